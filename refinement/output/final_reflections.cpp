@@ -368,31 +368,31 @@ void Write_Fou_Line(int fou, const Final_Reflection& r) {
   }
 }
 
-// The reflections of profile-matching phase k in pattern p whose intensity ended at the floor
-// (below 1e-6 of the phase's strongest, or of 1), among those inside the measured range: one line
-// each in the listing, and their number on the screen.
+// The intensity the reflection file of a profile-matching phase carries for an observed share:
+// never below a floor, written with three decimals.
+constexpr float Phase_File_Intensity_Floor = 0.001f;
+float Phase_File_Intensity(float iobs) { return iobs > Phase_File_Intensity_Floor ? iobs : Phase_File_Intensity_Floor; }
+
+// The reflections of profile-matching phase k in pattern p that the phase's reflection file
+// carries at its floor (the observed share of the last cycle, as written: no net counts were found
+// under them), among those inside the measured range: one line each, h k l once whatever the
+// wavelength, in the listing, and their number on the screen.
 void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
-  std::vector<int> inside;
-  float strongest = 0.0f;
+  const std::string floor = quellix::system::Write_Format("(f15.3)", Phase_File_Intensity_Floor);
+  std::vector<Final_Reflection> low;
   for (int j = first_slot; j < first_slot + slots; ++j) {
     if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, p)).phase != k) continue;
+    const Final_Reflection r = Final_Reflection_Values(p, k, j);
+    if (r.Code != 1) continue;
     const Measured_Share share = Measured_Reflection_Share(p, j);
     if (share.Made ? !share.Counted : !Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) continue;
-    inside.push_back(j);
-    strongest = std::max(strongest, Final_Reflection_Values(p, k, j).Icalc);
-  }
-  const float floor = 1.0e-6f * std::max(strongest, 1.0f);
-  std::vector<Final_Reflection> low;
-  for (int j : inside) {
-    const Final_Reflection r = Final_Reflection_Values(p, k, j);
-    if (r.Icalc <= floor) low.push_back(r);
+    if (quellix::system::Write_Format("(f15.3)", Phase_File_Intensity(r.Iobs)) == floor) low.push_back(r);
   }
   if (low.empty()) return;
   Write_Format_To_Unit(Listing_Unit, "(/,a,i3,a,i3,a)", " => Reflections of phase", k, " in pattern", p,
                        " at the intensity floor (no net counts were found under them):");
-  Write_Format_To_Unit(Listing_Unit, "(a)", "      h   k   l  Code  2theta/TOF");
-  for (const Final_Reflection& r : low)
-    Write_Format_To_Unit(Listing_Unit, "(3x,3i4,i6,f12.3)", r.H, r.K, r.L, r.Code, r.Position);
+  Write_Format_To_Unit(Listing_Unit, "(a)", "      h   k   l  2theta/TOF");
+  for (const Final_Reflection& r : low) Write_Format_To_Unit(Listing_Unit, "(3x,3i4,f12.3)", r.H, r.K, r.L, r.Position);
   Write_Screen_Message(quellix::system::Write_Format(
       "(a,i6,a,i3,a,i3,a)", " => W A R N I N G:", static_cast<int>(low.size()), " reflections of phase", k,
       " in pattern", p, " end at the intensity floor (listed in the .out file)"));
@@ -493,7 +493,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       quellix::system::Write_Format_Unit(Listing_Unit, layout.Format, values);
     }
     if (profile_matching && r.Code == 1 && !regroup) {
-      const float a = r.Iobs > 0.001f ? r.Iobs : 0.001f;
+      const float a = Phase_File_Intensity(r.Iobs);
       const float b = r.Sigma > 0.002f ? r.Sigma : 0.002f;
       if (ph.Nvk != 0) {
         Write_Format_To_Unit(Phase_Reflection_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Ivk, r.Mult, a, b,

@@ -46,6 +46,26 @@ std::vector<double> Cycle_Chi2(const std::string& screen) {
   return chi2;
 }
 
+// The reflections the listing names at the intensity floor, (h, k, l) in the order listed.
+std::vector<std::array<int, 3>> Floor_List(const std::string& out) {
+  std::vector<std::array<int, 3>> listed;
+  const std::size_t list = out.find(" at the intensity floor (no net counts were found under them):");
+  if (list == std::string::npos) return listed;
+  const std::size_t head = out.find("      h   k   l  2theta/TOF", list);
+  EXPECT_NE(head, std::string::npos);
+  if (head == std::string::npos) return listed;
+  std::istringstream lines(out.substr(out.find('\n', head) + 1));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::array<int, 3> hkl{};
+    double position = 0;
+    std::string more;
+    if (!(in >> hkl[0] >> hkl[1] >> hkl[2] >> position) || (in >> more)) break;
+    listed.push_back(hkl);
+  }
+  return listed;
+}
+
 class Profile_Matching : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,15 +119,7 @@ TEST_F(Profile_Matching, ReflectionsLeftAtTheFloorAreListed) {
   const std::string out = e2e::Read(dir_ / "pm.out");
   const std::size_t list = out.find(" at the intensity floor (no net counts were found under them):");
   ASSERT_NE(list, std::string::npos) << out;
-  std::istringstream lines(out.substr(out.find('\n', out.find("  h   k   l  Code", list)) + 1));
-  std::vector<std::array<int, 3>> listed;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::array<int, 3> hkl{};
-    int code = 0;
-    if (!(in >> hkl[0] >> hkl[1] >> hkl[2] >> code)) break;
-    listed.push_back(hkl);
-  }
+  const std::vector<std::array<int, 3>> listed = Floor_List(out);
   ASSERT_FALSE(listed.empty());
   EXPECT_NE(
       screen.find(Count_Text(listed.size()) + " reflections of phase  1 in pattern  1 end at the intensity floor"),
@@ -133,6 +145,48 @@ TEST_F(Profile_Matching, ReflectionsLeftAtTheFloorAreListed) {
     SCOPED_TRACE(std::to_string(hkl[0]) + " " + std::to_string(hkl[1]) + " " + std::to_string(hkl[2]));
     ASSERT_TRUE(intensity.contains(hkl));
     EXPECT_LT(intensity.at(hkl), 0.01 * strongest);
+  }
+}
+
+// What the listing names at the floor is what the phase's reflection file carries there: on the
+// X-ray example (two wavelengths) under a background fixed above the data, after one cycle and
+// after ten, every reflection of the measured range whose intensity the file writes as the floor
+// 0.001, each once by h k l, and no other; their number on the screen.
+TEST_F(Profile_Matching, TheFloorListHoldsEveryReflectionTheFileCarriesAtTheFloorOnce) {
+  fs::copy_file(e2e::Examples_Folder() / "pnma_x.dat", dir_ / "pnma_x.dat");
+  std::string start = e2e::Read(e2e::Examples_Folder() / "pnma_x.pcr");
+  start = Replace(start, "   4   0   0 0.0 0.0 1.0   0   0", "   4   0   0 0.0 0.0 1.0   2   0");
+  start = Replace(start, "       0\n     1.00000     0.000", "       0\n     0.00000     0.000");
+  start = Replace(start, "    80.000   -20.000    15.000     0.000     0.000     0.000\n     1.00     1.00     1.00",
+                  "   200.000     0.000     0.000     0.000     0.000     0.000\n     0.00     0.00     0.00");
+  for (const char* cycles : {"  1", " 10"}) {
+    SCOPED_TRACE(cycles);
+    const std::string pcr = Replace(start, " 50  0.10  1.00", std::string(cycles) + "  0.10  1.00");
+    e2e::Write(dir_ / "lb.pcr", pcr);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"lb", "pnma_x.dat"}), 0) << e2e::Read(dir_ / "screen.txt");
+    // The file's reflections at the floor inside the measured range (15 to 120 degrees).
+    std::vector<std::array<int, 3>> floored;
+    std::istringstream file(e2e::Read(dir_ / "lb1.hkl"));
+    std::string line;
+    std::getline(file, line);
+    std::getline(file, line);
+    while (std::getline(file, line)) {
+      std::istringstream in(line);
+      std::array<int, 3> hkl{};
+      int mult = 0;
+      std::string intensity;
+      double sigma = 0, position = 0;
+      ASSERT_TRUE(in >> hkl[0] >> hkl[1] >> hkl[2] >> mult >> intensity >> sigma >> position) << line;
+      if (intensity == "0.001" && position <= 120.0) floored.push_back(hkl);
+    }
+    ASSERT_GT(floored.size(), 3u);
+    const std::vector<std::array<int, 3>> listed = Floor_List(e2e::Read(dir_ / "lb.out"));
+    EXPECT_EQ(listed, floored);
+    const std::string screen = e2e::Read(dir_ / "screen.txt");
+    EXPECT_NE(
+        screen.find(Count_Text(floored.size()) + " reflections of phase  1 in pattern  1 end at the intensity floor"),
+        std::string::npos)
+        << screen;
   }
 }
 
