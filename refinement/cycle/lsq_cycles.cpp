@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "codes/code_items.h"
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
@@ -242,23 +243,6 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
         "(a,g12.5,a,i4,a,g12.5,a,i4)",
         " => W A R N I N G: the fit ended worse than its best cycle: Chi2 (all non-excluded points)", chi2_last,
         " at cycle", last_cycle, " against", chi2_lowest, " at cycle", lowest_cycle));
-}
-
-// A run that stops on a singular matrix at cycle c keeps the state it solved from, the last good
-// one (the start values, or the parameters after the shifts of cycle c - 1), in <code>.new; the
-// control file read stays as it was.
-void Keep_Last_Good_State(int c) {
-  if (PCR.Pcr == 0) return;
-  const int pcr = PCR.Pcr;
-  PCR.Pcr = 2;
-  const bool written = Write_PCR_File();
-  PCR.Pcr = pcr;
-  if (!written) return;
-  const std::string line = quellix::system::Write_Format(
-      "(a,i4,a,a)", " => The parameters of cycle", c, " (before its shifts) are saved in ",
-      std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new");
-  Listing(line);
-  Write_Screen_Message(line);
 }
 
 }  // namespace
@@ -530,7 +514,83 @@ struct Cycle_State {
   // no longer hold the converged peaks).
   quellix::Slot_Vector<bool> reorder;  // patterns 1..NPATT
   bool negative_fwhm = false;
+  // The values of the refined items at the start of the last cycle whose peak widths were all
+  // physical, that cycle and its Chi2: the state a singular stop saves.
+  std::vector<float> physical_values;
+  int physical_cycle = 0;
+  float physical_chi2 = 0.0f;
 };
+
+// Whether a width of some pattern went negative in the cycle's sweep.
+bool Negative_Width(const Cycle_State& st) {
+  for (int n = 1; n <= PCR.NPATT; ++n)
+    if (st.last_negative[n] != 0) return true;
+  return false;
+}
+
+// The values of the refined items (those with a parameter number), in the order of the walk.
+void Keep_Refined_Values(std::vector<float>& values) {
+  values.clear();
+  For_Every_Item([&](const Code_Item& item) {
+    if (Number_Of(item.number) != 0) values.push_back(item.value);
+  });
+}
+
+// Exchanges the values of the refined items with those kept by Keep_Refined_Values.
+void Swap_Refined_Values(std::vector<float>& values) {
+  std::size_t j = 0;
+  For_Every_Item([&](const Code_Item& item) {
+    if (Number_Of(item.number) != 0 && j < values.size()) std::swap(item.value, values[j++]);
+  });
+}
+
+// A run that stops on a singular matrix at cycle c keeps a state in <code>.new, the control file
+// read staying as it was: the state it solved from (the start values, or the parameters after
+// the shifts of cycle c - 1), unless a peak width of that state went negative; then the last
+// state whose widths were all physical, when there was one.
+void Keep_Last_Good_State(int c, Cycle_State& st) {
+  if (PCR.Pcr == 0) return;
+  const bool earlier = Negative_Width(st) && st.physical_cycle > 0;
+  const float chi2 = Chi2_Current;
+  if (earlier) {
+    Swap_Refined_Values(st.physical_values);
+    Chi2_Current = st.physical_chi2;
+  }
+  const int pcr = PCR.Pcr;
+  PCR.Pcr = 2;
+  const bool written = Write_PCR_File();
+  PCR.Pcr = pcr;
+  if (earlier) {
+    Swap_Refined_Values(st.physical_values);
+    Chi2_Current = chi2;
+  }
+  if (!written) return;
+  const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new";
+  const std::string line =
+      earlier ? quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", st.physical_cycle,
+                                              " (before its shifts), the last with physical peak widths, are saved in ",
+                                              file)
+              : quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", c,
+                                              " (before its shifts) are saved in ", file);
+  Listing(line);
+  Write_Screen_Message(line);
+}
+
+// Why the matrix of the cycle is singular when a peak width went negative in its sweep: where a
+// width is clamped no point depends on its parameters.
+void List_Singular_Cause(const Cycle_State& st) {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const std::uint8_t flags = st.last_negative[n];
+    if (flags == 0) continue;
+    const std::string line = quellix::system::Write_Format("(a,a,a,i3)", " ==> The matrix is singular because the ",
+                                                           (flags & 1) ? "GAUSSIAN FWHM^2" : "LORENTZIAN FWHM",
+                                                           " went negative in pattern", n) +
+                             ((flags & 1) ? Pattern_Widths(n) : std::string()) +
+                             ": a width fixed at 1e-10 does not depend on its parameters";
+    Listing(line);
+    Write_Screen_Message(line);
+  }
+}
 
 // Title lines of the cycle headers; the background flags of each pattern are set on the way.
 std::vector<std::string> Cycle_Titles() {
@@ -713,8 +773,16 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
       Listing(quellix::system::Write_Format("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", p,
                                             " ->", name));
       Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
+      if (Negative_Width(st)) {
+        List_Singular_Cause(st);
+      } else {
+        const std::string line =
+            " ==> The matrix is singular because no calculated point depends on " + name + " (its derivatives are 0)";
+        Listing(line);
+        Write_Screen_Message(line);
+      }
       Show_Stop_Warning(" Singular Matrix!! ", 0);
-      Keep_Last_Good_State(c);
+      Keep_Last_Good_State(c, st);
       return false;
     }
   }
@@ -728,8 +796,9 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
                    : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
     Listing(line);
     Write_Screen_Message(line);
+    List_Singular_Cause(st);
     Show_Stop_Warning(" Singular Matrix!! ", 0);
-    Keep_Last_Good_State(c);
+    Keep_Last_Good_State(c, st);
     return false;
   }
   const float f = std::max(1.0f, chi2);
@@ -902,6 +971,11 @@ void Run_LSQ_Cycles(int& status, int npar) {
     const Cycle_Chi2_Values values = Cycle_Chi2(c, 0, npar);
     const float chi2 = values.bragg;
     Chi2_Current = chi2;
+    if (PCR.Pcr != 0 && PCR.Cry == Cry_Profile && !Negative_Width(st)) {
+      Keep_Refined_Values(st.physical_values);
+      st.physical_cycle = c;
+      st.physical_chi2 = chi2;
+    }
     if (!Track_Chi2(c, values, st)) {
       status = 1;
       return;

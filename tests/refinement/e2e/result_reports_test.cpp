@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,51 @@ TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) 
     EXPECT_EQ(e2e::Run_Tarncon(dir_, {"back", "si.dat"}), 3);
     EXPECT_NE(Read("screen.txt").find(c.message), std::string::npos) << Read("screen.txt");
   }
+}
+
+// A fit whose Gaussian widths go negative until the width parameters no longer act (the X-ray
+// PbSO4 example from narrow start widths without Lorentzian terms, full shifts) stops on a
+// singular matrix at U: the stop says the widths went negative, and the .new file keeps the last
+// state whose widths were physical, a positive FWHM^2 over the whole range, not the state the
+// matrix was solved from.
+TEST_F(Result_Reports, ASingularStopOnNegativeWidthsSaysSoAndKeepsTheLastPhysicalWidths) {
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "pbso4_x_start.pcr");
+  pcr = Replaced(pcr, "   0.010000  -0.002000   0.006000   0.015000   0.030000",
+                 "   0.001109  -0.001109   0.002773   0.000000   0.000000");
+  e2e::Write(dir_ / "pb.pcr", pcr);
+  Copy_Example("pbso4_x.dat");
+  EXPECT_EQ(e2e::Run_Tarncon(dir_, {"pb", "pbso4_x.dat"}), 3);
+  const std::string screen = Read("screen.txt");
+  EXPECT_NE(screen.find(" ==> Singular matrix!!, problem with U-Cagl_ph1_pat1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" ==> The matrix is singular because the GAUSSIAN FWHM^2 went negative in pattern  1 (phase "
+                        "1: U, V, W ="),
+            std::string::npos)
+      << screen;
+  const std::size_t saved =
+      screen.find(" (before its shifts), the last with physical peak widths, are saved in pb.new");
+  ASSERT_NE(saved, std::string::npos) << screen;
+  const int cycle = std::stoi(screen.substr(saved - 4, 4));
+  // The cycle saved is one whose sweep met no negative width: the warning is not in its block.
+  const std::string head =
+      "===================>>> CYCLE:" + std::string(8 - std::to_string(cycle).size(), ' ') + std::to_string(cycle);
+  const std::size_t block = screen.find(head);
+  ASSERT_NE(block, std::string::npos) << head;
+  EXPECT_GT(screen.find("negative GAUSSIAN FWHM somewhere", block), screen.find("Writing results for cycle", block));
+  EXPECT_EQ(Read("pb.pcr"), pcr);
+  const std::string kept = Read("pb.new");
+  const std::size_t widths = kept.find("!       U         V          W");
+  ASSERT_NE(widths, std::string::npos) << kept;
+  std::istringstream line(kept.substr(kept.find('\n', widths) + 1));
+  double u = 0, v = 0, w = 0;
+  ASSERT_TRUE(line >> u >> v >> w);
+  for (double two_theta = 10.0; two_theta <= 154.0; two_theta += 0.5) {
+    const double t = std::tan(two_theta * std::acos(-1.0) / 360.0);
+    EXPECT_GT(u * t * t + v * t + w, 0.0) << two_theta;
+  }
+  // The state kept reads back as a control file.
+  e2e::Write(dir_ / "back.pcr", kept);
+  e2e::Run_Tarncon(dir_, {"back", "pbso4_x.dat"});
+  EXPECT_NE(Read("screen.txt").find("CYCLE:       1"), std::string::npos) << Read("screen.txt");
 }
 
 }  // namespace
