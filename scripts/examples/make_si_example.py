@@ -4,8 +4,9 @@ standard of si.pcr with a slightly different zero (0.025), scale (0.011) and dis
 (0.60), which the example's refinement finds back; si_irf.dat, the same silicon with the
 Thompson-Cox-Hastings peaks of si_irf.pcr and its resolution file si_irf.irf (the true values in
 si_irf_true.pcr); and two_patterns_si_n.dat, the 1.594 A neutron
-pattern of the model in two_patterns_si_n_calc.pcr (zero 0.012, scale 2.0, B 0.45), the second
-pattern of two_patterns_si.pcr.
+pattern of the model in two_patterns_si_n_calc.pcr (zero 0.012, scale 2.0), the second
+pattern of two_patterns_si.pcr: the silicon of si.dat (B 0.60) in neutrons, so that the two
+patterns refine one model (its true values in two_patterns_si_true.pcr).
 
 The pattern is calculated here, independently of the suite: silicon (F d -3 m, origin at -3m,
 atom at 8a) from gemmi's symmetry operators, IT92 form factors and Cromer-Liberman anomalous
@@ -39,7 +40,7 @@ CASES = {
     "si_irf": dict(xray=True, zero=0.025, scale=0.011, biso=0.60, uvw=(0.004133, -0.007618, 0.006255),
                    lorentz_y=0.018961, waves=((1.540560, 1.0), (1.544390, 0.5)), cthm=0.91,
                    range=(10.0, 0.02, 120.0), seed=23),
-    "two_patterns_si_n": dict(xray=False, zero=0.012, scale=2.0, biso=0.45, uvw=(0.15, -0.30, 0.25),
+    "two_patterns_si_n": dict(xray=False, zero=0.012, scale=2.0, biso=0.60, uvw=(0.15, -0.30, 0.25),
                               waves=((1.594, 1.0),), cthm=0.0, range=(10.0, 0.02, 150.0), seed=13),
 }
 

@@ -40,6 +40,7 @@ const std::vector<Example> Examples = {
     {"ed_nacl_start", "ed_nacl", {"ed_nacl.dat"}, {"ed_nacl.dat"}},
     {"tof_banks", "tof_banks_true", {"tof_banks1.dat", "tof_banks2.dat", "tof_banks3.dat", "tof_banks.irf"}, {}},
     {"si_irf", "si_irf_true", {"si_irf.dat", "si_irf.irf"}, {"si_irf.dat"}},
+    {"two_patterns_si", "two_patterns_si_true", {"si.dat", "two_patterns_si_n.dat"}, {}},
 };
 
 // The control file with its cycle line set to one cycle and every relaxation factor to 0.
