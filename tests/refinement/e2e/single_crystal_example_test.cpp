@@ -482,6 +482,32 @@ TEST_F(Single_Crystal, Two_Phases_Keep_Their_Own_Lambda_Half_Companions) {
   EXPECT_LT(chi2[0], 2.0);
   EXPECT_NEAR(chi2[0], chi2[1], 0.02);
   const std::string out = e2e::Read(dir_ / "nacl_sx_two.out");
+  // The Chi2 of a phase is the sum of its (Dif/sig)^2 over its observations less its five
+  // parameters, and the global Chi2 of the run the sum of the phases' (each weighted by its
+  // pattern's weight, 1 here): two equal fits give twice the Chi2 of one.
+  const std::string head = " => F2cal= scale*Corr*F2";
+  std::vector<double> from_rows;
+  for (std::size_t at = out.rfind(head, out.rfind(head) - 1); at != std::string::npos; at = out.find(head, at + 1)) {
+    std::istringstream rows(out.substr(out.find('\n', out.find('\n', at) + 1) + 1));
+    double sum_sq = 0;
+    int n = 0;
+    for (std::string l; std::getline(rows, l);) {
+      std::istringstream v(l);
+      int h, k, m, ivk, cod;
+      double fo, fc, fm, dif;
+      if (!(v >> h >> k >> m >> ivk >> cod >> fo >> fc >> fm >> dif)) break;
+      sum_sq += dif * dif;
+      ++n;
+    }
+    ASSERT_EQ(n, 27);
+    from_rows.push_back(sum_sq / (n - 5));
+  }
+  ASSERT_EQ(from_rows.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(from_rows[k], chi2[k], 0.01) << "phase " << k + 1;
+  const std::string global = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const std::size_t g = sum.rfind(global);
+  ASSERT_NE(g, std::string::npos) << sum;
+  EXPECT_NEAR(std::stod(sum.substr(g + global.size(), 10)), from_rows[0] + from_rows[1], 0.01);
   const std::size_t a = out.rfind("x-Lamb1_2    "), b = out.rfind("x-Lamb1_2_ph2_pat1");
   ASSERT_NE(a, std::string::npos);
   ASSERT_NE(b, std::string::npos);
