@@ -111,6 +111,8 @@ void Print_Iteration_Counts(const int* counts, int first, int last);
 // up, its rank in the order and the tolerance; the share of its first-level steps done.
 void Print_Triclinic_Hypothesis(int hypothesis, int rank, int tolerance);
 void Print_Triclinic_Progress(int hypothesis, int percent);
+// The run's time, when the triclinic search has shown nothing for 10 s.
+void Print_Triclinic_Still_Searching(int hypothesis, float seconds);
 void Print_Solution_Line(float volume, int n, float m, float f, float mean_2t, int n_calc);
 
 // ---- searches (search/)

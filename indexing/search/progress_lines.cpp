@@ -85,6 +85,11 @@ void Print_Triclinic_Progress(int hypothesis, int percent) {
   std::fflush(stdout);
 }
 
+void Print_Triclinic_Still_Searching(int hypothesis, float seconds) {
+  Write_Screen_Line(sys::Write_Format("(8X,'HYPOTHESIS',I3,': STILL SEARCHING AT',F10.1,' SEC')", hypothesis, seconds));
+  std::fflush(stdout);
+}
+
 void Write_Separator() { Write_Listing("(' ',35X,9('-'),/)"); }
 
 void Write_Iteration_Block(const int* counts) {

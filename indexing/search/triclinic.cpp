@@ -3,6 +3,7 @@
 // integer window tests, and finished by a last-level scan of the coefficients the hypothesis fixed.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -1164,6 +1165,7 @@ class Step_Pipeline {
     if (static_cast<int>(walks.size()) < threads + 1) walks.resize(threads + 1);
     main_walk = &walks[threads];
     Publish_Copy();
+    last_shown = Clock::now();
     struct Ending {  // the helpers stop and are joined however the run leaves
       Step_Pipeline& p;
       std::vector<std::thread> helpers;
@@ -1195,7 +1197,10 @@ class Step_Pipeline {
       if (e.kind == Entry::Kind::Search_End) {
         left_out = false;
       } else if (e.kind == Entry::Kind::Progress) {
-        if (!left_out) Print_Triclinic_Progress(S.hypothesis, static_cast<int>(e.value));
+        if (!left_out) {
+          Print_Triclinic_Progress(S.hypothesis, static_cast<int>(e.value));
+          last_shown = Clock::now();
+        }
       } else {
         const Plan_Event& event = plan.events[e.value];
         if (event.kind == Plan_Event::Kind::Search) {
@@ -1205,6 +1210,7 @@ class Step_Pipeline {
           S.hypothesis = event.hypothesis;
           for (int& c : S.iterations) c = 0;
           Print_Triclinic_Hypothesis(event.hypothesis, event.rank, event.tolerance);
+          last_shown = Clock::now();
         } else {
           if (o.PRAVIK06_OPTION != 1) V_high = std::min(V_high, o.V_cap);
           stop = S.stop_search % 2 != 0;
@@ -1215,6 +1221,17 @@ class Step_Pipeline {
   }
 
  private:
+  // The screen shows the search at least every Show_Every: the tenths of a hypothesis' steps can
+  // be minutes apart, and then the hand-over shows the run's time (a line of the clock, like the
+  // search times, so it is the one line that differs from run to run).
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::seconds Show_Every{10};
+  Clock::time_point last_shown = Clock::now();
+  void Still_Searching() {
+    Print_Triclinic_Still_Searching(S.hypothesis, Elapsed_Seconds());
+    last_shown = Clock::now();
+  }
+
   // How far the helpers may run ahead of the hand-over: in steps, and in leaves held for it.
   static constexpr long long Ahead_Steps = 1 << 15, Ahead_Leaves = 1 << 19;
   struct Unit {
@@ -1384,7 +1401,9 @@ class Step_Pipeline {
   void Hand_Over(long long i, std::unique_lock<std::mutex>& lock) {
     Unit* u = &units[i - units_base];
     waited_for = i;
-    main_wait.wait(lock, [&] { return u->done == S.solutions_accepted; });
+    const auto walked = [&] { return u->done == S.solutions_accepted; };
+    while (!main_wait.wait_until(lock, last_shown + Show_Every, walked)) Still_Searching();
+    if (Clock::now() >= last_shown + Show_Every) Still_Searching();
     waited_for = -1;
     lock.unlock();
     Step_Result& r = u->result;

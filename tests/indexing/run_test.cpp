@@ -190,7 +190,8 @@ TEST(IndexingRun, TriclinicSearchShowsItsProgressWithinAWindow) {
     int hypothesis = 0, percent = 0;
     if (std::sscanf(line.c_str(), "        HYPOTHESIS%d:%d %% OF THE FIRST-LEVEL STEPS DONE", &hypothesis, &percent) !=
         2) {
-      if (line.find("HYPOTHESIS") != std::string::npos) last_percent = 0;
+      // (a line of the clock, shown when the search has been silent for 10 s, starts no pass)
+      if (line.find("HYPOTHESIS") != std::string::npos && line.find(" SEC") == std::string::npos) last_percent = 0;
       continue;
     }
     ++lines_seen;
