@@ -158,8 +158,11 @@ int Faults_Main(const std::vector<std::string>& args) {
     if (!std::getline(std::cin, input_file)) return 1;
   }
   const double cpu_start = Processor_Seconds();
-  if (!std::ifstream(Eng.sfc_path)) {
-    Screen_Line(" => ERROR: the scattering-factor file " + Eng.sfc_path + " cannot be opened.");
+  // A control file that cannot be read is reported by its reader, whatever the scattering factors.
+  if (std::ifstream(input_file) && !std::ifstream(Eng.sfc_path)) {
+    const char* dir = std::getenv("TARNVALE");
+    Screen_Line(" => ERROR: the scattering-factor file " + Eng.sfc_path + " cannot be opened" +
+                (dir && *dir ? "." : " (TARNVALE is not set: it names the folder that holds data.sfc)."));
     return 1;
   }
   const std::string base_name = Base_Name(input_file);

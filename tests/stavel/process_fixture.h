@@ -31,13 +31,15 @@ inline fs::path Fresh_Folder(const std::string& name) {
 }
 
 // Runs the program in dir (console in screen.txt, empty keyboard); the exit status.
-inline int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args) {
+// With suite_dir false the program runs with TARNVALE unset.
+inline int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args, bool suite_dir = true) {
   std::ofstream(dir / "keyboard.txt") << "\n";
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    ::setenv("TARNVALE", TARNVALE_SOURCE_DIR "/stavel", 1);
+    if (suite_dir) ::setenv("TARNVALE", TARNVALE_SOURCE_DIR "/stavel", 1);
+    else ::unsetenv("TARNVALE");
     std::string exe = STAVEL_EXE;
     std::vector<char*> argv{exe.data()};
     std::vector<std::string> copy = args;

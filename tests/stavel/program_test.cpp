@@ -233,6 +233,31 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
   EXPECT_NE(Read_File(dir / "screen.txt").find("ERROR :  The file nothing.flts doesn't exist"), std::string::npos);
 }
 
+// Without TARNVALE the scattering-factor file is looked for in the working folder: a missing
+// control file is still named as the missing one, and a missing data.sfc says what TARNVALE is.
+TEST(StavelProgram, MissingFilesAreNamedWithoutTheSuiteFolder) {
+  struct Case {
+    const char* name;
+    bool control_file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no_control_file", false, "ERROR :  The file fcc_faults.flts doesn't exist"},
+      {"no_sfc", true, "data.sfc cannot be opened (TARNVALE is not set: it names the folder that holds data.sfc)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Folder(std::string("unset_") + c.name);
+    if (c.control_file) std::ofstream(dir / "fcc_faults.flts") << Example();
+    EXPECT_NE(Run_Stavel(dir, {"fcc_faults.flts"}, false), 0);
+    const std::string screen = Read_File(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    if (!c.control_file) {
+      EXPECT_EQ(screen.find("data.sfc"), std::string::npos) << screen;
+    }
+  }
+}
+
 TEST(StavelProgram, UniqueNamesStopAfter999) {
   const fs::path dir = Fresh_Folder("names");
   const std::string stem = (dir / "run").string();
