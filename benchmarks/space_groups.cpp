@@ -4,9 +4,19 @@
 // the records kept for the rows from earlier passes, and cold, every kept reading (rows, Hall
 // readings, Wyckoff sets) forgotten before each pass, so that every row is read in full as at its
 // first reading. The Hermann-Mauguin road is measured cold as well, and Hall symbols of every
-// tabulated setting with an origin shift added (settings the table lacks), warm and cold.
+// tabulated setting with an origin shift added (settings the table lacks), warm and cold. The
+// fresh-process cases time one pass in a new process of this program (started again with
+// TARNVALE_FRESH_PASS naming the pass): what a program pays for the first reading, the loading
+// of its tables included, for each road and for gemmi.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,8 +119,105 @@ void BM_Gemmi_Shifted_Hall_Symbols(benchmark::State& state) {
 }
 #endif
 
+// One pass of the named kind, timed in this process; false for an unknown name.
+bool Run_Pass(std::string_view kind, double& seconds) {
+  // gemmi's tables are compiled in: its symbol lists are made before the clock starts. The
+  // library's lists come from its table, whose loading is part of its first reading.
+  const bool gemmi_pass = kind.substr(0, 6) == "gemmi-";
+  std::vector<std::string> hm, hall;
+  if (gemmi_pass) {
+    hm = Symbols(false);
+    hall = kind == "gemmi-shifted" ? Shifted_Hall_Symbols() : Symbols(true);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  long long sum = 0;
+  if (kind == "hall" || kind == "hm" || kind == "shifted") {
+    const std::vector<std::string> symbols = kind == "shifted" ? Shifted_Hall_Symbols() : Symbols(kind == "hall");
+    quellix::spacegroups::Spg_Type group;
+    for (const std::string& s : symbols) {
+      quellix::spacegroups::Set_SpaceGroup(s, group, nullptr, -1, kind == "hm" ? "" : "HAL");
+      sum += group.Multiplicity;
+    }
+#ifdef TARNVALE_HAVE_GEMMI
+  } else if (kind == "gemmi-hall" || kind == "gemmi-shifted") {
+    for (const std::string& s : hall)
+      sum += static_cast<long long>(gemmi::symops_from_hall(s.c_str()).all_ops_sorted().size());
+  } else if (kind == "gemmi-hm") {
+    for (std::size_t i = 0; i < hm.size(); ++i) {
+      const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(hm[i]);
+      const gemmi::GroupOps g = sg ? sg->operations() : gemmi::symops_from_hall(hall[i].c_str());
+      sum += static_cast<long long>(g.all_ops_sorted().size());
+    }
+#endif
+  } else {
+    return false;
+  }
+  benchmark::DoNotOptimize(sum);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return true;
+}
+
+// Starts this program again for one pass and takes the time it reports.
+void Fresh_Process(benchmark::State& state, const char* kind) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    state.SkipWithError("no path of the program");
+    return;
+  }
+  self[n] = '\0';
+  const std::string variable = std::string("TARNVALE_FRESH_PASS=") + kind;
+  for (auto _ : state) {
+    int out[2];
+    if (::pipe(out) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {self, nullptr};
+    char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char text[64] = {};
+    std::size_t got = 0;
+    for (ssize_t r; got + 1 < sizeof text && (r = ::read(out[0], text + got, sizeof text - 1 - got)) > 0;)
+      got += static_cast<std::size_t>(r);
+    ::close(out[0]);
+    int status = 0;
+    if (spawned == 0) ::waitpid(pid, &status, 0);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the pass did not run");
+      return;
+    }
+    state.SetIterationTime(std::strtod(text, nullptr));
+  }
+  state.SetItemsProcessed(state.iterations() * 612);
+}
+
+void BM_Fresh_Process_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "hall"); }
+void BM_Fresh_Process_HM_Symbols(benchmark::State& state) { Fresh_Process(state, "hm"); }
+void BM_Fresh_Process_Shifted_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "shifted"); }
+#ifdef TARNVALE_HAVE_GEMMI
+void BM_Fresh_Process_Gemmi_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "gemmi-hall"); }
+void BM_Fresh_Process_Gemmi_HM_Symbols(benchmark::State& state) { Fresh_Process(state, "gemmi-hm"); }
+void BM_Fresh_Process_Gemmi_Shifted_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "gemmi-shifted"); }
+#endif
+
 }  // namespace
 
+BENCHMARK(BM_Fresh_Process_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fresh_Process_HM_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fresh_Process_Shifted_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+#ifdef TARNVALE_HAVE_GEMMI
+BENCHMARK(BM_Fresh_Process_Gemmi_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fresh_Process_Gemmi_HM_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fresh_Process_Gemmi_Shifted_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols)->Unit(benchmark::kMillisecond);
@@ -122,3 +229,19 @@ BENCHMARK(BM_Gemmi_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gemmi_All_HM_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gemmi_Shifted_Hall_Symbols)->Unit(benchmark::kMillisecond);
 #endif
+
+// A process started for one pass runs it and prints its time in seconds; any other run is the
+// benchmark program.
+int main(int argc, char** argv) {
+  if (const char* kind = std::getenv("TARNVALE_FRESH_PASS")) {
+    double seconds = 0;
+    if (!Run_Pass(kind, seconds)) return 2;
+    std::printf("%.9f\n", seconds);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

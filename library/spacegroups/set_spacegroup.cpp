@@ -736,17 +736,32 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
     if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return 0;
   }
   const auto own_rotations = Rotations_Of(own);
-  // The operator whose shifts are looked up: the one whose R - 1 has the fewest solutions of a
-  // value, i.e. the largest rank (an inversion, if there is one).
+  // The operator whose shifts are looked up: one whose R - 1 has the largest rank, so that a value
+  // has few solutions (an inversion, if there is one); its table of solutions alone is made.
+  const auto rank = [](const Operator_Key& k) {
+    int m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = k[3 * i + j] - (i == j ? 1 : 0);
+    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (det != 0) return 3;
+    for (int a = 0; a < 3; ++a)
+      for (int b = a + 1; b < 3; ++b)
+        for (int c = 0; c < 3; ++c)
+          for (int d = c + 1; d < 3; ++d)
+            if (m[a][c] * m[b][d] - m[a][d] * m[b][c] != 0) return 2;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (m[i][j] != 0) return 1;
+    return 0;
+  };
   std::size_t pivot = 0;
-  std::size_t fewest = 13825;
-  for (std::size_t k = 0; k < own.size(); ++k) {
-    const std::array<int, 9> r{own[k][0], own[k][1], own[k][2], own[k][3], own[k][4],
-                               own[k][5], own[k][6], own[k][7], own[k][8]};
-    const Shift_Solutions& sol = Solutions_Of(r);
-    const std::size_t n = sol.first[1] - sol.first[0];  // the solutions of v = 0
-    if (n < fewest) {
-      fewest = n;
+  int largest = -1;
+  for (std::size_t k = 0; k < own.size() && largest < 3; ++k) {
+    const int r = rank(own[k]);
+    if (r > largest) {
+      largest = r;
       pivot = k;
     }
   }
@@ -1301,7 +1316,15 @@ bool Reduce_Hall(Spg_Type& group, std::string_view wsym, int index, Reduced_Set&
     group.Hall_Symbol = std::string(read.size() > 16 ? read : read.substr(0, 16));
     // A table symbol with an origin shift added is a setting the table lacks, of the row's type.
     if (const std::size_t open = read.find(" ("); open != std::string_view::npos && open <= 16) {
-      const int base = Find_By_Hall(strings::Fit_Text(read.substr(0, open), 16));
+      const std::string_view bare = read.substr(0, open);
+      int base = Find_By_Hall(strings::Fit_Text(bare, 16));
+      // A row whose symbol holds a shift of its own ("P 31 2c (0 0 1)") is of the same type.
+      for (std::size_t row = 0; base < 0 && row < Space_Group_Info_Table.size(); ++row) {
+        const std::string_view hall = Space_Group_Info_Table[row].Hall_Symbol;
+        const std::size_t own = hall.find(" (");
+        if (own != std::string_view::npos && strings::Equal_Ignoring_Case(hall.substr(0, own), bare))
+          base = static_cast<int>(row);
+      }
       if (base >= 0) group.Group_Number = Space_Group_Info_Table[base].Group_Number;
     }
   }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "group_oracle.h"
+#include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/fixed_text.h"
 
 #if SPACEGROUPS_HAVE_GEMMI
 namespace {
@@ -143,6 +145,25 @@ TEST(HallTexts, LatticeGrowsToOneTheAxesKeep) {
     EXPECT_TRUE(Closed(oracle::Distinct(ops)));
     EXPECT_GT(spg.Num_Centrings, 2);
   }
+}
+
+// A table Hall symbol with another origin shift is of the row's type, a row whose symbol holds a
+// shift of its own ("P 31 2c (0 0 1)") included.
+TEST(HallTexts, ShiftedTableSymbolsKeepTheirTypeNumber) {
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  int own_shift = 0;
+  for (const auto& e : quellix::sgtables::Space_Group_Info_Table) {
+    const std::string hall(quellix::strings::Trim_Right(e.Hall_Symbol));
+    own_shift += hall.find(" (") != std::string::npos;
+    const std::string shifted = hall.substr(0, hall.find(" (")) + " (1 -1 2)";
+    SCOPED_TRACE(shifted);
+    qs::Spg_Type spg;
+    qs::Reset_Error_Symmetry();
+    qs::Set_SpaceGroup(shifted, spg, nullptr, -1, "HAL");
+    ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+    EXPECT_EQ(spg.Group_Number, e.Group_Number);
+  }
+  EXPECT_GE(own_shift, 6);
 }
 
 }  // namespace
