@@ -258,7 +258,10 @@ void Read_Phase_Block(int i, bool& ok) {
     } else if (k.key == "PAIRFILE") {
       ph.Pairs_Out = true;
       ph.Pairs_File = k.rest_as_is.empty() ? std::string("pdf_pairs.dat") : k.rest_as_is;
-      Screen(" => Information on calculated pairs is in '" + ph.Pairs_File + "' file");
+      // The pairs list is written by runs without refinement only, and always under the run's
+      // base name: the screen names that file, not the keyword's.
+      Screen(" => Information on calculated pairs is written, by a run without refinement, in '" + Run_State.base_name +
+             "_pairs.lst' file");
     } else if (k.key == "RESTR_FILE") {
       const std::string name = Cut_Comment(k.rest_as_is);
       const std::size_t u = i;

@@ -30,6 +30,10 @@ TEST(PelgrinRun, CalculationOfTheShippedNickelWritesProfilePairsAndCalculatedFil
   const std::string screen = Read(dir / "screen.txt");
   EXPECT_NE(screen.find(" => Pelgrin Finished! "), std::string::npos);
   EXPECT_NE(screen.find(" => The Number Density of the compound is  0.091401"), std::string::npos);
+  // The example's PAIRFILE names no file: the screen names the one the run writes, and only it.
+  EXPECT_NE(screen.find("in 'ni_pairs.lst' file"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("pdf_pairs.dat"), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(dir / "pdf_pairs.dat"));
 }
 
 TEST(PelgrinRun, CommandLineCodes) {
