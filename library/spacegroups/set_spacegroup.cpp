@@ -2,6 +2,7 @@
 #include "spacegroups/set_spacegroup.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cctype>
 #include <array>
 #include <cmath>
@@ -394,7 +395,27 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
   if (twin >= 0)
     if (const auto* row = twin_of(Space_Group_Info_Table[twin])) return row;
   twin = -2;
-  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
+  // A twin has the group's number: in a table ordered by number only the rows of that number
+  // are looked at.
+  static const void* sorted_of = nullptr;
+  static bool sorted = false;
+  if (sorted_of != static_cast<const void*>(Space_Group_Info_Table.data())) {
+    sorted = std::is_sorted(Space_Group_Info_Table.begin(), Space_Group_Info_Table.end(),
+                            [](const auto& a, const auto& b) { return a.Group_Number < b.Group_Number; });
+    sorted_of = Space_Group_Info_Table.data();
+  }
+  std::size_t first = 0, last = Space_Group_Info_Table.size();
+  if (sorted) {
+    const auto range = std::equal_range(Space_Group_Info_Table.begin(), Space_Group_Info_Table.end(), g.Group_Number,
+                                        [](const auto& a, const auto& b) {
+                                          if constexpr (std::is_same_v<std::decay_t<decltype(a)>, int>)
+                                            return a < b.Group_Number;
+                                          else return a.Group_Number < b;
+                                        });
+    first = static_cast<std::size_t>(range.first - Space_Group_Info_Table.begin());
+    last = static_cast<std::size_t>(range.second - Space_Group_Info_Table.begin());
+  }
+  for (std::size_t i = first; i < last; ++i)
     if (const auto* row = twin_of(Space_Group_Info_Table[i])) {
       twin = static_cast<int>(i);
       return row;
