@@ -16,6 +16,7 @@
 #include "shell/run_dimensions.h"
 #include "spacegroups/identify_spacegroup.h"
 #include "spacegroups/operator_algebra.h"
+#include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/keyword_readers.h"
@@ -394,6 +395,42 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
     const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
     sg::Reset_Error_Symmetry();
     if (same) return c.text;
+  }
+  // A centric group away from the origin in no tabulated setting: its Hall symbol is that of the
+  // group with the origin moved to the centre, with the change of origin in twelfths, when that
+  // group is tabulated and the symbol rebuilds the same operators.
+  if (spg.Centre_Code != 0 || spg.Operators.empty()) return {};
+  const quellix::Vec3f c = spg.Centre_Coord;
+  std::vector<std::string> moved;
+  for (const sg::Symmetry_Operator_Type& op : spg.Operators) {
+    quellix::Vec3f t = op.Translation;
+    for (int i = 0; i < 3; ++i) {
+      float rc = 0.0f;
+      for (int j = 0; j < 3; ++j) rc += static_cast<float>(op.Rotation[i][j]) * c[j];
+      t[i] += rc - c[i];
+    }
+    moved.push_back(sg::Format_Operator_Text(op.Rotation, t));
+  }
+  sg::Reset_Error_Symmetry();
+  sg::Spg_Type at_centre;
+  sg::Set_SpaceGroup(" ", at_centre, &moved, static_cast<int>(moved.size()), "GEN");
+  const std::string centre_hall = std::string(quellix::strings::Trim_Blanks(at_centre.Hall_Symbol));
+  const bool tabulated = !sg::Symmetry_Error_Flag && !centre_hall.empty();
+  sg::Reset_Error_Symmetry();
+  if (!tabulated) return {};
+  for (int sign : {1, -1}) {
+    std::string shift;
+    for (int i = 0; i < 3; ++i) {
+      const int twelfths = static_cast<int>(std::lround(sign * 12.0 * c[i])) % 12;
+      shift += (i == 0 ? "" : " ") + std::to_string(twelfths);
+    }
+    const std::string hall = centre_hall + " (" + shift + ")";
+    if (hall.size() > 15) continue;
+    sg::Spg_Type rebuilt;
+    sg::Set_SpaceGroup(hall, rebuilt, nullptr, -1, "HAL");
+    const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
+    sg::Reset_Error_Symmetry();
+    if (same) return "HALL " + hall;
   }
   return {};
 }

@@ -394,8 +394,9 @@ TEST_F(Felvarin, ToolboxWrittenStructureFilesReadBackAsTheReference) {
 }
 
 // Beryl given by an old-style symbol with a database suffix and its full operator loop: the
-// control file names the group by a symbol the refinement reads into the same operators, and a
-// loop in a setting no symbol describes is refused with a message, a non-zero status and no
+// control file names the group by a symbol the refinement reads into the same operators (a
+// centric group whose origin moved by twelfths by its Hall symbol with the change of origin), and
+// a loop in a setting no symbol describes is refused with a message, a non-zero status and no
 // control file, the CIF left as it was.
 TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
   const std::string standard =
@@ -409,6 +410,11 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
       "x-y+1/6,-y+1/3,-z+3/4 -x+1/6,-y+1/3,-z+1/4 -x+y,-x+1/4,-z+1/4 y+11/12,-x+y+1/12,-z+1/4 x,y,-z+1/4 "
       "x-y+1/6,x+1/12,-z+1/4 -y+1/4,x-y+1/4,-z+1/4 y+11/12,x+1/12,z+1/2 x,x-y+1/4,z+1/2 x-y+1/6,-y+1/3,z+1/2 "
       "-y+1/4,-x+1/4,z+1/2 -x+1/6,-x+y+1/12,z+1/2 -x+y,y,z+1/2";
+  // With its origin at (0, 0, 1/4): a change of origin in twelfths, which a Hall symbol holds.
+  const std::string quarter =
+      "x,y,z x-y,x,z -y,x-y,z -x,-y,z -x+y,-x,z y,-x+y,z -y,-x,-z -x,-x+y,-z -x+y,y,-z y,x,-z x,x-y,-z x-y,-y,-z "
+      "-x,-y,-z+1/2 -x+y,-x,-z+1/2 y,-x+y,-z+1/2 x,y,-z+1/2 x-y,x,-z+1/2 -y,x-y,-z+1/2 y,x,z+1/2 x,x-y,z+1/2 "
+      "x-y,-y,z+1/2 -y,-x,z+1/2 -x,-x+y,z+1/2 -x+y,y,z+1/2";
   auto beryl = [](const std::string& symbol, const std::string& ops) {
     std::ostringstream t;
     t << "data_beryl\n_cell_length_a 9.21\n_cell_length_b 9.21\n_cell_length_c 9.19\n_cell_angle_alpha 90\n"
@@ -430,6 +436,7 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
   const std::vector<Row> rows = {
       {"suffix and loop", "P 6/m c c S", standard, 0, " => Control file written: beryl.pcr"},
       {"unreadable symbol and loop", "P 6/m c c Q", standard, 0, " => Control file written: beryl.pcr"},
+      {"loop of an origin in twelfths", "P 6/m c c S", quarter, 0, " => Control file written: beryl.pcr"},
       {"loop of a shifted origin", "P 6/m c c S", shifted, 1,
        "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (Unknown)"},
   };
@@ -451,6 +458,9 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
     EXPECT_EQ(f.Magnetic.SpG.Multiplicity, 24) << row.name;
     EXPECT_EQ(f.Magnetic.SpG.Group_Number, 192) << row.name;
     EXPECT_EQ(f.Nat, 5) << row.name;
+    if (row.ops == quarter) {
+      EXPECT_NE(Read_File(dir / "beryl.pcr").find("\nHALL -P 6 2c (0 0 3)\n"), std::string::npos) << row.name;
+    }
   }
 }
 
