@@ -717,7 +717,12 @@ void Write_Moment_Restraints(const Moment_Listing& L) {
   }
 }
 
-// The magnetisation per cell under the moment operators of the magnetic group.
+// The magnetisation of the cell under the moment operators of the magnetic group: the sum of the
+// moments of every atom of the cell. An atom whose site fraction is w_k stands for w_k G of the
+// cell's atoms, reached by the G operators, so the sum over the atoms and operators weighted by
+// w_k counts each atom of the cell once. The copies of one atom move with its refined components,
+// so the error of a component of the sum is propagated through A_k = sum_g w_k R_g from those
+// components, not added in quadrature over the copies.
 void Write_Cell_Magnetisation(const Moment_Listing& L) {
   PCR_Phase_Type& ph = L.ph;
   const int phase = L.phase;
@@ -726,26 +731,23 @@ void Write_Cell_Magnetisation(const Moment_Listing& L) {
   std::vector<Stored_Moment>& store = *L.store;
   if (ph.Magnetic.Shubnikov_Input && summary) {
     const auto& ops = ph.Magnetic.Mag_Group.MSymop;
-    const int G = static_cast<int>(ops.size());
     Cell_Magnetisation out;
-    if (G > 0) {
+    if (!ops.empty()) {
       double t[3] = {0, 0, 0}, var[3] = {0, 0, 0};
       for (const Stored_Moment& s : store) {
-        for (const auto& op : ops) {
-          for (int i = 0; i < 3; ++i) {
-            double rm = 0.0, rs = 0.0;
-            for (int j = 0; j < 3; ++j) {
-              rm += op.Rot[i][j] * s.M[j];
-              rs += op.Rot[i][j] * s.Sigma[j];
-            }
-            t[i] += s.Weight * rm;
-            var[i] += std::pow(s.Weight * rs, 2);
+        double a[3][3] = {};
+        for (const auto& op : ops)
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) a[i][j] += s.Weight * op.Rot[i][j];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            t[i] += a[i][j] * s.M[j];
+            var[i] += std::pow(a[i][j] * s.Sigma[j], 2);
           }
-        }
       }
       for (int i = 0; i < 3; ++i) {
-        out.M[i] = static_cast<float>(t[i] / G);
-        out.Sigma[i] = static_cast<float>(std::sqrt(var[i]) / G);
+        out.M[i] = static_cast<float>(t[i]);
+        out.Sigma[i] = static_cast<float>(std::sqrt(var[i]));
       }
       out.Module = Module(cell, out.M);
       out.Module_Sigma = Module(cell, out.Sigma);

@@ -1,4 +1,4 @@
-// The magnetic cycle listing: magnetisation per cell of ferro- and antiferromagnets, the range
+// The magnetic cycle listing: magnetisation per cell of ferro- and antiferromagnets and its error, the range
 // rules of phases and angles, spherical components along the axes, domain populations and
 // their renormalisation, the perpendicular imaginary part kept finite, and moments from modes.
 #include "output/cycle_moments.h"
@@ -93,14 +93,52 @@ TEST_F(Cycle_Moments, AntiferromagnetHasZeroMagnetisationAndAFerromagnetItsMomen
     ASSERT_EQ(Moment_Store[1].size(), 1u);
   }
   {
+    // A general position of a group of order 2: two atoms in the cell, both along c.
     Operators({1, 1});
     testing::Unit_Files files;
     int npout = 0;
     List_Cycle_Moments(2, 1, 0, npout, 0, false, true);
-    EXPECT_NEAR(Magnetisation_Per_Cell[1].M[2], 3.0f, 1e-6);
-    EXPECT_NEAR(Magnetisation_Per_Cell[1].Module, 3.0f, 1e-5);
+    EXPECT_NEAR(Magnetisation_Per_Cell[1].M[2], 6.0f, 1e-5);
+    EXPECT_NEAR(Magnetisation_Per_Cell[1].Module, 6.0f, 1e-5);
     EXPECT_TRUE(Contains(files.Text(8), " Fe1      0.000(  0)   0.000(  0)   3.000(  0)    3.0000(   0)"));
   }
+}
+
+TEST_F(Cycle_Moments, CellMagnetisationIsTheSumOverTheCellWithThePropagatedError) {
+  // Four atoms on a site of half the general multiplicity of a group of order 8: their moments
+  // along a alternate (they cancel), those along b are parallel. The cell's moment along b is four
+  // times the refined component and so is its error, since the copies follow that one component;
+  // the cancelled component has no error.
+  Magnetic_Phase(1);
+  PCR_Atoms[2].N_t = 0;
+  PCR_Atoms[1].Atom_Par[5] = 0.5f;
+  Refine(1, 6, 1, 1.0f, 3.65f, 0.0f);
+  Refine(1, 7, 2, 1.0f, 0.514f, 0.0f);
+  Refined_Params.RJAC(1, 1) = 0.019f * 0.019f;
+  Refined_Params.RJAC(2, 2) = 0.151f * 0.151f;
+  auto& ph = PCR_Phases[1];
+  ph.Magnetic.Shubnikov_Input = true;
+  ph.Magnetic.Mag_Group.MSymop.clear();
+  for (int g = 0; g < 8; ++g) {
+    quellix::magnetic::Moment_Operator_Type op;
+    op.Rot[0][0] = g % 2 == 0 ? 1 : -1;
+    op.Rot[1][1] = 1;
+    op.Rot[2][2] = g < 4 ? 1 : -1;
+    ph.Magnetic.Mag_Group.MSymop.push_back(op);
+  }
+  testing::Unit_Files files;
+  int npout = 0;
+  List_Cycle_Moments(2, 1, 0, npout, 0, false, true);
+  const Cell_Magnetisation& m = Magnetisation_Per_Cell[1];
+  EXPECT_NEAR(m.M[0], 0.0f, 1e-5);
+  EXPECT_NEAR(m.M[1], 4 * 0.514f, 1e-5);
+  EXPECT_NEAR(m.Sigma[0], 0.0f, 1e-6);
+  EXPECT_NEAR(m.Sigma[1], 4 * 0.151f, 1e-5);
+  EXPECT_NEAR(m.Module, 4 * 0.514f, 1e-5);
+  const std::string sum = files.Text(8);
+  EXPECT_TRUE(
+      Contains(sum, " => Vector Magnetization per unit cell:   0.000( 0.000)    2.056( 0.604)    0.000( 0.000)"))
+      << sum.substr(sum.find("Vector"));
 }
 
 TEST_F(Cycle_Moments, PhasesAndAnglesStayInRange) {
