@@ -231,7 +231,11 @@ bool Take_Item(const structures::Cif_Item& item, Reader_State& w, Magnetic_Space
     case Item::OG_Symbol: g.OG_Symbol = Cut(No_Blanks(text), 34); break;
     case Item::From_Parent: g.Trn_From_Parent = Cut(No_Blanks(text), 80); break;
     case Item::Parent_Transform: g.Parent_Transform = Cut(No_Blanks(text), 80); break;
-    case Item::To_Standard: g.Trn_To_Standard = Cut(No_Blanks(text), 80); break;
+    case Item::To_Standard:
+      // The current dictionary has no item for the setting: the identity transformation tells it.
+      g.Trn_To_Standard = Cut(No_Blanks(text), 80);
+      if (g.Trn_To_Standard == "a,b,c;0,0,0") g.Standard_Setting = true;
+      break;
     case Item::Cell_A:
       if (!Read_Cell_Item(item, "a", w.Lengths[0], w.Lengths_Sd[0])) return false;
       g.Magnetic_Cell = true;

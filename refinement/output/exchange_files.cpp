@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "exchange/vesta_file.h"
@@ -344,8 +345,9 @@ void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length
       m.Moment = std::max({std::fabs(r[0]), std::fabs(r[1]), std::fabs(r[2])});
     }
   }
-  const std::vector<std::string> lines =
-      quellix::magnetic::MCIF_Lines(ph.Phase_Cell, ph.Magnetic.Mag_Group, atoms, &ph.Phase_Cell);
+  // The block is named after the run's code, without its folder.
+  const std::vector<std::string> lines = quellix::magnetic::MCIF_Lines(
+      ph.Phase_Cell, ph.Magnetic.Mag_Group, atoms, &ph.Phase_Cell, std::filesystem::path(Code()).filename().string());
   if (exchange::Write_Text_Lines(name, lines) != 0) Report_Failure(name);
 }
 

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "magnetic/magnetic_cif_writer.h"
 #include "math/comparisons.h"
 #include "math/trigonometry.h"
 #include "output/orx_scene.h"
@@ -179,7 +181,9 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   quellix::system::Write_Date_Time_Stamp(nullptr, &stamp);
   line(std::string(qs::Trim_Right(stamp)));
   line(" ");
-  line("data_");
+  // The block is named after the run's code, without its folder.
+  line("data_" + quellix::magnetic::MCIF_Block_Name(
+                     std::filesystem::path(std::string(qs::Trim_Right(Run_File_Names[1]))).filename().string()));
   for (const char* t : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
                         "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?"})
     line(t);
@@ -190,19 +194,20 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   for (const char* t : {"_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
                         "_exptl_crystal_magnetic_properties_details", ";", ";", " "})
     line(t);
-  line("_magnetic_space_group_standard_setting  'no'");
-  line("_parent_space_group.name_H-M  \"" + std::string(qs::Trim_Right(mg.SpG_Symbol)) + "\"");
+  // The structure is given in P1 of the magnetic cell, the standard setting of that group.
+  line("_parent_space_group.name_H-M_alt  \"" + std::string(qs::Trim_Right(mg.SpG_Symbol)) + "\"");
+  line("_space_group_magn.transform_BNS_Pp_abc  'a,b,c;0,0,0'");
   line("");
-  for (const char* t : {"_space_group.magn_number_BNS  ?", "_space_group.magn_name_BNS    ?",
-                        "_space_group.magn_number_OG   ?", "_space_group.magn_name_OG     ?", "", ""})
+  for (const char* t : {"_space_group_magn.number_BNS  1.1", "_space_group_magn.name_BNS    \"P1\"",
+                        "_space_group_magn.number_OG   1.1.1", "_space_group_magn.name_OG     \"P1\"", "", ""})
     line(t);
   const char* cell_items[] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
                               "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
   for (int i = 0; i < 6; ++i) line(std::string(cell_items[i]) + cell_text[i]);
   line("");
   line("loop_");
-  line("_magnetic_propagation_vector_seq_id");
-  line("_magnetic_propagation_vector_kxkykz");
+  line("_parent_propagation_vector.id");
+  line("_parent_propagation_vector.kxkykz");
   for (int j = 1; j <= nk; ++j) {
     std::string f(qs::Trim_Right(qs::Write_Fraction_Vector(kv[j])));
     if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);

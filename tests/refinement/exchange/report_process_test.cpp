@@ -1,9 +1,13 @@
 // tarncon as a process on the shipped orthorhombic example with the CIF output switch: the CIF
 // report, its profile block and the VESTA file, read back by gemmi (an independent CIF parser)
-// and by the library's own CIF reader, against the refined values of the listing.
+// and by the library's own CIF reader, against the refined values of the listing; magnetic phases:
+// the magnetic CIF (read by pymatgen where it is installed), operators that are not a group, and a
+// generation group that drops magnetic reflections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -237,13 +241,9 @@ TEST(Integrated_Outputs_Run, MemCountIsItsRecordsAndClustersReadBackAsGroups) {
   fs::remove_all(dir);
 }
 
-// A phase described by a magnetic space group, in a calculated neutron pattern (the shipped
-// magnetic example's pattern block): its magnetic CIF reads back with the group, cell, atoms and
-// moments, parses in gemmi, and its VESTA file opens it.
-TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
-  const fs::path dir = fs::temp_directory_path() / ("tarncon_mcif_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+// The global and pattern lines of the shipped magnetic example, for one phase of a calculated
+// pattern, with CIF outputs.
+std::string Magnetic_Pattern_Head() {
   std::istringstream example(e2e::Read(e2e::Examples_Folder() / "mag_mnx.pcr"));
   std::string pcr, line;
   for (int n = 1; n <= 21 && std::getline(example, line); ++n) {
@@ -252,6 +252,12 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
     if (n == 6) line = "   0   2   1   0   2   0   4   0   0   1   0  -1   0   4   0   0   0";
     pcr += line + "\n";
   }
+  return pcr;
+}
+
+// A Cmca phase described by a magnetic space group, its fourth operator as given.
+std::string Magnetic_Group_Control(const std::string& fourth_operator = "4 x,-y,-z -mx,my,mz") {
+  std::string pcr = Magnetic_Pattern_Head();
   pcr +=
       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
       "!-------------------------------------------------------------------------------\n"
@@ -271,10 +277,11 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
       "! Symmetry operators\n"
       "1 x,y,z mx,my,mz\n"
       "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
-      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
-      "4 x,-y,-z -mx,my,mz\n"
+      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n" +
+      fourth_operator +
+      "\n"
       "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
-      "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   0.50000    1    0\n"
+      "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   0.25000    1    0\n"
       "                      0.00      0.00      0.00      0.00      0.00\n"
       "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
       "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
@@ -295,6 +302,17 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
       "   10.000     120.000       1\n";
+  return pcr;
+}
+
+// A phase described by a magnetic space group, in a calculated neutron pattern (the shipped
+// magnetic example's pattern block): its magnetic CIF reads back with the group, cell, atoms and
+// moments, parses in gemmi, and its VESTA file opens it.
+TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mcif_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string pcr = Magnetic_Group_Control();
   e2e::Write(dir / "mag.pcr", pcr);
   ASSERT_EQ(e2e::Run_Tarncon(dir, {"mag"}), 0) << e2e::Read(dir / "screen.txt");
   ASSERT_TRUE(fs::exists(dir / "mag1.mcif"));
@@ -323,12 +341,50 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
       {"-c",
        "import sys, gemmi\n"
        "b = gemmi.cif.read(sys.argv[1]).sole_block()\n"
-       "print(b.find_value('_space_group.magn_name_BNS'), len(b.find_loop('_atom_site_moment_label')))\n",
+       "print(b.find_value('_space_group_magn.name_BNS'), len(b.find_loop('_atom_site_moment.label')))\n",
        (dir / "mag1.mcif").string()},
       dir / "gemmi.txt", facts);
   if (gemmi) {
     ASSERT_EQ(facts.size(), 1u);
     EXPECT_EQ(facts[0], "\"P_Cmca\" 1");
+  }
+
+  // The block is named after the code; the group's setting is given by the current dictionary's
+  // transformation, without the control file's remark after it; pymatgen, which renames older
+  // data names with a warning, reads the file without one.
+  const std::vector<std::string> mcif = exchange_test::File_Lines(dir / "mag1.mcif");
+  auto has = [&](const std::string& l) { return std::find(mcif.begin(), mcif.end(), l) != mcif.end(); };
+  EXPECT_TRUE(has("data_mag"));
+  EXPECT_TRUE(has("_space_group_magn.transform_BNS_Pp_abc  'a,b,c;0,0,0'"));
+  EXPECT_TRUE(has("_parent_space_group.child_transform_Pp_abc  'a,b,c;0,0,0'"));
+  EXPECT_TRUE(has("_space_group_magn.number_BNS  64.480"));
+  for (const std::string& l : mcif) {
+    EXPECT_EQ(l.find("<--"), std::string::npos) << l;
+    EXPECT_EQ(l.find("_magnetic_space_group"), std::string::npos) << l;
+  }
+  std::vector<std::string> read;
+  const bool pymatgen = exchange_test::Run_Python(
+      {std::string(TARNVALE_TEST_DATA) + "/../../scripts/oracles/check_mcif_pymatgen.py", (dir / "mag1.mcif").string()},
+      dir / "pymatgen.txt", read);
+  // Only a missing pymatgen excuses the check; a file it cannot read fails it.
+  if (!pymatgen) {
+    EXPECT_EQ(read, std::vector<std::string>{"no pymatgen"});
+  } else {
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[0], "warnings 0") << read[1];
+    // Mn on 4a of Cmca: four sites (two with the centring), each carrying the moment of 3 along a.
+    int mn = 0;
+    for (const std::string& l : read) {
+      std::istringstream in(l);
+      std::string kind, element;
+      double x[3] = {}, m[3] = {};
+      in >> kind >> element >> x[0] >> x[1] >> x[2] >> m[0] >> m[1] >> m[2];
+      if (kind != "site" || element != "Mn") continue;
+      ++mn;
+      EXPECT_NEAR(std::abs(m[0]), 3.0, 1e-4) << l;
+      EXPECT_NEAR(std::hypot(m[1], m[2]), 0.0, 1e-4) << l;
+    }
+    EXPECT_EQ(mn, 4);
   }
 
   const std::vector<std::string> vesta = exchange_test::File_Lines(dir / "mag1.vesta");

@@ -42,8 +42,8 @@ int Gemmi_Reads(const std::string& name) {
                                      "import sys, gemmi\n"
                                      "d = gemmi.cif.read(sys.argv[1])\n"
                                      "b = d.sole_block()\n"
-                                     "assert b.find_value('_space_group.magn_name_BNS') is not None\n"
-                                     "assert len(b.find_loop('_atom_site_moment_label')) == 1\n",
+                                     "assert b.find_value('_space_group_magn.name_BNS') is not None\n"
+                                     "assert len(b.find_loop('_atom_site_moment.label')) == 1\n",
                                      name};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
