@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "magnetic/magnetic_group_closure.h"
+#include "magnetic/magnetic_lookup.h"
 #include "magnetic/magnetic_pcr.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -428,6 +430,28 @@ bool Read_Shubnikov_Group(int ph) {
     return false;
   }
   const mg::Magnetic_Space_Group_Type& g = m.Mag_Group;
+  // The operators, with their time reversals, must form a group, and the group the symbol names
+  // when the database knows it in the setting given.
+  if (const std::string missing = mg::Missing_Product(g); !missing.empty()) {
+    Add_Reader_Error_Line(" The magnetic operators of phase " + std::to_string(ph) + " are not a group: " + missing);
+    return false;
+  }
+  if (!g.BNS_Symbol.empty()) {
+    std::string setting;
+    for (const char c : std::string_view(g.Trn_To_Standard).substr(0, g.Trn_To_Standard.find_first_of("<!")))
+      if (c != ' ' && c != '\t') setting += c;
+    mg::Magnetic_Space_Group_Type named;
+    mg::Lookup_Magnetic_Group(g.BNS_Symbol, setting, named, std::nullopt, g.MxMyMz_Notation, true);
+    const bool known = !mg::Err_Magnetic;
+    mg::Reset_Error_Magnetic();
+    if (known) {
+      if (const std::string missing = mg::Missing_Operator(g, named); !missing.empty()) {
+        Add_Reader_Error_Line(" The magnetic operators of phase " + std::to_string(ph) + " are not those of " +
+                              g.BNS_Symbol + ": " + missing);
+        return false;
+      }
+    }
+  }
   m.Cen = std::max(1, g.Centred);
   const int t = g.Num_Lat + g.Num_ALat;
   m.Lattice_Factor = static_cast<float>(m.Cen * t);

@@ -394,4 +394,21 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
   fs::remove_all(dir);
 }
 
+// Operators that are not a group (the fourth with the wrong time reversal, so the product of the
+// second and third is missing) are refused, naming that product; the run writes no results.
+TEST(Magnetic_Group_Run, OperatorsThatAreNotAGroupAreRefused) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mgroup_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  e2e::Write(dir / "mag.pcr", Magnetic_Group_Control("4 x,-y,-z mx,-my,-mz"));
+  EXPECT_NE(e2e::Run_Tarncon(dir, {"mag"}), 0);
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find("The magnetic operators of phase 1 are not a group: the product of operators 2 and 3, "
+                        "x,-y,-z -u,v,w, is not among them"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(fs::exists(dir / "mag1.mcif"));
+  fs::remove_all(dir);
+}
+
 }  // namespace
