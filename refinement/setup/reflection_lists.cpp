@@ -3,7 +3,9 @@
 #include "setup/reflection_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,6 +38,7 @@
 #include "shell/screen_messages.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
@@ -558,6 +561,136 @@ CW_Generation_Top CW_Generation_Limit(int pattern, int phase) {
   return top;
 }
 
+namespace {
+
+// The number of magnetic reflections h + k (and -h + k) between s_min and s_max whose h the group
+// that generates the phase's reflections forbids while its lattice allows it, and to which the
+// phase's magnetic operators and moments give a structure factor with a component perpendicular
+// to the scattering vector (form factors taken as 1). Magnetic scattering does not follow the
+// glide and screw conditions of a nuclear group, so such a group loses these reflections.
+int Excluded_Magnetic_Reflections(int phase, const quellix::spacegroups::Spg_Type& group, float s_min, float s_max,
+                                  int max_reflections) {
+  namespace qr = quellix::reflections;
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const Magnetic_Phase_Model& m = ph.Magnetic;
+  if (std::abs(ph.Jbt) != Jbt_Magnetic || m.MagMat < 1 || m.Nsym < 1 || ph.Nvk < 1 || s_max <= s_min) return 0;
+  quellix::spacegroups::Spg_Type lattice;
+  quellix::spacegroups::Set_SpaceGroup(Laue_Generation_Symbol(group.Lattice_Type, group.Laue_Class), lattice);
+  if (quellix::spacegroups::Symmetry_Error_Flag) {
+    quellix::spacegroups::Reset_Error_Symmetry();
+    return 0;
+  }
+  std::vector<qr::Hkl_Record_Type> list(std::max(max_reflections, 1));
+  int n = 0;
+  qr::Generate_Hkl_Records(ph.Phase_Cell, lattice, true, s_min, s_max, n, list);
+
+  const quellix::metrics::Cell_Type& cell = ph.Phase_Cell;
+  const int offset = Atom_Offset(phase);
+  // Moments in Cartesian components, and the largest structure factor the atoms could give.
+  std::vector<std::array<std::complex<float>, 3>> moments(ph.Nat + 1);
+  float scale = 0.0f;
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const auto& x = PCR_Atoms[offset + j].Atom_Par;
+    for (int c = 0; c < 3; ++c) {
+      std::complex<float> v{};
+      if (ph.Jbt > 0) {
+        // Components along the cell axes in Bohr magnetons: the Cartesian vector is Cr (m_i / a_i).
+        for (int i = 0; i < 3; ++i)
+          v += cell.Cr_Orth_cel[c][i] * std::complex<float>(x[6 + i], x[9 + i]) / cell.Lengths[i];
+      }
+      moments[j][c] = v;
+    }
+    if (ph.Jbt < 0) {
+      // Spherical components: modulus, azimuth, polar angle of the real and imaginary parts.
+      auto dir = [&](int at) {
+        const float p = x[at + 1] * Deg, t = x[at + 2] * Deg;
+        return std::array<float, 3>{x[at] * std::sin(t) * std::cos(p), x[at] * std::sin(t) * std::sin(p),
+                                    x[at] * std::cos(t)};
+      };
+      const auto r = dir(6), i = dir(9);
+      for (int c = 0; c < 3; ++c) moments[j][c] = {r[c], i[c]};
+    }
+    float size = 0.0f;
+    for (const auto& v : moments[j]) size += std::norm(v);
+    scale += std::abs(x[5]) * std::sqrt(size);
+  }
+  scale *= static_cast<float>(m.Nsym * (m.Cen == 2 ? 2 : 1));
+  if (scale <= 0.0f) return 0;
+
+  // The moment matrices act on components along the cell axes: in Cartesian form C = Cr D M D^-1 Orth
+  // with D the cell lengths.
+  auto cartesian = [&](const Mat3f& M) {
+    Mat3f c{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b)
+            c[i][j] += cell.Cr_Orth_cel[i][a] / cell.Lengths[a] * M[a][b] * cell.Lengths[b] * cell.Orth_Cr_cel[b][j];
+    return c;
+  };
+  auto perpendicular_squared = [&](const Vec3f& H, int kv) {
+    std::array<std::complex<float>, 3> F{};
+    for (int j = 1; j <= ph.Nat; ++j) {
+      const PCR_Atom_Type& atom = PCR_Atoms[offset + j];
+      if (atom.Vek != 0 && atom.Vek != kv) continue;
+      const int set = atom.Mag >= 1 && atom.Mag <= m.MagMat ? atom.Mag : 1;
+      const Vec3f r{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+      for (int sgn : {1, -1}) {
+        if (sgn < 0 && m.Cen != 2) break;
+        for (int op = 1; op <= m.Nsym; ++op) {
+          const Mat3f R = Point_Rotation_Table(m.Sym_Index[op]);
+          float arg = m.MagMat_Phase(set, op);
+          for (int i = 0; i < 3; ++i) {
+            float y = m.Sym_Trans[op][i];
+            for (int c = 0; c < 3; ++c) y += R[i][c] * r[c];
+            arg += H[i] * sgn * y;
+          }
+          const std::complex<float> phase_factor =
+              std::polar(std::abs(atom.Atom_Par[5]), 2.0f * static_cast<float>(M_PI) * arg);
+          const Mat3f C = cartesian(Point_Rotation_Table(m.MagMat_Index(set, op)));
+          const float reversal = sgn < 0 ? static_cast<float>(m.Time_Rev[m.Nsym + 1] == -1 ? -1 : 1) : 1.0f;
+          for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 3; ++c) F[i] += reversal * C[i][c] * moments[j][c] * phase_factor;
+        }
+      }
+    }
+    // The component perpendicular to the scattering vector, H in Cartesian form Orth^T H.
+    Vec3f e{};
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c) e[i] += cell.Orth_Cr_cel[c][i] * H[c];
+    const float len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    if (len <= 0.0f) return 0.0f;
+    std::complex<float> along{};
+    float total = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      along += F[i] * (e[i] / len);
+      total += std::norm(F[i]);
+    }
+    return total - std::norm(along);
+  };
+
+  int excluded = 0;
+  for (int r = 0; r < n; ++r) {
+    const Vec3i h = list[r].H;
+    if (!qr::Is_Hkl_Absent(h, group)) continue;
+    const Vec3f hf{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+    for (int i = 1; i <= ph.Nvk; ++i) {
+      const Vec3f& k = m.Kvec[i];
+      for (int sgn : {1, -1}) {
+        const Vec3f H{sgn * hf[0] + k[0], sgn * hf[1] + k[1], sgn * hf[2] + k[2]};
+        // With k = 0 (or -h + k equal to a vector already counted) the second term repeats the first.
+        if (sgn < 0 && std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f) continue;
+        const float s = qr::Get_SinTheta_Lambda_Real(H, cell);
+        if (s < s_min || s > s_max) continue;
+        if (perpendicular_squared(H, i) > 1.0e-6f * scale * scale) ++excluded;
+      }
+    }
+  }
+  return excluded;
+}
+
+}  // namespace
+
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   namespace qr = quellix::reflections;
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
@@ -673,6 +806,18 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     qr::Generate_Mag_Reflection_List(ph.Phase_Cell, ph.Magnetic.Mag_Group, s_max + 0.1f, ngen, Generated);
   } else if (c.uni >= 0 && c.uni <= 4 && s_max > s_min) {
     qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, ngen, Generated);
+    if (ph.Isy != Isy_Symbol) {
+      if (const int lost = Excluded_Magnetic_Reflections(phase, group, s_min, s_max, max_reflections); lost > 0) {
+        const std::string line = " => Warning: phase " + std::to_string(phase) + ": the group \"" +
+                                 std::string(quellix::strings::Trim_Blanks(group.HM_Symbol)) +
+                                 "\" that generates its reflections excludes " + std::to_string(lost) +
+                                 " magnetic reflections of non-zero structure factor; give a group of its lattice "
+                                 "without glide or screw conditions (" +
+                                 Laue_Generation_Symbol(group.Lattice_Type, group.Laue_Class) + ")";
+        Write_Screen_Message(line);
+        List_Line("(a)", line);
+      }
+    }
   }
 
   List_Line("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", d_max > 0.0f ? 1.0f / d_max : 0.0f,

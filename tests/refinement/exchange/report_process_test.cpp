@@ -411,4 +411,80 @@ TEST(Magnetic_Group_Run, OperatorsThatAreNotAGroupAreRefused) {
   fs::remove_all(dir);
 }
 
+// A propagation-vector phase of A-type LaMnO3 (k = 0, Pnma operators with their moment matrices):
+// with the nuclear group generating the reflections, the magnetic reflections that its glides and
+// screws forbid (among them 010) are lost and the run says how many; with P m m m, which has the
+// same lattice and Laue class, none are and it says nothing.
+TEST(Magnetic_K_Run, GenerationGroupThatDropsMagneticReflectionsIsNamed) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mgen_" + std::to_string(::getpid()));
+  auto control = [](const std::string& group) {
+    return Magnetic_Pattern_Head() +
+           "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+           "!-------------------------------------------------------------------------------\n"
+           "LaMnO3 A-type\n"
+           "!\n"
+           "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+           "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       100.000   1   5   0\n"
+           "!\n" +
+           group +
+           "                <--Space group symbol for hkl generation\n"
+           "!Nsym Cen Laue MagMat\n"
+           "   4   2   3   1\n"
+           "SYMM x,y,z\n"
+           "MSYM u,v,w,0.0\n"
+           "SYMM -x+1/2,y+1/2,z+1/2\n"
+           "MSYM -u,v,w,0.0\n"
+           "SYMM x,-y+1/2,z\n"
+           "MSYM -u,v,-w,0.0\n"
+           "SYMM -x+1/2,-y,z+1/2\n"
+           "MSYM u,v,-w,0.0\n"
+           "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+           "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh\n"
+           "Mn     MMN3   1  0  0.00000 0.00000 0.50000 0.40000 0.50000   3.500   0.000   0.000\n"
+           "                  0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00\n"
+           "  0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
+           "   0.00    0.00    0.00    0.00    0.00    0.00    0.00\n"
+           "!-------> Profile Parameters for Pattern #  1\n"
+           "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+           "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+           "     0.00000     0.000     0.000     0.000     0.000     0.000\n"
+           "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+           "   0.050000  -0.050000   0.050000   0.000000   0.000000   0.000000   0.000000    0\n"
+           "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+           "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+           "   5.732700   7.673810   5.535440  90.000000  90.000000  90.000000\n"
+           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+           "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+           "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+           "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+           "!Propagation vectors:\n"
+           "   0.0000000   0.0000000   0.0000000          Propagation Vector  1\n"
+           "    0.000000    0.000000    0.000000\n"
+           "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+           "   10.000     120.000       1\n";
+  };
+  struct Case {
+    const char* group;
+    bool warns;
+  };
+  for (const Case& c : {Case{"P n m a", true}, Case{"P m m m", false}}) {
+    SCOPED_TRACE(c.group);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    e2e::Write(dir / "mag.pcr", control(c.group));
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"mag"}), 0) << e2e::Read(dir / "screen.txt");
+    const std::string screen = e2e::Read(dir / "screen.txt");
+    const std::string lead = " => Warning: phase 1: the group \"P n m a\" that generates its reflections excludes ";
+    const std::size_t at = screen.find(lead);
+    EXPECT_EQ(at != std::string::npos, c.warns) << screen;
+    if (at == std::string::npos) continue;
+    const int count = std::atoi(screen.c_str() + at + lead.size());
+    EXPECT_GT(count, 0);
+    EXPECT_NE(screen.find("give a group of its lattice without glide or screw conditions (P m m m)", at),
+              std::string::npos);
+    EXPECT_NE(e2e::Read(dir / "mag.out").find(lead + std::to_string(count)), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
