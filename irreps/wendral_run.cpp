@@ -146,7 +146,8 @@ int Irreps_Main(int argc, char** argv) {
   Resolve_Input_File(given);
 
   int lines = 0;
-  if (!sys::File_Exists(State.Input_File_Name)) {
+  const bool input_missing = !sys::File_Exists(State.Input_File_Name);
+  if (input_missing) {
     Console("  => Error opening the input file of code: " + State.File_Code);
   } else {
     sys::Open_Options in;
@@ -184,6 +185,12 @@ int Irreps_Main(int argc, char** argv) {
   try {
     Read_Input_File(lines);
     if (!State.Kvec_Given) {
+      // A missing input file has no keywords to miss: the listing names the file, and the
+      // console, which has named it already, says no more.
+      if (input_missing) {
+        sys::Write_Record(Listing_Unit, "  => Error opening the input file of code: " + State.File_Code);
+        throw Run_Stop{1};
+      }
       const char* message = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
       Console(message);
       sys::Write_Record(Listing_Unit, message);

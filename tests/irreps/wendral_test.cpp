@@ -60,12 +60,15 @@ TEST(WendralFiles, MissingInputStillWritesBothFilesAndEndsInError) {
   EXPECT_EQ(Run_Wendral(dir, {"nothing"}), 1);
   const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_NE(screen.find("  => Error opening the input file of code: nothing"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos);
+  // Named once, as the missing file, with no word on keywords a file never read could not give.
+  EXPECT_EQ(screen.find("KVEC"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Normal End"), std::string::npos);
   const std::string block = Read_Text_File(dir / "nothing.tv");
   EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 6);
   EXPECT_NE(block.find("   Output of WENDRAL for Tarnvale\n"), std::string::npos);
-  EXPECT_NE(Read_Text_File(dir / "nothing.bsr").find("no KVEC keyword given!"), std::string::npos);
+  const std::string listing = Read_Text_File(dir / "nothing.bsr");
+  EXPECT_NE(listing.find("  => Error opening the input file of code: nothing"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("KVEC"), std::string::npos) << listing;
 }
 
 TEST(WendralFiles, CodeFromThePromptAndOutputsBesideADottedFolder) {
