@@ -1,19 +1,30 @@
 # Regenerates each generated source whose table is a data file of this folder into a temporary
 # folder and fails when one differs from the committed file (the source is then to be
 # regenerated with the command in its first lines, or the data file or its writer mended).
-# Each entry: writer (in scripts/generate/), data file (in this folder), the files it writes.
+# Each entry: writer (in scripts/generate/), data file (in this folder), the files it writes
+# under the folder given as its last argument, or ">file" for a writer that prints its one file.
 set(Tables
     "gen_plotter_fill_colours.py plotter_fill_colours.txt plotter/core/fill_colours_table.h"
     "gen_editor_anode_table.py anode_wavelengths.txt editor/anode_table.h"
-    "gen_editor_rotation_menu.py rotation_parts.txt editor/rotation_menu.h")
+    "gen_editor_rotation_menu.py rotation_parts.txt editor/rotation_menu.h"
+    "gen_viewer_element_table.py element_appearance.txt viewer3d/scene/element_table_data.h"
+    "gen_lunmaris_level_colours.py level_colours.txt >fourier/lunmaris/level_colour_sets.cpp"
+    "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp")
 
 file(REMOVE_RECURSE ${OUT})
 set(failed "")
 foreach(entry IN LISTS Tables)
   separate_arguments(parts UNIX_COMMAND "${entry}")
   list(POP_FRONT parts writer data)
-  execute_process(COMMAND ${PYTHON} ${SOURCE}/scripts/generate/${writer} ${SOURCE}/scripts/generate/tables/${data} ${OUT}
-                  RESULT_VARIABLE status)
+  set(command ${PYTHON} ${SOURCE}/scripts/generate/${writer} ${SOURCE}/scripts/generate/tables/${data})
+  if(parts MATCHES "^>")
+    string(SUBSTRING "${parts}" 1 -1 parts)
+    get_filename_component(folder ${OUT}/${parts} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    execute_process(COMMAND ${command} OUTPUT_FILE ${OUT}/${parts} RESULT_VARIABLE status)
+  else()
+    execute_process(COMMAND ${command} ${OUT} RESULT_VARIABLE status)
+  endif()
   if(NOT status EQUAL 0)
     list(APPEND failed "${writer} (exit ${status})")
     continue()
