@@ -9,7 +9,8 @@ set(Tables
     "gen_editor_rotation_menu.py rotation_parts.txt editor/rotation_menu.h"
     "gen_viewer_element_table.py element_appearance.txt viewer3d/scene/element_table_data.h"
     "gen_lunmaris_level_colours.py level_colours.txt >fourier/lunmaris/level_colour_sets.cpp"
-    "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp")
+    "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp"
+    "gen_refcodes_code_names.py refinement_code_names.txt library/refinement_codes/code_names.h")
 
 file(REMOVE_RECURSE ${OUT})
 set(failed "")
