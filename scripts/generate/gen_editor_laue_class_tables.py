@@ -1,76 +1,70 @@
 #!/usr/bin/python3
 """Generates editor/laue_class_tables.h, the Laue-class lists and coefficient labels of the size
 and strain page (quartic strain form, spherical-harmonic size model) and of the general shift
-formulation of the hkl shift page, from the suite's own table text of the two pages.
+formulation of the hkl shift page, from the data file of those labels.
 
-Run: /usr/bin/python3 scripts/generate/gen_editor_laue_class_tables.py <tables.md>
-The table text's section on the Laue-class coefficient labels holds the two list lines
-("The list 1392 holds ..." and "The list 1393 holds ...") with the entries in double quotes,
-the strain table (code, list entry, terms, grid columns, captions) and the size table (code,
-list entry, also stands for, terms, captions), captions separated by blanks; the hkl shift
-page's section holds the table of its Laue classes (entry, list text, code, columns,
-quadratic and quartic terms in backquotes).
+Run: /usr/bin/python3 scripts/generate/gen_editor_laue_class_tables.py scripts/generate/tables/laue_class_labels.txt [<output root>]
+The data file's sections begin with a line "[strain list]", "[size list]", "[strain classes]",
+"[size classes]" or "[shift classes]"; their lines hold fields separated by " | ", texts in
+double quotes and labels separated by blanks (the file's header lines, starting with "#", give
+each section's fields). The file is written under <output root> (the repository by default).
 """
 import os
 import re
 import sys
 
-
-def section(text):
-    start = text.index("Laue-class coefficient labels\n")
-    end = text.index("\n# Part", start)
-    return text[start:end]
+DATA = "scripts/generate/tables/laue_class_labels.txt"
+SECTIONS = ("strain list", "size list", "strain classes", "size classes", "shift classes")
 
 
-def list_entries(text, list_id):
-    line = next(l for l in text.splitlines() if l.startswith("- The list %d holds" % list_id))
-    entries = re.findall(r'"([^"]*)"', line)
-    if "blank" in line:
-        entries.append(" ")
-    return entries
+def read_sections(path):
+    sections = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            m = re.fullmatch(r"\[(.*)\]", line)
+            if m:
+                current = m.group(1)
+                if current not in SECTIONS or current in sections:
+                    raise SystemExit("unknown or repeated section %r" % line)
+                sections[current] = []
+            elif current is None:
+                raise SystemExit("line outside a section: %r" % line)
+            else:
+                sections[current].append([field.strip() for field in line.split(" | ")])
+    if sorted(sections) != sorted(SECTIONS):
+        raise SystemExit("expected the sections %s" % ", ".join(SECTIONS))
+    return sections
 
 
-def table_rows(text, cells):
-    rows = []
-    for line in text.splitlines():
-        parts = [p.strip() for p in line.strip().strip("|").split("|")]
-        if len(parts) == cells and re.fullmatch(r"-?\d+", parts[0]):
-            rows.append(parts)
-    return rows
-
-
-def shift_rows(full):
-    """Rows of the general shift formulation's Laue classes: entry, list text, code, columns,
-    quadratic terms, quartic terms (terms in backquotes)."""
-    start = full.index("HKL shift parameters page\n")
-    text = full[start:full.index("\n# Part", start)]
-    rows = []
-    for line in text.splitlines():
-        parts = [p.strip() for p in line.strip().strip("|").split("|")]
-        if len(parts) == 6 and re.fullmatch(r"\d+", parts[0]):
-            code = int(parts[2].replace("\u2212", "-"))
-            quad = re.findall(r"`([^`]+)`", parts[4])
-            quart = re.findall(r"`([^`]+)`", parts[5])
-            rows.append((int(parts[0]), parts[1].strip('"'), code, int(parts[3]), quad, quart))
-    return rows
+def text_of(field):
+    m = re.fullmatch(r'"([^"]*)"', field)
+    if not m:
+        raise SystemExit("expected a text in double quotes: %r" % field)
+    return m.group(1)
 
 
 def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
-        full = f.read()
-    text = section(full)
-    shifts = shift_rows(full)
+    sections = read_sections(sys.argv[1])
+    strain_list = [text_of(r[0]) for r in sections["strain list"]]
+    size_list = [text_of(r[0]) for r in sections["size list"]]
+    if any(len(r) != 5 for r in sections["strain classes"]) or any(len(r) != 4 for r in sections["size classes"]):
+        raise SystemExit("strain classes need five fields, size classes four")
+    strain = [[r[0], text_of(r[1]), r[2], r[3], r[4]] for r in sections["strain classes"]]
+    size = [[r[0], text_of(r[1]), "", r[2], r[3]] for r in sections["size classes"]]
+    shifts = []
+    for r in sections["shift classes"]:
+        if len(r) != 6:
+            raise SystemExit("shift classes need six fields: %r" % r)
+        shifts.append((int(r[0]), text_of(r[1]), int(r[2]), int(r[3]), r[4].split(), r[5].split()))
     if len(shifts) != 15 or any(r[0] != k + 1 for k, r in enumerate(shifts)):
         raise SystemExit("expected 15 shift classes, found %d" % len(shifts))
     for r in shifts:
         if r[3] < 2 * (len(r[4]) + len(r[5])) or len(r[4]) > 6 or len(r[5]) > 15:
             raise SystemExit("shift row %d inconsistent" % r[0])
-    strain_list = list_entries(text, 1392)
-    size_list = list_entries(text, 1393)
-    # Both tables have five cells a row; the size codes are those from 15 on.
-    rows = table_rows(text, 5)
-    strain = [r for r in rows if int(r[0]) <= 14]
-    size = [r for r in rows if int(r[0]) >= 15]
     if len(strain_list) != 16 or len(size_list) != 12 or len(strain) != 15 or len(size) != 8:
         raise SystemExit("unexpected table sizes %d %d %d %d" % (len(strain_list), len(size_list), len(strain), len(size)))
     for r in strain:
@@ -83,11 +77,13 @@ def main():
     def quoted(items):
         return ", ".join('"%s"' % s for s in items)
 
-    out = os.path.join(os.path.dirname(__file__), "..", "..", "editor", "laue_class_tables.h")
+    root = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..")
+    out = os.path.join(root, "editor", "laue_class_tables.h")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
         f.write("// Generated by scripts/generate/gen_editor_laue_class_tables.py from the suite's own tables of the\n")
         f.write("// size and strain page's coefficient labels; regenerate with:\n")
-        f.write("//   /usr/bin/python3 scripts/generate/gen_editor_laue_class_tables.py <tables.md>\n")
+        f.write("//   /usr/bin/python3 scripts/generate/gen_editor_laue_class_tables.py %s\n" % DATA)
         f.write("// Laue-class lists and coefficient captions of the quartic strain form and of the\n")
         f.write("// spherical-harmonic size model.\n")
         f.write("#pragma once\n\n#include <array>\n\nnamespace tarnvale::editor {\n\n")

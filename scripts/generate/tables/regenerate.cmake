@@ -7,6 +7,7 @@ set(Tables
     "gen_plotter_fill_colours.py plotter_fill_colours.txt plotter/core/fill_colours_table.h"
     "gen_editor_anode_table.py anode_wavelengths.txt editor/anode_table.h"
     "gen_editor_rotation_menu.py rotation_parts.txt editor/rotation_menu.h"
+    "gen_editor_laue_class_tables.py laue_class_labels.txt editor/laue_class_tables.h"
     "gen_viewer_element_table.py element_appearance.txt viewer3d/scene/element_table_data.h"
     "gen_lunmaris_level_colours.py level_colours.txt >fourier/lunmaris/level_colour_sets.cpp"
     "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp"
