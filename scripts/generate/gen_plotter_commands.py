@@ -1,25 +1,23 @@
 #!/usr/bin/python3
 """Generates plotter/window/command_tables.h: the plotter's command texts (menu captions and
-tool-bar tips by command identifier) and the buttons of its tool bars 30101 to 30104, from the
-suite's own table text of the main window's commands, outside programs and plot modes; and
-plotter/core/command_ids.h: a name for each command identifier (COMMAND_NAMES below), so that
-the code dispatches on cmd::Open_Pattern_File rather than on 40014.
+tool-bar tips by command identifier), the tips of tool bar 30104, the menu states of the plot
+modes, the tick colours of the reflection codes and the buttons of its tool bars 30101 to 30104,
+from the data file of the main window's commands; and plotter/core/command_ids.h: a name for
+each command identifier (COMMAND_NAMES below), so that the code dispatches on
+cmd::Open_Pattern_File rather than on 40014.
 
-Run: /usr/bin/python3 scripts/generate/gen_plotter_commands.py <tables.md>
-The table text is read between the headings of the command dispatch and of the plot rebuild.
-Texts: every table row "| ids | "text" ... |" pairs its identifiers with its quoted texts in
-order (the first text given for an identifier wins); a row of five recent-file identifiers gets
-"1. <Empty>" to "5. <Empty>"; "id ("text")" in prose and "id "text"" in the tool-bar table are
-taken too, then "id "text"" anywhere. A text marked "(tool bar)", of a button of tool bar 30104 that is no menu item, or
-given in prose for a tool-bar button, is a tip.
-The PDF program is named Pelgrin in the texts. Tool bars: 30101 is listed whole; 30102 and 30103 insert their lists after 40122 and its gap,
-30103 also replaces 40112 by 40153 and 40140 by 40143; 30104 is listed whole.
-Reflection-code colours: the 19 colours of the line starting "`Reflection_Code_Colours`".
-Mode table: the rows of the menu table of the plot modes (E, G or blank per mode).
+Run: /usr/bin/python3 scripts/generate/gen_plotter_commands.py scripts/generate/tables/plotter_commands.txt [<output root>]
+The data file's sections begin with a line "[command texts]", "[tool bar 30104 tips]",
+"[mode menu states]", "[reflection code colours]" or "[tool bars]" (its header lines, starting
+with "#", give each section's fields). The files are written under <output root> (the
+repository by default).
 """
 import os
 import re
 import sys
+
+DATA = "scripts/generate/tables/plotter_commands.txt"
+SECTIONS = ("command texts", "tool bar 30104 tips", "mode menu states", "reflection code colours", "tool bars")
 
 # Names of the main window's command identifiers (menu items and tool-bar buttons).
 COMMAND_NAMES = {
@@ -70,95 +68,72 @@ COMMAND_NAMES = {
 
 
 
-def Heading(text, title):
-    """Place of the heading line that ends with ": " and the title."""
-    m = re.search(r"^# [^\n]*: " + re.escape(title) + r"$", text, re.M)
+def read_sections(path):
+    sections = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            m = re.fullmatch(r"\[(.*)\]", line)
+            if m:
+                current = m.group(1)
+                if current not in SECTIONS or current in sections:
+                    raise SystemExit("unknown or repeated section %r" % line)
+                sections[current] = []
+            elif current is None:
+                raise SystemExit("line outside a section: %r" % line)
+            else:
+                sections[current].append(line)
+    if sorted(sections) != sorted(SECTIONS):
+        raise SystemExit("expected the sections %s" % ", ".join(SECTIONS))
+    return sections
+
+
+def fields(line, pattern):
+    m = re.fullmatch(pattern, line)
     if not m:
-        raise SystemExit("heading not found: " + title)
-    return m.start()
+        raise SystemExit("bad line: %r" % line)
+    return m.groups()
 
 
 def main():
-    text = open(sys.argv[1]).read()
-    codes_line = next(l for l in text.splitlines() if l.startswith("`Reflection_Code_Colours`"))
-    code_colours = [int(v) for v in re.findall(r"\b\d+\b", codes_line.split(":", 1)[1])]
-    if len(code_colours) != 19:
-        raise SystemExit("expected 19 reflection-code colours, found %d" % len(code_colours))
-    start = Heading(text, "Main-window command dispatch")
-    end = Heading(text, "Plot rebuild and plot range")
-    text = text[start:end]
+    sections = read_sections(sys.argv[1])
     texts = {}
     tip = {}
-    for line in text.splitlines():
-        m = re.match(r"^\| ((?:40\d{3}(?:, )?)+) \| ([^|]*)\|", line)
-        if not m:
-            continue
-        ids = [int(v) for v in m.group(1).split(", ")]
-        cell = m.group(2)
-        quoted = re.findall(r'"([^"]+)"', cell)
-        if len(ids) == 5 and "<Empty>" in cell:
-            quoted = ["%d. <Empty>" % k for k in range(1, 6)]
-        if len(quoted) == len(ids) or (len(ids) == 1 and quoted):
-            for i, q in zip(ids, quoted):
-                if i not in texts:
-                    texts[i] = q
-                    tip[i] = "(tool bar)" in cell
-    for before, i, q in re.findall(r'(menu item )?(40\d{3}) \("([^"]+)"', text):
-        texts.setdefault(int(i), q)
-        tip.setdefault(int(i), not before)
+    for line in sections["command texts"]:
+        i, kind, text = fields(line, r'(40\d{3}) (menu|tip) "([^"]+)"')
+        if int(i) in texts:
+            raise SystemExit("repeated command %s" % i)
+        texts[int(i)] = text
+        tip[int(i)] = kind == "tip"
+    bar4_tips = [(int(i), q) for i, q in (fields(l, r'(40\d{3}) "([^"]+)"') for l in sections["tool bar 30104 tips"])]
+    mode_rows = [(int(i), c) for i, c in (fields(l, r"(40\d{3}) ([EG-]{5})") for l in sections["mode menu states"])]
+    code_colours = [int(fields(l, r"(\d+)")[0]) for l in sections["reflection code colours"]]
+    if len(code_colours) != 19:
+        raise SystemExit("expected 19 reflection-code colours, found %d" % len(code_colours))
     bars = {}
-    for line in text.splitlines():
-        m = re.match(r"^\| (3010[1-4]) \| [^|]*\| (.*) \|$", line)
-        if m:
-            bars[int(m.group(1))] = m.group(2)
-    def id_list(s):
-        return [0 if w.strip() == "gap" else int(re.match(r"\s*(\d+)", w).group(1))
-                for w in s.split(",") if w.strip() == "gap" or re.match(r"\s*\d+", w)]
-    for i, q in re.findall(r'(40\d{3}) "([^"]+)"', bars[30104]):
-        texts.setdefault(int(i), q)
-        tip.setdefault(int(i), True)
-    for i, q in re.findall(r'(40\d{3}) "([^"]+)"', text):
-        texts.setdefault(int(i), q)
-        tip.setdefault(int(i), False)
-    main_bar = id_list(bars[30101])
-    def inserted(row):
-        part = row.split(":", 1)[1].split(";")[0]
-        extra = id_list(part)
-        k = main_bar.index(40122) + 2
-        return main_bar[:k] + extra + main_bar[k:]
-    bar2 = inserted(bars[30102])
-    bar3 = [{40112: 40153, 40140: 40143}.get(i, i) for i in inserted(bars[30103])]
-    bar4 = id_list(re.sub(r'"[^"]*"', "", bars[30104]))
-    menu_ids = set()
-    for line in text.splitlines():
-        m = re.match(r"^\| ((?:40\d{3}(?:, )?)+) \|.*\| [EG] \|", line)
-        if m:
-            menu_ids.update(int(v) for v in m.group(1).split(", "))
-    for i in bar4:
-        if i in tip and i not in menu_ids:
-            tip[i] = True
-    bar4_tips = [(int(i), q) for i, q in re.findall(r'(40\d{3}) "([^"]+)"', bars[30104])]
-    # Menu table of the plot modes: | ids | item | none | single | multi | calculation | graph |
-    mode_rows = []
-    for line in text[Heading(text, "Plot modes and menu state"):].splitlines():
-        m = re.match(r"^\| ((?:40\d{3}(?:, )?)+) \| [^|]* \|((?:[^|]*\|){5})$", line)
-        if m:
-            cells = [c.strip() or "-" for c in m.group(2).split("|")[:5]]
-            if any(c not in ("E", "G", "-") for c in cells):
-                continue
-            for i in m.group(1).split(", "):
-                mode_rows.append((int(i), "".join(cells)))
-    out = os.path.join(os.path.dirname(__file__), "..", "..", "plotter", "window", "command_tables.h")
+    for line in sections["tool bars"]:
+        values = [int(v) for v in line.split()]
+        bars[values[0]] = values[1:]
+    if sorted(bars) != [30101, 30102, 30103, 30104]:
+        raise SystemExit("expected the tool bars 30101 to 30104")
+    main_bar, bar2, bar3, bar4 = (bars[n] for n in (30101, 30102, 30103, 30104))
+    root = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..")
+    os.makedirs(os.path.join(root, "plotter", "window"), exist_ok=True)
+    os.makedirs(os.path.join(root, "plotter", "core"), exist_ok=True)
+    out = os.path.join(root, "plotter", "window", "command_tables.h")
     with open(out, "w") as f:
         f.write("// Generated by scripts/generate/gen_plotter_commands.py from the suite's own tables of the main window;\n")
-        f.write("// regenerate with: /usr/bin/python3 scripts/generate/gen_plotter_commands.py <tables.md>\n")
+        f.write("// regenerate with: /usr/bin/python3 scripts/generate/gen_plotter_commands.py %s\n" % DATA)
         f.write("// Command texts by identifier (menu captions, or tips of tool-bar-only buttons) and the\n")
         f.write("// buttons of the tool bars 30101 to 30104 (0 a gap).\n")
         f.write("#pragma once\n\n#include <array>\n\nnamespace vistrell {\n\n")
         f.write("struct Command_Text {\n  int id;\n  const char* text;\n  bool tip_only;\n};\n\n")
         f.write("inline constexpr std::array<Command_Text, %d> Command_Texts{{\n" % len(texts))
         for i in sorted(texts):
-            q = texts[i].replace("\\", "\\\\").replace("Tessorin", "Pelgrin")
+            q = texts[i].replace("\\", "\\\\")
             f.write('    {%d, "%s", %s},\n' % (i, q, "true" if tip[i] else "false"))
         f.write("}};\n\n")
         f.write("// Tips of the buttons of tool bar 30104.\n")
@@ -182,15 +157,15 @@ def main():
     missing = sorted(set(texts) - set(COMMAND_NAMES))
     if missing:
         raise SystemExit("command identifiers without a name: %s" % missing)
-    ids_out = os.path.join(os.path.dirname(__file__), "..", "..", "plotter", "core", "command_ids.h")
+    ids_out = os.path.join(root, "plotter", "core", "command_ids.h")
     with open(ids_out, "w") as f:
         f.write("// Generated by scripts/generate/gen_plotter_commands.py (its table COMMAND_NAMES);\n")
-        f.write("// regenerate with: /usr/bin/python3 scripts/generate/gen_plotter_commands.py <tables.md>\n")
+        f.write("// regenerate with: /usr/bin/python3 scripts/generate/gen_plotter_commands.py %s\n" % DATA)
         f.write("// The identifiers of the main window's menu items and tool-bar buttons, by name, each with\n")
         f.write("// its menu caption (or tool-bar tip). The numbers are those the menus and tool bars hold.\n")
         f.write("#pragma once\n\nnamespace vistrell::cmd {\n\n")
         for i in sorted(COMMAND_NAMES):
-            caption = texts.get(i, "tool-bar button without tip").replace("Tessorin", "Pelgrin")
+            caption = texts.get(i, "tool-bar button without tip")
             f.write("inline constexpr int %s = %d;  // %s\n" % (COMMAND_NAMES[i], i, caption))
         f.write("\n}  // namespace vistrell::cmd\n")
 

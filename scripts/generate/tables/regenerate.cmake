@@ -5,6 +5,7 @@
 # under the folder given as its last argument, or ">file" for a writer that prints its one file.
 set(Tables
     "gen_plotter_fill_colours.py plotter_fill_colours.txt plotter/core/fill_colours_table.h"
+    "gen_plotter_commands.py plotter_commands.txt plotter/window/command_tables.h plotter/core/command_ids.h"
     "gen_editor_anode_table.py anode_wavelengths.txt editor/anode_table.h"
     "gen_editor_rotation_menu.py rotation_parts.txt editor/rotation_menu.h"
     "gen_editor_laue_class_tables.py laue_class_labels.txt editor/laue_class_tables.h"
