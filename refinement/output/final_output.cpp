@@ -230,8 +230,10 @@ void Write_Control_File_Or_Note() {
 void Rewrite_Control_File(bool all_refined) {
   if (PCR.Pcr == 0) return;
   const float final_chi2 = Chi2_Current;
-  const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
-  if (may_divert && !(1.2f * Chi2_Initial > final_chi2)) {
+  // In a series a start from the previous pattern is not compared with the end; an unsound end
+  // still keeps the state out of the control file, which the next pattern starts from.
+  const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2;
+  if (may_divert && Sequential_Mode == 0 && !(1.2f * Chi2_Initial > final_chi2)) {
     PCR.Pcr = 2;
     Write_Control_File_Or_Note();
     Write_Screen_Message(" W A R N I N G! ");
@@ -440,7 +442,7 @@ bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_
     if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
     return false;
   }
-  if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
+  if (Sequential_Mode != 0 && Save_Calc_Files) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
   if (pat.Prf != Prf_None && !pat.Int) Write_Plot_Files(p, nph);
   if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
   // Magnetic structure-factor files.
@@ -496,7 +498,9 @@ void Write_Results_Files(int nph, int npatt, int n_par, const Phase_Fractions& f
       }
     }
   }
-  if (PCR.Rpa <= -2 && PCR.Rpa >= -5)
+  // A pattern of a series whose end state was kept out of the control file is no result of it.
+  const bool unsound_in_series = Sequential_Mode != 0 && Unsound_End_Diverts;
+  if (PCR.Rpa <= -2 && PCR.Rpa >= -5 && !unsound_in_series)
     Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, fr.Volume, fr.Volume_Sigma,
                    fr.F, fr.Sigma_F);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(Rpa_Unit))

@@ -9,9 +9,11 @@
 #include "pcr/pcr_model.h"
 #include "setup/setup_output.h"
 #include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
 #include "shell/sequential_mode.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
+#include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
@@ -180,7 +182,12 @@ void Read_Sample_Temperature(int pattern) {
     qs::Close_Unit(unit);
   }
   if (found) List_Line("(a,i3,a,f8.2)", " => The temperature of pattern ", pattern, " is ", pat.Tsamp);
-  else List_Line("(a,i3,a,a)", " => Unable to read the temperature of pattern ", pattern, ":  ", file);
+  else {
+    List_Line("(a,i3,a,a)", " => Unable to read the temperature of pattern ", pattern, ":  ", file);
+    // The listing of a series run is not kept: the screen (the series log) says it too.
+    Write_Screen_Message(" => No temperature of " + key + " in " + std::string(file) + ": TSAMP stays " +
+                         quellix::system::Write_Format("(f8.2)", pat.Tsamp));
+  }
 }
 
 }  // namespace tarnvale

@@ -1,15 +1,21 @@
 // Sequential mode over a numbered series of data files.
 #include "shell/sequential_mode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "messages/message_boxes.h"
 #include "pcr/pcr_model.h"
 #include "shell/run_files.h"
 #include "shell/run_refinement.h"
+#include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "shell/stop_file_and_clocks.h"
@@ -65,6 +71,101 @@ void Delete_File(const std::string& name) {
 }
 
 std::string Digits(int n) { return std::to_string(n); }
+
+std::optional<std::string> Whole_File(const std::string& name) {
+  std::FILE* f = std::fopen(quellix::system::Native_Path(name).c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, got);
+  std::fclose(f);
+  return text;
+}
+
+bool Same_Contents(const std::string& a, const std::string& b) {
+  const std::optional<std::string> ta = Whole_File(a), tb = Whole_File(b);
+  return ta && tb && *ta == *tb;
+}
+
+// The start of the series is kept as <code>_init_save.pcr. A copy left by an earlier series (the
+// user's original start) is never replaced: a different start goes to the next free
+// <code>_init_save_<k>.pcr.
+void Save_Initial_Control_File(const std::string& code) {
+  const std::string start = code + ".pcr";
+  if (!File_Exists(start)) return;
+  std::string target = code + "_init_save.pcr";
+  for (int k = 2; File_Exists(target); ++k) {
+    if (Same_Contents(start, target)) return;
+    target = code + "_init_save_" + Digits(k) + ".pcr";
+  }
+  Copy_File(start, target);
+}
+
+// Existence and time of the last write of a file, to see whether a run wrote it.
+std::optional<fs::file_time_type> Write_Time(const std::string& name) {
+  std::error_code ec;
+  const fs::file_time_type t = fs::last_write_time(quellix::system::Native_Path(name), ec);
+  if (ec) return std::nullopt;
+  return t;
+}
+
+// A run of the series that ended the program (an unreadable data file, a stop on an error) ends
+// only itself: the series goes on with the next pattern.
+struct Series_Run_Stopped {
+  int status = 0;
+};
+
+// While a run of the series is in progress, the end of the program becomes the end of the run
+// (on the series' own thread; elsewhere the program ends as before), and every warning or error
+// box names the run's data file on each of its lines.
+class Series_Run_Scope {
+ public:
+  // `reason` receives the first line of the last warning or error of the run.
+  Series_Run_Scope(const std::string& pattern, std::string& reason)
+      : saved_(quellix::messages::Current_Message_Backend()) {
+    quellix::messages::Message_Backend b = saved_;
+    const std::thread::id thread = std::this_thread::get_id();
+    b.Exit_Program = [previous = saved_.Exit_Program, thread](int status) {
+      if (std::this_thread::get_id() == thread) throw Series_Run_Stopped{status};
+      if (previous) previous(status);
+    };
+    b.Show_Box = [previous = saved_.Show_Box, pattern, &reason](quellix::messages::Box_Kind kind,
+                                                                std::string_view title, std::string_view text) {
+      if (!previous) return;
+      if (kind == quellix::messages::Box_Kind::Information) {
+        previous(kind, title, text);
+        return;
+      }
+      reason = quellix::strings::Trim_Blanks(text.substr(0, text.find('\n')));
+      std::string named;
+      for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (!named.empty()) named += '\n';
+        named.append(pattern).append(": ").append(text.substr(at, end - at));
+        at = end + 1;
+      }
+      previous(kind, title, named);
+    };
+    quellix::messages::Set_Message_Backend(b);
+  }
+  ~Series_Run_Scope() { quellix::messages::Set_Message_Backend(saved_); }
+  Series_Run_Scope(const Series_Run_Scope&) = delete;
+  Series_Run_Scope& operator=(const Series_Run_Scope&) = delete;
+
+ private:
+  quellix::messages::Message_Backend saved_;
+};
+
+// After a run that ended early, the files it left open are closed (the series log and the
+// standard units stay) and its error state is cleared for the next run.
+void Close_Run_Units() {
+  for (int unit = 1; unit < 1000; ++unit) {
+    if (unit == 5 || unit == 6 || unit == Series_Log_Unit) continue;
+    if (quellix::system::Is_Unit_Connected(unit)) quellix::system::Close_Unit(unit);
+  }
+  Run_Error = false;
+  Run_Error_Message.clear();
+}
 
 // n in exactly `width` digits with leading zeros (asterisks when it has more).
 std::string Zero_Filled(int n, int width) {
@@ -145,7 +246,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     line = After_First_Word(line);
     if (code.empty() || line.empty()) Command_Line_Error(line.empty() ? saved : line);
     Run_File_Names[1] = code;
-    Copy_File(code + ".pcr", code + "_init_save.pcr");
+    Save_Initial_Control_File(code);
     const std::string data_code = First_Word(line);
     line = After_First_Word(line);
     if (data_code.empty() || line.empty()) Command_Line_Error(line);
@@ -271,16 +372,94 @@ void Run_Sequential_Mode(std::string& argument_line) {
   Message_Unit = Series_Log_Unit;
   Save_Calc_Files = Save_Switches[5];
 
+  // A temperature file that cannot be read would give every pattern T = 0: the series is refused.
+  if (Temperature_File_Given && !Whole_File(std::string(quellix::strings::Trim_Right(Temperature_File)))) {
+    const std::string line = " => The temperature file " + std::string(quellix::strings::Trim_Right(Temperature_File)) +
+                             " cannot be opened: no pattern of the series is refined";
+    Write_Screen_Message(line);
+    Message_Unit = 6;
+    Write_Screen_Message(line);
+    quellix::system::Flush_Unit(Series_Log_Unit);
+    Sequential_Incomplete_Runs = 1;
+    return;
+  }
+
+  // The results file of the series: a starting count continues an earlier series and extends its
+  // file; otherwise the series starts a new one, and the earlier results are kept aside.
+  const std::string seq_name = code + ".seq";
+  if (File_Exists(seq_name)) {
+    std::string line;
+    if (Processed_File_Count > 0) {
+      line = " => The series extends " + seq_name + ", which holds the results of an earlier series";
+    } else {
+      std::error_code ec;
+      fs::rename(quellix::system::Native_Path(seq_name), quellix::system::Native_Path(code + "_prev.seq"), ec);
+      line = ec ? " => " + seq_name + " of an earlier series could not be moved aside: the series extends it"
+                : " => The results of an earlier series are kept in " + code + "_prev.seq; the series starts a new " +
+                      seq_name;
+    }
+    Write_Screen_Message(line);
+    Message_Unit = 6;
+    Write_Screen_Message(line);
+    Message_Unit = Series_Log_Unit;
+  }
+
+  struct Failed_Pattern {
+    std::string name, why;
+  };
+  std::vector<Failed_Pattern> failed;
+  std::vector<std::string> skipped;
+  int runs = 0;
+  const std::string new_name = code + ".new";
   const long long count = (static_cast<long long>(last) - first + step) / step;
   int n = first;
   for (long long k = 0; k < count; ++k, n += step) {
     Run_File_Names[2] = Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
     const std::string data = Run_File_Names[2];
-    if (!File_Exists(data + extension) && !Multi_Pattern_Form) continue;
+    if (!File_Exists(data + extension) && !Multi_Pattern_Form) {
+      skipped.push_back(data + extension);
+      quellix::system::Write_Record(Series_Log_Unit,
+                                    " => Number " + Digits(n) + " skipped: no data file " + data + extension);
+      continue;
+    }
     Data_File_Extensions[1] = extension;
     Message_Unit = Series_Log_Unit;
-    Run_Refinement(0);
-    if (Last_Run_Status != Exit_Finished) ++Sequential_Incomplete_Runs;
+    const std::string pattern = Multi_Pattern_Form ? code + " (" + Digits(n) + ")" : data + extension;
+    const std::optional<fs::file_time_type> new_before = Write_Time(new_name);
+    bool stopped = false;
+    std::string reason;
+    {
+      const Series_Run_Scope scope(pattern, reason);
+      try {
+        Run_Refinement(0);
+      } catch (const Series_Run_Stopped&) {
+        stopped = true;
+      }
+    }
+    if (stopped) {
+      Close_Run_Units();
+      Write_Screen_Message(" => The run of " + pattern + " stopped: the series goes on with the next pattern");
+    }
+    ++runs;
+    // A run that kept its state out of the control file (a non-physical profile, a fit that got
+    // worse) leaves the next pattern the last good start; its state is kept under its own name.
+    const bool diverted = !stopped && Unsound_End_Diverts;
+    const std::optional<fs::file_time_type> new_after = Write_Time(new_name);
+    const bool new_written = new_after && new_after != new_before;
+    if (new_written && !Multi_Pattern_Form) Copy_File(new_name, data + ".new");
+    if (stopped) {
+      failed.push_back({pattern, "stopped" + (reason.empty() ? std::string() : ": " + reason)});
+    } else if (Last_Run_Status != Exit_Finished) {
+      failed.push_back({pattern, "the refinement did not finish" + (reason.empty() ? std::string() : ": " + reason)});
+    } else if (diverted) {
+      failed.push_back({pattern, "ended unsound (non-physical profile or worse fit)"});
+    }
+    if (!failed.empty() && failed.back().name == pattern) {
+      ++Sequential_Incomplete_Runs;
+      if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
+      Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
+                           "; the next pattern starts from the last good control file");
+    }
     ++Processed_File_Count;
     Message_Unit = 6;
     std::string per_run;
@@ -297,13 +476,32 @@ void Run_Sequential_Mode(std::string& argument_line) {
     Delete_File(code + ".sum");
     Copy_Kept_Files(code, data);
     quellix::system::Write_Record(Series_Log_Unit, std::string(80, '-'));
-    if (Finish_Asked_By_User) break;
+    if (Finish_Asked_By_User || Stop_Asked_By_User) break;
   }
 
+  // The end: the counts, the patterns that failed, the numbers without a data file; the lines go
+  // to the screen and to the log.
+  std::vector<std::string> end_lines;
+  if (!skipped.empty()) {
+    std::string line = " => Numbers without a data file, skipped:";
+    for (const std::string& name : skipped) line += " " + name;
+    end_lines.push_back(line);
+  }
+  if (!failed.empty()) {
+    end_lines.push_back(" => Patterns that failed: " + Digits(static_cast<int>(failed.size())) + " of " + Digits(runs));
+    for (const Failed_Pattern& f : failed) end_lines.push_back("    " + f.name + ": " + f.why);
+  }
+  for (const std::string& line : end_lines) quellix::system::Write_Record(Series_Log_Unit, line);
   Message_Unit = 6;
+  for (const std::string& line : end_lines) Write_Screen_Message(line);
   if (Processed_File_Count != 0) {
     Write_Message_Value(" Number of processed files: ", Processed_File_Count, 0.0f, 1);
-    Write_Screen_Message(" => Normal end...Details in " + code + ".log file");
+    if (failed.empty()) {
+      Write_Screen_Message(" => Normal end...Details in " + code + ".log file");
+    } else {
+      Write_Screen_Message(" => End with " + Digits(static_cast<int>(failed.size())) +
+                           " failed pattern(s)...Details in " + code + ".log file");
+    }
   } else {
     Write_Screen_Message(" WARNING!: No file processed! Check the input code for data files! ");
     Sequential_Incomplete_Runs = 1;

@@ -62,6 +62,7 @@ void Check_Stop_File(int& cycle) {
   const std::string_view trimmed = quellix::strings::Trim_Right(request);
   if (trimmed == "TARNVALE STOP REQUIRED") {
     Report_Request(name, trimmed);
+    Stop_Asked_By_User = true;
     Show_Stop_Warning("TARNVALE INTERRUPTED", 1);
   } else if (trimmed == "TARNVALE FINISH REQUIRED") {
     Report_Request(name, trimmed);

@@ -10,6 +10,8 @@ namespace tarnvale {
 // ends after the cycle in hand with its final calculations, as a stop file asking to finish
 // does, and a series runs no further file. Whoever sets it clears it before the next run.
 inline bool Finish_Asked_By_User = false;
+// Set when the stop file stops a run: a series ends with it.
+inline bool Stop_Asked_By_User = false;
 // The first line of the stop file at the last check.
 inline std::string Stop_File_Line;
 // "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss" of the last Write_Date_Time, blank-padded to 70.

@@ -310,7 +310,8 @@ TEST_F(Series, PaddedMissingAndZeroNumbers) {
   EXPECT_TRUE(Contains(r.out, " => Number of processed files:       3"));
   EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing pad010.xy"));
   EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing pad007.xy"));
-  EXPECT_FALSE(Contains(r.out, "pad009"));
+  EXPECT_FALSE(Contains(r.out, "processing pad009"));
+  EXPECT_TRUE(Contains(r.out, " => Numbers without a data file, skipped: pad009.xy\n"));
   EXPECT_TRUE(std::filesystem::exists("pad010.prf"));
   EXPECT_LT(r.out.find("pad010.xy"), r.out.find("pad007.xy"));
   // A series through 0 names its files with plain digits.
@@ -392,6 +393,198 @@ TEST_F(Series_Arguments, AnswersCountAndTemperatureFile) {
     EXPECT_EQ(line, c.left);
     EXPECT_EQ(Message_Unit, 6);
     quellix::system::Close_All_Units();
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+std::size_t Count_Of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The silicon example refined as a series over copies of its pattern (four parameters, a few
+// hundredths of a second a run): the results go to si.seq, one NEW_REFINEMENT block a pattern.
+class Silicon_Series : public Tarncon {
+ protected:
+  void SetUp() override {
+    Tarncon::SetUp();
+    control_ = Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+    data_ = Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat");
+    Write("si.pcr", control_);
+  }
+  void Write_Patterns(std::initializer_list<int> numbers) {
+    for (int n : numbers) Write("si" + std::to_string(n) + ".dat", data_);
+  }
+  static void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  // Every line of standard error names the pattern it comes from.
+  static void Expect_Named_Error_Lines(const std::string& err, const std::vector<std::string>& patterns) {
+    std::size_t start = 0;
+    int lines = 0;
+    while (start < err.size()) {
+      const std::size_t end = std::min(err.find('\n', start), err.size());
+      const std::string line = err.substr(start, end - start);
+      bool named = false;
+      for (const std::string& p : patterns) named = named || line.rfind(p + ": ", 0) == 0;
+      EXPECT_TRUE(named) << line;
+      ++lines;
+      start = end + 1;
+    }
+    EXPECT_GT(lines, 0);
+  }
+  std::string control_, data_;
+};
+
+// An unreadable file is reported and the series goes on; a missing number is named; the end
+// counts the failures and the exit status says that the series was not all done.
+TEST_F(Silicon_Series, AnUnreadableFileAndAGapDoNotEndTheSeries) {
+  Write_Patterns({1, 4});
+  Write("si2.dat", "10.0 0.02 120.0\n100 101 word 103\n");
+  const Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "4", "nnnnn"});
+  EXPECT_EQ(r.status, Exit_Run_Incomplete) << r.out << r.err;
+  for (const char* name : {"si1.dat", "si2.dat", "si4.dat"})
+    EXPECT_TRUE(Contains(r.out, std::string("      ## Tarnvale processing ") + name)) << r.out;
+  EXPECT_TRUE(Contains(r.out, " => Numbers without a data file, skipped: si3.dat\n"));
+  EXPECT_TRUE(Contains(r.out, " => Patterns that failed: 1 of 3\n"));
+  EXPECT_TRUE(Contains(r.out, "    si2.dat: stopped: "));
+  EXPECT_TRUE(Contains(r.out, " => End with 1 failed pattern(s)...Details in si.log file"));
+  EXPECT_FALSE(Contains(r.out, "Normal end"));
+  Expect_Named_Error_Lines(r.err, {"si2.dat"});
+  const std::string seq = Read("si.seq");
+  EXPECT_EQ(Count_Of(seq, "NEW_REFINEMENT"), 2u) << seq;
+  EXPECT_TRUE(Contains(seq, "NEW_REFINEMENT       si1\n"));
+  EXPECT_TRUE(Contains(seq, "NEW_REFINEMENT       si4\n"));
+  const std::string log = Read("si.log");
+  EXPECT_TRUE(Contains(log, " => Number 3 skipped: no data file si3.dat\n"));
+  EXPECT_TRUE(Contains(log, " => The run of si2.dat stopped: the series goes on with the next pattern\n"));
+  EXPECT_TRUE(Contains(log, " => Patterns that failed: 1 of 3\n"));
+  EXPECT_NE(Read("si.pcr"), control_);  // refined by the good patterns
+}
+
+// Runs that end on a singular matrix (a strain parameter refined without a strain model) leave
+// no result and no refined control file, each its state in its own .new, and the end names them.
+TEST_F(Silicon_Series, FailingRefinementsAreCountedAndNamed) {
+  Replace(control_, "     1.00000     0.000     0.000     0.000     0.000     0.000",
+          "     1.00000     0.000     0.000     1.000     0.000     0.000");
+  Write("si.pcr", control_);
+  Write_Patterns({1, 2});
+  const Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn"});
+  EXPECT_EQ(r.status, Exit_Run_Incomplete) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => Patterns that failed: 2 of 2\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out,
+                       "    si1.dat: the refinement did not finish: Singular Matrix!!; its state is kept in "
+                       "si1.new\n"));
+  EXPECT_TRUE(Contains(r.out,
+                       "    si2.dat: the refinement did not finish: Singular Matrix!!; its state is kept in "
+                       "si2.new\n"));
+  EXPECT_FALSE(Contains(r.out, "Normal end"));
+  Expect_Named_Error_Lines(r.err, {"si1.dat", "si2.dat"});
+  EXPECT_EQ(Count_Of(r.err, "Singular Matrix!!"), 2u);
+  EXPECT_FALSE(std::filesystem::exists("si.seq"));
+  EXPECT_EQ(Read("si.pcr"), control_);
+  EXPECT_TRUE(std::filesystem::exists("si1.new"));
+  EXPECT_TRUE(std::filesystem::exists("si2.new"));
+}
+
+// A pattern that ends with a non-physical profile is no result: the control file keeps the last
+// good start, the pattern's state goes to its own .new, and the end says so.
+TEST_F(Silicon_Series, ANonPhysicalEndIsNotCarriedIntoTheNextPattern) {
+  Replace(control_, "   0.004133  -0.007618", "   0.004133  -0.011000");
+  Write("si.pcr", control_);
+  Write_Patterns({1, 2});
+  const Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn"});
+  EXPECT_EQ(r.status, Exit_Run_Incomplete) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => Patterns that failed: 2 of 2\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out,
+                       "    si1.dat: ended unsound (non-physical profile or worse fit); its state is kept in "
+                       "si1.new\n"));
+  EXPECT_FALSE(Contains(r.out, "Normal end"));
+  EXPECT_EQ(Read("si.pcr"), control_);
+  for (const char* name : {"si1.new", "si2.new"}) {
+    SCOPED_TRACE(name);
+    const std::string kept = Read(name);
+    EXPECT_FALSE(kept.empty());
+    EXPECT_NE(kept, control_);
+  }
+  EXPECT_FALSE(std::filesystem::exists("si.seq"));
+  EXPECT_TRUE(Contains(Read("si.log"), "non-physical profile at the end: negative GAUSSIAN FWHM^2"));
+}
+
+// The temperature file: lines that name the data file and give TSAMP. One that cannot be opened
+// refuses the series; a pattern it does not name is said to keep its temperature.
+TEST_F(Silicon_Series, TheTemperatureFile) {
+  Write_Patterns({1, 2});
+  Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn", "-temp", "temp.txt"});
+  EXPECT_NE(r.status, 0);
+  const std::string refused = " => The temperature file temp.txt cannot be opened: no pattern of the series is refined";
+  EXPECT_TRUE(Contains(r.out, refused)) << r.out;
+  EXPECT_TRUE(Contains(Read("si.log"), refused));
+  EXPECT_FALSE(Contains(r.out, "## Tarnvale processing"));
+  EXPECT_EQ(Read("si.pcr"), control_);
+
+  Write("temps.txt", "si1.dat  TSAMP  6.8\nother.dat TSAMP 50\n");
+  r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn", "-temp", "temps.txt"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string seq = Read("si.seq");
+  EXPECT_TRUE(Contains(seq, "PARVAL     0      6.8000")) << seq;
+  EXPECT_TRUE(Contains(Read("si.log"), " => No temperature of si2.dat in temps.txt: TSAMP stays"));
+}
+
+// A second series keeps the user's original start, starts a new .seq (the earlier one kept
+// aside) unless a starting count continues it, and says which.
+TEST_F(Silicon_Series, ASecondSeriesKeepsTheFirstOnesFiles) {
+  Write_Patterns({1, 2});
+  Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string first_seq = Read("si.seq");
+  EXPECT_EQ(Count_Of(first_seq, "NEW_REFINEMENT"), 2u);
+  const std::string refined = Read("si.pcr");
+  r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Read("si_init_save.pcr"), control_);
+  EXPECT_EQ(Read("si_init_save_2.pcr"), refined);
+  EXPECT_EQ(Count_Of(Read("si.seq"), "NEW_REFINEMENT"), 2u);
+  EXPECT_EQ(Read("si_prev.seq"), first_seq);
+  EXPECT_TRUE(Contains(r.out,
+                       " => The results of an earlier series are kept in si_prev.seq; the series starts a new "
+                       "si.seq"));
+  // The same start again is not saved again; a starting count extends the file.
+  r = Run_Tarncon({"seq", "si", "si.dat", "1", "2", "nnnnn", "2"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(std::filesystem::exists("si_init_save_3.pcr") && Read("si_init_save_3.pcr") == refined);
+  EXPECT_EQ(Count_Of(Read("si.seq"), "NEW_REFINEMENT"), 4u);
+  EXPECT_TRUE(Contains(r.out, " => The series extends si.seq, which holds the results of an earlier series"));
+  EXPECT_TRUE(Contains(Read("si.log"), " => The series extends si.seq"));
+}
+
+// The five keep answers: the calculated pattern of each run only with the fifth.
+TEST_F(Silicon_Series, TheKeepAnswersChooseTheFiles) {
+  Write_Patterns({1});
+  struct Case {
+    const char* answers;
+    bool prf, calc;
+  };
+  for (const Case& c : {Case{"nnnnn", false, false}, Case{"ynnnn", true, false}, Case{"nnnny", false, true}}) {
+    SCOPED_TRACE(c.answers);
+    std::filesystem::remove("si1.prf");
+    std::filesystem::remove("si1.calc");
+    Write("si.pcr", control_);
+    const Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "1", c.answers});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(std::filesystem::exists("si1.prf"), c.prf);
+    EXPECT_EQ(std::filesystem::exists("si1.calc"), c.calc);
+    if (c.calc) {
+      EXPECT_TRUE(Contains(Read("si1.calc"), "! Calculated Pattern for si1"));
+    }
   }
 }
 

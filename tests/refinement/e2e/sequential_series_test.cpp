@@ -90,7 +90,7 @@ TEST(Sequential_Series, EachPatternOfTheSeriesGivesItsOwnRefinedCell) {
 
 // The temperature of each file of a series from the file named after "-temp": the line that holds
 // the file's name and "TSAMP"; the value goes to the series' result lines. A temperature file that
-// cannot be read leaves the temperature at 0 and the series goes on.
+// cannot be read refuses the series.
 TEST(Sequential_Series, SampleTemperaturesFromAnExternalFile) {
   const fs::path dir = fs::temp_directory_path() / ("tarncon_series_temp_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -125,14 +125,15 @@ TEST(Sequential_Series, SampleTemperaturesFromAnExternalFile) {
   EXPECT_NEAR(read[1], 10.25, 1e-3);
   EXPECT_EQ(e2e::Read(dir / "temps.txt"), temps);
 
-  // A missing temperature file: the series still refines, at temperature 0.
+  // A missing temperature file refuses the series: no pattern is refined at a temperature of 0.
   e2e::Write(dir / "pnma_s.pcr", pcr);
   fs::remove(dir / "pnma_s.seq");
-  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "1", "nnnnn", "-temp", "absent.txt"}), 0)
+  EXPECT_NE(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "1", "nnnnn", "-temp", "absent.txt"}), 0);
+  EXPECT_NE(e2e::Read(dir / "screen.txt").find(" => The temperature file absent.txt cannot be opened"),
+            std::string::npos)
       << e2e::Read(dir / "screen.txt");
-  const std::vector<double> none = temperatures();
-  ASSERT_EQ(none.size(), 1u);
-  EXPECT_EQ(none[0], 0.0);
+  EXPECT_FALSE(fs::exists(dir / "pnma_s.seq"));
+  EXPECT_EQ(e2e::Read(dir / "pnma_s.pcr"), pcr);
   fs::remove_all(dir);
 }
 
