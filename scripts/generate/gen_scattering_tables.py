@@ -4,16 +4,17 @@ form-factor tables of the scattering module as C++ source.
 
 Usage (from the repository root):
 
-    /usr/bin/python3 scripts/generate/gen_scattering_tables.py <tables.md> [<pymatgen periodic_table.json>]
+    /usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt [<output root>] [--pymatgen <periodic_table.json>]
 
-The table text is the suite's own Markdown text of the chemical and scattering tables; it fixes the row
-orders, the labels and the rows it prints in full, which are taken from it verbatim. Every other
-value comes from a published compilation, read through Debian's packages:
+The data file holds the figures the suite's own table of the chemical and scattering tables
+fixes: the row orders, the labels and the rows it prints in full, which are taken from it
+verbatim (its header lines, starting with "#", give each section's fields). Every other value
+comes from a published compilation, read through Debian's packages:
 
 - X-ray form factors of the neutral atoms: International Tables for Crystallography Vol. C,
   Table 6.1.1.4 (four Gaussians and a constant), as held by python3-gemmi (its IT92 table).
   The ion rows and valence silicon are not in that copy; they stay untabulated (flag false)
-  unless the table text prints them.
+  unless the data file gives them.
 - Coherent neutron scattering lengths: V. F. Sears, Neutron News 3 (1992) 26-37 (gemmi's
   Neutron92); incoherent and absorption cross-sections: the same compilation as held by
   python3-periodictable.
@@ -26,9 +27,10 @@ value comes from a published compilation, read through Debian's packages:
   the K-alpha1 energy of each tube line by gemmi's cromer_liberman (Z <= 92 only) and rounded to
   three decimals.
 - Magnetic form factors: P. J. Brown, International Tables for Crystallography Vol. C (2006),
-  section 4.4.5, from ../shared/data/magnetic_form_factors.tsv beside the repository.
+  section 4.4.5, from scripts/generate/tables/magnetic_form_factors.tsv.
 
-Writes library/scattering/{element_rows,xray_form_rows,anomalous_rows,magnetic_form_rows}.cpp.
+Writes library/scattering/{element_rows,xray_form_rows,anomalous_rows,magnetic_form_rows}.cpp
+under <output root> (the repository by default).
 """
 
 import csv
@@ -41,46 +43,51 @@ import gemmi
 import periodictable
 
 ROOT = Path(__file__).resolve().parents[2]
-OUT = ROOT / "library" / "scattering"
-MAGNETIC_TSV = ROOT.parent / "shared" / "data" / "magnetic_form_factors.tsv"
+MAGNETIC_TSV = ROOT / "scripts" / "generate" / "tables" / "magnetic_form_factors.tsv"
 PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json")
 HC = 12398.419843  # eV * angstrom
 
 SCRIPT = "scripts/generate/gen_scattering_tables.py"
-COMMAND = ("/usr/bin/python3 scripts/generate/gen_scattering_tables.py <tables.md> "
-           "[<pymatgen periodic_table.json>]")
+COMMAND = "/usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt"
+SECTIONS = ("elements", "element rows", "xray labels", "xray rows", "anomalous symbols", "tube lines",
+            "anomalous rows", "magnetic j0 keys", "magnetic j6 keys", "magnetic rows")
 
 
 def fail(message):
     sys.exit("gen_scattering_tables: " + message)
 
 
+def read_sections(path):
+    """The data file's sections by name, each a list of rows of stripped fields."""
+    sections = {}
+    current = None
+    for line in Path(path).read_text(encoding="utf-8").splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        m = re.fullmatch(r"\[(.*)\]", line)
+        if m:
+            current = m.group(1)
+            if current not in SECTIONS or current in sections:
+                fail("unknown or repeated section %r" % line)
+            sections[current] = []
+        elif current is None:
+            fail("line outside a section: %r" % line)
+        else:
+            sections[current].append([field.strip() for field in line.split("|")])
+    if sorted(sections) != sorted(SECTIONS):
+        fail("expected the sections %s" % ", ".join(SECTIONS))
+    return sections
+
+
 def number(text):
-    """A decimal as printed in the table text (Unicode minus allowed), kept as text."""
-    text = text.strip().replace("\u2212", "-")
+    """A decimal as the data file gives it, kept as text."""
+    text = text.strip()
     float(text)
     return text
 
 
-def section(text, title):
-    start = text.find(title)
-    if start < 0:
-        fail("section %r not found" % title)
-    end = text.find("\n# Part ", start + 1)
-    return text[start:end if end > 0 else len(text)]
-
-
-def table_rows(block, header_start):
-    """Rows of the Markdown table whose header line begins with header_start."""
-    start = block.find(header_start)
-    if start < 0:
-        fail("table %r not found" % header_start)
-    rows = []
-    for line in block[start:].lstrip("\n").split("\n")[2:]:
-        if not line.startswith("|"):
-            break
-        rows.append([cell.strip() for cell in line.strip().strip("|").split("|")])
-    return rows
+def numbers(field):
+    return [number(v) for v in field.split(",")]
 
 
 def lit(text):
@@ -111,19 +118,19 @@ def header(out, what, sources):
 
 # ----------------------------------------------------------------------------- elements
 
-def element_rows(text, pymatgen):
-    block = section(text, ": Element table and lookups")
-    listing = re.search(r"^1 H Hydrogen,.*$", block, re.M).group(0)
+def element_rows(data, pymatgen):
     rows = []
-    for item in listing.rstrip(".").split(", "):
-        m = re.match(r"(\d+) (\S+) (.*)$", item)
-        name = "" if m.group(3) == "(blank name)" else m.group(3)
-        rows.append((int(m.group(1)), m.group(2), name))
+    for cells in data["elements"]:
+        if len(cells) != 3:
+            fail("element line %r" % cells)
+        rows.append((int(cells[0]), cells[1], cells[2]))
     if [r[0] for r in rows] != list(range(1, 109)):
         fail("element rows are not 1 to 108")
 
     given = {}
-    for cells in table_rows(block, "| Row | Symbol |"):
+    for cells in data["element rows"]:
+        if len(cells) != 12:
+            fail("element row %r" % cells)
         given[int(cells[0])] = cells
 
     zero_covalent = {70} | set(range(85, 90)) | {91} | set(range(93, 106))
@@ -136,8 +143,8 @@ def element_rows(text, pymatgen):
             c = given[row]
             if c[1] != symbol.strip():
                 fail("row %d symbol" % row)
-            ox = [int(v) for v in c[7].replace("\u2212", "-").split(",")]
-            ir = [number(v) for v in c[8].split(",")]
+            ox = [int(v) for v in c[7].split(",")]
+            ir = numbers(c[8])
             out.append(dict(symbol=symbol, name=name, z=int(c[2]), weight=number(c[3]),
                             cov=number(c[4]), vdw=number(c[5]), vol=number(c[6]), ox=ox, ir=ir,
                             b=number(c[9]), inc=number(c[10]), abs=number(c[11])))
@@ -202,15 +209,14 @@ def element_rows(text, pymatgen):
 
 # ----------------------------------------------------------------------------- X-ray
 
-def xray_rows(text):
-    block = section(text, ": X-ray form-factor table")
-    labels = []
-    for m in re.finditer(r"^- (\d+) to (\d+): (.*)\.$", block, re.M):
-        labels += re.findall(r'"([^"]*)"', m.group(3))
+def xray_rows(data):
+    labels = [cells[0] for cells in data["xray labels"]]
     if len(labels) != 214:
         fail("expected 214 X-ray labels, found %d" % len(labels))
     given = {}
-    for cells in table_rows(block, "| Entry | Label |"):
+    for cells in data["xray rows"]:
+        if len(cells) != 6:
+            fail("X-ray row %r" % cells)
         given[int(cells[0])] = cells
 
     names = {e.symbol.lower(): e.number for e in periodictable.elements if e.number > 0}
@@ -221,10 +227,10 @@ def xray_rows(text):
         z = {"ze": 1, "d": 1}.get(label, names.get(element))
         if i in given:
             c = given[i]
-            if c[1].strip('"') != label or int(c[2]) != z:
+            if c[1] != label or int(c[2]) != z:
                 fail("X-ray entry %d" % i)
-            a = [number(v) for v in c[3].split(",")]
-            b = [number(v) for v in c[4].split(",")]
+            a = numbers(c[3])
+            b = numbers(c[4])
             out.append((label, z, a, b, number(c[5]), True, "printed"))
         elif m.group(2) == "" and m.group(3) is None:
             coef = gemmi.Element(z).it92.get_coefs()
@@ -252,16 +258,17 @@ def xray_rows(text):
 
 # ----------------------------------------------------------------------------- anomalous
 
-def anomalous_rows(text):
-    block = section(text, ": Anomalous-scattering table")
-    listing = re.search(r"^- The 98 symbols, in record order: (.*) \(one-letter", block, re.M).group(1)
-    symbols = listing.split(", ")
+def anomalous_rows(data):
+    symbols = [cells[0] for cells in data["anomalous symbols"]]
     if len(symbols) != 98 or symbols[-1] != "ze":
         fail("anomalous symbols")
-    lines_table = table_rows(block, "| row | `Target` |")
-    tube = [(c[1], number(c[2]), number(c[3]), number(c[4])) for c in lines_table]
+    if len(data["tube lines"]) != 7 or any(len(c) != 4 for c in data["tube lines"]):
+        fail("expected 7 tube lines of four fields")
+    tube = [(c[0], number(c[1]), number(c[2]), number(c[3])) for c in data["tube lines"]]
     given = {}
-    for cells in table_rows(block, "| rec | symbol |"):
+    for cells in data["anomalous rows"]:
+        if len(cells) != 12:
+            fail("anomalous row %r" % cells)
         given[int(cells[0])] = cells
 
     # Californium takes record 98, as its atomic number says; the zero record "ze" follows.
@@ -315,27 +322,24 @@ def anomalous_rows(text):
 
 # ----------------------------------------------------------------------------- magnetic
 
-def magnetic_rows(text):
-    block = section(text, ": Magnetic form-factor tables")
-    j0_keys = re.search(r"^Keys of `Magnetic_J0_Table`, in record order \(119\):\n(.*)\.$",
-                        block, re.M).group(1).split(", ")
-    j6_keys = re.search(r"^Keys of `Magnetic_J6_Table` \(39\): (.*)\.$", block, re.M).group(1).split(", ")
+def magnetic_rows(data):
+    j0_keys = [cells[0] for cells in data["magnetic j0 keys"]]
+    j6_keys = [cells[0] for cells in data["magnetic j6 keys"]]
     if len(j0_keys) != 119 or len(j6_keys) != 39:
         fail("magnetic key lists")
     j2_keys = [k[1:] for k in j0_keys[:97]]
     if j2_keys[58:97] != j6_keys:
         fail("j6 keys are not j0 records 59 to 97")
 
-    order_of = {"⟨j0⟩": 0, "⟨j2⟩": 2, "⟨j4⟩": 4, "⟨j6⟩": 6}
     given = {}
-    for cells in table_rows(block, "| table | rec | label |"):
-        given[(order_of[cells[0]], int(cells[1]))] = (cells[2], [number(v) for v in cells[3:10]])
-    for cells in table_rows(block, "\n| rec | label | A |"):
-        given[(0, int(cells[0]))] = (cells[1], [number(v) for v in cells[2:9]])
+    for cells in data["magnetic rows"]:
+        if len(cells) != 10 or cells[0] not in ("0", "2", "4", "6"):
+            fail("magnetic row %r" % cells)
+        given[(int(cells[0]), int(cells[1]))] = (cells[2], [number(v) for v in cells[3:10]])
 
     tsv = {}
     with MAGNETIC_TSV.open(encoding="utf-8") as f:
-        for r in csv.DictReader(f, delimiter="\t"):
+        for r in csv.DictReader((line for line in f if not line.startswith("#")), delimiter="\t"):
             if r["d"] or r["E"]:
                 continue  # the four-Gaussian 5d fits have no place in these tables
             key = (r["ion"].upper() + r["charge"], int(r["order"]))
@@ -389,18 +393,27 @@ def magnetic_rows(text):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    args = sys.argv[1:]
+    pm_path = PYMATGEN_JSON
+    if "--pymatgen" in args:
+        k = args.index("--pymatgen")
+        if k + 1 >= len(args):
+            sys.exit(__doc__)
+        pm_path = Path(args[k + 1])
+        del args[k:k + 2]
+    if len(args) not in (1, 2):
         sys.exit(__doc__)
-    text = Path(sys.argv[1]).read_text(encoding="utf-8")
-    pm_path = Path(sys.argv[2]) if len(sys.argv) == 3 else PYMATGEN_JSON
+    data = read_sections(args[0])
+    out = (Path(args[1]) if len(args) == 2 else ROOT) / "library" / "scattering"
+    out.mkdir(parents=True, exist_ok=True)
     pymatgen = json.loads(pm_path.read_text(encoding="utf-8"))
 
-    (OUT / "element_rows.cpp").write_text("\n".join(element_rows(text, pymatgen)))
-    xray, xray_missing = xray_rows(text)
-    (OUT / "xray_form_rows.cpp").write_text("\n".join(xray))
-    anomalous, anomalous_missing = anomalous_rows(text)
-    (OUT / "anomalous_rows.cpp").write_text("\n".join(anomalous))
-    (OUT / "magnetic_form_rows.cpp").write_text("\n".join(magnetic_rows(text)))
+    (out / "element_rows.cpp").write_text("\n".join(element_rows(data, pymatgen)))
+    xray, xray_missing = xray_rows(data)
+    (out / "xray_form_rows.cpp").write_text("\n".join(xray))
+    anomalous, anomalous_missing = anomalous_rows(data)
+    (out / "anomalous_rows.cpp").write_text("\n".join(anomalous))
+    (out / "magnetic_form_rows.cpp").write_text("\n".join(magnetic_rows(data)))
     print("X-ray entries without source coefficients (%d): %s" % (len(xray_missing), " ".join(xray_missing)))
     print("Anomalous records without source values (%d): %s" % (len(anomalous_missing),
                                                                 " ".join(anomalous_missing)))
