@@ -35,4 +35,12 @@ std::size_t Extension_Point(std::string_view path);
 // that run's result.
 bool Written_Since(std::string_view path, std::filesystem::file_time_type start);
 
+// The suite's directory for a program started without TARNVALE: when TARNVALE is unset or blank,
+// the nearest folder at or above the running program's own folder (at most four levels up) that
+// holds `relative` (an install: <prefix>/bin/program beside <prefix>/Docs/...), or its suite/
+// folder that does (a build tree: build/tools/x/program beside build/suite/). The folder found
+// becomes TARNVALE for this process and the programs it starts; a TARNVALE that is set is kept.
+// Returns the folder taken, empty when TARNVALE was set or nothing was found.
+std::string Take_Suite_Directory_When_Unset(std::string_view relative);
+
 }  // namespace quellix::system

@@ -162,4 +162,32 @@ TEST_F(Trelvik, MissingDatabaseStopsWithItsMessageAndNoResultsFile) {
   EXPECT_EQ(Run(dir, "", dir.string()), 1);
 }
 
+TEST_F(Trelvik, WithoutTarnvaleTheDatabaseOfItsBuildTreeOrInstallIsRead) {
+  // The program as built, a copy in an install layout beside its Docs folder, and a copy with no
+  // suite around it.
+  const fs::path dir = Fresh_Tool_Folder("trelvik", "unset");
+  fs::create_directories(dir / "inst" / "bin");
+  fs::create_directories(dir / "inst" / "Docs");
+  fs::create_directories(dir / "alone" / "bin");
+  fs::copy_file(TRELVIK_EXE, dir / "inst" / "bin" / "trelvik");
+  fs::copy_file(Suite_Root + "/Docs/magnetic_data.txt", dir / "inst" / "Docs" / "magnetic_data.txt");
+  fs::copy_file(TRELVIK_EXE, dir / "alone" / "bin" / "trelvik");
+  struct Case {
+    std::string program;
+    int status;
+  };
+  for (const Case& c : {Case{TRELVIK_EXE, 0}, Case{(dir / "inst" / "bin" / "trelvik").string(), 0},
+                        Case{(dir / "alone" / "bin" / "trelvik").string(), 1}}) {
+    fs::remove(dir / "trelvik_results.txt");
+    EXPECT_EQ(Run_Tool(dir, c.program, {}, "1\n1\n444\n\n\n0\n", {"TARNVALE"}), c.status) << c.program;
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    if (c.status == 0) {
+      EXPECT_EQ(Read_Text_File(dir / "trelvik_results.txt"), Library_Listing(trelvik::Find_By_Serial_Number(444)))
+          << c.program;
+    } else {
+      EXPECT_NE(screen.find(" => The TARNVALE environment variable is not defined! "), std::string::npos) << screen;
+    }
+  }
+}
+
 }  // namespace
