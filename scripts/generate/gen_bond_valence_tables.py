@@ -3,13 +3,14 @@
 
 Usage (from the repository root):
 
-    /usr/bin/python3 scripts/generate/gen_bond_valence_tables.py <tables.md> [<data folder>] \
-        [<pymatgen periodic_table.json>]
+    /usr/bin/python3 scripts/generate/gen_bond_valence_tables.py scripts/generate/tables/bond_valence_tables.txt \
+        [<data folder>] [<pymatgen periodic_table.json>]
 
-The table text is the suite's own Markdown text of the bond-valence tables; it fixes the key lists
-and row orders, the anion radii and the rows it prints in full, which are taken from it verbatim.
-Every other value comes from the published compilations in the data folder (default ../shared/data
-beside the repository):
+The data file holds the figures the suite's own table of the bond-valence tables fixes: the key
+lists and row orders, the anion radii and the rows it prints in full, which are taken from it
+verbatim (its header lines, starting with "#", give each section's fields). Every other value
+comes from the published compilations in the data folder (default ../shared/data beside the
+repository):
 
 - bvparm.cif: I. D. Brown, "Accumulated table of bond valence parameters" (IUCr, 2020-11-25).
   For each cation key and anion the first row of the pair (the file lists the most reliable
@@ -42,8 +43,10 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "library" / "bondvalence"
 SCRIPT = "scripts/generate/gen_bond_valence_tables.py"
-COMMAND = ("/usr/bin/python3 scripts/generate/gen_bond_valence_tables.py <tables.md> [<data folder>] "
-           "[<pymatgen periodic_table.json>]")
+COMMAND = ("/usr/bin/python3 scripts/generate/gen_bond_valence_tables.py scripts/generate/tables/bond_valence_tables.txt "
+           "[<data folder>] [<pymatgen periodic_table.json>]")
+SECTIONS = ("species keys", "species rows", "bv keys", "anion keys", "anion radii", "oxide keys", "soft keys",
+            "oxide rows", "soft rows")
 PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json")
 
 ANION_ELEMENTS = ["O", "F", "Cl", "Br", "I", "S", "Se", "Te", "N", "P", "As", "H", "O", "Se"]
@@ -54,34 +57,43 @@ def fail(message):
     sys.exit("gen_bond_valence_tables: " + message)
 
 
-def section(text, title):
-    start = text.find(title)
-    if start < 0:
-        fail("section %r not found" % title)
-    end = text.find("\n# Part ", start + 1)
-    return text[start:end if end > 0 else len(text)]
+def field(text):
+    """A field of the data file: a text in double quotes keeps its blanks."""
+    text = text.strip()
+    if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
+        return text[1:-1]
+    if '"' in text:
+        fail("bad quoted field %r" % text)
+    return text
 
 
-def table_rows(block, header_start):
-    start = block.find(header_start)
-    if start < 0:
-        fail("table %r not found" % header_start)
-    rows = []
-    for line in block[start:].lstrip("\n").split("\n")[2:]:
-        if not line.startswith("|"):
-            break
-        rows.append([cell.strip() for cell in line.strip().strip("|").split("|")])
+def read_sections(path):
+    """The data file's sections by name, each a list of rows of fields."""
+    sections = {}
+    current = None
+    for line in Path(path).read_text(encoding="utf-8").splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        m = re.fullmatch(r"\[(.*)\]", line)
+        if m:
+            current = m.group(1)
+            if current not in SECTIONS or current in sections:
+                fail("unknown or repeated section %r" % line)
+            sections[current] = []
+        elif current is None:
+            fail("line outside a section: %r" % line)
+        else:
+            sections[current].append([field(f) for f in line.split("|")])
+    if sorted(sections) != sorted(SECTIONS):
+        fail("expected the sections %s" % ", ".join(SECTIONS))
+    return sections
+
+
+def rows_of(table, section, cells):
+    rows = table[section]
+    if any(len(r) != cells for r in rows):
+        fail("every row of [%s] has %d fields" % (section, cells))
     return rows
-
-
-def key_list(block, lead):
-    start = block.find(lead)
-    if start < 0:
-        fail("key list %r not found" % lead)
-    line = block[start + len(lead):].split("\n", 1)[0]
-    if '"' in line:
-        return re.findall(r'"([^"]*)"', line)
-    return [k.strip() for k in line.rstrip(".").split(",")]
 
 
 def lit(value):
@@ -166,17 +178,16 @@ def round_sig(text, digits=5):
     return "%.*g" % (digits, value)
 
 
-def ionic_species(text, data):
-    block = section(text, ": Ionic species table")
-    keys = key_list(block, "The 183 keys in table order: ")
+def ionic_species(table, data):
+    keys = [r[0] for r in rows_of(table, "species keys", 1)]
     if len(keys) != 183:
         fail("expected 183 species keys, found %d" % len(keys))
     unitary = {}
     for r in read_tsv(data / "softbv_database_unitary.txt"):
         unitary.setdefault((r[1].upper(), int(r[2])), r)
     given = {}
-    for r in table_rows(block, "| `Z` | `Key` |"):
-        given[r[1].strip('"')] = r
+    for r in rows_of(table, "species rows", 10):
+        given[r[1]] = r
     out_rows, missing = [], []
     for key in keys:
         k = key.strip()
@@ -255,16 +266,16 @@ BV_ODD_B = {("CO+9", 1): "o", ("CR+9", 1): "o", ("V+9", 1): "o", ("FE+9", 1): "o
 BV_FULL_ROWS = ["H+1", "O+2"]
 
 
-def bv_table(text, data):
-    block = section(text, ": Bond-valence parameter table")
-    keys = key_list(block, "Every row's key, in table order: ")
+def bv_table(table, data):
+    keys = [r[0] for r in rows_of(table, "bv keys", 1)]
     if len(keys) != 246:
         fail("expected 246 cation keys, found %d" % len(keys))
-    anion_rows = table_rows(block, "| column | key | column | key |")
+    anion_rows = rows_of(table, "anion keys", 2)
+    if sorted(int(r[0]) for r in anion_rows) != list(range(1, 15)):
+        fail("expected the anion columns 1 to 14")
     anion_keys = [None] * 14
     for r in anion_rows:
-        anion_keys[int(r[0]) - 1] = r[1].strip('"')
-        anion_keys[int(r[2]) - 1] = r[3].strip('"')
+        anion_keys[int(r[0]) - 1] = r[1]
     refs, params = read_cif(data / "bvparm.cif")
     numbers = {ref: n + 1 for n, ref in enumerate(list(refs)[:CIF_REFS])}
     candidates = {}
@@ -315,10 +326,8 @@ def bv_table(text, data):
     out.append("    " + ", ".join('"%s"' % pad(k) for k in anion_keys) + "};")
     out.append("")
     radii = {}
-    for r in table_rows(section(text, ": Bond-valence atom and species lists"),
-                        "| Anion key | Radius |"):
-        radii[r[0].strip('"').strip()] = r[1]
-        radii[r[2].strip('"').strip()] = r[3]
+    for r in rows_of(table, "anion radii", 2):
+        radii[r[0]] = r[1]
     out.append("const std::array<float, BV_Anion_Count> BV_Anion_Radii = {")
     out.append("    " + ", ".join(lit(radii[k]) for k in anion_keys) + "};")
     out.append("")
@@ -348,10 +357,9 @@ def bv_table(text, data):
 
 # ---------------------------------------------------------------------- soft tables
 
-def soft_tables(text, data, species):
-    block = section(text, ": Soft bond-valence and BVEL parameter tables")
-    oxide_keys = key_list(block, "Keys of `BVEL_Oxide_Table`, rows 1 to 132 in order: ")
-    soft_keys = key_list(block, "Keys of `SoftBV_Table`, rows 1 to 168 in order: ")
+def soft_tables(table, data, species):
+    oxide_keys = [r[0] for r in rows_of(table, "oxide keys", 1)]
+    soft_keys = [r[0] for r in rows_of(table, "soft keys", 1)]
     if len(oxide_keys) != 132 or len(soft_keys) != 168:
         fail("soft key lists: %d, %d" % (len(oxide_keys), len(soft_keys)))
     binary = {}
@@ -365,7 +373,7 @@ def soft_tables(text, data, species):
         return {"NH4": "NH"}.get(sym, sym)
 
     # Oxide table.
-    given_ox = {r[1]: r for r in table_rows(block, "| row | Key | Coord |")}
+    given_ox = {r[0]: [""] + r for r in rows_of(table, "oxide rows", 8)}
     ox_rows, ox_missing = [], []
     o_unit = unitary[("O", -2)]
     for key in oxide_keys:
@@ -397,12 +405,8 @@ def soft_tables(text, data, species):
 
     # Soft table.
     given_soft = {}
-    for m in re.finditer(r'- row (\d+) "([^"]+)": (.*)', block):
-        pairs = {}
-        for part in m.group(3).rstrip(".").split("; "):
-            anion, values = part.split(" ", 1)
-            pairs[anion] = [v.strip() for v in values.split(",")]
-        given_soft[m.group(2)] = pairs
+    for key, anion, values in rows_of(table, "soft rows", 3):
+        given_soft.setdefault(key, {})[anion] = values.split(",")
     oxide_set = set(oxide_keys)
     soft_rows, soft_missing = [], []
     for key in soft_keys:
@@ -536,7 +540,7 @@ def element_tables(pymatgen):
 def main():
     if len(sys.argv) < 2:
         fail("usage: " + COMMAND)
-    text = Path(sys.argv[1]).read_text()
+    text = read_sections(sys.argv[1])
     data = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT.parent / "shared" / "data"
     species, sp_missing = ionic_species(text, data)
     filled, dropped, empty_refs = bv_table(text, data)
