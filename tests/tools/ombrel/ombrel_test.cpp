@@ -363,4 +363,29 @@ TEST(OmbrelRun, NumorsWithValuesThatAreNotFiniteNumbersAreRefused) {
   }
 }
 
+// The page's example on the numors the repository ships (docs/examples/ombrel/).
+TEST(Ombrel_Run, ThePagesExampleOnTheShippedNumorsWritesTheirPatterns) {
+  const fs::path dir = Fresh_Tool_Folder("ombrel", "page_example");
+  const std::string numors = (fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/ombrel").string();
+  ASSERT_EQ(Run_Tool(dir, OMBREL_EXE, {"-ins", "kl7", "-dir", numors, "-num", "55005", "55007", "-cod", "garnet"}), 0);
+  const std::string screen = Read_Text_File(dir / "screen.txt");
+  struct Case {
+    int numor;
+    const char* temperature;
+    const char* strongest;
+  };
+  for (const Case& c : {Case{55005, "TEMP     9.000", "      41.75000      950.00000"},
+                        Case{55006, "TEMP    10.000", "      41.75000      860.00000"},
+                        Case{55007, "TEMP    11.000", "      41.75000      770.00000"}}) {
+    const std::string name = "garnet_0" + std::to_string(c.numor) + ".xys";
+    EXPECT_NE(screen.find(" => Writing file: " + name), std::string::npos) << screen;
+    const std::string pattern = Read_Text_File(dir / name);
+    EXPECT_NE(pattern.find(c.temperature), std::string::npos) << pattern;
+    EXPECT_NE(pattern.find(c.strongest), std::string::npos) << pattern;
+    EXPECT_NE(pattern.find("! MONITOR & N POINTS        19.75      64"), std::string::npos) << pattern;
+  }
+  EXPECT_NE(screen.find(" => Program Ombrel finished normally, look at the file: ombrel.log for details"),
+            std::string::npos);
+}
+
 }  // namespace
