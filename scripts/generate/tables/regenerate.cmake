@@ -13,6 +13,7 @@ set(Tables
     "gen_lunmaris_level_colours.py level_colours.txt >fourier/lunmaris/level_colour_sets.cpp"
     "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp"
     "gen_refcodes_code_names.py refinement_code_names.txt library/refinement_codes/code_names.h"
+    "gen_wyckoff_table.py wyckoff_positions.txt library/sgtables/wyckoff_rows.cpp"
     "gen_scattering_tables.py scattering_tables.txt library/scattering/element_rows.cpp library/scattering/xray_form_rows.cpp library/scattering/anomalous_rows.cpp library/scattering/magnetic_form_rows.cpp")
 
 file(REMOVE_RECURSE ${OUT})
