@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,40 @@ TEST_F(Silicon_Series, ANonPhysicalEndIsNotCarriedIntoTheNextPattern) {
   }
   EXPECT_FALSE(std::filesystem::exists("si.seq"));
   EXPECT_TRUE(Contains(Read("si.log"), "non-physical profile at the end: negative GAUSSIAN FWHM^2"));
+}
+
+// The width at V = -0.011 turns non-physical only above about 79 degrees: the two short patterns
+// (to 70 degrees) refine soundly, the full one between them does not. It is left out of the
+// results, and the third pattern starts from the first one's model, not from its state.
+TEST_F(Silicon_Series, TheNextPatternStartsFromTheLastGoodModel) {
+  Replace(control_, "   0.004133  -0.007618", "   0.004133  -0.011000");
+  Write("si.pcr", control_);
+  std::istringstream words(data_);
+  std::string word;
+  for (int k = 0; k < 3; ++k) words >> word;
+  std::string short_data = "10.0 0.02 70.0\n";
+  for (int i = 0; i < 3001 && words >> word; ++i) short_data += word + (i % 10 == 9 ? "\n" : " ");
+  Write("si1.dat", short_data + "\n");
+  Write("si2.dat", data_);
+  Write("si3.dat", short_data + "\n");
+  const Process_Result r = Run_Tarncon({"seq", "si", "si.dat", "1", "3", "nnnnn"});
+  EXPECT_EQ(r.status, Exit_Run_Incomplete) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => Patterns that failed: 1 of 3\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out,
+                       "    si2.dat: ended unsound (non-physical profile or worse fit); its state is kept in "
+                       "si2.new\n"));
+  const std::string seq = Read("si.seq");
+  EXPECT_EQ(Count_Of(seq, "NEW_REFINEMENT"), 2u) << seq;
+  EXPECT_TRUE(Contains(seq, "NEW_REFINEMENT       si1\n"));
+  EXPECT_TRUE(Contains(seq, "NEW_REFINEMENT       si3\n"));
+  std::vector<double> chi2;
+  std::istringstream lines(seq);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("GLOBAL_CHI_2", 0) == 0) chi2.push_back(std::stod(line.substr(12)));
+  }
+  ASSERT_EQ(chi2.size(), 2u);
+  EXPECT_NEAR(chi2[1], chi2[0], 1e-3 * chi2[0]);  // the same data from the same model
+  EXPECT_NE(Read("si.pcr"), Read("si2.new"));
 }
 
 // The temperature file: lines that name the data file and give TSAMP. One that cannot be opened
