@@ -1,7 +1,7 @@
 # Regenerates each generated source whose table is a data file of this folder into a temporary
 # folder and fails when one differs from the committed file (the source is then to be
 # regenerated with the command in its first lines, or the data file or its writer mended).
-# Each entry: writer (in scripts/generate/), data file (in this folder), the files it writes
+# Each entry: writer (in scripts/generate/), data file (in this folder, "." the folder itself), the files it writes
 # under the folder given as its last argument, or ">file" for a writer that prints its one file.
 set(Tables
     "gen_plotter_fill_colours.py plotter_fill_colours.txt plotter/core/fill_colours_table.h"
@@ -14,6 +14,7 @@ set(Tables
     "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp"
     "gen_refcodes_code_names.py refinement_code_names.txt library/refinement_codes/code_names.h"
     "gen_wyckoff_table.py wyckoff_positions.txt library/sgtables/wyckoff_rows.cpp"
+    "gen_space_group_tables.py . library/sgtables/generator_rows.cpp library/sgtables/point_operator_rows.cpp library/sgtables/space_group_info_rows.cpp"
     "gen_scattering_tables.py scattering_tables.txt library/scattering/element_rows.cpp library/scattering/xray_form_rows.cpp library/scattering/anomalous_rows.cpp library/scattering/magnetic_form_rows.cpp")
 
 file(REMOVE_RECURSE ${OUT})
