@@ -14,6 +14,9 @@ set(Tables
     "gen_pir_sg_table.py irreps_space_groups.txt >irreps/gwendral/pir_sg_table.cpp"
     "gen_refcodes_code_names.py refinement_code_names.txt library/refinement_codes/code_names.h"
     "gen_wyckoff_table.py wyckoff_positions.txt library/sgtables/wyckoff_rows.cpp"
+    "gen_atomic_weights.py atomic_weights.txt refinement/sfac/atomic_weights.cpp"
+    "gen_findfmt_messages.py findfmt_messages.txt library/strings/findfmt_messages.cpp"
+    "gen_magnetic_op_labels.py magnetic_op_labels.txt library/spacegroups/magnetic_op_label_rows.cpp"
     "gen_space_group_tables.py . library/sgtables/generator_rows.cpp library/sgtables/point_operator_rows.cpp library/sgtables/space_group_info_rows.cpp"
     "gen_scattering_tables.py scattering_tables.txt library/scattering/element_rows.cpp library/scattering/xray_form_rows.cpp library/scattering/anomalous_rows.cpp library/scattering/magnetic_form_rows.cpp")
 
