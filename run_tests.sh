@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the Release build and of the sanitizer build, then each fuzz target of the
-# file readers for a bounded time; fails when any test fails or a fuzzer finds a fault.
+# file readers over its corpus and a fixed set of mutations; fails when any test fails or a
+# fuzzer finds a fault.
 # The Release tests run with TMPDIR more than 100 characters deep, in folders whose names hold
 # hyphens and points, so that no test or program relies on short or plain temporary paths (a
 # name cut at a fixed width, a file code cut at a point of a folder, a path read as an option).
@@ -28,5 +29,5 @@ done
 echo "== real-X sessions in build"
 TMPDIR=$long_tmp ctest --test-dir build -j 4 -L x_sessions --repeat until-pass:2 --output-on-failure --no-tests=ignore || status=1
 echo "== fuzz targets"
-bash fuzz/run_fuzzers.sh 20 || status=1
+bash fuzz/run_fuzzers.sh || status=1
 exit $status

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] == 0) {
-    const std::string name =
-        (std::filesystem::temp_directory_path() / ("draskel_fuzz_" + std::to_string(::getpid()) + ".pgrid")).string();
+    const std::string name = (std::filesystem::temp_directory_path() / "draskel_fuzz_run.pgrid").string();
     std::ofstream(name, std::ios::binary) << rest;
     quellix::densitymaps::Rho_Grid E;
     draskel::Read_Binary_Grid(name, 45, E);

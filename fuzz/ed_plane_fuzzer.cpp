@@ -13,8 +13,7 @@
 #include "viewer_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("ed_plane_fuzz_" + std::to_string(::getpid()) + ".txt")).string();
+  const std::string path = (std::filesystem::temp_directory_path() / "ed_plane_fuzz_run.txt").string();
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -14,9 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const bool buffer = data[0] % 2 != 0;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("felvarin_fuzz_" + std::to_string(::getpid()) + (buffer ? ".buf" : ".felvar")))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (std::string("felvarin_fuzz_run") + (buffer ? ".buf" : ".felvar")))
+          .string();
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

@@ -26,8 +26,7 @@ void Write_File(const std::string& path, const std::uint8_t* data, std::size_t s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::string stem =
-      (std::filesystem::temp_directory_path() / ("fourier_fuzz_" + std::to_string(::getpid()))).string();
+  const std::string stem = (std::filesystem::temp_directory_path() / "fourier_fuzz_run").string();
   const std::string control = stem + ".inp", reflections = stem + ".fou", other = stem + ".dat";
   auto& f = fourier::Fourier;
   fourier::Init_Fourier_Settings();

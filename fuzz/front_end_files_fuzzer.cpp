@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
   (void)quiet;
   static const std::filesystem::path dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("front_end_fuzz_" + std::to_string(::getpid()));
+    const auto d = std::filesystem::temp_directory_path() / "front_end_fuzz_run";
     std::filesystem::create_directories(d);
     std::filesystem::current_path(d);
     return d;

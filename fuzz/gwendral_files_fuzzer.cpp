@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 16384) return 0;
   static const std::filesystem::path dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("gwendral_fuzz_" + std::to_string(::getpid()));
+    const auto d = std::filesystem::temp_directory_path() / "gwendral_fuzz_run";
     std::filesystem::create_directories(d);
     std::filesystem::current_path(d);
     return d;

@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace sys = quellix::system;
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string stem = (dir / ("pravik_fuzz_" + std::to_string(::getpid()))).string();
+  const std::string stem = (dir / "pravik_fuzz_run").string();
   std::ofstream(stem + ".prv", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   pravik::Reset_Run_State();
   pravik::Quiet_Screen = true;

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tarnvale;
   if (size < 1) return 0;
   Set_Up_Once();
-  const std::string base = std::filesystem::temp_directory_path().string() + "/int_fuzz_" + std::to_string(::getpid());
+  const std::string base = std::filesystem::temp_directory_path().string() + "/int_fuzz_run";
   {
     std::ofstream out(base + ".int", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

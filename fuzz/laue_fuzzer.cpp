@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tarnvale;
   if (size < 1) return 0;
   Set_Up_Once();
-  const std::string path =
-      std::filesystem::temp_directory_path().string() + "/laue_fuzz_" + std::to_string(::getpid()) + ".hkl";
+  const std::string path = std::filesystem::temp_directory_path().string() + "/laue_fuzz_run.hkl";
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

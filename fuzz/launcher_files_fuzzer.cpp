@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace fs = std::filesystem;
   namespace tl = tarnvale::launcher;
   static const fs::path start = fs::current_path();
-  static const fs::path root = fs::temp_directory_path() / ("launcher_files_fuzz_" + std::to_string(::getpid()));
+  static const fs::path root = fs::temp_directory_path() / "launcher_files_fuzz_run";
   static const bool ready = [] {
     fs::create_directories(root / "home" / ".tvs");
     fs::create_directories(root / "suite");

@@ -31,8 +31,7 @@ void Write_File(const std::string& path, const std::uint8_t* data, std::size_t s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lunmaris;
   if (size < 1) return 0;
-  const std::string stem =
-      (std::filesystem::temp_directory_path() / ("lunmaris_fuzz_" + std::to_string(::getpid()))).string();
+  const std::string stem = (std::filesystem::temp_directory_path() / "lunmaris_fuzz_run").string();
   Hooks = Lunmaris_Hooks{};
   Init_Program_State();
   Init_Map_View();

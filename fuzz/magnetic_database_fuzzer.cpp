@@ -31,13 +31,11 @@ std::uint32_t Checksum(const std::uint8_t* data, std::size_t n) {
 
 const std::filesystem::path& Work_Folder() {
   static const std::filesystem::path work = [] {
-    const std::filesystem::path w =
-        std::filesystem::temp_directory_path() / ("magnetic_database_fuzz_" + std::to_string(::getpid()));
+    const std::filesystem::path w = std::filesystem::temp_directory_path() / "magnetic_database_fuzz_run";
     std::filesystem::create_directories(w / "Docs");
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(
-          std::filesystem::temp_directory_path() / ("magnetic_database_fuzz_" + std::to_string(::getpid())), ignored);
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / "magnetic_database_fuzz_run", ignored);
     });
     ::setenv("TARNVALE", w.c_str(), 1);
     return w;

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int failed = 0;
   ombrel::Options = ombrel::Run_Options{};
   if (data[0] == 0) {
-    const std::string name =
-        (std::filesystem::temp_directory_path() / ("ombrel_fuzz_" + std::to_string(::getpid()) + ".raf")).string();
+    const std::string name = (std::filesystem::temp_directory_path() / "ombrel_fuzz_run.raf").string();
     std::ofstream(name, std::ios::binary) << text;
     ombrel::Get_Run_Options(
         "-ins kl7 -num 1 -dir \"" + std::filesystem::temp_directory_path().string() + "\" -mat \"" + name + "\"",

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"ISIS", ".isis"},       {"INT", ".bgr"},           {"POL", ".bgr"},          {"DEFAULT", ""},
   }};
   const Choice& c = choices[data[0] % choices.size()];
-  const std::string path =
-      std::filesystem::temp_directory_path().string() + "/pattern_fuzz_" + std::to_string(::getpid()) + c.extension;
+  const std::string path = std::filesystem::temp_directory_path().string() + "/pattern_fuzz_run" + c.extension;
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

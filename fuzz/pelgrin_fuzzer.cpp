@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace sys = quellix::system;
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string stem = (dir / ("pelgrin_fuzz_" + std::to_string(::getpid()))).string();
+  const std::string stem = (dir / "pelgrin_fuzz_run").string();
   std::ofstream(stem + ".xtd", std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   sys::Open_Options out;

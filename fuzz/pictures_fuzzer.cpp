@@ -11,8 +11,7 @@
 #include "picture_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("pictures_fuzz_" + std::to_string(::getpid()))).string();
+  const std::string path = (std::filesystem::temp_directory_path() / "pictures_fuzz_run").string();
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

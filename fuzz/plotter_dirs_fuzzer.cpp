@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || size > 4096) return 0;
   namespace fs = std::filesystem;
   static const fs::path start = fs::current_path();
-  static const fs::path root = fs::temp_directory_path() / ("vistrell_dirs_fuzz_" + std::to_string(::getpid()));
+  static const fs::path root = fs::temp_directory_path() / "vistrell_dirs_fuzz_run";
   static const bool ready = [] {
     fs::create_directories(root / "home" / ".tvs");
     fs::create_directories(root / "suite");

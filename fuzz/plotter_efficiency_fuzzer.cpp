@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return 0;
   namespace fs = std::filesystem;
-  static const fs::path file = fs::temp_directory_path() / ("vistrell_eff_fuzz_" + std::to_string(::getpid()) + ".eff");
+  static const fs::path file = fs::temp_directory_path() / "vistrell_eff_fuzz_run.eff";
   std::ofstream(file, std::ios::binary) << std::string(reinterpret_cast<const char*>(data), size);
   vistrell::Reset_Plotter_State();
   auto& st = vistrell::State();

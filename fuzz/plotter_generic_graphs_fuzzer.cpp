@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return 0;
   namespace fs = std::filesystem;
-  static const fs::path file = fs::temp_directory_path() / ("vistrell_gdf_fuzz_" + std::to_string(::getpid()) + ".gdf");
+  static const fs::path file = fs::temp_directory_path() / "vistrell_gdf_fuzz_run.gdf";
   static const bool quiet = [] {
     quellix::messages::Message_Backend b = quellix::messages::Console_Backend();
     b.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view) {};

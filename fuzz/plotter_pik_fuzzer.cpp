@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return 0;
   namespace fs = std::filesystem;
-  static const fs::path file = fs::temp_directory_path() / ("vistrell_pik_fuzz_" + std::to_string(::getpid()) + ".pik");
+  static const fs::path file = fs::temp_directory_path() / "vistrell_pik_fuzz_run.pik";
   std::ofstream(file, std::ios::binary) << std::string(reinterpret_cast<const char*>(data), size);
   vistrell::Reset_Plotter_State();
   vistrell::Fit_Setup() = {};

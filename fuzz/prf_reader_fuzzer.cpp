@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 16384) return 0;
   namespace fs = std::filesystem;
-  static const fs::path root = fs::temp_directory_path() / ("vistrell_prf_fuzz_" + std::to_string(::getpid()));
+  static const fs::path root = fs::temp_directory_path() / "vistrell_prf_fuzz_run";
   static const bool ready = [] {
     fs::create_directories(root);
     vistrell::State().Dir_Separator = "/";

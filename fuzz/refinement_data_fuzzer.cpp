@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {13, ".xrdml"}, {14, ".isis"}, {-14, ".isis"}, {12, ".gsa"}, {100, ".irf"}, {101, ".irf"},
   }};
   const Choice& c = choices[data[0] % choices.size()];
-  const std::string stem =
-      std::filesystem::temp_directory_path().string() + "/refinement_fuzz_" + std::to_string(::getpid());
+  const std::string stem = std::filesystem::temp_directory_path().string() + "/refinement_fuzz_run";
   const std::string path = stem + c.extension;
   {
     std::ofstream out(path, std::ios::binary);

@@ -31,8 +31,7 @@ inline const std::string& Set_Up_Once(const char* tag) {
   backend.Exit_Program = [](int) { throw Run_Stopped{}; };
   quellix::messages::Set_Message_Backend(backend);
   tarnvale::Set_Screen_Line_Writer([](std::string_view) {});
-  static const std::filesystem::path work =
-      std::filesystem::temp_directory_path() / (std::string(tag) + "_" + std::to_string(::getpid()));
+  static const std::filesystem::path work = std::filesystem::temp_directory_path() / (std::string(tag) + "_run");
   std::filesystem::create_directories(work);
   std::atexit([] {
     std::error_code ignored;

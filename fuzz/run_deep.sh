@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs fuzz targets for a long time from the committed corpora and merges what they find back into
-# them, so that the short runs of run_fuzzers.sh start deep. Each target runs on a copy of
+# Runs fuzz targets for a long time from the committed corpora, from a new random seed each time,
+# and merges what they find back into them, so that the fixed runs of run_fuzzers.sh (CI) start
+# deep. Every input a deep run finds a fault with is minimised and committed to the corpus with
+# its mend, so that CI's runs execute it from then on. Each target runs on a copy of
 # fuzz/corpus/<target>/; when it ends without a finding, libFuzzer's -merge=1 picks a minimal set
 # of inputs with the edges of the committed and the new ones: the real files (named) stay, the
 # inputs named by their SHA-1 are replaced by the set's others. A finding stops nothing else: its
@@ -24,9 +26,9 @@ if [ $# -gt 0 ]; then
 else
   mapfile -t targets < <(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets" | awk '{print $1}')
 fi
-# The longest input of a target: its second column in fuzz/targets, else 16384 bytes.
+# The longest input of a target: its second column in fuzz/targets, else ("-") 16384 bytes.
 max_len_of() {
-  awk -v t="$1" '$1 == t { m = $2 } END { print (m ? m : 16384) }' "$root/fuzz/targets"
+  awk -v t="$1" '$1 == t { m = $2 } END { print ((m != "" && m != "-") ? m : 16384) }' "$root/fuzz/targets"
 }
 for t in "${targets[@]}"; do
   if [ ! -d "$root/fuzz/corpus/$t" ]; then
@@ -59,6 +61,14 @@ run_one() {
         >"$work/fuzz.log" 2>&1) || status=$?
   fi
   if [ "$status" -ne 0 ]; then
+    # Each input that found a fault is minimised beside it (minimised-<name>), ready to be
+    # committed to the corpus with the mend.
+    local a
+    for a in "$work/findings"/crash-* "$work/findings"/leak-* "$work/findings"/timeout-* "$work/findings"/oom-*; do
+      [ -e "$a" ] || continue
+      (cd "$work/findings" && "$build/fuzz/fuzz_$t" -minimize_crash=1 -runs=20000 -timeout=10 -rss_limit_mb=2048 \
+        -exact_artifact_path="$work/findings/minimised-$(basename "$a")" "$a" >>"$work/minimise.log" 2>&1) || true
+    done
     echo "FINDING" >"$work/outcome"
     return 0
   fi

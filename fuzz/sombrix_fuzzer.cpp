@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
   (void)quiet;
   namespace sys = quellix::system;
-  const std::string name =
-      (std::filesystem::temp_directory_path() / ("sombrix_fuzz_" + std::to_string(::getpid()) + ".sat")).string();
+  const std::string name = (std::filesystem::temp_directory_path() / "sombrix_fuzz_run.sat").string();
   std::ofstream(name, std::ios::binary) << std::string(reinterpret_cast<const char*>(data), size);
   sombrix::Input_File = name;
   sys::Open_Unit(sombrix::Results_Unit, "/dev/null", {sys::File_Status::Unknown, sys::File_Action::Write});

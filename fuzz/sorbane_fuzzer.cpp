@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   quellix::math::Set_Math_Tolerance(0.01f);
   if (data[0] == 0) {
-    const std::string name =
-        (std::filesystem::temp_directory_path() / ("sorbane_fuzz_" + std::to_string(::getpid()) + ".red")).string();
+    const std::string name = (std::filesystem::temp_directory_path() / "sorbane_fuzz_run.red").string();
     std::ofstream(name, std::ios::binary) << text;
     sorbane::Reduction_Control_Type ctl;
     sorbane::Read_Control_File(name, ctl);

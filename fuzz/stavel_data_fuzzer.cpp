@@ -17,8 +17,7 @@
 namespace {
 std::string Scratch(const char* name) {
   static const std::string dir = [] {
-    const std::string d =
-        (std::filesystem::temp_directory_path() / ("stavel_data_fuzz_" + std::to_string(::getpid()))).string();
+    const std::string d = (std::filesystem::temp_directory_path() / "stavel_data_fuzz_run").string();
     std::filesystem::create_directories(d);
     return d;
   }();

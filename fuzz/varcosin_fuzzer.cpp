@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kind <= 3) {
     static const char* const extension[4] = {".hkl", ".int", ".hkl", ".INT"};
     const std::string name =
-        (std::filesystem::temp_directory_path() / ("varcosin_fuzz_" + std::to_string(::getpid()) + extension[kind]))
-            .string();
+        (std::filesystem::temp_directory_path() / (std::string("varcosin_fuzz_run") + extension[kind])).string();
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data) + 1, size - 1);
     Obs_Read_Error = false;
     if (kind < 2) {
@@ -62,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (kind == 4) {
-    const std::string name =
-        (std::filesystem::temp_directory_path() / ("varcosin_fuzz_" + std::to_string(::getpid()) + ".spr")).string();
+    const std::string name = (std::filesystem::temp_directory_path() / "varcosin_fuzz_run.spr").string();
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data) + 1, size - 1);
     Obs_Read_Error = false;
     int kept = 0;

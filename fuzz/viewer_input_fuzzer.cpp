@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
   static const fs::path dir = [] {
-    fs::path p = fs::temp_directory_path() / ("fuzz_viewer_" + std::to_string(::getpid()));
+    fs::path p = fs::temp_directory_path() / "fuzz_viewer_run";
     fs::create_directories(p);
     return p;
   }();

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace sys = quellix::system;
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string stem = (dir / ("wendral_fuzz_" + std::to_string(::getpid()))).string();
+  const std::string stem = (dir / "wendral_fuzz_run").string();
   std::ofstream(stem + ".smb", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   wendral::Reset_State();
   sys::Open_Options in;
