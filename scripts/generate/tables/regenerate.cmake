@@ -15,6 +15,7 @@ set(Tables
     "gen_refcodes_code_names.py refinement_code_names.txt library/refinement_codes/code_names.h"
     "gen_wyckoff_table.py wyckoff_positions.txt library/sgtables/wyckoff_rows.cpp"
     "gen_atomic_weights.py atomic_weights.txt refinement/sfac/atomic_weights.cpp"
+    "gen_parameter_base_names.py parameter_base_names.txt refinement/codes/parameter_base_names.cpp"
     "gen_findfmt_messages.py findfmt_messages.txt library/strings/findfmt_messages.cpp"
     "gen_magnetic_op_labels.py magnetic_op_labels.txt library/spacegroups/magnetic_op_label_rows.cpp"
     "gen_class_names.py class_names.txt library/spacegroups/class_name_tables.cpp"
