@@ -20,6 +20,7 @@ set(Tables
     "gen_magnetic_op_labels.py magnetic_op_labels.txt library/spacegroups/magnetic_op_label_rows.cpp"
     "gen_class_names.py class_names.txt library/spacegroups/class_name_tables.cpp"
     "gen_point_rotation_table.py point_rotations.txt library/spacegroups/point_rotation_rows.cpp"
+    "gen_harmonics_tables.py harmonics.txt library/harmonics/density_norm_table.cpp library/harmonics/cubic_harmonic_rows.cpp"
     "gen_reflection_condition_texts.py reflection_conditions.txt library/reflections/reflection_condition_rows.cpp"
     "gen_space_group_tables.py . library/sgtables/generator_rows.cpp library/sgtables/point_operator_rows.cpp library/sgtables/space_group_info_rows.cpp"
     "gen_scattering_tables.py scattering_tables.txt library/scattering/element_rows.cpp library/scattering/xray_form_rows.cpp library/scattering/anomalous_rows.cpp library/scattering/magnetic_form_rows.cpp")
