@@ -160,7 +160,10 @@ void WEditFile(std::string_view file, int flags, int font) {
     fifo.clear();
     return closed || Find_Window(handle) == nullptr;
   });
-  if (Find_Window(handle) != nullptr && handle != 0) WindowCloseChild(handle);
+  if (Find_Window(handle) != nullptr && handle != 0) {
+    WindowCloseChild(handle);
+    State().Closed_By_Editor.insert(handle);
+  }
 }
 
 void WEditPutTextPart(std::string_view text, int position, int length) {

@@ -65,6 +65,8 @@ void Ensure_Application() {
   if (glib_setting) qputenv("QT_NO_GLIB", glib_value);
   else qunsetenv("QT_NO_GLIB");
   Install_Screen_Map();
+  Install_Wheel_Rule();
+  Install_Frame_Rule();
 }
 
 void Push_Event(int kind, const Win_Message& message) {
@@ -230,7 +232,15 @@ void Fit_On_Screen(QWidget* top, QSize wanted) {
                      std::max(room.left(), room.left() + room.width() - size.width() - frame.width())));
   at.setY(std::clamp(at.y(), room.top(),
                      std::max(room.top(), room.top() + room.height() - size.height() - frame.height())));
-  top->move(at);
+  Move_Frame_To(top, at);
+}
+
+void Move_Frame_To(QWidget* top, QPoint corner) {
+  // Framed already: a move places the frame's corner. Not yet: Qt places the client area there
+  // on X, and the title bar would be above the point (off the screen at its top).
+  const bool framed = top->testAttribute(Qt::WA_WState_Created) && top->frameGeometry() != top->geometry();
+  const QSize frame = Frame_Allowance();
+  top->move(framed ? corner : corner + QPoint(frame.width() / 2, frame.height() - frame.width() / 2));
 }
 
 void Kit_Error(int code, const std::string& text) {

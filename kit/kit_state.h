@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,9 @@ struct Kit_State {
   std::map<int, Dialog_Resource> Dialog_Tables;
   std::map<int, Window_Record> Windows;
   int Next_Handle = 1;
+  // Child windows that a modal editor closed when the user closed them: the program's own close
+  // of such a window afterwards has nothing left to do.
+  std::set<int> Closed_By_Editor;
   int Current_Window = 0;
   std::map<int, Dialog_Record> Dialogs;
   int Current_Dialog = 0;
@@ -187,6 +191,14 @@ Kit_State& State();
 
 // Creates the application object when none exists.
 void Ensure_Application();
+
+// Installs the wheel rule of every window (wheel_rule.cpp): a spin box, option list, track bar or
+// tab bar takes the wheel only once the user gave it the focus; otherwise the page scrolls.
+void Install_Wheel_Rule();
+
+// Installs the frame rule of every window (frame_rule.cpp): once framed, a window shown keeps its
+// frame, title bar included, within the screen.
+void Install_Frame_Rule();
 
 // Queues an event unless its kind is switched off (a release behind its queued press is held).
 void Push_Event(int kind, const Win_Message& message);
@@ -273,6 +285,9 @@ namespace kit::detail {
 // primary screen), less what a window manager's frame adds around it.
 QRect Available_Screen(const QWidget* near = nullptr);
 QSize Frame_Allowance();
+// Moves a top-level window so that its frame's corner is at the point, also before the window
+// manager has framed it (the client then goes below and right of the point by a usual frame).
+void Move_Frame_To(QWidget* top, QPoint corner);
 // Sizes a top-level window to wanted (its client size), never larger than the room there is,
 // and moves it so that its frame lies inside the available area.
 void Fit_On_Screen(QWidget* top, QSize wanted);

@@ -111,7 +111,7 @@ void Place_Beside_Dialogs(QWidget* frame) {
   if (!band) return;
   const QSize room = band->size() - decoration;
   frame->resize(std::min(frame->width(), room.width()), std::min(frame->height(), room.height()));
-  frame->move(band->topLeft());
+  Move_Frame_To(frame, band->topLeft());
 }
 
 }  // namespace
@@ -135,7 +135,16 @@ quellix::messages::Message_Backend Window_Message_Backend() {
     WindowOpenChild(handle, spec);
     // Two editor styles: mode 0 wraps long lines, mode 1 does not.
     WEditFile(" ", mode == 1 ? 0x00800024 : 0x0080002C, 4);
-    if (Window_Record* w = Find_Window(handle)) Place_Beside_Dialogs(w->Top);
+    if (Window_Record* w = Find_Window(handle)) {
+      // Owned by the main window (a dialog-type frame of it): the window manager keeps it in front
+      // of the main window, also when that is activated again after a dialog or a box closed.
+      if (w->Top->parentWidget() != nullptr) {
+        w->Top->setWindowFlags((w->Top->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        w->Top->show();
+      }
+      Place_Beside_Dialogs(w->Top);
+      w->Top->raise();
+    }
     Window_Select(0);
     return handle;
   };

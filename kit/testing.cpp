@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -167,6 +169,27 @@ std::string Status_Message(int window) {
 }
 
 void Enter_Field(int dialog, int field) { Focus(Field_Widget(dialog, field)); }
+
+void Click_Field(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (w == nullptr) return;
+  const QPoint centre(w->width() / 2, w->height() / 2);
+  QWidget* target = w->childAt(centre) != nullptr ? w->childAt(centre) : w;
+  const QPointF local = target->mapFrom(w, QPointF(centre));
+  const QPointF global = w->mapToGlobal(QPointF(centre));
+  QWidget* top = w->window();
+  if (!top->isActiveWindow()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  // The window system's click gives the focus before the press is delivered.
+  if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+  QCoreApplication::processEvents();
+}
 
 void Type_Into_Field(int dialog, int field, std::string_view text) {
   QWidget* w = Field_Widget(dialog, field);
@@ -317,6 +340,36 @@ void Mouse_Wheel(int window, int x, int y, bool up) {
   QWheelEvent e(local, c->mapToGlobal(local), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
                 Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(c, &e);
+}
+
+namespace {
+// A wheel step under the pointer goes to the widget there and, while none takes it, to the
+// widgets around it, as the window system's steps do.
+void Wheel_Over(QWidget* w, bool up) {
+  if (w == nullptr) return;
+  const QPointF global = w->mapToGlobal(QPointF(w->width() / 2.0, w->height() / 2.0));
+  for (QWidget* target = w; target != nullptr; target = target->parentWidget()) {
+    QWheelEvent e(target->mapFromGlobal(global), global, QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &e);
+    if (e.isAccepted() || target->isWindow()) break;
+  }
+  QCoreApplication::processEvents();
+}
+}  // namespace
+
+void Wheel_Over_Field(int dialog, int field, bool up) { Wheel_Over(Field_Widget(dialog, field), up); }
+
+void Wheel_Over_Grid_Cell(int dialog, int grid, int column, int row, bool up) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t != nullptr) Wheel_Over(t->cellWidget(row - 1, column - 1), up);
+}
+
+int Field_Page_Scroll(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  for (QWidget* p = w != nullptr ? w->parentWidget() : nullptr; p != nullptr; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) return area->verticalScrollBar()->value();
+  return 0;
 }
 
 void Answer_Box(int button) {

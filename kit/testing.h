@@ -25,6 +25,7 @@ void Click_Toolbar_Button(int window, int item);                     // the tool
 void Hover_Menu(int window, int item);                               // the pointer rests on a menu item
 void Type_Into_Field(int dialog, int field, std::string_view text);  // focus there, type the text
 void Enter_Field(int dialog, int field);                             // focus moves into the field
+void Click_Field(int dialog, int field);  // a click in the middle of the field (not for option lists)
 void Press_Button(int dialog, int button);
 void Click_Check_Box(int dialog, int field);
 void Choose_Option(int dialog, int field, int entry);  // option list or list box, from 1
@@ -42,6 +43,11 @@ void Mouse_Press(int window, int x, int y, int button, bool ctrl = false, bool s
 void Mouse_Move(int window, int x, int y, int buttons_held = 0);
 void Mouse_Release(int window, int x, int y, int button);
 void Mouse_Wheel(int window, int x, int y, bool up);
+// A wheel step with the pointer over the middle of a dialog field (up true: away from the user),
+// and the vertical scroll position of the page of fields that holds it (0 at the top).
+void Wheel_Over_Field(int dialog, int field, bool up);
+void Wheel_Over_Grid_Cell(int dialog, int grid, int column, int row, bool up);
+int Field_Page_Scroll(int dialog, int field);
 // Answers of the open message box (1 OK/Yes, 2 Cancel/No) and of the open chooser (a path, or
 // empty to cancel; a colour as packed RGB, -1 to cancel).
 void Answer_Box(int button);

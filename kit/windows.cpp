@@ -209,6 +209,7 @@ void WindowOpenChild(int& handle, const Window_Spec& spec) {
 }
 
 void WindowCloseChild(int handle) {
+  if (State().Closed_By_Editor.erase(handle) != 0 && Find_Window(handle) == nullptr) return;
   if (handle <= 0 || Find_Window(handle) == nullptr) {
     Kit_Error(1, "no child window " + std::to_string(handle));
     return;

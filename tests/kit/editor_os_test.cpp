@@ -73,8 +73,12 @@ TEST_F(Editor_Os, ModalEditorDropsEventsUntilItsWindowIsClosed) {
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Menu(0, 40010); });
   kt::Script_Step([child] { kt::Close_Window(child); });
+  const int errors = kt::Error_Count();
   WEditFile(file.string(), Edit_Modal);
   EXPECT_FALSE(kt::Window_Exists(child));
+  // The program closes the editor's window as it would if the user had not: nothing to do, no error.
+  WindowCloseChild(child);
+  EXPECT_EQ(kt::Error_Count(), errors) << kt::Last_Error_Text();
   int kind = -1;
   Win_Message m;
   Event_Poll(kind, m);
@@ -124,8 +128,10 @@ TEST_F(Editor_Os, ViewTextFileShowsTheFileInATitledChildUntilItIsClosed) {
     text = Editor_Text();
     kt::Close_Window(child);
   });
+  const int errors = kt::Error_Count();
   View_Text_File(file.string(), "Sorbane Text Editor");
   kt::Script_End();
+  EXPECT_EQ(kt::Error_Count(), errors) << kt::Last_Error_Text();
   EXPECT_NE(child, 0);
   EXPECT_EQ(title, "Sorbane Text Editor");
   EXPECT_EQ(text, "R-factors\n");

@@ -22,6 +22,15 @@ std::string Text_Of(const fs::path& file) {
   return text.str();
 }
 
+// What the kit said on standard error about calls it refused ("kit: ..." lines).
+std::string Kit_Complaints(const fs::path& log) {
+  std::istringstream lines(Text_Of(log));
+  std::string line, said;
+  while (std::getline(lines, line))
+    if (line.rfind("kit: ", 0) == 0) said += line + "\n";
+  return said;
+}
+
 TEST_F(X_Session, Quendel_Runs_The_Example_And_Exits) {
   Copy_From_Source({"tools/quendel/examples/pnma.xtd", "tools/quendel/examples/pnma.hkl"});
   Start({QUENDEL_EXE, "pnma.xtd"});
@@ -47,6 +56,7 @@ TEST_F(X_Session, Wdraskel_Runs_Draskel_And_Exits) {
   Wait_Window("Draskel GUI-Interface", 20, false);
   Choose_Menu({"Exit"}, "Draskel GUI-Interface");
   EXPECT_EQ(Wait_Exit(), 0);
+  EXPECT_EQ(Kit_Complaints(Dir / "program.log"), "");
 }
 
 TEST_F(X_Session, Wsorbane_Runs_Sorbane_And_Exits) {
@@ -62,6 +72,7 @@ TEST_F(X_Session, Wsorbane_Runs_Sorbane_And_Exits) {
   Wait_Window("GUI Sorbane Program", 20, false);
   Choose_Menu({"File", "Exit"}, "GUI Sorbane Program");
   EXPECT_EQ(Wait_Exit(), 0);
+  EXPECT_EQ(Kit_Complaints(Dir / "program.log"), "");
 }
 
 TEST_F(X_Session, Gwendral_Runs_Wendral_And_Exits) {
@@ -76,6 +87,7 @@ TEST_F(X_Session, Gwendral_Runs_Wendral_And_Exits) {
   Wait_Window("Wendral Gui Interface", 20, false);
   Choose_Menu({"Exit"}, "Wendral Gui Interface");
   EXPECT_EQ(Wait_Exit(), 0);
+  EXPECT_EQ(Kit_Complaints(Dir / "program.log"), "");
 }
 
 TEST_F(X_Session, Vandrelix_Builds_A_Group_And_Closes) {
@@ -222,6 +234,58 @@ TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {
     main = Wait_Window("Editor of PCR Files");
   }
   Choose_Menu({"Exit"});
+  EXPECT_EQ(Wait_Exit(), 0);
+}
+
+}  // namespace
+}  // namespace x_sessions
+
+namespace x_sessions {
+namespace {
+
+// The pointer over a field and wheel notches there, as a user scrolling the page past it does.
+void Wheel_Over(const Control& c, int notches_down, int notches_up) {
+  const std::string x = std::to_string(c.Where.Centre_X()), y = std::to_string(c.Where.Centre_Y());
+  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_down), "--delay", "40", "5"});
+  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_up), "--delay", "40", "4"});
+}
+
+// The wheel over every field of morvo's Refinement dialog (spin box, option list, tabs, real
+// fields) scrolls and changes nothing: the file saved after OK is the one saved before the wheel.
+TEST_F(X_Session, Morvo_Wheel_Over_The_Refinement_Dialog_Changes_No_Value) {
+  Copy_From_Source({"docs/examples/mix_x_start.pcr", "docs/examples/mix_x.dat"});
+  Start({MORVO_EXE, "mix_x_start.pcr"});
+  auto save = [&](const std::string& dialog_title, bool wheel) {
+    Window main = Wait_Window("Editor of PCR Files");
+    Click_Button(main, "Refinement");
+    const Window opened = Wait_Window(dialog_title);
+    int wheeled = 0;
+    if (wheel)
+      for (const Control& c : opened.Controls)
+        if (c.Field != 0 && c.Kind != "button" && c.Visible && c.Where.Width > 0 && c.Where.Y >= opened.Inner.Y &&
+            c.Where.Y + c.Where.Height <= opened.Inner.Y + opened.Inner.Height) {
+          Wheel_Over(c, 3, 2);
+          ++wheeled;
+        }
+    if (wheel) {
+      EXPECT_GE(wheeled, 5) << "fields under the wheel";
+    }
+    // The controls have moved with the page: OK where it is now.
+    Window now = Wait_Window(dialog_title);
+    Click_Button(now, "OK");
+    Wait_Gone(dialog_title);
+    const auto before = fs::last_write_time(Dir / "mix_x_start.pcr");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Choose_Menu({"File", "Save"}, "Editor of PCR Files");
+    for (int i = 0; i < 100 && fs::last_write_time(Dir / "mix_x_start.pcr") == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(fs::last_write_time(Dir / "mix_x_start.pcr"), before) << "not saved";
+    return Text_Of(Dir / "mix_x_start.pcr");
+  };
+  const std::string untouched = save("Refinement Information", false);
+  const std::string wheeled = save("Refinement Information", true);
+  EXPECT_EQ(wheeled, untouched);
+  Choose_Menu({"File", "Exit"}, "Editor of PCR Files");
   EXPECT_EQ(Wait_Exit(), 0);
 }
 

@@ -5,12 +5,14 @@
 // from: the pattern's wavelengths, a refined width and mixing, the picked peak in the fit with
 // its position and intensity refined; the fit finds the peak. The same file with every refine
 // box cleared, loaded again, is refused with a message instead of a fit of nothing.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "x_session.h"
@@ -111,6 +113,13 @@ TEST_F(X_Session, Vistrell_Fits_A_Peak_Picked_With_The_Mouse) {
   Click_Button(setup, "OK/Start Refinement");
   // The fit reports in message boxes; each is answered with OK until the fit file is written.
   ASSERT_TRUE(Wait_File_Answering(Dir, ".pik", {"Vistrell-2006", "Starting parameters"}));
+  // The fit's Info Window is in front of the main window, where it can be read.
+  const Window info = Wait_Window("Info Window", 20, false);
+  const Window main = Wait_Window("Vistrell-2006 Version", 20, false);
+  bool in_front = false;
+  for (int i = 0; i < 50 && !(in_front = Stacked_Above(info, main)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(in_front) << "the Info Window is behind the main window";
   const fs::path pik = The_Fit_File(Dir);
   const std::vector<std::vector<std::string>> d = Data_Lines(pik);
   ASSERT_GE(d.size(), 14u) << pik;

@@ -56,21 +56,23 @@ std::string Describe(const Box& b) {
          std::to_string(b.Y);
 }
 
-int Value_Of(const std::string& text, const std::string& name) {
-  const auto at = text.find(name + "=");
-  return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
+int Field_Of(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
 }
 
 // The program's own idea of where its window is can lag behind the window manager's moves: the
-// X server's geometry and frame extents are the truth (the controls' screen positions, mapped
-// through the native window, are right already).
+// X server's geometry and the window manager's frame extents are the truth (the controls' screen
+// positions, mapped through the native window, are right already). The client's place is the
+// server's absolute one (xdotool's geometry adds the frame's offset to it once more under a
+// reparenting window manager); the frame is the client grown by the extents.
 void Place_As_The_Server_Has_It(Window& w) {
   const std::string id = std::to_string(w.Id);
   int status = 0;
-  const std::string geometry = Run_Tool({"xdotool", "getwindowgeometry", "--shell", id}, &status);
-  if (status != 0 || geometry.find("WIDTH=") == std::string::npos) return;
-  const Box inner{Value_Of(geometry, "X"), Value_Of(geometry, "Y"), Value_Of(geometry, "WIDTH"),
-                  Value_Of(geometry, "HEIGHT")};
+  const std::string info = Run_Tool({"xwininfo", "-id", id}, &status);
+  if (status != 0 || info.find("Absolute upper-left X:") == std::string::npos) return;
+  const Box inner{Field_Of(info, "Absolute upper-left X:"), Field_Of(info, "Absolute upper-left Y:"),
+                  Field_Of(info, "Width:"), Field_Of(info, "Height:")};
   int left = 0, right = 0, top = 0, bottom = 0;
   const std::string extents = Run_Tool({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
   const auto eq = extents.find('=');
@@ -431,6 +433,22 @@ Box X_Session::Settled_Canvas(const std::string& title, int handle, double secon
   }
   ADD_FAILURE() << "the drawing area of \"" << title << "\" did not settle within " << seconds << " s";
   return last;
+}
+
+bool X_Session::Stacked_Above(const Window& a, const Window& b) {
+  // The managed windows from the bottom of the stack to its top.
+  const std::string list = Run_Tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+  const auto hash = list.find('#');
+  if (hash == std::string::npos) return false;
+  std::istringstream ids(list.substr(hash + 1));
+  int at = 0, place_a = -1, place_b = -1;
+  for (std::string id; std::getline(ids, id, ',');) {
+    const unsigned long value = std::strtoul(id.c_str(), nullptr, 16);
+    if (value == a.Id) place_a = at;
+    if (value == b.Id) place_b = at;
+    ++at;
+  }
+  return place_a >= 0 && place_b >= 0 && place_a > place_b;
 }
 
 std::string X_Session::Box_Text(const Window& box) {

@@ -80,6 +80,8 @@ class X_Session : public ::testing::Test {
   // The drawing area of a window once it has kept its place and size for a moment (tool bars
   // and layouts settle after a mode change).
   Box Settled_Canvas(const std::string& title, int handle, double seconds = 20);
+  // True when the window manager stacks window a above window b.
+  bool Stacked_Above(const Window& a, const Window& b);
   // The text of a message box (as the screen map has it), which is then closed with OK.
   std::string Box_Text(const Window& box);
 
