@@ -143,6 +143,34 @@ void Load_Data_File(std::string_view names_in) {
     const std::string path = std::string(quellix::strings::Trim_Blanks_Tabs(directory)) + sep +
                              std::string(quellix::strings::Trim_Blanks_Tabs(file));
     qp::Reset_Pattern_Error();
+    if (code == 11) {
+      // GSAS time of flight: every bank of the file, one profile each, until a bank number is not
+      // in the file.
+      for (int bank = 1; bank <= 9; ++bank) {
+        if (s.nperfiles + 1 > Max_Profiles) {
+          qm::Show_Error_Box("The maximum number of profiles has been attained!");
+          break;
+        }
+        const int k = ++s.nperfiles;
+        Diffraction_Pattern& pat = s.PAT[k];
+        qp::Reset_Pattern_Error();
+        qp::Read_Pattern_File(path, pat, std::string(Pattern_Format_Names[code]) + std::to_string(bank));
+        if (qp::Pattern_Error) {
+          --s.nperfiles;
+          if (bank > 1 && qp::Pattern_Error_Message.find("BANK number") != std::string::npos) break;
+          qm::Show_Error_Box("ERROR in file: " + file + "\r" +
+                             std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
+          return;
+        }
+        if (const std::string fault = Point_Check(pat); !fault.empty()) {
+          qm::Show_Error_Box("ERROR Opening file: " + file + "\r" + fault);
+          --s.nperfiles;
+          return;
+        }
+        if (!Accept(k, directory, file, path, code, false)) --s.nperfiles;
+      }
+      continue;
+    }
     if (code != 14) {
       const int k = ++s.nperfiles;
       Diffraction_Pattern& pat = s.PAT[k];

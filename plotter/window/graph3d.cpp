@@ -85,7 +85,7 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   // picture: the scattering variable runs along x and the patterns stand one behind the other
   // along y (pattern 1 in front), so that each pattern is seen broadside as a curve.
   kit::Pg_New_Plot(6, n, m, 1, 1);
-  kit::IPgUnits(ylo, 0.0f, yhi, static_cast<float>(std::max(n - 1, 1)));
+  kit::IPgUnits(ylo, 1.0f, yhi, static_cast<float>(std::max(n, 2)));
   kit::IPgUnitsZ(zlo, zhi);
   kit::Pg_View_Angles(Drawn_Elevation(elevation), Drawn_Rotation(rotation));
   kit::IGrColourN(s.Graph3D_Axes_Colour);
@@ -97,10 +97,14 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   kit::Pg_Z_Label("Intensity (arb. units)", "C9", 0.8);
   kit::Pg_Frame_3D();
   kit::Pg_X_Scale("NT");
+  // The patterns by their numbers, whole numbers only (about ten of them at most).
+  std::vector<float> numbers;
+  for (int k = 1; k <= n; k += std::max(1, (n + 9) / 10)) numbers.push_back(static_cast<float>(k));
+  kit::Pg_Y_User_Scale(numbers, static_cast<int>(numbers.size()), "NT");
   kit::Pg_Z_Scale("NT");
   for (int k = 1; k <= n; ++k) {
     const Diffraction_Pattern& p = s.PAT[k];
-    std::fill(d.begin(), d.end(), static_cast<float>(k - 1));
+    std::fill(d.begin(), d.end(), static_cast<float>(k));
     kit::Pg_Style(k, 0, 0, 0, s.Default_Profile_Styles[(k - 1) % Profile_Style_Count + 1].line_colour, 0);
     const std::vector<float> x(p.x.begin(), p.x.begin() + m), y(p.y.begin(), p.y.begin() + m);
     kit::Pg_XYZ_Plot(k, x, d, y, m);

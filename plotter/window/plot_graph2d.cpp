@@ -322,12 +322,42 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::st
       kit::IGrColourN(st.marker_colour);
       kit::Fill_Style(1);
       kit::IGrCircle(x, y, 0.3 * marker);
-      kit::IGrColourN(st.line_colour);
+      kit::IGrColourN(Readable_Text_Colour(st.line_colour, s.Graph2D_Foreground));
       kit::Draw_Text(x + marker, y, s.Prf_Profiles[b].file_name);
     }
   }
   kit::Window_Select(0);
   kit::WBitmapPut(s.Plot_Bitmap, 0, 0, 0);
+}
+
+namespace {
+
+double Luminance(int colour) {
+  auto channel = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour & 255) + 0.7152 * channel((colour >> 8) & 255) +
+         0.0722 * channel((colour >> 16) & 255);
+}
+
+double Contrast(int a, int b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+int Readable_Text_Colour(int colour, int background) {
+  const bool light = Luminance(background) > 0.18;
+  int c = colour;
+  for (int step = 0; step < 30 && Contrast(c, background) < 3.0; ++step) {
+    int parts[3] = {c & 255, (c >> 8) & 255, (c >> 16) & 255};
+    // Darker on a light area, lighter on a dark one, the hue kept.
+    for (int& v : parts) v = light ? v * 85 / 100 : v + (255 - v) * 15 / 100;
+    c = RGB(parts[0], parts[1], parts[2]);
+  }
+  return c;
 }
 
 }  // namespace vistrell

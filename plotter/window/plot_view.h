@@ -18,6 +18,11 @@ void Clear_Loaded_Profiles();
 // onto the main window; mode "log" draws ln(y).
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::string_view mode = {});
 
+// The colour of a text drawn on the background: the colour itself when it stands out enough
+// (contrast ratio 3), else darkened on a light background (lightened on a dark one), its hue kept.
+// Colours are packed red + 256 green + 65536 blue.
+int Readable_Text_Colour(int colour, int background);
+
 // Character or marker width and height, fractions of the drawing area, of a size in thousandths.
 float Symbol_Width_From_Size(const int& size);
 float Symbol_Height_From_Size(const int& size);

@@ -55,6 +55,17 @@ bool Whole_Number(const std::string& text, int& value) {
   return ec == std::errc() && ptr == end;
 }
 
+// The data files a name on the command line opens: those that File > Open Pattern offers, the
+// extensions that decide a format themselves, and the ISIS bank files; Load_Data_File asks the
+// format where the extension does not decide it.
+bool Command_Line_Data_Extension(const std::string& ext) {
+  static constexpr const char* known[] = {"dat", "xys", "xy",  "uxd", "xrdml", "csv", "xye", "udf", "gr",
+                                          "sub", "bac", "gsa", "gss", "sim",   "mdi", "cif", "jcp", "isis"};
+  for (const char* k : known)
+    if (ext == k) return true;
+  return false;
+}
+
 std::string Command_Line_Name(const std::string& argument) {
   std::string name = Fit_Field(argument, 256);
   if (!name.empty() && name.front() == '"') name.front() = ' ';
@@ -186,10 +197,14 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
       if (Start_Up().open_prf_file) Start_Up().open_prf_file(s.Command_Line_File);
       Plot_ReMake();
       s.Command_Line_Prf_Pending = false;
-    } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
-               ext == "xye" || ext == "udf") {
+    } else if (Command_Line_Data_Extension(ext)) {
       if (Start_Up().load_data_file) Start_Up().load_data_file(s.Command_Line_File);
       Plot_ReMake();
+    } else if (ext != "prf" && ext != "xrf") {
+      kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1,
+                       "ERROR: Unkown Data File format\rThe extension ." + ext + " of " + s.Command_Line_File +
+                           " is not one of a data file",
+                       "Vistrell-2006");
     }
   }
 }

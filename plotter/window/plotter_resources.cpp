@@ -2,6 +2,7 @@
 // generated command tables.
 #include "plotter_resources.h"
 
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -41,6 +42,29 @@ std::vector<kit::Menu_Entry> Items(std::initializer_list<int> ids) {
   return out;
 }
 
+// The "Enable" and "Disabled" items read well under their pop-up of the menu; on a tool bar each
+// says what it switches, as the pop-up's command names it: "Enable (profile fitting)".
+struct Switch_Of {
+  int item, popup;
+};
+constexpr Switch_Of Switches[] = {{40095, 40024}, {40099, 40024}, {40096, 40091},
+                                  {40097, 40091}, {40138, 40120}, {40139, 40120}};
+
+std::string Button_Text(int b) {
+  std::string text = Command_Text_Of(b);
+  for (const Switch_Of& s : Switches)
+    if (s.item == b) {
+      std::string what = Command_Text_Of(s.popup);
+      if (!what.empty()) what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+      text += " (" + what + ")";
+    }
+  return text;
+}
+
+// The tool-bar button that carries no command and has no text in the tables (its place in bar
+// 30103 holds "View CIF file"): it is left off the bars rather than shown as its bare number.
+constexpr int Button_Without_Command = 40112;
+
 template <std::size_t N>
 kit::Toolbar_Resource Toolbar(int id, const std::array<int, N>& buttons) {
   kit::Toolbar_Resource bar{id, {}};
@@ -49,7 +73,8 @@ kit::Toolbar_Resource Toolbar(int id, const std::array<int, N>& buttons) {
       bar.Buttons.push_back({});
       continue;
     }
-    std::string tip = Command_Text_Of(b);
+    if (b == Button_Without_Command) continue;
+    std::string tip = Button_Text(b);
     for (const Command_Text& t : Toolbar_30104_Tips)
       if (t.id == b && id == Toolbar_Shift) tip = t.text;
     // The button that ends the graphical shift has no text of its own in the tables; without one

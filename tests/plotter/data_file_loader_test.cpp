@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,38 @@ TEST_F(Data_File_Loader, IsisBanksAndTheFullList) {
   Load_Data_File((Patterns / "banks.isis").string());
   EXPECT_EQ(State().nperfiles, Max_Profiles);
   EXPECT_EQ(boxes.back(), "The maximum number of profiles has been attained!");
+}
+
+// A time-of-flight GSAS file gives one profile per bank, as an ISIS file does; a bank that cannot
+// be read is reported and ends the load.
+TEST_F(Data_File_Loader, GsasTimeOfFlightBanksEachGiveAProfile) {
+  Data_Dialogs().choose_format = [](int& code) {
+    code = 11;
+    return true;
+  };
+  Load_Data_File((Patterns / "tof2.gsa").string());
+  ASSERT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_EQ(State().nperfiles, 2);
+  for (int k : {1, 2}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(State().Prf_Profiles[k].format_name, "GSASTOF");
+    EXPECT_EQ(State().Prf_Profiles[k].file_name, "tof2.gsa");
+    ASSERT_EQ(State().PAT[k].n_points, 25);
+    EXPECT_FLOAT_EQ(State().PAT[k].x[0], 1000.0f * k);  // the first bin of bank k
+  }
+  EXPECT_FLOAT_EQ(State().PAT[2].y[12], 2000.0f);
+
+  const fs::path broken = fs::temp_directory_path() / ("vistrell_gsas_" + std::to_string(::getpid()) + ".gsa");
+  std::ifstream in(Patterns / "tof2.gsa");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(broken) << text.substr(0, text.find("BANK 2")) << "BANK 2 25 3 CONST 2000 20 0 0 XYZ\n";
+  Reset_Plotter_State();
+  State().Dir_Separator = "/";
+  Load_Data_File(broken.string());
+  EXPECT_EQ(State().nperfiles, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("DATTYP"), std::string::npos) << boxes[0];
+  fs::remove(broken);
 }
 
 TEST_F(Data_File_Loader, RawDataFilesByTheirCellCount) {

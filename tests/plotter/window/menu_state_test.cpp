@@ -1,6 +1,8 @@
 // Plot modes: menu items, check marks, tool-bar rows, mouse messages, cursor and status bar after
 // each mode routine, on the started plotter.
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,9 +171,43 @@ TEST_F(Menu_State, MenuAndToolBarsCarryEveryCommandText) {
     }
   EXPECT_EQ(kt::Menu_Caption(0, 40207), "Run Pelgrin");
   EXPECT_EQ(kt::Menu_Caption(0, 40006), "&X space");
-  EXPECT_EQ(kt::Toolbar_Button_Count(0), 22);  // tool bar 30101 without its gaps
+  EXPECT_EQ(kt::Toolbar_Button_Count(0), 21);  // tool bar 30101 without its gaps and 40112
   kit::WMenuToolbar(30104, 4);
-  EXPECT_EQ(kt::Toolbar_Button_Count(0), 22 + 11);
+  EXPECT_EQ(kt::Toolbar_Button_Count(0), 21 + 11);
+}
+
+// Every button of the mode bars shows a text of its own: neither its bare number nor the text of
+// another button of the bar (the three "Enable" / "Disabled" pairs say what they switch).
+TEST_F(Menu_State, EveryButtonOfTheModeBarsShowsATextOfItsOwn) {
+  Start({});
+  const struct {
+    const char* mode;
+    std::function<void()> enter;
+    std::vector<int> buttons;
+  } bars[] = {
+      {"none", [] { Set_Menu_State_None(); }, {Toolbar_30101.begin(), Toolbar_30101.end()}},
+      {"single", [] { State().nperfiles = 1, Set_Menu_State_Single(); }, {Toolbar_30102.begin(), Toolbar_30102.end()}},
+      {"multi", [] { State().nperfiles = 2, Set_Menu_State_Multi(); }, {Toolbar_30103.begin(), Toolbar_30103.end()}},
+  };
+  for (const auto& bar : bars) {
+    SCOPED_TRACE(bar.mode);
+    bar.enter();
+    std::set<std::string> texts;
+    for (int id : bar.buttons) {
+      if (id == 0) continue;
+      const std::string text = kt::Toolbar_Button_Text(0, id);
+      if (id == 40112) {
+        EXPECT_EQ(text, "") << "the button without a command is not on the bar";
+        continue;
+      }
+      EXPECT_FALSE(text.empty()) << id;
+      EXPECT_EQ(text.find(std::to_string(id)), std::string::npos) << id;
+      EXPECT_TRUE(texts.insert(text).second) << id << " shows \"" << text << "\" as another button does";
+    }
+  }
+  bars[1].enter();
+  EXPECT_EQ(kt::Toolbar_Button_Text(0, 40095), "Enable (profile fitting)");
+  EXPECT_EQ(kt::Toolbar_Button_Text(0, 40139), "Disabled (background)");
 }
 
 TEST_F(Menu_State, ClearingTheProfilesRemovesTheirMarks) {

@@ -124,6 +124,17 @@ TEST_F(Graph2D, TwoPatternsAndATwoPhaseRefinementProfile) {
     ++probes;
   }
   EXPECT_EQ(probes, 14);
+  // The third profile's name is written in its yellow darkened to be read on the light plot area.
+  const int readable = Readable_Text_Colour(RGB(255, 255, 0), State().Graph2D_Foreground);
+  int yellow = 0, written = 0;
+  for (int y = 180; y <= 205; ++y)
+    for (int x = 848; x <= 1000; ++x) {
+      const int pixel = kt::Bitmap_Pixel(State().Plot_Bitmap, x, y);
+      yellow += pixel == RGB(255, 255, 0) ? 1 : 0;
+      written += pixel == readable ? 1 : 0;
+    }
+  EXPECT_EQ(yellow, 0);
+  EXPECT_GT(written, 0);
   kit::IGrSelect(2, State().Plot_Bitmap);
   EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_two_profiles_and_prf.png").string()));
 }
@@ -248,4 +259,50 @@ TEST_F(Graph2D, LogScaleDrawsTheLogarithmOnAnAxisOfItsUnits) {
   EXPECT_NEAR(s.Y_Units_Max, top_counts, 1e-2f);
   EXPECT_TRUE(Colour_Near(Px(15.0f), Py(std::exp(5.0f)), red, 2));
   EXPECT_TRUE(Colour_Near(Px(15.0f), Py(std::exp(3.0f)), blue, 2));
+}
+
+namespace {
+
+double Test_Luminance(int colour) {
+  double sum = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int k = 0; k < 3; ++k) {
+    const double c = ((colour >> (8 * k)) & 255) / 255.0;
+    sum += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+}  // namespace
+
+// A legend text keeps its colour where it can be read on the plot area and is darkened (on a dark
+// area lightened) to a contrast of 3 where it cannot, its hue kept.
+TEST(Readable_Text_Colour, ChangesOnlyAColourThatCannotBeRead) {
+  const int light_grey = RGB(235, 235, 235), black = RGB(0, 0, 0);
+  const struct {
+    int colour, background;
+    bool kept;
+  } rows[] = {
+      {RGB(255, 255, 0), light_grey, false}, {RGB(0, 255, 0), light_grey, false}, {RGB(255, 0, 0), light_grey, true},
+      {RGB(0, 0, 255), light_grey, true},    {RGB(255, 255, 0), black, true},     {RGB(0, 0, 128), black, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.colour);
+    const int c = Readable_Text_Colour(r.colour, r.background);
+    if (r.kept) {
+      EXPECT_EQ(c, r.colour);
+      continue;
+    }
+    EXPECT_NE(c, r.colour);
+    const double a = Test_Luminance(c), b = Test_Luminance(r.background);
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
+    // The channels that were off stay off, the equal ones equal.
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) {
+        const int ck = (r.colour >> (8 * k)) & 255, cj = (r.colour >> (8 * j)) & 255;
+        if (ck == cj) {
+          EXPECT_EQ((c >> (8 * k)) & 255, (c >> (8 * j)) & 255);
+        }
+      }
+  }
 }

@@ -38,7 +38,10 @@ TEST_F(Start_Up_Table, CommandLineFileAndWindowSize) {
       {"file abc 600", {"a.dat", "abc", "600"}, "a.dat", "dat", 800, 600, 0, 1, ""},
       {"two arguments", {"a.dat", "1024"}, "a.dat", "dat", 800, 500, 0, 1, ""},
       {"upper-case extension", {"data.XYE"}, "data.XYE", "xye", 800, 500, 0, 1, ""},
-      {"unknown extension", {"data.xyz"}, "data.xyz", "xyz", 800, 500, 0, 0, ""},
+      {"GSAS file", {"tof2.gsa"}, "tof2.gsa", "gsa", 800, 500, 0, 1, ""},
+      {"CIF file", {"pattern.cif"}, "pattern.cif", "cif", 800, 500, 0, 1, ""},
+      {"ISIS file", {"banks.isis"}, "banks.isis", "isis", 800, 500, 0, 1, ""},
+      {"unknown extension", {"data.xyz"}, "data.xyz", "xyz", 800, 500, 0, 0, "Vistrell-2006"},
       {"no dot", {"datafile"}, "datafile", "", 800, 500, 0, 0, "Vistrell-2006"},
   };
   for (const auto& r : rows) {
@@ -75,7 +78,7 @@ TEST_F(Start_Up_Table, CommandLineFileAndWindowSize) {
     if (*r.box) {
       ASSERT_EQ(box_titles_.size(), 2u);
       EXPECT_EQ(box_titles_[1], r.box);
-      EXPECT_EQ(box_texts_[1], "ERROR: Unkown Data File format");
+      EXPECT_EQ(box_texts_[1].substr(0, 30), "ERROR: Unkown Data File format");
     } else {
       EXPECT_EQ(box_titles_.size(), 1u);
     }
