@@ -21,8 +21,8 @@ bool Framed_Kind(const QWidget* w) {
 }
 
 void Keep_Frame_On_Screen(QWidget* top) {
-  if (top == nullptr || !top->isVisible() || (top->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
-                                                                    Qt::WindowFullScreen)))
+  if (top == nullptr || !top->isVisible() ||
+      (top->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
     return;
   const QRect frame = top->frameGeometry();
   // The same rectangles: the window manager has not framed the window yet (or gives it none).

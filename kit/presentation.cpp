@@ -3,6 +3,7 @@
 // reliefs in an orthographic view, and inverse-distance gridding.
 #include "presentation.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -370,13 +371,15 @@ struct Floor_Edge {
 
 Floor_Edge Nearer_Floor_Edge(bool x_axis) {
   const Pg_State& s = Pg();
-  const double mid_x = 0.5 * (s.Units[0] + s.Units[2]), mid_y = 0.5 * (s.Units[1] + s.Units[3]);
+  const double mid_x = 0.5 * (s.Units[0] + s.Units[2]);
   if (x_axis) {
     const bool low = View_Depth(mid_x, s.Units[1]) <= View_Depth(mid_x, s.Units[3]);
     return {true, low ? s.Units[1] : s.Units[3], (low ? -1 : 1) * (s.Units[3] - s.Units[1])};
   }
-  const bool low = View_Depth(s.Units[0], mid_y) <= View_Depth(s.Units[2], mid_y);
-  return {false, low ? s.Units[0] : s.Units[2], (low ? -1 : 1) * (s.Units[2] - s.Units[0])};
+  // The y scale keeps off the x edge of the upright z axis (at the lower x): seen from the front,
+  // that floor edge runs up the same side of the picture as the z scale and their numbers would
+  // overlap.
+  return {false, s.Units[2], s.Units[2] - s.Units[0]};
 }
 
 // The x (or y) scale of a 3-D view along the floor edge of the box nearer the viewer: ticks
@@ -417,9 +420,23 @@ void Floor_Label(const Drawing_Target& t, bool x_axis, double along, std::string
   const Floor_Edge edge = Nearer_Floor_Edge(x_axis);
   const double v =
       x_axis ? s.Units[0] + along * (s.Units[2] - s.Units[0]) : s.Units[1] + along * (s.Units[3] - s.Units[1]);
-  const QPointF p = edge.Point(t, v) + 0.012 * t.Image->width() * 6 * edge.Out(t, v);
+  const QPointF out = edge.Out(t, v);
+  QPointF p = edge.Point(t, v) + 0.012 * t.Image->width() * 6 * out;
+  char justify = 'C';
+  if (!x_axis && std::abs(out.x()) > 0.3) {
+    // Beside a scale that goes sideways from the box: the title starts beyond its numbers.
+    float char_width = 0, char_height = 0;
+    Text_Font_Size(char_width, char_height);
+    const double line = char_height * (t.Area[3] - t.Area[1]) * t.Image->height();
+    double widest = 0;
+    for (double n : Ticks(s.Units[1], s.Units[3]))
+      widest = std::max(widest, QFontMetricsF(Kit_Font(0, 0, line * s.Char_Scale[0]))
+                                    .horizontalAdvance(QString::fromStdString(Number_Text(n))));
+    p = edge.Point(t, v) + (0.012 * t.Image->width() * 2.0 + widest + 0.2 * line) * out;
+    justify = out.x() > 0 ? 'L' : 'R';
+  }
   const Scaled_Font font(s.Char_Scale[1]);
-  Text_Justify('C');
+  Text_Justify(justify);
   Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), text);
   Text_Justify('L');
 }
@@ -623,7 +640,14 @@ void Pg_Z_Label(std::string_view text, std::string_view option, double position)
   const double line = char_height * (t.Area[3] - t.Area[1]) * t.Image->height();
   std::size_t widest = 0;
   for (double v : Ticks(s.Z[0], s.Z[1])) widest = std::max(widest, Number_Text(v).size());
-  const double numbers = 0.018 * t.Image->width() + 0.6 * static_cast<double>(widest) * line * s.Char_Scale[2];
+  std::string widest_text;
+  for (double v : Ticks(s.Z[0], s.Z[1]))
+    if (Number_Text(v).size() == widest) widest_text = Number_Text(v);
+  const double numbers =
+      0.018 * t.Image->width() +
+      std::max(
+          0.6 * static_cast<double>(widest) * line * s.Char_Scale[2],
+          QFontMetricsF(Kit_Font(0, 0, line * s.Char_Scale[2])).horizontalAdvance(QString::fromStdString(widest_text)));
   const double gap = numbers + (turn == 'H' ? 0.3 : 0.7) * line * s.Char_Scale[1];
   const Scaled_Font font(s.Char_Scale[1]);
   const double fx = (p.x() - gap) / t.Image->width(), fy = 1.0 - p.y() / t.Image->height();

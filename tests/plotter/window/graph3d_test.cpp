@@ -131,6 +131,12 @@ TEST_F(Graph3D_Test, AtItsOpeningAnglesTheGraphShowsEachPatternBroadside) {
   for (int y = 0; y < static_cast<int>(0.12 * height); ++y)
     for (int x = 0; x < width / 4; ++x) ink += kt::Bitmap_Pixel(s.Plot_Bitmap, x, y) != s.Graph3D_Background;
   EXPECT_EQ(ink, 0);
+  // The patterns are numbered beside the box's right floor edge, away from the intensity numbers.
+  int numbers = 0;
+  for (int y = static_cast<int>(0.55 * height); y < static_cast<int>(0.8 * height); ++y)
+    for (int x = static_cast<int>(0.745 * width); x < static_cast<int>(0.8 * width); ++x)
+      numbers += kt::Bitmap_Pixel(s.Plot_Bitmap, x, y) != s.Graph3D_Background;
+  EXPECT_GT(numbers, 50);
 }
 
 TEST_F(Graph3D_Test, TooShortASeriesIsRefused) {
