@@ -170,4 +170,8 @@ TEST_F(Irreps_Block_Test, ConsoleDialogueWritesTheBlocksIntoSmbFile) {
   // Without the database the dialogue ends with a non-zero status and names the file.
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE=/nonexistent"}), 1);
   EXPECT_NE(gwendral_test::Read_Text("screen.txt").find("/nonexistent/PIR_data.txt"), std::string::npos);
+  // Without TARNVALE the program reads the database of its build tree.
+  std::filesystem::remove(dir_ / "smb_file.smb");
+  EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE"}), 0);
+  EXPECT_EQ(gwendral_test::Read_Text("smb_file.smb").find("  SPACE GROUP SYMBOL: P-1\n"), 0u);
 }
