@@ -8,7 +8,7 @@ moments along the field (the c axis). With s = sin(theta)/lambda and T(B) = exp(
     FN = b_Fe T(B_Fe) + b_O T(B_O) (-1)^(h+k+l)     (b from gemmi's neutron table, in 1e-12 cm)
     FM = S p f(s) T(B_Fe),   f(s) = c0 <j0>(s) + c2 <j2>(s)
 with p = 0.26954 (1e-12 cm per Bohr magneton), <j0> and <j2> of Fe3+ from the published
-exponential-sum fits (shared data table magnetic_form_factors.tsv), S = 1.0, c0 = 1.0, c2 = 0.6.
+exponential-sum fits (scripts/generate/tables/magnetic_form_factors.tsv), S = 1.0, c0 = 1.0, c2 = 0.6.
 q = sin^2(alpha) = 1 - l^2/(h^2+k^2+l^2) for the field along c, and the flipping ratio without
 extinction is
     R = (FN^2 + q FM^2 + 2 P+ q FN FM) / (FN^2 + q FM^2 - 2 P- q FN FM)
@@ -39,10 +39,9 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 
 def radial_integrals():
     table = {}
-    # The shared data folder beside the repository.
-    path = os.path.join(ROOT, "..", "shared", "data", "magnetic_form_factors.tsv")
+    path = os.path.join(ROOT, "scripts", "generate", "tables", "magnetic_form_factors.tsv")
     with open(path) as f:
-        for row in csv.DictReader(f, delimiter="\t"):
+        for row in csv.DictReader((line for line in f if not line.startswith("#")), delimiter="\t"):
             if row["ion"] == "Fe" and row["charge"] == "3":
                 table[int(row["order"])] = [float(row[c]) for c in ("A", "a", "B", "b", "C", "c", "D")]
     return table

@@ -9,7 +9,7 @@ magnetons along a and c, reversed from one cell to the next along a. The satelli
 calculated here, independently of the suite:
   F_M = p f(s) exp(-B s^2) m_perp,  p = 0.2695E-12 cm per Bohr magneton,
 f the <j0> form factor of Mn2+ (Brown, International Tables Vol. C, 4.4.5, from
-../shared/data/magnetic_form_factors.tsv), B = 0.4, m_perp the part of m perpendicular to H.
+scripts/generate/tables/magnetic_form_factors.tsv), B = 0.4, m_perp the part of m perpendicular to H.
 The observed intensities are I = S |F_M|^2 with S = 1 (no extinction), plus Gaussian noise of sigma
 = 0.003 I + 0.0002 (fixed seed). One satellite of each pair +H, -H (equal intensities) is written,
 up to sin(theta)/lambda = 0.5 with 1.2 A neutrons; (h+1/2, k, l) and (h+1/2, k, -l) differ unless
@@ -68,8 +68,7 @@ def rows(form_factor):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "docs/examples"
-    table = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "data",
-                                                               "magnetic_form_factors.tsv")
+    table = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "generate", "tables", "magnetic_form_factors.tsv")
     with open(os.path.join(folder, "sa_mag.int"), "w") as out:
         out.write("Mn2+ antiferromagnet k = (1/2 0 0), moment in the a-c plane, satellites simulated with numpy (S = 1)\n")
         out.write("(4i4,2f13.5,i3,3f8.4)\n")

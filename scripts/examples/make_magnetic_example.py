@@ -11,7 +11,7 @@ here, independently of the suite:
   control file's 1E-12 cm), every reflection of the full sphere;
 - magnetic satellites H = h + k of every h of the full sphere (each H once: h - k is (h - 1) + k):
   F_M = p f(s) m_perp exp(-B s^2), p = 0.2695E-12 cm per Bohr magneton, f the <j0> form factor of
-  Mn2+ (Brown, International Tables Vol. C, 4.4.5, from ../shared/data/magnetic_form_factors.tsv),
+  Mn2+ (Brown, International Tables Vol. C, 4.4.5, from scripts/generate/tables/magnetic_form_factors.tsv),
   m_perp the part of the moment perpendicular to H;
 - the Lorentz factor of a constant-wavelength neutron diffractometer, pseudo-Voigt peaks of the
   control file's own U, V, W and mixing parameter, a flat background and Poisson noise of a fixed
@@ -191,8 +191,7 @@ Mn     MMN2   1  0  0.00000 0.00000 0.00000 {B_MAG:7.5f} 1.00000   0.000   0.000
 
 def main():
     folder = sys.argv[1]
-    table = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "data",
-                                                               "magnetic_form_factors.tsv")
+    table = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "generate", "tables", "magnetic_form_factors.tsv")
     x, counts = pattern(j0_mn2(table))
     with open(os.path.join(folder, "mag_k.dat"), "w") as out:
         for xi, ci in zip(x, counts):

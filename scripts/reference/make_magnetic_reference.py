@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference radial integrals <j0>, <j2>, <j4>, <j6> of the magnetic ions, evaluated with numpy
-from the published Gaussian-expansion coefficients of the shared data file
+from the published Gaussian-expansion coefficients of the data file
 magnetic_form_factors.tsv (P. J. Brown, International Tables for Crystallography Vol. C (2006),
 section 4.4.5, Tables 4.4.5.1-4.4.5.8; the 5d ions of K. Kobayashi, T. Nagao & M. Ito, Acta
 Cryst. A67 (2011) 473-480), used only to check the library's tables and their evaluation.
@@ -15,7 +15,7 @@ the integral at the s values of the header line.
     /usr/bin/python3 scripts/reference/make_magnetic_reference.py [<magnetic_form_factors.tsv>] \\
         > tests/data/scattering/magnetic_form_reference.txt
 
-The data file defaults to ../shared/data/magnetic_form_factors.tsv beside the repository.
+The data file defaults to scripts/generate/tables/magnetic_form_factors.tsv.
 """
 import csv
 import sys
@@ -24,7 +24,7 @@ from pathlib import Path
 import numpy as np
 
 ROOT = Path(__file__).resolve().parents[2]
-DEFAULT_TSV = ROOT.parent / "shared" / "data" / "magnetic_form_factors.tsv"
+DEFAULT_TSV = ROOT / "scripts" / "generate" / "tables" / "magnetic_form_factors.tsv"
 S_VALUES = np.array([0.0, 0.1, 0.2, 0.3, 0.5, 0.8])
 
 
@@ -52,7 +52,7 @@ def main():
         sys.exit(__doc__)
     path = Path(sys.argv[1]) if len(sys.argv) == 2 else DEFAULT_TSV
     with path.open(encoding="utf-8") as f:
-        rows = list(csv.DictReader(f, delimiter="\t"))
+        rows = list(csv.DictReader((line for line in f if not line.startswith("#")), delimiter="\t"))
     print("# <jl>(s) evaluated from magnetic_form_factors.tsv (International Tables Vol. C, 4.4.5)")
     print("# s = sin(theta)/lambda (1/angstrom): " + " ".join("%g" % s for s in S_VALUES))
     for row in rows:
