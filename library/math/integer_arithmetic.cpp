@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace quellix::math {
 
@@ -102,6 +103,14 @@ void Reduce_Integer_Vector(std::span<const int> v, std::vector<int>& w, int* k) 
     if (p > m) break;  // the first prime above m is the last one tried
   }
   if (k) *k = factor;
+}
+
+int Saturated_Int(double x) {
+  constexpr int top = std::numeric_limits<int>::max();
+  constexpr int bottom = std::numeric_limits<int>::min();
+  if (std::isnan(x) || x >= static_cast<double>(top)) return top;
+  if (x <= static_cast<double>(bottom)) return bottom;
+  return static_cast<int>(x);
 }
 
 }  // namespace quellix::math

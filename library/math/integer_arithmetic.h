@@ -1,6 +1,7 @@
 // Integer arithmetic for the small integers of crystallography: greatest common divisor,
 // least common multiple, coprimality of an integer vector and its reduction by the common
-// factor, through a table of the first 1000 primes.
+// factor, through a table of the first 1000 primes; the conversion of a real to an integer that
+// stays defined for every real.
 #pragma once
 
 #include <array>
@@ -29,5 +30,9 @@ bool Is_Coprime_Vector(std::span<const int> v, std::optional<int> imax = std::nu
 // when given, receives the factor. Vectors with an element of magnitude 7919 or more are left
 // unreduced with k = 1.
 void Reduce_Integer_Vector(std::span<const int> v, std::vector<int>& w, int* k = nullptr);
+
+// x truncated toward zero as a cast does, held to the int range: reals beyond it give INT_MAX or
+// INT_MIN and NaN gives INT_MAX, so a fixed-width integer field shows it as an overflow.
+int Saturated_Int(double x);
 
 }  // namespace quellix::math

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cycle/restraints.h"
+#include "math/integer_arithmetic.h"
 #include "math/trigonometry.h"
 #include "math3d/symmetric_diagonalisation.h"
 #include "output/cycle_listing.h"
@@ -153,7 +154,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
       }
     }
     if (f.Final) {
-      auto digits = [](float x, double scale) { return static_cast<int>(x * scale); };
+      auto digits = [](float x, double scale) { return quellix::math::Saturated_Int(x * scale); };
       Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label,
                            v[1] * factor[1], digits(s[1] * factor[1], 1.0e5), v[2] * factor[2],
                            digits(s[2] * factor[2], 1.0e5), v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4],
@@ -207,7 +208,7 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
       };
       auto pair = [&](int k) {
         values.emplace_back(v[k]);
-        values.emplace_back(static_cast<int>(Listing_Sigma(c[k].sigma) * 1.0e5f));
+        values.emplace_back(quellix::math::Saturated_Int(Listing_Sigma(c[k].sigma) * 1.0e5f));
       };
       if (f.List) {
         values.clear();

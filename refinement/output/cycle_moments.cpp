@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cycle/restraints.h"
+#include "math/integer_arithmetic.h"
 #include "output/cycle_listing.h"
 #include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
@@ -21,10 +22,14 @@
 
 namespace tarnvale {
 
+using quellix::math::Saturated_Int;
 using quellix::strings::Fit_Text;
 using quellix::system::Write_Format_To_Unit;
 
 namespace {
+
+// A scaled deviation as the nearest integer of its field, defined for every value.
+int Sigma_Digits(float scaled) { return Saturated_Int(std::round(scaled)); }
 
 constexpr double Radian = 3.141592653589793 / 180.0;
 
@@ -452,13 +457,13 @@ void Write_Basis_Atom(const Moment_Listing& L, PCR_Atom_Type& atom) {
       values.emplace_back("=");
       values.emplace_back(v[s]);
       values.emplace_back("(");
-      values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[s])));
+      values.emplace_back(Sigma_Digits(10000.0f * MOM_SIG[s]));
       values.emplace_back(")");
     }
     values.emplace_back("Phase/2pi=");
     values.emplace_back(v[12]);
     values.emplace_back("(");
-    values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[12])));
+    values.emplace_back(Sigma_Digits(10000.0f * MOM_SIG[12]));
     values.emplace_back(")");
     quellix::system::Write_Format_Unit(
         8,
@@ -516,9 +521,9 @@ void Write_Cartesian_Atom(const Moment_Listing& L, PCR_Atom_Type& atom, bool ima
   const auto& sg = MOM_SIG;
   if (summary) {
     Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
-                         static_cast<int>(1000.0f * sg[6]), v[7], static_cast<int>(1000.0f * sg[7]), v[8],
-                         static_cast<int>(1000.0f * sg[8]), M, static_cast<int>(10000.0f * sm), v[12],
-                         static_cast<int>(10000.0f * sg[12]));
+                         Saturated_Int(1000.0f * sg[6]), v[7], Saturated_Int(1000.0f * sg[7]), v[8],
+                         Saturated_Int(1000.0f * sg[8]), M, Saturated_Int(10000.0f * sm), v[12],
+                         Saturated_Int(10000.0f * sg[12]));
   }
   if (rpa) {
     Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
@@ -540,9 +545,8 @@ void Write_Cartesian_Atom(const Moment_Listing& L, PCR_Atom_Type& atom, bool ima
     const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, 9, MI, ca, cb, cg) : 0.0f;
     if (summary) {
       Write_Format_To_Unit(Summary_Unit, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
-                           static_cast<int>(1000.0f * sg[9]), v[10], static_cast<int>(1000.0f * sg[10]), v[11],
-                           static_cast<int>(1000.0f * sg[11]), MI, static_cast<int>(10000.0f * smi),
-                           "-> Imag. components");
+                           Saturated_Int(1000.0f * sg[9]), v[10], Saturated_Int(1000.0f * sg[10]), v[11],
+                           Saturated_Int(1000.0f * sg[11]), MI, Saturated_Int(10000.0f * smi), "-> Imag. components");
     }
     if (rpa) {
       Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
@@ -579,7 +583,7 @@ void Write_Spherical_Atom(const Moment_Listing& L, PCR_Atom_Type& atom, bool ima
   }
   if (summary) {
     Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6], v[7],
-                         sg[7], v[8], sg[8], v[12], static_cast<int>(10000.0f * sg[12]));
+                         sg[7], v[8], sg[8], v[12], Saturated_Int(10000.0f * sg[12]));
   }
   if (rpa) {
     Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);

@@ -1,7 +1,9 @@
-// Greatest common divisor, least common multiple, coprimality and reduction of vectors.
+// Greatest common divisor, least common multiple, coprimality and reduction of vectors, and the
+// saturating conversion of reals.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -125,4 +127,27 @@ TEST(IntegerArithmetic, ReduceIntegerVector) {
     qm::Reduce_Integer_Vector(c.v, w2);  // without the factor
     EXPECT_EQ(w2, c.w);
   }
+}
+
+TEST(IntegerArithmetic, SaturatedIntIsDefinedForEveryReal) {
+  struct Case {
+    double x;
+    int expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {0.0, 0},
+      {2.9, 2},
+      {-2.9, -2},
+      {2147483646.5, 2147483646},
+      {2147483647.0, INT_MAX},
+      {2147483648.0, INT_MAX},
+      {1.5e12, INT_MAX},
+      {inf, INT_MAX},
+      {-2147483648.0, INT_MIN},
+      {-2147483649.0, INT_MIN},
+      {-inf, INT_MIN},
+      {std::numeric_limits<double>::quiet_NaN(), INT_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qm::Saturated_Int(c.x), c.expected) << c.x;
 }
