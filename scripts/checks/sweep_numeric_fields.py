@@ -6,13 +6,17 @@ the integer range, and reports the runs that show undefined behaviour (a sanitiz
 holds NaN or an infinity, that were killed by a signal, that did not end in time, or that changed the input file.
 
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
-                            [--stdin] [--jobs N] [--lines FIRST-LAST]...
+                            [--stdin] [--rewrites] [--comment TEXT]... [--jobs N] [--lines FIRST-LAST]...
 
 PROGRAM is the executable (the sanitizer build's, for undefined behaviour), INPUT the example
 file; the program runs in a scratch folder holding the changed copy under the same name, with
 the arguments given (default: the file's name), the files named by --with beside it (left as
 they are) and the keyboard text as standard input. With --stdin the changed text itself is the
-standard input (for programs that only hold a dialogue) and no file is written. --jobs runs
+standard input (for programs that only hold a dialogue) and no file is written. With --rewrites
+the program rewrites its input by design (the refinement's control file): a change is not
+reported, and the input, when rewritten, is searched for NaN and infinities with the outputs. The
+numbers of a line after a --comment text (the control file's "!") are left as they are, since a
+program copies its comments unread. --jobs runs
 that many programs at a time; --lines keeps the numbers of those lines only (from 1). Exit
 status 1 when any run is reported.
 """
@@ -30,12 +34,24 @@ NUMBER = re.compile(r"(?<![A-Za-z_0-9.])[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?(
 VALUES = ["nan", "inf", "0", "-1", "1e30", "2147483648"]
 
 
-def variants(text):
+def in_comment(text, at, comments):
+    start = text.rfind("\n", 0, at) + 1
+    return any(c in text[start:at] for c in comments)
+
+
+def variants(text, comments=()):
     for match in NUMBER.finditer(text):
+        if comments and in_comment(text, match.start(), comments):
+            continue
         for value in VALUES:
             if value == match.group(0):
                 continue
             yield match.start(), match.group(0), value, text[: match.start()] + value + text[match.end():]
+
+
+def changed(path, digest):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest() != digest
 
 
 def run_one(a, program, name, args, env, original, at, old, new, text):
@@ -66,7 +82,9 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
             faults.append(f"killed by signal {-done.returncode}")
         if done.returncode == 0:
             for entry in os.listdir(work):
-                if entry == name or entry in {os.path.basename(o) for o in a.others}:
+                if entry in {os.path.basename(o) for o in a.others}:
+                    continue
+                if entry == name and not (a.rewrites and changed(path, before)):
                     continue
                 full = os.path.join(work, entry)
                 if not os.path.isfile(full):
@@ -77,10 +95,8 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                     faults.append(f"status 0 with NaN in {entry}")
                 elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", body):
                     faults.append(f"status 0 with an infinity in {entry}")
-        if not a.stdin:
-            with open(path, "rb") as f:
-                if hashlib.sha256(f.read()).hexdigest() != before:
-                    faults.append("input changed")
+        if not a.stdin and not a.rewrites and changed(path, before):
+            faults.append("input changed")
         if faults:
             return f"FAULT    {where} (status {done.returncode}): " + "; ".join(faults)
         return None
@@ -97,6 +113,8 @@ def main():
     parser.add_argument("--keyboard", default="\n\n\n")
     parser.add_argument("--timeout", type=float, default=30.0)
     parser.add_argument("--stdin", action="store_true")
+    parser.add_argument("--rewrites", action="store_true")
+    parser.add_argument("--comment", action="append", default=[])
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--lines", action="append", default=[])
     a = parser.parse_args()
@@ -107,7 +125,7 @@ def main():
     args = a.arg if a.arg is not None else ([] if a.stdin else [name])
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
-    cases = [c for c in variants(original)
+    cases = [c for c in variants(original, a.comment)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
     reported = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
