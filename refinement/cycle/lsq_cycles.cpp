@@ -49,6 +49,7 @@
 #include "shell/run_dimensions.h"
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
+#include "shell/shell_state.h"
 #include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -263,6 +264,48 @@ void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previou
 }
 
 bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cry >= 1); }
+
+// A run whose numbers are no longer finite stops: the first refined parameter whose value or
+// deviation is NaN or infinite is named (with its cycle), else a Chi2 or calculated pattern that
+// is not finite. Nothing of the state is written: the control file read stays as it was, and the
+// run ends without final output (status 3). False when the state is finite.
+bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
+  const Refined_Params_Type& rp = Refined_Params;
+  std::string reason;
+  const int last = std::min<int>(npar, Exists(rp.VALX) ? static_cast<int>(rp.VALX.size()) - 1 : 0);
+  for (int p = 1; p <= last && reason.empty(); ++p) {
+    const bool value = !std::isfinite(rp.VALX[p]);
+    if (value || !std::isfinite(rp.SVALX[p]))
+      reason = quellix::system::Write_Format("(a,i4,a,a,a,i4,a)", " => At cycle", c, " parameter ", Trimmed_Name(p),
+                                             " (no.", p, value ? ") is not finite" : ") has a deviation not finite");
+  }
+  if (reason.empty() && check_chi2 && !std::isfinite(chi2))
+    reason = quellix::system::Write_Format("(a,i4,a)", " => At cycle", c, " the Chi2 is not finite");
+  if (reason.empty() && PCR.Cry == Cry_Profile) {
+    const Pattern_Arrays_Type& pa = Pattern_Arrays;
+    for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
+      if (!Active(n) || Pattern_Integrated(n) || !pa.YC_Exists || n > pa.YC.n2) continue;
+      const int npts = std::min<int>(PCR_Patterns[n].NPTS, pa.YC.n1);
+      for (int i = 1; i <= npts; ++i) {
+        if (std::isfinite(pa.YC(i, n))) continue;
+        reason = quellix::system::Write_Format("(a,i4,a,i3,a,i7)", " => At cycle", c, " the calculated pattern", n,
+                                               " is not finite at point", i);
+        break;
+      }
+    }
+  }
+  if (reason.empty()) return false;
+  const std::string end =
+      " => The run stops: a number of the model is no longer finite; check the values of "
+      "the control file";
+  for (const std::string& line : {reason, end}) {
+    Listing(line);
+    Write_Screen_Message(line);
+  }
+  Set_Run_Error(reason);
+  Run_Not_Finite = true;
+  return true;
+}
 
 bool Shift_Convergence_Test() {
   for (int p = 1; p <= PCR.Nph; ++p)
@@ -958,9 +1001,17 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Start_Cycle(c, no_cycle, titles, npar);
     if (PCR.Cry == Cry_Profile) Sweep_Profile_Patterns(c, st);
     Calc_Integrated_Patterns(npar);
-    if (calc_only) break;
+    if (calc_only) {
+      if (Stop_On_Non_Finite(c, 0, 0.0f, false)) status = 1;
+      if (status != 0) return;
+      break;
+    }
     if (no_cycle) {
       if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
+      if (Stop_On_Non_Finite(c, npar, Chi2_Current, true)) {
+        status = 1;
+        return;
+      }
       After_Cycle_Listing();
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
       Clear_Normal_Equations(npar);
@@ -971,6 +1022,12 @@ void Run_LSQ_Cycles(int& status, int npar) {
     const Cycle_Chi2_Values values = Cycle_Chi2(c, 0, npar);
     const float chi2 = values.bragg;
     Chi2_Current = chi2;
+    // Widths gone negative are met by the singular matrix they make, which keeps the last
+    // physical state.
+    if (!Negative_Width(st) && Stop_On_Non_Finite(c, npar, chi2, true)) {
+      status = 1;
+      return;
+    }
     if (PCR.Pcr != 0 && PCR.Cry == Cry_Profile && !Negative_Width(st)) {
       Keep_Refined_Values(st.physical_values);
       st.physical_cycle = c;
@@ -986,6 +1043,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
       return;
     }
     Finish_Cycle(c, ncy);
+    if (Stop_On_Non_Finite(c, npar, chi2, false)) {
+      status = 1;
+      return;
+    }
     if (ncy < Current_Cycle) {
       Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
       Write_Screen_Message(" The program proceeds with final calculations");

@@ -2,6 +2,7 @@
 #include "pcr/pcr_lines.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,19 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
     Set_PCR_Error_At(
         100, quellix::strings::FindFMT_Line_Number,
         {" Error reading the values of the line:", std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
+    return false;
+  }
+  // NaN and infinities are no value of any quantity of the file (a real too large for its
+  // type reads as an infinity).
+  for (const quellix::system::Format_Target& t : targets) {
+    using Kind = quellix::system::Format_Target::Kind;
+    const bool finite = t.kind == Kind::Single   ? std::isfinite(*static_cast<const float*>(t.address))
+                        : t.kind == Kind::Double ? std::isfinite(*static_cast<const double*>(t.address))
+                                                 : true;
+    if (finite) continue;
+    Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                     {" A number that is not finite on the line:",
+                      std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
   // A text field comes back as the model holds texts: without trailing blanks (a field the line

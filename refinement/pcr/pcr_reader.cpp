@@ -4,6 +4,7 @@
 #include "pcr/pcr_reader.h"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,12 @@ void Read_Plot_Range() {
     float th1 = 0, th2 = 0;
     int pattern = 0;
     if (quellix::system::Read_List(line, th1, th2, pattern) == 0) {
+      if (!std::isfinite(th1) || !std::isfinite(th2)) {
+        Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                         {" The plot range is not a pair of finite numbers:",
+                          std::string(quellix::strings::Trim_Right(line.substr(0, 130)))});
+        return;
+      }
       // A pattern number outside the run's patterns names no pattern: the plot shows pattern 1.
       if (pattern >= 1 && pattern <= PCR.NPATT) {
         PCR.Pattern_to_plot = pattern;
@@ -259,9 +266,25 @@ bool Read_First_Lines(PCR_Reading& r) {
       return false;
     }
     PCR.NPATT = n;
+    // A flag is 0 (excluded) or 1 (refined); flags the line leaves out are 1, and the words
+    // after the n flags are a comment.
     std::vector<int> flags(n, 1);
-    int count = 0;
-    if (quellix::system::Read_List(text, count, flags) != 0) flags.assign(n, 1);
+    {
+      std::istringstream words(text);
+      std::string word;
+      words >> word;  // the count
+      for (int i = 0; i < n && words >> word; ++i) {
+        if (word == "0" || word == "1") {
+          flags[i] = word[0] - '0';
+          continue;
+        }
+        if (word.rfind("<-", 0) == 0 || word[0] == '!') break;
+        Set_PCR_Error_At(100, npatt_line,
+                         {" The flag of pattern " + std::to_string(i + 1) + " on the NPATT line is " + word,
+                          " A flag is 0 (pattern excluded) or 1 (refined)"});
+        return false;
+      }
+    }
     for (int i = 1; i <= n; ++i) PCR.Pattern_Refined[i] = flags[i - 1];
     if (!Read_Raw_Line(line)) {
       Set_PCR_End_Of_File("the line of the weights of the patterns (W_PAT)");
@@ -271,6 +294,13 @@ bool Read_First_Lines(PCR_Reading& r) {
     echo(line);
     std::vector<float> weights(n, 1.0f);
     if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0) weights.assign(n, 1.0f);
+    for (int i = 0; i < n; ++i) {
+      if (std::isfinite(weights[i]) && weights[i] >= 0.0f && weights[i] <= 1.0e6f) continue;
+      Set_PCR_Error_At(
+          100, r.counter,
+          {" The weight of pattern " + std::to_string(i + 1) + " on the W_PAT line is not a number from 0", " to 1e6"});
+      return false;
+    }
     for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = weights[i - 1];
     PCR.Single_Pattern_Form = false;
   } else {

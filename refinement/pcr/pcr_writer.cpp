@@ -636,6 +636,7 @@ void Refresh_Cell_Parameter_Limits() {
 std::string PCR_File_Text() {
   using namespace pcr_writer;
   Text.clear();
+  pcr_writer::First_Non_Finite_Line = 0;
   Next_Multipole = Next_SASH = 0;
   // A title that does not begin with "COMM" brings the file to the multi-pattern layout.
   if (PCR.NPATT == 1 && PCR.Title.substr(0, 4) != "COMM") PCR.Single_Pattern_Form = false;
@@ -701,6 +702,16 @@ bool Write_PCR_File() {
   const std::string code(qs::Trim_Right(Data_File(0)));
   const std::string name = code + (PCR.Pcr == 1 ? ".pcr" : ".new");
   const std::string text = PCR_File_Text();
+  // A value that is NaN or infinite would make a file its own reader refuses: none is written.
+  if (const int line = pcr_writer::First_Non_Finite_Line; line > 0) {
+    const std::string message =
+        quellix::system::Write_Format("(a,a,a,i5,a,a)", " => The control file ", name, " is not written: its line",
+                                      line, " would hold a value that is not finite; ", name + " is left as it was");
+    Set_Run_Error(message);
+    Run_Not_Finite = true;
+    Write_Screen_Message(message);
+    return false;
+  }
   // The whole file goes to a temporary file beside the target, then replaces it at once: a
   // write that fails leaves the old file whole.
   std::string failure;

@@ -2,8 +2,11 @@
 // through the format engine, and the blocks of the file in the writer's order.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -18,10 +21,33 @@ inline std::string Text;
 // of becoming asterisks that no reader takes.
 std::string Widened_Format(std::string_view format);
 
+// The line (from 1) of the first value that was NaN or infinite, 0 while every value is finite:
+// such a file is not written, since its reader refuses those values.
+inline int First_Non_Finite_Line = 0;
+
+template <class T>
+bool Is_Non_Finite_Value(const T& value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return !std::isfinite(value);
+  } else if constexpr (requires {
+                         value.begin();
+                         value.end();
+                       } &&
+                       !std::is_convertible_v<T, std::string_view>) {
+    for (const auto& v : value)
+      if (Is_Non_Finite_Value(v)) return true;
+    return false;
+  } else {
+    return false;
+  }
+}
+
 // One statement: the values through the format, each record one line ending after its last
 // non-blank character. A record whose field overflows is written again with wider fields.
 template <class... Args>
 void Put(std::string_view format, const Args&... values) {
+  if (First_Non_Finite_Line == 0 && (Is_Non_Finite_Value(values) || ...))
+    First_Non_Finite_Line = static_cast<int>(std::count(Text.begin(), Text.end(), '\n')) + 1;
   std::string records = quellix::system::Write_Format(format, values...);
   if (records.find('*') != std::string::npos) {
     const std::string wide = quellix::system::Write_Format(Widened_Format(format), values...);

@@ -208,6 +208,17 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
   auto& code = f.PAR_Code;
 
   if (!Read_Data_Line("ffffff", par(6, p), par(7, p), par(8, p), par(9, p), par(10, p), par(11, p))) return false;
+  // Edges are lengths and angles those of a cell: anything else makes no metric.
+  for (int k = 6; k <= 11; ++k) {
+    const float v = par(k, p);
+    if (k <= 8 ? v > 0.0f && v < 1.0e6f : v > 0.0f && v < 180.0f) continue;
+    Set_PCR_Error_At(100, qs::FindFMT_Line_Number,
+                     {" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
+                          (k <= 8 ? " (an edge is not between 0 and 1e6 angstroms)"
+                                  : " (an angle is not between 0 and 180 degrees)"),
+                      std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
+    return false;
+  }
   if (p == 1) {
     const std::size_t hash = PCR_Line.find('#');
     if (hash != std::string::npos)

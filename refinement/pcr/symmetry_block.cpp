@@ -109,6 +109,13 @@ bool Read_Text_Matrix(Block_State& b, Mat3i& r, float& phase, bool keep_comments
   if (!Next_Entry_Line(b, line, keep_comments) || !Keep_Line(b, line)) return false;
   sg::Parse_Magnetic_Operator_Text(qs::Trim_Right(line), r, phase);
   if (sg::Symmetry_Error_Flag) return Operator_Error(b, line);
+  if (!std::isfinite(phase)) {
+    Count_Entry_Lines(b);
+    Set_Reader_Error(
+        " Error in symmetry operator: " + std::string(qs::Trim_Right(line)) + ", for phase: " + Int_Text(b.ph, 2),
+        " its phase is not a finite number");
+    return false;
+  }
   return true;
 }
 

@@ -73,6 +73,7 @@ std::string Screen_Date_Line(std::string_view head, const std::string& date, con
 
 void Run_Refinement(int mode, std::optional<int> option) {
   Last_Run_Status = Exit_Run_Incomplete;
+  Run_Not_Finite = false;
   // The files this run fails to write are those added to the list from here on.
   const std::size_t failures_before = quellix::system::Write_Failures().size();
   Report_CPU_Time(1);
@@ -164,7 +165,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
   }
   // An output that could not be put in place (the control file of the final output) leaves the
   // run error set: the run then ends with a failure status.
-  Last_Run_Status = (cycles_failed || writes_failed) ? Exit_Run_Incomplete : (Run_Error ? Exit_Stopped : Exit_Finished);
+  Last_Run_Status = (cycles_failed || writes_failed || Run_Not_Finite) ? Exit_Run_Incomplete
+                                                                       : (Run_Error ? Exit_Stopped : Exit_Finished);
 }
 
 }  // namespace tarnvale

@@ -18,6 +18,10 @@ inline constexpr int Exit_Stopped = 1;         // a stop on an error, an interru
 inline constexpr int Exit_Command_Line = 2;    // the command line could not be used
 inline constexpr int Exit_Run_Incomplete = 3;  // the run ended without its final output
 
+// Set when a number of the model became NaN or infinite, or a control file would have held one
+// (it is then not written): the run ends with Exit_Run_Incomplete.
+inline bool Run_Not_Finite = false;
+
 // Entry 1 is the file code (the control file's name without directory and ".pcr"); entry 1 + n
 // the data-file name of pattern n without its extension (n = 1..80). Entry 0 is unused. Names
 // are kept without trailing blanks: a blank name is the empty string.

@@ -213,6 +213,102 @@ TEST_F(Tarncon, BrokenControlFilesStopWithTheirMessageLineAndStatus) {
   }
 }
 
+// Numbers that are no value of their quantity stop the run at the line that holds them (status
+// 1), and a model whose numbers leave the reals during the run stops it without final output
+// (status 3): in both the control file read stays as it was and no file holds NaN.
+TEST_F(Tarncon, NumbersThatAreNotValuesStopTheRunAndLeaveTheControlFile) {
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  struct Case {
+    std::string name, example, from, to;
+    int status;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"flagword",
+       "two_patterns_si",
+       "NPATT      2       1       1",
+       "NPATT      2       x       1",
+       Exit_Stopped,
+       {" The flag of pattern 1 on the NPATT line is x", "at line:      2 !"}},
+      {"flagtwo",
+       "two_patterns_si",
+       "NPATT      2       1       1",
+       "NPATT      2       1       2",
+       Exit_Stopped,
+       {" The flag of pattern 2 on the NPATT line is 2", "at line:      2 !"}},
+      {"weightnan",
+       "two_patterns_si",
+       "W_PAT   1.000   1.000",
+       "W_PAT   1.000   nan",
+       Exit_Stopped,
+       {" The weight of pattern 2 on the W_PAT line", "at line:      3 !"}},
+      {"bisonan",
+       "tof_si",
+       "0.12500  0.45000",
+       "0.12500  nan",
+       Exit_Stopped,
+       {" FindFMT: invalid character in a numeric field", "at line:     26 !"}},
+      {"biso1e39",
+       "tof_si",
+       "0.12500  0.45000",
+       "0.12500  1e39",
+       Exit_Stopped,
+       {" FindFMT: invalid character in a numeric field", "at line:     26 !"}},
+      {"edge",
+       "tof_si",
+       "   5.431000   5.431000   5.431000",
+       "   5.431000  -1.000000   5.431000",
+       Exit_Stopped,
+       {" Bad cell parameters of Phase:   1 in pattern:   1 (an edge is not between 0 and 1e6 angstroms)",
+        "at line:     39 !"}},
+      {"angle",
+       "tof_si",
+       "90.000000  90.000000  90.000000",
+       "90.000000 180.000000  90.000000",
+       Exit_Stopped,
+       {" (an angle is not between 0 and 180 degrees)", "at line:     39 !"}},
+      {"plotnan",
+       "tof_si",
+       "   3000.0   15000.0       1",
+       "   nan   15000.0       1",
+       Exit_Stopped,
+       {" The plot range is not a pair of finite numbers:", "at line:     47 !"}},
+      {"msymnan",
+       "mag_k",
+       "MSYM u,v,w,0.0",
+       "MSYM u,v,w,nan",
+       Exit_Stopped,
+       {" Error in symmetry operator: MSYM u,v,w,nan, for phase:  2", " its phase is not a finite number"}},
+      {"scale",
+       "two_patterns_si",
+       " 0.10000E-01   0.50000",
+       " 1.0E30        0.50000",
+       Exit_Run_Incomplete,
+       {" => At cycle   1 the Chi2 is not finite", " => The run stops: a number of the model is no longer finite"}},
+  };
+  for (const char* data : {"si.dat", "two_patterns_si_n.dat", "mag_k.dat"}) Write(data, Read(examples + data));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Read(examples + c.example + ".pcr");
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    Write(c.name + ".pcr", text);
+    std::vector<std::string> args = {c.name};
+    if (c.example == "mag_k") args.push_back("mag_k.dat");
+    const Process_Result r = Run_Tarncon(args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    for (const std::string& m : c.messages) EXPECT_TRUE(Contains(r.out, m)) << m << "\n" << r.out;
+    EXPECT_EQ(Read(c.name + ".pcr"), text);
+    EXPECT_FALSE(std::filesystem::exists(c.name + ".new"));
+    for (const char* ext : {".out", ".sum", ".prf"}) {
+      if (!std::filesystem::exists(c.name + ext)) continue;
+      const std::string out = Read(c.name + ext);
+      EXPECT_FALSE(Contains(out, "NaN") || Contains(out, "Infinity")) << ext;
+    }
+  }
+}
+
 TEST_F(Tarncon, TheDebugEchoHoldsEveryLineReadOnceAndTheLpromptLogTheScreen) {
   std::string text = Example_Control_File();
   text.replace(0, text.find('\n'), "Silicon print_pcr");

@@ -2,6 +2,7 @@
 // leaves it and writes the .new copy, a file that cannot be put in place is reported; the
 // numbered data files of a sequential series; single edge cases of lines.
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -84,6 +85,35 @@ TEST_F(Writer_Files, AFailedRenameIsReportedToo) {
             " => Error writing the control file small.new: small.new (Is a directory); small.new is left as it was");
   EXPECT_FALSE(std::filesystem::exists("small.new.tmp"));
   EXPECT_TRUE(std::filesystem::is_directory("small.new"));
+}
+
+TEST_F(Writer_Files, AValueThatIsNotFiniteKeepsTheFileUnwritten) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const float bad : {nan, inf, -inf}) {
+    SCOPED_TRACE(bad);
+    ASSERT_EQ(Read_Control_File("small", Small_File), 0) << Messages();
+    const std::string original = Read("small.pcr");
+    PCR_Phases[1].Cell_Pattern(1, 1) = bad;  // the first cell edge of the pattern
+    for (int pcr : {1, 2}) {
+      PCR.Pcr = pcr;
+      Run_Error = false;
+      Run_Not_Finite = false;
+      EXPECT_FALSE(Write_PCR_File());
+      EXPECT_TRUE(Run_Error);
+      EXPECT_TRUE(Run_Not_Finite);
+      EXPECT_NE(Run_Error_Message.find(" is not written: its line"), std::string::npos) << Run_Error_Message;
+      EXPECT_EQ(Read("small.pcr"), original);
+      EXPECT_FALSE(std::filesystem::exists("small.new"));
+    }
+    // A finite model writes again.
+    PCR_Phases[1].Cell_Pattern(1, 1) = 5.0f;
+    PCR.Pcr = 2;
+    EXPECT_TRUE(Write_PCR_File());
+    std::filesystem::remove("small.new");
+    Run_Error = false;
+    Run_Not_Finite = false;
+  }
 }
 
 TEST_F(Writer_Files, NumberedDataFilesAdvanceToTheNextThatExists) {
