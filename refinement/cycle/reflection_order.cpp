@@ -137,8 +137,8 @@ void Order_Reflections(int n, int npts) {
     const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
     if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
     int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
-    if (ilo < 2) ilo = 1;
-    ilo = std::min(ilo, npts);
+    // A pattern of no point has no slot 0 to mark.
+    ilo = std::max(std::min(ilo, npts), 1);
     ihi = std::min(ihi, npts);
     for (int i = ilo; i <= ihi; ++i) {
       Point_Reflections& e = pa.KR(i, n);

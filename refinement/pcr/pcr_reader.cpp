@@ -646,6 +646,23 @@ bool Read_Wavelength_Lines() {
   return true;
 }
 
+// A pattern calculated without data takes its points from its range: a step that is not
+// positive, or a Thmax so far below Thmin that the range holds no point, is refused at its line.
+bool Check_Calculated_Range(int n, int line_number) {
+  const PCR_Pattern_Type& p = PCR_Patterns[n];
+  if (p.Int || p.Uni == Uni_Laue || std::abs(p.Job) <= 1 || p.Job == Job_Electron) return true;
+  const double points = (static_cast<double>(p.Thmax) - p.Thmin) / p.Step + 1.5;
+  if (p.Step > 0.0f && points >= 1.0) return true;
+  Set_PCR_Error_At(
+      100, line_number,
+      {quellix::system::Write_Format("(a,f12.4,a,f12.6,a,f12.4)", "         Thmin:", p.Thmin, "  Step:", p.Step,
+                                     "  Thmax:", p.Thmax),
+       Text_And_Number(p.Step > 0.0f ? " The range holds no point: Thmax is below Thmin in the calculated pattern# "
+                                     : " The step must be positive in the calculated pattern# ",
+                       n)});
+  return false;
+}
+
 // The number of cycles, the relaxation factors and each pattern's range.
 bool Read_Cycle_Control(const PCR_Reading& r) {
   auto store_range = [](PCR_Pattern_Type& p, const std::array<float, 5>& r) {
@@ -661,6 +678,7 @@ bool Read_Cycle_Control(const PCR_Reading& r) {
     }
     ncy_line = FindFMT_Line_Number;
     if (PCR_Patterns[1].Uni != Uni_Laue) store_range(PCR_Patterns[1], r);
+    if (!Check_Calculated_Range(1, ncy_line)) return false;
   } else {
     if (!Read_Data_Line("ifffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)) return false;
     ncy_line = FindFMT_Line_Number;
@@ -669,6 +687,7 @@ bool Read_Cycle_Control(const PCR_Reading& r) {
       std::array<float, 5> r{};
       if (!Read_Data_Line("fffff", r[0], r[1], r[2], r[3], r[4])) return false;
       store_range(PCR_Patterns[j], r);
+      if (!Check_Calculated_Range(j, FindFMT_Line_Number)) return false;
     }
   }
   // The convergence factor is held at its limit; no cycle count below 1 means a calculation of

@@ -93,6 +93,16 @@ TEST(ConvexHull, EqualsTheReferenceHulls) {
   }
 }
 
+// n points of a unit sphere on a spiral, no two at one place.
+std::vector<Vec3f> Sphere_Points(int n) {
+  std::vector<Vec3f> points;
+  for (int i = 0; i < n; ++i) {
+    const double z = 1.0 - 2.0 * (i + 0.5) / n, r = std::sqrt(1.0 - z * z), phi = 2.399963229728653 * i;
+    points.push_back({float(r * std::cos(phi)), float(r * std::sin(phi)), float(z)});
+  }
+  return points;
+}
+
 TEST(ConvexHull, FailedChecksSetTheErrorAndGiveNoShape) {
   struct Case {
     std::vector<Vec3f> points;
@@ -101,6 +111,10 @@ TEST(ConvexHull, FailedChecksSetTheErrorAndGiveNoShape) {
       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, " At least 4 points are required for 3D convex Hull"},
       {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}, "All points are colinear."},
       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5f, 2, 0}}, "The Hull is coplanar."},
+      // Points at one place count once: three places are not enough.
+      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0.000005f}},
+       " At least 4 points are required for 3D convex Hull"},
+      {Sphere_Points(257), " More than 256 distinct points for a 3D convex Hull"},
   };
   for (const auto& c : cases) {
     Hull_Shape_Type shape;
@@ -136,6 +150,21 @@ TEST(ConvexHull, RepeatedAndInnerPointsAreDropped) {
     for (int n : f) EXPECT_LE(n, 6);
   for (const auto& f : shape.faces)
     for (float x : f.normal) EXPECT_FALSE(std::isnan(x));
+
+  // Many copies of few places (a polyhedron whose ligands a search found over and over) give the
+  // hull of the places; the most distinct points a hull takes are all on it.
+  std::vector<Vec3f> copies;
+  for (int k = 0; k < 200; ++k)
+    for (int i = 0; i < 6; ++i) copies.push_back(pts[i]);
+  chull3D(copies, shape);
+  ASSERT_FALSE(Hull_Error.flag) << Hull_Error.message;
+  EXPECT_EQ(shape.faces.size(), 8u);
+  EXPECT_EQ(shape.edges.size(), 12u);
+  for (const auto& f : Hull_Face_Numbers())
+    for (int n : f) EXPECT_LE(n, 6);
+  chull3D(Sphere_Points(static_cast<int>(Max_Hull_Points)), shape);
+  ASSERT_FALSE(Hull_Error.flag) << Hull_Error.message;
+  EXPECT_EQ(shape.faces.size(), 2 * Max_Hull_Points - 4);
 }
 
 }  // namespace

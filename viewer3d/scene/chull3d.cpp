@@ -1,6 +1,9 @@
 #include "chull3d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 #include <utility>
 
 #include "math3d/primitives.h"
@@ -159,7 +162,42 @@ bool Read_Hull_Vertices(std::span<const float> points, int dimension) {
   const std::size_t n = dimension > 0 ? points.size() / dimension : 0;
   if (n < 4) Set_Hull_Error(" At least 4 points are required for 3D convex Hull");
   if (Hull_Error.flag) return false;
+  // Points at one place (within 1e-5) add nothing to the hull but work, which grows with the
+  // square of the points taken: each place is taken once, by the first of its points in the
+  // order of x, so that the work is bounded by the distinct points. Points not finite are kept.
+  auto x = [&](std::size_t i) { return points[3 * i]; };
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const bool nan_a = std::isnan(x(a)), nan_b = std::isnan(x(b));
+    return nan_a != nan_b ? nan_b : (!nan_a && x(a) < x(b));
+  });
+  constexpr float Same_Place = 1e-5f;
+  std::vector<bool> repeated(n, false);
+  std::size_t distinct = 0;
+  for (std::size_t a = 0; a < n; ++a) {
+    const std::size_t i = order[a];
+    if (repeated[i]) continue;
+    ++distinct;
+    for (std::size_t b = a + 1; b < n && x(order[b]) - x(i) <= Same_Place; ++b) {
+      const std::size_t j = order[b];
+      if (std::fabs(points[3 * j + 1] - points[3 * i + 1]) <= Same_Place &&
+          std::fabs(points[3 * j + 2] - points[3 * i + 2]) <= Same_Place)
+        repeated[j] = true;
+    }
+  }
+  if (distinct < 4) {
+    Set_Hull_Error(" At least 4 points are required for 3D convex Hull");
+    return false;
+  }
+  // The work of the hull grows with the square of its points: beyond what any coordination
+  // polyhedron has, the points are refused rather than worked through.
+  if (distinct > Max_Hull_Points) {
+    Set_Hull_Error(" More than 256 distinct points for a 3D convex Hull");
+    return false;
+  }
   for (std::size_t i = 0; i < n; ++i) {
+    if (repeated[i]) continue;
     const int v = Make_Hull_Vertex();
     auto& r = L.vertex_pool[v];
     r.x = points[3 * i];
@@ -344,7 +382,30 @@ void Clean_Hull(int& next_vertex) {
   Clean_Hull_Vertices(next_vertex);
 }
 
-void Construct_Hull() {
+namespace {
+
+// The records of a list, counted up to one beyond `limit`.
+template <class Record>
+std::size_t Count_Up_To(const std::vector<Record>& pool, int head, std::size_t limit) {
+  if (head < 0) return 0;
+  std::size_t count = 0;
+  int i = head;
+  do {
+    ++count;
+    i = pool[i].next;
+  } while (i != head && count <= limit);
+  return count;
+}
+
+}  // namespace
+
+bool Construct_Hull() {
+  // A closed hull of n points has at most 2n - 4 faces and 3n - 6 edges. Points so close to one
+  // another or to one plane that rounding decides their sides can make a hull that is not
+  // closed, whose faces then grow with every point taken: the work is held to what a hull of
+  // these points can have, and beyond it the construction stops with an error.
+  const std::size_t points = L.vertex_pool.size();
+  const std::size_t face_limit = 2 * points, edge_limit = 3 * points;
   int v = L.vertices;
   do {
     int next_vertex = L.vertex_pool[v].next;
@@ -352,9 +413,15 @@ void Construct_Hull() {
       L.vertex_pool[v].processed = true;
       Add_Hull_Point(v);
       Clean_Hull(next_vertex);
+      if (Count_Up_To(L.face_pool, L.faces, face_limit) > face_limit ||
+          Count_Up_To(L.edge_pool, L.edges, edge_limit) > edge_limit) {
+        Set_Hull_Error("The Hull cannot be closed: the points are too close to one another or to a plane.");
+        return false;
+      }
     }
     v = next_vertex;
   } while (L.vertices >= 0 && v != L.vertices);
+  return true;
 }
 
 void chull3D(std::span<const float> points, int dimension, Hull_Shape_Type& shape) {
@@ -364,7 +431,10 @@ void chull3D(std::span<const float> points, int dimension, Hull_Shape_Type& shap
   Free_Hull();
   if (!Read_Hull_Vertices(points, dimension)) return;
   if (!Make_Double_Triangle()) return;
-  Construct_Hull();
+  if (!Construct_Hull()) {
+    Free_Hull();
+    return;
+  }
   if (L.faces < 0) return;
   int f = L.faces;
   do {

@@ -3,6 +3,7 @@
 // The hull is left in module state; its faces and true edges come back as a drawable shape.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct Hull_Error_Type {
 inline Hull_Lists_Type Hull_Lists;
 inline Hull_Error_Type Hull_Error;
 
+// The most distinct points a hull is built of (points within 1e-5 of one another count once).
+inline constexpr std::size_t Max_Hull_Points = 256;
+
 // Builds the hull of the points (coordinates first: point i is points[dimension*i ..]) and
 // returns its faces and its true edges in shape; on a failed check the error is set and the
 // shape is empty. Faces of zero area are left out of the shape, with their edges.
@@ -61,7 +65,9 @@ void chull3D(const std::vector<Vec3f>& points, Hull_Shape_Type& shape);
 // The module's steps.
 bool Read_Hull_Vertices(std::span<const float> points, int dimension);
 bool Make_Double_Triangle();
-void Construct_Hull();
+// False with the error set when the hull grows beyond the faces or edges a closed hull of its
+// points can have (points that rounding cannot place on one side of a face).
+bool Construct_Hull();
 bool Add_Hull_Point(int p);
 int Make_Cone_Face(int e, int p);
 void Orient_Cone_Face(int f, int e, int p);
