@@ -22,6 +22,7 @@
 #include "strings/findfmt.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "system/paths.h"
 
 namespace tarnvale::editor {
 
@@ -337,7 +338,7 @@ void Show_Text_File(const std::string& file) {
     if (Hooks.Edit_Text_File) Hooks.Edit_Text_File(file);
     return;
   }
-  if (!Start_Program({Editor.Editor_Command, file}, "", true)) {
+  if (!Start_Program({Editor.Editor_Command, quellix::system::Program_File_Argument(file)}, "", true)) {
     Show_Error("The text editor could not be started: " + Editor.Editor_Command);
   }
 }
@@ -376,8 +377,10 @@ std::vector<std::string> Refinement_Command(const std::string& run_name, const s
       }
     }
   }
-  std::vector<std::string> argv{program, Cut_After_Last_Separator(run_name, Editor.Dir_Separator)};
-  if (!data_name.empty()) argv.push_back(Cut_After_Last_Separator(data_name, Editor.Dir_Separator));
+  std::vector<std::string> argv{
+      program, quellix::system::Program_File_Argument(Cut_After_Last_Separator(run_name, Editor.Dir_Separator))};
+  if (!data_name.empty())
+    argv.push_back(quellix::system::Program_File_Argument(Cut_After_Last_Separator(data_name, Editor.Dir_Separator)));
   return argv;
 }
 

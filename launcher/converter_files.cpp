@@ -11,6 +11,7 @@
 #include "toolbar_settings.h"
 #include "system/checked_files.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace tarnvale::launcher {
 
@@ -75,7 +76,7 @@ bool Write_Converter_Command_File(const std::string& buffer_file, const std::vec
 void Run_Converter_Command_File(const std::string& buffer_file) {
   const std::string name = Converter_Command_File_Name(buffer_file);
   if (!File_Exists(name)) return;
-  Run_Program("felvarin", 0, {"-file", name}, true);
+  Run_Program("felvarin", 0, {"-file", quellix::system::Program_File_Argument(name)}, true);
 }
 
 std::string Converter_Result_File(const std::string& buffer_file) {

@@ -11,6 +11,7 @@
 #include "result_viewers.h"
 #include "toolbar_settings.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace tarnvale::launcher {
 
@@ -150,8 +151,10 @@ void Run_Maximum_Entropy() {
 
 void Run_Converter() {
   const std::string code = Code();
-  if (!code.empty() && File_Exists(code + ".buf")) Run_Program("felvarin", 0, {code + ".buf"}, true);
-  else if (!code.empty() && File_Exists(code + ".cif")) Run_Program("felvarin", 0, {code + ".cif"}, true);
+  if (!code.empty() && File_Exists(code + ".buf"))
+    Run_Program("felvarin", 0, {quellix::system::Program_File_Argument(code + ".buf")}, true);
+  else if (!code.empty() && File_Exists(code + ".cif"))
+    Run_Program("felvarin", 0, {quellix::system::Program_File_Argument(code + ".cif")}, true);
   else Dialog(Command_Converter);
   Update_File_Type_Menu();
 }
@@ -185,7 +188,8 @@ void Open_File_Manager() {
   command.Argv = Program_Words(S().File_Manager);
   command.Directory = std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Working_Directory));
   if (!command.Argv.empty())
-    command.Argv.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Working_Directory)));
+    command.Argv.push_back(
+        quellix::system::Program_File_Argument(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Working_Directory)));
   Run_Launcher_Command(command);
 }
 
@@ -220,7 +224,7 @@ bool Help_Command(int id) {
 std::vector<std::string> On_Code_With(const std::string& extension) {
   const std::string code = Code();
   if (code.empty() || !File_Exists(code + extension)) return {};
-  return {code + extension};
+  return {quellix::system::Program_File_Argument(code + extension)};
 }
 
 bool Control_File_Needs_No_Data(const std::string& path) {
@@ -276,11 +280,15 @@ void Run_Refinement() {
     Selected_File.Data_File = here ? path.filename().string() : path.string();
     data_file = Selected_File.Data_File;
   }
+  // Names that begin with "-" or "+" go as "./name", never to be read as options.
+  const std::string code_argument = quellix::system::Program_File_Argument(code),
+                    data_argument = quellix::system::Program_File_Argument(data_file);
   if (console) {
-    Run_Program(program, Mode_Wait, {code, data_file.empty() ? code : data_file, "lprompt"}, true);
+    Run_Program(program, Mode_Wait, {code_argument, data_file.empty() ? code_argument : data_argument, "lprompt"},
+                true);
   } else {
-    std::vector<std::string> args{code};
-    if (!data_file.empty()) args.push_back(data_file);
+    std::vector<std::string> args{code_argument};
+    if (!data_file.empty()) args.push_back(data_argument);
     Run_Program(program, Mode_Wait, args);
   }
   if (!Code().empty()) {

@@ -10,6 +10,7 @@
 #include "toolbar_settings.h"
 #include "system/checked_files.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace tarnvale::launcher {
 
@@ -113,7 +114,7 @@ Launcher_Command Editor_Command(const std::string& raw_file) {
   }
   // The file is one argument whatever it holds: a name with quotes or blanks is never split
   // into words, which the editor would take as its options.
-  const std::string file = File_Argument(raw_file);
+  const std::string file = quellix::system::Program_File_Argument(File_Argument(raw_file));
   if (!file.empty()) command.Argv.push_back(file);
   return command;
 }

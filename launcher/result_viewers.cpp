@@ -5,6 +5,7 @@
 #include "program_start.h"
 #include "toolbar_settings.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace tarnvale::launcher {
 
@@ -36,7 +37,9 @@ std::string Plotter_File(const std::string& raw_code) {
 }
 
 void Start_Viewer(const std::string& program, const std::string& file) {
-  Run_Program(program, 0, file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file});
+  Run_Program(program, 0,
+              file.empty() ? std::vector<std::string>{}
+                           : std::vector<std::string>{quellix::system::Program_File_Argument(file)});
 }
 
 }  // namespace
@@ -116,7 +119,7 @@ void View_In_Lunmaris(bool) { Start_Viewer("lunmaris", Lunmaris_File(Selected_Fi
 
 void Run_Fourier_Inputs() {
   for (const std::string& file : Fourier_Input_Files(Selected_File.Code))
-    Run_Program("fourier", Mode_Hidden | Mode_Wait, {file});
+    Run_Program("fourier", Mode_Hidden | Mode_Wait, {quellix::system::Program_File_Argument(file)});
 }
 
 }  // namespace tarnvale::launcher

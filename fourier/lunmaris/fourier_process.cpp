@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "density_map.h"
+#include "system/paths.h"
 
 namespace lunmaris {
 
@@ -67,7 +68,8 @@ void Run_Fourier_Program() {
     return;
   }
   const fs::path inp(s.Inp_File);
-  const int status = Run_Hidden({program, inp.filename().string()}, inp.parent_path().string());
+  const int status = Run_Hidden({program, quellix::system::Program_File_Argument(inp.filename().string())},
+                                inp.parent_path().string());
   if (status < 0 || status == 127) {
     Show_Error("Error executing Fourier Calculations");
     s.Error_Flag = true;

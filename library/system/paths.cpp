@@ -76,4 +76,18 @@ std::string Take_Suite_Directory_When_Unset(std::string_view relative) {
   return {};
 }
 
+std::string Program_File_Argument(std::string_view name) {
+  if (!name.empty() && (name.front() == '-' || name.front() == '+')) return "./" + std::string(name);
+  return std::string(name);
+}
+
+std::string Input_File_Problem(std::string_view path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(Native_Path(path), ec);
+  if (std::filesystem::is_regular_file(status)) return {};
+  if (std::filesystem::is_directory(status)) return "is a folder";
+  if (std::filesystem::exists(status)) return "is not a regular file";
+  return "does not exist";
+}
+
 }  // namespace quellix::system

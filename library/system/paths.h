@@ -43,4 +43,13 @@ bool Written_Since(std::string_view path, std::filesystem::file_time_type start)
 // Returns the folder taken, empty when TARNVALE was set or nothing was found.
 std::string Take_Suite_Directory_When_Unset(std::string_view relative);
 
+// A file name as an argument of another program: a name that begins with "-" or "+", which the
+// program could take for an option (or, as "+cmd" of an editor, for a command), goes as
+// "./name"; every other name is kept as it is.
+std::string Program_File_Argument(std::string_view name);
+
+// Why `path` cannot be read as an input file: "is a folder", "is not a regular file" (a device, a
+// pipe or a socket) or "does not exist"; empty for a regular file.
+std::string Input_File_Problem(std::string_view path);
+
 }  // namespace quellix::system

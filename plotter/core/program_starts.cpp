@@ -6,6 +6,7 @@
 #include "command_ids.h"
 #include "plotter_state.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace vistrell {
 
@@ -58,7 +59,7 @@ Program_Start Document(std::string_view viewer, std::string_view document) {
 Program_Start Beside_Code_File(std::string_view name, std::string_view extension) {
   const std::string input = Input_Beside_Code_File(extension);
   std::vector<std::string> arguments;
-  if (!input.empty()) arguments.push_back(input);
+  if (!input.empty()) arguments.push_back(quellix::system::Program_File_Argument(input));
   return Suite(name, std::move(arguments));
 }
 
@@ -119,16 +120,18 @@ bool Copy_To_Ito_Input(std::string_view chosen, std::string& error) {
 
 Program_Start Start_Command(int id, std::string_view chosen_text) {
   const Plotter_State& s = State();
-  const std::string chosen(quellix::strings::Trim_Blanks(chosen_text));
+  // A file name is handed as "./name" when it begins with "-" or "+", which the program could
+  // take for an option or, as "+cmd" of an editor, for a command.
+  const std::string chosen = quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(chosen_text));
+  const std::string code = quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(s.Last_Code_File));
   const std::vector<std::string> console = Tool_Words(s.Console_Prefix);
   switch (id) {
     case cmd::Open_Terminal: return Tool(s.Terminal_Command, {});
     case cmd::File_Manager: return Tool(s.File_Manager_Command, {});
     case cmd::Text_Editor: return Tool(s.Editor_Command, {});
-    case cmd::Edit_PCR_File:
-      return Tool(s.Editor_Command, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
+    case cmd::Edit_PCR_File: return Tool(s.Editor_Command, {code});
     case cmd::Edit_PIK_File: return Tool(s.Editor_Command, {chosen});
-    case cmd::Run_Editor: return Suite(s.Editor_Exe, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
+    case cmd::Run_Editor: return Suite(s.Editor_Exe, {code});
     case cmd::Run_Fourier: return Beside_Code_File(s.Fourier_Exe, ".inp");
     case cmd::Run_Bond_Valence: return Beside_Code_File(s.Bond_Valence_Exe, ".xtd");
     case cmd::Run_Studio: return Beside_Code_File(s.Viewer3D_Exe, "1.orx");

@@ -33,6 +33,7 @@
 #include "window/window_state.h"
 #include "windows.h"
 #include "pcr/pcr_codes.h"
+#include "system/paths.h"
 
 namespace tarnvale::window {
 namespace {
@@ -353,7 +354,8 @@ void Start_Editor() {
   const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".pcr";
   std::vector<std::string> looked;
   const std::string program = Find_Editor_Program(looked);
-  if (program.empty() || kit::IOsCommand(std::vector<std::string>{program, file}, 0) != 0) {
+  if (program.empty() ||
+      kit::IOsCommand(std::vector<std::string>{program, quellix::system::Program_File_Argument(file)}, 0) != 0) {
     std::string places;
     for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;
     Show_Error_Message_Box("! The control-file editor morvo cannot be started (looked for " + places + ") !");

@@ -108,6 +108,11 @@ TEST_F(Hostile_Names_Test, AChosenFileIsOneEditorArgument) {
       {"\"my file.pcr\"", {"my file.pcr"}},  // one pair of quotes around the whole name is taken off
       {"x;rm y.pcr", {"x;rm y.pcr"}},
       {"  plain.pcr ", {"plain.pcr"}},
+      // A name an editor would read as an option or a command goes as a path of this folder.
+      {"+:!touch PWNED5.pcr", {"./+:!touch PWNED5.pcr"}},
+      {"-c.pcr", {"./-c.pcr"}},
+      {"\"-n x.pcr\"", {"./-n x.pcr"}},
+      {"/d/-c.pcr", {"/d/-c.pcr"}},
   };
   tl::Toolbar_Settings.Editor = "gedit -s";
   for (const Row& row : rows) {
@@ -128,6 +133,17 @@ TEST_F(Hostile_Names_Test, AChosenFileIsOneEditorArgument) {
   ASSERT_EQ(Run_Argv(argv, dir), 0) << Text_Of(dir / "out.txt");
   EXPECT_EQ(Lines_Of((dir / "args.txt").string()), (std::vector<std::string>{"1", (dir / name).string()}));
   EXPECT_EQ(Text_Of(dir / name), before);
+
+  // A name chosen in the folder itself that begins with "+" reaches the editor as "./name": the
+  // argument names the file, which is there and unchanged, and nothing of it runs.
+  const std::string plus = "+:!touch PWNED5.pcr";
+  Touch((dir / plus).string(), "COMM keep me too\n");
+  const Argv plus_argv = tl::Editor_Command(plus).Argv;
+  ASSERT_EQ(Run_Argv(plus_argv, dir), 0) << Text_Of(dir / "out.txt");
+  EXPECT_EQ(Lines_Of((dir / "args.txt").string()), (std::vector<std::string>{"1", "./" + plus}));
+  EXPECT_TRUE(fs::is_regular_file(dir / ("./" + plus)));
+  EXPECT_EQ(Text_Of(dir / plus), "COMM keep me too\n");
+  EXPECT_FALSE(fs::exists(dir / "PWNED5.pcr"));
 }
 
 TEST_F(Hostile_Names_Test, TheTerminalRunsAScriptNamedWithShellCharactersAsAFile) {

@@ -312,6 +312,29 @@ TEST_F(Program_Starts, ArgumentVectorsKeepEachFileOneArgument) {
   EXPECT_EQ(Start_Command(40134).argv, (std::vector<std::string>{suite + "lunmaris"}));
 }
 
+TEST_F(Program_Starts, ANameThatReadsAsAnOptionGoesAsAPathOfTheFolder) {
+  // "+cmd" is a command to vi and "-x" an option to most programs: such names go as "./name".
+  const std::string suite = "/opt/tv suite/";
+  State().Last_Code_File = "+:!touch PWNED5.pcr";
+  const struct {
+    int id;
+    std::string chosen;
+    std::vector<std::string> argv;
+  } table[] = {
+      {40104, "", {"gedit", "./+:!touch PWNED5.pcr"}},
+      {40117, "", {suite + "morvo", "./+:!touch PWNED5.pcr"}},
+      {40225, "-x.pik", {"gedit", "./-x.pik"}},
+      {40188, "+a.prv", {suite + "pravik06", "./+a.prv"}},
+      {40197, "-b.txt", {"xterm", "-e", suite + "ombrel", "-fil", "./-b.txt"}},
+      {40161, "-c", {suite + "tarnwin", "./-c"}},
+      {40188, "/d/-a.prv", {suite + "pravik06", "/d/-a.prv"}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(Start_Command(row.id, row.chosen).argv, row.argv);
+  }
+}
+
 TEST_F(Program_Starts, BlankSuiteDirectoryStartsNothing) {
   State().Suite_Directory = "  ";
   for (int id : {40117, 40142, 40188, 40197, 40161, 40098, 40076}) {

@@ -30,6 +30,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "system/paths.h"
 
 namespace ostrevan {
 
@@ -626,7 +627,7 @@ std::vector<std::string> Plotter_Command(const std::string& pattern_file) {
     if (dir.back() != '/' && dir.back() != '\\') dir += State.Dir_Sep;
     program = dir + program;
   }
-  return {program, std::string(quellix::strings::Trim_Line(pattern_file))};
+  return {program, quellix::system::Program_File_Argument(quellix::strings::Trim_Line(pattern_file))};
 }
 
 bool Show_Pattern_In_Plotter() {

@@ -17,6 +17,7 @@
 #include "system/units.h"
 #include "toolbar_settings.h"
 #include "system/checked_files.h"
+#include "system/paths.h"
 
 namespace wdraskel {
 namespace {
@@ -370,7 +371,8 @@ std::string Find_Vesta_Program(const std::string& system, char separator) {
 }
 
 std::vector<std::string> Draskel_Command(const std::string& code, bool visible) {
-  const std::vector<std::string> args = {std::string(quellix::strings::Trim_Blanks(code)), "dummy"};
+  const std::vector<std::string> args = {quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(code)),
+                                         "dummy"};
   if (visible) return tarnvale::launcher::Program_Command("draskel", 0, args, true).Argv;
   std::vector<std::string> argv = {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "draskel"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -381,7 +383,7 @@ std::vector<std::string> Vesta_Command(const std::string& vesta, const std::stri
   std::string program = vesta;
   program.erase(std::remove(program.begin(), program.end(), '"'), program.end());
   return {std::string(quellix::strings::Trim_Blanks(program)),
-          std::string(quellix::strings::Trim_Blanks(code)) + "_str.vesta"};
+          quellix::system::Program_File_Argument(std::string(quellix::strings::Trim_Blanks(code)) + "_str.vesta")};
 }
 
 std::string Run_Code() {

@@ -12,6 +12,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "system/checked_files.h"
+#include "system/paths.h"
 
 namespace wsorbane {
 namespace {
@@ -279,8 +280,9 @@ std::vector<std::string> Sorbane_Command(bool visible) {
     Info_Box("The input file passed to Sorbane program was empty!");
     return {};
   }
-  if (visible) return tarnvale::launcher::Program_Command("sorbane", 0, {code}, true).Argv;
-  return {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "sorbane", code};
+  const std::string argument = quellix::system::Program_File_Argument(code);
+  if (visible) return tarnvale::launcher::Program_Command("sorbane", 0, {argument}, true).Argv;
+  return {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "sorbane", argument};
 }
 
 }  // namespace wsorbane

@@ -399,7 +399,8 @@ bool Run_Wendral(const std::string& program) {
   const std::string path = State.Suite_Directory.empty() ? program : State.Suite_Directory + State.Separator + program;
   kit::WCursorShape(1);
   const auto start = fs::file_time_type::clock::now();
-  kit::IOsCommand(std::vector<std::string>{path, code}, kit::Process_Hidden | kit::Process_Wait);
+  kit::IOsCommand(std::vector<std::string>{path, quellix::system::Program_File_Argument(code)},
+                  kit::Process_Hidden | kit::Process_Wait);
   kit::WCursorShape(0);
   const std::string bsr = code + ".bsr";
   if (!quellix::system::File_Exists(bsr)) {
