@@ -9,6 +9,8 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/list_directed.h"
+#include "system/stream_lines.h"
+#include "system/units.h"
 
 namespace stavel {
 
@@ -60,9 +62,15 @@ bool Load_Control_Lines(std::string_view file_name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   std::ifstream file(name, std::ios::binary);
   if (!file) return Reader_Error("ERROR :  The file " + name + " doesn't exist");
+  // A line is read up to the record length of the units: a file without line ends, or a device
+  // that never ends, stops at its first line instead of growing without end.
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(file, line)) lines.push_back(line);
+  int status = 0;
+  while ((status = quellix::system::Read_Stream_Line(file, line)) == 0) lines.push_back(line);
+  if (status == quellix::system::IO_Record_Too_Long)
+    return Reader_Error("ERROR :  Line " + std::to_string(lines.size() + 1) + " of " + name + " is longer than " +
+                        std::to_string(quellix::system::Max_Record_Length) + " characters");
   if (lines.empty()) return Reader_Error("ERROR :  The file " + name + " contains nothing");
   Set_Control_Lines(lines);
   return true;

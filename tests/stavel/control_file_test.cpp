@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "control_file.h"
 #include "engine_fixture.h"
 #include "section_readers.h"
+#include "system/units.h"
 
 using namespace stavel;
 using namespace stavel_test;
@@ -60,6 +62,16 @@ TEST(ControlFile, SectionsTitleAndMissingFiles) {
   // The reader keeps 120 characters of its message, which a deep temporary folder can fill.
   EXPECT_EQ(Reader.err_flts_mess, ("ERROR :  The file " + path.string() + " contains nothing").substr(0, 120));
   std::filesystem::remove(path);
+  // A line beyond the record length (a file without line ends, a device that never ends) is
+  // refused with its number instead of being taken whole into memory.
+  const auto long_path = std::filesystem::temp_directory_path() / "stavel_long.flts";
+  std::ofstream(long_path) << "TITLE\n" << std::string(quellix::system::Max_Record_Length + 1, 'x');
+  EXPECT_FALSE(Load_Control_Lines(long_path.string()));
+  EXPECT_EQ(Reader.err_flts_mess,
+            ("ERROR :  Line 2 of " + long_path.string() + " is longer than 1048576 characters").substr(0, 120));
+  std::filesystem::remove(long_path);
+  EXPECT_FALSE(Load_Control_Lines("/dev/zero"));
+  EXPECT_EQ(Reader.err_flts_mess, "ERROR :  Line 1 of /dev/zero is longer than 1048576 characters");
 }
 
 TEST(ControlFile, InstrumentalSectionTable) {

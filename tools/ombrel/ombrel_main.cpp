@@ -9,6 +9,9 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
+#include "system/stream_lines.h"
+#include "system/units.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -31,7 +34,10 @@ void Run_Instruction_File(const std::string& name) {
     Stop_On_Failure();
   }
   if (!ombrel::Is_File(name)) {
-    Error_Message(" File with instructions to run the program not found!");
+    const std::string problem = quellix::system::Input_File_Problem(name);
+    Error_Message(problem == "does not exist"
+                      ? " File with instructions to run the program not found!"
+                      : " File with instructions to run the program: " + name + " " + problem + "!");
     Stop_On_Failure();
   }
   std::ifstream in(name);
@@ -42,7 +48,12 @@ void Run_Instruction_File(const std::string& name) {
   std::string line, pending;
   int counter = 0;
   bool ended = false;
-  while (std::getline(in, line)) {
+  // Lines are read up to the record length of the units, so that a file without line ends or a
+  // device that never ends stops at its first line; an instruction joined over "&" lines is held
+  // to the same length.
+  int status = 0, number = 0;
+  while ((status = quellix::system::Read_Stream_Line(in, line)) == 0) {
+    ++number;
     line = std::string(quellix::strings::Trim_Blanks_Tabs_CR(line.substr(0, 1024)));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
       ended = true;
@@ -51,6 +62,11 @@ void Run_Instruction_File(const std::string& name) {
     const std::size_t amp = line.find('&');
     if (amp != std::string::npos) {
       Join(pending, std::string(quellix::strings::Trim_Blanks_Tabs_CR(line.substr(0, amp))));
+      if (pending.size() > quellix::system::Max_Record_Length) {
+        Error_Message(" The instruction continued to line " + std::to_string(number) + " of " + name +
+                      " is longer than " + std::to_string(quellix::system::Max_Record_Length) + " characters");
+        Stop_On_Failure();
+      }
       continue;
     }
     ++counter;
@@ -61,6 +77,11 @@ void Run_Instruction_File(const std::string& name) {
     }
     if (!ombrel::Run_Instruction(pending)) Stop_On_Failure();
     pending.clear();
+  }
+  if (status == quellix::system::IO_Record_Too_Long) {
+    Error_Message(" Line " + std::to_string(number + 1) + " of " + name + " is longer than " +
+                  std::to_string(quellix::system::Max_Record_Length) + " characters");
+    Stop_On_Failure();
   }
   if (!ended && ombrel::Instructions_Run == 0) {
     Error_Message(" Problems reading the instructions to run the program!");

@@ -226,6 +226,35 @@ TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
   EXPECT_NE(screen.find(" => No more lines in instr to process"), std::string::npos);
 }
 
+// An instruction file is read a line at a time up to the record length: a file without line
+// ends, a continuation that never ends, or a folder, stops with its reason and status 1.
+TEST(OmbrelRun, InstructionFilesWithoutABoundOrOfAnotherKindAreRefused) {
+  const fs::path run = Fresh_Tool_Folder("ombrel", "bounded");
+  std::ofstream(run / "one_line") << std::string((std::size_t{1} << 20) + 1, 'x');
+  {
+    std::ofstream joined(run / "joined");
+    const std::string piece(1000, 'y');
+    for (int i = 0; i < 1100; ++i) joined << piece << " &\n";
+  }
+  fs::create_directory(run / "folder");
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"one_line", " Line 1 of one_line is longer than 1048576 characters"},
+      {"joined", " The instruction continued to line 1048 of joined is longer than 1048576 characters"},
+      {"folder", " File with instructions to run the program: folder is a folder!"},
+      {"/dev/zero", " File with instructions to run the program: /dev/zero is not a regular file!"},
+      {"absent", " File with instructions to run the program not found!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Run_Program(run, {"-fil", c.file}), 1);
+    const std::string screen = Read_Text_File(run / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen.substr(0, 2000);
+  }
+}
+
 TEST(OmbrelRun, InformationFileAndFailureStatus) {
   const fs::path data = Fresh_Tool_Folder("ombrel", "data3"), run = Fresh_Tool_Folder("ombrel", "run3");
   Write_KL7_Numor(data, 1000);
