@@ -8,6 +8,7 @@
 
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace felvarin {
 
@@ -175,7 +176,8 @@ std::vector<std::string> Unreadable_Files(const Request& request) {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec)) {
-      bad.push_back(what + " " + name + " is missing");
+      const std::string problem = quellix::system::Input_File_Problem(name);
+      bad.push_back(what + " " + name + (problem == "does not exist" ? " is missing" : " " + problem));
       return;
     }
     std::ifstream in(name);

@@ -96,14 +96,14 @@ void Read_Mem_Density() {
   for (int c = 0; c < 3; ++c) {
     const std::int64_t n = std::int64_t{n_cell[c]} * factor[c];
     if (n > Max_Grid_Axis) {
-      Fourier_Error_Message("The grid of the map is too large: at most 1048576 points per axis and 268435456 in all");
+      Fourier_Error_Message(Grid_Too_Large_Text);
       return;
     }
     grid[c] = static_cast<int>(n);
     total *= n;
   }
   if (total > Max_Grid_Points) {
-    Fourier_Error_Message("The grid of the map is too large: at most 1048576 points per axis and 268435456 in all");
+    Fourier_Error_Message(Grid_Too_Large_Text);
     return;
   }
   const std::size_t block_size = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];

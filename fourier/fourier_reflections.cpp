@@ -234,7 +234,7 @@ void Read_Fourier_Reflections() {
   const auto& len = f.Fourier_Cell.Lengths;
   if (!Set_Fourier_Grid({len[0], len[1], len[2]}, f.Hkl_Abs_Max, f.Keyword_Flags[Flag_Grid] != 0, f.Grid_Divisions,
                         &modified)) {
-    Fourier_Error_Message("The grid of the map is too large: at most 1048576 points per axis and 268435456 in all");
+    Fourier_Error_Message(Grid_Too_Large_Text);
     return;
   }
   if (modified) Fourier_Info_Message("Modifying your Grid dimensions: Grid > 2 H max");

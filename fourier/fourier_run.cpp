@@ -222,10 +222,16 @@ int Fourier_Main(const std::vector<std::string>& args) {
     const auto& g = f.Grid_Divisions;
     const auto view = ex::Grid_View<float>::Column_Major(f.Rho, g[0], g[1], g[2]);
     const auto& m = f.Map_Limits;
+    ex::Reset_Export_Error();
     if (!ex::Export_VTK_Grid(view, f.Fourier_Cell, m[0], m[1], m[2], m[3], m[4], m[5], f.Export_Code) ||
         !ex::Export_PDB(f.Fourier_Cell, f.Fourier_SpG, f.Fourier_Atoms, f.Export_Code) ||
-        !ex::Export_Grid_Binary(view, f.Fourier_Cell, f.Map_Title, f.Export_Code, "P"))
-      Fourier_Error_Message("Writing the map files " + f.Export_Code + ".vts, .pdb and .pgrid");
+        !ex::Export_Grid_Binary(view, f.Fourier_Cell, f.Map_Title, f.Export_Code, "P")) {
+      // The writer's reason goes to the listing and, when there is one, to the screen too.
+      const std::string reason =
+          "Writing the map files " + f.Export_Code + ".vts, .pdb and .pgrid: " + ex::Export_Error_Message;
+      Fourier_Error_Message(reason);
+      if (f.Listing.is_open()) std::cout << " => Message Error: " << reason << '\n';
+    }
   }
   f.Rho.clear();
   f.Rho.shrink_to_fit();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atoms/atom_types.h"
+#include "export/grid_export.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 #include "system/unit_stream.h"
@@ -25,9 +26,14 @@ inline constexpr int Max_Fourier_Atoms = 800;
 inline const std::string Release_Text = "04.06";
 // Shown in the banner and the section headers of the listing (32 characters).
 inline const std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
-// Largest grid a map may have: 2^20 points per axis and 2^28 points in all.
+// Largest grid a map may have: 2^20 points per axis, and in all the points the map files take
+// (178956970), so that no map is computed that could not be written.
 inline constexpr int Max_Grid_Axis = 1 << 20;
-inline constexpr std::int64_t Max_Grid_Points = std::int64_t{1} << 28;
+inline constexpr std::int64_t Max_Grid_Points = quellix::exports::Max_Grid_Export_Points;
+// The message of a grid beyond these bounds.
+inline const std::string Grid_Too_Large_Text = "The grid of the map is too large: at most " +
+                                               std::to_string(Max_Grid_Axis) + " points per axis and " +
+                                               std::to_string(Max_Grid_Points) + " in all";
 
 // Indices of Keyword_Flags.
 enum Fourier_Keyword : int {

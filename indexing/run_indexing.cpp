@@ -118,8 +118,13 @@ void Open_Run_Files() {
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
   if (strings::Trim_Right_Blanks_Tabs_CR(Input_Name).empty() || !sys::File_Exists(Input_Name) ||
-      sys::Open_Unit(Input_Unit, Input_Name, options) != 0)
+      sys::Open_Unit(Input_Unit, Input_Name, options) != 0) {
+    // A folder or a device is named as what it is before the error of the opening.
+    const std::string problem = sys::Input_File_Problem(Input_Name);
+    if (!strings::Trim_Right_Blanks_Tabs_CR(Input_Name).empty() && problem != "does not exist" && !problem.empty())
+      Write_Screen_Line(" => The input file " + Input_Name + " " + problem);
     Report_File_Error(Input_Name, 0);
+  }
   Open_Output(Listing_Unit, Base_Name + ".ind");
   Open_Output(Table_Unit, Base_Name + ".ucp");
 }

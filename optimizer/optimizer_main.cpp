@@ -167,7 +167,11 @@ st::File_Lines_Type Read_Structure(const std::string& code) {
     Fail(" => Error opening the file: " + code + ".out");
   sys::Write_Format_To_Unit(Listing_Unit, "(/,/,6(a,/))", Banner[0], Banner[1], Banner[2], Banner[3], Banner[4],
                             Banner[5], Banner[6], Banner[7]);
-  if (!sys::File_Exists(code + ".xtd")) Fail(" File: " + code + ".cif (or .xtd) does'nt exist!");
+  if (!sys::File_Exists(code + ".xtd")) {
+    const std::string problem = sys::Input_File_Problem(code + ".xtd");
+    Fail(problem == "does not exist" ? " File: " + code + ".cif (or .xtd) does'nt exist!"
+                                     : " File: " + code + ".xtd " + problem + "!");
+  }
   st::File_Lines_Type lines;
   st::Reset_Error_Formats();
   st::Read_Structure_File(code + ".xtd", Cell, SpG, A, "XTD", std::nullopt, nullptr, &lines);

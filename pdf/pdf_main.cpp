@@ -17,6 +17,7 @@
 #include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "system/paths.h"
 
 namespace pelgrin {
 
@@ -71,7 +72,12 @@ int Run(int argc, const char* const* argv) {
   if (nargs == 0) {
     sys::Write_Format_To_Unit(sys::Standard_Output_Unit, "(a,$)", " => Code of the file xx.xtd (give xx): ");
     std::string answer;
-    if (sys::Read_Record(sys::Standard_Input_Unit, answer) != 0) answer.clear();
+    // The end of the input gives no code: a failure, unlike a blank answer, which ends the run.
+    if (sys::Read_Record(sys::Standard_Input_Unit, answer) != 0) {
+      Screen("");
+      Screen(" => No code given: the input ended at the prompt");
+      return 1;
+    }
     rs.code = std::string(quellix::strings::Trim_Line(answer));  // a path, kept whole
     if (rs.code.empty()) return 0;
   } else {
@@ -79,7 +85,10 @@ int Run(int argc, const char* const* argv) {
     if (nargs == 2) rs.second_arg = std::string(quellix::strings::Trim_Line(argv[2]));
   }
   rs.xtd_file = rs.code + ".xtd";
-  if (!sys::File_Exists(rs.xtd_file)) Abort_Program(" File: " + rs.xtd_file + " doesn't exist!");
+  if (!sys::File_Exists(rs.xtd_file)) {
+    const std::string problem = sys::Input_File_Problem(rs.xtd_file);
+    Abort_Program(" File: " + rs.xtd_file + (problem == "does not exist" ? " doesn't exist!" : " " + problem + "!"));
+  }
   const std::size_t at_new = rs.code.find("_new");
   rs.base_name = at_new == std::string::npos ? rs.code : rs.code.substr(0, at_new);
 

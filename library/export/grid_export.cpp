@@ -105,7 +105,7 @@ bool Export_VTK_Grid(const Grid_View<float>& rho, const metrics::Cell_Type& cell
     Set_Export_Error("Export_VTK_Grid: the grid does not fit its array, " + name + " not written");
     return false;
   }
-  if (12 * size.points + 4 > Int32_Limit) {
+  if (size.points > Max_Grid_Export_Points) {
     Set_Export_Error("Export_VTK_Grid: too many grid points for the format, " + name + " not written");
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,10 @@ struct Grid_View {
     return {values, {nx, ny, nz}, {1, x, x * y}};
   }
 };
+
+// The most points a grid export takes: the ".vts" file counts the bytes of its point
+// coordinates (12 a point, and 4 more) in a 32-bit size.
+inline constexpr std::int64_t Max_Grid_Export_Points = (std::int64_t{2147483647} - 4) / 12;
 
 // Writes filecode (trailing blanks removed) + ".vts": grid points at the fractional
 // coordinates min + index (max - min)/n along each axis, made Cartesian with the cell's

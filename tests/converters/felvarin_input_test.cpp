@@ -146,7 +146,7 @@ TEST_F(Felvarin_Files, MissingFilesAreNamed) {
   const std::vector<std::string> bad = felvarin::Unreadable_Files(r);
   ASSERT_EQ(bad.size(), 4u);
   EXPECT_EQ(bad[0], "The structure file " + gone + " is missing");
-  EXPECT_EQ(bad[1], "The structure file " + dir.string() + " is missing");
+  EXPECT_EQ(bad[1], "The structure file " + dir.string() + " is a folder");  // named as what it is
   EXPECT_EQ(bad[2], "The pattern file of pattern 1 " + (dir / "p1.dat").string() + " is missing");
   EXPECT_EQ(bad[3], "The pattern file of pattern 2: no file name given");
 

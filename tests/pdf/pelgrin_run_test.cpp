@@ -54,9 +54,12 @@ TEST(PelgrinRun, CommandLineCodes) {
   EXPECT_EQ(Run_Pelgrin(dir, {"abc_new", "recalc"}), 0);
   EXPECT_TRUE(fs::exists(dir / "abc_pdf.out"));
   EXPECT_TRUE(fs::exists(dir / "abc.prf"));
-  // An empty answer at the prompt (or the end of input) ends the run quietly.
-  EXPECT_EQ(Run_Pelgrin(dir, {}, ""), 0);
+  // An empty answer at the prompt ends the run quietly; the end of the input gives no code, a
+  // failure.
+  EXPECT_EQ(Run_Pelgrin(dir, {}, "\n"), 0);
   EXPECT_EQ(Read(dir / "screen.txt").find("Pelgrin Finished"), std::string::npos);
+  EXPECT_EQ(Run_Pelgrin(dir, {}, ""), 1);
+  EXPECT_NE(Read(dir / "screen.txt").find(" => No code given: the input ended at the prompt"), std::string::npos);
   // A typed code is taken as typed.
   EXPECT_EQ(Run_Pelgrin(dir, {}, "sample.old.xtd\n"), 1);
   EXPECT_NE(Read(dir / "screen.txt").find(" File: sample.old.xtd.xtd doesn't exist!"), std::string::npos);

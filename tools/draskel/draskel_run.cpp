@@ -26,6 +26,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "system/paths.h"
 
 namespace draskel {
 
@@ -146,6 +147,11 @@ void Read_Map_Line(const std::string& upper) {
   if (system::Read_List(text, g1, g2, g3, species, drmax, delta) == 0) {
     o.delta = delta;
   } else if (system::Read_List(text, g1, g2, g3, species, drmax) != 0) {
+    // Only a line of the keyword alone takes the defaults: numbers that cannot be read (a grid
+    // beyond an integer, a word for a number) are refused with the line.
+    if (!strings::Trim_Line(text).empty())
+      Fail_With("    Instruction " + std::string(upper.substr(0, 4).starts_with("MAP") ? "MAP" : "BVEL") +
+                ": the numbers cannot be read: " + std::string(strings::Trim_Line(upper)));
     g1 = g2 = g3 = 32;
     species = "    ";
     drmax = 4.0f;
@@ -422,7 +428,12 @@ void Run_Sequence(int argc, char** argv) {
   if (argc < 2) {
     Put(Screen_Unit, " => Code of the file xx.xtd(cif) (give xx): ");
     std::string answer;
-    if (system::Read_Record(system::Standard_Input_Unit, answer) != 0) answer.clear();
+    // The end of the input gives no code: a failure, unlike a blank answer, which ends the run.
+    if (system::Read_Record(system::Standard_Input_Unit, answer) != 0) {
+      Put(Screen_Unit, "");
+      Put(Screen_Unit, " => No code given: the input ended at the prompt");
+      Stop_Draskel(1);
+    }
     o.code = answer;  // a path, kept whole
     if (strings::Len_Trim(o.code) == 0 || o.code.find_first_not_of(' ') == std::string::npos) Stop_Draskel(0);
   }
@@ -440,7 +451,14 @@ void Run_Sequence(int argc, char** argv) {
     o.cif_input = true;
     structures::Read_Structure_File(code + ".cif", Cell, SpG, Atoms, "CIF", std::nullopt, nullptr, &File_Lines);
   } else {
-    Put(Screen_Unit, " File: " + code + ".xtd (or .cif) does'nt exist!");
+    // A folder or a device under either name is named as what it is.
+    std::string problem = system::Input_File_Problem(code + ".xtd"), name = code + ".xtd";
+    if (problem == "does not exist") {
+      problem = system::Input_File_Problem(code + ".cif");
+      name = code + ".cif";
+    }
+    Put(Screen_Unit, problem == "does not exist" ? " File: " + code + ".xtd (or .cif) does'nt exist!"
+                                                 : " File: " + name + " " + problem + "!");
     Stop_Draskel(1);
   }
   if (o.cif_input && !structures::Err_Formats) {

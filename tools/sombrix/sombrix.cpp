@@ -12,6 +12,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "system/paths.h"
 
 namespace sombrix {
 
@@ -334,7 +335,10 @@ void Set_File_Names(std::string_view argument) {
 void Read_Satellite_Input(int& error) {
   error = 1;
   if (!system::File_Exists(Input_File)) {
-    Screen(" => Warning! ... File: " + Input_File + ", not found! ");
+    // A folder or a device is named as what it is, not as a file that is not there.
+    const std::string problem = system::Input_File_Problem(Input_File);
+    Screen(problem == "does not exist" ? " => Warning! ... File: " + Input_File + ", not found! "
+                                       : " => Warning! ... File: " + Input_File + " " + problem + "! ");
     return;
   }
   int count = 0;

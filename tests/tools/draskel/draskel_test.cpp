@@ -325,9 +325,12 @@ TEST(DraskelRun, FailuresEndWithAnErrorStatus) {
   // Two arguments: the stop waits for a line first.
   EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"missing", "wait"}, "\n"), 1);
   EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => Please, press <cr> to finish the program"), std::string::npos);
-  // The code asked for: an empty answer, or the end of the input, ends the program.
+  // The code asked for: an empty answer ends the program; the end of the input gives no code, a
+  // failure.
   EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {}, "\n"), 0);
-  EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {}, ""), 0);
+  EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {}, ""), 1);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => No code given: the input ended at the prompt"),
+            std::string::npos);
   EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => Code of the file xx.xtd(cif) (give xx): "), std::string::npos);
   // A map of a test species without a sign has no test ion charge: refused.
   std::string rutile = Read_Text_File(Examples / "rutile.xtd");
@@ -483,6 +486,10 @@ TEST(DraskelRun, InstructionNumbersThatCannotBeUsedStopTheRun) {
       {"DMAX 2.50", "DMAX 2.5\nMAP 16 16 16 Li+1 nan", "Instruction MAP: the value          NaN" + not_positive},
       {"DMAX 2.50", "DMAX 2.5\nBVEL 16 16 16 Li+1 4.0 inf",
        "Instruction BVEL: the value     Infinity is not a finite number of zero or more"},
+      {"DMAX 2.50", "DMAX 2.5\nMAP 2147483648 10 10 O-2 4.0",
+       "Instruction MAP: the numbers cannot be read: MAP 2147483648 10 10 O-2 4.0"},
+      {"DMAX 2.50", "DMAX 2.5\nBVEL 16 16 x Li+1 4.0",
+       "Instruction BVEL: the numbers cannot be read: BVEL 16 16 X LI+1 4.0"},
       {"DMAX 2.50", "DMAX 2.5\nMAP 0 16 16 Li+1 4.0",
        "Instruction MAP: a grid of 0 x 16 x 16 points (from 1 to 1000 along each axis)"},
       {"DMAX 2.50", "DMAX 2.5\nBVEL 1000 1000 1000 Li+1 4.0",
