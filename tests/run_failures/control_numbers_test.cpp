@@ -43,5 +43,41 @@ TEST(Control_Numbers, AProfileFunctionOutsideTheKnownOnesStopsTheReading) {
   }
 }
 
+TEST(Control_Numbers, ACalculatedRangeWithoutAPointStopsTheReadingAtItsLine) {
+  // The range of the magnetic calculation without data, line 12: Thmin 10, Step 0.05, Thmax 120.
+  const std::string range = "10.0000   0.050000   120.0000";
+  const struct {
+    const char* range;
+    const char* message;
+  } cases[] = {
+      {"10.0000   0.050000   -1", " The range holds no point: Thmax is below Thmin in the calculated pattern# 1"},
+      {"10.0000   0.050000   5.0", " The range holds no point: Thmax is below Thmin in the calculated pattern# 1"},
+      {"10.0000   0.000000   120.0", " The step must be positive in the calculated pattern# 1"},
+      {"10.0000  -0.050000   120.0", " The step must be positive in the calculated pattern# 1"},
+  };
+  const std::string pcr = Read(Examples() / "mag_mnx.pcr");
+  const std::size_t at = pcr.find(range);
+  ASSERT_NE(at, std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    std::string text = pcr;
+    text.replace(at, range.size(), c.range);
+    const fs::path dir = Fresh_Folder("range");
+    Write(dir / "mag_mnx.pcr", text);
+    const Process_Result r = Run_Program(dir, TARNCON_EXE, {"mag_mnx"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out + r.err, c.message)) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out + r.err, " => Please check your input file at line:     12 !")) << r.out << r.err;
+    EXPECT_FALSE(Contains(r.out + r.err, "NO REFLECTIONS FOUND"));
+    EXPECT_EQ(Read(dir / "mag_mnx.pcr"), text);
+    EXPECT_FALSE(fs::exists(dir / "mag_mnx.prf"));
+  }
+  // The range as the example gives it still runs.
+  const fs::path dir = Fresh_Folder("range");
+  Write(dir / "mag_mnx.pcr", pcr);
+  const Process_Result r = Run_Program(dir, TARNCON_EXE, {"mag_mnx"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 }  // namespace
 }  // namespace run_failures
