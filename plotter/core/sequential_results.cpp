@@ -115,21 +115,28 @@ bool Parse(std::string_view file_name, int& status) {
 
   // Parameter lines that cannot all stand in the block are refused before any room is made.
   if (numpar > last - first) return Fail("Error reading the Plot Parameters!", status);
-  parsed.N_Param_Names = 5 + numpar;
+  // Three lines a phase (R_Bragg, cell volume, weight fraction); with more than one phase each
+  // name carries its phase number, as the refined parameters' names do.
+  const int phase_rows = 3 * parsed.N_Phases;
+  if (phase_rows > last - first) return Fail("Error reading the Phase Parameters!", status);
+  if (numpar > last - first) return Fail("Error reading the Plot Parameters!", status);
+  parsed.N_Param_Names = 2 + phase_rows + numpar;
   parsed.Param_Names.Resize(parsed.N_Param_Names);
   parsed.Param_Names[1] = "Temperature/File Order";
   parsed.Param_Names[2] = "Global Chi**2";
   std::vector<std::string> words;
-  for (int p = 1; p <= 3; ++p) {
+  for (int p = 1; p <= phase_rows; ++p) {
     if (chi_line + p > last || Words(Line(chi_line + p), words) != 4)
       return Fail("Error reading the Phase Parameters!", status);
-    parsed.Param_Names[2 + p] = words[1].substr(0, words[1].find(':'));
+    std::string name = words[1].substr(0, words[1].find(':'));
+    if (parsed.N_Phases > 1) name += "_ph" + std::to_string((p - 1) / 3 + 1);
+    parsed.Param_Names[2 + p] = std::move(name);
   }
-  const int params = chi_line + 3 * parsed.N_Phases;
+  const int params = chi_line + phase_rows;
   for (int p = 1; p <= numpar; ++p) {
     if (params + p > last || Words(Line(params + p), words) != 4)
       return Fail("Error reading the Plot Parameters!", status);
-    parsed.Param_Names[5 + p] = words[1].substr(0, 50);
+    parsed.Param_Names[2 + phase_rows + p] = words[1].substr(0, 50);
   }
   for (auto* choice : {&parsed.X_Choice, &parsed.Y_Choice, &parsed.E_Choice, &parsed.M_Choice, &parsed.L_Choice})
     choice->Resize(parsed.N_Param_Names, 0);
@@ -178,14 +185,14 @@ std::pair<float, float> Sequential_Value(int q, int r) {
     Words(Line(first + 4), words);
     return {To_Real(words[1]), 0.0f};
   }
-  const int line = q <= 5 ? first + q + 3 : first + 3 * results.N_Phases + q;
-  Words(Line(line), words);
+  // PARVAL, GLOBAL_CHI_2, three lines a phase, then the refined parameters.
+  Words(Line(first + q + 3), words);
   float value = 0.0f;
   if (q == 1) value = To_Real(words[2] == "0.0000" || words[2].empty() ? words[1] : words[2]);
   else if (q == 2) value = To_Real(words[1]);
   else value = To_Real(words[2]);
   // The word beside R_Bragg is the phase's R_F, not a deviation of R_Bragg.
-  const float sigma = q >= 4 ? To_Real(words[3]) : 0.0f;
+  const float sigma = q >= 3 && (q > 2 + 3 * results.N_Phases || (q - 3) % 3 != 0) ? To_Real(words[3]) : 0.0f;
   return {value, sigma};
 }
 

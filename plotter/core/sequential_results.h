@@ -21,7 +21,9 @@ struct Sequential_Results {
   quellix::Slot_Vector<std::pair<int, int>> Refinement_Lines;  // first and last line of each block
   int N_Phases = 0;
   int N_Param_Names = 0;
-  quellix::Slot_Vector<std::string> Param_Names;  // 50 each
+  // Temperature/order, chi-square, three a phase (named <quantity>_ph<k> when there are more
+  // phases than one), then the refined parameters; 50 characters each.
+  quellix::Slot_Vector<std::string> Param_Names;
   // Check boxes per quantity (1 ticked): x quantity, drawn as a curve, error bars, markers,
   // legend.
   quellix::Slot_Vector<int> X_Choice, Y_Choice, E_Choice, M_Choice, L_Choice;

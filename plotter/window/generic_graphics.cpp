@@ -392,6 +392,10 @@ void Open_Generic_Data_File(int& status) {
   }
   Generic_Graph_Type& g = Generic_Graph();
   g.File_Name = path.substr(0, 255);
+  // A file opened anew takes its own title and axis titles, not those of the file before.
+  g.Title.clear();
+  g.Legend_X.clear();
+  g.Legend_Y.clear();
   Read_By_Extension(g.File_Name, true, status);
 }
 

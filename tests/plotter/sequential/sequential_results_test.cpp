@@ -23,7 +23,7 @@ namespace {
 struct Refinement {
   int order;
   float temperature, chi2;
-  std::vector<std::array<float, 4>> phases;  // R_Bragg, R_F, volume, its sigma
+  std::vector<std::array<float, 5>> phases;  // R_Bragg, R_F, volume, its sigma, weight % (0: even)
   std::vector<std::array<float, 2>> params;  // value, sigma
 };
 
@@ -54,7 +54,7 @@ class Sequential_File : public tarnvale::testing::Final_Run {
         Phase_Pattern_Summary.R_F[k][1] = r.phases[k - 1][1];
         v[k] = r.phases[k - 1][2];
         sv[k] = r.phases[k - 1][3];
-        f[k] = 100.0f / static_cast<float>(r.phases.size());
+        f[k] = r.phases[k - 1][4] != 0.0f ? r.phases[k - 1][4] : 100.0f / static_cast<float>(r.phases.size());
         sf[k] = 0.5f;
       }
       for (std::size_t j = 1; j <= r.params.size(); ++j) {
@@ -94,16 +94,22 @@ TEST_F(Sequential_File, LongDataPathIsTheWholeTitle) {
 
 TEST_F(Sequential_File, SeriesOfOneAndTwoPhasesReadBackToTheValuesWritten) {
   const std::vector<std::string> names{"Scale_ph1_pat1", "Cell_A_ph1_pat1"};
+  const std::vector<std::string> one_phase{"R_Bragg(%)", "Unit_Cell_Volume", "Weight_Fraction"};
+  const std::vector<std::string> two_phases{"R_Bragg(%)_ph1", "Unit_Cell_Volume_ph1", "Weight_Fraction_ph1",
+                                            "R_Bragg(%)_ph2", "Unit_Cell_Volume_ph2", "Weight_Fraction_ph2"};
   const struct {
     std::vector<Refinement> series;
+    const std::vector<std::string>& phase_names;
   } cases[] = {
       {{{1, 300.0f, 1.25f, {{4.5f, 3.25f, 302.125f, 0.0125f}}, {{2.5f, 0.125f}, {5.4321f, 0.0004f}}},
         {2, 310.0f, 1.5f, {{4.75f, 3.5f, 302.5f, 0.0150f}}, {{2.75f, 0.25f}, {5.4330f, 0.0005f}}},
-        {3, 320.0f, 2.0f, {{5.0f, 3.75f, 303.0f, 0.0175f}}, {{3.0f, 0.5f}, {5.4345f, 0.0006f}}}}},
+        {3, 320.0f, 2.0f, {{5.0f, 3.75f, 303.0f, 0.0175f}}, {{3.0f, 0.5f}, {5.4345f, 0.0006f}}}},
+       one_phase},
       // Two phases and no temperature: x is the order number.
       {{{1, 0.0f, 3.5f, {{6.5f, 4.0f, 150.5f, 0.25f}, {9.0f, 7.0f, 40.25f, 0.125f}}, {{1.5f, 0.25f}, {7.5f, 0.5f}}},
         {2, 0.0f, 3.25f, {{6.25f, 3.5f, 150.75f, 0.5f}, {8.5f, 6.5f, 40.5f, 0.25f}}, {{1.75f, 0.5f}, {7.75f, 0.25f}}},
-        {3, 0.0f, 3.0f, {{6.0f, 3.0f, 151.0f, 0.75f}, {8.0f, 6.0f, 40.75f, 0.5f}}, {{2.0f, 0.75f}, {8.0f, 1.0f}}}}},
+        {3, 0.0f, 3.0f, {{6.0f, 3.0f, 151.0f, 0.75f}, {8.0f, 6.0f, 40.75f, 0.5f}}, {{2.0f, 0.75f}, {8.0f, 1.0f}}}},
+       two_phases},
   };
   for (const auto& c : cases) {
     vistrell::Reset_Generic_Graph();
@@ -114,20 +120,22 @@ TEST_F(Sequential_File, SeriesOfOneAndTwoPhasesReadBackToTheValuesWritten) {
     const vistrell::Sequential_Results& s = vistrell::Sequential();
     ASSERT_EQ(s.N_Refinements, 3);
     EXPECT_EQ(s.N_Phases, static_cast<int>(c.series[0].phases.size()));
-    ASSERT_EQ(s.N_Param_Names, 7);
-    EXPECT_EQ(std::vector<std::string>(s.Param_Names.begin() + 1, s.Param_Names.end()),
-              (std::vector<std::string>{"Temperature/File Order", "Global Chi**2", "R_Bragg(%)", "Unit_Cell_Volume",
-                                        "Weight_Fraction", "Scale_ph1_pat1", "Cell_A_ph1_pat1"}));
-    EXPECT_EQ(s.X_Choice, Rows(7, {1}));
+    const int n = 4 + static_cast<int>(c.phase_names.size());  // the cell edge is the last row
+    ASSERT_EQ(s.N_Param_Names, n);
+    std::vector<std::string> expected{"Temperature/File Order", "Global Chi**2"};
+    expected.insert(expected.end(), c.phase_names.begin(), c.phase_names.end());
+    expected.insert(expected.end(), names.begin(), names.end());
+    EXPECT_EQ(std::vector<std::string>(s.Param_Names.begin() + 1, s.Param_Names.end()), expected);
+    EXPECT_EQ(s.X_Choice, Rows(n, {1}));
     EXPECT_EQ(vistrell::Generic_Graph().Title, Data_File(1));
 
     vistrell::Sequential_Dialog_Result ok;
     ok.Title = "Series";
-    ok.X_Choice = Rows(7, {1});
-    ok.Y_Choice = Rows(7, {2, 3, 4, 7});
-    ok.E_Choice = Rows(7, {3, 4, 7});
-    ok.M_Choice = Rows(7, {2});
-    ok.L_Choice = Rows(7, {4});
+    ok.X_Choice = Rows(n, {1});
+    ok.Y_Choice = Rows(n, {2, 3, 4, n});
+    ok.E_Choice = Rows(n, {3, 4, n});
+    ok.M_Choice = Rows(n, {2});
+    ok.L_Choice = Rows(n, {4});
     vistrell::Accept_Sequential_Choices(ok);
     const vistrell::Generic_Graph_Type& g = vistrell::Generic_Graph();
     ASSERT_EQ(g.N_Plots, 4);
@@ -153,6 +161,48 @@ TEST_F(Sequential_File, SeriesOfOneAndTwoPhasesReadBackToTheValuesWritten) {
       EXPECT_FLOAT_EQ(g.Y(r, 4), w.params[1][0]);
       EXPECT_FLOAT_EQ(g.Sigma(r, 4), w.params[1][1]);
     }
+  }
+}
+
+// Each phase of a two-phase series offers its own quantities, read from its own lines: the
+// second phase's fraction and volume can be drawn beside the first's.
+TEST_F(Sequential_File, EveryPhaseOffersItsQuantities) {
+  std::vector<Refinement> series;
+  for (int r = 1; r <= 3; ++r) {
+    const float t = static_cast<float>(r);
+    series.push_back({r,
+                      10.0f * t,
+                      1.0f + t,
+                      {{4.0f + t, 3.0f, 575.0f + t, 0.25f, 90.0f - t}, {7.0f + t, 5.0f, 81.0f + t, 0.125f, 10.0f + t}},
+                      {{t, 0.1f}}});
+  }
+  int status = 9;
+  vistrell::Parse_Sequential_Refinements(Write(series, {"Scale_ph1_pat1"}), status);
+  ASSERT_EQ(status, 0) << (boxes.empty() ? "" : boxes[0]);
+  ASSERT_EQ(vistrell::Sequential().N_Param_Names, 9);
+  vistrell::Sequential_Dialog_Result ok;
+  ok.X_Choice = Rows(9, {1});
+  ok.Y_Choice = Rows(9, {3, 4, 5, 6, 7, 8, 9});
+  ok.E_Choice = ok.M_Choice = ok.L_Choice = Rows(9, {});
+  vistrell::Accept_Sequential_Choices(ok);
+  const vistrell::Generic_Graph_Type& g = vistrell::Generic_Graph();
+  ASSERT_EQ(g.N_Plots, 7);
+  EXPECT_EQ(g.Plot_Name[5], "Unit_Cell_Volume_ph2");
+  EXPECT_EQ(g.Plot_Name[6], "Weight_Fraction_ph2");
+  EXPECT_EQ(g.Plot_Name[7], "Scale_ph1_pat1");
+  for (int r = 1; r <= 3; ++r) {
+    const auto& w = series[r - 1];
+    EXPECT_FLOAT_EQ(g.X(r, 1), w.temperature);
+    for (int k = 0; k < 2; ++k) {
+      const int plot = 1 + 3 * k;
+      EXPECT_FLOAT_EQ(g.Y(r, plot), w.phases[k][0]) << r << k;
+      EXPECT_EQ(g.Sigma(r, plot), 0.0f) << "R_F is no deviation of R_Bragg";
+      EXPECT_FLOAT_EQ(g.Y(r, plot + 1), w.phases[k][2]) << r << k;
+      EXPECT_FLOAT_EQ(g.Sigma(r, plot + 1), w.phases[k][3]) << r << k;
+      EXPECT_FLOAT_EQ(g.Y(r, plot + 2), w.phases[k][4]) << r << k;
+      EXPECT_FLOAT_EQ(g.Sigma(r, plot + 2), 0.5f) << r << k;
+    }
+    EXPECT_FLOAT_EQ(g.Y(r, 7), w.params[0][0]);
   }
 }
 
