@@ -1,11 +1,18 @@
 // The stacking-faults program: stavel [control file].
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "faults_main.h"
+#include "system/paths.h"
 #include "system/units.h"
 
+// Without TARNVALE the scattering factors are the working folder's data.sfc, or, when it holds
+// none, those of the build tree or install the program belongs to.
 int main(int argc, char** argv) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file("data.sfc", ec)) quellix::system::Take_Suite_Directory_When_Unset("data.sfc");
   std::vector<std::string> args(argv + 1, argv + argc);
   return quellix::system::Finish_Output_Files(stavel::Faults_Main(args));
 }

@@ -31,8 +31,9 @@ inline fs::path Fresh_Folder(const std::string& name) {
 }
 
 // Runs the program in dir (console in screen.txt, empty keyboard); the exit status.
-// With suite_dir false the program runs with TARNVALE unset.
-inline int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args, bool suite_dir = true) {
+// With suite_dir false the program runs with TARNVALE unset; `program` is the program file run.
+inline int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args, bool suite_dir = true,
+                      const std::string& program = STAVEL_EXE) {
   std::ofstream(dir / "keyboard.txt") << "\n";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -40,7 +41,7 @@ inline int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args,
     if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
     if (suite_dir) ::setenv("TARNVALE", TARNVALE_SOURCE_DIR "/stavel", 1);
     else ::unsetenv("TARNVALE");
-    std::string exe = STAVEL_EXE;
+    std::string exe = program;
     std::vector<char*> argv{exe.data()};
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());

@@ -233,9 +233,13 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
   EXPECT_NE(Read_File(dir / "screen.txt").find("ERROR :  The file nothing.flts doesn't exist"), std::string::npos);
 }
 
-// Without TARNVALE the scattering-factor file is looked for in the working folder: a missing
-// control file is still named as the missing one, and a missing data.sfc says what TARNVALE is.
+// Without TARNVALE a program with no suite folder around it looks for the scattering-factor file
+// in the working folder: a missing control file is still named as the missing one, and a
+// missing data.sfc says what TARNVALE is.
 TEST(StavelProgram, MissingFilesAreNamedWithoutTheSuiteFolder) {
+  const fs::path alone = Fresh_Folder("alone") / "bin";
+  fs::create_directories(alone);
+  fs::copy_file(STAVEL_EXE, alone / "stavel");
   struct Case {
     const char* name;
     bool control_file;
@@ -249,12 +253,41 @@ TEST(StavelProgram, MissingFilesAreNamedWithoutTheSuiteFolder) {
     SCOPED_TRACE(c.name);
     const fs::path dir = Fresh_Folder(std::string("unset_") + c.name);
     if (c.control_file) std::ofstream(dir / "fcc_faults.flts") << Example();
-    EXPECT_NE(Run_Stavel(dir, {"fcc_faults.flts"}, false), 0);
+    EXPECT_NE(Run_Stavel(dir, {"fcc_faults.flts"}, false, (alone / "stavel").string()), 0);
     const std::string screen = Read_File(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     if (!c.control_file) {
       EXPECT_EQ(screen.find("data.sfc"), std::string::npos) << screen;
     }
+  }
+}
+
+// Without TARNVALE the working folder's data.sfc is read when it holds one, else that of the
+// build tree (build/suite/) or install (beside bin/) the program belongs to. A working folder's
+// file that is not a scattering-factor file shows which one was read.
+TEST(StavelProgram, WithoutTarnvaleTheScatteringFactorsOfItsBuildTreeOrInstallAreRead) {
+  const fs::path inst = Fresh_Folder("inst");
+  fs::create_directories(inst / "bin");
+  fs::copy_file(STAVEL_EXE, inst / "bin" / "stavel");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "stavel/data.sfc", inst / "data.sfc");
+  struct Case {
+    const char* name;
+    std::string program;
+    bool own_broken_sfc;
+    int status;
+  };
+  const Case cases[] = {
+      {"built", STAVEL_EXE, false, 0},
+      {"installed", (inst / "bin" / "stavel").string(), false, 0},
+      {"working_folder_first", STAVEL_EXE, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Folder(std::string("found_") + c.name);
+    std::ofstream(dir / "fcc_faults.flts") << Example();
+    if (c.own_broken_sfc) std::ofstream(dir / "data.sfc") << "not a scattering-factor file\n";
+    EXPECT_EQ(Run_Stavel(dir, {"fcc_faults.flts"}, false, c.program), c.status) << Read_File(dir / "screen.txt");
+    EXPECT_EQ(fs::exists(dir / "fcc_faults.dat"), c.status == 0);
   }
 }
 
