@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -99,6 +100,16 @@ class Map_Writer : public QObject {
                        canvas->height(), canvas->visibleRegion().isEmpty() ? 0 : 1);
           continue;
         }
+        // The tabs of a tab bar, by their captions, so that a session can turn the pages.
+        if (auto* bar = qobject_cast<QTabBar*>(w); bar != nullptr && bar->isVisible()) {
+          for (int t = 0; t < bar->count(); ++t) {
+            const QRect r = bar->tabRect(t);
+            const QPoint origin = bar->mapToGlobal(r.topLeft());
+            std::fprintf(f, "control 0 tab %d %d %d %d %d %s\n", origin.x(), origin.y(), r.width(), r.height(),
+                         bar->visibleRegion().intersects(r) ? 1 : 0, One_Line(bar->tabText(t)).c_str());
+          }
+          continue;
+        }
         const bool field = w->property("kit_field").isValid();
         auto* button = qobject_cast<QAbstractButton*>(w);
         if (!field && button == nullptr) continue;
@@ -113,6 +124,17 @@ class Map_Writer : public QObject {
         const QString caption = button != nullptr ? button->text() : QString();
         std::fprintf(f, "control %d %s %d %d %d %d %d %s\n", field ? w->property("kit_field").toInt() : 0, Kind_Of(w),
                      origin.x(), origin.y(), w->width(), w->height(), visible ? 1 : 0, One_Line(caption).c_str());
+        // What a grid shows: the text of every cell of it, as a session reads a list.
+        if (auto* grid = qobject_cast<QTableWidget*>(w); grid != nullptr && field)
+          for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column) {
+              const QTableWidgetItem* item = grid->item(row, column);
+              if (item == nullptr) continue;
+              const QRect r = grid->visualItemRect(item);
+              const QPoint at = grid->viewport()->mapToGlobal(r.topLeft());
+              std::fprintf(f, "control %d cell %d %d %d %d 1 %d %d %s\n", w->property("kit_field").toInt(), at.x(),
+                           at.y(), r.width(), r.height(), row + 1, column + 1, One_Line(item->text()).c_str());
+            }
       }
     }
     std::fclose(f);

@@ -13,7 +13,9 @@ namespace kit {
 //   control <field id or 0> <kind> <x> <y> <width> <height> <visible> <caption>
 // in screen pixels; kind is button, field, menu (an item of the menu bar or of an open menu,
 // visible meaning enabled), canvas (a window's drawing area, with the window's handle in place of
-// the field id), text (a message box's text, as its caption) or other; controls not shown (hidden, on a tab page behind) are left
+// the field id), text (a message box's text, as its caption), tab (a tab of a tab bar, by its
+// caption), cell (a grid's cell: the grid's field id, and after visible the row and column, from
+// 1, before the cell's text) or other; controls not shown (hidden, on a tab page behind) are left
 // out, and visible is 1 when some of the control can be seen or scrolled to (not clipped by its
 // window or by a frame that cannot scroll).
 void Install_Screen_Map();

@@ -172,6 +172,27 @@ TEST_F(Data_File_Loader, GsasTimeOfFlightBanksEachGiveAProfile) {
   fs::remove(broken);
 }
 
+// A constant-wavelength GSAS file of one bank (STD and ESD records): one profile in degrees.
+TEST_F(Data_File_Loader, GsasConstantWavelengthGivesOneProfileInDegrees) {
+  for (const char* name : {"std.gsa", "esd.gsa"}) {
+    SCOPED_TRACE(name);
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    boxes.clear();
+    Data_Dialogs().choose_format = [](int& code) {
+      code = 10;
+      return true;
+    };
+    Load_Data_File((Patterns / name).string());
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(State().nperfiles, 1);
+    EXPECT_EQ(State().Prf_Profiles[1].format_name, "GSAS");
+    ASSERT_EQ(State().PAT[1].n_points, 25);
+    EXPECT_FLOAT_EQ(State().PAT[1].x[0], 10.0f);
+    EXPECT_FLOAT_EQ(State().PAT[1].x[24], 11.2f);
+  }
+}
+
 TEST_F(Data_File_Loader, RawDataFilesByTheirCellCount) {
   EXPECT_EQ(Raw_Data_Cell_Count("run.pa5o"), 20);
   EXPECT_EQ(Raw_Data_Cell_Count("run.pe5"), 70);

@@ -1,9 +1,13 @@
 // The plotter with real input: a free-format pattern of four peaks named on the command line,
 // its format confirmed, the preferences opened and closed, four peaks picked with quick clicks
 // (press and release sent together) and saved as a peak list, Exit from the File menu.
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "x_session.h"
 
@@ -65,6 +69,112 @@ TEST_F(X_Session, Vistrell_Preferences_Quick_Peak_Clicks_And_Exit) {
   EXPECT_EQ(picked.size(), 4u) << "every quick click picks a peak";
   Choose_Menu({"File", "Exit"});
   EXPECT_EQ(Wait_Exit(), 0);
+}
+
+}  // namespace
+}  // namespace x_sessions
+
+namespace x_sessions {
+namespace {
+
+std::string Text_Of(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The pointer over a field and wheel notches there, as a user scrolling the page past it does.
+void Wheel_Over(const Control& c, int notches_down, int notches_up) {
+  const std::string x = std::to_string(c.Where.Centre_X()), y = std::to_string(c.Where.Centre_Y());
+  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_down), "--delay", "40", "5"});
+  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_up), "--delay", "40", "4"});
+}
+
+// The wheel over every field of every page of the plotter's Preferences dialog (font and colour
+// lists, sizes, marker kinds, check boxes, the tab bar) changes nothing: the preference file saved
+// after Apply is the one saved before the wheel.
+TEST_F(X_Session, Vistrell_Wheel_Over_The_Preferences_Changes_No_Value) {
+  Start({VISTRELL_2006_EXE});
+  Click_Button(Wait_Window("Loading preferences file"), "OK");
+  Wait_Window("Vistrell-2006");
+  Choose_Menu({"Options", "Preferences..."});
+  const std::filesystem::path saved = Dir / "home" / ".tvs" / "vistr050.set";
+  auto save = [&] {
+    std::filesystem::remove(saved);
+    Click_Button(Wait_Window("Preferences"), "Save global preferences");
+    EXPECT_TRUE(Wait_File(saved)) << "not saved";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Text_Of(saved);
+  };
+  const std::string untouched = save();
+  std::vector<std::string> pages;
+  for (const Control& c : Wait_Window("Preferences").Controls)
+    if (c.Kind == "tab") pages.push_back(c.Caption);
+  EXPECT_GE(pages.size(), 6u) << "tabs of the dialog";
+  int wheeled = 0;
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    Click_Control(Wait_Window("Preferences"), page);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const Window shown = Wait_Window("Preferences");
+    for (const Control& c : shown.Controls)
+      if ((c.Field != 0 || c.Kind == "tab") && c.Kind != "button" && c.Kind != "cell" && c.Visible &&
+          c.Where.Width > 0 && c.Where.Y >= shown.Inner.Y &&
+          c.Where.Y + c.Where.Height <= shown.Inner.Y + shown.Inner.Height) {
+        Wheel_Over(c, 3, 2);
+        ++wheeled;
+      }
+  }
+  EXPECT_GE(wheeled, 40) << "fields under the wheel";
+  // Apply takes what the controls hold.
+  Click_Button(Wait_Window("Preferences"), "Apply");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string wheeled_file = save();
+  EXPECT_EQ(wheeled_file, untouched);
+  Click_Button(Wait_Window("Preferences"), "Exit");
+  Wait_Gone("Preferences");
+  Choose_Menu({"File", "Exit"}, "Vistrell-2006");
+  EXPECT_EQ(Wait_Exit(), 0);
+}
+
+// A two-bank time-of-flight GSAS file named on the command line: the profile list shows every
+// bank read as a profile of its own.
+TEST_F(X_Session, Vistrell_Shows_Every_Bank_Of_A_Gsas_File_Named_On_The_Command_Line) {
+  const struct {
+    const char* file;
+    const char* format;  // the radio button of the format dialog
+    int profiles;
+  } rows[] = {{"tof2.gsa", "GSAS (TOF)  (Inst. 12)", 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    Copy_From_Source({std::string("tests/data/patterns/") + r.file});
+    Start({VISTRELL_2006_EXE, r.file});
+    if (!std::filesystem::exists(Dir / "home" / ".tvs" / "vistr050.set"))
+      Click_Button(Wait_Window("Loading preferences file"), "OK");
+    // The extension alone does not tell the GSAS kind: the format is asked.
+    const Window format = Wait_Window("Format of the data file");
+    Click_Control(format, r.format);
+    Click_Button(format, "OK");
+    Wait_Gone("Format of the data file");
+    Wait_Window("Vistrell-2006");
+    Choose_Menu({"Profiles", "Show"});
+    const Window list = Wait_Window("GRAPH SHOW");
+    std::map<int, std::string> files;
+    for (const Control& c : list.Controls) {
+      std::istringstream words(c.Caption);
+      int row = 0, column = 0;
+      std::string text;
+      if (c.Kind == "cell" && (words >> row >> column) && column == 1 && std::getline(words >> std::ws, text))
+        files[row] = text;
+    }
+    EXPECT_EQ(static_cast<int>(files.size()), r.profiles);
+    for (const auto& [row, name] : files) EXPECT_EQ(name, r.file) << "row " << row;
+    Click_Button(list, "Return");
+    Wait_Gone("GRAPH SHOW");
+    Choose_Menu({"File", "Exit"}, "Vistrell-2006");
+    EXPECT_EQ(Wait_Exit(), 0);
+  }
 }
 
 }  // namespace
