@@ -454,6 +454,15 @@ void Draw_Text_At(QPainter& p, QPointF at, const std::string& text, const QFont&
 }
 }  // namespace detail
 
+double Text_Width_Fraction(std::string_view text) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || t.Image->width() <= 0) return 0.0;
+  const Pen_State& s = Pen();
+  const double area_height = (t.Area[3] - t.Area[1]) * t.Image->height();
+  const QFontMetricsF m(Kit_Font(s.Family, s.Style, s.Char_Height * area_height));
+  return m.horizontalAdvance(QString::fromStdString(std::string(text))) / t.Image->width();
+}
+
 void Draw_Text(double x, double y, std::string_view text) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;

@@ -70,6 +70,9 @@ void Text_Justify(char justify);
 void Text_Angle(float degrees);
 // Text at a point in user units, vertically centred on it.
 void Draw_Text(double x, double y, std::string_view text);
+// The width of a text in the current font, as a fraction of the current target's width (0 with
+// no target).
+double Text_Width_Fraction(std::string_view text);
 // A number at a point written with a format ("(f8.3)", "(I5)").
 void Draw_Number(double x, double y, double value, std::string_view format);
 

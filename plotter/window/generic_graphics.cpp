@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "choosers.h"
@@ -83,11 +85,42 @@ void Title_Block() {
                 Justify_Letter(s.Graph_Title_Placement));
 }
 
+bool Legend_Shown() {
+  const Generic_Graph_Type& g = Generic_Graph();
+  return std::any_of(g.Show_Legend.begin() + 1, g.Show_Legend.end(), [](bool b) { return b; });
+}
+
+// A legend entry: its line and marker, then its name (as the kit's legend draws them).
+constexpr float Legend_Sample = 0.06f, Legend_Gap = 0.02f, Window_Margin = 0.01f;
+
+// The width of the legend (fraction of the window): the sample and the longest name in the
+// legend's font; 0 when no curve shows its name.
+float Legend_Width() {
+  if (!Legend_Shown()) return 0.0f;
+  const Generic_Graph_Type& g = Generic_Graph();
+  const Plotter_State& s = State();
+  Text_Setup(s.Legend_Font_Family, s.Legend_Font_Style, s.Legend_Font_Size);
+  double widest = 0.0;
+  for (int i = 1; i <= g.N_Plots; ++i)
+    widest = std::max(widest, kit::Text_Width_Fraction(quellix::strings::Trim_Right(g.Plot_Name[i])));
+  return Legend_Sample + static_cast<float>(widest);
+}
+
+// The right edge of the plot frame: the preference's, moved left so that a legend beside the
+// frame ends inside the window (the frame keeps at least half the window's width).
+float Frame_Right() {
+  const Plotter_State& s = State();
+  const float legend = Legend_Width();
+  if (legend <= 0.0f) return s.Plot_Frame_Right;
+  const float room = 1.0f - Window_Margin - legend - Legend_Gap;
+  return std::max(std::min(s.Plot_Frame_Right, room), std::min(s.Plot_Frame_Right, s.Plot_Frame_Left + 0.5f));
+}
+
 void Legend_Block() {
   const Generic_Graph_Type& g = Generic_Graph();
-  if (std::none_of(g.Show_Legend.begin() + 1, g.Show_Legend.end(), [](bool b) { return b; })) return;
+  if (!Legend_Shown()) return;
   const Plotter_State& s = State();
-  kit::Pg_Key_Area(0.85f, 0.5f, 0.95f, 0.85f);
+  kit::Pg_Key_Area(Frame_Right() + Legend_Gap, 0.5f, 1.0f - Window_Margin, s.Plot_Frame_Top);
   Text_Setup(s.Legend_Font_Family, s.Legend_Font_Style, s.Legend_Font_Size);
   std::vector<std::string> names(g.Plot_Name.begin() + 1, g.Plot_Name.end());
   kit::Pg_Legend(names, g.N_Plots, " ");
@@ -128,7 +161,7 @@ void Frame_And_Titles(float x_axis_at, float left, float right) {
 
 void Plot_Area() {
   const Plotter_State& s = State();
-  kit::Pg_Area(s.Plot_Frame_Left, s.Plot_Frame_Bottom, s.Plot_Frame_Right, s.Plot_Frame_Top);
+  kit::Pg_Area(s.Plot_Frame_Left, s.Plot_Frame_Bottom, Frame_Right(), s.Plot_Frame_Top);
 }
 
 bool Loaded() { return Generic_Graph().Drawable(); }
@@ -254,6 +287,12 @@ void Draw_XY_Chart() {
       !g.Sigma_Values.values.empty()) {
     const float s = *std::max_element(g.Sigma_Values.values.begin(), g.Sigma_Values.values.end());
     ylo -= s, yhi += s;
+  }
+  // A margin of a twentieth of each range (or of a unit when the range is empty), so that the
+  // markers of the first and last points sit inside the frame.
+  for (auto [lo, hi] : {std::pair<float*, float*>{&xlo, &xhi}, std::pair<float*, float*>{&ylo, &yhi}}) {
+    const float pad = *hi > *lo ? 0.05f * (*hi - *lo) : std::max(1.0f, 0.05f * std::fabs(*lo));
+    *lo -= pad, *hi += pad;
   }
   kit::Clear_Area();
   kit::Pg_New_Plot(6, g.N_Plots, Max_Point_Count(), 0, 1);

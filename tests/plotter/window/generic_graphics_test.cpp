@@ -1,6 +1,8 @@
 // The generic-graphs window on the started plotter: the welcome text, a .gdf curve and a pie
 // where the plot limits put them, reload, close, the PostScript and metafile exports, the print
-// and Exit; histogram, polar and pie charts, a pie whose values sum to 0 among them.
+// and Exit; histogram, polar and pie charts, a pie whose values sum to 0 among them; the
+// sequential view of a two-phase series, its titles from each file opened, its legend inside the
+// window and its end points inside the frame.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@
 #include "graphics_units.h"
 #include "hardcopy.h"
 #include "plotter_fixture.h"
+#include "dialogs.h"
+#include "strings/trimming.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -95,6 +99,15 @@ std::vector<int> Probe_Picture(const fs::path& png, const std::vector<std::strin
   return answers;
 }
 
+// Where a value of one_plot.gdf (x 10 .. 30, y 5.1 .. 5.4) falls in the window, as a fraction:
+// the plot rectangle spans 0.15 .. 0.85 and each range with a twentieth of it more at both ends.
+double Frame_Fraction(double v, double lo, double hi) {
+  const double pad = 0.05 * (hi - lo);
+  return 0.15 + 0.7 * (v - (lo - pad)) / (hi - lo + 2 * pad);
+}
+double One_Plot_X(double x) { return Frame_Fraction(x, 10.0, 30.0); }
+double One_Plot_Y(double y) { return Frame_Fraction(y, 5.1, 5.4); }
+
 class Generic_Window : public plotter_test::Plotter_Test {
  protected:
   // Whether a pixel within reach of (x, y) of the generic window has the colour.
@@ -151,8 +164,8 @@ TEST_F(Generic_Window, WelcomeCurvePieExportsAndExit) {
   kt::Script_Step([&] {
     Size();
     // Points (10, 5.1), (20, 5.2), (30, 5.4) in the plot rectangle 0.15 .. 0.85 of the area.
-    const auto px = [&](double x) { return static_cast<int>((0.15 + 0.7 * (x - 10.0) / 20.0) * width); };
-    const auto py = [&](double y) { return static_cast<int>((1.0 - (0.15 + 0.7 * (y - 5.1) / 0.3)) * height); };
+    const auto px = [&](double x) { return static_cast<int>(One_Plot_X(x) * width); };
+    const auto py = [&](double y) { return static_cast<int>((1.0 - One_Plot_Y(y)) * height); };
     curve_at_points =
         Colour_Near(px(20.0), py(5.2), first.line_colour, 2) && Colour_Near(px(25.0), py(5.3), first.line_colour, 2);
     curve_off_points = Colour_Near(px(20.0), py(5.35), first.line_colour, 2);
@@ -286,6 +299,149 @@ TEST_F(Generic_Window, SequentialResultsThroughThePlotDialog) {
   EXPECT_EQ(g.Title, "/data/run/data1");
 }
 
+namespace {
+
+// A results file of three refinements of a two-phase series from the data folder given.
+void Write_Two_Phase_Series(const fs::path& seq, const std::string& folder) {
+  std::ofstream f(seq);
+  for (int r = 1; r <= 3; ++r)
+    f << "NEW_REFINEMENT       " << folder << "/data" << r << "\nNUMPAR     1\nN_PATT     1\nNPHASE     2\n"
+      << "PARVAL     " << r << "      " << 100 * r << ".0000     100" << r << "\n"
+      << "GLOBAL_CHI_2          " << r << ".50000\n"
+      << "     1         R_Bragg(%):       4.5000000         3.2500000\n"
+      << "     1   Unit_Cell_Volume:       30" << r << ".12500       0.12500000E-01\n"
+      << "     1    Weight_Fraction:       8" << r << ".000000        0.50000000\n"
+      << "     2         R_Bragg(%):       6.5000000         5.2500000\n"
+      << "     2   Unit_Cell_Volume:       8" << r << ".125000       0.12500000E-01\n"
+      << "     2    Weight_Fraction:       1" << 9 - r << ".000000        0.50000000\n"
+      << "     1     Cell_A_ph1_pat1       5.43" << r << "0000       0.40000000E-03\n";
+}
+
+std::string Dialog_Text(int field) {
+  std::string text;
+  kit::WDialogSelect(Sequential_Dialog);
+  kit::WDialogGetString(field, text);
+  return std::string(quellix::strings::Trim_Right(text));
+}
+
+}  // namespace
+
+// Each two-phase file opened in turn brings its own title (its first entry's data file) and no
+// axis titles into the plot dialog: neither the title of the file before nor the titles typed for
+// it stay; the second phase's weight fraction is offered and drawn.
+TEST_F(Generic_Window, EachSequentialFileOpenedTakesItsOwnTitles) {
+  Start({});
+  const fs::path out = plotter_test::Build_Folder() / "generic_sequential_titles_out";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  Write_Two_Phase_Series(out / "first.seq", "/data/first");
+  Write_Two_Phase_Series(out / "second.seq", "/data/second");
+  std::vector<std::string> shown;  // title, x title, y title as each dialog opened
+  std::string typed_title, typed_x;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] { kt::Answer_File((out / "first.seq").string()); });
+  kt::Script_Step([&] {
+    for (int f : {1635, 1636, 1637}) shown.push_back(Dialog_Text(f));
+    kt::Type_Into_Field(Sequential_Dialog, 1635, "Typed title");
+  });
+  kt::Script_Step([] { kt::Type_Into_Field(Sequential_Dialog, 1636, "T (K)"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Sequential_Dialog, 1637, "fraction"); });
+  // The weight fraction of phase 2: row 8 (order, chi2, three rows a phase).
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Sequential_Dialog, 1634, 1, 8); });
+  kt::Script_Step([] { kt::Press_Button(Sequential_Dialog, 1); });
+  kt::Script_Step([&] {
+    handle = Generic_Graph().Window_Id;
+    typed_title = Generic_Graph().Title;
+    typed_x = Generic_Graph().Legend_X;
+    kt::Choose_Menu(handle, 40200);
+  });
+  kt::Script_Step([&] { kt::Answer_File((out / "second.seq").string()); });
+  kt::Script_Step([&] {
+    for (int f : {1635, 1636, 1637}) shown.push_back(Dialog_Text(f));
+    kt::Press_Button(Sequential_Dialog, 2);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(handle, 40205); });
+  Generic_Graphics_Main(true);
+  kt::Script_End();
+
+  const std::vector<std::string> expected{"/data/first/data1", "", "", "/data/second/data1", "", ""};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(typed_title, "Typed title");
+  EXPECT_EQ(typed_x, "T (K)");
+  const Generic_Graph_Type& g = Generic_Graph();
+  ASSERT_EQ(g.N_Plots, 1);
+  EXPECT_EQ(g.Plot_Name[1], "Weight_Fraction_ph2");
+  for (int r = 1; r <= 3; ++r) EXPECT_FLOAT_EQ(g.Y(r, 1), static_cast<float>(19 - r));
+}
+
+// The two cell volumes of a two-phase series with markers and legend: the frame makes room for
+// the legend, whose names end inside the window, and the markers of the first and last points
+// sit whole inside the frame.
+TEST_F(Generic_Window, SequentialLegendAndEndPointsInsideTheWindow) {
+  Start({});
+  const fs::path out = plotter_test::Build_Folder() / "generic_sequential_legend_out";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  Write_Two_Phase_Series(out / "series.seq", "/data/series");
+  const int red = State().Default_Profile_Styles[1].line_colour, blue = State().Default_Profile_Styles[2].line_colour;
+  const int white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  int frame_left = 0, frame_right = -1, frame_top = 0, frame_bottom = 0;
+  bool legend_drawn = false, samples_beside = false, right_edge_blank = true;
+  int curve_left = 1 << 20, curve_right = -1, curve_top = 1 << 20, curve_bottom = -1;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] { kt::Answer_File((out / "series.seq").string()); });
+  // Rows 4 and 7: the cell volumes of phases 1 and 2; columns 1, 4, 5: plotted, markers, legend.
+  for (int row : {4, 7})
+    for (int column : {1, 4, 5})
+      kt::Script_Step([row, column] { kt::Click_Grid_Check_Box(Sequential_Dialog, 1634, column, row); });
+  kt::Script_Step([] { kt::Press_Button(Sequential_Dialog, 1); });
+  kt::Script_Step([&] {
+    handle = Generic_Graph().Window_Id;
+    Size();
+    kt::Save_Screen_Picture(handle, (out / "legend.png").string(), false);
+    const Plotter_State& s = State();
+    frame_left = static_cast<int>(s.Plot_Frame_Left * width);
+    frame_top = static_cast<int>((1.0 - s.Plot_Frame_Top) * height);
+    frame_bottom = static_cast<int>((1.0 - s.Plot_Frame_Bottom) * height);
+    // The frame's right side: the first black column from the right, below the legend.
+    const int row = static_cast<int>(0.7 * height);
+    for (int x = width - 1; x > width / 2 && frame_right < 0; --x)
+      if (kt::Pixel(handle, x, row) == black) frame_right = x;
+    for (int y = 0; y < height; ++y) {
+      for (int x = width - 3; x < width; ++x) right_edge_blank = right_edge_blank && kt::Pixel(handle, x, y) == white;
+      for (int x = frame_right + 4; frame_right > 0 && x < width; ++x) {
+        const int p = kt::Pixel(handle, x, y);
+        legend_drawn = legend_drawn || (p != white && p != red && p != blue);
+        samples_beside = samples_beside || p == blue;
+      }
+      if (y <= frame_top + 2 || y >= frame_bottom - 2) continue;
+      for (int x = frame_left + 3; x < frame_right - 2; ++x) {
+        const int p = kt::Pixel(handle, x, y);
+        if (p != red && p != blue) continue;
+        curve_left = std::min(curve_left, x), curve_right = std::max(curve_right, x);
+        curve_top = std::min(curve_top, y), curve_bottom = std::max(curve_bottom, y);
+      }
+    }
+    kt::Choose_Menu(handle, 40205);
+  });
+  Generic_Graphics_Main(true);
+  kt::Script_End();
+
+  const Generic_Graph_Type& g = Generic_Graph();
+  ASSERT_EQ(g.N_Plots, 2);
+  EXPECT_EQ(g.Plot_Name[2], "Unit_Cell_Volume_ph2");
+  ASSERT_GT(frame_right, 0);
+  EXPECT_TRUE(legend_drawn);
+  EXPECT_TRUE(samples_beside);
+  EXPECT_TRUE(right_edge_blank);
+  // A marker is a few pixels across: none of its pixels touches the frame.
+  ASSERT_GE(curve_right, 0);
+  EXPECT_GT(curve_left, frame_left + 5);
+  EXPECT_LT(curve_right, frame_right - 5);
+  EXPECT_GT(curve_top, frame_top + 5);
+  EXPECT_LT(curve_bottom, frame_bottom - 5);
+}
+
 TEST_F(Generic_Window, HistogramBarsPolarPointsAndAPieOfZeroSum) {
   Start({});
   State().Default_Profile_Styles[1].marker_type = 2;  // circles
@@ -389,8 +545,9 @@ TEST_F(Generic_Window, PrintWritesTheGraphToTheCurrentDevice) {
   kt::Script_Step([] { kt::Answer_File(Fixture("one_plot")); });
   kt::Script_Step([&] {
     Size();
-    on_screen = Colour_Near(static_cast<int>(0.5 * width), static_cast<int>((1.0 - (0.15 + 0.7 / 3.0)) * height),
-                            State().Default_Profile_Styles[1].line_colour, 2);
+    on_screen =
+        Colour_Near(static_cast<int>(One_Plot_X(20.0) * width), static_cast<int>((1.0 - One_Plot_Y(5.2)) * height),
+                    State().Default_Profile_Styles[1].line_colour, 2);
     kt::Choose_Menu(handle, 40201);
   });
   kt::Script_Step([&] { kt::Choose_Menu(handle, 40205); });
@@ -403,7 +560,7 @@ TEST_F(Generic_Window, PrintWritesTheGraphToTheCurrentDevice) {
   ASSERT_EQ(Render_With_Ghostscript(printed, png, true), 0);
   // Points (10, 5.1), (20, 5.2), (30, 5.4) in the plot rectangle 0.15 .. 0.85 of the picture.
   const auto at = [](double x, double y, int reach) {
-    const double fx = 0.15 + 0.7 * (x - 10.0) / 20.0, fy = 1.0 - (0.15 + 0.7 * (y - 5.1) / 0.3);
+    const double fx = One_Plot_X(x), fy = 1.0 - One_Plot_Y(y);
     return "red:" + std::to_string(fx) + ":" + std::to_string(fy) + ":" + std::to_string(reach);
   };
   const std::vector<int> answers = Probe_Picture(png, {at(20.0, 5.2, 3), at(25.0, 5.3, 3), at(20.0, 5.35, 3)});
