@@ -155,6 +155,7 @@ TEST(LSQ_Cycles, VanishingDiagonalEndsTheRunWithStatusOne) {
   testing::Refine({{"Scale", false, 1}, {"phZero", false, 95}});  // the phase has no shifts
   Observe_Current_Model();
   PCR.NCY = 3;
+  PCR.Pcr = 0;  // the stop would otherwise save the state as ".new" in the working folder
   int status = 0;
   Run_LSQ_Cycles(status, PCR.Num_Refined);
   EXPECT_EQ(status, 1);
