@@ -329,13 +329,8 @@ void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std:
 void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
   Reset_Refcodes_Error();
   const std::string text = std::string(strings::Trim_Blanks(text_in));
-  std::vector<std::string> words(Max_Words);
-  int nw = 0;
-  strings::Split_Into_Words(text, words, nw);
-  if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
-  if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
-  words.resize(nw);
-  for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
+  std::vector<std::string> words;
+  if (!detail::Split_EQUAL_Words(text, words)) return;
 
   const std::string& father = words[0];
   const std::size_t bar = father.find('_');
@@ -350,13 +345,9 @@ void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
   auto father_quantity = [&] { return Atom_Quantity(atoms.Atom[father_atom - 1], fq); };
   if (*father_quantity().code == 0) return Set_Refcodes_Error("No refinable parameter was selected for " + father);
 
-  // Ties one quantity to the code `father_code()` with `factor`; a quantity already sharing
-  // that code only takes the factor, since deleting the common parameter would fix the father.
   auto tie = [&](Quantity q, auto father_code, float factor) {
-    if (*q.code != 0 && *q.code != father_code()) Delete_Code_Atoms(*q.code, atoms);
-    *q.code = father_code();
-    *q.multiplier = factor;
-    ++Refinable_Parameter_List.Equal_Count;
+    detail::Tie_EQUAL_Follower(*q.code, *q.multiplier, father_code, factor,
+                               [&](int code) { Delete_Code_Atoms(code, atoms); });
   };
 
   for (std::size_t k = 1; k < words.size(); ++k) {

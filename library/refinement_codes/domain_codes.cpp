@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement_codes/instruction_lines.h"
 #include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
 #include "strings/fixed_text.h"
@@ -133,13 +134,8 @@ void Read_EQUAL_Magnetic_Domains(std::string_view text_in, Magnetic_Domain_Type&
     if (!Find_Entry(d, w, id, ie)) return Set_Refcodes_Error("No magnetic domain is labelled " + w);
     float factor = father_mult;
     if (k + 1 < words.size() && Is_Number(words[k + 1], factor)) ++k;
-    int& code = d.Pop_Code[id][ie];
-    // A follower already sharing the father's parameter only takes the factor: deleting the
-    // common parameter would fix the father as well.
-    if (code != 0 && code != father_code()) Delete_Code_Magnetic_Domains(code, d);
-    code = father_code();
-    d.Pop_Multiplier[id][ie] = factor;
-    ++Refinable_Parameter_List.Equal_Count;
+    detail::Tie_EQUAL_Follower(d.Pop_Code[id][ie], d.Pop_Multiplier[id][ie], father_code, factor,
+                               [&](int code) { Delete_Code_Magnetic_Domains(code, d); });
   }
 }
 

@@ -45,4 +45,22 @@ void Read_Instruction_Lines(const structures::File_Lines_Type& lines, int first,
   finish();
 }
 
+bool Split_EQUAL_Words(const std::string& text, std::vector<std::string>& words) {
+  constexpr int max_words = 30;
+  words.assign(max_words, std::string());
+  int nw = 0;
+  strings::Split_Into_Words(text, words, nw);
+  if (nw > max_words) {
+    Set_Refcodes_Error("More than 30 words in " + text);
+    return false;
+  }
+  if (nw < 2) {
+    Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
+    return false;
+  }
+  words.resize(nw);
+  for (std::string& w : words) w = std::string(strings::Trim_Blanks(w));
+  return true;
+}
+
 }  // namespace quellix::refinement_codes::detail

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refinement_codes/parameter_list.h"
 #include "structures/structure_file_frame.h"
 
 namespace quellix::refinement_codes::detail {
@@ -33,5 +34,23 @@ struct Instruction_Readers {
 // failure of a keyword line, if any.
 void Read_Instruction_Lines(const structures::File_Lines_Type& lines, int first, int last,
                             const Instruction_Readers& readers);
+
+// The words of an EQUAL line without its keyword, each trimmed: the father's name, then the
+// followers', each optionally followed by its factor. False, with the error set, for more than
+// 30 words or fewer than two.
+bool Split_EQUAL_Words(const std::string& text, std::vector<std::string>& words);
+
+// Ties a follower of an EQUAL line to its father's parameter with `factor`. A follower that
+// already shares that parameter only takes the factor, since deleting the common parameter would
+// fix the father as well; one refined on its own has its parameter deleted first
+// (`delete_code(code)`, which renumbers the codes above it: `father_code()` is read after it).
+template <class Father_Code, class Delete_Code>
+void Tie_EQUAL_Follower(int& code, float& multiplier, Father_Code&& father_code, float factor,
+                        Delete_Code&& delete_code) {
+  if (code != 0 && code != father_code()) delete_code(code);
+  code = father_code();
+  multiplier = factor;
+  ++Refinable_Parameter_List.Equal_Count;
+}
 
 }  // namespace quellix::refinement_codes::detail

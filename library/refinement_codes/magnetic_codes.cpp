@@ -215,13 +215,8 @@ void Apply_Fix_Vary_Magnetic_Atoms(int directive_number, std::string_view direct
 void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
   Reset_Refcodes_Error();
   const std::string text = std::string(strings::Trim_Blanks(text_in));
-  std::vector<std::string> words(Max_Words);
-  int nw = 0;
-  strings::Split_Into_Words(text, words, nw);
-  if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
-  if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
-  words.resize(nw);
-  for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
+  std::vector<std::string> words;
+  if (!detail::Split_EQUAL_Words(text, words)) return;
 
   const std::string& father = words[0];
   if (father.find('_') == std::string::npos)
@@ -251,12 +246,9 @@ void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
     float factor = *father_quantity().multiplier;
     if (k + 1 < words.size() && detail::Is_Number(words[k + 1], &factor)) ++k;
     Quantity v = Magnetic_Quantity(a, ak, q);
-    // A follower already sharing the father's parameter only takes the factor: deleting the
-    // common parameter would fix the father as well.
-    if (*v.code != 0 && *v.code != *father_quantity().code) Delete_Code_Magnetic_Atoms(*v.code, atoms);
-    *v.code = *father_quantity().code;
-    *v.multiplier = factor;
-    ++Refinable_Parameter_List.Equal_Count;
+    detail::Tie_EQUAL_Follower(
+        *v.code, *v.multiplier, [&] { return *father_quantity().code; }, factor,
+        [&](int code) { Delete_Code_Magnetic_Atoms(code, atoms); });
   }
 }
 

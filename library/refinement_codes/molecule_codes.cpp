@@ -528,13 +528,10 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
   if (Refcodes_Error) return;
   if (*fv.code == 0) return Set_Refcodes_Error("No refinable parameter was selected for " + father);
 
-  // Merges one quantity into the father's code: a quantity already sharing it only takes the
-  // factor, since deleting the common parameter would fix the father as well.
   auto merge = [&](Quantity v, const int* father_code, float factor) {
-    if (*v.code != 0 && *v.code != *father_code) Delete_Code_Molcrys(*v.code, crystal);
-    *v.code = *father_code;
-    *v.multiplier = factor;
-    ++Refinable_Parameter_List.Equal_Count;
+    detail::Tie_EQUAL_Follower(
+        *v.code, *v.multiplier, [&] { return *father_code; }, factor,
+        [&](int code) { Delete_Code_Molcrys(code, crystal); });
   };
   for (std::size_t p = 1; p < words.size(); ++p) {
     const std::string& w = words[p];
@@ -758,11 +755,8 @@ void Read_EQUAL_Molecule(std::string_view text_in, Molecule_Type& m) {
     if (q >= 6 && q <= 12) return Set_Refcodes_Error("Incompatible Code-name for " + w);
     if (factor_given) ++p;
     Quantity v = quantity(q, atom);
-    // A quantity already sharing the father's parameter only takes the factor.
-    if (*v.code != 0 && *v.code != *fv.code) Delete_Code_Molecule(*v.code, m);
-    *v.code = *fv.code;
-    *v.multiplier = factor;
-    ++Refinable_Parameter_List.Equal_Count;
+    detail::Tie_EQUAL_Follower(
+        *v.code, *v.multiplier, [&] { return *fv.code; }, factor, [&](int code) { Delete_Code_Molecule(code, m); });
   }
 }
 
