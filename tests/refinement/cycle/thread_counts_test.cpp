@@ -24,23 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "../../common/sanitized.h"
 #include "../../common/temp_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = quellix::testing_support::Sanitized_Build;
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

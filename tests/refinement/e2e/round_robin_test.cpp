@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/sanitized.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -30,6 +31,7 @@ double Last_Global_Chi2(const std::string& screen) {
 }
 
 TEST(Round_Robin, EachPatternAloneConvergesWithinThirtyCycles) {
+  if (quellix::testing_support::Sanitized_Build) GTEST_SKIP() << "the two refinements are run by the optimised build";
   struct Case {
     std::string code;
     std::vector<std::string> data;

@@ -1,0 +1,19 @@
+// Whether the test was built with AddressSanitizer (gcc or clang), for the tests that run their
+// whole real-sized case only in the optimised build.
+#pragma once
+
+namespace quellix::testing_support {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool Sanitized_Build = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool Sanitized_Build = true;
+#else
+inline constexpr bool Sanitized_Build = false;
+#endif
+#else
+inline constexpr bool Sanitized_Build = false;
+#endif
+
+}  // namespace quellix::testing_support
