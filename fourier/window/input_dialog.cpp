@@ -114,7 +114,7 @@ void Register_Input_Dialog() {
   for (int i = 0; i < 9; ++i) refl.push_back(Spin(columns[i], names[i], 0, 10));
   refl.push_back(Make(0, Control_Kind::Group_Box, "Limits"));
   for (auto [id, caption] : {std::pair{1077, "S min:"}, {1149, "S max:"}, {1150, "Sigma:"}})
-    refl.push_back(Real(id, caption, -1e30, 1e30, "(f8.3)"));
+    refl.push_back(Real(id, caption, -1e30, 1e30, "(f8.4)"));
   kit::Register_Dialog({Page_Refl, "Reflections", refl});
   Control count = Spin(1030, "Numer of peaks to found:", 0, 100000);
   Control pks = Make(1123, Control_Kind::String, "Peaks File:");
@@ -202,9 +202,10 @@ void Page_Space_Group(std::string_view action) {
   kit::WDialogSelect(Page_Group);
   if (sg::Space_Group_Info_Table.empty()) sg::Load_Space_Group_Info_Table();
   const auto& table = sg::Space_Group_Info_Table;
-  auto first_of_group = [&table](int number) {
-    for (std::size_t i = 0; i < table.size(); ++i)
-      if (table[i].Group_Number == number) return static_cast<int>(i) + 1;
+  auto first_of_group = [](int number) {
+    const auto& groups = sg::Space_Group_Info_Table;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+      if (groups[i].Group_Number == number) return static_cast<int>(i) + 1;
     return 0;
   };
   switch (Action(action)) {
@@ -432,8 +433,9 @@ void Page_Reflections(std::string_view action) {
     case 'i': enable_all(false); break;
     case 'w': {
       kit::WDialogPutString(1050, Input.Refl_File);
+      // As many decimals as the input file holds, so that OK keeps what the file said.
       const float values[3] = {Input.S_Min, Input.S_Max, Input.Sigma_Cut};
-      for (int i = 0; i < 3; ++i) kit::WDialogPutReal(limits[i], values[i], "(f8.3)");
+      for (int i = 0; i < 3; ++i) kit::WDialogPutReal(limits[i], values[i], "(f8.4)");
       for (int i = 0; i < 9; ++i) kit::WDialogPutInteger(columns[i], Input.Column_Pos[i]);
       break;
     }

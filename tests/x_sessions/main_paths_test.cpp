@@ -1,6 +1,7 @@
 // The main path of each window program with real input: a file opened, the program's main
 // command, a dialog opened, filled and closed, Exit; every window met is checked against the
 // screen by the session.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,58 @@ TEST_F(X_Session, Morvo_Wheel_Over_The_Refinement_Dialog_Changes_No_Value) {
   const std::string wheeled = save("Refinement Information", true);
   EXPECT_EQ(wheeled, untouched);
   Choose_Menu({"File", "Exit"}, "Editor of PCR Files");
+  EXPECT_EQ(Wait_Exit(), 0);
+}
+
+// The wheel over every field of every page of lunmaris's Input Data dialog (real fields, option
+// lists, check boxes, tabs) scrolls and changes nothing: the input saved after OK is the one
+// saved before the wheel.
+TEST_F(X_Session, Lunmaris_Wheel_Over_The_Input_Dialog_Changes_No_Value) {
+  Copy_From_Source({"docs/examples/fourier/p212121.inp", "docs/examples/fourier/p212121.fou"});
+  const fs::path suite = Suite({FOURIER_EXE});
+  Start({LUNMARIS_EXE, "p212121.inp"}, {"TARNVALE=" + suite.string()});
+  ASSERT_TRUE(Wait_File(Dir / "p212121.bin"));
+  Click_Control(Wait_Window("Lunmaris Program: fe-o test structure"), "Exit");
+  auto save = [&](const std::string& name) {
+    Choose_Menu({"File", "Save"}, "Lunmaris Program");
+    Choose_File((Dir / name).string());
+    EXPECT_TRUE(Wait_File(Dir / name)) << name << " not saved";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Text_Of(Dir / name);
+  };
+  const std::string untouched = save("before.inp");
+  Choose_Menu({"Edit", "Cell Parameters"}, "Lunmaris Program");
+  std::vector<std::string> pages;
+  for (const Control& c : Wait_Window("Input Data").Controls)
+    if (c.Kind == "tab") pages.push_back(c.Caption);
+  EXPECT_GE(pages.size(), 6u) << "tabs of the dialog";
+  // The pages whose tabs are in sight (the bar of eight tabs is wider than the dialog, the last
+  // pages stay behind its arrows).
+  int wheeled = 0, pages_wheeled = 0;
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    const Window before = Wait_Window("Input Data");
+    const auto tab = std::find_if(before.Controls.begin(), before.Controls.end(),
+                                  [&](const Control& c) { return c.Kind == "tab" && c.Caption == page && c.Visible; });
+    if (tab == before.Controls.end()) continue;
+    Click(tab->Where.Centre_X(), tab->Where.Centre_Y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const Window shown = Wait_Window("Input Data");
+    ++pages_wheeled;
+    for (const Control& c : shown.Controls)
+      if ((c.Field != 0 || c.Kind == "tab") && c.Kind != "button" && c.Kind != "cell" && c.Visible &&
+          c.Where.Width > 0 && c.Where.Y >= shown.Inner.Y &&
+          c.Where.Y + c.Where.Height <= shown.Inner.Y + shown.Inner.Height) {
+        Wheel_Over(c, 3, 2);
+        ++wheeled;
+      }
+  }
+  EXPECT_GE(pages_wheeled, 5) << "pages under the wheel";
+  EXPECT_GE(wheeled, 20) << "fields under the wheel";
+  Click_Button(Wait_Window("Input Data"), "OK");
+  Wait_Gone("Input Data");
+  EXPECT_EQ(save("after.inp"), untouched);
+  Choose_Menu({"File", "Exit"}, "Lunmaris Program");
   EXPECT_EQ(Wait_Exit(), 0);
 }
 

@@ -559,7 +559,12 @@ TEST_F(Lunmaris_Window, Input_Dialog_Title_Cell_Space_Group_And_Save) {
     kt::Type_Into_Field(Page_Refl, 1050, "p212121.fou");
     kt::Press_Button(Input_Dialog, 1);
   });
-  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Cell); });
+  kt::Script_Step([] {
+    // The reflection limits a map brings, with the four decimals of the input file: the dialog
+    // shows them whole, so that OK keeps them.
+    Input.S_Min = 0.1055f, Input.S_Max = 0.4988f;
+    kt::Choose_Menu(0, Cmd_Cell);
+  });
   kt::Script_Step([] {
     kt::Type_Into_Field(Page_Cell_Id, 1008, "5.2");
     kt::Click_Check_Box(Page_Group, 1021);
@@ -589,6 +594,7 @@ TEST_F(Lunmaris_Window, Input_Dialog_Title_Cell_Space_Group_And_Save) {
   EXPECT_NE(text.find(" Spgr P 1 21/C 1"), std::string::npos);
   EXPECT_NE(text.find(" Title  Fe-O test structure in P 21 21 21"), std::string::npos);
   EXPECT_NE(text.find(" File fou p212121.fou\n"), std::string::npos);
+  EXPECT_NE(text.find(" Reflec Srange     0.1055    0.4988\n"), std::string::npos) << text;
 }
 
 TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {

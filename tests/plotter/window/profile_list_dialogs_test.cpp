@@ -228,7 +228,7 @@ TEST_F(Profile_List_Dialogs, DeleteSortAndShowKeepEachProfilesTick) {
   // Custom keys 3, 1, 2 ascending, then the custom column shows 1, 2, 3 again.
   std::vector<float> custom_after(3, 0.0f);
   kt::Script_Begin([] {});
-  kt::Script_Step([&custom_after] {
+  kt::Script_Step([] {
     kt::Edit_Grid_Cell(Sort_Dialog, 1290, 4, 1, "3");
     kt::Edit_Grid_Cell(Sort_Dialog, 1290, 4, 2, "1");
     kt::Edit_Grid_Cell(Sort_Dialog, 1290, 4, 3, "2");

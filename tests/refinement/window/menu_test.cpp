@@ -110,7 +110,7 @@ TEST_F(Menu, AChosenNewFileReplacesTheControlFileOnlyWhenTheUserAgrees) {
     question = kt::Box_Text();
     kt::Answer_Box(2);  // No: the control file stays
   });
-  kt::Script_Step([this] { EXPECT_EQ(Read("b.pcr"), Control_Head(2) + "old\n"); });
+  kt::Script_Step([] { EXPECT_EQ(Read("b.pcr"), Control_Head(2) + "old\n"); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Load); });
   kt::Script_Step([this] { kt::Answer_File(dir_ + "b.new"); });
   kt::Script_Step([] { kt::Answer_Box(1); });
