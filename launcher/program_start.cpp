@@ -85,7 +85,8 @@ Launcher_Command Program_Command(const std::string& raw_name, int mode, const st
   std::vector<std::string> words = Program_Words(name);
   if (words.empty()) return command;
   const std::string& suite = Toolbar_Settings.Suite_Directory;
-  if (console || (Is_Suite_Program(words[0]) && !suite.empty())) words[0] = suite + words[0];
+  if (console || (Is_Suite_Program(words[0]) && !suite.empty()))
+    words[0] = quellix::system::Suite_Program_Path(suite, words[0]);
   for (const std::string& arg : args)
     if (!strings::Trim_Blanks_Tabs_CR_LF(arg).empty())
       words.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(arg)));

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace quellix::system {
 
 std::string Native_Path(std::string_view path) {
@@ -74,6 +76,20 @@ std::string Take_Suite_Directory_When_Unset(std::string_view relative) {
     folder = folder.parent_path();
   }
   return {};
+}
+
+std::string Suite_Program_Path(std::string_view suite, std::string_view name) {
+  if (suite.empty()) return std::string(name);
+  // The suite directory is kept as written (a launcher's setting may end with either separator).
+  std::string base(suite);
+  if (base.back() != '/' && base.back() != '\\') base.push_back('/');
+  const std::string direct = base + std::string(name);
+  const std::string in_bin = base + "bin/" + std::string(name);
+  for (const std::string& path : {direct, in_bin}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return direct;
 }
 
 std::string Program_File_Argument(std::string_view name) {

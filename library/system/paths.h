@@ -43,6 +43,13 @@ bool Written_Since(std::string_view path, std::filesystem::file_time_type start)
 // Returns the folder taken, empty when TARNVALE was set or nothing was found.
 std::string Take_Suite_Directory_When_Unset(std::string_view relative);
 
+// The suite's program `name` in the suite directory `suite`: `suite/name` when that is an
+// executable file, else `suite/bin/name` when that is (an install keeps its programs in
+// <prefix>/bin/ below the databases of <prefix>/, the build tree links them into
+// build/suite/bin/); `suite/name` when neither is, for the message that names it. An empty
+// `suite` gives `name` itself.
+std::string Suite_Program_Path(std::string_view suite, std::string_view name);
+
 // A file name as an argument of another program: a name that begins with "-" or "+", which the
 // program could take for an option (or, as "+cmd" of an editor, for a command), goes as
 // "./name"; every other name is kept as it is.

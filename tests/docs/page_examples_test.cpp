@@ -1,26 +1,36 @@
 // Every program page's example, run as written: the commands of its Example section run in a copy
 // of the source tree (its top-level folders linked, build/ the build under test) with TARNVALE
 // unset and only what a command sets itself, and each output line the page shows after a command
-// must come out of that command, in the page's order ("..." stands for lines left out). Commands
-// of window programs (by the README's table) are passed by; the rest is read without a shell: "&&" chains, mkdir -p, cp
-// with wildcards, cd, NAME=value before a program ($PWD the current folder), printf '...' | as the
-// keyboard, and < /dev/null, > /dev/null.
+// must come out of that command, in the page's order ("..." stands for lines left out). A window
+// program (by the README's table) of a build that has it must exist, with the files (or codes of
+// files) its command names, and start offscreen without failing; it waits for the user, so it is
+// ended after a few seconds. Every process is bounded in time. The commands are read without a
+// shell: "&&" chains, mkdir -p, cp with wildcards, cd, NAME=value before a program ($PWD the
+// current folder), printf '...' | as the keyboard, and < /dev/null, > /dev/null. The same
+// examples run once more with every program of the build taken from an install of it (cmake
+// --install into a folder of the test's own), so that an installed suite is seen to find its
+// databases and the programs it starts without TARNVALE too.
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "docs_tree.h"
+#include "system/paths.h"
 
 namespace fs = std::filesystem;
 using docs_tree::Lines;
@@ -100,9 +110,27 @@ std::vector<fs::path> Expand(const fs::path& cwd, const std::string& word) {
   return {found.begin(), found.end()};
 }
 
+// Waits at most `seconds` for the process; one still running then is killed. False when it was.
+bool Wait_Bounded(pid_t pid, int seconds, int& status) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
+// A console program's run may take this long (the sanitizer build is slow); a window program
+// that has not failed after its start is ended after the second bound.
+constexpr int Console_Seconds = 300, Window_Start_Seconds = 3;
+
 struct Runner {
   fs::path top, cwd;
   std::set<std::string> window_programs;
+  fs::path installed;  // when not empty, the bin/ folder of the install whose programs are run
   std::string output;  // what the last program run wrote
 
   // Runs one command of a chain; false with a message when it fails.
@@ -157,7 +185,25 @@ struct Runner {
         ++i;
       }
     }
-    if (window_programs.count(fs::path(w[0]).filename().string())) return true;
+    const bool window = window_programs.count(fs::path(w[0]).filename().string()) != 0;
+    if (!installed.empty() && w[0].find("build/") != std::string::npos) {
+      // A program of the build is the install's, which must hold it (a build without window
+      // programs installs none).
+      const fs::path program = installed / fs::path(w[0]).filename();
+      if (!fs::exists(program)) {
+        if (window && !fs::exists(cwd / w[0])) return true;
+        fault = w[0] + " is not installed";
+        return false;
+      }
+      w[0] = program.string();
+    }
+    if (window) {
+      // A build without window programs passes them by; the files the command names are there.
+      if (!fs::exists(cwd / w[0])) return true;
+      for (std::size_t i = 1; i < w.size(); ++i)
+        if (!fs::exists(cwd / w[i]) && Expand(cwd, w[i] + ".*").empty()) fault = w[0] + ": no file " + w[i];
+      if (!fault.empty()) return false;
+    }
     const fs::path keys = top / "keyboard.txt", screen = top / "screen.txt";
     std::ofstream(keys, std::ios::binary) << keyboard;
     const pid_t pid = ::fork();
@@ -166,6 +212,11 @@ struct Runner {
       const int in = ::open(keys.c_str(), O_RDONLY), out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
       ::unsetenv("TARNVALE");
+      if (window) {
+        // Offscreen, with settings written to a home of the copy's own.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("HOME", (top / "home").c_str(), 1);
+      }
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       for (std::string& a : w) argv.push_back(a.data());
@@ -174,7 +225,17 @@ struct Runner {
       ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    const bool ended = Wait_Bounded(pid, window ? Window_Start_Seconds : Console_Seconds, status);
+    if (window) {
+      if (!ended) return true;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fault = w[0] + " failed at its start:\n" + Read_Text(screen).substr(0, 3000);
+      return fault.empty();
+    }
+    if (!ended) {
+      fault = w[0] + " did not end within " + std::to_string(Console_Seconds) + " seconds";
+      return false;
+    }
     output = quiet ? std::string() : Read_Text(screen);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       fault = w[0] + " ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ":\n" +
@@ -185,8 +246,8 @@ struct Runner {
   }
 };
 
-TEST(Page_Examples, EveryPagesExampleRunsAsWrittenAndShowsWhatThePageShows) {
-  const fs::path top = fs::temp_directory_path() / ("tarnvale_page_examples_" + std::to_string(::getpid()));
+// Runs every page's example in a fresh copy `top` of the tree; `installed` as in Runner.
+void Run_Every_Pages_Example(const fs::path& top, const fs::path& installed) {
   // The window programs by the README's table, so that a build without them passes them by too.
   std::set<std::string> window_programs;
   static const std::regex row(R"(^\| \[`([^`]+)`\]\([^)]+\) \| `[^`]+` \| window \| .+ \|$)");
@@ -201,14 +262,14 @@ TEST(Page_Examples, EveryPagesExampleRunsAsWrittenAndShowsWhatThePageShows) {
     const std::string name = entry.path().stem().string();
     SCOPED_TRACE(name);
     fs::remove_all(top);
-    fs::create_directories(top);
+    fs::create_directories(top / "home");
     for (const auto& part : fs::directory_iterator(Source)) {
       const std::string part_name = part.path().filename().string();
       if (part_name.rfind("build", 0) == 0 || part_name.rfind('.', 0) == 0 || part_name == "run") continue;
       fs::create_directory_symlink(part.path(), top / part_name);
     }
     fs::create_directory_symlink(TARNVALE_BUILD_DIR, top / "build");
-    Runner runner{top, top, window_programs, {}};
+    Runner runner{top, top, window_programs, installed, {}};
     for (const Command_Line& command : Example_Commands(Read_Text(entry.path()))) {
       if (command.starts_block && command.text.rfind("mkdir", 0) == 0) runner.cwd = top;
       std::vector<std::vector<std::string>> chain(1);
@@ -237,6 +298,45 @@ TEST(Page_Examples, EveryPagesExampleRunsAsWrittenAndShowsWhatThePageShows) {
   }
   EXPECT_GE(pages, 29);
   fs::remove_all(top);
+}
+
+TEST(Page_Examples, EveryPagesExampleRunsAsWrittenAndShowsWhatThePageShows) {
+  Run_Every_Pages_Example(fs::temp_directory_path() / ("tarnvale_page_examples_" + std::to_string(::getpid())), {});
+}
+
+TEST(Page_Examples, EveryPagesExampleRunsOnTheProgramsOfAnInstall) {
+  const fs::path prefix = fs::temp_directory_path() / ("tarnvale_page_install_" + std::to_string(::getpid()));
+  fs::remove_all(prefix);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (out < 0 || ::dup2(out, 1) < 0) ::_exit(127);
+    std::vector<std::string> w = {TARNVALE_CMAKE_COMMAND, "--install", TARNVALE_BUILD_DIR, "--prefix", prefix.string()};
+    std::vector<char*> argv;
+    for (std::string& a : w) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cmake --install into " << prefix;
+  Run_Every_Pages_Example(
+      fs::temp_directory_path() / ("tarnvale_page_examples_installed_" + std::to_string(::getpid())), prefix / "bin");
+  fs::remove_all(prefix);
+}
+
+// The console programs the window programs start are linked into the build's suite folder
+// (build/suite/bin/), where a window program of the build started without TARNVALE finds them.
+TEST(Page_Examples, TheBuildsSuiteFolderHoldsTheProgramsTheWindowProgramsStart) {
+  const fs::path suite = fs::path(TARNVALE_BUILD_DIR) / "suite";
+  for (const char* program : {"wendral", "fourier", "draskel", "sorbane"}) {
+    SCOPED_TRACE(program);
+    const std::string path = quellix::system::Suite_Program_Path(suite.string(), program);
+    EXPECT_EQ(path, (suite / "bin" / program).string());
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_regular_file(path, ec));
+  }
 }
 
 }  // namespace

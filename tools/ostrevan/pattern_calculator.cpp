@@ -621,12 +621,8 @@ bool Write_Pattern_Listing() {
 
 std::vector<std::string> Plotter_Command(const std::string& pattern_file) {
   const char* suite = std::getenv("TARNVALE");
-  std::string program = "vistrell-2006";
-  if (suite != nullptr && !quellix::strings::Trim_Line(suite).empty()) {
-    std::string dir(quellix::strings::Trim_Line(suite));
-    if (dir.back() != '/' && dir.back() != '\\') dir += State.Dir_Sep;
-    program = dir + program;
-  }
+  const std::string program =
+      quellix::system::Suite_Program_Path(suite != nullptr ? quellix::strings::Trim_Line(suite) : "", "vistrell-2006");
   return {program, quellix::system::Program_File_Argument(quellix::strings::Trim_Line(pattern_file))};
 }
 

@@ -374,7 +374,8 @@ std::vector<std::string> Draskel_Command(const std::string& code, bool visible) 
   const std::vector<std::string> args = {quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(code)),
                                          "dummy"};
   if (visible) return tarnvale::launcher::Program_Command("draskel", 0, args, true).Argv;
-  std::vector<std::string> argv = {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "draskel"};
+  std::vector<std::string> argv = {
+      quellix::system::Suite_Program_Path(tarnvale::launcher::Toolbar_Settings.Suite_Directory, "draskel")};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

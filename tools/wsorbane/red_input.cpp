@@ -282,7 +282,8 @@ std::vector<std::string> Sorbane_Command(bool visible) {
   }
   const std::string argument = quellix::system::Program_File_Argument(code);
   if (visible) return tarnvale::launcher::Program_Command("sorbane", 0, {argument}, true).Argv;
-  return {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "sorbane", argument};
+  return {quellix::system::Suite_Program_Path(tarnvale::launcher::Toolbar_Settings.Suite_Directory, "sorbane"),
+          argument};
 }
 
 }  // namespace wsorbane

@@ -396,7 +396,7 @@ bool Run_Wendral(const std::string& program) {
   const std::string code = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty()
                                ? std::string(quellix::strings::Trim_Blanks(Smb_Input.Code_With_Directory))
                                : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code));
-  const std::string path = State.Suite_Directory.empty() ? program : State.Suite_Directory + State.Separator + program;
+  const std::string path = quellix::system::Suite_Program_Path(State.Suite_Directory, program);
   kit::WCursorShape(1);
   const auto start = fs::file_time_type::clock::now();
   kit::IOsCommand(std::vector<std::string>{path, quellix::system::Program_File_Argument(code)},

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,42 @@ TEST(Paths, DirectoryExistsWithWindowsSeparators) {
   EXPECT_TRUE(Directory_Exists(windows));
   EXPECT_FALSE(Directory_Exists(base.string() + "\\missing"));
   std::filesystem::remove_all(base);
+}
+
+// A suite program is taken from the suite directory itself, else from its bin/ folder (an
+// install, or the build tree's build/suite/); a file that is not executable or a folder of the
+// program's name is passed over; when neither place has it the directory's own name is kept.
+TEST(Paths, SuiteProgramIsTheDirectorysOwnOrItsBinFolders) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("quellix_suite_program_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  const auto program = [](const fs::path& p, bool executable) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  };
+  program(base / "flat" / "draskel", true);
+  program(base / "flat" / "bin" / "draskel", true);
+  program(base / "inst" / "bin" / "draskel", true);
+  program(base / "plain" / "draskel", false);
+  program(base / "plain" / "bin" / "draskel", true);
+  fs::create_directories(base / "folder" / "draskel");
+  fs::create_directories(base / "none");
+  const std::string b = base.string();
+  struct Case {
+    std::string suite, path;
+  };
+  const std::vector<Case> cases = {
+      {b + "/flat", b + "/flat/draskel"},     {b + "/flat/", b + "/flat/draskel"},
+      {b + "/inst", b + "/inst/bin/draskel"}, {b + "/plain", b + "/plain/bin/draskel"},
+      {b + "/folder", b + "/folder/draskel"}, {b + "/none/", b + "/none/draskel"},
+      {"C:\\suite\\", "C:\\suite\\draskel"},  {"", "draskel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suite);
+    EXPECT_EQ(Suite_Program_Path(c.suite, "draskel"), c.path);
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace
