@@ -7,15 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "../common/tool_process.h"
 #include "felvarin_input.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -415,7 +418,8 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
       "x,y,z x-y,x,z -y,x-y,z -x,-y,z -x+y,-x,z y,-x+y,z -y,-x,-z -x,-x+y,-z -x+y,y,-z y,x,-z x,x-y,-z x-y,-y,-z "
       "-x,-y,-z+1/2 -x+y,-x,-z+1/2 y,-x+y,-z+1/2 x,y,-z+1/2 x-y,x,-z+1/2 -y,x-y,-z+1/2 y,x,z+1/2 x,x-y,z+1/2 "
       "x-y,-y,z+1/2 -y,-x,z+1/2 -x,-x+y,z+1/2 -x+y,y,z+1/2";
-  auto beryl = [](const std::string& symbol, const std::string& ops) {
+  // The atoms' z are given in the setting of the operators: `dz` is the origin's shift along c.
+  auto beryl = [](const std::string& symbol, const std::string& ops, double dz = 0) {
     std::ostringstream t;
     t << "data_beryl\n_cell_length_a 9.21\n_cell_length_b 9.21\n_cell_length_c 9.19\n_cell_angle_alpha 90\n"
       << "_cell_angle_beta 90\n_cell_angle_gamma 120\n_symmetry_space_group_name_H-M '" << symbol << "'\n"
@@ -423,8 +427,9 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
     std::istringstream words(ops);
     for (std::string op; words >> op;) t << "  '" << op << "'\n";
     t << "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-      << "_atom_site_fract_z\n_atom_site_B_iso_or_equiv\nBe1 Be 0.5 0 0.25 0.5\nAl1 Al 0.33333 0.66667 0.25 0.4\n"
-      << "Si1 Si 0.3875 0.1158 0 0.4\nO1 O 0.3103 0.2369 0 0.7\nO2 O 0.4988 0.1455 0.1453 0.6\n";
+      << "_atom_site_fract_z\n_atom_site_B_iso_or_equiv\nBe1 Be 0.5 0 " << 0.25 + dz << " 0.5\nAl1 Al 0.33333 0.66667 "
+      << 0.25 + dz << " 0.4\nSi1 Si 0.3875 0.1158 " << dz << " 0.4\nO1 O 0.3103 0.2369 " << dz
+      << " 0.7\nO2 O 0.4988 0.1455 " << 0.1453 + dz << " 0.6\n";
     return t.str();
   };
   struct Row {
@@ -462,6 +467,28 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
       EXPECT_NE(Read_File(dir / "beryl.pcr").find("\nHALL -P 6 2c (0 0 3)\n"), std::string::npos) << row.name;
     }
   }
+#ifdef TARNCON_EXE
+  // The refinement program calculates the same pattern from the file with the Hall symbol as from
+  // the standard setting (the structure given in each one's own origin), to the file's rounding.
+  std::vector<std::vector<double>> patterns;
+  for (const auto& [ops, dz] : {std::pair{standard, 0.0}, std::pair{quarter, 0.25}}) {
+    const fs::path run = dir / (dz == 0 ? "standard" : "hall");
+    fs::create_directories(run);
+    std::ofstream(run / "beryl.cif") << beryl("P 6/m c c S", ops, dz);
+    ASSERT_EQ(Run_Felvarin({"beryl.cif"}, run).status, 0);
+    ASSERT_EQ(quellix::testing_support::Run_Tool(run, TARNCON_EXE, {"beryl"}, "", {"TARNVALE"}), 0)
+        << Read_File(run / "screen.txt");
+    std::istringstream prf(Read_File(run / "beryl.prf"));
+    std::string line;
+    for (int i = 0; i < 5; ++i) std::getline(prf, line);
+    patterns.emplace_back(std::istream_iterator<double>(prf), std::istream_iterator<double>());
+  }
+  ASSERT_EQ(patterns[0].size(), patterns[1].size());
+  ASSERT_GT(patterns[0].size(), 3000u);
+  EXPECT_GT(*std::max_element(patterns[0].begin(), patterns[0].end()), 100.0);
+  for (std::size_t i = 0; i < patterns[0].size(); ++i)
+    ASSERT_NEAR(patterns[0][i], patterns[1][i], 0.10001 + 1e-6 * patterns[0][i]) << "point " << i;
+#endif
 }
 
 }  // namespace
