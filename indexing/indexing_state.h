@@ -145,9 +145,6 @@ inline int accepted_solutions = 0;
 inline int system_solution_count = 0;
 inline bool unrefined_flag = false;
 inline bool final_level_flag = true;
-// The smallest cell volume among the solutions of the higher systems listed so far in the run
-// (0 while there is none): the triclinic windows are ordered from it.
-inline float smallest_solution_volume = 0;
 
 // Monotonic clock of the run: seconds since the lines were read and ordered.
 inline std::chrono::steady_clock::time_point Start_Time = std::chrono::steady_clock::now();

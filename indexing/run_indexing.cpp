@@ -51,7 +51,6 @@ void Reset_Run_State() {
   system_solution_count = 0;
   unrefined_flag = false;
   final_level_flag = true;
-  smallest_solution_volume = 0;
   Start_Time = std::chrono::steady_clock::now();
   float step = 0.4f;
   for (int level = 1; level <= 7; ++level) {

@@ -193,12 +193,11 @@ bool Triclinic_Window(float low, float high) {
   return found;
 }
 
-// The triclinic windows: around the volume the lines imply first, then above it, then below it.
-// That volume is the smallest cell of the higher systems found so far, whose lattice a triclinic
-// cell of the same volume describes as well; without one, the estimate from the lines.
+// The triclinic windows: around the volume estimated from the lines first, then above it, then
+// below it.
 void Search_Triclinic_Windows(float V_max) {
   Indexing_Options_Type& o = Options;
-  const float E = smallest_solution_volume > 0 ? smallest_solution_volume : Lines.volume_estimate;
+  const float E = Lines.volume_estimate;
   const float r_lo = std::max(0.7f * E, o.VOLMIN), r_hi = std::min(1.3f * E, V_max);
   auto near = [](float x, float y) { return std::fabs(x - y) <= 1e-6f; };
   // A sweep from `start` to `end` in windows of width `s`; true when a window found a solution.

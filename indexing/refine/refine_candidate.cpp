@@ -177,6 +177,115 @@ Loop_Outcome Refinement_Loop(Parameter_Slots& start, int& counter, bool first_so
   }
 }
 
+// The cell of 1/n the volume (n 2 or 3) whose lattice holds the given triclinic cell's, when every
+// line of 1..N_c with candidates has one h with p.h = 0 (mod n) for one p: those reflections are
+// the whole reciprocal lattice of the smaller cell, which gives each of them the same Q. Its
+// basis is the cell's with edge i (p_i = 1) replaced by (p_1 a + p_2 b + p_3 c)/n, then shortened
+// pairwise. False when no p holds.
+bool Smaller_Cell(const Parameter_Slots& direct, int N_c, Parameter_Slots& smaller) {
+  const double k = 3.14159265358979 / 180.0;
+  const double e[3] = {direct[1], direct[2], direct[3]};
+  const double c[3] = {std::cos(direct[4] * k), std::cos(direct[5] * k), std::cos(direct[6] * k)};
+  const double G[3][3] = {{e[0] * e[0], e[0] * e[1] * c[2], e[0] * e[2] * c[1]},
+                          {e[0] * e[1] * c[2], e[1] * e[1], e[1] * e[2] * c[0]},
+                          {e[0] * e[2] * c[1], e[1] * e[2] * c[0], e[2] * e[2]}};
+  for (const int n : {2, 3}) {
+    for (int code = 1; code < n * n * n; ++code) {
+      const int p[3] = {code / (n * n), code / n % n, code % n};
+      const int i = p[0] != 0 ? 0 : p[1] != 0 ? 1 : 2;
+      if (p[i] != 1) continue;  // one representative of each sublattice
+      bool holds = true;
+      int indexed = 0;
+      for (int j = 1; j <= N_c && holds; ++j) {
+        const std::vector<Triple>& list = Work.list(j, 8);
+        if (list.empty()) continue;
+        ++indexed;
+        holds = std::any_of(list.begin(), list.end(),
+                            [&](const Triple& t) { return (p[0] * t.h + p[1] * t.k + p[2] * t.l) % n == 0; });
+      }
+      if (!holds || indexed == 0) continue;
+      double B[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+      for (int x = 0; x < 3; ++x) B[i][x] = static_cast<double>(p[x]) / n;
+      auto metric = [&](int u, int v) {
+        double sum = 0;
+        for (int x = 0; x < 3; ++x)
+          for (int y = 0; y < 3; ++y) sum += B[u][x] * G[x][y] * B[v][y];
+        return sum;
+      };
+      for (int round = 0; round < 100; ++round) {
+        bool changed = false;
+        for (int u = 0; u < 3; ++u)
+          for (int v = 0; v < 3; ++v) {
+            if (u == v) continue;
+            const double m = std::nearbyint(metric(u, v) / metric(u, u));
+            if (m == 0) continue;
+            for (int x = 0; x < 3; ++x) B[v][x] -= m * B[u][x];
+            changed = true;
+          }
+        if (!changed) break;
+      }
+      const double a = std::sqrt(metric(0, 0)), b = std::sqrt(metric(1, 1)), cc = std::sqrt(metric(2, 2));
+      smaller = {0.0f,
+                 static_cast<float>(a),
+                 static_cast<float>(b),
+                 static_cast<float>(cc),
+                 static_cast<float>(std::acos(metric(1, 2) / (b * cc)) / k),
+                 static_cast<float>(std::acos(metric(0, 2) / (a * cc)) / k),
+                 static_cast<float>(std::acos(metric(0, 1) / (a * b)) / k)};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The reciprocal parameters (a*, b*, c*, alpha*, beta*, gamma*) of a triclinic direct cell.
+Parameter_Slots Reciprocal_Of(const Parameter_Slots& d) {
+  const float ca = std::cos(d[4] * Pi_180), cb = std::cos(d[5] * Pi_180), cg = std::cos(d[6] * Pi_180);
+  const float sa = std::sin(d[4] * Pi_180), sb = std::sin(d[5] * Pi_180), sg = std::sin(d[6] * Pi_180);
+  const float V = Cell_Volume(6, d);
+  auto angle = [](float x) { return std::acos(std::clamp(x, -1.0f, 1.0f)) * Deg_Per_Rad; };
+  return {0.0f,
+          d[2] * d[3] * sa / V,
+          d[1] * d[3] * sb / V,
+          d[1] * d[2] * sg / V,
+          angle((cb * cg - ca) / (sb * sg)),
+          angle((ca * cg - cb) / (sa * sg)),
+          angle((ca * cb - cg) / (sa * sb))};
+}
+
+// An accepted first-pass triclinic cell that is a multiple of a smaller cell indexing the same
+// lines is replaced by that cell, refined from it: its lines indexed anew, the loop run again.
+// When the smaller cell's loop does not accept it the cell stays as it was.
+Loop_Outcome Take_Smaller_Cell(Loop_Outcome loop, Parameter_Slots& start, bool first_solution, int T) {
+  State& r = R;
+  for (int times = 0; times < 4 && loop.accepted && loop.unrefined != 1; ++times) {
+    Parameter_Slots smaller{};
+    if (!Smaller_Cell(r.direct, r.N_c, smaller)) break;
+    const State kept = r;
+    std::vector<std::vector<Triple>> kept_lists;
+    for (int j = 1; j <= Lines.N_all; ++j) kept_lists.push_back(Work.list(j, 8));
+    int kept_limits[3][3];
+    std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &kept_limits[0][0]);
+    const float cell[6] = {smaller[1], smaller[2], smaller[3], smaller[4], smaller[5], smaller[6]};
+    Set_Triclinic_Index_Limits(cell);
+    r.p = Reciprocal_Of(smaller);
+    Review_Lines();
+    Parameter_Slots from = smaller;
+    int counter = 1;
+    Loop_Outcome again = Refinement_Loop(from, counter, first_solution, T, [] {});
+    if (!again.accepted || again.unrefined == 1) {
+      r = kept;
+      for (int j = 1; j <= Lines.N_all; ++j) Work.list(j, 8) = kept_lists[j - 1];
+      std::copy(&kept_limits[0][0], &kept_limits[0][0] + 9, &Work.index_limit[0][0]);
+      break;
+    }
+    again.asked_first = again.asked_first || loop.asked_first;
+    loop = again;
+    start = from;
+  }
+  return loop;
+}
+
 }  // namespace
 
 namespace refinement {
@@ -288,7 +397,9 @@ void Refine_Candidate_Cell(int system, int k, float) {
   };
 
   for (;;) {  // one pass: first pass, then the all-lines review
-    const Loop_Outcome loop = Refinement_Loop(start, counter, system_solution_count <= 1, o.T, singular_notice);
+    Loop_Outcome loop = Refinement_Loop(start, counter, system_solution_count <= 1, o.T, singular_notice);
+    if (system == 6 && r.mode == Mode::First_Pass)
+      loop = Take_Smaller_Cell(loop, start, system_solution_count <= 1, o.T);
     if (loop.unrefined >= 0) unrefined_flag = loop.unrefined == 1;
     if (!loop.accepted) {
       reject();
@@ -416,7 +527,8 @@ Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6],
     Parameter_Slots start{};
     for (int i = 0; i < 6; ++i) start[i + 1] = cell[i];
     int counter = 1;
-    const Loop_Outcome loop = Refinement_Loop(start, counter, first == 1, T, [] {});
+    const Loop_Outcome loop =
+        Take_Smaller_Cell(Refinement_Loop(start, counter, first == 1, T, [] {}), start, first == 1, T);
     // A cell the loop accepts is still rejected, without a trace, as a repeat or by its merit.
     bool stored = loop.accepted;
     if (stored) {

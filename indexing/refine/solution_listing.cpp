@@ -206,8 +206,6 @@ void Write_Solution_Block(const Merit& merit, bool no_row) {
         merit.n, merit.M, merit.n, merit.F, merit.mean_2t, merit.N_calc);
   }
   if (review) return;
-  if (r.system < 6 && V > 0 && (smallest_solution_volume == 0 || V < smallest_solution_volume))
-    smallest_solution_volume = V;
   Print_Solution_Line(V, merit.n, merit.M, merit.F, merit.mean_2t, merit.N_calc);
   if (no_row) return;
   const auto& d = r.direct;

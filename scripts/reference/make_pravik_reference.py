@@ -5,7 +5,8 @@ For each structure the allowed reflections of its space group (systematic absenc
 give the d-spacings; the first lines (distinct d, lines closer than 0.03 degree merged) become
 2-theta positions for Cu K-alpha1 (1.540598 A) with a fixed-seed Gaussian noise of 0.01 degree
 and a zero-point shift of +0.05 degree (the EXACT lists: neither). Each file's header comment names
-its cell and group.
+its cell and group. The TRICLINIC structures give two lists each over the volume range 0-1000 A^3,
+one with the noise and the shift (name_noisy) and one with neither (name_plain).
 
 Regenerate with:  /usr/bin/python3 scripts/reference/make_pravik_reference.py tests/data/indexing
 """
@@ -45,6 +46,15 @@ STRUCTURES = [
 # reduced primitive cell (C -1 conventional), name, group, cell, switches, line count, VOLMAX.
 EXACT = [
     ("albite_exact", "P -1", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51, "0 0 0 0 0 1", 22, 340),
+]
+
+# Published triclinic cells, each listed with and without noise and shift over 0-1000 A^3: low
+# albite's reduced primitive cell (C -1 conventional), kyanite, and chalcanthite (Varghese & Maslen,
+# Acta Cryst. B41 (1985) 184); name, group, cell, line count.
+TRICLINIC = [
+    ("albite", "P -1", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51, 22),
+    ("kyanite", "P -1", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03, 22),
+    ("chalcanthite", "P -1", 6.1130, 10.7121, 5.9576, 97.578, 107.173, 77.560, 22),
 ]
 
 
@@ -112,6 +122,25 @@ def write_exact(folder):
                 f.write("%10.4f\n" % x)
 
 
+def write_triclinic(folder):
+    for name, group, a, b, c, al, be, ga, count in TRICLINIC:
+        tt = lines_of(group, gemmi.UnitCell(a, b, c, al, be, ga), count)
+        for kind, noise, shift in (("noisy", NOISE, SHIFT), ("plain", 0.0, 0.0)):
+            rng = random.Random(name)
+            with open(os.path.join(folder, "%s_%s.prv" % (name, kind)), "w") as f:
+                f.write("# %s, %s, a b c %.5f %.5f %.5f, angles %g %g %g\n" % (name, group, a, b, c, al, be, ga))
+                f.write("# 2-theta for %.6f A with %.2f deg noise and a zero shift of %+.2f deg\n" % (WAVE, noise, shift))
+                f.write("! DATA FILE: %s_%s.dat\n! INSTRM:  0\n! WAVE: %.6f %.6f 0.5\n" % (name, kind, WAVE, 1.544390))
+                f.write("%s (simulated lines)\n" % name)
+                f.write("%d 2 0 0 0 0 0 1 ! N,ITYPE,JC,JT,JH,JO,JM,JTR\n" % len(tt))
+                f.write("20 20 20 0 1000 90 125 ! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n")
+                f.write("%.6f 0 0 0 ! WAVE,POIMOL,DENS,DELDEN\n" % WAVE)
+                f.write("0.03 10.0 0 1 1 0 0 ! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n")
+                for x in tt:
+                    f.write("%10.4f\n" % (x + shift + rng.gauss(0.0, noise) if noise > 0 else x))
+
+
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "tests/data/indexing")
     write_exact(sys.argv[1] if len(sys.argv) > 1 else "tests/data/indexing")
+    write_triclinic(sys.argv[1] if len(sys.argv) > 1 else "tests/data/indexing")

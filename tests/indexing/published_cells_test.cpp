@@ -2,6 +2,7 @@
 // +0.05 degree; scripts/reference/make_pravik_reference.py): the run lists the published lattice (compared
 // through reduced cells, so any setting of the cell counts), with M above the required FOM, and corrects the shift.
 #include <algorithm>
+#include <chrono>
 #include <regex>
 
 #include "indexing_fixture.h"
@@ -190,6 +191,66 @@ TEST(IndexingPublishedCells, ExactLinesAreIndexedWithTheZeroSearchOn) {
   EXPECT_EQ(found->imp, 0);
   const std::string listing = Read(dir / "albite_exact.ind");
   EXPECT_NE(listing.find("SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT"), std::string::npos) << listing;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// Lists of published triclinic cells over the volume range 0-1000 A^3 (make_pravik_reference.py):
+// 22 lines with the noise and the zero shift, or with neither. Each run lists the primitive cell,
+// of the published volume (a cell of a multiple volume is reduced to it), with every line indexed,
+// within seconds (the run's time is shown, not asserted: a loaded machine must not fail it). The
+// exact albite list is searched with the zero-point search off; with it on, the chance shift its
+// lines suggest sends the search through every window first.
+TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
+  struct Case {
+    const char* file;
+    bool zero_search;
+    Published_Cell cell;
+    double volume;
+  };
+  const Published_Cell albite{"albite", "Tricl.", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51};
+  const Published_Cell kyanite{"kyanite", "Tricl.", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03};
+  const Published_Cell chalcanthite{"chalcanthite", "Tricl.", 6.1130, 10.7121, 5.9576, 97.578, 107.173, 77.560};
+  const Case cases[] = {
+      {"albite_noisy.prv", true, albite, 332.2},
+      {"albite_noisy.prv", false, albite, 332.2},
+      {"albite_plain.prv", false, albite, 332.2},
+      {"kyanite_noisy.prv", true, kyanite, 293.6},
+      {"kyanite_noisy.prv", false, kyanite, 293.6},
+      {"kyanite_plain.prv", true, kyanite, 293.6},
+      {"kyanite_plain.prv", false, kyanite, 293.6},
+      {"chalcanthite_noisy.prv", true, chalcanthite, 363.0},
+      {"chalcanthite_plain.prv", true, chalcanthite, 363.0},
+      {"chalcanthite_plain.prv", false, chalcanthite, 363.0},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = Fresh_Folder("triclinic_lists");
+    std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / c.file);
+    const std::string on = "0.03 10.0 0 1 1 0 0 !";
+    ASSERT_NE(text.find(on), std::string::npos);
+    if (!c.zero_search) text.replace(text.find(on), on.size(), "0.03 10.0 0 0 1 0 0 !");
+    {
+      std::ofstream out(dir / "list.prv");
+      out << text;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run_Pravik(dir, {"list.prv"}), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SCOPED_TRACE(std::string(c.file) + (c.zero_search ? ", zero search on, " : ", zero search off, ") +
+                 std::to_string(seconds) + " s");
+    const std::string table = Read(dir / "list.ucp");
+    const std::vector<Row> rows = Table_Rows(table);
+    const Row* found = Find_Cell(rows, c.cell);
+    ASSERT_NE(found, nullptr) << table;
+    EXPECT_NEAR(found->volume, c.volume, 0.005 * c.volume);
+    EXPECT_EQ(found->imp, 0);
+    EXPECT_EQ(found->n, 22);
+    for (const Row& r : rows) EXPECT_GT(r.volume, 0.9 * c.volume) << "a cell smaller than the lattice's";
+  }
 }
 
 }  // namespace

@@ -190,3 +190,137 @@ TEST(IndexingRefinement, TriclinicForecastAgreesWithTheRefinement) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+namespace sys = quellix::system;
+
+// d of reflection t of a cell (edges in A, angles in degrees): the direct metric inverted.
+double D_Spacing(const double cell[6], const pravik::Triple& t) {
+  const double k = M_PI / 180.0;
+  const double ca = std::cos(cell[3] * k), cb = std::cos(cell[4] * k), cg = std::cos(cell[5] * k);
+  const double g[3][3] = {{cell[0] * cell[0], cell[0] * cell[1] * cg, cell[0] * cell[2] * cb},
+                          {cell[0] * cell[1] * cg, cell[1] * cell[1], cell[1] * cell[2] * ca},
+                          {cell[0] * cell[2] * cb, cell[1] * cell[2] * ca, cell[2] * cell[2]}};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                     g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  double inv[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      inv[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+    }
+  const double h[3] = {double(t.h), double(t.k), double(t.l)};
+  double q = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[i] * inv[i][j] * h[j];
+  return 1.0 / std::sqrt(q);
+}
+
+// The cell of the basis vectors rows of m (in the cell's own basis).
+std::array<double, 6> Transformed_Cell(const double cell[6], const int m[3][3]) {
+  const double k = M_PI / 180.0;
+  const double ca = std::cos(cell[3] * k), cb = std::cos(cell[4] * k), cg = std::cos(cell[5] * k);
+  const double g[3][3] = {{cell[0] * cell[0], cell[0] * cell[1] * cg, cell[0] * cell[2] * cb},
+                          {cell[0] * cell[1] * cg, cell[1] * cell[1], cell[1] * cell[2] * ca},
+                          {cell[0] * cell[2] * cb, cell[1] * cell[2] * ca, cell[2] * cell[2]}};
+  auto dot = [&](int u, int v) {
+    double sum = 0;
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 3; ++y) sum += m[u][x] * g[x][y] * m[v][y];
+    return sum;
+  };
+  const double a = std::sqrt(dot(0, 0)), b = std::sqrt(dot(1, 1)), c = std::sqrt(dot(2, 2));
+  return {a,
+          b,
+          c,
+          std::acos(dot(1, 2) / (b * c)) / k,
+          std::acos(dot(0, 2) / (a * c)) / k,
+          std::acos(dot(0, 1) / (a * b)) / k};
+}
+
+// A triclinic candidate whose every line has a reflection in one sublattice of its reciprocal
+// lattice is a multiple of a smaller cell that indexes the same lines: the solution stored and
+// the volume cap are those of the smaller cell. Kyanite's cell with a doubled, on a + b and
+// a - b, or with c tripled gives kyanite's own cell, and kyanite's cell stays as it is.
+TEST(IndexingRefinement, TriclinicCellOfAMultipleVolumeIsStoredAsTheSmallerCell) {
+  const double kyanite[6] = {7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03};
+  std::vector<pravik::Triple> kyanite_reflections;  // the first 12 well-separated lines of kyanite
+  {
+    std::vector<std::pair<double, pravik::Triple>> all;
+    for (int h = 0; h <= 2; ++h)
+      for (int k = -2; k <= 2; ++k)
+        for (int l = -2; l <= 2; ++l)
+          if (h > 0 || k > 0 || (k == 0 && l > 0)) all.push_back({D_Spacing(kyanite, {h, k, l}), {h, k, l}});
+    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    double last = 0;
+    for (const auto& [d, t] : all) {
+      const double tt = 2.0 * std::asin(1.540598 / (2.0 * d)) * 180.0 / M_PI;
+      if (tt - last > 0.15 && kyanite_reflections.size() < 12) {
+        kyanite_reflections.push_back(t);
+        last = tt;
+      }
+    }
+  }
+  struct Case {
+    const char* name;
+    int basis[3][3];  // the candidate's edges in kyanite's
+  };
+  const Case cases[] = {
+      {"a doubled", {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {"a + b and a - b", {{1, 1, 0}, {1, -1, 0}, {0, 0, 1}}},
+      {"c tripled", {{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}},
+      {"kyanite's own", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+  };
+  const double volume = 293.60, edges[3] = {5.5724, 7.1262, 7.852};  // of kyanite, edges ascending
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Folder("smaller_cell");
+    const std::array<double, 6> candidate = Transformed_Cell(kyanite, c.basis);
+    std::vector<pravik::Triple> reflections;  // in the candidate's indices: h' = basis h
+    std::vector<double> d;
+    for (const pravik::Triple& t : kyanite_reflections) {
+      const int h[3] = {t.h, t.k, t.l};
+      int r[3];
+      for (int i = 0; i < 3; ++i) r[i] = c.basis[i][0] * h[0] + c.basis[i][1] * h[1] + c.basis[i][2] * h[2];
+      reflections.push_back({r[0], r[1], r[2]});
+      d.push_back(D_Spacing(kyanite, t));
+    }
+    Input_Text input;
+    input.line1 = std::to_string(d.size()) + " 2 0 0 0 0 0 0";
+    input.data = Two_Theta_Lines(d);
+    ASSERT_EQ(Read_In_Process(dir, input.text()), 0);
+    sys::Open_Options out;
+    out.status = sys::File_Status::Replace;
+    out.action = sys::File_Action::Write;
+    ASSERT_EQ(sys::Open_Unit(pravik::Listing_Unit, (dir / "in.ind").string(), out), 0);
+    ASSERT_EQ(sys::Open_Unit(pravik::Table_Unit, (dir / "in.ucp").string(), out), 0);
+    pravik::Search_Zero_Shift();
+    testing::internal::CaptureStdout();
+    pravik::Run_Search_Pass(1);
+    pravik::Options.T = 1;
+    ASSERT_EQ(pravik::Lines.N, static_cast<int>(d.size()));
+    for (int j = 1; j <= pravik::Lines.N; ++j) {
+      // The lines are sorted by d: each gets the reflection of its d.
+      int best = 0;
+      for (int i = 1; i < static_cast<int>(d.size()); ++i)
+        if (std::fabs(d[i] - pravik::Lines.d[j]) < std::fabs(d[best] - pravik::Lines.d[j])) best = i;
+      pravik::Work.list(j, 7).assign(1, reflections[best]);
+    }
+    for (int x = 0; x < 6; ++x) pravik::triclinic_direct_cell[x] = static_cast<float>(candidate[x]);
+    pravik::final_level_flag = true;
+    pravik::system_solution_count = 0;
+    pravik::Refine_Candidate_Cell(6, 6, 0.0f);
+    testing::internal::GetCapturedStdout();
+    sys::Close_All_Units();
+    ASSERT_EQ(pravik::Solution_Store.count, 1) << Read(dir / "in.ind");
+    EXPECT_NEAR(pravik::Options.V_cap, volume, 0.003 * volume);
+    std::array<float, 6> stored = pravik::Solution_Store.entry[1].cell;
+    std::sort(stored.begin(), stored.begin() + 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(stored[i], edges[i], 0.01) << i;
+  }
+}
+
+}  // namespace

@@ -251,8 +251,9 @@ namespace {
 using namespace pravik_test;
 
 // With the triclinic search on, the 22-line monoclinic list (baddeleyite, 140.5 A**3) is scanned
-// first in the window around the monoclinic cell found before it, and the screen shows the first
-// hypothesis' steps at once. The run is watched until then and stopped.
+// first in the window around the volume estimated from the lines (0.7 to 1.3 times it), which lies
+// below the monoclinic cell found before it, and the screen shows the first hypothesis' steps at
+// once. The run is watched until then and stopped.
 TEST(IndexingRun, TriclinicWindowOfTheMonoclinicListHoldsItsCellAndShowsProgress) {
   const fs::path dir = Fresh_Folder("triclinic_window");
   {
@@ -278,7 +279,7 @@ TEST(IndexingRun, TriclinicWindowOfTheMonoclinicListHoldsItsCellAndShowsProgress
   }
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
-  // The monoclinic cell is listed, then the triclinic search opens its first window around it.
+  // The monoclinic cell is listed, then the triclinic search opens its first window around the estimate.
   const std::size_t cell = screen.find("=====>  CELL VOLUME =     140.7 A**3");
   ASSERT_NE(cell, std::string::npos) << screen;
   const std::size_t heading = screen.find("SEARCH OF TRICLINIC SOLUTION(S)", cell);
@@ -287,8 +288,8 @@ TEST(IndexingRun, TriclinicWindowOfTheMonoclinicListHoldsItsCellAndShowsProgress
   ASSERT_NE(window, std::string::npos) << screen;
   float lower = 0, upper = 0;
   ASSERT_EQ(std::sscanf(screen.c_str() + window, "LOWER BOUND = %f A**3 HIGHER BOUND = %f", &lower, &upper), 2);
-  EXPECT_LT(lower, 140.5f);
-  EXPECT_GT(upper, 140.5f);
+  EXPECT_NEAR(lower / upper, 0.7f / 1.3f, 1e-3f);
+  EXPECT_LT(upper, 140.5f);
   EXPECT_NE(screen.find(progress, window), std::string::npos) << screen;
 }
 
@@ -299,7 +300,7 @@ namespace {
 using namespace pravik_test;
 
 // The whole triclinic search of the 22-line monoclinic list runs to its end on the machine's
-// threads: both volume windows, all fourteen hypotheses of each with their progress on the
+// threads: its three volume windows, all fourteen hypotheses of each with their progress on the
 // screen, and the monoclinic cell stays the best of the table (the lattice has no triclinic cell
 // of a better merit). Under the sanitizers the search takes many minutes: it is left to the
 // optimised build there.
@@ -327,8 +328,9 @@ TEST(IndexingRun, WholeTriclinicSearchOfTheMonoclinicListEndsWithItsProgressShow
   const std::string screen = Read(dir / "screen.txt");
   const std::size_t heading = screen.find("SEARCH OF TRICLINIC SOLUTION(S)");
   ASSERT_NE(heading, std::string::npos) << screen;
-  // Two windows (the one around the monoclinic cell, then the smaller volumes), each taking the
-  // fourteen hypotheses in turn; the first hypothesis of each shows at least its nine tenths.
+  // Three windows (the one around the estimate, then the larger volumes up to the monoclinic
+  // cell, then the smaller ones), each taking the fourteen hypotheses in turn; the first
+  // hypotheses show at least nine tenths each in two of them.
   std::istringstream in(screen.substr(heading));
   int windows = 0, hypotheses = 0, first_hypothesis_tenths = 0;
   bool in_first_hypothesis = false;
@@ -346,8 +348,8 @@ TEST(IndexingRun, WholeTriclinicSearchOfTheMonoclinicListEndsWithItsProgressShow
       if (in_first_hypothesis) ++first_hypothesis_tenths;
     }
   }
-  EXPECT_EQ(windows, 2);
-  EXPECT_EQ(hypotheses, 28);
+  EXPECT_EQ(windows, 3);
+  EXPECT_EQ(hypotheses, 42);
   EXPECT_GE(first_hypothesis_tenths, 2 * 9);
   EXPECT_NE(screen.find(">>>>> PLEASE READ THE PRAVIK OUTPUT FILE: bad22.ind <<<<<", heading), std::string::npos);
   // The table: the true cell first by merit, no triclinic cell.
