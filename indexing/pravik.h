@@ -75,21 +75,25 @@ int Show_Solution_Table();
 struct Pass_Plan {
   int zero_mode = 0;
   int passes = 1;
-  // 1..2, degrees 2-theta; a third pass, without shift, follows a search whose passes found
-  // nothing (a list with no zero error gives pairs of chance near-ratios only, whose shift is wrong).
+  // 1..2, degrees 2-theta; a third pass, without shift, follows a search whose passes found no
+  // cell inside the volume range (a list with no zero error gives pairs of chance near-ratios
+  // only, whose shift is wrong).
   float shift[4] = {0, 0, 0, 0};
   int current = 1;  // the pass being searched
   // The shift of the pass that found each row of the solution table, in row order: the table
   // gives only the shift refined from the shifted lines.
   std::vector<float> row_pass_shift;
+  // The rows of the table whose cell volume lies inside VOLMIN..VOLMAX.
+  int rows_in_volume_range = 0;
 };
 inline Pass_Plan Passes;
 // Checks ZERO_search while the input is read (a too big value ends the run).
 void Check_Zero_Search_Value();
 void Search_Zero_Shift();
 void Run_Search_Pass(int pass);
-// After the passes of a zero-shift search that found no solution: one more pass, without a
-// shift, unless a pass had none; false when none is added.
+// After the passes of a zero-shift search that found no solution inside the volume range (a
+// cell above VOLMAX is no solution of its window either): one more pass, without a shift,
+// unless a pass had none; false when none is added.
 bool Add_Pass_Without_Shift();
 // The listing's lines of the pass's zero-point shift.
 void Write_Zero_Shift_Lines(int pass);

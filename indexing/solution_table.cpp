@@ -35,6 +35,7 @@ void Write_Table_Row(const float cell[6], std::string_view word, float volume, f
   row += sys::Write_Format("(2(1X,F10.1),2I8)", merit_m, merit_f, n, imp);
   sys::Write_Record(Table_Unit, row);
   Passes.row_pass_shift.push_back(Passes.shift[Passes.current]);
+  if (volume >= Options.VOLMIN && volume <= Options.VOLMAX) ++Passes.rows_in_volume_range;
 }
 
 int Show_Solution_Table() {

@@ -169,7 +169,7 @@ void Write_Zero_Shift_Lines(int pass) {
 }
 
 bool Add_Pass_Without_Shift() {
-  if (Passes.zero_mode != 1 || !Passes.row_pass_shift.empty() || Passes.passes >= 3) return false;
+  if (Passes.zero_mode != 1 || Passes.rows_in_volume_range > 0 || Passes.passes >= 3) return false;
   for (int p = 1; p <= Passes.passes; ++p)
     if (Passes.shift[p] == 0.0f) return false;
   Passes.shift[++Passes.passes] = 0.0f;

@@ -136,3 +136,49 @@ TEST(IndexingOrderedListing, SolutionsByDecreasingMerit) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+namespace sys = quellix::system;
+
+// After the passes of a zero-shift search, a pass without a shift follows when no row of the
+// table holds a cell inside VOLMIN..VOLMAX: a chance shift of exact lines can list a cell above
+// VOLMAX, which its window did not count as a solution, and the lines as they are still hold
+// the cell of the range. A row inside the range, or a known shift, adds no pass.
+TEST(IndexingPasses, PassWithoutShiftFollowsUnlessACellLiesInTheVolumeRange) {
+  struct Case {
+    const char* name;
+    int zero_mode;
+    std::vector<float> volumes;  // of the rows written by the shifted pass
+    bool added;
+  };
+  const Case cases[] = {
+      {"no row", 1, {}, true},
+      {"rows above VOLMAX only", 1, {1025.9f, 1300.0f}, true},
+      {"a row below VOLMIN", 1, {40.0f}, true},
+      {"a row inside the range", 1, {1025.9f, 664.8f}, false},
+      {"a known shift", 2, {}, false},
+  };
+  const fs::path dir = Fresh_Folder("pass_without_shift");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys::Open_Options out;
+    out.status = sys::File_Status::Replace;
+    out.action = sys::File_Action::Write;
+    ASSERT_EQ(sys::Open_Unit(pravik::Table_Unit, (dir / "run.ucp").string(), out), 0);
+    pravik::Passes = pravik::Pass_Plan{};
+    pravik::Passes.zero_mode = c.zero_mode;
+    pravik::Passes.shift[1] = -0.199f;
+    pravik::Options.VOLMIN = 100.0f;
+    pravik::Options.VOLMAX = 1000.0f;
+    const float cell[6] = {13.69f, 8.21f, 12.04f, 127.2f, 107.3f, 83.4f};
+    for (const float v : c.volumes) pravik::Write_Table_Row(cell, "Tricl.", v, -0.13f, 10.1f, 23.6f, 22, 0);
+    sys::Close_All_Units();
+    EXPECT_EQ(pravik::Add_Pass_Without_Shift(), c.added);
+    EXPECT_EQ(pravik::Passes.passes, c.added ? 2 : 1);
+    EXPECT_EQ(pravik::Passes.shift[2], 0.0f);
+  }
+}
+
+}  // namespace
