@@ -40,6 +40,8 @@ import re
 import sys
 from pathlib import Path
 
+from table_data import read_sections
+
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "library" / "bondvalence"
 SCRIPT = "scripts/generate/gen_bond_valence_tables.py"
@@ -51,10 +53,11 @@ PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_tabl
 
 ANION_ELEMENTS = ["O", "F", "Cl", "Br", "I", "S", "Se", "Te", "N", "P", "As", "H", "O", "Se"]
 ANION_VALENCES = [-2, -1, -1, -1, -1, -2, -2, -2, -3, -3, -3, -1, -1, -1]
+PROGRAM = "gen_bond_valence_tables"
 
 
 def fail(message):
-    sys.exit("gen_bond_valence_tables: " + message)
+    sys.exit(PROGRAM + ": " + message)
 
 
 def field(text):
@@ -65,28 +68,6 @@ def field(text):
     if '"' in text:
         fail("bad quoted field %r" % text)
     return text
-
-
-def read_sections(path):
-    """The data file's sections by name, each a list of rows of fields."""
-    sections = {}
-    current = None
-    for line in Path(path).read_text(encoding="utf-8").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        m = re.fullmatch(r"\[(.*)\]", line)
-        if m:
-            current = m.group(1)
-            if current not in SECTIONS or current in sections:
-                fail("unknown or repeated section %r" % line)
-            sections[current] = []
-        elif current is None:
-            fail("line outside a section: %r" % line)
-        else:
-            sections[current].append([field(f) for f in line.split("|")])
-    if sorted(sections) != sorted(SECTIONS):
-        fail("expected the sections %s" % ", ".join(SECTIONS))
-    return sections
 
 
 def rows_of(table, section, cells):
@@ -540,7 +521,7 @@ def element_tables(pymatgen):
 def main():
     if len(sys.argv) < 2:
         fail("usage: " + COMMAND)
-    text = read_sections(sys.argv[1])
+    text = read_sections(sys.argv[1], SECTIONS, lambda line: [field(f) for f in line.split("|")], PROGRAM)
     data = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT.parent / "shared" / "data"
     species, sp_missing = ionic_species(text, data)
     filled, dropped, empty_refs = bv_table(text, data)

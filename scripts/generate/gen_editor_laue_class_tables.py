@@ -13,31 +13,10 @@ import os
 import re
 import sys
 
+from table_data import read_sections
+
 DATA = "scripts/generate/tables/laue_class_labels.txt"
 SECTIONS = ("strain list", "size list", "strain classes", "size classes", "shift classes")
-
-
-def read_sections(path):
-    sections = {}
-    current = None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if not line.strip() or line.startswith("#"):
-                continue
-            m = re.fullmatch(r"\[(.*)\]", line)
-            if m:
-                current = m.group(1)
-                if current not in SECTIONS or current in sections:
-                    raise SystemExit("unknown or repeated section %r" % line)
-                sections[current] = []
-            elif current is None:
-                raise SystemExit("line outside a section: %r" % line)
-            else:
-                sections[current].append([field.strip() for field in line.split(" | ")])
-    if sorted(sections) != sorted(SECTIONS):
-        raise SystemExit("expected the sections %s" % ", ".join(SECTIONS))
-    return sections
 
 
 def text_of(field):
@@ -48,7 +27,7 @@ def text_of(field):
 
 
 def main():
-    sections = read_sections(sys.argv[1])
+    sections = read_sections(sys.argv[1], SECTIONS, lambda line: [field.strip() for field in line.split(" | ")])
     strain_list = [text_of(r[0]) for r in sections["strain list"]]
     size_list = [text_of(r[0]) for r in sections["size list"]]
     if any(len(r) != 5 for r in sections["strain classes"]) or any(len(r) != 4 for r in sections["size classes"]):

@@ -21,37 +21,18 @@ import re
 import sys
 from pathlib import Path
 
+from table_data import read_sections
+
 SCRIPT = "scripts/generate/gen_harmonics_tables.py"
 ROOT = Path(__file__).resolve().parents[2]
 DATA = "scripts/generate/tables/harmonics.txt"
 SECTIONS = ("density cosine", "density sine", "cubic harmonics", "cubic groups")
 NUMBER = re.compile(r"^\d+(\.\d+)?$")
+PROGRAM = "gen_harmonics_tables"
 
 
 def fail(message):
-    sys.exit("gen_harmonics_tables: " + message)
-
-
-def read_sections(path):
-    """The data file's sections by name, each a list of rows of blank-separated fields."""
-    sections = {}
-    current = None
-    for line in Path(path).read_text(encoding="utf-8").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        m = re.fullmatch(r"\[(.*)\]", line)
-        if m:
-            current = m.group(1)
-            if current not in SECTIONS or current in sections:
-                fail("unknown or repeated section %r" % line)
-            sections[current] = []
-        elif current is None:
-            fail("line outside a section: %r" % line)
-        else:
-            sections[current].append(line.split())
-    if sorted(sections) != sorted(SECTIONS):
-        fail("expected the sections %s" % ", ".join(SECTIONS))
-    return sections
+    sys.exit(PROGRAM + ": " + message)
 
 
 def banner(holds, source):
@@ -152,7 +133,7 @@ def cubic_tables(data):
 def main():
     if len(sys.argv) not in (2, 3):
         fail("usage: gen_harmonics_tables.py <data file> [<output root>]")
-    data = read_sections(sys.argv[1])
+    data = read_sections(sys.argv[1], SECTIONS, str.split, PROGRAM)
     out = (Path(sys.argv[2]) if len(sys.argv) == 3 else ROOT) / "library" / "harmonics"
     out.mkdir(parents=True, exist_ok=True)
     (out / "density_norm_table.cpp").write_text(density_table(data))

@@ -13,6 +13,8 @@ import re
 import sys
 from pathlib import Path
 
+from table_data import read_sections
+
 ROOT = Path(__file__).resolve().parents[2]
 DATA = "scripts/generate/tables/parameter_base_names.txt"
 
@@ -21,25 +23,18 @@ def fail(message):
     sys.exit("gen_parameter_base_names: " + message)
 
 
+def entry_of(line):
+    m = re.fullmatch(r"(\S+) (\d+)", line)
+    if not m:
+        fail("bad line %r" % line)
+    return (m.group(1), int(m.group(2)))
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    tables = {}
-    current = None
-    for line in Path(sys.argv[1]).read_text(encoding="utf-8").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        m = re.fullmatch(r"\[(global|atom|profile)\]", line)
-        if m:
-            if m.group(1) in tables:
-                fail("repeated section " + line)
-            current = tables[m.group(1)] = []
-            continue
-        m = re.fullmatch(r"(\S+) (\d+)", line)
-        if not m or current is None:
-            fail("bad line %r" % line)
-        current.append((m.group(1), int(m.group(2))))
-    glob, atom, profile = (tables.get(k, []) for k in ("global", "atom", "profile"))
+    tables = read_sections(sys.argv[1], ("global", "atom", "profile"), entry_of, "gen_parameter_base_names")
+    glob, atom, profile = (tables[k] for k in ("global", "atom", "profile"))
     counts = {"global": (len(glob), 17), "atom": (len(atom), 48), "profile": (len(profile), 133)}
     for what, (got, want) in counts.items():
         if got != want:

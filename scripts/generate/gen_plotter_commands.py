@@ -16,6 +16,8 @@ import os
 import re
 import sys
 
+from table_data import read_sections
+
 DATA = "scripts/generate/tables/plotter_commands.txt"
 SECTIONS = ("command texts", "tool bar 30104 tips", "mode menu states", "reflection code colours", "tool bars")
 
@@ -67,30 +69,6 @@ COMMAND_NAMES = {
 }
 
 
-
-def read_sections(path):
-    sections = {}
-    current = None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if not line.strip() or line.startswith("#"):
-                continue
-            m = re.fullmatch(r"\[(.*)\]", line)
-            if m:
-                current = m.group(1)
-                if current not in SECTIONS or current in sections:
-                    raise SystemExit("unknown or repeated section %r" % line)
-                sections[current] = []
-            elif current is None:
-                raise SystemExit("line outside a section: %r" % line)
-            else:
-                sections[current].append(line)
-    if sorted(sections) != sorted(SECTIONS):
-        raise SystemExit("expected the sections %s" % ", ".join(SECTIONS))
-    return sections
-
-
 def fields(line, pattern):
     m = re.fullmatch(pattern, line)
     if not m:
@@ -99,7 +77,7 @@ def fields(line, pattern):
 
 
 def main():
-    sections = read_sections(sys.argv[1])
+    sections = read_sections(sys.argv[1], SECTIONS)
     texts = {}
     tip = {}
     for line in sections["command texts"]:

@@ -12,29 +12,23 @@ order; lines starting with "#" are its header. Writes library/refinement_codes/c
 import sys
 from pathlib import Path
 
+from table_data import read_sections
+
 DATA = "scripts/generate/tables/refinement_code_names.txt"
 EXPECTED = {"Code_Name_Table": 21, "Magnetic_Code_Name_Table": 25, "NonAtomic_Name_Table": 87}
 
 
+def name_of(line):
+    if not line.strip() == line or " " in line:
+        sys.exit("gen_refcodes_code_names: bad name line %r" % line)
+    return line
+
+
 def read_tables(path):
-    tables = {}
-    current = None
-    for line in Path(path).read_text(encoding="utf-8").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        if line.startswith("[") and line.endswith("]"):
-            current = line[1:-1]
-            if current not in EXPECTED or current in tables:
-                sys.exit("gen_refcodes_code_names: unknown or repeated table %s" % line)
-            tables[current] = []
-        elif current is None or not line.strip() == line or " " in line:
-            sys.exit("gen_refcodes_code_names: bad name line %r" % line)
-        else:
-            tables[current].append(line)
+    tables = read_sections(path, tuple(EXPECTED), name_of, "gen_refcodes_code_names")
     for name, count in EXPECTED.items():
-        if len(tables.get(name, [])) != count:
-            sys.exit("gen_refcodes_code_names: expected %d names in %s, found %d"
-                     % (count, name, len(tables.get(name, []))))
+        if len(tables[name]) != count:
+            sys.exit("gen_refcodes_code_names: expected %d names in %s, found %d" % (count, name, len(tables[name])))
     return tables
 
 

@@ -42,6 +42,8 @@ from pathlib import Path
 import gemmi
 import periodictable
 
+from table_data import read_sections
+
 ROOT = Path(__file__).resolve().parents[2]
 MAGNETIC_TSV = ROOT / "scripts" / "generate" / "tables" / "magnetic_form_factors.tsv"
 PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json")
@@ -51,32 +53,11 @@ SCRIPT = "scripts/generate/gen_scattering_tables.py"
 COMMAND = "/usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt"
 SECTIONS = ("elements", "element rows", "xray labels", "xray rows", "anomalous symbols", "tube lines",
             "anomalous rows", "magnetic j0 keys", "magnetic j6 keys", "magnetic rows")
+PROGRAM = "gen_scattering_tables"
 
 
 def fail(message):
-    sys.exit("gen_scattering_tables: " + message)
-
-
-def read_sections(path):
-    """The data file's sections by name, each a list of rows of stripped fields."""
-    sections = {}
-    current = None
-    for line in Path(path).read_text(encoding="utf-8").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        m = re.fullmatch(r"\[(.*)\]", line)
-        if m:
-            current = m.group(1)
-            if current not in SECTIONS or current in sections:
-                fail("unknown or repeated section %r" % line)
-            sections[current] = []
-        elif current is None:
-            fail("line outside a section: %r" % line)
-        else:
-            sections[current].append([field.strip() for field in line.split("|")])
-    if sorted(sections) != sorted(SECTIONS):
-        fail("expected the sections %s" % ", ".join(SECTIONS))
-    return sections
+    sys.exit(PROGRAM + ": " + message)
 
 
 def number(text):
@@ -403,7 +384,7 @@ def main():
         del args[k:k + 2]
     if len(args) not in (1, 2):
         sys.exit(__doc__)
-    data = read_sections(args[0])
+    data = read_sections(args[0], SECTIONS, lambda line: [field.strip() for field in line.split("|")], PROGRAM)
     out = (Path(args[1]) if len(args) == 2 else ROOT) / "library" / "scattering"
     out.mkdir(parents=True, exist_ok=True)
     pymatgen = json.loads(pm_path.read_text(encoding="utf-8"))
