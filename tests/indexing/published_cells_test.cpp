@@ -3,6 +3,7 @@
 // through reduced cells, so any setting of the cell counts), with M above the required FOM, and corrects the shift.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <regex>
 
 #include "indexing_fixture.h"
@@ -204,7 +205,16 @@ using namespace pravik_test;
 // of the published volume (a cell of a multiple volume is reduced to it), with every line indexed,
 // within seconds (the run's time is shown, not asserted: a loaded machine must not fail it). The
 // exact albite list is searched with the zero-point search off; with it on, the chance shift its
-// lines suggest sends the search through every window first.
+// lines suggest sends the search through every window first. Under the sanitizers, where a run
+// takes minutes, only the last list is run; the optimised build runs them all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PRAVIK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PRAVIK_SANITIZED 1
+#endif
+#endif
+
 TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
   struct Case {
     const char* file;
@@ -228,6 +238,9 @@ TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
       {"chalcanthite_plain.prv", false, chalcanthite, 363.0},
   };
   for (const Case& c : cases) {
+#ifdef PRAVIK_SANITIZED
+    if (&c != &cases[std::size(cases) - 1]) continue;
+#endif
     const fs::path dir = Fresh_Folder("triclinic_lists");
     std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / c.file);
     const std::string on = "0.03 10.0 0 1 1 0 0 !";
