@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the suite needs and builds it: the Release build (g++) in build/,
 # and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang, with the
-# standard library's assertions) of the library, the console programs and their tests, and of
-# the fuzz targets of the file readers (libFuzzer); the window programs, their kit-free cores'
-# tests and the window tests are left out.
+# standard library's assertions) of the whole tree and of the fuzz targets of the file readers
+# (libFuzzer). Every unit is so compiled by both compilers; the sanitizer build registers the
+# tests of the library, the console programs and the readers with ctest, and builds the window
+# programs and the window tests without registering those tests (they run in the Release build).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,6 +42,7 @@ cmake --build build -j "$jobs"
 # The sanitizer build needs little optimisation and only line tables for its reports; clang
 # builds it so that the same build carries the fuzz targets.
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON -DTARNVALE_WINDOW_PROGRAMS=OFF \
+  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON -DTARNVALE_WINDOW_PROGRAMS=ON \
+  -DTARNVALE_WINDOW_TESTS=OFF \
   -DTARNVALE_WERROR="$werror"
 cmake --build build-asan -j "$jobs"
