@@ -178,28 +178,44 @@ std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation
 
 namespace {
 
-// One component of an operator text: the row of the rotation and the translation along it.
-std::string Write_Component(const std::array<int, 3>& row, float translation) {
+// The rotation part of a component ("+x", "-x+y", "+2z"), every term with its sign.
+std::string Write_Row_Terms(const std::array<int, 3>& row) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
-  std::string component;
+  std::string terms;
   for (int k = 0; k < 3; ++k) {
     const int c = row[k];
     if (c == 1) {
-      component += '+';
-      component += letters[k];
+      terms += '+';
+      terms += letters[k];
     } else if (c == -1) {
-      component += '-';
-      component += letters[k];
+      terms += '-';
+      terms += letters[k];
     } else if (c != 0) {
-      if (c > 0) component.push_back('+');
-      component.append(std::to_string(c));
-      component.push_back(letters[k]);
+      if (c > 0) terms.push_back('+');
+      terms.append(std::to_string(c));
+      terms.push_back(letters[k]);
     }
   }
-  if (std::fabs(translation) > 0.0002f) component += strings::Write_Real_As_Fraction(translation);
-  component = Without_Blanks(component);
+  return terms;
+}
+
+// The translation part of a component, without blanks ("+1/2"); empty for none.
+std::string Write_Translation_Term(float translation) {
+  if (!(std::fabs(translation) > 0.0002f)) return {};
+  return Without_Blanks(strings::Write_Real_As_Fraction(translation));
+}
+
+// A component from its two parts: no leading plus.
+std::string Join_Component(std::string_view terms, std::string_view translation) {
+  std::string component(terms);
+  component += translation;
   if (!component.empty() && component[0] == '+') component.erase(0, 1);
   return component;
+}
+
+// One component of an operator text: the row of the rotation and the translation along it.
+std::string Write_Component(const std::array<int, 3>& row, float translation) {
+  return Join_Component(Write_Row_Terms(row), Write_Translation_Term(translation));
 }
 
 std::string Write_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
@@ -225,10 +241,14 @@ const Component_Texts& Component_Table() {
   thread_local Component_Texts table;
   thread_local float written_for = std::numeric_limits<float>::quiet_NaN();
   if (!(written_for == math::Math_Tolerance)) {
+    // Each of the 24 translations and 27 rows is written once, the components joined from them.
+    std::array<std::string, Component_Steps> translations;
+    for (int k = 0; k < Component_Steps; ++k)
+      translations[k] = Write_Translation_Term(static_cast<float>(k) / static_cast<float>(Component_Steps));
     for (int code = 0; code < 27; ++code) {
-      const std::array<int, 3> row = {code / 9 - 1, (code / 3) % 3 - 1, code % 3 - 1};
+      const std::string terms = Write_Row_Terms({code / 9 - 1, (code / 3) % 3 - 1, code % 3 - 1});
       for (int k = 0; k < Component_Steps; ++k) {
-        const std::string c = Write_Component(row, static_cast<float>(k) / static_cast<float>(Component_Steps));
+        const std::string c = Join_Component(terms, translations[k]);
         Component_Text& t = table[code * Component_Steps + k];
         t.size = std::min(c.size(), t.text.size());
         std::copy_n(c.begin(), t.size, t.text.begin());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -845,10 +846,9 @@ void Take_Operator_Texts(Spg_Type& group, std::vector<std::string>& text_storage
 // A group read from the Hall symbol of a table row depends on that row alone (and on the tables,
 // which are constant): the finished record of each such row is kept, with the current lattice
 // its reading set, and given again when the row is built on the same road. A row is kept only at
-// its second reading: a row read once costs no more than a plain reading.
+// its second reading: a row read once costs no more than a plain reading, and a row's record is
+// made only when it is kept.
 struct Built_Row {
-  bool seen = false;  // read once already
-  bool made = false;
   sgtables::Space_Group_Info_Entry entry;  // the row as it was read: a row changed since is built again
   std::string hall;                        // the symbol read, as the road passes it on
   Spg_Type record;                         // without its operator texts
@@ -858,22 +858,29 @@ struct Built_Row {
   std::vector<Vec3f> centrings;  // the current centring vectors
   bool hexagonal_axes = false;
 };
+struct Built_Row_Slot {
+  bool seen = false;                // read once already
+  std::unique_ptr<Built_Row> made;  // the kept record, once made
+};
 
-std::vector<Built_Row>& Built_Rows() {
-  static std::vector<Built_Row> rows;
+std::vector<Built_Row_Slot>& Built_Rows() {
+  static std::vector<Built_Row_Slot> rows;
   static Table_Storage storage;
   // Rows built from tables since freed, moved or resized are forgotten.
-  if (storage.Renew(rows.size())) rows.assign(Space_Group_Info_Table.size(), Built_Row{});
+  if (storage.Renew(rows.size())) {
+    rows.clear();
+    rows.resize(Space_Group_Info_Table.size());
+  }
   return rows;
 }
 
 // The kept record of a row for the symbol read, into group (reset, its texts in text_storage);
 // false when the row has none.
 bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vector<std::string>& text_storage) {
-  std::vector<Built_Row>& rows = Built_Rows();
-  if (index < 0 || index >= std::ssize(rows)) return false;
-  const Built_Row& row = rows[index];
-  if (!row.made || row.hall != hall) return false;
+  std::vector<Built_Row_Slot>& rows = Built_Rows();
+  if (index < 0 || index >= std::ssize(rows) || !rows[index].made) return false;
+  const Built_Row& row = *rows[index].made;
+  if (row.hall != hall) return false;
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[index];
   if (e.Group_Number != row.entry.Group_Number || e.Laue_Index != row.entry.Laue_Index ||
       e.Point_Group_Index != row.entry.Point_Group_Index || e.Asym_Unit_Box != row.entry.Asym_Unit_Box ||
@@ -892,14 +899,16 @@ bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vect
 }
 
 void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
-  std::vector<Built_Row>& rows = Built_Rows();
+  std::vector<Built_Row_Slot>& rows = Built_Rows();
   if (index < 0 || index >= std::ssize(rows)) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
-  Built_Row& row = rows[index];
-  if (!row.seen) {
-    row.seen = true;
+  Built_Row_Slot& slot = rows[index];
+  if (!slot.seen) {
+    slot.seen = true;
     return;
   }
+  if (!slot.made) slot.made = std::make_unique<Built_Row>();
+  Built_Row& row = *slot.made;
   row.entry = Space_Group_Info_Table[index];
   row.hall = std::string(hall);
   row.texts = group.Operator_Texts;
@@ -912,7 +921,6 @@ void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   row.lattice_letter = Current_Lattice_Letter;
   row.centrings.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
   row.hexagonal_axes = Current_Hexagonal_Axes;
-  row.made = true;
 }
 
 // The whole list from the reduced set of work operators 0..n-1 (group.Multiplicity entries): the
@@ -1353,21 +1361,27 @@ bool Reduce_Hall(Spg_Type& group, std::string_view wsym, int index, Reduced_Set&
   return true;
 }
 
+// The words of a text, between blanks.
+std::vector<std::string> Blank_Separated_Words(std::string_view text) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    words.emplace_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
 // The short symbol of a full orthorhombic, tetragonal, hexagonal or cubic one ("P 4/n 2/b 2/m"
 // is P 4/n b m, "F 41/d -3 2/m" is F d -3 m): the two-fold parts "2/x" and "21/x" give their
 // plane x, and beside a three-fold axis so does the first part; empty for a symbol with no such
 // part.
 std::string Short_Of_Full_Symbol(std::string_view full) {
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < full.size();) {
-    if (full[i] == ' ') {
-      ++i;
-      continue;
-    }
-    const std::size_t end = std::min(full.find(' ', i), full.size());
-    words.emplace_back(full.substr(i, end - i));
-    i = end;
-  }
+  std::vector<std::string> words = Blank_Separated_Words(full);
   if (words.size() < 3) return {};
   const bool cubic = words.size() == 4 && (words[2] == "3" || words[2] == "-3");
   bool changed = false;
@@ -1401,18 +1415,9 @@ std::string Full_Cubic_Symbol_Short(std::string_view full) {
                                                                            {"F 41/D", "2/C", "F D -3 C"},
                                                                            {"I 4/M", "2/M", "I M -3 M"},
                                                                            {"I 41/A", "2/D", "I A -3 D"}}};
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < full.size();) {
-    if (full[i] == ' ') {
-      ++i;
-      continue;
-    }
-    const std::size_t end = std::min(full.find(' ', i), full.size());
-    std::string w(full.substr(i, end - i));
+  std::vector<std::string> words = Blank_Separated_Words(full);
+  for (std::string& w : words)
     for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    words.push_back(std::move(w));
-    i = end;
-  }
   if (words.size() != 4 || (words[2] != "-3" && words[2] != "3")) return {};
   const std::string head = words[0] + " " + words[1];
   for (const auto& [four, two, short_symbol] : groups)
@@ -1652,15 +1657,10 @@ void Forget_Built_Rows() {
   Forget_HM_Readings();
   Built_Wyckoff_Sets().clear();
   Built_By_Row().clear();
-  // The rows kept are emptied, their storage freed with the row swapped out; the others just lose
-  // their mark.
-  for (Built_Row& row : Built_Rows()) {
-    if (row.made) {
-      Built_Row gone;
-      std::swap(row, gone);
-    } else {
-      row.seen = false;
-    }
+  // The records kept are freed, and every row loses its mark.
+  for (Built_Row_Slot& row : Built_Rows()) {
+    row.made.reset();
+    row.seen = false;
   }
 }
 
