@@ -18,6 +18,7 @@
 #include "math/vector_matrix.h"
 #include "sgtables/generator_table.h"
 #include "sgtables/space_group_info.h"
+#include "sgtables/table_rows.h"
 #include "sgtables/wyckoff_table.h"
 #include "spacegroups/class_names.h"
 #include "spacegroups/group_closure.h"
@@ -334,20 +335,33 @@ bool Read_Operators(const std::vector<std::string>& texts, int count) {
   return true;
 }
 
-// The Wyckoff row of a setting: under the group's symbol, or, for a tabulated setting, under the
-// symbol of any table row of the same setting (the full monoclinic symbol "P 1 21/C 1" and the
-// cubic symbols without bars have twins in the table that the Wyckoff rows are filed under).
-const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int table_index);
+// The Wyckoff rows a group's row is looked up in: the table when it is loaded, else the constant
+// rows it is loaded from (the same rows in the same order), so that building a group does not
+// load the table; it is loaded when the orbits are first made.
+bool Wyckoff_Table_Loaded() { return !sgtables::Wyckoff_Table.empty(); }
+std::string_view Wyckoff_Symbol(std::size_t row) {
+  return Wyckoff_Table_Loaded() ? std::string_view(sgtables::Wyckoff_Table[row].HM_Symbol)
+                                : sgtables::Wyckoff_Rows[row].hm_symbol;
+}
+int Wyckoff_Orbit_Count(std::size_t row) {
+  return Wyckoff_Table_Loaded() ? sgtables::Wyckoff_Table[row].Num_Orbits : sgtables::Wyckoff_Rows[row].num_orbits;
+}
+
+// The Wyckoff row of a setting (its place in the rows, -1 for none): under the group's symbol,
+// or, for a tabulated setting, under the symbol of any table row of the same setting (the full
+// monoclinic symbol "P 1 21/C 1" and the cubic symbols without bars have twins in the table that
+// the Wyckoff rows are filed under).
+int Search_Wyckoff_Row(const Spg_Type& g, int table_index);
 
 // A record holding the symbol and number of its table row (as Fill_From_Table writes them) has
 // the Wyckoff row of that table row: found once per row while both tables keep their storage.
-const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
+int Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
   if (table_index < 0 || table_index >= std::ssize(Space_Group_Info_Table)) return Search_Wyckoff_Row(g, table_index);
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[table_index];
   if (g.Group_Number != e.Group_Number || g.HM_Symbol != Table_HM_Symbol(e)) return Search_Wyckoff_Row(g, table_index);
   struct Found {
     bool searched = false;
-    const sgtables::Wyckoff_Table_Entry* row = nullptr;
+    int row = -1;
     std::string hm;  // the row's symbol then
   };
   static std::vector<Found> found;
@@ -355,7 +369,7 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   if (storage.Renew(found.size())) found.assign(Space_Group_Info_Table.size(), Found{});
   Found& f = found[table_index];
   // A row or a Wyckoff row changed in place since is searched for again.
-  if (f.searched && f.hm == g.HM_Symbol && (f.row == nullptr || Same_Fixed(f.row->HM_Symbol, g.HM_Symbol, 12, true)))
+  if (f.searched && f.hm == g.HM_Symbol && (f.row < 0 || Same_Fixed(Wyckoff_Symbol(f.row), g.HM_Symbol, 12, true)))
     return f.row;
   f.row = Search_Wyckoff_Row(g, table_index);
   f.hm = g.HM_Symbol;
@@ -363,20 +377,24 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   return f.row;
 }
 
-const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int table_index) {
-  auto lookup = [](std::string_view hm) -> const sgtables::Wyckoff_Table_Entry* {
+int Search_Wyckoff_Row(const Spg_Type& g, int table_index) {
+  auto lookup = [](std::string_view hm) -> int {
+    if (Wyckoff_Table_Loaded()) {
+      static Row_Index index;
+      return Find_Fixed(
+          index, sgtables::Wyckoff_Table,
+          [](const sgtables::Wyckoff_Table_Entry& e) -> std::string_view { return e.HM_Symbol; }, hm, 12, false);
+    }
     static Row_Index index;
-    const int i = Find_Fixed(
-        index, sgtables::Wyckoff_Table,
-        [](const sgtables::Wyckoff_Table_Entry& e) -> std::string_view { return e.HM_Symbol; }, hm, 12, false);
-    return i < 0 ? nullptr : &sgtables::Wyckoff_Table[i];
+    return Find_Fixed(
+        index, sgtables::Wyckoff_Rows, [](const sgtables::Wyckoff_Row& e) { return e.hm_symbol; }, hm, 12, false);
   };
   const Fixed_Key upper(g.HM_Symbol, 12, true);
-  if (const auto* row = lookup(upper.view())) return row;
-  if (table_index < 0 || table_index >= std::ssize(Space_Group_Info_Table)) return nullptr;
+  if (const int row = lookup(upper.view()); row >= 0) return row;
+  if (table_index < 0 || table_index >= std::ssize(Space_Group_Info_Table)) return -1;
   const std::string& hall = Space_Group_Info_Table[table_index].Hall_Symbol;
-  const auto twin_of = [&](const sgtables::Space_Group_Info_Entry& e) -> const sgtables::Wyckoff_Table_Entry* {
-    if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) return nullptr;
+  const auto twin_of = [&](const sgtables::Space_Group_Info_Entry& e) -> int {
+    if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) return -1;
     return lookup(e.HM_Symbol);
   };
   // The search's outcome for a table row is kept while both tables keep their storage (they are
@@ -392,9 +410,9 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
     twins_of_wyckoff = sgtables::Wyckoff_Table.data();
   }
   int& twin = twins[table_index];
-  if (twin == -2) return nullptr;
+  if (twin == -2) return -1;
   if (twin >= 0)
-    if (const auto* row = twin_of(Space_Group_Info_Table[twin])) return row;
+    if (const int row = twin_of(Space_Group_Info_Table[twin]); row >= 0) return row;
   twin = -2;
   // A twin has the group's number: in a table ordered by number only the rows of that number
   // are looked at.
@@ -417,11 +435,11 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
     last = static_cast<std::size_t>(range.second - Space_Group_Info_Table.begin());
   }
   for (std::size_t i = first; i < last; ++i)
-    if (const auto* row = twin_of(Space_Group_Info_Table[i])) {
+    if (const int row = twin_of(Space_Group_Info_Table[i]); row >= 0) {
       twin = static_cast<int>(i);
       return row;
     }
-  return nullptr;
+  return -1;
 }
 
 // The Wyckoff set follows from the table row, the operators of the reduced set and the centring
@@ -552,9 +570,11 @@ struct Deferred_Wyckoff final : Wyckoff_Orbit_Array::Source {
   std::array<Vec3f, Deferred_Centrings> centrings;
 
   void Fill(Wyckoff_Orbit_Array& orbits) const override {
-    // The orbits are made from the row as the table holds it; a table freed or moved since is
-    // loaded again (its rows are constant). Making them leaves the module's error state as it was.
-    if (sgtables::Wyckoff_Table.data() != table_data || sgtables::Wyckoff_Table.size() != table_size) {
+    // The orbits are made from the row as the table holds it; a table not loaded when the row was
+    // found, or freed or moved since, is loaded (its rows are constant). Making them leaves the
+    // module's error state as it was.
+    if (!Wyckoff_Table_Loaded() || sgtables::Wyckoff_Table.data() != table_data ||
+        sgtables::Wyckoff_Table.size() != table_size) {
       if (sgtables::Wyckoff_Table.empty()) sgtables::Load_Wyckoff_Table();
       if (row >= sgtables::Wyckoff_Table.size()) return;
     }
@@ -569,16 +589,19 @@ struct Deferred_Wyckoff final : Wyckoff_Orbit_Array::Source {
 };
 
 void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
-  const sgtables::Wyckoff_Table_Entry* row = Find_Wyckoff_Row(g, table_index);
-  if (row == nullptr) return;
-  g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
+  const int row = Find_Wyckoff_Row(g, table_index);
+  if (row < 0) return;
+  g.Wyckoff.Num_Orbits = std::min(Wyckoff_Orbit_Count(row), Max_Wyckoff_Orbits);
   const int nc = std::max(g.Num_Centrings, 1);
   const std::size_t reduced = std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
   const std::span<const Vec3f> centrings(g.Centring_Vectors.data(),
                                          std::min<std::size_t>(nc, g.Centring_Vectors.size()));
   const std::span<const Symmetry_Operator_Type> operators(g.Operators.data(), reduced);
   if (reduced > Deferred_Operators || centrings.size() > Deferred_Centrings) {
-    Make_Wyckoff_Orbits(g.Wyckoff.Orbits, g.Wyckoff.Num_Orbits, row, g.Multiplicity, operators, centrings);
+    if (!Wyckoff_Table_Loaded()) sgtables::Load_Wyckoff_Table();
+    if (row >= std::ssize(sgtables::Wyckoff_Table)) return;
+    Make_Wyckoff_Orbits(g.Wyckoff.Orbits, g.Wyckoff.Num_Orbits, &sgtables::Wyckoff_Table[row], g.Multiplicity,
+                        operators, centrings);
     return;
   }
   // The source of the last build is taken again when no record holds it any more (a record
@@ -592,7 +615,7 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
     deferred = std::make_shared<Deferred_Wyckoff>();
     spare = deferred;
   }
-  deferred->row = static_cast<std::size_t>(row - sgtables::Wyckoff_Table.data());
+  deferred->row = static_cast<std::size_t>(row);
   deferred->table_data = sgtables::Wyckoff_Table.data();
   deferred->table_size = sgtables::Wyckoff_Table.size();
   deferred->num_orbits = g.Wyckoff.Num_Orbits;
@@ -935,17 +958,29 @@ void Expand_Operators(Spg_Type& group, int n, bool fixed, std::vector<std::strin
   ops.reserve(group.Multiplicity);
   Take_Operator_Texts(group, text_storage, group.Multiplicity);
   // The steps (24ths) of every translation, followed through the expansion: the translations
-  // made from ones on the grid are looked up, the others computed.
+  // made from ones on the grid are looked up, the others computed. A sum reduced in floats may
+  // lie off the grid by a unit in the last place of 10 + t (thirds, sixths, twelfths): the step
+  // of its text is then that of the exact sum, the text being the same.
   thread_local std::vector<std::array<int, 3>> steps;
+  thread_local std::vector<std::array<int, 3>> text_steps;
   steps.clear();
   steps.reserve(group.Multiplicity);
+  text_steps.clear();
+  text_steps.reserve(group.Multiplicity);
   const Step_Tables& st = Expansion_Steps();
   auto steps_of = [](const Vec3f& t) {
     return std::array<int, 3>{Translation_Step(t[0]), Translation_Step(t[1]), Translation_Step(t[2])};
   };
+  const auto mod24 = [](int k) { return ((k % 24) + 24) % 24; };
+  // The text step of a translation made from text steps a and b (-1 when either is off the grid).
+  const auto made_step = [&](int a, int b, int exact, int step_of_float) {
+    if (step_of_float >= 0) return step_of_float;
+    return a >= 0 && b >= 0 ? mod24(exact) : -1;
+  };
   for (int k = 0; k < n; ++k) {
     ops.push_back({work.rotations[k], work.translations[k]});
     steps.push_back(steps_of(work.translations[k]));
+    text_steps.push_back(steps.back());
   }
   if (!fixed) {
     if (group.Centre_Code != 1) {
@@ -955,9 +990,10 @@ void Expand_Operators(Spg_Type& group, int n, bool fixed, std::vector<std::strin
         Symmetry_Operator_Type& inv = ops.emplace_back();
         for (int i = 0; i < 3; ++i)
           for (int j = 0; j < 3; ++j) inv.Rotation[i][j] = -work.rotations[k][i][j];
-        std::array<int, 3> s{};
+        std::array<int, 3> s{}, ts{};
         for (int i = 0; i < 3; ++i) {
           const int a = steps[k][i];
+          const int ta = text_steps[k][i];
           if (group.Centre_Code == 0) {
             const int b = centre_steps[i];
             if (a >= 0 && b >= 0) {
@@ -967,25 +1003,36 @@ void Expand_Operators(Spg_Type& group, int n, bool fixed, std::vector<std::strin
               inv.Translation[i] = math::Modulo_One(2.0f * group.Centre_Coord[i] - work.translations[k][i]);
               s[i] = Translation_Step(inv.Translation[i]);
             }
-          } else if (a >= 0) {
-            inv.Translation[i] = st.minus[a];
-            s[i] = st.minus_step[a];
+            ts[i] = made_step(ta, b, 2 * b - ta, s[i]);
           } else {
-            inv.Translation[i] = math::Modulo_One(-work.translations[k][i]);
-            s[i] = Translation_Step(inv.Translation[i]);
+            if (a >= 0) {
+              inv.Translation[i] = st.minus[a];
+              s[i] = st.minus_step[a];
+            } else {
+              inv.Translation[i] = math::Modulo_One(-work.translations[k][i]);
+              s[i] = Translation_Step(inv.Translation[i]);
+            }
+            ts[i] = made_step(ta, 0, -ta, s[i]);
           }
         }
         steps.push_back(s);
+        text_steps.push_back(ts);
       }
     }
     const std::size_t m = ops.size();
     for (int j = 1; j < nc; ++j) {
       const Vec3f& c = group.Centring_Vectors[j];
       const std::array<int, 3> centring_steps = steps_of(c);
+      // A centring vector within 1e-5 of a 24th (2/3 read as 0.666667) has that step's text.
+      std::array<int, 3> text_centring_steps{};
+      for (int i = 0; i < 3; ++i) {
+        const float near = std::nearbyint(24.0f * c[i]);
+        text_centring_steps[i] = std::fabs(24.0f * c[i] - near) <= 24.0e-5f ? mod24(static_cast<int>(near)) : -1;
+      }
       for (std::size_t k = 0; k < m; ++k) {
         Symmetry_Operator_Type& op = ops.emplace_back();
         op.Rotation = ops[k].Rotation;
-        std::array<int, 3> s{};
+        std::array<int, 3> s{}, ts{};
         for (int i = 0; i < 3; ++i) {
           const int a = steps[k][i];
           const int b = centring_steps[i];
@@ -996,13 +1043,15 @@ void Expand_Operators(Spg_Type& group, int n, bool fixed, std::vector<std::strin
             op.Translation[i] = math::Modulo_One(ops[k].Translation[i] + c[i]);
             s[i] = Translation_Step(op.Translation[i]);
           }
+          ts[i] = made_step(text_steps[k][i], text_centring_steps[i], text_steps[k][i] + text_centring_steps[i], s[i]);
         }
         steps.push_back(s);
+        text_steps.push_back(ts);
       }
     }
   }
   for (int k = 0; k < group.Multiplicity; ++k)
-    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, steps[k],
+    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, text_steps[k],
                              group.Operator_Texts[k]);
 }
 
@@ -1565,9 +1614,9 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   Reset_Spg(group);
   Reset_Error_Symmetry();
   group.Asym_Unit[1] = {1, 1, 1};
-  // The tables are constant: they are written once, on the first build, not at every call.
+  // The tables are constant: they are written once, on the first build, not at every call (the
+  // Wyckoff table when orbits are first made).
   if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
-  if (sgtables::Wyckoff_Table.empty()) sgtables::Load_Wyckoff_Table();
   const bool have_generators = generators != nullptr && count >= 0;
   const int given = have_generators ? std::min(count, static_cast<int>(generators->size())) : 0;
   if (have_generators && given > Max_Work_Operators) {

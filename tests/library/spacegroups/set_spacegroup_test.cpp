@@ -557,6 +557,29 @@ void Expect_Same_Wyckoff(const Wyckoff_Set_Type& a, const Wyckoff_Set_Type& b) {
 
 }  // namespace
 
+TEST(SetSpaceGroup, BuildingAGroupLeavesTheWyckoffTableUnloadedAndItsOrbitsThoseOfTheLoadedTable) {
+  // Every table setting built while the Wyckoff table is freed: the table stays unloaded until
+  // the orbits are first read, and they are those built with the table loaded.
+  sgtables::Load_Space_Group_Info_Table();
+  for (const auto& e : sgtables::Space_Group_Info_Table) {
+    const std::string symbol(strings::Trim_Right(e.HM_Symbol));
+    SCOPED_TRACE(symbol);
+    sgtables::Load_Wyckoff_Table();
+    Spg_Type loaded;
+    Set_SpaceGroup(symbol, loaded);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    const Wyckoff_Set_Type expected = loaded.Wyckoff;
+    sgtables::Remove_Wyckoff_Table();
+    Spg_Type g;
+    Set_SpaceGroup(symbol, g);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_TRUE(sgtables::Wyckoff_Table.empty());
+    Expect_Same_Wyckoff(g.Wyckoff, expected);
+    sgtables::Remove_Wyckoff_Table();
+  }
+  sgtables::Load_Wyckoff_Table();
+}
+
 TEST(SetSpaceGroup, WyckoffPositionsAlikeInAFreshAndInAReusedRecord) {
   // Each group built into one record that held other groups before (with more or fewer orbits and
   // positions, other settings of the same number, the same group again) keeps the Wyckoff set it
@@ -732,6 +755,10 @@ TEST(SetSpaceGroup, EveryOperatorIsOneOfTheReducedSetInvertedOrCentred) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (const auto& e : sgtables::Space_Group_Info_Table)
     groups.push_back({std::string(strings::Trim_Right(e.Hall_Symbol)), {}});
+  // Shifted origins put the inverses and centring copies on thirds, sixths and twelfths.
+  for (const char* shifted : {"-P 1 (1 -1 2)", "-R 3 (1 -1 2)", "R 3 2\" (1 2 3)", "-F 4 2 3 (1 2 3)",
+                              "-P 6c 2c (5 7 11)", "-I 4bd 2c 3 (1 -1 2)", "-C 2yc (1 2 3)"})
+    groups.push_back({shifted, {}});
   groups.push_back({"", {"-y,x-y,z+1/3", "x+1/2,y+1/2,z+1/2"}});
   groups.push_back({"", {"x+1/3,y+2/3,z+2/3", "-y,x-y,z", "-x+1/4,-y+1/4,-z+1/4"}});
   groups.push_back({"", {"y,-x,z+1/8", "x+1/2,y,z+1/2", "-x+1/3,-y,-z"}});
