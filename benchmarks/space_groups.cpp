@@ -7,7 +7,8 @@
 // tabulated setting with an origin shift added (settings the table lacks), warm and cold. The
 // fresh-process cases time one pass in a new process of this program (started again with
 // TARNVALE_FRESH_PASS naming the pass): what a program pays for the first reading, the loading
-// of its tables included, for each road and for gemmi.
+// of its tables included, for each road and for gemmi; the ratio of a road's time to gemmi's is
+// the figure to watch (at most 2).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -157,7 +158,34 @@ bool Run_Pass(std::string_view kind, double& seconds) {
   return true;
 }
 
-// Starts this program again for one pass and takes the time it reports.
+// Starts this program again for one pass; the time it reports, or a negative number when the
+// pass did not run.
+double Time_Fresh_Pass(const char* self, const std::string& variable) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char* argv[] = {const_cast<char*>(self), nullptr};
+  char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  char text[64] = {};
+  std::size_t got = 0;
+  for (ssize_t r; got + 1 < sizeof text && (r = ::read(out[0], text + got, sizeof text - 1 - got)) > 0;)
+    got += static_cast<std::size_t>(r);
+  ::close(out[0]);
+  int status = 0;
+  if (spawned == 0) ::waitpid(pid, &status, 0);
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::strtod(text, nullptr);
+}
+
+// Each iteration takes the least time of five fresh passes: a pass of a few milliseconds that
+// the scheduler cuts into on a loaded machine would give its wait, not its work.
 void Fresh_Process(benchmark::State& state, const char* kind) {
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -168,33 +196,16 @@ void Fresh_Process(benchmark::State& state, const char* kind) {
   self[n] = '\0';
   const std::string variable = std::string("TARNVALE_FRESH_PASS=") + kind;
   for (auto _ : state) {
-    int out[2];
-    if (::pipe(out) != 0) {
-      state.SkipWithError("no pipe");
-      return;
+    double least = -1;
+    for (int run = 0; run < 5; ++run) {
+      const double seconds = Time_Fresh_Pass(self, variable);
+      if (seconds < 0) {
+        state.SkipWithError("the pass did not run");
+        return;
+      }
+      if (least < 0 || seconds < least) least = seconds;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {self, nullptr};
-    char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    char text[64] = {};
-    std::size_t got = 0;
-    for (ssize_t r; got + 1 < sizeof text && (r = ::read(out[0], text + got, sizeof text - 1 - got)) > 0;)
-      got += static_cast<std::size_t>(r);
-    ::close(out[0]);
-    int status = 0;
-    if (spawned == 0) ::waitpid(pid, &status, 0);
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the pass did not run");
-      return;
-    }
-    state.SetIterationTime(std::strtod(text, nullptr));
+    state.SetIterationTime(least);
   }
   state.SetItemsProcessed(state.iterations() * 612);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "math/vector_matrix.h"
@@ -135,11 +136,12 @@ void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, i
   std::string work = strings::Fit_Text(symbol.substr(0, std::min(symbol.size(), Symbol_Length)), Symbol_Length);
   strings::Adjust_Left(work);
   strings::Change_To_Upper_Case(work);
-  const std::string wrong_symbol = " Wrong space-group symbol: " + strings::Fit_Text(symbol, Symbol_Length);
+  // The messages are written only when they are given.
+  const auto wrong_symbol = [&] { return " Wrong space-group symbol: " + strings::Fit_Text(symbol, Symbol_Length); };
   const std::string_view text = strings::Trim_Right(work);
   // A blank symbol names no lattice, hence no group.
   if (text.empty()) {
-    Set_Symmetry_Error(wrong_symbol);
+    Set_Symmetry_Error(wrong_symbol());
     publish();
     return;
   }
@@ -156,7 +158,7 @@ void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, i
       if (ch == ' ') continue;
       const std::size_t k = Lattice_Letters.find(ch);
       if (k == std::string_view::npos) {
-        Set_Symmetry_Error(wrong_symbol);
+        Set_Symmetry_Error(wrong_symbol());
         publish();
         return;
       }
@@ -205,15 +207,16 @@ void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, i
   }
   lattice_symbol = std::string(1, Family_Letters[crystal_system - 1]) + (crystal_system == 6 ? 'P' : letter);
 
-  Check_HM_Symbol_Syntax(d);
+  // Every table symbol passes the syntax checks.
+  if (!tabulated) Check_HM_Symbol_Syntax(d);
   if (Symmetry_Error_Flag) {
     publish();
     return;
   }
-  const std::string names_no_group = " The symbol names no space group: " + std::string(text);
+  const auto names_no_group = [&] { return " The symbol names no space group: " + std::string(text); };
   // Words beyond the third, or longer than any symmetry direction, would be read over others.
   if (words > 3 || longest > 4) {
-    Set_Symmetry_Error(names_no_group);
+    Set_Symmetry_Error(names_no_group());
     publish();
     return;
   }
@@ -240,7 +243,7 @@ void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, i
     ops.fill(Symmetry_Operator_Type{});
     ops[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     count = 1;
-    Set_Symmetry_Error(names_no_group);
+    Set_Symmetry_Error(names_no_group());
     publish();
     return;
   }
@@ -263,6 +266,14 @@ struct Read_Symbol {
 std::unordered_map<std::string, Read_Symbol>& Read_Symbols() {
   static std::unordered_map<std::string, Read_Symbol> read;
   return read;
+}
+
+// The symbols read once, by a hash of their key: a reading is kept only at the second reading of
+// its symbol, so that a symbol read once costs no more than a plain reading (a symbol whose hash
+// another one has is kept at its first).
+std::unordered_set<std::size_t>& Symbols_Seen() {
+  static std::unordered_set<std::size_t> seen;
+  return seen;
 }
 
 }  // namespace
@@ -297,6 +308,10 @@ void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, 
                  tabulated);
   if (!room || Symmetry_Error_Flag || read.size() >= 4096) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
+  // The marks are bounded as the readings are: past 8192 symbols they start again.
+  std::unordered_set<std::size_t>& seen = Symbols_Seen();
+  if (seen.size() >= 8192) seen.clear();
+  if (seen.insert(std::hash<std::string>{}(key)).second) return;
   Read_Symbol r;
   r.crystal_system = crystal_system;
   r.centre_code = centre_code;
@@ -314,6 +329,7 @@ void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, 
 void Forget_HM_Readings() {
   std::unordered_map<std::string, Read_Symbol> gone;
   gone.swap(Read_Symbols());
+  std::unordered_set<std::size_t>().swap(Symbols_Seen());
 }
 
 }  // namespace quellix::spacegroups

@@ -23,8 +23,8 @@ namespace quellix::spacegroups {
 // names no space group is refused. On failure the symmetry error is set, count is 1 with the
 // identity first and zero operators after it, the centre code and the current lattice are
 // untouched. A caller that knows the text to be a symbol of the space-group table passes
-// `tabulated`: the check that the symbol names the group built, which every table symbol passes,
-// is then left out of its first reading.
+// `tabulated`: the syntax checks and the check that the symbol names the group built, which every
+// table symbol passes, are then left out of its first reading.
 void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count, std::span<Mat3i> rotations,
                      std::span<Vec3f> translations, std::string& lattice_symbol, std::string_view symbol,
                      bool tabulated = false);
