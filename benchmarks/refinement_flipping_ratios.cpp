@@ -11,8 +11,8 @@
 #include "setup/setup_state.h"
 #include "sfac/flipping_ratio.h"
 #include "sfac/magnetic_form_factors.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace {

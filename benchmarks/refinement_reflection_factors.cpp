@@ -14,8 +14,8 @@
 #include "setup/pref_orientation.h"
 #include "setup/reflection_sort.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "pcr/pcr_phase_model.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
-#include "shell/run_statistics.h"
-#include "shell/shell_state.h"
+#include "base/run_statistics.h"
+#include "base/shell_state.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace {

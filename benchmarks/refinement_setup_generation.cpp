@@ -9,8 +9,8 @@
 #include "setup/reflection_lists.h"
 #include "setup/scattering_setup.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
 

@@ -10,8 +10,8 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_state.h"
 #include "setup/sx_extinction.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 
 namespace {
 

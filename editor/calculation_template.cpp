@@ -10,7 +10,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "pcr/structure_import.h"
 #include "resolution_template.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "strings/trimming.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"

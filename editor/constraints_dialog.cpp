@@ -12,7 +12,7 @@
 #include "relation_lists.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"

@@ -9,7 +9,7 @@
 #include "editor_state.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"

@@ -6,9 +6,9 @@
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/pattern_operations.h"
-#include "shell/run_arrays.h"
-#include "shell/shell_state.h"
+#include "base/pattern_operations.h"
+#include "base/run_arrays.h"
+#include "base/shell_state.h"
 
 namespace tarnvale::editor {
 

@@ -7,8 +7,8 @@
 #include "editor_state.h"
 #include "model_operations.h"
 #include "pcr/pcr_model.h"
-#include "shell/pattern_operations.h"
-#include "shell/run_arrays.h"
+#include "base/pattern_operations.h"
+#include "base/run_arrays.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {

@@ -8,7 +8,7 @@
 
 #include "data/resolution_file.h"
 #include "messages/message_boxes.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"

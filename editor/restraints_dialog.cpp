@@ -9,7 +9,7 @@
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
 #include "rotation_menu.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"

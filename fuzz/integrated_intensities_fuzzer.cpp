@@ -19,9 +19,9 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/shell_state.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
 

@@ -14,9 +14,9 @@
 #include "data/resolution_file.h"
 #include "messages/message_boxes.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/shell_state.h"
 #include "system/units.h"
 
 namespace {

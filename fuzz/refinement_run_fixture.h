@@ -14,9 +14,9 @@
 
 #include "messages/message_boxes.h"
 #include "sgtables/space_group_info.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 
 namespace fuzz_run {
 

@@ -19,9 +19,9 @@
 #include "setup/reflection_lists.h"
 #include "setup/scattering_setup.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/shell_state.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
 

@@ -7,7 +7,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/profile_points_file.h"
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 #include "strings/findfmt.h"
 #include "system/paths.h"
 

@@ -15,7 +15,7 @@
 #include "sfac/rigid_body_sf.h"
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -13,15 +13,15 @@
 #include "strings/value_sigma_format.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -5,8 +5,8 @@
 #include "codes/annealing_cost.h"
 #include "codes/annealing_files.h"
 #include "codes/annealing_sf.h"
-#include "shell/live_plot.h"
-#include "shell/run_statistics.h"
+#include "base/live_plot.h"
+#include "base/run_statistics.h"
 #include "random/random_deviates.h"
 #include "pcr/pcr_codes.h"
 

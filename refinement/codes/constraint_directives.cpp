@@ -3,7 +3,7 @@
 
 #include "codes/code_items.h"
 #include "codes/refinement_codes.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"

@@ -9,7 +9,7 @@
 #include "codes/code_arithmetic.h"
 #include "codes/code_items.h"
 #include "codes/refinement_codes.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"

@@ -8,13 +8,13 @@
 #include "codes/code_arithmetic.h"
 #include "codes/code_items.h"
 #include "math/trigonometry.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "strings/findfmt.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

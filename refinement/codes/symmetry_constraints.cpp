@@ -14,7 +14,7 @@
 #include "math/vector_matrix.h"
 #include "metrics/cell.h"
 #include "reflections/asymmetric_units.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"

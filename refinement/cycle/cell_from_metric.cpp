@@ -5,10 +5,10 @@
 #include <string>
 
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

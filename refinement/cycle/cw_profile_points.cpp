@@ -11,8 +11,8 @@
 #include "cycle/point_normal_equations.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 
 namespace tarnvale {
 

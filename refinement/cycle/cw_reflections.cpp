@@ -13,11 +13,11 @@
 #include "setup/reflection_code.h"
 #include "sfac/fast_sf.h"
 #include "sfac/structure_factor_dispatch.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -14,8 +14,8 @@
 #include "output/fourier_filter.h"
 #include "pcr/pcr_model.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 

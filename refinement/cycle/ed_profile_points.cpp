@@ -15,10 +15,10 @@
 #include "cycle/reflection_order.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/run_statistics.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale {
 

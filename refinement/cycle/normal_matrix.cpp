@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cycle/serial_blas.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 // LAPACK's Cholesky routines (32-bit integers, the length of the one character last).
 extern "C" {

@@ -3,7 +3,7 @@
 // symmetric and clearly positive definite, else Gauss-Jordan inversion with scaled partial pivoting.
 #pragma once
 
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale {
 

@@ -5,7 +5,7 @@
 #include "pcr/pcr_model.h"
 #include "profiles/pseudo_voigt.h"
 #include "setup/setup_state.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale {
 

@@ -11,9 +11,9 @@
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
 #include "setup/numerical_profile_tables.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -19,14 +19,14 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/reflection_sort.h"
-#include "shell/run_arrays.h"
-#include "shell/run_statistics.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

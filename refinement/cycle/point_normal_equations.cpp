@@ -15,7 +15,7 @@
 #include "cycle/point_derivatives.h"
 #include "cycle/serial_blas.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

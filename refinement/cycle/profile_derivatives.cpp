@@ -5,7 +5,7 @@
 
 #include "cycle/peak_shapes.h"
 #include "cycle/point_derivatives.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale {
 

@@ -14,13 +14,13 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/reflection_sort.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -6,9 +6,9 @@
 
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_statistics.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
 #include "spacegroups/point_rotations.h"
 #include "pcr/pcr_codes.h"
 

@@ -16,8 +16,8 @@
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
 #include "setup/reflection_code.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 
 namespace tarnvale {
 

@@ -14,7 +14,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -5,13 +5,13 @@
 #include "cycle/voigt_breadths.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -4,7 +4,7 @@
 #include "data/pattern_data.h"
 #include "data/profile_formats.h"
 #include "data/resolution_file.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 

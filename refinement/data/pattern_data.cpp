@@ -11,16 +11,16 @@
 #include "data/resolution_file.h"
 #include "math/splines.h"
 #include "patterns/pattern_text.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 
 namespace tarnvale {
 

@@ -9,12 +9,12 @@
 #include "data/profile_formats.h"
 #include "data/resolution_file.h"
 #include "patterns/pattern_text.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/findfmt.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

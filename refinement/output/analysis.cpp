@@ -14,10 +14,10 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -10,7 +10,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/one_based.h"
 
 namespace tarnvale {

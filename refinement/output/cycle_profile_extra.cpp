@@ -9,11 +9,11 @@
 #include "output/cycle_listing.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -22,11 +22,11 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "settings/group_reports.h"
-#include "shell/run_arrays.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/sequential_mode.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/sequential_mode.h"
+#include "base/shell_state.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -37,7 +37,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "output/final_output.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

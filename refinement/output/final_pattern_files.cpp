@@ -8,15 +8,15 @@
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "random/random_deviates.h"
-#include "shell/run_arrays.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
-#include "shell/stop_file_and_clocks.h"
+#include "base/run_arrays.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+#include "base/stop_file_and_clocks.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

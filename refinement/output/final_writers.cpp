@@ -4,8 +4,8 @@
 
 #include "output/final_writers.h"
 #include "setup/phase_content.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "fft/radix2_fft.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale {
 

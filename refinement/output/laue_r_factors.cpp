@@ -14,17 +14,17 @@
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
 #include "output/reflection_merging.h"
-#include "shell/live_plot.h"
-#include "shell/run_files.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/run_statistics.h"
+#include "base/live_plot.h"
+#include "base/run_files.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_statistics.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

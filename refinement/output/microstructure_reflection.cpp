@@ -10,10 +10,10 @@
 #include "output/final_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -14,9 +14,9 @@
 #include "output/orx_scene.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
 #include "spacegroups/operator_text.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -25,7 +25,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

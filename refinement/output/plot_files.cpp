@@ -13,17 +13,17 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
-#include "shell/run_arrays.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/stop_file_and_clocks.h"
+#include "base/run_arrays.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

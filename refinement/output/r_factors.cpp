@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/one_based.h"
 
 namespace tarnvale {

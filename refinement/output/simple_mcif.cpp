@@ -16,7 +16,7 @@
 #include "output/orx_scene.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "strings/fractions.h"

@@ -6,9 +6,9 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"

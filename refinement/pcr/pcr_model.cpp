@@ -5,7 +5,7 @@
 
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_files.h"
+#include "base/run_files.h"
 
 namespace tarnvale {
 namespace {

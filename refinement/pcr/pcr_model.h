@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/run_arrays.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/shell_state.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 

@@ -24,7 +24,7 @@
 #include "math/small_types.h"
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"

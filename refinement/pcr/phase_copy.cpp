@@ -5,7 +5,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale {
 namespace {

@@ -1,7 +1,7 @@
 // Line access that the phase readers of the control file add to the readers' own.
 #include "pcr/phase_line_input.h"
 
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"

@@ -15,7 +15,7 @@
 #include "pcr/phase_readers.h"
 #include "pcr/vary_fix_keywords.h"
 #include "reflections/propagation_vector.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
 #include "pcr/pcr_codes.h"

@@ -11,7 +11,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_writer_lines.h"
 #include "pcr/phase_readers.h"
-#include "shell/run_statistics.h"
+#include "base/run_statistics.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"

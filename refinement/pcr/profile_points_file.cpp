@@ -9,7 +9,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"

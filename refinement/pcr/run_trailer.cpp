@@ -10,8 +10,8 @@
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "pcr/profile_points_file.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -12,7 +12,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "spacegroups/class_names.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/operator_text.h"

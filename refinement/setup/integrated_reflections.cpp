@@ -20,8 +20,8 @@
 #include "setup/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "setup/setup_output.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
 #include "spacegroups/set_spacegroup.h"
 #include "pcr/pcr_codes.h"
 

@@ -12,7 +12,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/reflection_sort.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 

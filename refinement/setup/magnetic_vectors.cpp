@@ -10,13 +10,13 @@
 #include "pcr/pcr_phase_model.h"
 #include "reflections/propagation_vector.h"
 #include "setup/setup_output.h"
-#include "shell/run_files.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -8,15 +8,15 @@
 #include "patterns/pattern_text.h"
 #include "pcr/pcr_model.h"
 #include "setup/setup_output.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -10,7 +10,7 @@
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

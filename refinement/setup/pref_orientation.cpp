@@ -8,9 +8,9 @@
 #include "codes/refinement_codes.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "setup/setup_state.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

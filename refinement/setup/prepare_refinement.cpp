@@ -50,17 +50,17 @@
 #include "setup/symmetry_mode_listing.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
-#include "shell/sequential_mode.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
+#include "base/sequential_mode.h"
+#include "base/shell_state.h"
 #include "sfac/rigid_body_groups.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -13,13 +13,13 @@
 #include "setup/phase_pattern_listing.h"
 #include "setup/setup_output.h"
 #include "setup/setup_state.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale {
 

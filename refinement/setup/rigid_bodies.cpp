@@ -15,7 +15,7 @@
 #include "setup/setup_output.h"
 #include "setup/setup_state.h"
 #include "setup/site_symmetry.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"

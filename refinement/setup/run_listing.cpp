@@ -13,12 +13,12 @@
 #include "setup/profile_setup.h"
 #include "setup/setup_output.h"
 #include "setup/setup_state.h"
-#include "shell/run_files.h"
-#include "shell/shell_state.h"
-#include "shell/stop_file_and_clocks.h"
+#include "base/run_files.h"
+#include "base/shell_state.h"
+#include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -15,7 +15,7 @@
 #include "scattering/xray_form_table.h"
 #include "setup/setup_output.h"
 #include "setup/setup_state.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"

@@ -5,7 +5,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_sort.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -9,7 +9,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_output.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 

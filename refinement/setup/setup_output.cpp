@@ -1,8 +1,8 @@
 // The set-up's stop.
 #include "setup/setup_output.h"
 
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 

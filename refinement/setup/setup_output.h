@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

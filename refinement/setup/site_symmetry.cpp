@@ -22,7 +22,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

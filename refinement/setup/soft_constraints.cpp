@@ -10,7 +10,7 @@
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/shell_state.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {

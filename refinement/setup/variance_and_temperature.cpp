@@ -8,9 +8,9 @@
 
 #include "pcr/pcr_model.h"
 #include "setup/setup_output.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
-#include "shell/sequential_mode.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
+#include "base/sequential_mode.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"

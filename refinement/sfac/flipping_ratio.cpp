@@ -12,8 +12,8 @@
 #include "sfac/magnetic_form_factors.h"
 #include "sfac/sf_common.h"
 #include "setup/setup_output.h"
-#include "shell/run_dimensions.h"
-#include "shell/run_units.h"
+#include "base/run_dimensions.h"
+#include "base/run_units.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -10,7 +10,7 @@
 #include "reflections/hkl_symmetry.h"
 #include "sfac/sf_common.h"
 #include "setup/setup_output.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "sfac/magnetic_sf_common.h"
-#include "shell/run_files.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"

@@ -17,7 +17,7 @@
 #include "sfac/magnetic_form_factors.h"
 #include "setup/setup_output.h"
 #include "strings/fixed_text.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 

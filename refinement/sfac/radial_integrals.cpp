@@ -7,7 +7,7 @@
 #include "harmonics/radial_integrals.h"
 #include "math/bessel_and_error_functions.h"
 #include "sfac/magnetic_form_factors.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale {
 

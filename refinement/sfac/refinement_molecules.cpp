@@ -13,7 +13,7 @@
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
 #include "sfac/sf_model.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 

@@ -11,7 +11,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "sfac/refinement_molecules.h"
 #include "sfac/rigid_body_groups.h"
-#include "shell/run_statistics.h"
+#include "base/run_statistics.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"

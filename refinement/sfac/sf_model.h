@@ -18,7 +18,7 @@
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 

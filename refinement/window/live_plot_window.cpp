@@ -18,7 +18,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "presentation.h"
 #include "setup/reflection_code.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "window/window_state.h"

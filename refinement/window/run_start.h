@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/sequential_mode.h"
+#include "base/sequential_mode.h"
 
 namespace tarnvale::window {
 

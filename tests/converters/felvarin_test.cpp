@@ -23,8 +23,8 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_reader.h"
-#include "shell/run_files.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/shell_state.h"
 #include "strings/findfmt.h"
 #include "system/units.h"
 

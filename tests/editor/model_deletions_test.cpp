@@ -15,7 +15,7 @@
 #include "phases_dialog.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale::editor {
 namespace {

@@ -8,7 +8,7 @@
 #include "editor_fixture.h"
 #include "pcr/pcr_model.h"
 #include "resolution_template.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale::editor {
 namespace {

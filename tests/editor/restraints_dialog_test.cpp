@@ -15,7 +15,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "restraints_dialog.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "spacegroups/point_rotations.h"
 
 namespace tarnvale::editor {

@@ -1,7 +1,7 @@
 // The dimensions file as the launcher edits it, read back by the refinement's own reader.
 #include "dimensions_file.h"
 #include "launcher_fixture.h"
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 
 namespace launcher_test {
 namespace {

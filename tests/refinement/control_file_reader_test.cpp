@@ -5,7 +5,7 @@
 #include <string>
 
 #include "reader_fixture.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale {
 namespace {

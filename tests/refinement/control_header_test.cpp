@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/control_header.h"
+#include "base/control_header.h"
 
 namespace tarnvale {
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 
 #include <cstdio>
 #include <string>

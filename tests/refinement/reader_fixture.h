@@ -13,8 +13,8 @@
 #include "../common/temp_path.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
-#include "shell/run_files.h"
-#include "shell/shell_state.h"
+#include "base/run_files.h"
+#include "base/shell_state.h"
 #include "strings/findfmt.h"
 #include "system/units.h"
 

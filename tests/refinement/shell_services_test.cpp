@@ -10,9 +10,9 @@
 #include "messages/message_boxes.h"
 #include "random/random_deviates.h"
 #include "reader_fixture.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
-#include "shell/stop_file_and_clocks.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
+#include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 
 namespace tarnvale {

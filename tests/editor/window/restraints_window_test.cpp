@@ -21,7 +21,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "restraints_dialog.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "system/units.h"
 #include "testing.h"
 #include "window/morvo_main.h"

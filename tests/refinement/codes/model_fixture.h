@@ -9,8 +9,8 @@
 #include "codes/refinement_codes.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "strings/findfmt.h"
 
 namespace codes_test {

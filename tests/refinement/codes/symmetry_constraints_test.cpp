@@ -8,7 +8,7 @@
 #include "codes/constraint_directives.h"
 #include "codes/symmetry_constraints.h"
 #include "model_fixture.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "spacegroups/class_names.h"
 #include "spacegroups/set_spacegroup.h"
 

@@ -109,7 +109,7 @@ TEST(CellFromMetric, DegenerateMetricIsReportedAndLeavesTheLastCell) {
 }  // namespace tarnvale
 
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale {
 namespace {

@@ -21,9 +21,9 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/run_statistics.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_statistics.h"
 
 namespace tarnvale::testing {
 

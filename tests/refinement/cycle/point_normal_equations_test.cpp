@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cycle/point_normal_equations.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale {
 namespace {

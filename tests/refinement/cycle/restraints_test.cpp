@@ -11,8 +11,8 @@
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_statistics.h"
+#include "base/run_arrays.h"
+#include "base/run_statistics.h"
 
 namespace tarnvale {
 namespace {

@@ -14,10 +14,10 @@
 #include "data/sx_factors.h"
 #include "cycle/sx_intensities.h"
 #include "setup/reflection_code.h"
-#include "shell/live_plot.h"
-#include "shell/run_statistics.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/live_plot.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 namespace {

@@ -23,9 +23,9 @@
 #include "messages/message_boxes.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/shell_state.h"
 #include "system/units.h"
 
 namespace tarnvale {

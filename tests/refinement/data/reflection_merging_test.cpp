@@ -14,8 +14,8 @@
 #include "../setup/setup_fixture.h"
 #include "data/integrated_intensities.h"
 #include "output/reflection_merging.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 

@@ -13,9 +13,9 @@
 #include "data/resolution_file.h"
 #include "data/tof_absorption.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_arrays.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/units.h"
 
 namespace tarnvale {

@@ -16,7 +16,7 @@
 #include "metrics/cell.h"
 #include "sfac/sf_common.h"
 #include "sfac/sf_model.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace tarnvale {

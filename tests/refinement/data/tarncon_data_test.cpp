@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../../common/tool_process.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 namespace {

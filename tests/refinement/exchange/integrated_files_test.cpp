@@ -17,8 +17,8 @@
 #include "exchange_fixture.h"
 #include "output/exchange_files.h"
 #include "setup/reflection_code.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "strings/fixed_text.h"
 
 namespace tarnvale {

@@ -20,7 +20,7 @@
 #include "data/integrated_intensities.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "pcr/pcr_model.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "exchange_fixture.h"
 #include "structures/cif_reader.h"
 #include "structures/structure_file_frame.h"

@@ -15,10 +15,10 @@
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/run_files.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_files.h"
+#include "base/shell_state.h"
 #include "system/units.h"
 
 namespace tarnvale::testing {

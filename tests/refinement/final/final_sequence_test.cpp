@@ -9,7 +9,7 @@
 #include "output/orx_scene.h"
 #include "output/simple_mcif.h"
 #include "setup/reflection_code.h"
-#include "shell/run_statistics.h"
+#include "base/run_statistics.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
 

@@ -13,7 +13,7 @@
 #include "output/simple_mcif.h"
 #include "pcr/pcr_phase_model.h"
 #include "sfac/magnetic_operator_sf.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace {
 

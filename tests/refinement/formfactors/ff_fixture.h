@@ -11,7 +11,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "sfac/magnetic_form_factors.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace ff_test {

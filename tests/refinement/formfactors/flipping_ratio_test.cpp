@@ -7,7 +7,7 @@
 #include "ff_fixture.h"
 #include "reflections/hkl_symmetry.h"
 #include "sfac/flipping_ratio.h"
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 
 namespace ff_test {
 namespace {

@@ -11,8 +11,8 @@
 #include "ff_fixture.h"
 #include "fft/density_fft.h"
 #include "sfac/spin_density_map.h"
-#include "shell/run_dimensions.h"
-#include "shell/shell_state.h"
+#include "base/run_dimensions.h"
+#include "base/shell_state.h"
 
 namespace ff_test {
 namespace {

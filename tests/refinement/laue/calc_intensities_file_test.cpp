@@ -12,8 +12,8 @@
 #include "data/calc_intensities_file.h"
 #include "data/integrated_intensities.h"
 #include "setup/reflection_code.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 
 namespace tarnvale::testing {
 namespace {

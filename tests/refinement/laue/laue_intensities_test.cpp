@@ -17,10 +17,10 @@
 
 #include "cycle/laue_intensities.h"
 #include "output/laue_r_factors.h"
-#include "shell/live_plot.h"
-#include "shell/run_statistics.h"
+#include "base/live_plot.h"
+#include "base/run_statistics.h"
 #include "setup/reflection_code.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include "data/integrated_intensities.h"
 
 #include "setup/reflection_code.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_statistics.h"
+#include "base/run_statistics.h"
 
 namespace tarnvale {
 namespace {

@@ -16,8 +16,8 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_state.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "system/units.h"
 
 namespace tarnvale::testing {

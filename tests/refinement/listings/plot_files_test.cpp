@@ -17,7 +17,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
-#include "shell/run_files.h"
+#include "base/run_files.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {

@@ -8,10 +8,10 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/pattern_operations.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
+#include "base/pattern_operations.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale {
 namespace {

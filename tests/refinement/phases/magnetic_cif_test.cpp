@@ -16,7 +16,7 @@
 #include "output/exchange_files.h"
 #include "phase_fixture.h"
 #include "phase_texts.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 namespace {

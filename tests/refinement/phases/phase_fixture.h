@@ -16,9 +16,9 @@
 #include "pcr/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
 #include "sgtables/space_group_info.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 #include "strings/findfmt.h"
 #include "system/units.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codes/annealing_moves.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace {
 

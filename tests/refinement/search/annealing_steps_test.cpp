@@ -6,7 +6,7 @@
 
 #include "random/random_deviates.h"
 #include "codes/annealing_steps.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace {
 

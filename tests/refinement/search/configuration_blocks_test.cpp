@@ -11,8 +11,8 @@
 #include "../phases/phase_fixture.h"
 #include "../phases/phase_texts.h"
 #include "codes/configuration_blocks.h"
-#include "shell/run_statistics.h"
-#include "shell/shell_state.h"
+#include "base/run_statistics.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 namespace {

@@ -19,7 +19,7 @@
 #include "reflections/hkl_symmetry.h"
 #include "setup/integrated_reflections.h"
 #include "setup/reflection_code.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale::testing {
 namespace {

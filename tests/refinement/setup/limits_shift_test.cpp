@@ -13,7 +13,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/search_limits.h"
 #include "setup/shift_models.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 namespace tarnvale::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/magnetic_vectors.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "system/units.h"
 
 namespace tarnvale::testing {

@@ -9,7 +9,7 @@
 #include "setup/background_models.h"
 #include "setup/pattern_background.h"
 #include "setup_fixture.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "setup/pattern_points.h"
 #include "setup_fixture.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace tarnvale {
 namespace {

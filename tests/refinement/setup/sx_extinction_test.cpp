@@ -12,8 +12,8 @@
 
 #include "pcr/pcr_phase_model.h"
 #include "setup/sx_extinction.h"
-#include "shell/run_arrays.h"
-#include "shell/shell_state.h"
+#include "base/run_arrays.h"
+#include "base/shell_state.h"
 
 namespace tarnvale::testing {
 namespace {

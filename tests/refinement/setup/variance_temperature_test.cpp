@@ -13,8 +13,8 @@
 
 #include "pcr/pcr_model.h"
 #include "setup/variance_and_temperature.h"
-#include "shell/run_arrays.h"
-#include "shell/sequential_mode.h"
+#include "base/run_arrays.h"
+#include "base/sequential_mode.h"
 
 namespace tarnvale::testing {
 namespace {

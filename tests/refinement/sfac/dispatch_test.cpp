@@ -8,7 +8,7 @@
 #include "sf_fixture.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/conical_sf.h"
 #include "sfac/modulated_sf.h"

@@ -10,7 +10,7 @@
 #include "sf_fixture.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/magnetic_sf_file.h"
-#include "shell/run_files.h"
+#include "base/run_files.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 

@@ -8,8 +8,8 @@
 #include "sfac/refinement_molecules.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
-#include "shell/run_statistics.h"
-#include "shell/shell_state.h"
+#include "base/run_statistics.h"
+#include "base/shell_state.h"
 
 namespace rigid_test {
 

@@ -13,7 +13,7 @@
 #include "messages/message_boxes.h"
 #include "metrics/cell.h"
 #include "rigid_body_fixture.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "system/units.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "sfac/nuclear_sf.h"
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
-#include "shell/run_statistics.h"
+#include "base/run_statistics.h"
 #include "system/units.h"
 
 namespace {

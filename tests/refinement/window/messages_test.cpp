@@ -2,7 +2,7 @@
 // "Error Message" and "Stop/Warning Box" boxes shown by the kit, the blank answer to the
 // control-file reader's question; and the close box, which ends the program as Exit does.
 #include "editor.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "testing.h"
 #include "window/window_main.h"
 #include "window/window_messages.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "menus.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "testing.h"
 #include "window/window_state.h"
 #include "window_fixture.h"

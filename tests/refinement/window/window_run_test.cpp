@@ -11,7 +11,7 @@
 #include "editor.h"
 #include "graphics.h"
 #include "pictures.h"
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 #include "testing.h"
 #include "window/live_plot_window.h"
 #include "window/run_start.h"

@@ -5,7 +5,7 @@
 
 #include "../phases/phase_texts.h"
 #include "pcr/phase_copy.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "writer_fixture.h"
 
 namespace tarnvale {

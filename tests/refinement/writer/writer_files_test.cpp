@@ -8,7 +8,7 @@
 
 #include "codes/refinement_codes.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "writer_fixture.h"
 
 namespace tarnvale {

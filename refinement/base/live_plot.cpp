@@ -1,5 +1,5 @@
 // The live-plot hook of the cycle driver.
-#include "shell/live_plot.h"
+#include "base/live_plot.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The run sequence of one refinement.
-#include "shell/run_refinement.h"
+#include "base/run_refinement.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,16 +11,16 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "setup/prepare_refinement.h"
-#include "shell/run_files.h"
-#include "shell/run_statistics.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
-#include "shell/stop_file_and_clocks.h"
+#include "base/run_files.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+#include "base/stop_file_and_clocks.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

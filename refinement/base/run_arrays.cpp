@@ -1,5 +1,5 @@
 // Creation and release of the run arrays, the byte tally and the allocation-failure report.
-#include "shell/run_arrays.h"
+#include "base/run_arrays.h"
 
 #include <algorithm>
 #include <new>
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "pcr/pcr_model.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {

@@ -1,5 +1,5 @@
 // The run error state of the shell.
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 #include "strings/fixed_text.h"
 

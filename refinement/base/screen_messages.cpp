@@ -1,12 +1,12 @@
 // Screen messages of a run through Message_Unit, and the message boxes through the library's
 // message-box interface.
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 
 #include <string>
 #include <utility>
 
 #include "messages/message_boxes.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"

@@ -1,15 +1,15 @@
 // The run file catalogue: option number -> unit, names tried in order, open mode and failure
 // message.
-#include "shell/run_files.h"
+#include "base/run_files.h"
 
 #include <string>
 #include <vector>
 
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -2,7 +2,7 @@
 //
 // Every resizing builds the new arrays first, beside the old ones, and puts them in place only
 // when all of them could be made: a refused allocation leaves the run arrays as they were.
-#include "shell/pattern_operations.h"
+#include "base/pattern_operations.h"
 
 #include <algorithm>
 #include <new>
@@ -12,9 +12,9 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "shell/run_arrays.h"
-#include "shell/run_dimensions.h"
-#include "shell/screen_messages.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -1,5 +1,5 @@
 // The head of a control file.
-#include "shell/control_header.h"
+#include "base/control_header.h"
 
 #include "system/list_directed.h"
 #include "pcr/pcr_codes.h"

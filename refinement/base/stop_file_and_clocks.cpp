@@ -1,5 +1,5 @@
 // The stop file, the run clock, the date stamp, random seeds and the integer formats of names.
-#include "shell/stop_file_and_clocks.h"
+#include "base/stop_file_and_clocks.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 
 #include "pcr/pcr_model.h"
 #include "random/random_deviates.h"
-#include "shell/screen_messages.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "shell/run_units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {

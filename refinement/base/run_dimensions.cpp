@@ -1,12 +1,12 @@
 // Reading of the dimensions file: four positional lines "name = value ! comment".
-#include "shell/run_dimensions.h"
+#include "base/run_dimensions.h"
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 

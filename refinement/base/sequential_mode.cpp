@@ -1,5 +1,5 @@
 // Sequential mode over a numbered series of data files.
-#include "shell/sequential_mode.h"
+#include "base/sequential_mode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +13,12 @@
 
 #include "messages/message_boxes.h"
 #include "pcr/pcr_model.h"
-#include "shell/run_files.h"
-#include "shell/run_refinement.h"
-#include "shell/run_statistics.h"
-#include "shell/screen_messages.h"
-#include "shell/shell_state.h"
-#include "shell/stop_file_and_clocks.h"
+#include "base/run_files.h"
+#include "base/run_refinement.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+#include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
