@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "codes/annealing_sf.h"
-#include "codes/annealing_steps.h"
+#include "search/annealing_sf.h"
+#include "search/annealing_steps.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace {

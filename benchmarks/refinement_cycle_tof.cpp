@@ -16,8 +16,8 @@
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
-#include "setup/setup_state.h"
+#include "base/reflection_code.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 

@@ -8,7 +8,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "sfac/flipping_ratio.h"
 #include "sfac/magnetic_form_factors.h"
 #include "base/run_arrays.h"

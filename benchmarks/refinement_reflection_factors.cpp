@@ -13,7 +13,7 @@
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
 #include "setup/reflection_sort.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"

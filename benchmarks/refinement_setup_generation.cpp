@@ -8,7 +8,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_lists.h"
 #include "setup/scattering_setup.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"

@@ -8,8 +8,8 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
-#include "setup/sx_extinction.h"
+#include "base/setup_state.h"
+#include "data/sx_extinction.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 

@@ -6,7 +6,7 @@
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "base/pattern_operations.h"
+#include "pcr/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 

@@ -7,7 +7,7 @@
 #include "editor_state.h"
 #include "model_operations.h"
 #include "pcr/pcr_model.h"
-#include "base/pattern_operations.h"
+#include "pcr/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "pcr/pcr_codes.h"
 

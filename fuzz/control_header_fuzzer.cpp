@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_lines.h"
-#include "base/control_header.h"
+#include "pcr/control_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = quellix::fuzzing::Input_Lines(data, size);

@@ -10,10 +10,10 @@
 
 #include "messages/message_boxes.h"
 #include "pcr/pcr_model.h"
-#include "base/control_header.h"
-#include "base/run_refinement.h"
+#include "pcr/control_header.h"
+#include "driver/run_refinement.h"
 #include "base/screen_messages.h"
-#include "base/sequential_mode.h"
+#include "driver/sequential_mode.h"
 #include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"

@@ -6,7 +6,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/optimised_modes.h"
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"
 #include "pcr/pcr_model.h"

@@ -8,7 +8,7 @@
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
 #include "cycle/lsq_cycles.h"
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"
 #include "cycle/profile_derivatives.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 
 namespace tarnvale {
 

@@ -1,10 +1,10 @@
 // The calculation modes' choice of routine family and the restricted shape selector.
 #include "cycle/optimised_modes.h"
 
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "pcr/pcr_model.h"
 #include "profiles/pseudo_voigt.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/screen_messages.h"
 
 namespace tarnvale {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/point_derivatives.h"
 #include "base/run_arrays.h"
 

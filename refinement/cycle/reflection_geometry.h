@@ -10,7 +10,7 @@
 #include "cycle/cw_profile.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 
 namespace tarnvale {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"
 #include "cycle/tof_profile.h"
@@ -15,7 +15,7 @@
 #include "profiles/pseudo_voigt.h"
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 

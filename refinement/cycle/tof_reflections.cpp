@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cycle/cw_profile.h"
-#include "cycle/microstructure.h"
-#include "cycle/peak_shapes.h"
+#include "profile/microstructure.h"
+#include "profile/peak_shapes.h"
 #include "cycle/reflection_geometry.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
@@ -15,7 +15,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "profiles/tof_profiles.h"
 #include "setup/pref_orientation.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"

@@ -12,7 +12,7 @@
 #include "data/laue_data.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "cycle/voigt_breadths.h"
+#include "data/voigt_breadths.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
 #include "base/run_arrays.h"

@@ -11,7 +11,7 @@
 #include "output/final_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"

@@ -7,11 +7,11 @@
 
 #include "cycle/restraints.h"
 #include "output/cycle_listing.h"
-#include "output/r_factors.h"
+#include "cycle/r_factors.h"
 #include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"

@@ -10,7 +10,7 @@
 #include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"

@@ -25,7 +25,7 @@
 #include "base/run_arrays.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
-#include "base/sequential_mode.h"
+#include "base/series_state.h"
 #include "base/shell_state.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"

@@ -11,7 +11,7 @@
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cycle/microstructure.h"
-#include "cycle/peak_shapes.h"
+#include "profile/microstructure.h"
+#include "profile/peak_shapes.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "output/final_writers.h"

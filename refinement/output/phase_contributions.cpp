@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_files.h"

@@ -8,7 +8,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"

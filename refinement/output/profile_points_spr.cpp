@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/profile_derivatives.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
@@ -16,7 +16,7 @@
 #include "output/final_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cycle/microstructure.h"
-#include "cycle/peak_shapes.h"
+#include "profile/microstructure.h"
+#include "profile/peak_shapes.h"
 #include "math/trigonometry.h"
 #include "output/final_writers.h"
 #include "pcr/pcr_model.h"

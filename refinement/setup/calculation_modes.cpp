@@ -6,7 +6,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 

@@ -10,7 +10,7 @@
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "base/run_arrays.h"
 #include "system/one_based.h"

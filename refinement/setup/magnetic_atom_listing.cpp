@@ -8,8 +8,8 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
-#include "setup/setup_state.h"
+#include "base/setup_output.h"
+#include "base/setup_state.h"
 #include "setup/site_symmetry.h"
 #include "strings/fixed_text.h"
 #include "pcr/pcr_codes.h"

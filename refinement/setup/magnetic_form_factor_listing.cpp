@@ -7,8 +7,8 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
-#include "setup/setup_state.h"
+#include "base/setup_output.h"
+#include "base/setup_state.h"
 #include "sfac/magnetic_form_factors.h"
 #include "sfac/sf_model_load.h"
 #include "strings/fixed_text.h"

@@ -9,7 +9,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "reflections/propagation_vector.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/run_files.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"

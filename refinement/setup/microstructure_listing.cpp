@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {

@@ -9,8 +9,8 @@
 
 #include "pcr/pcr_model.h"
 #include "setup/background_models.h"
-#include "setup/setup_output.h"
-#include "setup/setup_state.h"
+#include "base/setup_output.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"

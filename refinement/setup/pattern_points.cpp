@@ -7,7 +7,7 @@
 
 #include "patterns/pattern_text.h"
 #include "pcr/pcr_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_files.h"

@@ -6,7 +6,7 @@
 
 #include "pcr/pcr_phase_model.h"
 #include "scattering/element_table.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"

@@ -11,7 +11,7 @@
 #include "data/tof_absorption.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "pcr/pcr_codes.h"

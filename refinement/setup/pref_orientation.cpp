@@ -9,7 +9,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_arrays.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/screen_messages.h"
 #include "pcr/pcr_codes.h"
 

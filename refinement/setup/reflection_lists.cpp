@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cycle/microstructure.h"
-#include "cycle/peak_shapes.h"
+#include "profile/microstructure.h"
+#include "profile/peak_shapes.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
@@ -28,10 +28,10 @@
 #include "sfac/sf_model.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
-#include "setup/setup_output.h"
-#include "setup/setup_state.h"
+#include "base/setup_output.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_files.h"

@@ -4,7 +4,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_sort.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "pcr/pcr_codes.h"
 

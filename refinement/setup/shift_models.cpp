@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 
 namespace tarnvale {
 

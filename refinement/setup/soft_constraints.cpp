@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"

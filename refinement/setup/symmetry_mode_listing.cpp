@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "pcr/pcr_codes.h"

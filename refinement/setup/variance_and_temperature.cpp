@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "pcr/pcr_model.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
-#include "base/sequential_mode.h"
+#include "base/series_state.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"

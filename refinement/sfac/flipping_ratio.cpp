@@ -11,7 +11,7 @@
 #include "messages/message_boxes.h"
 #include "sfac/magnetic_form_factors.h"
 #include "sfac/sf_common.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/run_dimensions.h"
 #include "base/run_units.h"
 #include "pcr/pcr_codes.h"

@@ -9,7 +9,7 @@
 #include "math/bessel_and_error_functions.h"
 #include "reflections/hkl_symmetry.h"
 #include "sfac/sf_common.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"

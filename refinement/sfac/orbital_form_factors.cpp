@@ -15,7 +15,7 @@
 #include "messages/message_boxes.h"
 #include "sfac/gaunt_coefficients.h"
 #include "sfac/magnetic_form_factors.h"
-#include "setup/setup_output.h"
+#include "base/setup_output.h"
 #include "strings/fixed_text.h"
 #include "base/run_units.h"
 

@@ -10,7 +10,7 @@
 #include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/modulated_sf.h"
 #include "sfac/symmetry_mode_sf.h"

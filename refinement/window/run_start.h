@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "base/sequential_mode.h"
+#include "driver/sequential_mode.h"
 
 namespace tarnvale::window {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/control_header.h"
+#include "pcr/control_header.h"
 
 namespace tarnvale {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reader_fixture.h"
-#include "base/sequential_mode.h"
+#include "driver/sequential_mode.h"
 
 namespace tarnvale {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cw_cycle_fixture.h"
 #include "cycle/ed_profile.h"
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/reflection_order.h"
 #include "metrics/cell.h"
 #include "sfac/sf_model.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cycle/form_factor_fit.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 
 namespace tarnvale {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cycle/microstructure.h"
+#include "profile/microstructure.h"
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

@@ -11,7 +11,7 @@
 
 #include "cw_cycle_fixture.h"
 #include "cycle/optimised_modes.h"
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/reflection_order.h"
 #include "sfac/sf_model.h"
 #include "system/units.h"

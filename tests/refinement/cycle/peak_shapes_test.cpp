@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "setup/numerical_profile_tables.h"
 
 namespace tarnvale {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "cycle/profile_derivatives.h"
 
 namespace tarnvale {

@@ -13,7 +13,7 @@
 #include "data/integrated_intensities.h"
 #include "data/sx_factors.h"
 #include "cycle/sx_intensities.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/live_plot.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"

@@ -13,7 +13,7 @@
 #include "../../common/temp_path.h"
 #include "../setup/setup_fixture.h"
 #include "data/integrated_intensities.h"
-#include "output/reflection_merging.h"
+#include "data/reflection_merging.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "system/format_engine.h"

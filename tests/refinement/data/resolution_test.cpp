@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
-#include "cycle/voigt_breadths.h"
+#include "data/voigt_breadths.h"
 #include "data/resolution_file.h"
 #include "data/tof_absorption.h"
 #include "pcr/pcr_model.h"

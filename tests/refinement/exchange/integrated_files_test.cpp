@@ -16,7 +16,7 @@
 #include "exchange/overlap_clusters.h"
 #include "exchange_fixture.h"
 #include "output/exchange_files.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"

@@ -6,9 +6,9 @@
 
 #include "final_fixture.h"
 #include "metrics/cell.h"
-#include "output/orx_scene.h"
+#include "cycle/orx_scene.h"
 #include "output/simple_mcif.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_statistics.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"

@@ -16,7 +16,7 @@
 #include "metrics/displacements.h"
 #include "atoms/atom_types.h"
 #include "output/final_writers.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "base/run_files.h"

@@ -6,7 +6,7 @@
 
 #include "final_fixture.h"
 #include "output/phase_contributions.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 
 namespace tarnvale::testing {
 namespace {

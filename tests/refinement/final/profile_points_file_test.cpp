@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cycle/peak_shapes.h"
+#include "profile/peak_shapes.h"
 #include "final_fixture.h"
 #include "output/final_writers.h"
 #include "pcr/profile_points_file.h"
 #include "profiles/tof_profiles.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 
 namespace tarnvale::testing {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "data/calc_intensities_file.h"
 #include "data/integrated_intensities.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 

@@ -16,10 +16,10 @@
 #include "data/integrated_intensities.h"
 
 #include "cycle/laue_intensities.h"
-#include "output/laue_r_factors.h"
+#include "cycle/laue_r_factors.h"
 #include "base/live_plot.h"
 #include "base/run_statistics.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/shell_state.h"
 
 namespace tarnvale::testing {

@@ -15,7 +15,7 @@
 
 #include "data/integrated_intensities.h"
 
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/shell_state.h"
 
 namespace tarnvale::testing {

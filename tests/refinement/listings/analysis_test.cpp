@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "listing_fixture.h"
-#include "output/r_factors.h"
+#include "cycle/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
-#include "setup/setup_state.h"
+#include "base/reflection_code.h"
+#include "base/setup_state.h"
 
 namespace tarnvale {
 namespace {

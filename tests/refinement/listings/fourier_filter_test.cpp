@@ -1,6 +1,6 @@
 // Fourier filtering of a profile against numpy's rfft low-pass with the same window and the
 // factor one half; the two transforms against direct sums; the padded-length limit.
-#include "output/fourier_filter.h"
+#include "cycle/fourier_filter.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

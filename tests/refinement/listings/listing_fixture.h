@@ -15,7 +15,7 @@
 #include "../../common/temp_path.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "system/units.h"

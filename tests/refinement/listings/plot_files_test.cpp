@@ -16,7 +16,7 @@
 #include "output/prf_file.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_files.h"
 #include "system/format_engine.h"
 

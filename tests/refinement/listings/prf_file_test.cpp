@@ -11,7 +11,7 @@
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {

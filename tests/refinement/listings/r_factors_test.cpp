@@ -1,6 +1,6 @@
 // Agreement factors of a pattern against numpy's from the same arrays, their guards and their
 // listing records.
-#include "output/r_factors.h"
+#include "cycle/r_factors.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "base/pattern_operations.h"
+#include "pcr/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"

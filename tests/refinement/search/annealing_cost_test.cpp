@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "../sfac/sf_fixture.h"
-#include "codes/annealing_cost.h"
-#include "codes/annealing_sf.h"
-#include "codes/montecarlo_search.h"
+#include "search/annealing_cost.h"
+#include "search/annealing_sf.h"
+#include "search/montecarlo_search.h"
 #include "pcr/profile_points_file.h"
 
 namespace {

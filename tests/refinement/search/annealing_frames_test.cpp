@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../../common/temp_path.h"
-#include "codes/annealing_files.h"
+#include "search/annealing_files.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/profile_points_file.h"

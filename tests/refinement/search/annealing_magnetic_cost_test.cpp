@@ -8,8 +8,8 @@
 
 #include "../sfac/magnetic_oracle.h"
 #include "../sfac/sf_fixture.h"
-#include "codes/annealing_cost.h"
-#include "codes/annealing_sf.h"
+#include "search/annealing_cost.h"
+#include "search/annealing_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/shubnikov_sf.h"
 

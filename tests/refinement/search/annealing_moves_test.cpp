@@ -2,7 +2,7 @@
 // list's storing and restoring of configurations.
 #include <gtest/gtest.h>
 
-#include "codes/annealing_moves.h"
+#include "search/annealing_moves.h"
 #include "base/run_arrays.h"
 
 namespace {

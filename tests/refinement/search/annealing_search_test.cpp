@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "../sfac/nuclear_cases.h"
-#include "codes/annealing_loop.h"
-#include "codes/annealing_phase.h"
-#include "codes/annealing_sf.h"
+#include "search/annealing_loop.h"
+#include "search/annealing_phase.h"
+#include "search/annealing_sf.h"
 #include "sfac/nuclear_sf.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "../sfac/nuclear_cases.h"
-#include "codes/annealing_sf.h"
+#include "search/annealing_sf.h"
 #include "sfac/nuclear_sf.h"
 
 namespace {

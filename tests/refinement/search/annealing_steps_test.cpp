@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "random/random_deviates.h"
-#include "codes/annealing_steps.h"
+#include "search/annealing_steps.h"
 #include "base/run_arrays.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "../phases/phase_fixture.h"
 #include "../phases/phase_texts.h"
-#include "codes/configuration_blocks.h"
+#include "search/configuration_blocks.h"
 #include "base/run_statistics.h"
 #include "base/shell_state.h"
 

@@ -18,7 +18,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "setup/integrated_reflections.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale::testing {

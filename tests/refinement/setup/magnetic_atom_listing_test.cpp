@@ -13,7 +13,7 @@
 #include "setup/magnetic_atom_listing.h"
 #include "setup/prepare_refinement.h"
 #include "setup/rigid_bodies.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 
 namespace tarnvale::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "math/trigonometry.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "setup_fixture.h"
 

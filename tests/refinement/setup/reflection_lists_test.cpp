@@ -13,7 +13,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "setup/reflection_lists.h"
 #include "scattering/element_table.h"

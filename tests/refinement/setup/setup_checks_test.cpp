@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

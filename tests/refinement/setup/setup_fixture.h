@@ -18,7 +18,7 @@
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"

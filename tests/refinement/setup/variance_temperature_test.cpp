@@ -14,7 +14,7 @@
 #include "pcr/pcr_model.h"
 #include "setup/variance_and_temperature.h"
 #include "base/run_arrays.h"
-#include "base/sequential_mode.h"
+#include "base/series_state.h"
 
 namespace tarnvale::testing {
 namespace {

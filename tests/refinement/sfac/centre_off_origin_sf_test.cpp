@@ -14,7 +14,7 @@
 #include "../phases/phase_fixture.h"
 #include "../phases/phase_texts.h"
 #include "../../library/scattering/off_origin_structures.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "setup/site_symmetry.h"
 #include "sf_fixture.h"
 #include "sfac/nuclear_sf.h"

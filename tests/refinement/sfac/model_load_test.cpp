@@ -9,7 +9,7 @@
 #include "../phases/phase_fixture.h"
 #include "../phases/phase_texts.h"
 #include "setup/magnetic_vectors.h"
-#include "setup/setup_state.h"
+#include "base/setup_state.h"
 #include "magnetic_oracle.h"
 #include "sf_fixture.h"
 #include "sfac/shubnikov_sf.h"

@@ -9,7 +9,7 @@
 #include "kit_types.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "setup/reflection_code.h"
+#include "base/reflection_code.h"
 #include "base/live_plot.h"
 #include "base/run_arrays.h"
 #include "testing.h"

@@ -8,7 +8,7 @@
 #include "dialogs.h"
 #include "kit_types.h"
 #include "menus.h"
-#include "base/sequential_mode.h"
+#include "driver/sequential_mode.h"
 #include "base/shell_state.h"
 #include "testing.h"
 #include "window/run_start.h"

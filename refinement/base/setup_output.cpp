@@ -1,0 +1,18 @@
+// The set-up's stop.
+#include "base/setup_output.h"
+
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+
+namespace tarnvale {
+
+void Stop_Setup(std::string_view message) {
+  Show_Stop_Warning(message, 1);
+  End_Program(Exit_Stopped);
+}
+
+void Stop_On_Open_Error() {
+  if (Run_Error) Stop_Setup(Run_Error_Message);
+}
+
+}  // namespace tarnvale

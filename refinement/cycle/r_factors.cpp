@@ -1,0 +1,132 @@
+// Agreement factors of a powder pattern and their per-cycle listing.
+#include "cycle/r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pcr/pcr_model.h"
+#include "base/run_arrays.h"
+#include "system/format_engine.h"
+#include "base/run_units.h"
+
+namespace tarnvale {
+namespace {
+
+double Quotient(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+
+int Points(int n) {
+  const int npts = PCR_Patterns[n].NPTS;
+  const auto extent = Pattern_Arrays.Y.n1;
+  return static_cast<int>(std::min<std::int64_t>(npts, extent));
+}
+
+}  // namespace
+
+void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
+  const auto& pa = Pattern_Arrays;
+  Agreement_Factors all{}, bragg{};
+  double abs_all = 0.0, abs_bragg = 0.0;
+  const int npts = Points(n);
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Reflections r = pa.KR(i, n);
+    if (Point_Skipped(r)) continue;
+    const double yo = pa.Y(i, n);
+    const double b = pa.BK(i, n);
+    const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + b;
+    const double var = pa.VAR(i, n);
+    const double w = var > 0.0 ? 1.0 / var : 0.0;
+    const double d = yo - yc;
+    const double net = yo - b;
+    for (int k = 0; k < 2; ++k) {
+      if (k == 1 && r.First == 0 && r.Last == 0) break;
+      Agreement_Factors& f = k == 0 ? all : bragg;
+      double& a = k == 0 ? abs_all : abs_bragg;
+      ++f.N;
+      f.SumYobs += yo;
+      f.SumYnet += std::fabs(net);
+      f.Residual += w * d * d;
+      f.SumWYobs2 += w * yo * yo;
+      f.SumWYnet2 += w * net * net;
+      a += std::fabs(d);
+    }
+  }
+  const int patterns = std::max(PCR.NPATT, 1);
+  const double p = static_cast<double>(PCR.Num_Refined) / patterns;
+  for (int k = 0; k < 2; ++k) {
+    Agreement_Factors& f = k == 0 ? all : bragg;
+    const double a = k == 0 ? abs_all : abs_bragg;
+    f.Dof = static_cast<double>(f.N) - p;
+    const double dof = std::max(f.Dof, 0.0);
+    f.Rp = static_cast<float>(100.0 * Quotient(a, f.SumYobs));
+    f.cRp = static_cast<float>(100.0 * Quotient(a, f.SumYnet));
+    f.Rwp = static_cast<float>(100.0 * std::sqrt(Quotient(f.Residual, f.SumWYobs2)));
+    f.cRwp = static_cast<float>(100.0 * std::sqrt(Quotient(f.Residual, f.SumWYnet2)));
+    f.Rexp = static_cast<float>(100.0 * std::sqrt(Quotient(dof, f.SumWYobs2)));
+    f.cRexp = static_cast<float>(100.0 * std::sqrt(Quotient(dof, f.SumWYnet2)));
+    f.Chi2 = static_cast<float>(Quotient(f.Residual, dof));
+  }
+  Pattern_Statistics.All[n] = all;
+  Pattern_Statistics.Bragg[n] = bragg;
+  Calc_Serial_Correlation(n, yc_holds_background);
+}
+
+void Calc_Serial_Correlation(int n, bool yc_holds_background) {
+  const auto& pa = Pattern_Arrays;
+  double num = 0.0, den = 0.0, previous = 0.0;
+  bool first = true;
+  const int npts = Points(n);
+  for (int i = 1; i <= npts; ++i) {
+    if (Point_Skipped(pa.KR(i, n))) continue;
+    const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + pa.BK(i, n);
+    const double var = pa.VAR(i, n);
+    const double delta = var > 0.0 ? (pa.Y(i, n) - yc) / std::sqrt(var) : 0.0;
+    if (!first) num += (delta - previous) * (delta - previous);
+    den += delta * delta;
+    previous = delta;
+    first = false;
+  }
+  const double d = Quotient(num, den);
+  const double rho = den > 0.0 ? 1.0 - 0.5 * d : 0.0;
+  double scor = 1.0;
+  if (rho > 0.0 && rho < 1.0) scor = std::sqrt((1.0 + rho) / (1.0 - rho));
+  Pattern_Statistics.Durbin_Watson[n] = static_cast<float>(d);
+  Pattern_Statistics.SCOR[n] = static_cast<float>(scor);
+}
+
+float Pattern_Chi2(int n) { return Pattern_Statistics.All[n].Chi2; }
+
+void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::string& method) {
+  using quellix::system::Write_Format_To_Unit;
+  const Agreement_Factors& all = Pattern_Statistics.All[n];
+  const Agreement_Factors& bragg = Pattern_Statistics.Bragg[n];
+  const float d = Pattern_Statistics.Durbin_Watson[n];
+  const float scor = Pattern_Statistics.SCOR[n];
+  for (int unit : {7, 8}) {
+    if ((unit == 7 && !list) || (unit == 8 && !final)) continue;
+    Write_Format_To_Unit(unit, "(/,A,I3)", " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", n);
+    Write_Format_To_Unit(unit, "(/,A,I4,A,I4)", " => Cycle: ", cycle, "  => MaxCycle: ", PCR.NCY);
+    Write_Format_To_Unit(unit, "(A,F12.2)", " => N-P+C: ", all.Dof);
+    Write_Format_To_Unit(unit, "(A,I3)", " => R-factors (not corrected for background) for Pattern: ", n);
+    Write_Format_To_Unit(unit, "(4(A,F8.2),2A)", " => Rp: ", all.Rp, "  Rwp: ", all.Rwp, "  Rexp: ", all.Rexp,
+                         "  Chi2: ", all.Chi2, "  ", method);
+    Write_Format_To_Unit(unit, "(A,I3)", " => Conventional Rietveld R-factors for Pattern: ", n);
+    Write_Format_To_Unit(unit, "(4(A,F8.2))", " => cRp: ", all.cRp, "  cRwp: ", all.cRwp, "  cRexp: ", all.cRexp,
+                         "  Chi2: ", all.Chi2);
+    Write_Format_To_Unit(unit, "(A,F10.4)", " => Durbin-Watson Stat.: ", d);
+    Write_Format_To_Unit(unit, "(A,F10.4)", " => SCOR (serial correlation): ", scor);
+    Write_Format_To_Unit(unit, "(/,A,I3)",
+                         " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", n);
+    Write_Format_To_Unit(unit, "(A,F12.2)", " => N-P+C: ", bragg.Dof);
+    Write_Format_To_Unit(unit, "(4(A,F8.2))", " => Rp: ", bragg.Rp, "  Rwp: ", bragg.Rwp, "  Rexp: ", bragg.Rexp,
+                         "  Chi2: ", bragg.Chi2);
+    Write_Format_To_Unit(unit, "(4(A,F8.2))", " => cRp: ", bragg.cRp, "  cRwp: ", bragg.cRwp, "  cRexp: ", bragg.cRexp,
+                         "  Chi2: ", bragg.Chi2);
+  }
+  if (final && PCR.Rpa > 0) {
+    Write_Format_To_Unit(Rpa_Unit, "(A,I3,4F10.3)", "RFAR ", n, all.Rp, all.Rwp, all.Rexp, all.Chi2);
+    Write_Format_To_Unit(Rpa_Unit, "(A,I3,4F10.3)", "RFAC ", n, all.cRp, all.cRwp, all.cRexp, all.Chi2);
+    Write_Format_To_Unit(Rpa_Unit, "(A,I3,2F10.4)", "SCOR ", n, d, scor);
+  }
+}
+
+}  // namespace tarnvale

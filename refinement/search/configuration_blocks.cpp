@@ -1,0 +1,335 @@
+#include "search/configuration_blocks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "search/annealing_moves.h"
+#include "codes/code_items.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_readers.h"
+#include "base/run_arrays.h"
+#include "base/shell_state.h"
+#include "spacegroups/point_rotations.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+#include "pcr/pcr_codes.h"
+
+namespace tarnvale {
+namespace {
+
+namespace sys = quellix::system;
+namespace qs = quellix::strings;
+
+constexpr int Unit = 50;
+
+template <class... Args>
+void Put(std::string_view format, const Args&... values) {
+  sys::Write_Format_To_Unit(Unit, format, values...);
+}
+void Line(std::string_view text) { sys::Write_Record(Unit, text); }
+
+// The code of an item as the control file writes it: sign(m) (10 np + |m|), or m alone when the
+// item is not refined.
+float Composed(float number, float multiplier) {
+  const int np = Number_Of(number);
+  if (np <= 0) return multiplier;
+  const float m = std::fabs(multiplier);
+  return (multiplier < 0.0f ? -1.0f : 1.0f) * (10.0f * static_cast<float>(np) + m);
+}
+
+float Code_Of(const PCR_Atom_Type& a, int k) { return Composed(a.Atom_Aux[k], a.Atom_Codes[k]); }
+
+std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, bool codes) {
+  std::vector<float> v;
+  for (int k : ks) v.push_back(codes ? Code_Of(a, k) : a.Atom_Par[k]);
+  return v;
+}
+
+// The atoms and domain populations of the phase set to entry j: the first item of a search
+// parameter takes SOLUC(np, j), later items move by their multiplier times that shift.
+void Set_Atoms_And_Domains(int pattern, int phase, int offset, int nat, int j) {
+  auto& rp = Refined_Params;
+  std::fill(rp.IANA.begin(), rp.IANA.end(), 0);
+  const int rows = static_cast<int>(rp.SOLUC.n1);
+  int atom_items = 0;
+  for (int a = offset + 1; a <= std::min(offset + nat, PCR_Max_Atoms); ++a) atom_items += PCR_Max_Atom_Parameters;
+  int seen = 0;
+  Walk_SA_Items(pattern, phase, offset, nat, [&](Code_Item it) {
+    ++seen;
+    if (seen > atom_items && seen <= atom_items + PCR_Max_Profile_Parameters) return;  // phase parameters stay
+    const int np = Number_Of(it.number);
+    if (np < 1 || np > rows || np >= static_cast<int>(rp.NUMPAR.size()) || rp.NUMPAR[np] == 0) return;
+    if (rp.IANA[np] == 0) {
+      rp.IANA[np] = 1;
+      const float v = rp.SOLUC(np, j);
+      rp.SHF[np] = v - it.value;
+      it.value = v;
+    } else {
+      it.value += it.code * rp.SHF[np];
+    }
+  });
+}
+
+void Write_Commands(const PCR_Phase_Type& f) {
+  if (f.Ncommands < 1) return;
+  Line("COMMANDS");
+  const int set = f.Magnetic.MagDom_Set;
+  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
+  int domain = 0;
+  for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
+    std::string text = qs::Fit_Text(f.Command_Text[i], 132);
+    const std::size_t colon = text.find(':');
+    if (d != nullptr && qs::Make_Upper_Case(text).find("MAGDOM") != std::string::npos && colon != std::string::npos &&
+        domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
+      ++domain;
+      const std::size_t k = domain;
+      const std::string values = d->Dom_Chiral
+                                     ? sys::Write_Format("(2f10.5,2f8.2)", d->Dom_Pop[k][1], d->Dom_Pop[k][2],
+                                                         Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]),
+                                                         Composed(d->Dom_Pop_Par[k][2], d->Dom_Pop_Code[k][2]))
+                                     : sys::Write_Format("(f10.5,f8.2)", d->Dom_Pop[k][1],
+                                                         Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]));
+      text = text.substr(0, colon + 1) + values;
+    }
+    Line(qs::Trim_Right(text));
+  }
+  Line("END COMMANDS");
+}
+
+void Write_Symmetry(const PCR_Phase_Type& f) {
+  const Magnetic_Phase_Model& m = f.Magnetic;
+  const int jbt = std::abs(f.Jbt);
+  if (m.Mag_Below == 0) Put("(a20,'     <--Space group symbol')", qs::Fit_Text(m.SpG_Symbol, 20));
+  else Put("(a20,a)", qs::Fit_Text(m.SpG_Symbol, 20), " Magnetic symmetry below");
+  if (f.Isy == Isy_Symbol) {
+    if (jbt == Jbt_Nuclear_Magnetic && m.Mag_Below == 1) {
+      Line("! Time Reversal Operations on Crystal Space Group");
+      std::vector<int> v;
+      for (int i = 1; i <= std::min(m.Nsym + (m.Cen != 1 ? 1 : 0), Max_Operators + 1); ++i) v.push_back(m.Time_Rev[i]);
+      Put("(24i3)", v);
+    }
+    return;
+  }
+  Line("!Nsym Cen Laue MagMat");
+  Put("(4i4)", m.Nsym, m.Cen, m.Laue, m.MagMat);
+  if (f.Isy != Isy_Operators) {
+    for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
+      Line(qs::Trim_Right(m.Mag_Group_Text[i]));
+    Line("!");
+    return;
+  }
+  if (m.Nsym != 0) {
+    Put("(a,a)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
+    if (m.MagMat != 0) Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+  }
+  auto rotation = [](int index) {
+    Mat3i r{};
+    const int n = std::abs(index);
+    if (n >= 1 && n <= 36) {
+      r = quellix::spacegroups::Point_Rotation_Matrices[n - 1];
+      if (index < 0)
+        for (auto& row : r)
+          for (int& v : row) v = -v;
+    }
+    return r;
+  };
+  for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
+    const Mat3i r = rotation(m.Sym_Index[k]);
+    const Vec3f& t = m.Sym_Trans[k];
+    Put("(3(3i4,f12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
+        t[2]);
+    if ((jbt == Jbt_Magnetic || jbt == Jbt_Conical || jbt == Jbt_Nuclear_Magnetic) && m.MagMat > 0)
+      for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j) {
+        // Row by row, the order in which the reader takes M11 M12 M13 M21 ...
+        const Mat3i q = rotation(m.MagMat_Index(j, k));
+        Put("(9i4,f12.6)", q[0][0], q[0][1], q[0][2], q[1][0], q[1][1], q[1][2], q[2][0], q[2][1], q[2][2],
+            m.MagMat_Phase(j, k));
+      }
+  }
+}
+
+// The atoms of a rigid-body phase by their labels: free atoms, first atoms of a group, and the
+// group's further atoms; angles that the set-up turned into radians go back in degrees, as the
+// control file gives them.
+void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
+  const std::vector<float> z5(5, 0.0f), z3(3, 0.0f), z6(6, 0.0f), z7(7, 0.0f), z8(8, 0.0f);
+  const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
+    auto p = a.Atom_Par;
+    const int kind = a.Mag, deg = a.Vek;
+    const bool first = Check_Digit_One(a.Atom, 6);
+    const bool free = Check_No_Digits(a.Atom, 6);
+    if (deg > 0) {
+      if (first) p[7] *= to_degrees, p[8] *= to_degrees, p[15] *= to_degrees;
+      if (kind == 0 || kind == 3) p[10] *= to_degrees, p[11] *= to_degrees;
+      if (kind == 2) p[10] *= to_degrees;
+    }
+    const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
+    const std::string remark(qs::Trim_Right(a.Comment));
+    auto slots = [&](int from, int to) {
+      std::vector<float> v;
+      for (int k = from; k <= to; ++k) v.push_back(p[k]);
+      return v;
+    };
+    if (first) {
+      const char* format =
+          deg < 1 ? "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)"
+          : (kind == 0 || kind == 3)
+              ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,2f9.3,3f9.5,2f9.3,2i6,/,4x,7f9.2)"
+          : kind == 1 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)"
+          : kind == 2 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,4x,7f9.2)"
+                      : nullptr;
+      if (format != nullptr) Put(format, label, species, slots(1, 8), a.Spc, remark, z8, slots(9, 16), deg, kind, z7);
+    } else if (free) {
+      Put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label, species, slots(1, 5), a.N_t, 0, 0, a.Spc, remark, z5);
+      if (a.N_t == 2) Put("(4x,6f9.5,/,4x,6f9.2)", slots(13, 18), z6);
+    } else {
+      Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, species, slots(1, 5), static_cast<int>(std::lround(p[6])),
+          static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, remark);
+      const char* format = deg < 1                    ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
+                           : (kind == 0 || kind == 3) ? "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)"
+                           : kind == 1                ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
+                           : kind == 2                ? "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)"
+                                                      : nullptr;
+      if (format != nullptr) Put(format, z5, slots(9, 11), z3);
+    }
+  }
+}
+
+void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
+  const int jbt = f.Jbt;
+  if (std::abs(jbt) == Jbt_Rigid_Bodies) {
+    Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+    bool zmatrix = false;
+    for (int i = 1; i <= f.Nat; ++i)
+      zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[offset + i].Atom_Par[6])) == 4;
+    Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+                 : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+    return;
+  }
+  if (jbt == Jbt_Crystal) {
+    Put("(a,a)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
+    bool aniso = false;
+    for (int i = 1; i <= f.Nat; ++i) {
+      const int nt = std::abs(PCR_Atoms[offset + i].N_t);
+      aniso = aniso || nt == 2 || nt == 3 || nt == 5;
+    }
+    if (aniso) Put("(a,a)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
+  } else if (std::abs(jbt) == Jbt_Nuclear_Magnetic) {
+    Put("(a,a,/,a)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type",
+        "!Line below:Codes");
+    if (jbt < 0)
+      Put("(a,a,/,a)", "!       Rm      Rphi   Rtheta        Im   ", "    Rphi     Rtheta      MagPh",
+          "!Line below:Codes or...");
+    else
+      Put("(a,a,/,a)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh",
+          "!Line below:Codes or...");
+    Put("(a,a)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
+  } else if (jbt == Jbt_Magnetic && f.Isy == Isy_Basis_Functions) {
+    Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      C1      C2      C3");
+    Put("(a,a)", "!       C4     C5     C6      C7      C8    ", "  C9     MagPh");
+  } else if (jbt == Jbt_Magnetic) {
+    Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      Rx      Ry      Rz");
+    Put("(a,a)", "!       Ix     Iy     Iz    beta11  beta22  ", "beta33   MagPh");
+  } else if (jbt == -Jbt_Magnetic) {
+    Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      Rm      Rphi  Rtheta");
+    Put("(a,a)", "!       Im   Iphi   Itheta  beta11  beta22  ", "beta33   MagPh");
+  } else if (std::abs(jbt) != Jbt_Rigid_Bodies) {
+    Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      Mom     Phic   Phase");
+    Line("!     Phi & Theta  of Cone-axis + unused params");
+  }
+}
+
+void Write_Atoms(const PCR_Phase_Type& f, int offset) {
+  const std::vector<float> six(6, 0.0f), seven(7, 0.0f);
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
+    const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
+    if (f.Jbt == Jbt_Crystal) {
+      Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species, Slots(a, {1, 2, 3, 4, 5}, false), a.In, a.Fin, a.N_t,
+          Slots(a, {1, 2, 3, 4, 5}, true));
+      const int nt = std::abs(a.N_t);
+      if (nt == 2 || nt == 3) Put("(4x,6f9.5,/,4x,6f9.2)", Slots(a, {13, 14, 15, 16, 17, 18}, false), six);
+      if (nt == 4 || nt == 5) {
+        Line("! Form-factor refinable parameters");
+        Put("(4x,7f9.5,/,4x,7f9.2)", Slots(a, {19, 20, 21, 22, 23, 24, 25}, false), seven);
+        Put("(4x,7f9.5,/,4x,7f9.2)", Slots(a, {26, 27, 28, 29, 30, 31, 32}, false), seven);
+        if (nt == 5) Put("(4x,6f9.5,/,4x,6f9.2)", Slots(a, {13, 14, 15, 16, 17, 18}, false), six);
+      }
+    } else if (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic) {
+      Put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,i5)", label, species, a.Mag, a.Vek, Slots(a, {1, 2, 3, 4, 5}, false), a.N_t);
+      Put("(22x,5f10.2)", Slots(a, {1, 2, 3, 4, 5}, true));
+      if (a.N_t == 1 || a.N_t == 3) {
+        Put("(7f10.5,a)", Slots(a, {6, 7, 8, 9, 10, 11, 12}, false), " <-MagPar");
+        Put("(7f10.2)", Slots(a, {6, 7, 8, 9, 10, 11, 12}, true));
+      }
+      if (a.N_t == 2 || a.N_t == 3) {
+        Put("(6f10.5,a)", Slots(a, {13, 14, 15, 16, 17, 18}, false), " <-Betas");
+        Put("(6f10.2)", Slots(a, {13, 14, 15, 16, 17, 18}, true));
+      }
+    } else if (std::abs(f.Jbt) == Jbt_Rigid_Bodies) {
+      Write_Rigid_Body_Atoms(f, offset);
+      return;
+    } else {
+      Put("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", label, species, a.Mag, a.Vek,
+          Slots(a, {1, 2, 3, 4, 5, 6, 7, 8}, false), Slots(a, {1, 2, 3, 4, 5, 6, 7, 8}, true),
+          Slots(a, {9, 10, 11, 13, 14, 15, 12}, false), Slots(a, {9, 10, 11, 13, 14, 15, 12}, true));
+    }
+  }
+}
+
+void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
+  PCR_Phase_Type& f = PCR_Phases[p];
+  const std::size_t ip = pattern;
+  // The configuration first: its domain values go on the MAGDOM lines, its atoms below.
+  Set_Atoms_And_Domains(pattern, p, offset, f.Nat, j);
+  Line("!");
+  Put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", p, "  ==> Current R_Bragg: ", cost);
+  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[ip] != Irf_List_F) f.Irf[ip] = 2;
+  Line(qs::Fit_Text(f.Phase_Name, 164));
+  Line("!");
+  Write_Commands(f);
+  Put("(a,a)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth     ATZ   Nvk Npr More");
+  const int nvk = f.Nvk_Negative == 'Y' ? -(f.Nvk / 2) : f.Nvk;
+  Put("(3i4,3f4.1,5i4,f12.2,3i4)", f.Nat, f.Dis, f.Ang, Pr1(p, pattern), Pr2(p, pattern), Pr3(p, pattern), f.Jbt, 0,
+      f.Isy, f.Str, f.Furth, f.ATZ, nvk, f.Npr[ip], f.More);
+  Line("!");
+  if (f.More != 0) {
+    Put("(a,a)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp");
+    Put("(6i4,4f8.4,i4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[ip], f.Rmua[ip], f.Rmub[ip], f.Rmuc[ip],
+        f.Jtyp[ip]);
+    Line("!");
+  }
+  Write_Symmetry(f);
+  Write_Atom_Headers(f, offset);
+  Write_Atoms(f, offset);
+}
+
+}  // namespace
+
+std::string Configuration_File_Name(int j) {
+  return Run_Directory + std::string(qs::Trim_Right(Run_File_Names[1])) + std::to_string(j) + ".so";
+}
+
+void Write_Configuration_PCR(int& pattern, const SA_Best_List& best) {
+  const int n = std::min({best.Nsolu, 9, best.Filled()});
+  for (int j = n; j >= 1; --j) {
+    if (sys::Is_Unit_Connected(Unit)) sys::Close_Unit(Unit);
+    sys::Open_Options o;
+    o.status = sys::File_Status::Unknown;
+    o.action = sys::File_Action::Write;
+    if (sys::Open_Unit(Unit, Configuration_File_Name(j), o) != 0) continue;
+    int offset = 0;
+    for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[p].Nat, ++p)
+      Write_Phase_Block(pattern, p, offset, j, best.Cost[j]);
+    sys::Close_Unit(Unit);
+  }
+}
+
+}  // namespace tarnvale
