@@ -84,7 +84,7 @@ void Make_Run(int npar) {
   Run_Dimensions.MaxREFLX = 1200;
   Run_Dimensions.MaxPARAM = 320;
   Run_Dimensions.MaxOVERL = 1024;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Job = 0;
   pat.Uni = 0;

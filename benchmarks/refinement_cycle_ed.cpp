@@ -41,7 +41,7 @@ void Make_ED_Run(int nprof) {
   Run_Dimensions.MaxREFLX = 1200;
   Run_Dimensions.MaxPARAM = 80;
   Run_Dimensions.MaxOVERL = 512;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Job = 0;
   pat.Uni = 2;

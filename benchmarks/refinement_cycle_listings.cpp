@@ -32,7 +32,7 @@ void Make_Run(int points, int reflections, int params) {
   Run_Dimensions.MaxREFLX = reflections;
   Run_Dimensions.MaxPARAM = params;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
 }
 
 void BM_Profile_Update_16_Phases(benchmark::State& state) {

@@ -43,7 +43,7 @@ void Make_Run(int nprof) {
   Run_Dimensions.MaxREFLX = 1200;
   Run_Dimensions.MaxPARAM = 80;
   Run_Dimensions.MaxOVERL = 1024;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Job = -1;
   pat.Uni = 1;

@@ -31,7 +31,7 @@ std::vector<Vec3f> Make_Run() {
   Run_Dimensions.MaxREFLX = Reflections + 2;
   Run_Dimensions.MaxPARAM = 60;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   SF_Data = SF_Run_Data{};
   SF_Data.Size(1);
   quellix::spacegroups::Spg_Type g;

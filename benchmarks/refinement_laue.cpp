@@ -34,7 +34,7 @@ void Make_Run() {
   Run_Dimensions.MaxREFLX = Observations + 2;
   Run_Dimensions.MaxPARAM = Npar + 2;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Uni = 10;
   pat.Inc_Spect = 1;

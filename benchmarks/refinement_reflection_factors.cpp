@@ -38,7 +38,7 @@ std::vector<Reflection> Make_Run(int nor) {
   Run_Dimensions.MaxREFLX = Reflections + 2;
   Run_Dimensions.MaxPARAM = 40;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR_Phase_Type& ph = PCR_Phases[1];
   quellix::metrics::Set_Cell_From_Parameters({5.1f, 5.1f, 13.2f}, {90, 90, 120}, ph.Phase_Cell);
   quellix::spacegroups::Set_SpaceGroup("R -3 c", ph.Magnetic.SpG);

@@ -29,7 +29,7 @@ void Make_Phase(int nvk) {
   Run_Dimensions.MaxREFLX = Capacity;
   Run_Dimensions.MaxPARAM = 40;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   quellix::system::Open_Unit(7, "/dev/null", {quellix::system::File_Status::Unknown});
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Job = 0;

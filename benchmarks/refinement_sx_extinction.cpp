@@ -33,7 +33,7 @@ std::vector<Reflection> Make_Run() {
   Run_Dimensions.MaxREFLX = Reflections + 2;
   Run_Dimensions.MaxPARAM = 40;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   const std::array<float, 6> ext{0.3f, 0.8f, 0.2f, 0.05f, -0.02f, 0.01f};
   for (int j = 0; j < 6; ++j) {
     PAR(1, 13 + j, 1) = ext[j];

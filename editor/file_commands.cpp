@@ -116,7 +116,7 @@ std::string Code_Directory() {
 void Reset_PCR_Model() {
   if (!Arrays_Allocated) {
     Read_Dimensions_File();
-    Allocate_Dynamic_Arrays();
+    Allocate_Dynamic_Arrays(PCR.NPATT);
   }
   PCR = PCR_Control_Type{};
   for (PCR_Pattern_Type& p : PCR_Patterns) p = PCR_Pattern_Type{};

@@ -47,7 +47,7 @@ void Set_Up_Once() {
   tarnvale::Run_Dimensions.MaxREFLX = Room;
   tarnvale::Run_Dimensions.MaxPARAM = 10;
   tarnvale::Run_Dimensions.MaxOVERL = 10;
-  tarnvale::Allocate_Dynamic_Arrays();
+  tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
   for (int k = 1; k <= 9; ++k) {
     tarnvale::PCR_Phase_Type& ph = tarnvale::PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters({4.0f, 5.0f, 6.0f}, {90.0f, 100.0f, 90.0f}, ph.Phase_Cell);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run_Dimensions.MaxREFLX = 200;
   Run_Dimensions.MaxPARAM = 10;
   Run_Dimensions.MaxOVERL = 10;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Uni = 10;
   pat.Int = true;

@@ -59,7 +59,7 @@ bool Read(const std::string& text) {
   } catch (const Run_Stopped&) {
   }
   quellix::system::Close_All_Units();
-  if (!tarnvale::Arrays_Allocated) tarnvale::Allocate_Dynamic_Arrays();
+  if (!tarnvale::Arrays_Allocated) tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
   return ok;
 }
 

@@ -37,7 +37,7 @@ void Set_Up_Once() {
   tarnvale::Run_Dimensions.MaxREFLX = 10;
   tarnvale::Run_Dimensions.MaxPARAM = 10;
   tarnvale::Run_Dimensions.MaxOVERL = 10;
-  tarnvale::Allocate_Dynamic_Arrays();
+  tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "messages/message_boxes.h"
 #include "sgtables/space_group_info.h"
+#include "pcr/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"
@@ -46,7 +47,7 @@ inline const std::string& Set_Up_Once(const char* tag) {
   control_file = (work / "fuzz").string();
   quellix::sgtables::Load_Space_Group_Info_Table();
   tarnvale::Read_Dimensions_File();
-  tarnvale::Allocate_Dynamic_Arrays();
+  tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
   return control_file;
 }
 

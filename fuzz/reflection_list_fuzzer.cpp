@@ -47,7 +47,7 @@ void Set_Up_Once() {
   tarnvale::Run_Dimensions.MaxREFLX = Room;
   tarnvale::Run_Dimensions.MaxPARAM = 10;
   tarnvale::Run_Dimensions.MaxOVERL = 10;
-  tarnvale::Allocate_Dynamic_Arrays();
+  tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "pcr/pcr_model.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -87,12 +86,12 @@ void Allocate_Step(const char* name, std::int64_t tally_bytes, F&& create) {
 
 }  // namespace
 
-void Allocate_Dynamic_Arrays() {
+void Allocate_Dynamic_Arrays(int patterns) {
   const std::int64_t P = Extent(Run_Dimensions.MaxPARAM);
   const std::int64_t R = Extent(Run_Dimensions.MaxREFLX);
   const std::int64_t N = Extent(Run_Dimensions.MaxPOINT);
   const std::int64_t O = Extent(Run_Dimensions.MaxOVERL);
-  const std::int64_t np = Extent(PCR.NPATT);
+  const std::int64_t np = Extent(patterns);
   const std::int64_t NSOL = Run_Dimensions_Type::NSOL;
   Refined_Params_Type& rp = Refined_Params;
   Refl_Arrays_Type& ra = Refl_Arrays;
@@ -159,12 +158,12 @@ void Allocate_Dynamic_Arrays() {
   Arrays_Allocated = true;
 }
 
-void Allocate_SimAnn_Arrays() {
+void Allocate_SimAnn_Arrays(int patterns) {
   const std::int64_t N = Extent(Run_Dimensions.MaxPOINT);
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   if (pa.Y_Exists) {
     Release(pa.Y, pa.Y_Exists);
-    Allocated_Bytes -= 4 * N * Extent(PCR.NPATT);
+    Allocated_Bytes -= 4 * N * Extent(patterns);
   }
   try {
     Create(pa.Y, pa.Y_Exists, N, std::int64_t{2});

@@ -105,11 +105,12 @@ inline std::int64_t Run_Array_Byte_Limit = INT64_MAX;
 // True from the end of Allocate_Dynamic_Arrays until Deallocate_Dynamic_Arrays.
 inline bool Arrays_Allocated = false;
 
-// Creates the 54 run arrays in their fixed order from the run dimensions and NPATT of the
-// control-file model; a creation that fails ends the program through Report_Alloc_Error.
-void Allocate_Dynamic_Arrays();
-// Replaces Y by the MaxPOINT x 2 array of a simulated-annealing run.
-void Allocate_SimAnn_Arrays();
+// Creates the 54 run arrays in their fixed order from the run dimensions for a run of patterns
+// patterns (NPATT of the control-file model); a creation that fails ends the program through
+// Report_Alloc_Error.
+void Allocate_Dynamic_Arrays(int patterns);
+// Replaces Y (MaxPOINT x patterns) by the MaxPOINT x 2 array of a simulated-annealing run.
+void Allocate_SimAnn_Arrays(int patterns);
 // Releases every run array that exists, in the release order.
 void Deallocate_Dynamic_Arrays();
 // Shows which array could not be created and the memory already taken, releases the run arrays

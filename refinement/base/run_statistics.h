@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
 
 // Chi2 of the last evaluated cycle.
 inline float Chi2_Current = 0.0f;
-// The reference Chi2 of the run is the control-file reader's Chi2_Previous (1e8, or the value of
-// the previous run's comment line); the first cycle replaces it when it holds less than 1e-4.
-inline float& Chi2_Initial = PCR.Chi2_Previous;
 // Sum over the profile patterns of w_n S_n.
 inline float Weighted_Residual_Total = 0.0f;
 // Condition estimate ||A|| ||A^-1|| of the last inversion.

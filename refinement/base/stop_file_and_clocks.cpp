@@ -6,8 +6,8 @@
 #include <ctime>
 #include <vector>
 
-#include "pcr/pcr_model.h"
 #include "random/random_deviates.h"
+#include "base/shell_state.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -44,7 +44,7 @@ void Report_Request(const std::string& name, std::string_view request) {
 
 }  // namespace
 
-void Check_Stop_File(int& cycle) {
+void Check_Stop_File(int& cycle, int last_cycle) {
   const std::string name = Stop_File_Name();
   if (!quellix::system::File_Exists(name)) return;
   quellix::system::Open_Options options;
@@ -66,7 +66,7 @@ void Check_Stop_File(int& cycle) {
     Show_Stop_Warning("TARNVALE INTERRUPTED", 1);
   } else if (trimmed == "TARNVALE FINISH REQUIRED") {
     Report_Request(name, trimmed);
-    cycle = PCR.NCY + 1;
+    cycle = last_cycle + 1;
   }
 }
 

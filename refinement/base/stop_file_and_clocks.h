@@ -18,10 +18,10 @@ inline std::string Stop_File_Line;
 inline std::string Date_Time_Stamp(70, ' ');
 
 // Looks for tarnvale.tmp (in the suite directory named by TARNVALE, else the working directory):
-// "TARNVALE FINISH REQUIRED" sets cycle to NCY + 1, "TARNVALE STOP REQUIRED" ends the program
+// "TARNVALE FINISH REQUIRED" sets cycle to last_cycle + 1 (NCY), "TARNVALE STOP REQUIRED" ends the program
 // after "TARNVALE INTERRUPTED". Either request is also reported on the screen and in the
 // listing, naming the file, which stays on disk and acts on every later run until removed.
-void Check_Stop_File(int& cycle);
+void Check_Stop_File(int& cycle, int last_cycle);
 
 // Mode 1 starts the run clock; mode 2 writes the time used to the screen and units 7 and 8.
 void Report_CPU_Time(int mode);

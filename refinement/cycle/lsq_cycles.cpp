@@ -879,7 +879,7 @@ void Finish_Cycle(int c, int ncy) {
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5) Write_Phase_Structure_Files();
-  if (ls2 == -4) Check_Stop_File(Current_Cycle);
+  if (ls2 == -4) Check_Stop_File(Current_Cycle, PCR.NCY);
   if (Finish_Asked_By_User && Current_Cycle <= ncy) {
     Current_Cycle = ncy + 1;
     Listing(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));

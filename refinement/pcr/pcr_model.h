@@ -159,6 +159,9 @@ struct PCR_Pattern_Type {
 
 // The process's one model: PCR the global part, PCR_Patterns(1..80) the patterns.
 inline PCR_Control_Type PCR;
+// The reference Chi2 of the run is the control-file reader's Chi2_Previous (1e8, or the value of
+// the previous run's comment line); the first cycle replaces it when it holds less than 1e-4.
+inline float& Chi2_Initial = PCR.Chi2_Previous;
 inline quellix::Slot_Vector<PCR_Pattern_Type> PCR_Patterns(PCR_Max_Patterns);
 
 // Names of a pattern that the shell's catalogue keeps (one storage for both): the file code is

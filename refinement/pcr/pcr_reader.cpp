@@ -328,7 +328,7 @@ bool Read_First_Lines(PCR_Reading& r) {
 bool Prepare_Arrays(const PCR_Reading& r) {
   Deallocate_Dynamic_Arrays();
   Read_Dimensions_File();
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   Init_PCR_Defaults();
   for (PCR_Pattern_Type& p : PCR_Patterns) p.Dum_Factor = 0.0f;
   PCR.Divergence_Check = 1;
@@ -407,7 +407,7 @@ bool Read_Global_Flags(PCR_Reading& r) {
     return false;
   }
   if (PCR.Cry >= 1) PCR_Patterns[1].Int = true;
-  if (PCR.Cry == Cry_Annealing) Allocate_SimAnn_Arrays();
+  if (PCR.Cry == Cry_Annealing) Allocate_SimAnn_Arrays(PCR.NPATT);
 
   return true;
 }

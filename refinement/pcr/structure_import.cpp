@@ -44,7 +44,7 @@ void Ensure_Run_Arrays(int npatt) {
   if (Arrays_Allocated) return;
   PCR.NPATT = std::max(PCR.NPATT, npatt);
   Read_Dimensions_File();
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
 }
 
 bool File_Exists(const std::string& name) {

@@ -96,7 +96,7 @@ TEST(ControlFileDefaults, PatternsGlobalSwitchesAndVaryFixLinesReturnToTheirDefa
 
 TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
   Standard_Sizes(1);
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   ASSERT_TRUE(Arrays_Allocated);
   EXPECT_EQ(Refined_Params.RJAC.values.size(), 500u * 500u);
   EXPECT_EQ(Pattern_Arrays.Y.values.size(), 70000u);
@@ -126,27 +126,27 @@ TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
 TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
   Standard_Sizes(3);
   Run_Dimensions.MaxPOINT = 10;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   EXPECT_EQ(Pattern_Arrays.Y.values.size(), 30u);
   EXPECT_EQ(Refl_Arrays.Code_ph.values.size(), 20000u * 80u);
   Pattern_Arrays.Y(10, 2) = 5.0f;
   EXPECT_EQ(Pattern_Arrays.Y.Column(2)[9], 5.0f);
   EXPECT_EQ(&Pattern_Arrays.Y(1, 3), Pattern_Arrays.Y.data() + 20);
   const std::int64_t before = Allocated_Bytes;
-  Allocate_SimAnn_Arrays();
+  Allocate_SimAnn_Arrays(PCR.NPATT);
   EXPECT_EQ(Pattern_Arrays.Y.values.size(), 20u);
   EXPECT_EQ(Allocated_Bytes, before - 4 * 10 * 3 + 8 * 10);
   // A second run with smaller sizes recreates every array with them, and the tally restarts.
   Standard_Sizes(1);
   Run_Dimensions.MaxPARAM = 3;
   Deallocate_Dynamic_Arrays();
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   EXPECT_EQ(Refined_Params.RJAC.values.size(), 9u);
   EXPECT_EQ(Pattern_Arrays.Y.values.size(), 70000u);
   // Sizes below 1 give empty arrays and no error; the arrays of the points exist with no entries.
   Run_Dimensions.MaxREFLX = -5;
   Run_Dimensions.MaxPOINT = -4;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   EXPECT_TRUE(Arrays_Allocated);
   EXPECT_EQ(Refl_Arrays.REFS.n1, 0);
   EXPECT_EQ(Refl_Arrays.REFS.n2, 6);
@@ -161,7 +161,7 @@ TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
 TEST(RunArrays, TheTablesBlockClearsAllocatedArraysAndLeavesOthersAlone) {
   Standard_Sizes(1);
   Run_Dimensions.MaxPOINT = 4;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   Pattern_Arrays.Y(2, 1) = 7.0f;
   Refined_Params.NAMPAR[1] = "Zero_pat1";
   Pattern_Arrays.WGHT[1].W[1] = 9.0f;
@@ -182,7 +182,7 @@ TEST(RunArraysDeathTest, ARefusedCreationNamesTheArrayAndTheMemoryTakenThenStops
         [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Standard_Sizes(1);
     Run_Array_Byte_Limit = 500000;
-    Allocate_Dynamic_Arrays();
+    Allocate_Dynamic_Arrays(PCR.NPATT);
   };
   // Before RJAC: 20 + 4*4 + 3*4 + 1 + 3*4 + 2*4 bytes per parameter, 69 x 500.
   EXPECT_EXIT(run(), testing::ExitedWithCode(1),
@@ -198,7 +198,7 @@ TEST(RunArraysDeathTest, TheTallyOfLargeRunsIsCountedAndShownBeyond32Bits) {
     Standard_Sizes(1);
     Allocated_Bytes = 5000000000LL;  // what 80 patterns of a few million points take
     Run_Array_Byte_Limit = 1000;
-    Allocate_SimAnn_Arrays();
+    Allocate_SimAnn_Arrays(PCR.NPATT);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(1),
               " => Error allocating Y_SimAnneal\n => +Already allocated memory: 5000000000 bytes");

@@ -281,7 +281,7 @@ TEST_F(StopFile, AFinishRequestEndsTheCyclesAndSaysWhereItCameFrom) {
     Write("tarnvale.tmp", c.line + "\n");
     Screen_Capture screen;
     int cycle = 3;
-    Check_Stop_File(cycle);
+    Check_Stop_File(cycle, PCR.NCY);
     EXPECT_EQ(cycle, c.cycle_after) << c.line;
     EXPECT_EQ(screen.lines.size(), c.cycle_after == 21 ? 2u : 0u);
   }
@@ -291,7 +291,7 @@ TEST_F(StopFile, AFinishRequestEndsTheCyclesAndSaysWhereItCameFrom) {
   EXPECT_NE(Read("listing.out").find("acts on every later run until it is removed"), std::string::npos);
   std::filesystem::remove("tarnvale.tmp");
   int cycle = 3;
-  Check_Stop_File(cycle);
+  Check_Stop_File(cycle, PCR.NCY);
   EXPECT_EQ(cycle, 3);
 }
 
@@ -306,7 +306,7 @@ TEST_F(StopFile, AStopRequestEndsTheProgramWithANonZeroStatus) {
         };
         quellix::messages::Set_Message_Backend(b);
         int cycle = 1;
-        Check_Stop_File(cycle);
+        Check_Stop_File(cycle, PCR.NCY);
       },
       testing::ExitedWithCode(Exit_Stopped), "TARNVALE INTERRUPTED");
 }

@@ -33,7 +33,7 @@ inline void Reset_Model(int max_param = 60, int patterns = 1, int phases = 1) {
   Run_Dimensions.MaxREFLX = 20;
   Run_Dimensions.MaxPARAM = max_param;
   Run_Dimensions.MaxOVERL = 20;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   Codes_Decoded = false;
   Maximum_Lcode = 0;
   quellix::strings::FindFMT_Error_Code = 0;

@@ -92,7 +92,7 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   Run_Dimensions.MaxREFLX = 400;
   Run_Dimensions.MaxPARAM = 60;
   Run_Dimensions.MaxOVERL = 200;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   // The point sums' accumulator follows the new DERIV (the old one is freed).
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 

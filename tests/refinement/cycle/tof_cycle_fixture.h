@@ -54,7 +54,7 @@ inline void Make_TOF_Run(int nprof) {
   Run_Dimensions.MaxREFLX = 400;
   Run_Dimensions.MaxPARAM = 60;
   Run_Dimensions.MaxOVERL = 200;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
 
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Job = 1;

@@ -64,7 +64,7 @@ void Set_Up_Run(int patterns, const std::string& path, int ins, int max_points =
   Run_Dimensions.MaxREFLX = 10;
   Run_Dimensions.MaxPARAM = 10;
   Run_Dimensions.MaxOVERL = 10;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   Keep_Data_File_Open = false;
   Run_Error = false;
   const std::filesystem::path file(path);

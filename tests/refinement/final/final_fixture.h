@@ -53,7 +53,7 @@ class Final_Run : public ::testing::Test {
     Run_Dimensions.MaxREFLX = Max_Reflections();
     Run_Dimensions.MaxPARAM = Max_Params();
     Run_Dimensions.MaxOVERL = 20;
-    Allocate_Dynamic_Arrays();
+    Allocate_Dynamic_Arrays(PCR.NPATT);
     Run_File_Names[1] = dir_ + "/run";
     Data_File(1) = dir_ + "/data1";
     Data_File(2) = dir_ + "/data2";
@@ -76,7 +76,7 @@ class Final_Run : public ::testing::Test {
   void Use_Patterns(int patterns) {
     Deallocate_Dynamic_Arrays();
     PCR.NPATT = patterns;
-    Allocate_Dynamic_Arrays();
+    Allocate_Dynamic_Arrays(PCR.NPATT);
   }
   virtual int Max_Reflections() { return 200; }
   std::string Unit_Path(int unit) const { return dir_ + "/unit" + std::to_string(unit) + ".txt"; }

@@ -31,7 +31,7 @@ inline void Make_Listing_Run(int patterns = 1, int max_reflections = 200, int ma
   Run_Dimensions.MaxREFLX = max_reflections;
   Run_Dimensions.MaxPARAM = max_params;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
 }
 
 // The units given, each on a file of its own; Text(unit) closes the unit and returns its text.

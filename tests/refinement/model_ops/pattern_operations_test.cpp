@@ -104,7 +104,7 @@ void Allocate_And_Fill(int np) {
   Test_Sizes();
   Run_Array_Byte_Limit = INT64_MAX;
   PCR.NPATT = np;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   Each_Array([](auto& a, int index) {
     using T = std::decay_t<decltype(a.values[0])>;
     const std::size_t block = Column_Bytes(a) / sizeof(T);
@@ -148,7 +148,7 @@ Snapshot Take_Snapshot() {
 std::int64_t Fresh_Tally(int np) {
   const int saved = PCR.NPATT;
   PCR.NPATT = np;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   const std::int64_t tally = Allocated_Bytes;
   PCR.NPATT = saved;
   return tally;

@@ -58,7 +58,7 @@ class Configuration_Blocks : public testing_support::Phase_Blocks {
     std::filesystem::create_directories(dir_);
     Run_Directory = dir_.string() + "/";
     Run_File_Names[1] = "mag";
-    Allocate_SimAnn_Arrays();
+    Allocate_SimAnn_Arrays(PCR.NPATT);
   }
   void TearDown() override {
     Run_Directory.clear();

@@ -34,7 +34,7 @@ inline void Make_Small_Run(int patterns = 1, int max_reflections = 200, int max_
   Run_Dimensions.MaxREFLX = max_reflections;
   Run_Dimensions.MaxPARAM = max_params;
   Run_Dimensions.MaxOVERL = 50;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
 }
 
 // Phase k with the cell and the space group of the symbol.

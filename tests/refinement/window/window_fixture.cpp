@@ -98,7 +98,7 @@ Plot_Reference Load_Reference_Pattern() {
   Run_Dimensions.MaxPARAM = 3;
   Run_Dimensions.MaxOVERL = 2;
   PCR.NPATT = 1;
-  Allocate_Dynamic_Arrays();
+  Allocate_Dynamic_Arrays(PCR.NPATT);
   PCR.Cry = 0;
   PCR.Pattern_to_plot = 1;
   PCR_Pattern_Type& pat = PCR_Patterns[1];
