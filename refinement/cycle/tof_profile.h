@@ -64,10 +64,6 @@ inline TOF_Ring_Slot& TOF_Slot(int k, int max_overl) { return TOF_Ring[k % max_o
 // variance or Lorentzian width had to be replaced by 1.0e-10. A profile 10 or 13 whose
 // exponential coefficient has a zero denominator stops the run naming the coefficients.
 void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag);
-// Stops the run when the rise (or decay) coefficient of profile 9 is zero for phase `phase` in
-// pattern `pattern`, naming its two constants c0 and c1 (alph0 and alph1, or beta0 and beta1) on
-// the screen and in the listing.
-void Stop_Without_TOF_Exponential(int phase, int pattern, bool rise, float c0, float c1);
 
 // Point i of time-of-flight pattern n at x with the reflections first..last (first 0: none):
 // YC(i,n), the derivatives, the weight and the point's terms of VX and RJAC.

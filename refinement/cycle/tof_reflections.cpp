@@ -403,26 +403,6 @@ void Add_Width_And_Shift_Derivatives(TOF_Row& row) {
 
 }  // namespace
 
-void Stop_Without_TOF_Exponential(int phase, int pattern, bool rise, float c0, float c1) {
-  namespace qs = quellix::system;
-  const std::string line =
-      rise
-          ? qs::Write_Format(
-                "(a,i0,a,i0,a,g0,a,g0)",
-                " => The rise coefficient alpha = alph0 + alph1/d of the back-to-back exponentials is zero for phase ",
-                phase, " in pattern ", pattern, ": alph0 = ", c0, ", alph1 = ", c1)
-          : qs::Write_Format(
-                "(a,i0,a,i0,a,g0,a,g0)",
-                " => The decay coefficient beta = beta0 + beta1/d^4 of the back-to-back exponentials is zero for phase ",
-                phase, " in pattern ", pattern, ": beta0 = ", c0, ", beta1 = ", c1);
-  const std::string advice = std::string("    Give ") + (rise ? "alph0 or alph1" : "beta0 or beta1") +
-                             " a positive value (line Pref1 Pref2 alph0 beta0 alph1 beta1 of the phase, or ALFBE of "
-                             "the resolution file)";
-  qs::Write_Record(Listing_Unit, line);
-  qs::Write_Record(Listing_Unit, advice);
-  Show_Stop_Warning(line + "\n" + advice, 1);
-}
-
 bool TOF_Profile_Supported(int nprof) { return nprof == 7 || nprof == 9 || nprof == 10 || nprof == 13; }
 
 void Prepare_TOF_Ring() {

@@ -14,7 +14,6 @@
 
 #include "profile/microstructure.h"
 #include "profile/peak_shapes.h"
-#include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "patterns/pattern_text.h"
