@@ -15,7 +15,7 @@
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "output/exchange_files.h"
+#include "data/mem_data_file.h"
 #include "data/reflection_merging.h"
 #include "setup/magnetic_vectors.h"
 #include "base/reflection_code.h"
