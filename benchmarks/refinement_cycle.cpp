@@ -322,10 +322,8 @@ bool Set_Up_PbSO4_Run() {
   Open_Run_File(1);
   Open_Run_File(2);
   if (Run_Error) return false;
-  Read_PCR_File();
-  if (Run_Error || quellix::strings::FindFMT_Error_Code != 0) return false;
-  Prepare_Refinement();
-  if (Run_Error) return false;
+  if (Read_PCR_File() != Step_Status::Done) return false;
+  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   PbSO4_Ready = true;
@@ -351,9 +349,7 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
   }
   Set_Sweep_Threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    int status = 0;
-    Run_LSQ_Cycles(status, PCR.Num_Refined);
-    if (status != 0) {
+    if (Run_LSQ_Cycles(PCR.Num_Refined) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }
@@ -423,16 +419,12 @@ bool Set_Up_Round_Robin(int c) {
   Open_Run_File(1);
   Open_Run_File(2);
   if (Run_Error) return false;
-  Read_PCR_File();
-  if (Run_Error || quellix::strings::FindFMT_Error_Code != 0) return false;
-  Prepare_Refinement();
-  if (Run_Error) return false;
+  if (Read_PCR_File() != Step_Status::Done) return false;
+  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
   // Refined first to where the peer's fit ends (at most 30 cycles, the file's convergence test),
   // so that the timed cycles are those of the converged model, with its peak widths and windows.
   PCR.NCY = 30;
-  int status = 0;
-  Run_LSQ_Cycles(status, PCR.Num_Refined);
-  if (status != 0) return false;
+  if (Run_LSQ_Cycles(PCR.Num_Refined) != Step_Status::Done) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   PbSO4_Ready = false;
@@ -449,9 +441,7 @@ void BM_Round_Robin_Cycle(benchmark::State& state) {
   }
   Set_Sweep_Threads(static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    int status = 0;
-    Run_LSQ_Cycles(status, PCR.Num_Refined);
-    if (status != 0) {
+    if (Run_LSQ_Cycles(PCR.Num_Refined) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }

@@ -70,13 +70,13 @@ bool Read_Model(const std::string& code) {
   Run_Error_Message.clear();
   quellix::strings::FindFMT_Error_Code = 0;
   Open_Run_File(1);
-  if (!Run_Error) Read_PCR_File();
+  const Step_Status read = Run_Error ? Step_Status::Run_Error : Read_PCR_File();
   quellix::system::Close_Unit(1);
-  if (Run_Error) {
+  if (read == Step_Status::Run_Error) {
     Show_Error(Run_Error_Message.substr(0, Run_Error_Message_Length));
     return false;
   }
-  if (quellix::strings::FindFMT_Error_Code != 0) {
+  if (read == Step_Status::Format_Error) {
     std::string text;
     const auto& messages = quellix::strings::FindFMT_Messages;
     for (int i = 0; i < messages.Count; ++i) {

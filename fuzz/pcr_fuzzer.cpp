@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tarnvale::PCR_Echo_Unit = 0;
         Read_Phase_Form();
       } else {
-        tarnvale::Read_PCR_File();
+        // Whatever the reading ends with, the next input starts afresh.
+        [[maybe_unused]] const tarnvale::Step_Status status = tarnvale::Read_PCR_File();
       }
     }
   } catch (const Run_Stopped&) {

@@ -53,8 +53,7 @@ bool Read(const std::string& text) {
   try {
     tarnvale::Open_Run_File(1);
     if (!tarnvale::Run_Error) {
-      tarnvale::Read_PCR_File();
-      ok = quellix::strings::FindFMT_Error_Code == 0 && !tarnvale::Run_Error;
+      ok = tarnvale::Read_PCR_File() == tarnvale::Step_Status::Done;
     }
   } catch (const Run_Stopped&) {
   }

@@ -990,7 +990,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
 
 }  // namespace
 
-void Run_LSQ_Cycles(int& status, int npar) {
+Step_Status Run_LSQ_Cycles(int npar) {
   Refined_Params_Type& rp = Refined_Params;
   const int ncy = PCR.NCY;
   Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
@@ -1022,15 +1022,13 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (PCR.Cry == Cry_Profile) Sweep_Profile_Patterns(c, st);
     Calc_Integrated_Patterns(npar);
     if (calc_only) {
-      if (Stop_On_Non_Finite(c, 0, 0.0f, false)) status = 1;
-      if (status != 0) return;
+      if (Stop_On_Non_Finite(c, 0, 0.0f, false)) return Step_Status::Cycles_Failed;
       break;
     }
     if (no_cycle) {
       if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
       if (Stop_On_Non_Finite(c, npar, Chi2_Current, true)) {
-        status = 1;
-        return;
+        return Step_Status::Cycles_Failed;
       }
       After_Cycle_Listing();
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
@@ -1045,8 +1043,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     // Widths gone negative are met by the singular matrix they make, which keeps the last
     // physical state.
     if (!Negative_Width(st) && Stop_On_Non_Finite(c, npar, chi2, true)) {
-      status = 1;
-      return;
+      return Step_Status::Cycles_Failed;
     }
     if (PCR.Pcr != 0 && PCR.Cry == Cry_Profile && !Negative_Width(st)) {
       Keep_Refined_Values(st.physical_values);
@@ -1054,18 +1051,15 @@ void Run_LSQ_Cycles(int& status, int npar) {
       st.physical_chi2 = chi2;
     }
     if (!Track_Chi2(c, values, st)) {
-      status = 1;
-      return;
+      return Step_Status::Cycles_Failed;
     }
     Apply_Restraints(c, chi2, npar);
     if (!Solve_Normal_Equations(c, chi2, npar, st)) {
-      status = 1;
-      return;
+      return Step_Status::Cycles_Failed;
     }
     Finish_Cycle(c, ncy);
     if (Stop_On_Non_Finite(c, npar, chi2, false)) {
-      status = 1;
-      return;
+      return Step_Status::Cycles_Failed;
     }
     if (ncy < Current_Cycle) {
       Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
@@ -1073,7 +1067,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
       break;
     }
     const Convergence test = Test_Convergence(c, chi2, npar, st);
-    if (test == Convergence::Stop) return;
+    if (test == Convergence::Stop) return Step_Status::Done;
     bool converged = test == Convergence::Converged;
     if (converged && PCR.Cry == Cry_Profile && c < ncy) converged = Converged_On_Final_Positions(c, st);
     if (converged) {
@@ -1083,6 +1077,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     ++c;
   }
   End_Cycles(st, c, npar, pass_final, calc_only, no_cycle);
+  return Step_Status::Done;
 }
 
 }  // namespace tarnvale

@@ -28,7 +28,6 @@ namespace {
 // The 58 characters between the frame's rows of asterisks.
 const std::string Program_Version_Line = "** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **";
 
-using quellix::strings::FindFMT_Error_Code;
 using quellix::strings::FindFMT_Messages;
 
 void Stop_On_Run_Error() {
@@ -99,15 +98,19 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Write_Both(" => PCR file code: " + Run_File_Names[1]);
   Write_Screen_Message(" => Reading control file *.PCR ...");
 
-  Read_PCR_File(option);
-  Stop_On_Run_Error();
-  if (FindFMT_Error_Code != 0) Stop_With_Messages(" Error reading the PCR file:");
+  switch (Read_PCR_File(option)) {
+    case Step_Status::Run_Error: Stop_On_Run_Error(); break;
+    case Step_Status::Format_Error: Stop_With_Messages(" Error reading the PCR file:"); break;
+    default: break;
+  }
   if (PCR.NPATT >= 2) Open_Run_File(1000);
 
   // The set-up: tables, codes, patterns, phases and their reflection lists.
-  Prepare_Refinement();
-  Stop_On_Run_Error();
-  if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
+  switch (Prepare_Refinement()) {
+    case Step_Status::Run_Error: Stop_On_Run_Error(); break;
+    case Step_Status::Format_Error: Stop_With_Messages(" Error during treating the content of the PCR file:"); break;
+    default: break;
+  }
   // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2
   // Monte Carlo), which is followed by the final output as well.
   bool cycles_failed = false;
@@ -120,12 +123,10 @@ void Run_Refinement(int mode, std::optional<int> option) {
     int pattern = 1;
     Run_MonteCarlo_Search(pattern);
   } else {
-    int status = 0;
-    Run_LSQ_Cycles(status, PCR.Num_Refined);
-    cycles_failed = status != 0;
+    cycles_failed = Run_LSQ_Cycles(PCR.Num_Refined) == Step_Status::Cycles_Failed;
   }
   // The final output, only after cycles that finished.
-  if (!cycles_failed) Write_Final_Output(PCR_Max_Phases);
+  const Step_Status final_output = cycles_failed ? Step_Status::Cycles_Failed : Write_Final_Output(PCR_Max_Phases);
 
   if (Extinction_Warning) Write_Screen_Message(Extinction_Warning_Line);
   Report_CPU_Time(2);
@@ -165,8 +166,9 @@ void Run_Refinement(int mode, std::optional<int> option) {
   }
   // An output that could not be put in place (the control file of the final output) leaves the
   // run error set: the run then ends with a failure status.
+  const bool stopped = final_output == Step_Status::Run_Error || Run_Error;
   Last_Run_Status = (cycles_failed || writes_failed || Run_Not_Finite) ? Exit_Run_Incomplete
-                                                                       : (Run_Error ? Exit_Stopped : Exit_Finished);
+                                                                       : (stopped ? Exit_Stopped : Exit_Finished);
 }
 
 }  // namespace tarnvale

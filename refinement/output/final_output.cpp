@@ -521,7 +521,7 @@ void Write_Contributions(int npatt, int nph) {
 
 }  // namespace
 
-void Write_Final_Output(int phase_limit) {
+Step_Status Write_Final_Output(int phase_limit) {
   const int nph = std::min({PCR.Nph, phase_limit, Final_Max_Phases});
   const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
   const int n_par = PCR.Num_Refined;
@@ -565,6 +565,7 @@ void Write_Final_Output(int phase_limit) {
   quellix::system::Close_Unit(Microstructure_Unit);
   Write_Contributions(npatt, nph);
   Report_Array_Dimensions(Listing_Unit);
+  return Run_Error ? Step_Status::Run_Error : Step_Status::Done;
 }
 
 }  // namespace tarnvale

@@ -10,6 +10,8 @@
 #include <array>
 #include <string>
 #include <vector>
+
+#include "base/step_status.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -58,7 +60,15 @@ void Clear_Phase_Pattern_Summary();
 
 // The final output of a run, once, after the cycles or a global search; phase_limit is the
 // phase-count limit of the model (16).
-void Write_Final_Output(int phase_limit);
+//   reads   the model and the pattern and reflection arrays as the cycles left them, the run
+//           statistics
+//   writes  the final listing and summary, the control file (through the writer, or diverted to
+//           .new), the pattern, reflection, results and exchange files the output switches ask
+//           for, and this file's module records (Phase_Pattern_Summary, Pattern_Extremes,
+//           TOF_IRF_Flags)
+// Returns Done, or Run_Error when Run_Error is set on return (an output that could not be put in
+// place, such as the control file).
+[[nodiscard]] Step_Status Write_Final_Output(int phase_limit);
 // The structure-exchange files of every phase (simple magnetic CIF, viewer scene or
 // structure-plot file), for pattern p of the final output.
 void Write_Phase_Structure_Files(int p);

@@ -795,9 +795,16 @@ bool Read_Scattering_Factors() {
   return true;
 }
 
+// What the reader's state says of the reading: the run error first, then the line decoder's.
+Step_Status Reading_Status() {
+  if (Run_Error) return Step_Status::Run_Error;
+  if (FindFMT_Error_Code != 0) return Step_Status::Format_Error;
+  return Step_Status::Done;
+}
+
 }  // namespace
 
-void Read_PCR_File(std::optional<int> option) {
+Step_Status Read_PCR_File(std::optional<int> option) {
   FindFMT_Error_Code = 0;
   quellix::strings::Reset_FindFMT_State();
   PCR_Echo_Unit = 0;
@@ -805,22 +812,23 @@ void Read_PCR_File(std::optional<int> option) {
   PCR_Reading r;
   if (!Read_First_Lines(r) || !Prepare_Arrays(r) || !Read_Global_Flags(r) || !Read_Data_File_Names() ||
       !Read_Counts_And_Resolution_Files(r) || !Read_Output_Switches(r, option))
-    return;
+    return Reading_Status();
   Adjust_By_Run_Kind();
   if (!Read_Wavelength_Lines() || !Read_Cycle_Control(r) || !Read_Background_And_Excluded_Regions() ||
       !Read_Scattering_Factors())
-    return;
+    return Reading_Status();
 
   // The pattern and phase blocks, the symmetry constraints and the plot range.
   Read_Pattern_And_Phase_Blocks();
-  if (Failed() || Run_Error) return;
+  if (Failed() || Run_Error) return Reading_Status();
   Apply_Symmetry_Constraints();
-  if (Failed() || Run_Error) return;
+  if (Failed() || Run_Error) return Reading_Status();
   Read_Plot_Range();
   if (PCR_Echo_Unit > 0) {
     quellix::system::Close_Unit(PCR_Echo_Unit);
     PCR_Echo_Unit = 0;
   }
+  return Reading_Status();
 }
 
 }  // namespace tarnvale

@@ -423,7 +423,18 @@ void Fix_Zero_Variance_Points(int pattern) {
   }
 }
 
-void Prepare_Refinement() {
+namespace {
+
+// What the run's state says of the set-up: the run error first, then the second decoding's.
+Step_Status Setup_Status() {
+  if (Run_Error) return Step_Status::Run_Error;
+  if (quellix::strings::FindFMT_Error_Code > 0) return Step_Status::Format_Error;
+  return Step_Status::Done;
+}
+
+}  // namespace
+
+Step_Status Prepare_Refinement() {
   const int npat = PCR.NPATT;
   // Laue data and integrated intensities are read anew by every run.
   Reset_Laue_State();
@@ -528,7 +539,7 @@ void Prepare_Refinement() {
   Decode_Refinement_Codes();
   if (quellix::strings::FindFMT_Error_Code != 0) {
     Write_Screen_Message(" => W A R N I N G : error after modifying codes! ");
-    return;
+    return Setup_Status();
   }
   // 23. Final checks.
   Flag_Phases_Without_Atom_Codes();
@@ -538,7 +549,7 @@ void Prepare_Refinement() {
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");
   for (int p = 1; p <= npat; ++p)
-    if (std::abs(PCR_Patterns[p].Job) >= 2) return;
+    if (std::abs(PCR_Patterns[p].Job) >= 2) return Setup_Status();
   if (std::abs(PCR.Cry) < 2) Check_Normal_Matrix_Holes(PCR.Num_Refined);
   if (PCR.Cry == Cry_Profile)
     for (int p = 1; p <= npat; ++p)
@@ -548,6 +559,7 @@ void Prepare_Refinement() {
   if (PCR.Sym == 1) quellix::system::Close_Unit(Symmetry_Unit);
   Free_Tables();
   Set_Calculation_Modes();
+  return Setup_Status();
 }
 
 }  // namespace tarnvale

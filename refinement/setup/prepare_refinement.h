@@ -3,14 +3,23 @@
 // scattering set-up and reflection lists) and the closing checks.
 #pragma once
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // The whole set-up of a run, once, after the control file has been read: tables and codes,
 // the listing's account of the run, the patterns (data or grids, backgrounds), every phase with
-// its reflection lists, the second decoding of the codes and the final checks. Stops through
-// the stop box; returns with the model ready for the cycles (or with the error count of the
-// second decoding set).
-void Prepare_Refinement();
+// its reflection lists, the second decoding of the codes and the final checks.
+//   reads   the model as read (PCR, PCR_Patterns, PCR_Phases, PCR_Atoms), the data files of the
+//           patterns, the reflection, profile-points and integrated-intensity files named
+//   writes  the pattern arrays (TXV, Y, VAR, BK), the set-up's state (base/setup_state.h: the
+//           patterns' marks, calculation modes, species and site data), each phase's symmetry,
+//           the reflection arrays of every phase, the codes decoded into parameter numbers
+//           (NAMPAR, VLIM1, VLIM2), the listing (unit 7)
+// Stops through the stop box on a fault it cannot go on from. Returns Done with the model ready
+// for the cycles, Format_Error when the second decoding of the codes failed (FindFMT_Error_Code
+// above 0, with its message lines) or Run_Error when Run_Error was set.
+[[nodiscard]] Step_Status Prepare_Refinement();
 
 // Per phase and pattern: working widths and cell matrix, the reflection list generated or read,
 // the plot range, the anode of the phase, its scattering coefficients and the multiplicity in

@@ -156,8 +156,9 @@ class Felvarin : public ::testing::Test {
     tarnvale::Data_File(1) = code;
     tarnvale::Open_Run_File(1);
     ASSERT_FALSE(tarnvale::Run_Error) << tarnvale::Run_Error_Message;
-    tarnvale::Read_PCR_File();
+    const tarnvale::Step_Status status = tarnvale::Read_PCR_File();
     quellix::system::Close_Unit(1);
+    EXPECT_EQ(status, tarnvale::Step_Status::Done);
     std::string messages;
     for (int i = 0; i < quellix::strings::FindFMT_Messages.Count; ++i)
       messages += quellix::strings::FindFMT_Messages.Lines[i] + "\n";

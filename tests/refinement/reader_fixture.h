@@ -54,16 +54,21 @@ class Work_Directory : public ::testing::Test {
   }
 
   // Writes code.pcr and reads it as a run does; the data file of pattern 1 is named so that no
-  // answer is asked for. Returns FindFMT's error code.
+  // answer is asked for. Returns FindFMT's error code, after checking that the reader's status
+  // says what its state says.
   static int Read_Control_File(const std::string& code, const std::string& text) {
     Write(code + ".pcr", text);
     Run_File_Names[1] = code;
     if (Data_File(1).empty()) Data_File(1) = code;
     Open_Run_File(1);
     EXPECT_FALSE(Run_Error) << Run_Error_Message;
-    Read_PCR_File();
+    const Step_Status status = Read_PCR_File();
     quellix::system::Close_Unit(1);
-    return quellix::strings::FindFMT_Error_Code;
+    const int error = quellix::strings::FindFMT_Error_Code;
+    const Step_Status expected =
+        Run_Error ? Step_Status::Run_Error : (error != 0 ? Step_Status::Format_Error : Step_Status::Done);
+    EXPECT_EQ(status, expected) << "FindFMT error " << error << ", run error " << Run_Error;
+    return error;
   }
 
   static std::string Messages() {

@@ -25,9 +25,7 @@ void Observe_Current_Model() {
   const int ncy = PCR.NCY;
   pat.Job = 2;
   PCR.NCY = 1;
-  int status = 0;
-  Run_LSQ_Cycles(status, PCR.Num_Refined);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   float ymax = 0.0f;
   for (int i = 1; i <= pat.NPTS; ++i) {
@@ -67,9 +65,7 @@ TEST_P(Refine_Back, SimulatedPatternRefinesToItsModel) {
   ph.PAR(7, 1) = ph.PAR(8, 1) = ph.PAR(6, 1);
   PCR.NCY = 30;
   PCR.Eps = 0.01f;
-  int status = 0;
-  Run_LSQ_Cycles(status, PCR.Num_Refined);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
   EXPECT_EQ(Current_Cycle, PCR.NCY) << "the run did not converge";
   for (std::size_t j = 0; j < rc.items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
@@ -122,9 +118,7 @@ TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
   PCR.NCY = 0;
   Current_Cycle = -5;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.YC(i, 1) = 123.0f;
-  int status = 0;
-  Run_LSQ_Cycles(status, PCR.Num_Refined);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
   EXPECT_EQ(Current_Cycle, -5);
   EXPECT_EQ(PCR_Phases[1].PAR(1, 1), scale);
   EXPECT_EQ(Refined_Params.VX[1], 0.0f);
@@ -141,9 +135,7 @@ TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {
   testing::Make_CW_Run(5);
   Observe_Current_Model();
   PCR.NCY = 10;
-  int status = 0;
-  Run_LSQ_Cycles(status, 0);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Run_LSQ_Cycles(0), Step_Status::Done);
   EXPECT_EQ(Current_Cycle, 10);
   EXPECT_EQ(Condition_Number, 0.0f);
   EXPECT_GT(Points_With_Reflections[1], 0);
@@ -156,9 +148,7 @@ TEST(LSQ_Cycles, VanishingDiagonalEndsTheRunWithStatusOne) {
   Observe_Current_Model();
   PCR.NCY = 3;
   PCR.Pcr = 0;  // the stop would otherwise save the state as ".new" in the working folder
-  int status = 0;
-  Run_LSQ_Cycles(status, PCR.Num_Refined);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Cycles_Failed);
 }
 
 // Chi2 of a pattern with more parameters than points under its reflections: the term keeps a
@@ -182,8 +172,7 @@ TEST(LSQ_Cycles, FirstNegativeShiftIsNotDamped) {
   const float truth = PCR_Phases[1].PAR(1, 1);
   PCR_Phases[1].PAR(1, 1) = truth * 1.5f;  // the first shift is negative
   PCR.NCY = 1;
-  int status = 0;
-  Run_LSQ_Cycles(status, 1);
+  EXPECT_EQ(Run_LSQ_Cycles(1), Step_Status::Done);
   // Scale enters linearly: one undamped step lands on the true value.
   EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), truth, 1.0e-3f * truth);
 }
@@ -224,8 +213,7 @@ TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
   Refl_Arrays.IREFS(nr, 1) = code;
   // Keep its position and width: the ordering puts it where its first-wavelength values were.
   PCR_Patterns[1].Job = 2;
-  int status = 0;
-  Run_LSQ_Cycles(status, 0);
+  EXPECT_EQ(Run_LSQ_Cycles(0), Step_Status::Done);
   const float t = Refl_Arrays.REFS(nr, 2, 1);
   int changed = 0;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
@@ -243,9 +231,7 @@ TEST(LSQ_Cycles, ZeroVarianceIsFloored) {
   Observe_Current_Model();
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.VAR(i, 1) = 0.0f;
   PCR.NCY = 1;
-  int status = 0;
-  Run_LSQ_Cycles(status, 1);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Run_LSQ_Cycles(1), Step_Status::Done);
   EXPECT_TRUE(std::isfinite(Refined_Params.RJAC(1, 1)));
   EXPECT_TRUE(std::isfinite(PCR_Patterns[1].GLB[14]));
 }
@@ -293,9 +279,7 @@ TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {
   pat.GLB[15] = 0.0f;
   PCR.NCY = 40;
   PCR.Eps = 0.05f;
-  int status = 0;
-  Run_LSQ_Cycles(status, PCR.Num_Refined);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
   for (std::size_t j = 0; j + 1 < items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
     const float sigma = std::sqrt(std::fabs(Refined_Params.RJAC(q, q)));

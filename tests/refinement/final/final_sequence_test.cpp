@@ -223,7 +223,7 @@ TEST_F(Final_Sequence, FitThatGotWorseIsDivertedToTheNewFileWithThreeWarnings) {
   PCR_Patterns[1].Job = 0;
   Chi2_Initial = 10.0f;
   Chi2_Current = 13.0f;
-  Write_Final_Output(16);
+  EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
   EXPECT_TRUE(std::filesystem::exists(Dir() + "/run.new"));
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/run.pcr"));
   EXPECT_EQ(PCR.Pcr, 2);
@@ -247,7 +247,7 @@ TEST_F(Final_Sequence, CalculatedPatternOrNoRewriteKeepsThePcrSwitch) {
     PCR_Patterns[1].Job = c.job;
     Chi2_Initial = 10.0f;
     Chi2_Current = 13.0f;
-    Write_Final_Output(16);
+    EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
     EXPECT_EQ(std::filesystem::exists(Dir() + "/run.pcr"), c.pcr_file) << c.pcr << " " << c.job;
     EXPECT_EQ(std::filesystem::exists(Dir() + "/run.new"), c.new_file) << c.pcr << " " << c.job;
     EXPECT_EQ(PCR.Pcr, c.pcr);
@@ -270,7 +270,7 @@ TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) 
   PCR_Phases[1].Contrib[1] = PCR_Phases[1].Contrib[2] = 1;
   Fill_Reflections(1, 1, 1, 2);
   Fill_Reflections(2, 1, 1, 2);
-  Write_Final_Output(16);
+  EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
   // Each bank has its own file, named after the run, with one bank head and one END.
   for (int p = 1; p <= 2; ++p) {
     const auto irf = Lines_Of(Read_Text(TOF_IRF_File_Name(p)));
@@ -301,7 +301,7 @@ TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   Set_Phase(1, "P 1", 4.0f);
   Fill_Reflections(1, 1, 1, 2);
   Fill_Reflections(2, 1, 1, 2);
-  Write_Final_Output(16);
+  EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
   const auto irf = Lines_Of(Read_Text(TOF_IRF_File_Name(1)));
   const bool second = std::filesystem::exists(TOF_IRF_File_Name(2));
   std::filesystem::current_path(cwd);
@@ -359,7 +359,7 @@ TEST_F(Final_Sequence, AnomalousDifferenceOfAPatternAgainstItsReference) {
   }
   PCR_Patterns[1].Anm = 1;
   PCR_Patterns[2].Anm = -1;
-  Write_Final_Output(16);
+  EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
   const auto screen = Lines_Of(Screen());
   EXPECT_NE(std::find(screen.begin(), screen.end(), " =>  Calculating Anomalous_Difference_Patterns"), screen.end());
   bool pgf = false;
