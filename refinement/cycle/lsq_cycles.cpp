@@ -34,6 +34,7 @@
 #include "output/cycle_listing.h"
 #include "cycle/orx_scene.h"
 #include "cycle/r_factors.h"
+#include "output/final_output.h"
 #include "profiles/pseudo_voigt.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -266,21 +267,23 @@ void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previou
 bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cry >= 1); }
 
 // A run whose numbers are no longer finite stops: the first refined parameter whose value or
-// deviation is NaN or infinite is named (with its cycle), else a Chi2 or calculated pattern that
-// is not finite. Nothing of the state is written: the control file read stays as it was, and the
-// run ends without final output (status 3). False when the state is finite.
-bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
+// deviation is NaN or infinite is named (with the stage of the run), else the cost (the Chi2 of a
+// cycle, the R-factor of a search) or a calculated pattern that is not finite. Nothing of the
+// state is written: the control file read stays as it was, and the run ends without final output
+// (status 3). False when the state is finite.
+bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost) {
   const Refined_Params_Type& rp = Refined_Params;
   std::string reason;
   const int last = std::min<int>(npar, Exists(rp.VALX) ? static_cast<int>(rp.VALX.size()) - 1 : 0);
   for (int p = 1; p <= last && reason.empty(); ++p) {
     const bool value = !std::isfinite(rp.VALX[p]);
     if (value || !std::isfinite(rp.SVALX[p]))
-      reason = quellix::system::Write_Format("(a,i4,a,a,a,i4,a)", " => At cycle", c, " parameter ", Trimmed_Name(p),
+      reason = quellix::system::Write_Format("(a,a,a,a,i4,a)", std::string(stage), " parameter ", Trimmed_Name(p),
                                              " (no.", p, value ? ") is not finite" : ") has a deviation not finite");
   }
-  if (reason.empty() && check_chi2 && !std::isfinite(chi2))
-    reason = quellix::system::Write_Format("(a,i4,a)", " => At cycle", c, " the Chi2 is not finite");
+  if (reason.empty() && check_cost && !std::isfinite(cost))
+    reason = quellix::system::Write_Format("(a,a,a,a)", std::string(stage), " the ", std::string(cost_name),
+                                           " is not finite");
   if (reason.empty() && PCR.Cry == Cry_Profile) {
     const Pattern_Arrays_Type& pa = Pattern_Arrays;
     for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
@@ -288,10 +291,26 @@ bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
       const int npts = std::min<int>(PCR_Patterns[n].NPTS, pa.YC.n1);
       for (int i = 1; i <= npts; ++i) {
         if (std::isfinite(pa.YC(i, n))) continue;
-        reason = quellix::system::Write_Format("(a,i4,a,i3,a,i7)", " => At cycle", c, " the calculated pattern", n,
+        reason = quellix::system::Write_Format("(a,a,i3,a,i7)", std::string(stage), " the calculated pattern", n,
                                                " is not finite at point", i);
         break;
       }
+    }
+  }
+  // The intensities the reflection listings print, as they print them.
+  for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
+    if (!Active(n) || n > Refl_Arrays.IREFS.n2) continue;
+    int slots = 0;
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[n][k];
+    slots = std::min<int>(slots, Refl_Arrays.IREFS.n1);
+    for (int j = 1; j <= slots; ++j) {
+      const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase;
+      if (k < 1 || k > std::min(PCR.Nph, PCR_Max_Phases)) continue;
+      const Final_Reflection r = Final_Reflection_Values(n, k, j);
+      if (std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
+      reason = quellix::system::Write_Format("(a,a,i6,a,i3,a,i3,a)", std::string(stage), " the intensity of reflection",
+                                             j, " of phase", k, " in pattern", n, " is not finite");
+      break;
     }
   }
   if (reason.empty()) return false;
@@ -305,6 +324,11 @@ bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
   Set_Run_Error(reason);
   Run_Not_Finite = true;
   return true;
+}
+
+bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
+  return Stop_On_Non_Finite_At(quellix::system::Write_Format("(a,i4)", " => At cycle", c), npar, "Chi2", chi2,
+                               check_chi2);
 }
 
 bool Shift_Convergence_Test() {

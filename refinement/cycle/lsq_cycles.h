@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "base/step_status.h"
@@ -51,6 +52,15 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
 // an accepted shift other than 0 is never damped.
 void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
                              int npar);
+
+// Stops a run whose numbers are no longer finite (the run then ends with status 3, no final
+// output and its control file as read): names the first refined parameter 1..npar whose value or
+// deviation is not finite, else the cost (when check_cost) or the first calculated point of a
+// profile pattern that is not finite. The stage heads the message (" => At cycle   3",
+// " => After the simulated annealing"). False when all is finite.
+bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost);
+// The same at cycle c of the least squares, the cost being the Chi2.
+bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2);
 
 // The pattern holds integrated intensities rather than a profile.
 bool Pattern_Integrated(int n);

@@ -118,10 +118,10 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Unsound_End_Diverts = false;
   if (std::abs(PCR.Cry) == Cry_Annealing) {
     int pattern = 1, n = PCR.Nre;
-    Run_Simulated_Annealing(pattern, n);
+    cycles_failed = !Run_Simulated_Annealing(pattern, n);
   } else if (std::abs(PCR.Cry) == Cry_Monte_Carlo) {
     int pattern = 1;
-    Run_MonteCarlo_Search(pattern);
+    cycles_failed = !Run_MonteCarlo_Search(pattern);
   } else {
     cycles_failed = Run_LSQ_Cycles(PCR.Num_Refined) == Step_Status::Cycles_Failed;
   }

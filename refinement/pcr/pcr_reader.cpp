@@ -127,7 +127,15 @@ void Read_Plot_Range() {
   if (have) {
     float th1 = 0, th2 = 0;
     int pattern = 0;
-    if (quellix::system::Read_List(line, th1, th2, pattern) == 0) {
+    const int status = quellix::system::Read_List(line, th1, th2, pattern);
+    // A line that ends early keeps the defaults; a field that is no number of its kind is refused.
+    if (status != 0 && status != quellix::system::IO_End_Of_File) {
+      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                       {" The plot range and the pattern to plot are not two numbers and a pattern number:",
+                        std::string(quellix::strings::Trim_Right(line.substr(0, 130)))});
+      return;
+    }
+    if (status == 0) {
       if (!std::isfinite(th1) || !std::isfinite(th2)) {
         Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                          {" The plot range is not a pair of finite numbers:",

@@ -516,6 +516,7 @@ void Read_Phase_Space_Group(int ph) {
     if (sg::Symmetry_Error_Flag) {
       Add_Reader_Error_Line("  Error in the space group symbol of phase " + Int_Text(ph, 2) + ": " +
                             sg::Symmetry_Error_Text);
+      Add_Reader_Error_Line(Check_Line_Message());
       sg::Reset_Error_Symmetry();
       return;
     }
@@ -526,6 +527,18 @@ void Read_Phase_Space_Group(int ph) {
     return;
   } else {
     m.SpG_Input_Kind = 2;
+    // The listed operators make the group; the symbol gives their lattice and is echoed as the
+    // group's name in every output, so it has to read as a space group itself.
+    sg::Spg_Type named;
+    sg::Reset_Error_Symmetry();
+    sg::Set_SpaceGroup(m.SpG_Symbol, named);
+    if (sg::Symmetry_Error_Flag) {
+      Add_Reader_Error_Line("  Error in the space group symbol (for hkl generation) of phase " + Int_Text(ph, 2) +
+                            ": " + sg::Symmetry_Error_Text);
+      Add_Reader_Error_Line(Check_Line_Message());
+      sg::Reset_Error_Symmetry();
+      return;
+    }
   }
   m.Lattice_Factor_Sq = 1;
   m.Lattice_Factor = 1.0f;

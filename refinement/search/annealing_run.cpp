@@ -7,6 +7,7 @@
 #include "search/annealing_files.h"
 #include "search/annealing_phase.h"
 #include "search/configuration_blocks.h"
+#include "cycle/lsq_cycles.h"
 #include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -31,13 +32,13 @@ void Tell(const std::string& text) {
 
 }  // namespace
 
-void Run_Simulated_Annealing(int& pattern, int& n) {
+bool Run_Simulated_Annealing(int& pattern, int& n) {
   PCR_Run_Settings_Type& s = PCR_Settings;
   std::string note;
   if (const std::string why = Check_SA_Controls(s, n, note); !why.empty()) {
     Tell(why);
     Show_Stop_Warning(" " + why, 1);
-    return;
+    return true;
   }
   if (!note.empty()) Tell(note);
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
@@ -82,9 +83,13 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
     Bragg_R_Table[p][pattern] = out.Final;
   }
   Close_SA_Files();
+  // A search whose numbers left the reals writes no configuration and no final output.
+  if (Stop_On_Non_Finite_At(" => After the simulated annealing", PCR.Num_Refined, "best cost", best.Cost[1], true))
+    return false;
   Write_Configuration_PCR(pattern, best);
   const int ipr = PCR_Patterns[pattern].Ipr;
   if (ipr == -1 || ipr == -2) Write_SA_Profile_Listing();
+  return true;
 }
 
 }  // namespace tarnvale
