@@ -14,6 +14,17 @@ namespace tarnvale {
 void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt = true);
 void Warn_Biso_And_Occupation(int a);
 void Warn_Moments(int a);
+
+// Beyond these magnitudes a value is none of its quantity: Biso in A^2, the occupancy (the
+// site's share times its chemical occupancy), a moment component in muB (or an angle of its
+// spherical components, in degrees).
+inline constexpr float Biso_Limit = 5000.0f;
+inline constexpr float Occupancy_Limit = 1000.0f;
+inline constexpr float Moment_Limit = 1.0e4f;
+// The warnings above, then false with an input error at the given line when Biso or the
+// occupancy (Atom_Par 4 and 5), or a moment component (Atom_Par 6 to 11), is beyond its limit.
+bool Check_Biso_And_Occupation(int a, int line);
+bool Check_Moments(int a, int line);
 void Warn_Betas(int a);
 
 // The text of the fetched line from its first "#" (80 characters kept); nothing without "#".

@@ -9,6 +9,7 @@
 #include "pcr/phase_readers.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
+#include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {
@@ -103,6 +104,34 @@ void Warn_Moments(int a) {
       Warn(" Warning!!, Some magnetic moment component of atom ", a, " exceeds 14 muB!");
 }
 
+namespace {
+
+bool Within_Limit(int a, int k, float limit, std::string_view quantity, int line) {
+  const float v = PCR_Atoms[a].Atom_Par[k];
+  if (std::fabs(v) <= limit) return true;
+  Set_PCR_Error_At(
+      100, line,
+      {" The " + std::string(quantity) + " of atom " + std::string(qs::Trim_Right(PCR_Atoms[a].Atom)) + " (no." +
+           Int_Text(a, 4) + ") is " + quellix::system::Write_Format("(g12.5)", v),
+       "   which is beyond the magnitude its quantity can have: " + Int_Text(static_cast<long long>(limit), 1)});
+  return false;
+}
+
+}  // namespace
+
+bool Check_Biso_And_Occupation(int a, int line) {
+  Warn_Biso_And_Occupation(a);
+  return Within_Limit(a, 4, Biso_Limit, "isotropic displacement factor (Biso)", line) &&
+         Within_Limit(a, 5, Occupancy_Limit, "occupancy", line);
+}
+
+bool Check_Moments(int a, int line) {
+  Warn_Moments(a);
+  for (int k = 6; k <= 11; ++k)
+    if (!Within_Limit(a, k, Moment_Limit, "magnetic moment component " + std::to_string(k - 5), line)) return false;
+  return true;
+}
+
 void Warn_Betas(int a) {
   for (int k = 13; k <= 18; ++k)
     if (std::fabs(PCR_Atoms[a].Atom_Par[k]) > 0.5f)
@@ -160,6 +189,7 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
     if (!Read_Data_Line("64iiffffffff", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], p[6],
                         p[7], p[8]))
       return;
+    const int first_line = qs::FindFMT_Line_Number;
     Take_Atom_Comment(a);
     if (f.Nvk == 0) atom.Vek = 0;
     if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
@@ -167,8 +197,8 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
     if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[13], c[14], c[15], c[12])) return;
     if (!Mark_Magnetic_Vector(ph, a)) return;
     Warn_Coordinates(ph, a, true);
-    Warn_Biso_And_Occupation(a);
-    if (f.Jbt == Jbt_Magnetic) Warn_Moments(a);
+    if (!Check_Biso_And_Occupation(a, first_line)) return;
+    if (f.Jbt == Jbt_Magnetic && !Check_Moments(a, first_line)) return;
     Warn_Betas(a);
   }
 }

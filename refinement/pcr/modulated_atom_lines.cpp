@@ -50,7 +50,7 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
     }
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, true);
-    Warn_Biso_And_Occupation(a);
+    if (!Check_Biso_And_Occupation(a, quellix::strings::FindFMT_Line_Number)) return;
     if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
     if (!Mark_Magnetic_Vector(ph, a)) return;
     const int nt = atom.N_t;
@@ -61,7 +61,7 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
       if (!Read_Beta_Block(a)) return;
     } else if (nt != 0) {
       if (!Read_Data_Line("fffffff", p[6], p[7], p[8], p[9], p[10], p[11], p[12])) return;
-      Warn_Moments(a);
+      if (!Check_Moments(a, quellix::strings::FindFMT_Line_Number)) return;
       if (!Read_Data_Line("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12])) return;
     }
     for (int j = 1; j <= atom.Nki; ++j) {

@@ -129,7 +129,7 @@ void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
       return;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, true);
-    Warn_Biso_And_Occupation(a);
+    if (!Check_Biso_And_Occupation(a, qs::FindFMT_Line_Number)) return;
     if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
     const int nt = atom.N_t;
     if (nt == 2 || nt == 3) {
@@ -161,7 +161,7 @@ void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
     if (f.Nvk == 0) atom.Vek = 0;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, false, false);
-    Warn_Biso_And_Occupation(a);
+    if (!Check_Biso_And_Occupation(a, qs::FindFMT_Line_Number)) return;
     if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
     const int nt = atom.N_t;
     if (nt == 1 || nt == 3 || nt == -3) {

@@ -30,6 +30,9 @@
 namespace tarnvale {
 namespace {
 
+inline constexpr float Relaxation_Factor_Limit = 2.0f;  // largest relaxation factor of a shift
+inline constexpr float MuR_Limit = 100.0f;              // largest absorption muR (either sign)
+
 using quellix::strings::FindFMT_Error_Code;
 
 bool Failed() { return FindFMT_Error_Code != 0; }
@@ -613,6 +616,13 @@ bool Read_Wavelength_Lines() {
                             p.muR[2])) {
           return false;
         }
+        // Beyond a muR of 100 no diffracted beam leaves the sample.
+        if (std::fabs(p.muR[1]) > MuR_Limit || std::fabs(p.muR[2]) > MuR_Limit) {
+          Set_PCR_Error_At(100, FindFMT_Line_Number,
+                           {" The absorption muR of pattern " + std::to_string(u) + " is not between -100 and 100:",
+                            quellix::system::Write_Format("(2g12.5)", p.muR[1], p.muR[2])});
+          return false;
+        }
         // With a resolution file, the wavelengths, Cthm and polarisation it gave are kept.
         const IRF_Type& irf = IRF[u];
         const bool from_irf = p.Res != 0;
@@ -620,6 +630,14 @@ bool Read_Wavelength_Lines() {
           p.Lambda1 = lambda1;
           p.Lambda2 = lambda2;
           p.Ratio[2] = ratio;
+        }
+        // Every angle and d-spacing divides by the wavelength, and by the second one that has a share.
+        if (!(p.Lambda1 > 0.0f) || (p.Ratio[2] != 0.0f && !(p.Lambda2 > 0.0f))) {
+          Set_PCR_Error_At(100, FindFMT_Line_Number,
+                           {" The wavelengths of pattern " + std::to_string(u) +
+                                " are not positive (Lambda1, and Lambda2 when Ratio is not 0):",
+                            quellix::system::Write_Format("(3g12.5)", p.Lambda1, p.Lambda2, p.Ratio[2])});
+          return false;
         }
         if (!(from_irf && irf.Cthm_From_IRF)) p.Cthm = cthm;
         if (!(from_irf && irf.Polar_From_IRF)) p.Rpolarz = rpolarz;
@@ -697,6 +715,15 @@ bool Read_Cycle_Control(const PCR_Reading& r) {
       store_range(PCR_Patterns[j], r);
       if (!Check_Calculated_Range(j, FindFMT_Line_Number)) return false;
     }
+  }
+  // A relaxation factor scales every shift of its family: a negative one turns the shifts round,
+  // and one above 2 overshoots even a linear minimum by more than the step itself.
+  for (const float factor : {PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl}) {
+    if (factor >= 0.0f && factor <= Relaxation_Factor_Limit) continue;
+    Set_PCR_Error_At(100, ncy_line,
+                     {" A relaxation factor (R_at, R_an, R_pr, R_gl) is not between 0 and 2:",
+                      quellix::system::Write_Format("(4g12.5)", PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)});
+    return false;
   }
   // The convergence factor is held at its limit; no cycle count below 1 means a calculation of
   // the pattern from the model without any cycle.
