@@ -3,10 +3,12 @@
 turn is replaced by NaN, an infinity, zero, a negative value, a huge value and a count beyond
 the integer range, and reports the runs that show undefined behaviour (a sanitizer's
 "runtime error" or an AddressSanitizer report), that end with status 0 while an output file
-holds NaN or an infinity, that were killed by a signal, that did not end in time, or that changed the input file.
+or the screen (standard output) holds NaN or an infinity, that were killed by a signal, that
+did not end in time, or that changed the input file.
 
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
-                            [--stdin] [--rewrites] [--comment TEXT]... [--jobs N] [--lines FIRST-LAST]...
+                            [--stdin] [--rewrites] [--comment TEXT]... [--symbol TEXT]... [--jobs N]
+                            [--lines FIRST-LAST]...
 
 PROGRAM is the executable (the sanitizer build's, for undefined behaviour), INPUT the example
 file; the program runs in a scratch folder holding the changed copy under the same name, with
@@ -16,9 +18,10 @@ standard input (for programs that only hold a dialogue) and no file is written. 
 the program rewrites its input by design (the refinement's control file): a change is not
 reported, and the input, when rewritten, is searched for NaN and infinities with the outputs. The
 numbers of a line after a --comment text (the control file's "!") are left as they are, since a
-program copies its comments unread. --jobs runs
-that many programs at a time; --lines keeps the numbers of those lines only (from 1). Exit
-status 1 when any run is reported.
+program copies its comments unread. The lines that hold a --symbol text are symbols, not numbers
+(the control file's space-group lines: "P -1" made "P nan" is the group P n a n), and are left
+as they are. --jobs runs that many programs at a time; --lines keeps the numbers of those lines
+only (from 1). Exit status 1 when any run is reported.
 """
 import argparse
 import concurrent.futures
@@ -39,9 +42,17 @@ def in_comment(text, at, comments):
     return any(c in text[start:at] for c in comments)
 
 
-def variants(text, comments=()):
+def on_symbol_line(text, at, symbols):
+    start = text.rfind("\n", 0, at) + 1
+    end = text.find("\n", at)
+    return any(s in text[start:end if end >= 0 else len(text)] for s in symbols)
+
+
+def variants(text, comments=(), symbols=()):
     for match in NUMBER.finditer(text):
         if comments and in_comment(text, match.start(), comments):
+            continue
+        if symbols and on_symbol_line(text, match.start(), symbols):
             continue
         for value in VALUES:
             if value == match.group(0):
@@ -81,7 +92,12 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
         if done.returncode < 0:
             faults.append(f"killed by signal {-done.returncode}")
         if done.returncode == 0:
-            for entry in os.listdir(work):
+            screen = done.stdout.lower()
+            if re.search(rb"(?<![a-z])nan(?![a-z])", screen):
+                faults.append("status 0 with NaN on the screen")
+            elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", screen):
+                faults.append("status 0 with an infinity on the screen")
+            for entry in sorted(os.listdir(work)):
                 if entry in {os.path.basename(o) for o in a.others}:
                     continue
                 if entry == name and not (a.rewrites and changed(path, before)):
@@ -115,6 +131,7 @@ def main():
     parser.add_argument("--stdin", action="store_true")
     parser.add_argument("--rewrites", action="store_true")
     parser.add_argument("--comment", action="append", default=[])
+    parser.add_argument("--symbol", action="append", default=[])
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--lines", action="append", default=[])
     a = parser.parse_args()
@@ -125,7 +142,7 @@ def main():
     args = a.arg if a.arg is not None else ([] if a.stdin else [name])
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
-    cases = [c for c in variants(original, a.comment)
+    cases = [c for c in variants(original, a.comment, a.symbol)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
     reported = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
