@@ -454,10 +454,11 @@ void Stop_Data_Reading(std::string_view message) {
 void Check_Point_Limit(int npts) {
   const int max_points = Run_Dimensions.MaxPOINT;
   if (npts <= max_points) return;
-  List_Line(qs::Write_Format("(a,i5,a)", " => Program can handle", max_points, " points, "));
-  List_Line(qs::Write_Format("(22x,i5,a)", npts, " points were input"));
-  Write_Screen_Message(
-      qs::Write_Format("(a,i5,a,i5,a)", " => Program can handle", max_points, " points, ", npts, " points were input"));
+  // The counts in their own digits: a count of more than five digits is no row of stars.
+  List_Line(qs::Write_Format("(a,i0,a)", " => Program can handle ", max_points, " points, "));
+  List_Line(qs::Write_Format("(22x,i0,a)", npts, " points were input"));
+  Write_Screen_Message(qs::Write_Format("(a,i0,a,i0,a)", " => Program can handle ", max_points, " points, ", npts,
+                                        " points were input"));
   Stop_Data_Reading(" Too many points ");
 }
 

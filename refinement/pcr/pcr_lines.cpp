@@ -179,6 +179,17 @@ void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::stri
   }
 }
 
+bool Count_Within_Lines(long long count, std::string_view what) {
+  const long long left = quellix::system::Unit_Records_Left(PCR_File_Unit, count);
+  if (count <= left) return true;
+  const int line = quellix::system::Unit_Line_Number(PCR_File_Unit);
+  Set_PCR_Error_At(
+      100, line,
+      {quellix::system::Write_Format("(a,i0,a,a,a,i0,a)", " => The line ", line, " gives ", what, " ", count, ","),
+       quellix::system::Write_Format("(a,i0,a)", "    but only ", left, " line(s) follow it")});
+  return false;
+}
+
 std::string Text_And_Number(std::string_view text, int n) { return quellix::system::Write_Format("(a,i0)", text, n); }
 
 }  // namespace tarnvale

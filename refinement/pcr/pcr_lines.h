@@ -69,6 +69,12 @@ void Report_Control_File_End(std::string_view expected);
 // The same, with a last line naming the line of the control file to check.
 void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines);
 
+// A count the line last read gives of the lines after it (modes, rows of a table): true when so
+// many lines are left in the control file; otherwise the error names the line, the count and the
+// lines left, and nothing is sized from the count. A control file read from a stream that cannot
+// be positioned passes (the reading then stops at its end).
+bool Count_Within_Lines(long long count, std::string_view what);
+
 // The fields a line pattern of the decoder asks for, in words: "7 integers", "an integer,
 // 5 reals and a word".
 std::string Pattern_In_Words(std::string_view pattern);

@@ -1,6 +1,7 @@
 // The head of a phase block: name, commands, phase lines with the contributions to the patterns,
 // bond-valence lines, and the space-group line with the group or magnetic group it gives.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,14 +40,26 @@ std::string Cut(std::string_view text, std::size_t length) {
 
 // " Too many <what> for Phase: nnn # limited to: lll" when the count exceeds the limit, a negative
 // count named likewise; false (with the error set) when the count is refused.
-bool Count_Accepted(int count, int limit, std::string_view what, int ph) {
+// The lines of the current phase that give its counts: the first phase line (atoms, propagation
+// vectors), the line of the domains, and the line of each pattern (special reflections).
+struct Count_Lines {
+  int first = 0, more = 0;
+  std::array<int, PCR_Max_Patterns + 1> pattern{};
+};
+Count_Lines Phase_Count_Lines;
+
+// The message names the line that gave the count (the line last read when `line` is 0).
+bool Count_Accepted(int count, int limit, std::string_view what, int ph, int line = 0) {
+  const std::string check =
+      " => Please check your input file at line: " + Int_Text(line > 0 ? line : qs::FindFMT_Line_Number, 6) + " !";
   if (count > limit) {
-    Set_Reader_Error(" Too many " + std::string(what) + " for Phase: " + Int_Text(ph, 3) +
-                     " # limited to: " + Int_Text(limit, 3));
+    Set_Reader_Error(
+        " Too many " + std::string(what) + " for Phase: " + Int_Text(ph, 3) + " # limited to: " + Int_Text(limit, 3),
+        check);
     return false;
   }
   if (count < 0) {
-    Set_Reader_Error(" Negative number of " + std::string(what) + " for Phase: " + Int_Text(ph, 3));
+    Set_Reader_Error(" Negative number of " + std::string(what) + " for Phase: " + Int_Text(ph, 3), check);
     return false;
   }
   return true;
@@ -248,10 +261,13 @@ bool Profile_Function_Known(int ph, int npr) {
 
 bool Read_Phase_Lines(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
+  Phase_Count_Lines = {};
   if (PCR.NPATT == 1 && PCR.Single_Pattern_Form) {
     if (!Read_Data_Line("iiifffiiiiifiii", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1],
                         f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.Npr[1], f.More))
       return false;
+    Phase_Count_Lines.first = Phase_Count_Lines.more = qs::FindFMT_Line_Number;
+    Phase_Count_Lines.pattern[1] = qs::FindFMT_Line_Number;
     if (!Profile_Function_Known(ph, f.Npr[1])) return false;
     f.Jtyp[1] = PCR_Patterns[1].Job;
     if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[1] == Irf_Generated && PCR_Patterns[1].Job >= 2) {
@@ -262,6 +278,7 @@ bool Read_Phase_Lines(int ph) {
       if (!Read_Data_Line("iiiiiiffffiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[1], f.Rmua[1], f.Rmub[1],
                           f.Rmuc[1], f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains))
         return false;
+      Phase_Count_Lines.more = Phase_Count_Lines.pattern[1] = qs::FindFMT_Line_Number;
       if (f.N_Domains != 0) Any_Domains = true;
       f.Jtyp[1] = PCR_Patterns[1].Job;
     }
@@ -270,8 +287,10 @@ bool Read_Phase_Lines(int ph) {
   }
   if (!Read_Data_Line("iiiiiiifii", f.Nat, f.Dis, f.Ang, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More))
     return false;
+  Phase_Count_Lines.first = Phase_Count_Lines.more = qs::FindFMT_Line_Number;
   if (f.More != 0) {
     if (!Read_Data_Line("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.N_Domains)) return false;
+    Phase_Count_Lines.more = qs::FindFMT_Line_Number;
     if (f.N_Domains != 0) Any_Domains = true;
   }
   const int npatt = std::clamp(PCR.NPATT, 1, PCR_Max_Patterns);
@@ -284,6 +303,7 @@ bool Read_Phase_Lines(int ph) {
     if (f.Contrib[p] == 0) continue;
     const std::size_t q = p;
     if (!Read_Data_Line("iiiii", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q])) return false;
+    Phase_Count_Lines.pattern[q] = qs::FindFMT_Line_Number;
     if (!Profile_Function_Known(ph, f.Npr[q])) return false;
     if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] == Irf_Generated && PCR_Patterns[q].Job >= 2) {
       Without_Atoms_Error(ph, p);
@@ -568,15 +588,17 @@ void Read_Phase_Header(int ph, int& nat) {
   if (!Read_Phase_Lines(ph)) return;
 
   // Counts that size tables of the model.
+  const Count_Lines& at = Phase_Count_Lines;
   if (f.Nat < 0 || f.Nat > PCR_Max_Atoms - Atom_Offset(ph)) {
     Set_Reader_Error(" Too many atoms in the phases up to Phase: " + Int_Text(ph, 3) +
-                     " # limited to: " + Int_Text(PCR_Max_Atoms, 3));
+                         " # limited to: " + Int_Text(PCR_Max_Atoms, 3),
+                     " => Please check your input file at line: " + Int_Text(at.first, 6) + " !");
     return;
   }
-  if (!Count_Accepted(f.N_Domains, Max_Domains, "domains", ph)) return;
-  if (!Count_Accepted(std::abs(f.Nvk), Max_Propagation_Vectors, "propagation vectors", ph)) return;
+  if (!Count_Accepted(f.N_Domains, Max_Domains, "domains", ph, at.more)) return;
+  if (!Count_Accepted(std::abs(f.Nvk), Max_Propagation_Vectors, "propagation vectors", ph, at.first)) return;
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
-    if (!Count_Accepted(f.Nsp_Ref[p], PCR_Max_Profile_Parameters, "special reflections", ph)) return;
+    if (!Count_Accepted(f.Nsp_Ref[p], PCR_Max_Profile_Parameters, "special reflections", ph, at.pattern[p])) return;
 
   m.Shubnikov_Input = (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic && f.Isy == Isy_Shubnikov) || f.Jbt == -Jbt_Modes;
   if (std::abs(f.Jbt) == Jbt_Modes) Fix_Mode_Phase_Name(f.Phase_Name);

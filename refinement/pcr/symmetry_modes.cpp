@@ -13,6 +13,7 @@
 #include "strings/string_utilities.h"
 #include "system/list_directed.h"
 #include "pcr/pcr_codes.h"
+#include "pcr/pcr_lines.h"
 
 namespace tarnvale {
 
@@ -154,6 +155,7 @@ void Read_Symmetry_Modes(int ph) {
     Set_Reader_Error(" Number of vector modes equal to ZERO ! ");
     return;
   }
+  if (!Count_Within_Lines(f.N_vector_modes, "the number of vector modes")) return;
   if (!Prepare_Mode_Table(Vector_Modes, ph, f.N_vector_modes, previous ? previous->N_vector_modes : 0,
                           "N_vector_modes"))
     return;
@@ -163,6 +165,7 @@ void Read_Symmetry_Modes(int ph) {
 
   if (f.Jbt == -Jbt_Modes) {
     if (!Read_Data_Line("8i", keyword, f.N_magnetic_modes)) return;
+    if (!Count_Within_Lines(f.N_magnetic_modes, "the number of magnetic modes")) return;
     if (!Prepare_Mode_Table(Magnetic_Modes, ph, f.N_magnetic_modes, previous ? previous->N_magnetic_modes : 0,
                             "N_vector_modes"))
       return;
@@ -179,6 +182,7 @@ void Read_Symmetry_Modes(int ph) {
       return;
     }
     f.N_scalar_modes = n;
+    if (n >= 1 && !Count_Within_Lines(n, "the number of scalar modes")) return;
     if (n >= 1) {
       if (!Prepare_Mode_Table(Scalar_Modes, ph, n, previous ? previous->N_scalar_modes : 0, "N_scalar_modes")) return;
       for (int i = 1; i <= n; ++i) {

@@ -66,6 +66,10 @@ TEST(Data_File_Errors, EachStopNamesTheLineAndThePointsOnTheScreenAndInTheListin
       {"a negative step",
        [](const std::string& d) { return "120.0 -0.02 10.0" + d.substr(d.find('\n')); },
        {" Error on Intensity file, the step must be positive!", " => Reading of si.dat stopped at line 1"}},
+      // A range of more points than the run takes is refused at its line before any is read.
+      {"a range of more points than the run takes",
+       [](const std::string& d) { return "10.0 0.00002 120.0" + d.substr(d.find('\n')); },
+       {" Too many points", " => Reading of si.dat stopped at line 1"}},
       {"a binary file",
        [](const std::string&) { return Binary_Bytes(3000); },
        {intensity, " => Reading of si.dat stopped at line "}},

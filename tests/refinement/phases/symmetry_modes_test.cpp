@@ -173,6 +173,18 @@ TEST_F(Symmetry_Modes_Reading, BrokenModeBlocks) {
       {"a mode line of the wrong kinds",
        "bad\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + "V_MODES 2\n 1 Ti GM4- 0 0 1 1\n x\n",
        " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"},
+      // A count beyond the lines that follow is refused before a table is sized from it.
+      {"more vector modes than lines",
+       "many\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + "V_MODES 2000000000\n 1 Ti GM4- 0 0 1 1\n",
+       " gives the number of vector modes 2000000000,\n    but only 1 line(s) follow it\n => Please check your "
+       "input file at line:"},
+      {"more magnetic modes than lines",
+       "many\n" + Phase_Line(1, -6, 0, 0, 0, 0, 16) + "P 4 m m\n" +
+           "Mn MMN3 1 0 0 0 0 0.5 1 0 0\n 0 0 0 0 0\nV_MODES 1\n 1 Mn GM1 0 0 1 1\nM_MODES 99999999\n 1 Mn mGM4+ 1 0 0 1\n",
+       " gives the number of magnetic modes 99999999,\n    but only 1 line(s) follow it"},
+      {"more scalar modes than lines",
+       "many\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines + "O_MODES 2000000000\n",
+       " gives the number of scalar modes 2000000000,\n    but only 0 line(s) follow it"},
       {"more switches than the table holds",
        "big\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines + "A_MODES 831 831\n",
        " Wrong number of amplitudes in A_MODES:    831 # limited to:    830"},
