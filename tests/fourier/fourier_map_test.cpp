@@ -770,6 +770,18 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
        512,
        "Upper limits of the density file must be positive"},
       {"short", {8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 100, "ends before its 512 values"},
+      // The grid bound is what the .vts writer takes (178956970 points): a block just within it
+      // is taken (and found short), one just beyond it is refused before any value is read.
+      {"atbound",
+       {9999, 8948, 2},
+       {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
+       100,
+       "ends before its 178942104 values"},
+      {"beyondbound",
+       {9999, 8949, 2},
+       {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
+       100,
+       "The grid of the map is too large: at most 1048576 points per axis and 178956970 in all"},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Tool_Folder("fourier", "mem" + c.name);
@@ -802,6 +814,39 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
   EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
   EXPECT_NE(Read_Text_File(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"),
             std::string::npos);
+}
+
+// A map file that cannot be written ends the run in error with the writer's reason in the
+// listing and on the screen, and leaves the map files after it unwritten.
+TEST(FourierProgram, MapWriterReasonIsShownOnTheScreen) {
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      // data.vts is a folder: the writer cannot open it.
+      {"vtsfolder", "Writing the map files data.vts, .pdb and .pgrid: Error opening the file: data.vts"},
+      // data.vts leads to a device that takes no byte: the writer's write fails.
+      {"vtsfull", "Writing the map files data.vts, .pdb and .pgrid: Error writing the file: data.vts"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Tool_Folder("fourier", c.name);
+    std::ofstream(dir / "data.inp") << Good_Control;
+    std::ofstream(dir / "data.fou") << Reflections;
+    if (c.name == "vtsfolder") fs::create_directory(dir / "data.vts");
+    if (c.name == "vtsfull") {
+      if (!fs::exists("/dev/full")) continue;
+      fs::create_symlink("/dev/full", dir / "data.vts");
+    }
+    EXPECT_EQ(Run_Fourier(dir, {"data"}), 1) << c.name;
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    EXPECT_NE(screen.find(" => Message Error: " + c.reason), std::string::npos) << c.name << "\n" << screen;
+    const std::string listing = Read_Text_File(dir / "data.fout");
+    EXPECT_NE(listing.find(c.reason), std::string::npos) << c.name << "\n" << listing;
+    EXPECT_NE(listing.find("Fourier Program finished in Error"), std::string::npos) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "data.pdb")) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
+  }
 }
 
 }  // namespace
