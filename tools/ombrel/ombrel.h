@@ -13,6 +13,8 @@
 
 namespace ombrel {
 
+// Numor names have six digits.
+inline constexpr int Max_Numor_Number = 999999;
 inline constexpr int Max_Excluded_Cells = 6400;
 inline constexpr int Max_Excluded_Detectors = 128;
 inline constexpr int Max_Separators = 50;

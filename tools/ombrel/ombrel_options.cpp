@@ -116,7 +116,8 @@ bool Numor_Blocks(Run_Options& o, const Numbers& n, const std::string& next) {
     }
   }
   for (int b = 0; b < o.Num_Blocks; ++b) {
-    if (o.Block_First[b] < 1 || o.Block_Last[b] < 1) {
+    // Numor names have six digits: 1 to 999999.
+    if (o.Block_First[b] < 1 || o.Block_Last[b] < 1 || o.Block_Last[b] > Max_Numor_Number) {
       Error_Message("Numors numbers are not valid!");
       return false;
     }

@@ -149,15 +149,15 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
 template <class Record>
 int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string& inst) {
   const Run_Options& o = Options;
-  const int n_list = (nmax - nmin + o.Step) / o.Step;
-  if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
-    qi::Allocate_Powder_Numors(n_list, nullptr, nullptr, nullptr, list);
-  else qi::Allocate_SXTAL_Numors(n_list, nullptr, nullptr, nullptr, list);
+  // The list grows by the numors found, not by the numbers of the range: a wide range of which few
+  // numors exist takes no room for the missing ones.
+  list.clear();
 
   // Compressed numors are decoded into the library's private temporary directory and removed there.
   qi::Set_Default_Temp_Directory();
   int k = 0;
-  for (int v = nmin; v <= nmax; v += o.Step) {
+  for (long long step = 0; nmin + step * o.Step <= nmax; ++step) {
+    const int v = static_cast<int>(nmin + step * o.Step);
     bool in_block = false;
     for (int b = 0; b < o.Num_Blocks; ++b) in_block = in_block || (v >= o.Block_First[b] && v <= o.Block_Last[b]);
     if (!in_block) continue;
@@ -183,6 +183,7 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
       path = copy;
     }
     qi::Reset_Instrm_Data_Error();
+    if (static_cast<int>(list.size()) == k) list.emplace_back();
     Record& record = list[k];
     bool header_only = o.Info_Mode;
     if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
@@ -199,6 +200,7 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
     }
     ++k;
   }
+  list.resize(k);
   return k;
 }
 

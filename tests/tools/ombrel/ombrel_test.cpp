@@ -77,6 +77,9 @@ TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
   } cases[] = {
       {"-ins kl7 -num 1 2 3 4 5" + dir, "The number of blocks for Numors are wrong!"},
       {"-ins kl7 -num 0 5" + dir, "Numors numbers are not valid!"},
+      // Numor names have six digits: a larger number names no numor.
+      {"-ins kl7 -num 1 1000000" + dir, "Numors numbers are not valid!"},
+      {"-ins kl7 -num 1 2147483647" + dir, "Numors numbers are not valid!"},
       {"-ins kl7 -num 1 5 0" + dir, "The step between Numors should be a positive number!"},
       {"-ins kl7 -num 1 5 -dex 3 129" + dir, "Detector numbers to exclude should lie between 1 and 128!"},
       {"-ins kl7 -num 1 5 -cex 6401" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
@@ -202,6 +205,19 @@ TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
   const std::string log = Read_Text_File(run / "ombrel.log");
   EXPECT_NE(log.find(" => Allocated arrays for:      3 numors"), std::string::npos) << log;
   EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
+}
+
+// The widest range of numbers with the largest step reads the numors found and sizes nothing
+// for the numbers of the range that name no file.
+TEST(OmbrelRun, WideRangesTakeRoomOnlyForTheNumorsFound) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "dataw"), run = Fresh_Tool_Folder("ombrel", "runw");
+  Write_KL7_Numor(data, 55005);
+  EXPECT_EQ(
+      Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "999999", "2147483647", "-cod", "w"}),
+      0);
+  EXPECT_TRUE(fs::exists(run / "w_055005.xys"));
+  const std::string log = Read_Text_File(run / "ombrel.log");
+  EXPECT_NE(log.find(" => Allocated arrays for:      1 numors"), std::string::npos) << log;
 }
 
 TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
