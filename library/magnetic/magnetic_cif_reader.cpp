@@ -441,6 +441,14 @@ bool Build_Operators(const Reader_State& w, Magnetic_Space_Group_Type& g) {
   }
   const std::size_t n = nops;
   const std::size_t total = n * (1 + centrings.size());
+  // The operators times the centrings, bounded before anything is sized for their product.
+  if (total > static_cast<std::size_t>(spacegroups::Max_Group_Operators)) {
+    Fail(" Too many magnetic symmetry operators: " + std::to_string(n) + " operators and " +
+             std::to_string(centrings.size()) + " centrings give " + std::to_string(total) + ", more than " +
+             std::to_string(spacegroups::Max_Group_Operators),
+         ops.Line);
+    return false;
+  }
   g.Multip = static_cast<int>(total);
   g.Symop.assign(total, {});
   g.MSymop.assign(total, {});

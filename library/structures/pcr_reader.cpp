@@ -184,6 +184,14 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   const int count_line = data_line_after(find_line([](const std::string& l) { return l.rfind("!Nat", 0) == 0; }));
   if (count_line >= 0 && Numbers_Of(work[count_line].substr(0, 5), reals, integers) > 0) natoms = integers[0];
   if (natoms < 1) return;
+  // Each atom takes a line of the phase after its count: a larger count is refused before the
+  // list is sized from it.
+  if (const int left = m - count_line - 1; natoms > left) {
+    Set_Error_Formats(" => Problems reading atoms on PCR file: " + std::to_string(natoms) + " announced at line " +
+                      std::to_string(first + count_line + 1) + ", but only " + std::to_string(left) +
+                      " lines of the phase follow");
+    return;
+  }
 
   atoms::Allocate_Atom_List(natoms, atm);
   const int header = find_line(

@@ -323,8 +323,21 @@ struct Broken_Case {
 
 }  // namespace
 
+// 97 operator rows and 95 centring rows: 9312 operators, more than a group record holds.
+std::vector<std::string> Too_Many_Operators() {
+  std::vector<std::string> body = {"loop_", "_space_group_symop_magn_operation.id",
+                                   "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1"};
+  for (int i = 2; i <= 97; ++i) body.push_back(std::to_string(i) + " -x,-y,-z,+1");
+  for (const char* line : {"loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz"})
+    body.push_back(line);
+  for (int i = 1; i <= 95; ++i) body.push_back(std::to_string(i) + " x+1/2,y,z,+1");
+  return With_Frame(body, false);
+}
+
 TEST(MagneticCif, BrokenFilesNameTheLine) {
   const std::vector<Broken_Case> cases = {
+      {"operators times centrings beyond the record", Too_Many_Operators(),
+       " Too many magnetic symmetry operators: 97 operators and 95 centrings give 9312, more than 9216 (line 8)"},
       {"no operator loop", With_Frame({}, false),
        " No symmetry operators have been provided in the MCIF file test.mcif"},
       {"operator without its time reversal",

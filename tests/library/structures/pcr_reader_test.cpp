@@ -99,8 +99,13 @@ TEST(PcrCrystal, MalformedFilesAreRejected) {
        " => Problems reading Cell Parameters on PCR file"},
       {head + "   <--Space group symbol\n", std::nullopt, " => Problems reading Space group on PCR file"},
       {head + "Q 9 9    <--Space group symbol\n", std::nullopt, " => Problems reading Space group on PCR file: Q 9 9"},
-      {head + "P 1      <--Space group symbol\n!Nat Dis\n   3   0\n!Atom   Typ   X Y Z\nFe FE 0 0 0 0.5 1.0 0 0 0 0\n",
+      {head + "P 1      <--Space group symbol\n!Nat Dis\n   3   0\n!Atom   Typ   X Y Z\nFe FE 0 0 0 0.5 1.0 0 0 0 0\n" +
+           "  0 0 0 0 0\n! end\n",
        std::nullopt, " => Problems reading atoms on PCR file: 3 announced, 1 found"},
+      // A count beyond the lines of the phase is refused at its line before the list is sized.
+      {head + "P 1      <--Space group symbol\n!Nat Dis\n99999   0\n!Atom   Typ   X Y Z\nFe FE 0 0 0 0.5 1.0 0 0 0 0\n",
+       std::nullopt,
+       " => Problems reading atoms on PCR file: 99999 announced at line 7, but only 2 lines of the phase follow"},
       {head + "P 1      <--Space group symbol\n" + atoms, 2, " Phase 2 is not in this PCR file"},
   };
   for (const Case& k : cases) {
