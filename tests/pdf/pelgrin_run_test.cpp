@@ -83,6 +83,8 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
     return "PDF_RANGE 0.5 0.01 20.0\n" + p;
   };
   const char* const cell_box = "The CELL of phase 1 (a, b, c =";
+  std::string many_atoms = phase;
+  for (int i = 0; i < 1100; ++i) many_atoms += "ATOM Ni" + std::to_string(i + 2) + " Ni 0.1 0.2 0.3 0.4 1.0\n";
   const std::vector<Broken_Case> cases = {
       {"reversed_range",
        "PDF_RANGE 5.0 0.01 1.0\n" + phase,
@@ -124,6 +126,8 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
        "You need 0, 1 (xtd file) or 2 (xtd file and 'calc' keyword) variables"},
       {"missing", "", {"nothing"}, " File: nothing.xtd doesn't exist!"},
       {"phases", many_phases, {"x", "calc"}, "Too many phases in this file"},
+      // Refused before the pair tables, which grow with the square of the atoms, are sized.
+      {"atoms", many_atoms, {"x", "calc"}, "Phase 1 would have 105604 atoms in its (super-)cell: at most 1023 can be"},
       {"cell_edge_2e31", with_cell("2147483648 3.524 3.524"), {"x", "calc"}, cell_box},
       {"cell_edge_1e15", with_cell("3.524 3.524 1e15"), {"x", "calc"}, cell_box},
       {"cell_edge_tiny", with_cell("0.00001 3.524 3.524"), {"x", "calc"}, cell_box},
