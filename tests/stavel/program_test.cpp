@@ -233,6 +233,35 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
   EXPECT_NE(Read_File(dir / "screen.txt").find("ERROR :  The file nothing.flts doesn't exist"), std::string::npos);
 }
 
+// A control file whose line has no end within the record length, a file without line ends or a
+// device that never ends, stops the run naming the line, and is neither taken whole into memory
+// nor changed.
+TEST(StavelProgram, ControlLinesBeyondTheRecordLengthStopTheRun) {
+  const std::string long_line = std::string(1048577, 'x');
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"long.flts", "ERROR :  Line 2 of long.flts is longer than 1048576 characters"},
+      {"zero.flts", "ERROR :  Line 1 of zero.flts is longer than 1048576 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Folder("unbounded");
+    const bool device = std::string(c.name) == "zero.flts";
+    if (device) fs::create_symlink("/dev/zero", dir / c.name);
+    else std::ofstream(dir / c.name) << "TITLE\n" << long_line;
+    const int status = Run_Stavel(dir, {c.name});
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    EXPECT_NE(Read_File(dir / "screen.txt").find(c.message), std::string::npos) << Read_File(dir / "screen.txt");
+    if (device) EXPECT_TRUE(fs::is_symlink(dir / c.name));
+    else EXPECT_EQ(Read_File(dir / c.name), "TITLE\n" + long_line);
+    const std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
+    EXPECT_FALSE(fs::exists(dir / (base + ".dat")));
+  }
+}
+
 // Without TARNVALE a program with no suite folder around it looks for the scattering-factor file
 // in the working folder: a missing control file is still named as the missing one, and a
 // missing data.sfc says what TARNVALE is.
