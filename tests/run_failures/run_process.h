@@ -12,12 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../common/sanitized.h"
 
 namespace run_failures {
 
@@ -40,10 +43,20 @@ inline void Write(const fs::path& p, const std::string& text) { std::ofstream(p,
 
 inline std::size_t Hash_Of(const fs::path& p) { return std::hash<std::string>{}(Read(p)); }
 
+// A build under the address sanitizer, whose programs reserve far more address space than they
+// use: their bound on memory is the sanitizer's bound on one allocation.
+inline constexpr bool Address_Sanitizer = quellix::testing_support::Sanitized_Build;
+
+// Status of a sanitized program stopped for an allocation beyond its bound.
+inline constexpr int Sanitizer_Allocation_Status = 86;
+
 // Runs `program` with `args` in `dir`, `input` on its standard input; with file_limit > 0 no
-// file it writes can grow beyond that many bytes.
+// file it writes can grow beyond that many bytes. With memory_mb > 0 the program's memory is
+// bounded: its address space in a plain build (a larger allocation fails and the program ends
+// abnormally), any one allocation under the address sanitizer (which then ends it with
+// Sanitizer_Allocation_Status).
 inline Process_Result Run_Program(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
-                                  long file_limit = 0, const std::string& input = "") {
+                                  long file_limit = 0, const std::string& input = "", long memory_mb = 0) {
   Write(dir / "stdin.txt", input);
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
@@ -61,6 +74,19 @@ inline Process_Result Run_Program(const fs::path& dir, const std::string& progra
       ::signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit { static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit) };
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (memory_mb > 0) {
+      if (Address_Sanitizer) {
+        const char* given = std::getenv("ASAN_OPTIONS");
+        std::string options = given != nullptr && *given != '\0' ? std::string(given) + ":" : std::string();
+        options += "allocator_may_return_null=0:exitcode=" + std::to_string(Sanitizer_Allocation_Status) +
+                   ":max_allocation_size_mb=" + std::to_string(memory_mb);
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+      } else {
+        const rlim_t bytes = static_cast<rlim_t>(memory_mb) << 20;
+        const struct rlimit limit { bytes, bytes };
+        ::setrlimit(RLIMIT_AS, &limit);
+      }
     }
     std::vector<std::string> copy{program};
     copy.insert(copy.end(), args.begin(), args.end());
