@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -567,7 +568,20 @@ TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
   // one, else its first letter when that does; a label starting "Wat" is a water oxygen. When
   // none gives an element the read fails naming the atom. gemmi reads the labels whose first two
   // letters name no element ("OW1", "Ob1", "HN1") and the water labels to no element: its column
-  // says so; cctbx and pymatgen read them to the elements of ours.
+  // says so. cctbx and pymatgen (their elements in cif_label_elements.txt) agree with ours on
+  // every label they read to an element, but for the water labels, which cctbx and pymatgen for
+  // "WAT3" take for tungsten; a label is refused where neither reads an element.
+  std::map<std::string, std::pair<std::string, std::string>> oracles;  // label: cctbx, pymatgen
+  {
+    std::ifstream in(Data_Folder + "cif_label_elements.txt");
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream row(line);
+      std::string label, cctbx, pymatgen;
+      if (row >> label >> cctbx >> pymatgen)
+        oracles[label] = {cctbx == "-" ? "" : cctbx, pymatgen == "-" ? "" : pymatgen};
+    }
+  }
   struct Case {
     const char* label;
     const char* chem;   // empty: refused
@@ -588,6 +602,18 @@ TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
     int n_ini = 0, n = 0;
     qa::Atom_List_Type atm;
     qs::Read_CIF_Atoms(lines, n_ini, static_cast<int>(lines.size()) - 1, n, atm);
+    ASSERT_TRUE(oracles.contains(k.label)) << "no row in cif_label_elements.txt";
+    const bool water =
+        std::string_view(k.label).substr(0, 3) == "Wat" || std::string_view(k.label).substr(0, 3) == "WAT";
+    const auto& [cctbx, pymatgen] = oracles.at(k.label);
+    for (const std::string& oracle : {cctbx, pymatgen}) {
+      if (!oracle.empty() && !water) {
+        EXPECT_EQ(oracle, k.chem);
+      }
+    }
+    if (cctbx.empty() && pymatgen.empty()) {
+      EXPECT_EQ(std::string(k.chem), "");
+    }
 #if __has_include(<gemmi/small.hpp>)
     gemmi::SmallStructure::Site site;
     gemmi::split_element_and_charge(std::string(k.label), &site);
