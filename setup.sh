@@ -14,7 +14,7 @@ packages=(
   zlib1g-dev libjpeg-dev
   libsymspg-dev gemmi-dev python3-gemmi python3-spglib python3-periodictable
   libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy python3-pymatgen
-  gfortran libopenblas-pthread-dev
+  gfortran
   clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev openbox xdotool xclip xterm

@@ -431,25 +431,18 @@ Sweep_Pool& Pool() {
 }
 
 // The points in blocks, each block summed by the thread that takes it with its terms of the
-// normal equations recorded; the records are then added to VX and RJAC in fixed groups
-// (Add_Recorded_Terms), as a sweep on one thread adds them: the result does not depend on the
-// threads.
+// normal equations recorded; the records are then added to VX and RJAC in the order of the
+// points, exactly as a sweep on one thread adds them: the result does not depend on the threads.
 constexpr std::size_t Sweep_Block_Points = 64;
-
-// The records of a sweep's blocks, cleared; kept from sweep to sweep (sweeps start on the run's
-// thread only).
-std::vector<Point_Terms_Record>& Sweep_Records(std::size_t blocks) {
-  static std::vector<Point_Terms_Record> records;
-  if (records.size() < blocks) records.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
-  return records;
-}
 
 void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_Point>& list) {
   if (list.empty()) return;
   const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
   const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
-  std::vector<Point_Terms_Record>& records = Sweep_Records(blocks);
+  // Kept from sweep to sweep (sweeps start on the run's thread only).
+  static std::vector<Point_Terms_Record> records;
+  if (records.size() < blocks) records.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
 
   std::atomic<std::size_t> next{0};
@@ -480,7 +473,12 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   };
   Run_Sweep_Threads(threads, work);
   if (error) std::rethrow_exception(error);
-  Add_Recorded_Terms(records.data(), blocks, threads);
+  // The records into VX and RJAC, each thread taking its share of the columns through every
+  // record in order.
+  const std::function<void(int)> add = [&](int id) {
+    for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms_Part(records[b], id, threads);
+  };
+  Run_Sweep_Threads(threads, add);
 }
 
 // The constant-wavelength point routines are safe to run on several threads at once; the sweep
@@ -552,35 +550,17 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     Sweep_Blocks(n, points, list);
     return;
   }
-  // On this thread, point after point, the terms recorded in blocks of the same size and added
-  // to the normal equations afterwards as the blocks of the threaded sweep are.
-  std::vector<Point_Terms_Record>& records =
-      Sweep_Records((static_cast<std::size_t>(npts) + Sweep_Block_Points - 1) / Sweep_Block_Points);
-  std::size_t blocks = 0, in_block = Sweep_Block_Points;
-  struct Record_Guard {
-    ~Record_Guard() { Point_Record = nullptr; }
-  } guard;
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections e = pa.KR(i, n);
     if (Point_Skipped(e)) continue;
-    const bool covered = count_point(e);
-    if (!covered && !background) {
-      pa.YC(i, n) = 0.0f;
-      continue;
-    }
-    if (in_block == Sweep_Block_Points) {
-      Point_Record = &records[blocks++];
-      in_block = 0;
-    }
-    ++in_block;
-    if (covered) {
+    if (count_point(e)) {
       points(i, n, pa.TXV(i, n), e.First, e.Last);
-    } else {
+    } else if (background) {
       points(i, n, pa.TXV(i, n), 0, 0);
+    } else {
+      pa.YC(i, n) = 0.0f;
     }
   }
-  Point_Record = nullptr;
-  Add_Recorded_Terms(records.data(), blocks, Sweep_Thread_Count());
 }
 
 namespace {

@@ -1,6 +1,5 @@
-// Solution of the normal equations of a cycle in double precision, with the condition estimate
-// of the matrix: through LAPACK's Cholesky factor of the symmetrically scaled matrix where it is
-// symmetric and clearly positive definite, else Gauss-Jordan inversion with scaled partial pivoting.
+// Solution of the normal equations of a cycle: Gauss-Jordan inversion with scaled partial
+// pivoting in double precision, with the condition estimate of the matrix.
 #pragma once
 
 #include "base/run_arrays.h"
@@ -9,10 +8,9 @@ namespace tarnvale {
 
 // A(1..n, 1..n), symmetric and complete, becomes its inverse; b(1..n) becomes the solution of
 // A x = b; cond = ||A||_inf ||A^-1||_inf; returns 0. A pivot below 1e-40 on the equilibrated rows
-// or a vanishing one of the Cholesky factor (a column that depends on the ones before it) writes
-// " ==> Singular matrix!!, fix some parameters!" to the listing and the screen, leaves A and b as
-// they were and returns the number of that column, so that the caller can name its parameters and
-// keep the state it came from.
+// (a column that depends on the ones before it) writes " ==> Singular matrix!!, fix some
+// parameters!" to the listing and the screen, leaves A and b as they were and returns the number
+// of that column, so that the caller can name its parameters and keep the state it came from.
 int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>& b, int n, float& cond);
 
 // The column q other than p whose normal-matrix correlation A(p,q) / sqrt(A(p,p) A(q,q)) with

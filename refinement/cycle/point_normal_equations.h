@@ -41,10 +41,9 @@ inline thread_local Point_Terms_Record* Point_Record = nullptr;
 // their order.
 void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp);
 void Add_Point_Terms(const Point_Terms_Record& rec);
-// The terms of count records added to VX and the upper triangle of RJAC on up to threads of the
-// sweep's threads: the points in fixed groups of records, each group's products summed by the
-// BLAS in double precision (on the calling thread), the groups summed in their order and the sums
-// added, so that the result is the same for every number of threads.
-void Add_Recorded_Terms(const Point_Terms_Record* records, std::size_t count, int threads);
+// The share of columns q with q % parts == part of the recorded points' terms, in the order of
+// the points: every element of VX and RJAC gets its additions in the order Add_Point_Terms
+// gives them, so the parts may be added by as many threads at once.
+void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts);
 
 }  // namespace tarnvale

@@ -139,59 +139,5 @@ TEST(NormalMatrix, TwoEqualColumnsAreNamedAndLeaveTheEquationsAsTheyWere) {
   EXPECT_FLOAT_EQ(b[2], 0.5f);
 }
 
-TEST(NormalMatrix, LargeNormalMatricesSolveAndInvert) {
-  // Normal matrices J^T J of 150 and 300 parameters whose scales span six decades (the blocked
-  // factorisation): A^-1 A = I and A x = b to single precision; a copy with one element of the
-  // lower triangle changed (not symmetric) is inverted as well.
-  for (int n : {150, 300}) {
-    const int m = 3 * n;
-    std::vector<double> jac(static_cast<std::size_t>(m) * n);
-    unsigned state = 12345u + n;
-    for (double& v : jac) {
-      state = state * 1664525u + 1013904223u;
-      v = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
-    }
-    std::vector<double> av(static_cast<std::size_t>(n) * n, 0.0), bv(n);
-    for (int i = 0; i < n; ++i) {
-      const double si = std::pow(10.0, 3.0 * std::sin(i));
-      bv[i] = std::cos(i) * si;
-      for (int j = 0; j < n; ++j) {
-        const double sj = std::pow(10.0, 3.0 * std::sin(j));
-        double s = 0.0;
-        for (int k = 0; k < m; ++k) s += jac[k * n + i] * jac[k * n + j];
-        av[i * n + j] = s * si * sj;
-      }
-    }
-    for (bool symmetric : {true, false}) {
-      std::vector<double> used = av;
-      if (!symmetric) used[(n - 1) * n + 2] *= 1.0000001;
-      quellix::Table2<float> a;
-      quellix::Slot_Vector<float> b;
-      fill(a, b, n, n + 2, used, bv);
-      const quellix::Table2<float> original = a;
-      const quellix::Slot_Vector<float> rhs = b;
-      float cond = 0.0f;
-      ASSERT_EQ(Invert_Normal_Matrix(a, b, n, cond), 0) << n;
-      EXPECT_GT(cond, 1.0f);
-      double worst = 0.0, residual = 0.0, bscale = 0.0;
-      for (int i = 1; i <= n; ++i) {
-        double ax = 0.0;
-        for (int j = 1; j <= n; ++j) {
-          // (D A^-1 A D^-1)(i, j): the identity, whatever the scales.
-          double e = 0.0;
-          for (int k = 1; k <= n; ++k) e += static_cast<double>(a(i, k)) * original(k, j);
-          worst = std::fmax(
-              worst, std::fabs(e - (i == j ? 1.0 : 0.0)) * std::pow(10.0, 3.0 * (std::sin(i - 1) - std::sin(j - 1))));
-          ax += static_cast<double>(original(i, j)) * b[j];
-        }
-        residual = std::fmax(residual, std::fabs(ax - rhs[i]));
-        bscale = std::fmax(bscale, std::fabs(rhs[i]));
-      }
-      EXPECT_LT(worst, 1e-3) << n << (symmetric ? " symmetric" : " not symmetric");
-      EXPECT_LT(residual, 1e-3 * bscale) << n << (symmetric ? " symmetric" : " not symmetric");
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tarnvale
