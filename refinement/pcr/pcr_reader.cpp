@@ -632,10 +632,13 @@ bool Read_Wavelength_Lines() {
           p.Ratio[2] = ratio;
         }
         // Every angle and d-spacing divides by the wavelength, and by the second one that has a share.
-        if (!(p.Lambda1 > 0.0f) || (p.Ratio[2] != 0.0f && !(p.Lambda2 > 0.0f))) {
+        // A wavelength of 0 stands in the file of a pattern the editor has just added, so only a
+        // negative one or one that is not a number is refused here.
+        const auto sound = [](float lambda) { return std::isfinite(lambda) && lambda >= 0.0f; };
+        if (!sound(p.Lambda1) || (p.Ratio[2] != 0.0f && !sound(p.Lambda2))) {
           Set_PCR_Error_At(100, FindFMT_Line_Number,
                            {" The wavelengths of pattern " + std::to_string(u) +
-                                " are not positive (Lambda1, and Lambda2 when Ratio is not 0):",
+                                " are negative or not numbers (Lambda1, and Lambda2 when Ratio is not 0):",
                             quellix::system::Write_Format("(3g12.5)", p.Lambda1, p.Lambda2, p.Ratio[2])});
           return false;
         }
