@@ -34,7 +34,6 @@
 #include "output/cycle_listing.h"
 #include "cycle/orx_scene.h"
 #include "cycle/r_factors.h"
-#include "output/final_output.h"
 #include "profiles/pseudo_voigt.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

@@ -20,6 +20,7 @@
 #include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "base/run_arrays.h"
+#include "base/run_dimensions.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
@@ -323,6 +324,59 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       }
     }
   }
+}
+
+Final_Reflection Final_Reflection_Values(int p, int k, int j) {
+  Final_Reflection r;
+  const auto& R = Refl_Arrays;
+  const Reflection_Code_Parts c = Decode_Reflection_Code(R.IREFS(j, p));
+  r.Code = c.iw;
+  r.H = c.h;
+  r.K = c.k;
+  r.L = c.l;
+  r.Ivk = R.IHKL(j, p);
+  r.Mult = R.MLT(j, p);
+  r.Hw = R.REFS(j, 1, p);
+  r.Position = R.REFS(j, 2, p);
+  r.D = R.REFS(j, 4, p);
+  r.Eta = R.GAM(j, p);
+  r.HwG = R.HALFG(j, p);
+  r.HwL = R.HALFL(j, p);
+  r.Corr = R.CORR(j, p);
+  r.F2 = R.FF(j, p);
+  r.A = R.ASFA(j, p);
+  r.B = R.BSFA(j, p);
+  const float factor = PAR(k, 1, p) * R.REFS(j, 3, p) * r.Corr;
+  r.Icalc = factor * r.F2;
+  r.Iobs = R.FOBS(j, p);
+  r.Sigma = R.SIGM(j, p);
+  const PCR_Phase_Type& ph = PCR_Phases[k];
+  if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) {
+    const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
+    if (m >= 1 && m <= Pattern_Arrays.BK.n1) r.Imag = factor * Pattern_Arrays.BK(m, p);
+  }
+  r.Fcalc = std::sqrt(std::fabs(r.F2));
+  r.Fobs = factor > 0.0f && r.Iobs > 0.0f ? std::sqrt(r.Iobs / factor) : 0.0f;
+  const int vk = r.Ivk;
+  if (vk >= 1 && vk <= Max_Vector_Slots) {
+    const Vec3f& kv = ph.Magnetic.Kvec[vk];
+    r.H1 = r.H + kv[0];
+    r.H2 = r.K + kv[1];
+    r.H3 = r.L + kv[2];
+  } else {
+    r.H1 = static_cast<float>(r.H);
+    r.H2 = static_cast<float>(r.K);
+    r.H3 = static_cast<float>(r.L);
+  }
+  r.EtaR = PAR(k, 50, p) * r.Position + PAR(k, 49, p);
+  if (PCR_Patterns[p].Uni == Uni_TOF) {
+    // The centre the profile sum draws the peak at (Zero + Dtt1 d + Dtt2 d^2 with the shifts, or
+    // the two-regime position) and its rise and decay coefficients, tables included.
+    r.Position = Reflection_Peak_Position(p, j);
+    r.Alpha = R.REFS(j, 5, p);
+    r.Beta = R.REFS(j, 6, p);
+  }
+  return r;
 }
 
 }  // namespace tarnvale

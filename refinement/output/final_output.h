@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/step_status.h"
+#include "cycle/phase_r_factors.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -179,19 +180,6 @@ void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums
 
 // ---- Reflection listings ----------------------------------------------------------------------
 
-// What the listings write of one reflection of a pattern.
-struct Final_Reflection {
-  int Code = 0;  // 1 the first wavelength component, 2 the second
-  int H = 0, K = 0, L = 0, Ivk = 0, Mult = 0;
-  float Hw = 0, Eta = 0, EtaR = 0, HwG = 0, HwL = 0, Alpha = 0, Beta = 0;
-  float Position = 0, D = 0, Corr = 0;
-  float F2 = 0, A = 0, B = 0;  // squared structure factor and its real and imaginary parts
-  float Icalc = 0, Imag = 0, Iobs = 0, Sigma = 0, Fobs = 0, Fcalc = 0;
-  float H1 = 0, H2 = 0, H3 = 0;  // indices plus the propagation vector
-};
-// The values of reflection slot j of pattern p, a reflection of phase k, from the run arrays:
-// Icalc = scale x intensity factor x F^2 x CORR; Iobs and its deviation from FOBS and SIGM.
-Final_Reflection Final_Reflection_Values(int p, int k, int j);
 // The format of the Hkl = 4 reflection file, stated on its first line and used by its records.
 const char* Hkl4_Format(bool vectors);
 // The listing of phase k's reflections among the `count` slots first_slot .. of pattern p (the

@@ -10,7 +10,7 @@
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
 #include "codes/refinement_codes.h"
-#include "cycle/sx_intensities.h"
+#include "sfac/sx_structure_factor.h"
 #include "data/integrated_intensities.h"
 #include "data/laue_data.h"
 #include "data/pattern_data.h"

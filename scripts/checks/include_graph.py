@@ -41,10 +41,6 @@ LAYERS = {
 KNOWN_UPWARD = {
     ("refinement/cycle/lsq_cycles.cpp", "refinement/output/cycle_listing.h"):
         "the cycle driver calls the cycle listing, which still applies the shifts",
-    ("refinement/cycle/lsq_cycles.cpp", "refinement/output/final_output.h"):
-        "the stop on numbers that are not finite checks the reflection intensities as the final listing prints them",
-    ("refinement/setup/prepare_refinement.cpp", "refinement/cycle/sx_intensities.h"):
-        "the set-up rescales integrated-intensity phases by the cycle's simulated flipping ratios",
 }
 
 # Programs that include another program's sources, kept until that code moves to the library
