@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tarnvale::PCR_Patterns[n].Job = data[0] % 2 == 0 ? 0 : -1;
         tarnvale::PCR_Patterns[n].Ste = second ? 2 : 0;
       }
-      tarnvale::Read_Pattern_Data(1);
-      if (tarnvale::Keep_Data_File_Open) tarnvale::Read_Pattern_Data(2);
+      if (tarnvale::Read_Pattern_Data(1) == tarnvale::Read_Status::Done && tarnvale::Keep_Data_File_Open)
+        (void)tarnvale::Read_Pattern_Data(2);
     }
   } catch (const Run_Stopped&) {
   }

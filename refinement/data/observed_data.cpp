@@ -10,14 +10,14 @@
 
 namespace tarnvale {
 
-void Read_Observed_Data() {
+Read_Status Read_Observed_Data() {
   namespace qs = quellix::system;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     PCR_Pattern_Type& p = PCR_Patterns[n];
     const bool observed =
         p.Job == Job_Neutron_TOF || p.Job == Job_Xray || p.Job == Job_Neutron || p.Job == Job_Electron;
     if (observed) {
-      Read_Pattern_Data(n);
+      if (Read_Pattern_Data(n) == Read_Status::Stopped) return Read_Status::Stopped;
       const std::string line = qs::Write_Format("(a,i3,a,i7,a,f12.4,a,f12.4,a,f10.5)", " => Pattern#", n, ": ", p.NPTS,
                                                 " points from ", p.Thmin, " to ", p.Thmax, ", step ", p.Step);
       List_Line(line);
@@ -25,6 +25,7 @@ void Read_Observed_Data() {
     }
     if (p.Res != 0) Write_Resolution_Listing(n);
   }
+  return Read_Status::Done;
 }
 
 }  // namespace tarnvale

@@ -25,6 +25,9 @@
 namespace tarnvale {
 namespace {
 
+// Thrown by Stop_Data_Reading once the failure is listed and shown, caught by Read_Pattern_Data.
+struct Data_Reading_Stopped {};
+
 namespace qp = quellix::patterns;
 namespace qs = quellix::system;
 namespace qstr = quellix::strings;
@@ -418,8 +421,8 @@ void Stop_Data_Reading(std::string_view message) {
   if (qs::Is_Unit_Connected(Data_Unit)) {
     const std::string name = qs::Unit_File_Name(Data_Unit);
     const int line = qs::Unit_Line_Number(Data_Unit);
-    // One more read tells an end of the file from a line that stopped the reader (the run ends
-    // here, so the file's position no longer matters).
+    // One more read tells an end of the file from a line that stopped the reader (the reading
+    // ends here and the run with it, so the file's position no longer matters).
     std::string probe;
     const int next = qs::Read_Record(Data_Unit, probe);
     if (next == qs::IO_Record_Too_Long && line == qs::Unit_Line_Number(Data_Unit)) {
@@ -447,8 +450,8 @@ void Stop_Data_Reading(std::string_view message) {
     if (!text.empty()) text += '\n';
     text += l;
   }
-  Show_Stop_Warning(text, 1);
-  End_Program(Exit_Stopped);
+  Show_Stop_Warning(text, 0);
+  throw Data_Reading_Stopped{};
 }
 
 void Check_Point_Limit(int npts) {
@@ -468,7 +471,10 @@ void Write_Rpa_Record(int n) {
   qs::Write_Record(Rpa_Unit, qs::Write_Format("(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank_Number, p.Tsamp));
 }
 
-void Read_Pattern_Data(int n) {
+namespace {
+
+// The reading proper of Read_Pattern_Data, left through Stop_Data_Reading on a failure.
+void Read_Pattern_File(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   p.Constant_Step = 1;
   p.Cnorm = 1.0f;
@@ -523,6 +529,17 @@ void Read_Pattern_Data(int n) {
   } else if (std::abs(ins) == 14) Read_TOF_Banks(n);
   else Stop_Data_Reading(" Invalid INSTR parameter ");
   Common_Tail(n);
+}
+
+}  // namespace
+
+Read_Status Read_Pattern_Data(int n) {
+  try {
+    Read_Pattern_File(n);
+  } catch (const Data_Reading_Stopped&) {
+    return Read_Status::Stopped;
+  }
+  return Read_Status::Done;
 }
 
 }  // namespace tarnvale

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // Module data of the reader, kept for the whole run.
@@ -18,10 +20,16 @@ inline float fac_y = 1.0f;                // intensity multiplier (X-Y-sigma; 10
 // The unit of the observed-data file (the run file catalogue's option 5), the listing, the
 // summary and the .rpa results file.
 
-// Reads the observed profile of pattern n in the format its Ins code names, or stops the run.
-void Read_Pattern_Data(int n);
+// Reads the observed profile of pattern n in the format its Ins code names. Reads PCR_Patterns[n]
+// (Ins, Job, Ste, the thinning and the units), the data file's name (Data_File(n), Data_Ext(n))
+// and Run_Dimensions.MaxPOINT; writes the columns n of Pattern_Arrays (TXV, Y, VAR, IWW),
+// PCR_Patterns[n] (NPTS, the range and step, Tsamp, Numor, Cnorm) and the reader's module data
+// below. Stopped: the file could not be read; the reason is listed and on the stop box, and the
+// caller ends the run.
+[[nodiscard]] Read_Status Read_Pattern_Data(int n);
 
-// The vendor readers (the file open at its first line); each fills pattern n or stops the run.
+// The vendor readers (the file open at its first line), called by Read_Pattern_Data only: each
+// fills pattern n or stops the reading through Stop_Data_Reading.
 void Read_UXD_Data(int n);
 void Read_GSAS_Data(int n);
 void Read_XRDML_Data(int n);
@@ -35,10 +43,10 @@ inline int Points_Announced = -1;
 inline int Points_Read = -1;
 
 // The failure of a profile reader: the message, the data file with the line where reading
-// stopped, and the points announced and read, on the screen's stop box and in the listing; the
-// run ends.
+// stopped, and the points announced and read, on the screen's stop box and in the listing; then
+// back to Read_Pattern_Data, which returns Stopped. Called within Read_Pattern_Data only.
 [[noreturn]] void Stop_Data_Reading(std::string_view message);
-// The point-limit check: NPTS above MaxPOINT is listed, shown and stops the run.
+// The point-limit check: NPTS above MaxPOINT is listed, shown and stops the reading.
 void Check_Point_Limit(int npts);
 // The .rpa data record of pattern n ("DATT ", Numor, Bank_Number, Tsamp), when Rpa > 0.
 void Write_Rpa_Record(int n);

@@ -109,6 +109,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
   switch (Prepare_Refinement()) {
     case Step_Status::Run_Error: Stop_On_Run_Error(); break;
     case Step_Status::Format_Error: Stop_With_Messages(" Error during treating the content of the PCR file:"); break;
+    // A data reader has listed and shown why the run stops.
+    case Step_Status::Stopped: End_Program(Exit_Stopped);
     default: break;
   }
   // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2

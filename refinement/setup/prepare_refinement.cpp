@@ -97,17 +97,18 @@ void Free_Tables() {
   quellix::scattering::Free_Xray_Form_Table();
 }
 
-// The observed or calculated points of a pattern, step 17 of the set-up.
-void Prepare_Pattern_Points(int p) {
+// The observed or calculated points of a pattern, step 17 of the set-up; Stopped when the
+// observed profile could not be read.
+Read_Status Prepare_Pattern_Points(int p) {
   PCR_Pattern_Type& pat = PCR_Patterns[p];
   Write_Pattern_Block_Header(p);
   if (pat.Uni == Uni_Laue) {
     List_Laue_Sets(p);
-    return;
+    return Read_Status::Done;
   }
   Write_Pattern_Global_Parameters(p);
   if (Observed_Job(pat.Job)) {
-    Read_Pattern_Data(p);
+    if (Read_Pattern_Data(p) == Read_Status::Stopped) return Read_Status::Stopped;
     Apply_Intensity_Correction(p);
     if (pat.Iwg == Iwg_Coefficients) Read_Variance_Corrections(p, pat.NPTS);
     Finish_Observed_Pattern(p);
@@ -116,6 +117,7 @@ void Prepare_Pattern_Points(int p) {
   }
   if (Temperature_File_Given) Read_Sample_Temperature(p);
   Check_Pattern_Limits(p);
+  return Read_Status::Done;
 }
 
 // Parameter names and starting values of the refined parameters.
@@ -474,7 +476,7 @@ Step_Status Prepare_Refinement() {
   // 17. The points of every pattern.
   for (int p = 1; p <= npat; ++p) {
     if (PCR_Patterns[p].Int && PCR_Patterns[p].Uni != Uni_Laue) continue;
-    Prepare_Pattern_Points(p);
+    if (Prepare_Pattern_Points(p) == Read_Status::Stopped) return Step_Status::Stopped;
   }
   // 18-19. Backgrounds.
   for (int p = 1; p <= npat; ++p)

@@ -18,7 +18,8 @@ namespace tarnvale {
 //           (NAMPAR, VLIM1, VLIM2), the listing (unit 7)
 // Stops through the stop box on a fault it cannot go on from. Returns Done with the model ready
 // for the cycles, Format_Error when the second decoding of the codes failed (FindFMT_Error_Code
-// above 0, with its message lines) or Run_Error when Run_Error was set.
+// above 0, with its message lines), Run_Error when Run_Error was set, or Stopped when an observed
+// profile could not be read (the reader listed and showed why; nothing after it is set up).
 [[nodiscard]] Step_Status Prepare_Refinement();
 
 // Per phase and pattern: working widths and cell matrix, the reflection list generated or read,

@@ -46,7 +46,6 @@ float Scale_Of(int phase, int pattern, int c) { return Domain_Scale(phase, patte
 
 float Ratio_Or_Zero(float num, float den) { return den > 0.0f ? num / den : 0.0f; }
 
-
 // The domain contributions of the first cycle, written to the magnetic-domain file: H, Fm, then
 // each domain's and each chiral twin's |F|^2. The record's buffer is reused from call to call.
 std::vector<float> Domain_Record;

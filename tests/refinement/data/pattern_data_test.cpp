@@ -122,7 +122,7 @@ TEST(Read_Pattern_Data, Every_Code_Reads_The_Profile_Its_File_Holds) {
   for (const Code_Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " code " + std::to_string(c.ins));
     Set_Up_Run(1, Fixture(c.file), c.ins);
-    Read_Pattern_Data(1);
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     ASSERT_EQ(p.NPTS, c.npts);
     EXPECT_NEAR(p.Thmin, c.thmin, 1e-4);
@@ -146,7 +146,7 @@ TEST(Read_Pattern_Data, Every_Code_Reads_The_Profile_Its_File_Holds) {
 
 TEST(Read_Pattern_Data, Multidetector_And_Calibrated_Formats) {
   Set_Up_Run(1, Fixture("code2.dat"), 2);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(p.NPTS, 400);
   EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
@@ -157,7 +157,7 @@ TEST(Read_Pattern_Data, Multidetector_And_Calibrated_Formats) {
   EXPECT_EQ(p.Numor, 4711);
 
   Set_Up_Run(1, Fixture("code-4.dat"), -4);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   EXPECT_EQ(PCR_Patterns[1].NPTS, 21);
   const std::vector<float> y0 = Counts();
   const float f = 1.0f - 2.4621e-6f * y0[5];
@@ -170,7 +170,7 @@ TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
   Set_Up_Run(3, Fixture("banks.isis"), 14);
   const std::vector<float> y0 = Counts();
   for (int n = 1; n <= 3; ++n) {
-    Read_Pattern_Data(n);
+    ASSERT_EQ(Read_Pattern_Data(n), Read_Status::Done);
     EXPECT_EQ(Keep_Data_File_Open, n < 3) << n;
     const PCR_Pattern_Type& p = PCR_Patterns[n];
     ASSERT_EQ(p.NPTS, 25) << n;
@@ -180,9 +180,9 @@ TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
   }
   Set_Up_Run(2, Fixture("tof2.gsa"), 12);
   PCR_Patterns[1].Job = PCR_Patterns[2].Job = -1;
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   EXPECT_TRUE(Keep_Data_File_Open);
-  Read_Pattern_Data(2);
+  ASSERT_EQ(Read_Pattern_Data(2), Read_Status::Done);
   EXPECT_FALSE(Keep_Data_File_Open);
   EXPECT_FLOAT_EQ(PCR_Patterns[2].Thmin, 2000.0f);
   EXPECT_NEAR(Y(13, 2), 2.0f * y0[12], 1e-3);
@@ -194,8 +194,8 @@ TEST(Read_Pattern_Data, Each_Bank_Decides_Its_Own_Binning) {
   std::ofstream(path) << "title\nfac_y 1.0\nBANK 1 RALF\n1000 50 1\n1010 60 1\n1020 70 1\n"
                          "BANK 2\n2000 50 1\n2010 60 1\n2020 70 1\n";
   Set_Up_Run(2, path, 14);
-  Read_Pattern_Data(1);
-  Read_Pattern_Data(2);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
+  ASSERT_EQ(Read_Pattern_Data(2), Read_Status::Done);
   EXPECT_FLOAT_EQ(Y(1, 1), 5.0f);
   EXPECT_FLOAT_EQ(VAR(1, 1), 0.01f);
   EXPECT_FLOAT_EQ(Y(1, 2), 50.0f);
@@ -205,7 +205,7 @@ TEST(Read_Pattern_Data, Each_Bank_Decides_Its_Own_Binning) {
 TEST(Read_Pattern_Data, Gsas_Alt_Ralf_Bank_Of_Time_Of_Flight) {
   Set_Up_Run(1, Fixture("alt.gsa"), 12);
   PCR_Patterns[1].Job = -1;
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(p.NPTS, 24);  // the last channel closes the last bin
   EXPECT_EQ(p.Constant_Step, 0);
@@ -219,7 +219,7 @@ TEST(Read_Pattern_Data, Gsas_Alt_Ralf_Bank_Of_Time_Of_Flight) {
 TEST(Read_Pattern_Data, Thinning_Keeps_Every_Ste_Th_Point) {
   Set_Up_Run(1, Fixture("free.dat"), 0);
   PCR_Patterns[1].Ste = 3;
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(p.NPTS, 8);
   EXPECT_NEAR(p.Step, 0.15f, 1e-6);
@@ -238,7 +238,7 @@ TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
     std::ifstream in(path);
     for (float x, y; in >> x >> y;) points.emplace_back(x, y);
     Set_Up_Run(1, path, 10);
-    Read_Pattern_Data(1);
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
     ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size())) << path;
     for (std::size_t i = 0; i < points.size(); ++i) {
       EXPECT_FLOAT_EQ(TXV(static_cast<int>(i) + 1), points[i].first);
@@ -266,7 +266,7 @@ TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
   std::vector<float> counts;
   for (float v; numbers >> v;) counts.push_back(v);
   Set_Up_Run(1, path, 0, 70000);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   const int expected = static_cast<int>((last - first) / step + 1.5f);
   ASSERT_EQ(PCR_Patterns[1].NPTS, expected);
   ASSERT_GE(counts.size(), static_cast<std::size_t>(expected));
@@ -289,7 +289,7 @@ TEST(Read_Pattern_Data, Xrdml_As_Xrayutilities_Reads_It) {
     points.emplace_back(x, y);
   }
   Set_Up_Run(1, Fixture("pattern.xrdml"), 13);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size()));
   for (std::size_t i = 0; i < points.size(); ++i) {
     EXPECT_NEAR(TXV(static_cast<int>(i) + 1), points[i].first, 1e-5);
@@ -297,7 +297,8 @@ TEST(Read_Pattern_Data, Xrdml_As_Xrayutilities_Reads_It) {
   }
 }
 
-// Broken files: the run stops with the reader's message and a non-zero exit status.
+// Broken files: the reader stops with its message on the stop box and returns Stopped (the run's
+// caller ends it with Exit_Stopped; the process tests of tarncon check that status).
 struct Broken_Case {
   const char* extension;
   int ins;
@@ -306,8 +307,18 @@ struct Broken_Case {
   int max_points;
 };
 
-TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The text of the last stop box shown.
+std::string Stop_Box_Text;
+
+void Keep_Stop_Box_Text() {
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    Stop_Box_Text.assign(text);
+  };
+  quellix::messages::Set_Message_Backend(backend);
+}
+
+TEST(Read_Pattern_Data, Broken_Files_Stop_The_Reading) {
   std::string eight_titles;
   for (int i = 0; i < 8; ++i) eight_titles += "title line\n";
   const std::vector<Broken_Case> cases = {
@@ -347,40 +358,36 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
        "a set ends before it starts", 5000},
       {".dat", 11, "t\na\nb\nc\n10.0 0.1 10.2\n     1    10     0    10     1    10\n", "Zero time", 5000},
   };
-  // The stop box's text goes to standard error, where the death test reads it.
-  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
-  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-  };
-  quellix::messages::Set_Message_Backend(backend);
+  Keep_Stop_Box_Text();
   for (const Broken_Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string path = quellix::testing_support::Unique_Temp_Path("broken", c.extension, false);
     std::ofstream(path) << c.text;
     Set_Up_Run(1, path, c.ins, c.max_points);
-    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), c.message);
+    Stop_Box_Text.clear();
+    EXPECT_EQ(Read_Pattern_Data(1), Read_Status::Stopped);
+    EXPECT_NE(Stop_Box_Text.find(c.message), std::string::npos) << Stop_Box_Text;
   }
+  quellix::messages::Set_Message_Backend(quellix::messages::Console_Backend());
 }
 
 // Every reader checks the point limit before it stores a point beyond it.
-TEST(Read_Pattern_Data_Death, Every_Format_Refuses_More_Points_Than_The_Run_Holds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(Read_Pattern_Data, Every_Format_Refuses_More_Points_Than_The_Run_Holds) {
   const std::vector<std::pair<const char*, int>> files = {
       {"free.dat", 0},     {"ka7old.dat", 1},   {"code2.dat", 2},      {"code3.dat", 3},    {"nls.dat", 4},
       {"pb5.dat", 5},      {"ka7.dat", 6},      {"code7.dat", 7},      {"dmc.dat", 8},      {"pattern.uxd", 9},
       {"pattern.xys", 10}, {"timevar.dat", 11}, {"std.gsa", 12},       {"esd.gsa", 12},     {"alt.gsa", 12},
       {"pattern.csv", 13}, {"pattern.udf", 13}, {"pattern.xrdml", 13}, {"pattern.jcp", 13}, {"code-4.dat", -4},
       {"banks.isis", 14}};
-  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
-  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-  };
-  quellix::messages::Set_Message_Backend(backend);
+  Keep_Stop_Box_Text();
   for (const auto& [file, ins] : files) {
     SCOPED_TRACE(std::string(file) + " code " + std::to_string(ins));
     Set_Up_Run(1, Fixture(file), ins, 10);
-    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), "Too many points");
+    Stop_Box_Text.clear();
+    EXPECT_EQ(Read_Pattern_Data(1), Read_Status::Stopped);
+    EXPECT_NE(Stop_Box_Text.find("Too many points"), std::string::npos) << Stop_Box_Text;
   }
+  quellix::messages::Set_Message_Backend(quellix::messages::Console_Backend());
 }
 
 // A counts line of any length is read whole.
@@ -394,7 +401,7 @@ TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
          "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">"
       << counts << "</intensities>\n</xrdMeasurement>\n";
   Set_Up_Run(1, path, 13, 70000);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   ASSERT_EQ(PCR_Patterns[1].NPTS, n);
   EXPECT_FLOAT_EQ(Y(n), static_cast<float>(1000 + (n - 1) % 7));
   EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
@@ -412,7 +419,7 @@ TEST(Read_Pattern_Data, Whole_Number_Jcp_Intensities_Keep_Their_Value) {
                          "         42"
                          "          7\n## END=\n";
   Set_Up_Run(1, path, 13);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   ASSERT_EQ(PCR_Patterns[1].NPTS, 5);
   const float expected[] = {1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f};
   for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), expected[i - 1]) << i;
@@ -441,7 +448,7 @@ TEST(Read_Pattern_Data, Failed_Udf_And_Jcp_Lines_End_The_Points) {
         quellix::testing_support::Unique_Temp_Path("failed", std::filesystem::path(c.file).extension().string());
     std::ofstream(path) << text;
     Set_Up_Run(1, path, 13);
-    Read_Pattern_Data(1);
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
     ASSERT_EQ(PCR_Patterns[1].NPTS, c.npts);
     EXPECT_FLOAT_EQ(Y(c.npts), c.npts == 8 ? 156.0f : 101.0f);  // the last point before the broken line
   }
@@ -465,7 +472,7 @@ TEST(Read_Pattern_Data, Code_8_File_Ending_Early_Gives_The_Points_Read) {
     const std::string path = quellix::testing_support::Unique_Temp_Path("short8", ".dat");
     std::ofstream(path) << text;
     Set_Up_Run(1, path, 8);
-    Read_Pattern_Data(1);
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
     ASSERT_EQ(PCR_Patterns[1].NPTS, e.npts);
     for (int i = 1; i <= e.npts; ++i) {
       const std::size_t k = i - 1;
@@ -485,7 +492,7 @@ TEST(Read_Pattern_Data, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
   const std::string path = quellix::testing_support::Unique_Temp_Path("altconst", ".gsa");
   std::ofstream(path) << text;
   Set_Up_Run(1, path, 12);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   ASSERT_EQ(p.NPTS, 25);
   EXPECT_FLOAT_EQ(p.Thmin, 1000.0f);  // 32000 / 32
@@ -527,7 +534,7 @@ TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
     const std::string path = quellix::testing_support::Unique_Temp_Path("zero", ".dat");
     std::ofstream(path) << text;
     Set_Up_Run(1, path, c.ins);
-    Read_Pattern_Data(1);
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
     ASSERT_EQ(PCR_Patterns[1].NPTS, 25);
     for (int i = 1; i <= 25; ++i) {
       EXPECT_TRUE(std::isfinite(VAR(i)) && VAR(i) >= 1.0e-5f) << i << " " << VAR(i);
@@ -543,21 +550,21 @@ TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
       << "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
          " 1   110 1   120\n";
   Set_Up_Run(1, gsas, 12);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   EXPECT_EQ(PCR_Patterns[1].NPTS, 12);
   EXPECT_FLOAT_EQ(Y(12), 120.0f);
   // A csv file that ends early, and one with a broken line: the points before it.
   const std::string csv = quellix::testing_support::Unique_Temp_Path("short", ".csv");
   std::ofstream(csv) << "No. of points,10\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n10.2,7\nbroken\n10.4,9\n";
   Set_Up_Run(1, csv, 13);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   EXPECT_EQ(PCR_Patterns[1].NPTS, 3);
   EXPECT_FLOAT_EQ(TXV(3), 10.2f);
   // UXD counts per second without a step time: counts as given (a step time of 1).
   const std::string uxd = quellix::testing_support::Unique_Temp_Path("cps", ".uxd");
   std::ofstream(uxd) << "_2THETA=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0 5\n10.1 6\n\n10.2 7\n";
   Set_Up_Run(1, uxd, 9);
-  Read_Pattern_Data(1);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   EXPECT_EQ(PCR_Patterns[1].NPTS, 3);  // the blank line adds no point
   EXPECT_FLOAT_EQ(Y(3), 7.0f);
 }
