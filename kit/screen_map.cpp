@@ -5,9 +5,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,9 +39,12 @@ std::string One_Line(const QString& text) {
 
 const char* Kind_Of(QWidget* w) {
   if (qobject_cast<QPushButton*>(w) != nullptr) return "button";
+  if (qobject_cast<QLabel*>(w) != nullptr) return "label";
+  if (qobject_cast<QComboBox*>(w) != nullptr) return "option";
+  if (qobject_cast<QAbstractSpinBox*>(w) != nullptr) return "spin";
+  if (qobject_cast<QAbstractSlider*>(w) != nullptr) return "slider";
   if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QTextEdit*>(w) != nullptr ||
-      qobject_cast<QPlainTextEdit*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr ||
-      qobject_cast<QTableWidget*>(w) != nullptr)
+      qobject_cast<QPlainTextEdit*>(w) != nullptr || qobject_cast<QTableWidget*>(w) != nullptr)
     return "field";
   return "other";
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -244,13 +245,6 @@ TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {
 namespace x_sessions {
 namespace {
 
-// The pointer over a field and wheel notches there, as a user scrolling the page past it does.
-void Wheel_Over(const Control& c, int notches_down, int notches_up) {
-  const std::string x = std::to_string(c.Where.Centre_X()), y = std::to_string(c.Where.Centre_Y());
-  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_down), "--delay", "40", "5"});
-  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_up), "--delay", "40", "4"});
-}
-
 // The wheel over every field of morvo's Refinement dialog (spin box, option list, tabs, real
 // fields) scrolls and changes nothing: the file saved after OK is the one saved before the wheel.
 TEST_F(X_Session, Morvo_Wheel_Over_The_Refinement_Dialog_Changes_No_Value) {
@@ -259,17 +253,11 @@ TEST_F(X_Session, Morvo_Wheel_Over_The_Refinement_Dialog_Changes_No_Value) {
   auto save = [&](const std::string& dialog_title, bool wheel) {
     Window main = Wait_Window("Editor of PCR Files");
     Click_Button(main, "Refinement");
-    const Window opened = Wait_Window(dialog_title);
-    int wheeled = 0;
-    if (wheel)
-      for (const Control& c : opened.Controls)
-        if (c.Field != 0 && c.Kind != "button" && c.Visible && c.Where.Width > 0 && c.Where.Y >= opened.Inner.Y &&
-            c.Where.Y + c.Where.Height <= opened.Inner.Y + opened.Inner.Height) {
-          Wheel_Over(c, 3, 2);
-          ++wheeled;
-        }
+    Wait_Window(dialog_title);
     if (wheel) {
-      EXPECT_GE(wheeled, 5) << "fields under the wheel";
+      Wheeled wheeled = Wheel_Over_Fields(dialog_title);
+      EXPECT_GE(wheeled.Fields, 5) << "fields under the wheel";
+      EXPECT_GE(wheeled.Kinds["spin"] + wheeled.Kinds["option"], 2) << "spin boxes and option lists under the wheel";
     }
     // The controls have moved with the page: OK where it is now.
     Window now = Wait_Window(dialog_title);
@@ -312,28 +300,41 @@ TEST_F(X_Session, Lunmaris_Wheel_Over_The_Input_Dialog_Changes_No_Value) {
   for (const Control& c : Wait_Window("Input Data").Controls)
     if (c.Kind == "tab") pages.push_back(c.Caption);
   EXPECT_GE(pages.size(), 6u) << "tabs of the dialog";
-  // The pages whose tabs are in sight (the bar of eight tabs is wider than the dialog, the last
-  // pages stay behind its arrows).
+  // Every page: a tab in sight by a click, one behind the tab bar's arrows (the bar of eight
+  // tabs is wider than the dialog) by the keyboard, the page after the one on show.
   int wheeled = 0, pages_wheeled = 0;
   for (const std::string& page : pages) {
     SCOPED_TRACE(page);
+    auto tab_in_sight = [&](const Window& w) {
+      return std::find_if(w.Controls.begin(), w.Controls.end(),
+                          [&](const Control& c) { return c.Kind == "tab" && c.Caption == page && c.Visible; });
+    };
     const Window before = Wait_Window("Input Data");
-    const auto tab = std::find_if(before.Controls.begin(), before.Controls.end(),
-                                  [&](const Control& c) { return c.Kind == "tab" && c.Caption == page && c.Visible; });
-    if (tab == before.Controls.end()) continue;
-    Click(tab->Where.Centre_X(), tab->Where.Centre_Y());
+    if (const auto tab = tab_in_sight(before); tab != before.Controls.end())
+      Click(tab->Where.Centre_X(), tab->Where.Centre_Y());
+    else {
+      // The keys go to the dialog's tabs from a text field of the page on show (below the tabs).
+      int tabs_y = 0;
+      for (const Control& c : before.Controls)
+        if (c.Kind == "tab") tabs_y = c.Where.Y;
+      const auto field = std::find_if(before.Controls.begin(), before.Controls.end(), [&](const Control& c) {
+        return c.Kind == "field" && c.Visible && c.Where.Y > tabs_y;
+      });
+      ASSERT_NE(field, before.Controls.end()) << "no text field on the page";
+      Click(field->Where.X + std::min(20, field->Where.Width / 2), field->Where.Centre_Y());
+      Key("ctrl+Tab");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The bar keeps the tab of the page on show in sight.
     const Window shown = Wait_Window("Input Data");
+    if (tab_in_sight(shown) == shown.Controls.end()) {
+      ADD_FAILURE() << "the page did not come";
+      continue;
+    }
     ++pages_wheeled;
-    for (const Control& c : shown.Controls)
-      if ((c.Field != 0 || c.Kind == "tab") && c.Kind != "button" && c.Kind != "cell" && c.Visible &&
-          c.Where.Width > 0 && c.Where.Y >= shown.Inner.Y &&
-          c.Where.Y + c.Where.Height <= shown.Inner.Y + shown.Inner.Height) {
-        Wheel_Over(c, 3, 2);
-        ++wheeled;
-      }
+    wheeled += Wheel_Over_Fields("Input Data").Fields;
   }
-  EXPECT_GE(pages_wheeled, 5) << "pages under the wheel";
+  EXPECT_EQ(pages_wheeled, std::ssize(pages)) << "pages under the wheel";
   EXPECT_GE(wheeled, 20) << "fields under the wheel";
   Click_Button(Wait_Window("Input Data"), "OK");
   Wait_Gone("Input Data");

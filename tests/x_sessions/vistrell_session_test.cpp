@@ -84,13 +84,6 @@ std::string Text_Of(const std::filesystem::path& file) {
   return text.str();
 }
 
-// The pointer over a field and wheel notches there, as a user scrolling the page past it does.
-void Wheel_Over(const Control& c, int notches_down, int notches_up) {
-  const std::string x = std::to_string(c.Where.Centre_X()), y = std::to_string(c.Where.Centre_Y());
-  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_down), "--delay", "40", "5"});
-  Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_up), "--delay", "40", "4"});
-}
-
 // The wheel over every field of every page of the plotter's Preferences dialog (font and colour
 // lists, sizes, marker kinds, check boxes, the tab bar) changes nothing: the preference file saved
 // after Apply is the one saved before the wheel.
@@ -117,14 +110,7 @@ TEST_F(X_Session, Vistrell_Wheel_Over_The_Preferences_Changes_No_Value) {
     SCOPED_TRACE(page);
     Click_Control(Wait_Window("Preferences"), page);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const Window shown = Wait_Window("Preferences");
-    for (const Control& c : shown.Controls)
-      if ((c.Field != 0 || c.Kind == "tab") && c.Kind != "button" && c.Kind != "cell" && c.Visible &&
-          c.Where.Width > 0 && c.Where.Y >= shown.Inner.Y &&
-          c.Where.Y + c.Where.Height <= shown.Inner.Y + shown.Inner.Height) {
-        Wheel_Over(c, 3, 2);
-        ++wheeled;
-      }
+    wheeled += Wheel_Over_Fields("Preferences").Fields;
   }
   EXPECT_GE(wheeled, 40) << "fields under the wheel";
   // Apply takes what the controls hold.

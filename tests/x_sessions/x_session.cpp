@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <set>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -481,6 +482,32 @@ void X_Session::Click_Control(const Window& w, const std::string& caption) {
       return;
     }
   ADD_FAILURE() << "no control \"" << caption << "\" in \"" << w.Title << "\"";
+}
+
+Wheeled X_Session::Wheel_Over_Fields(const std::string& title, int notches_down, int notches_up) {
+  Wheeled wheeled;
+  std::set<std::string> done;
+  for (bool more = true; more;) {
+    more = false;
+    const Window w = Wait_Window(title, 20, false);
+    for (const Control& c : w.Controls) {
+      if ((c.Field == 0 && c.Kind != "tab") || c.Kind == "button" || c.Kind == "label" || c.Kind == "cell" ||
+          !c.Visible || c.Where.Width <= 0 || c.Where.Y < w.Inner.Y ||
+          c.Where.Y + c.Where.Height > w.Inner.Y + w.Inner.Height)
+        continue;
+      if (!done.insert(c.Kind + " " + std::to_string(c.Field) + " " + c.Caption).second) continue;
+      const std::string x = std::to_string(c.Where.Centre_X()), y = std::to_string(c.Where.Centre_Y());
+      Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_down), "--delay", "15", "5"});
+      Run_Tool({"xdotool", "mousemove", x, y, "click", "--repeat", std::to_string(notches_up), "--delay", "15", "4"});
+      ++wheeled.Fields;
+      ++wheeled.Kinds[c.Kind];
+      // The page may have moved: the places of the rest are taken again.
+      Pause_Briefly();
+      more = true;
+      break;
+    }
+  }
+  return wheeled;
 }
 
 void X_Session::Fill_Field(const Window& w, int field, const std::string& text) {

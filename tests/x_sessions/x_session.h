@@ -46,6 +46,13 @@ struct Window {
 // Runs a program (no shell) and returns its standard output; status gets its exit status.
 std::string Run_Tool(const std::vector<std::string>& argv, int* status = nullptr);
 
+// What a pass of the wheel went over: the fields, and how many of each kind (field, option,
+// spin, slider, tab, other).
+struct Wheeled {
+  int Fields = 0;
+  std::map<std::string, int> Kinds;
+};
+
 class X_Session : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -92,6 +99,10 @@ class X_Session : public ::testing::Test {
   void Click_Button(const Window& w, const std::string& caption);
   // Clicks a control of any kind (a tool-bar button, a radio button) by its caption.
   void Click_Control(const Window& w, const std::string& caption);
+  // The pointer over every field of the window (title) in sight, tabs too but not buttons, labels
+  // or grid cells, and wheel notches there, down and then up, as a user scrolling the page past
+  // it does; then over the fields the page has brought into sight, until none is new.
+  Wheeled Wheel_Over_Fields(const std::string& title, int notches_down = 3, int notches_up = 2);
   // Clicks into a kit field, selects all its text and types the new one.
   void Fill_Field(const Window& w, int field, const std::string& text);
   // The text of a kit field, copied through the X clipboard.
