@@ -79,6 +79,12 @@ struct Pass_Plan {
   // cell inside the volume range (a list with no zero error gives pairs of chance near-ratios
   // only, whose shift is wrong).
   float shift[4] = {0, 0, 0, 0};
+  // The pairs of lines in integer ratio of d that the shift of the passes fits (the larger
+  // cluster's members) and those that fit without a shift (their own shift within EPS). When
+  // no shift fits as many pairs, pass 1 searches the lines as they are and the shifts follow as
+  // `deferred_passes` passes 2.. only when it lists no cell inside the volume range.
+  int shift_pairs = 0, unshifted_pairs = 0;
+  int deferred_passes = 0;
   int current = 1;  // the pass being searched
   // The shift of the pass that found each row of the solution table, in row order: the table
   // gives only the shift refined from the shifted lines.
@@ -95,6 +101,9 @@ void Run_Search_Pass(int pass);
 // cell above VOLMAX is no solution of its window either): one more pass, without a shift,
 // unless a pass had none; false when none is added.
 bool Add_Pass_Without_Shift();
+// After pass 1 without shift that listed no cell inside the volume range: the deferred passes
+// of the shifts found; false when none is added.
+bool Add_Deferred_Shift_Passes();
 // The listing's lines of the pass's zero-point shift.
 void Write_Zero_Shift_Lines(int pass);
 

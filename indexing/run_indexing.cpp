@@ -166,6 +166,8 @@ int Run(int argc, char** argv) {
   // 8-9. Passes.
   Search_Zero_Shift();
   for (int pass = 1; pass <= Passes.passes; ++pass) Run_Search_Pass(pass);
+  if (Add_Deferred_Shift_Passes())
+    for (int pass = 2; pass <= Passes.passes; ++pass) Run_Search_Pass(pass);
   if (Add_Pass_Without_Shift()) Run_Search_Pass(Passes.passes);
   // 10-11. Total time and closing block.
   const float time = Elapsed_Seconds();

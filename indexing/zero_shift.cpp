@@ -1,5 +1,6 @@
 // The zero-point shift: a known shift, or one estimated from lines in near-integer d ratios, and
 // the one or two search passes that try it.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,6 +111,9 @@ void Search_Zero_Shift() {
     const float k = 3.14159265f / 180.0f;
     const float E = p.max_two_theta_error - 0.015f;
     std::vector<Zero_Candidate> negative, positive;
+    // Pairs that are integer ratios without a shift, within the 2-theta error: the support of
+    // no shift, weighed against that of the clusters below.
+    int unshifted = 0;
     int start = 1;
     while (start <= p.N_all && p.two_theta[start] <= 0.0f) ++start;
     for (int i = start; i < p.N_all; ++i) {
@@ -122,6 +126,10 @@ void Search_Zero_Shift() {
         const float t = 0.5f * p.max_two_theta_error * (cot_i + cot_j) + 0.05f * (cot_i - cot_j);
         if (std::fabs(n - ratio) > k * n * t) continue;
         const float z = 2.0f * std::atan((std::sin(tj) - n * std::sin(ti)) / (n * std::cos(ti) - std::cos(tj)));
+        if (std::fabs(z) < E * k) {
+          const float r = std::sin(tj) / std::sin(ti);
+          if (std::fabs(r - std::round(r)) <= 0.009f) ++unshifted;
+        }
         if (z < -1e-4f * k) negative.push_back({z, ti, tj});
         else if (z > 1e-4f * k) positive.push_back({z, ti, tj});
       }
@@ -149,6 +157,18 @@ void Search_Zero_Shift() {
       Passes.shift[1] = negative_first ? z_neg : z_pos;
       Passes.shift[2] = negative_first ? z_pos : z_neg;
     }
+    Passes.unshifted_pairs = unshifted;
+    if (Passes.zero_mode == 1) {
+      Passes.shift_pairs = std::max(has_neg ? m_neg : 0, has_pos ? m_pos : 0);
+      // Lines without a zero error give only chance near-ratios, whose shift is wrong: when as
+      // many pairs fit without a shift, the lines as they are come first, the shifts after.
+      if (unshifted >= Passes.shift_pairs) {
+        Passes.deferred_passes = Passes.passes;
+        for (int p = Passes.passes; p >= 1; --p) Passes.shift[p + 1] = Passes.shift[p];
+        Passes.shift[1] = 0.0f;
+        Passes.passes = 1;
+      }
+    }
   }
   const Indexing_Options_Type& o = Options;
   Saved = {o.AMAX, o.BMAX, o.CMAX, o.EPS, o.BEMIN, o.BEMAX, o.VOLMIN, o.VOLMAX, p.max_two_theta_error};
@@ -161,6 +181,11 @@ void Write_Zero_Shift_Lines(int pass) {
         "(/,6X,71('='),/,'>>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =',F6.3,' Deg. 2Theta',/,/,"
         "'>>>>    ',24X,'Search No. ',I1,' (',I1,'/',I1,')',/,6X,71('='),/)",
         shift, pass, pass, Passes.passes);
+  if (shift == 0.0f && pass == 1 && Passes.deferred_passes > 0)
+    Write_Listing(
+        "(/,6X,71('='),/,'>>>>  A ZERO ERROR OF',F7.3,' Deg. 2Theta FITS',I3,' PAIRS OF LINES, NO SHIFT',I3,':',/,"
+        "'>>>>  SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT FIRST',/,6X,71('='),/)",
+        Passes.shift[2], Passes.shift_pairs, Passes.unshifted_pairs);
   if (shift == 0.0f && pass > 1)
     Write_Listing(
         "(/,6X,71('='),/,'>>>>  NO SOLUTION WITH THE SHIFTS FOUND: SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT',/,"
@@ -173,6 +198,13 @@ bool Add_Pass_Without_Shift() {
   for (int p = 1; p <= Passes.passes; ++p)
     if (Passes.shift[p] == 0.0f) return false;
   Passes.shift[++Passes.passes] = 0.0f;
+  return true;
+}
+
+bool Add_Deferred_Shift_Passes() {
+  const int deferred = Passes.deferred_passes;
+  if (deferred == 0 || Passes.rows_in_volume_range > 0) return false;
+  Passes.passes += deferred;
   return true;
 }
 

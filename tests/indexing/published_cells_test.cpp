@@ -177,8 +177,9 @@ TEST(IndexingPublishedCells, MeasuredCimetidinePattern) {
 }
 
 // Lines without noise or zero error (low albite's reduced primitive cell, the volume range holding
-// only it): the zero-point search proposes a shift from chance near-ratios, its pass finds
-// nothing, and the pass without a shift that follows lists the cell with no zero shift.
+// only it): the zero-point search proposes a shift from chance near-ratios, which fits no more
+// pairs of lines than no shift, so the lines are searched as they are first; that pass lists the
+// cell with no zero shift, and the shift's pass does not run.
 TEST(IndexingPublishedCells, ExactLinesAreIndexedWithTheZeroSearchOn) {
   const fs::path dir = Fresh_Folder("published_exact");
   const Published_Cell albite{"albite_exact", "Tricl.", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51};
@@ -192,6 +193,7 @@ TEST(IndexingPublishedCells, ExactLinesAreIndexedWithTheZeroSearchOn) {
   EXPECT_EQ(found->imp, 0);
   const std::string listing = Read(dir / "albite_exact.ind");
   EXPECT_NE(listing.find("SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("ZERO ERROR ON INPUT DATA"), std::string::npos) << listing;
 }
 
 }  // namespace
@@ -204,9 +206,9 @@ using namespace pravik_test;
 // 22 lines with the noise and the zero shift, or with neither. Each run lists the primitive cell,
 // of the published volume (a cell of a multiple volume is reduced to it), with every line indexed,
 // within seconds (the run's time is shown, not asserted: a loaded machine must not fail it). The
-// exact albite list is searched with the zero-point search off; with it on, the chance shift its
-// lines suggest sends the search through every window first. Under the sanitizers, where a run
-// takes minutes, only the last list is run; the optimised build runs them all.
+// exact lists are searched with the zero-point search on too: the chance shift their lines
+// suggest waits behind the lines as they are. Under the sanitizers, where a run takes minutes,
+// only the last list is run; the optimised build runs them all.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PRAVIK_SANITIZED 1
 #elif defined(__has_feature)
@@ -229,6 +231,7 @@ TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
       {"albite_noisy.prv", true, albite, 332.2},
       {"albite_noisy.prv", false, albite, 332.2},
       {"albite_plain.prv", false, albite, 332.2},
+      {"albite_plain.prv", true, albite, 332.2},
       {"kyanite_noisy.prv", true, kyanite, 293.6},
       {"kyanite_noisy.prv", false, kyanite, 293.6},
       {"kyanite_plain.prv", true, kyanite, 293.6},

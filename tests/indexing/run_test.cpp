@@ -4,6 +4,15 @@
 
 #include "indexing_fixture.h"
 
+// Under the sanitizers a long search takes many minutes: such runs are left to the optimised build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PRAVIK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PRAVIK_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using namespace pravik_test;
@@ -224,16 +233,25 @@ std::string Run_Outputs_Without_Times(const fs::path& dir, const std::string& na
 }
 
 // The triclinic search walks its first-level boxes on several threads and refines what they find
-// in the serial order: one thread and four give the same screen, listings and table, solution
-// for solution, on the triclinic lists (kyanite's search accepts a solution, so the walk after an
-// accepted solution is taken too).
+// in the serial order: one thread and four or seven give the same screen, listings and table,
+// solution for solution, on the triclinic lists (kyanite's search accepts a solution, so the walk
+// after an accepted solution is taken too; exact albite with the zero-point search on searches
+// its lines as they are before the shift waiting behind them; it is left to the optimised build).
 TEST(IndexingRun, TriclinicSearchGivesTheSameResultsOnAnyNumberOfThreads) {
-  for (const std::string name : {"kyanite", "tei"}) {
+  struct Case {
+    std::string name;
+    std::string threads;  // besides one
+  };
+  const Case cases[] = {{"kyanite", "4"}, {"tei", "4"}, {"albite_plain", "7"}};
+  for (const auto& [name, more_threads] : cases) {
+#ifdef PRAVIK_SANITIZED
+    if (name == "albite_plain") continue;
+#endif
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {
       const fs::path dir = Fresh_Folder("triclinic_threads_" + name + std::to_string(run));
       fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / (name + ".prv"), dir / (name + ".prv"));
-      const std::string threads = run == 0 ? "1" : "4";
+      const std::string threads = run == 0 ? "1" : more_threads;
       ASSERT_EQ(quellix::testing_support::Run_Tool(dir, PRAVIK_EXE, {name + ".prv"}, "",
                                                    {"TARNVALE", "TARNVALE_THREADS=" + threads}),
                 0);
@@ -304,13 +322,6 @@ using namespace pravik_test;
 // screen, and the monoclinic cell stays the best of the table (the lattice has no triclinic cell
 // of a better merit). Under the sanitizers the search takes many minutes: it is left to the
 // optimised build there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PRAVIK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PRAVIK_SANITIZED 1
-#endif
-#endif
 
 TEST(IndexingRun, WholeTriclinicSearchOfTheMonoclinicListEndsWithItsProgressShown) {
 #ifdef PRAVIK_SANITIZED

@@ -182,3 +182,59 @@ TEST(IndexingPasses, PassWithoutShiftFollowsUnlessACellLiesInTheVolumeRange) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+namespace sys = quellix::system;
+
+// The zero-point search weighs the shift of its clusters against no shift: when as many pairs of
+// lines are integer ratios of d without a shift (their own shift within EPS) as the larger
+// cluster has members, pass 1 searches the lines as they are and the shifts wait as passes 2..,
+// run only when pass 1 lists no cell inside VOLMIN..VOLMAX. Exact lines (low albite, kyanite)
+// give chance near-ratios only, and their shift waits; lines with a zero error of +0.05 degree
+// keep theirs first.
+TEST(IndexingPasses, LinesAsTheyAreComeFirstWhenNoShiftFitsAsManyPairs) {
+  struct Case {
+    const char* file;
+    float first_shift;  // of pass 1
+    int deferred;
+    float waiting_shift;  // of pass 2 when deferred
+  };
+  const Case cases[] = {
+      {"albite_exact.prv", 0.0f, 1, -0.199f},
+      {"kyanite_plain.prv", 0.0f, 1, 0.036f},
+      {"albite_noisy.prv", -0.049f, 0, 0.0f},
+      {"kyanite_noisy.prv", -0.056f, 0, 0.0f},
+  };
+  const fs::path dir = Fresh_Folder("unshifted_first");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Read_In_Process(dir, Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / c.file)), 0);
+    pravik::Search_Zero_Shift();
+    EXPECT_EQ(pravik::Passes.zero_mode, 1);
+    EXPECT_EQ(pravik::Passes.passes, 1);
+    EXPECT_NEAR(pravik::Passes.shift[1], c.first_shift, 0.0015f);
+    EXPECT_EQ(pravik::Passes.deferred_passes, c.deferred);
+    if (c.deferred > 0) {
+      EXPECT_NEAR(pravik::Passes.shift[2], c.waiting_shift, 0.0015f);
+      EXPECT_GE(pravik::Passes.unshifted_pairs, pravik::Passes.shift_pairs);
+    } else {
+      EXPECT_LT(pravik::Passes.unshifted_pairs, pravik::Passes.shift_pairs);
+    }
+  }
+  // The waiting shift runs after a pass that listed no cell inside the range, not after one that did.
+  for (const int rows_in_range : {0, 1}) {
+    pravik::Passes = pravik::Pass_Plan{};
+    pravik::Passes.zero_mode = 1;
+    pravik::Passes.shift[2] = -0.199f;
+    pravik::Passes.deferred_passes = 1;
+    pravik::Passes.rows_in_volume_range = rows_in_range;
+    EXPECT_EQ(pravik::Add_Deferred_Shift_Passes(), rows_in_range == 0);
+    EXPECT_EQ(pravik::Passes.passes, rows_in_range == 0 ? 2 : 1);
+    // Pass 1 was without shift: no further pass without one follows.
+    EXPECT_FALSE(pravik::Add_Pass_Without_Shift());
+  }
+}
+
+}  // namespace
