@@ -162,6 +162,33 @@ void Rescale_Integrated_Data() {
   Rescale_Integrated_Phases(1);
 }
 
+// Every angle of a pattern measured in 2theta turns into a d-spacing through its wavelength,
+// and through the second one where that has a share. A pattern just added in the editor carries
+// a wavelength of 0 until the user gives one, which the control file keeps; a run cannot start
+// on it. A refined wavelength (its code and a value on the global-parameters line) replaces both.
+// Time-of-flight and energy-dispersive patterns, Laue data and integrated intensities use none,
+// nor does a pattern excluded from the refinement to which no phase contributes (as the editor
+// adds one).
+void Check_Pattern_Wavelengths() {
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
+    if (pat.Int || pat.Uni != Uni_Angle) continue;
+    bool used = PCR.Pattern_Refined[p] != 0;
+    for (int k = 1; k <= PCR.Nph && !used; ++k) used = Contributes(k, p);
+    if (!used) continue;
+    if (pat.GLB_Code[9] > 0.5f && pat.GLB[9] > 0.01f) continue;
+    const char* missing = !(pat.Lambda1 > 0.0f)                           ? "Lambda1"
+                          : pat.Ratio[2] != 0.0f && !(pat.Lambda2 > 0.0f) ? "Lambda2"
+                                                                          : nullptr;
+    if (missing == nullptr) continue;
+    const std::string message = " The wavelength " + std::string(missing) + " of pattern " + std::to_string(p) +
+                                " is 0: the angles of the pattern need a positive wavelength";
+    Write_Screen_Message(message);
+    List_Line("(a)", message);
+    Stop_Setup(message);
+  }
+}
+
 void Check_Points_And_Reflections(int p) {
   int reflections = 0;
   for (int k = 1; k <= PCR.Nph; ++k) {
@@ -441,6 +468,7 @@ Step_Status Prepare_Refinement() {
   // Laue data and integrated intensities are read anew by every run.
   Reset_Laue_State();
   Reset_Integrated_Data();
+  Check_Pattern_Wavelengths();
   // 1. Tables and codes.
   Load_Tables();
   Decode_Refinement_Codes();

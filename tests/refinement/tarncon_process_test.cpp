@@ -335,6 +335,20 @@ TEST_F(Tarncon, NumbersThatAreNotValuesStopTheRunAndLeaveTheControlFile) {
        Exit_Stopped,
        {" The wavelengths of pattern 1 are negative or not numbers (Lambda1, and Lambda2 when Ratio is not 0):",
         "at line:      9 !"}},
+      // A wavelength of 0 is read (the editor writes it for a pattern just added) and stops the
+      // run before its first cycle, where the pattern's angles would use it.
+      {"lambdazero",
+       "mag_mnx",
+       " 2.400000 2.400000  0.00000",
+       " 0        2.400000  0.00000",
+       Exit_Stopped,
+       {" The wavelength Lambda1 of pattern 1 is 0: the angles of the pattern need a positive wavelength"}},
+      {"lambdatwozero",
+       "mag_mnx",
+       " 2.400000 2.400000  0.00000",
+       " 2.400000 0         0.50000",
+       Exit_Stopped,
+       {" The wavelength Lambda2 of pattern 1 is 0: the angles of the pattern need a positive wavelength"}},
       {"scale",
        "two_patterns_si",
        " 0.10000E-01   0.50000",
@@ -360,6 +374,40 @@ TEST_F(Tarncon, NumbersThatAreNotValuesStopTheRunAndLeaveTheControlFile) {
     for (const char* ext : {".out", ".sum", ".prf"}) {
       if (!std::filesystem::exists(c.name + ext)) continue;
       const std::string out = Read(c.name + ext);
+      EXPECT_FALSE(Contains(out, "NaN") || Contains(out, "Infinity")) << ext;
+    }
+  }
+}
+
+// A wavelength of 0 that no angle uses does not stop the run: the second one without a share,
+// or both when the wavelength is refined from the global-parameters line.
+TEST_F(Tarncon, AWavelengthOfZeroThatNoAngleUsesLetsTheRunEnd) {
+  const std::string example = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_mnx.pcr");
+  const struct {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> edits;
+  } cases[] = {
+      {"secondunused", {{" 2.400000 2.400000  0.00000", " 2.400000 0         0.00000"}}},
+      {"refined",
+       {{" 2.400000 2.400000  0.00000", " 0        0         0.00000"},
+        {"      0    !Number of refined parameters", "      1    !Number of refined parameters"},
+        {"0.000000    0.00   0\n", "2.400000   11.00   0\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = example;
+    for (const auto& [from, to] : c.edits) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    }
+    Write(c.name + ".pcr", text);
+    const Process_Result r = Run_Tarncon({c.name});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(Contains(r.out + r.err, "The wavelength")) << r.out << r.err;
+    for (const char* ext : {".out", ".prf"}) {
+      const std::string out = Read(c.name + ext);
+      EXPECT_FALSE(out.empty()) << ext;
       EXPECT_FALSE(Contains(out, "NaN") || Contains(out, "Infinity")) << ext;
     }
   }
