@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "ombrel.h"
 #include "../../common/tool_process.h"
@@ -405,6 +406,39 @@ TEST(OmbrelRun, NumorsWithValuesThatAreNotFiniteNumbersAreRefused) {
         << screen;
     EXPECT_FALSE(fs::exists(run / "g_055005.xys"));
     EXPECT_EQ(Read_Text_File(data / "055005"), numor);
+  }
+}
+
+// A header whose cells and frames ask for a frame array beyond the readers' bound (2^24 cells;
+// here about 1e14) is refused before anything is allocated, with the reader's counts message.
+TEST(OmbrelRun, NumorsWhoseHeaderAsksForMoreCellsThanAnyFrameHoldsAreRefused) {
+  struct Case {
+    const char *instrument, *fixture, *name, *frames_from, *frames_to, *cells_from, *cells_to, *message;
+  };
+  const Case cases[] = {
+      {"ka7", "ka7_011001", "011001", "       0       0       0       3       2       0       3",
+       "       0       0       0       3       2       0 9999999", "       0       0       0      25",
+       "       0       0       0 9999999", " => Message Error: Counts problems in Numor format for KA7 Instrument"},
+      {"kc7", "kc7_033003", "033003", "       1       2       3       4       2       6       2",
+       "       1       2       3       4       2       6 9999999", "      21      22      23      10",
+       "      21      22      23 9999999", " => Message Error: Problem reading Counts in Frame: 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.instrument);
+    const fs::path data = Fresh_Tool_Folder("ombrel", "cells"), run = Fresh_Tool_Folder("ombrel", "cells_run");
+    std::string numor = Read_Text_File(Numors / c.fixture);
+    for (const auto& [from, to] : {std::pair{c.frames_from, c.frames_to}, std::pair{c.cells_from, c.cells_to}}) {
+      const std::size_t at = numor.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      numor.replace(at, std::strlen(from), to);
+    }
+    std::ofstream(data / c.name) << numor;
+    EXPECT_EQ(Run_Program(run, {"-ins", c.instrument, "-dir", data.string(), "-num", c.name, "-cod", "g"}), 1);
+    const std::string screen = Read_Text_File(run / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find("No numor was read: no pattern can be written"), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(run / ("g_" + std::string(c.name) + ".xys")));
+    EXPECT_EQ(Read_Text_File(data / c.name), numor);
   }
 }
 
