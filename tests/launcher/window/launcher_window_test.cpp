@@ -246,6 +246,30 @@ TEST_F(Launcher_Window, ChosenFileExitFromTheMenuAndTheEditorWindow) {
   EXPECT_TRUE(fs::exists(root_ + "/home/.tvs/tarnbar.set"));
 }
 
+// A file chosen in the folder whose name begins with "+" or "-" reaches the outside editor as
+// "./name", one argument, however the editor would read a leading "+" (vi runs it as a command).
+TEST_F(Launcher_Window, AChosenNameThatReadsAsAnOptionReachesTheEditorAsAPathOfTheFolder) {
+  Install("editor", "");
+  std::ofstream(root_ + "/home/.tvs/tarnbar.set", std::ios::app) << "  Editor = " << suite_ << "editor\n";
+  const std::vector<std::string> names = {"+:!touch PWNED5.pcr", "-c.pcr"};
+  for (const std::string& name : names) std::ofstream(work_ + name) << "COMM keep me\n";
+  kt::Script_Begin();
+  for (const std::string& name : names) {
+    kt::Script_Step([] { kt::Choose_Menu(0, 40005); });
+    kt::Script_Step([this, name] { kt::Answer_File(work_ + name); });
+    kt::Script_Step([] { kt::Choose_Menu(0, 40003); });
+  }
+  kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
+  EXPECT_EQ(Run({}), 0);
+  for (int i = 0; i < 100 && Lines(log_).size() < names.size(); ++i) usleep(20000);
+  const std::string wd = root_ + "/work";
+  EXPECT_EQ(Lines(log_), (std::vector<std::string>{wd + "|" + suite_ + "editor|./+:!touch PWNED5.pcr",
+                                                   wd + "|" + suite_ + "editor|./-c.pcr"}));
+  for (const std::string& name : names) EXPECT_EQ(Text(work_ + name), "COMM keep me\n") << name;
+  EXPECT_FALSE(fs::exists(work_ + "PWNED5.pcr"));
+  EXPECT_FALSE(fs::exists(wd + "/PWNED5.pcr"));
+}
+
 TEST_F(Launcher_Window, DialogsRefuseAndBrowse) {
   std::string refused, editor_field;
   kt::Script_Begin();

@@ -393,6 +393,45 @@ class Starts_Test : public Root_Handler_Test {
   fs::path suite_;
 };
 
+// A code file or a chosen file of the working folder whose name begins with "+" or "-" reaches
+// the outside editor, chosen from the menu, as "./name": one argument the editor cannot take for
+// an option or a command, and nothing of it runs.
+TEST_F(Starts_Test, ANameThatReadsAsAnOptionReachesTheEditorAsAPathOfTheFolder) {
+  Start({});
+  Plotter_State& s = State();
+  s.Editor_Command = "\"" + (suite_ / "tool").string() + "\"";
+  s.Use_Internal_Editor = false;
+  const fs::path work = home_ / "work";
+  fs::create_directories(work);
+  fs::current_path(work);
+  const struct {
+    int id;
+    const char* name;
+  } rows[] = {
+      {40104, "+:!touch PWNED5.pcr"},
+      {40104, "-c.pcr"},
+      {40225, "-x.pik"},
+      {40225, "+:!touch PWNED6.pik"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(suite_ / "tool.args");
+    std::ofstream(work / row.name) << "COMM keep me\n";
+    if (row.id == 40104) {
+      s.Last_Code_File = row.name;
+      Command(row.id);
+    } else {
+      Send(row.id, {[&] { kt::Answer_File(row.name); }});
+    }
+    EXPECT_EQ(Args("tool"), "[./" + std::string(row.name) + "]\n");
+    std::stringstream kept;
+    kept << std::ifstream(work / row.name).rdbuf();
+    EXPECT_EQ(kept.str(), "COMM keep me\n");
+  }
+  EXPECT_FALSE(fs::exists(work / "PWNED5.pcr"));
+  EXPECT_FALSE(fs::exists(work / "PWNED6.pik"));
+}
+
 TEST_F(Starts_Test, EachStartRecordsItsArgumentVector) {
   Start({});
   Plotter_State& s = State();
