@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PCR_Patterns[1].Iwg = (data[0] & 0x40) ? 1 : 0;
   for (int k = 1; k <= 9; ++k) PCR.Phase_Pattern_Count[1][k] = 0;
   try {
-    Read_Integrated_Intensities(1, phase);
+    // A file the reader refuses has shown its stop; the checks below are for files it read.
+    if (Read_Integrated_Intensities(1, phase) == Read_Status::Stopped) throw Run_Stopped{};
     const Integrated_Data_Type& d = Integrated_Data[phase][1];
     if (d.Nref < 1 || d.Nref + d.Companions > Room || d.First_Slot < 1) std::abort();
     for (int j = d.First_Slot; j < d.First_Slot + d.Nref; ++j) {

@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ph.PAR(13, 1) = 0.01f;
   ph.PAR_Aux(13, 1) = 2.0f;
   try {
-    Read_Laue_Raw_Intensities(1, 1);
+    // A file the reader refuses has shown its stop: nothing of the cycle follows it.
+    if (Read_Laue_Raw_Intensities(1, 1) == Read_Status::Stopped) throw Run_Stopped{};
     Calc_Wavelength_Histogram();
     for (auto& list : Laue_State.Lists) std::fill(list.F2.begin(), list.F2.end(), 100.0f);
     Calc_Laue_Intensities(1, 2);

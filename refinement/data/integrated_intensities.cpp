@@ -40,6 +40,15 @@ using quellix::Vec3i;
 
 constexpr int Int_Unit = 15;
 
+// Thrown by Stop_Reading once the failure is shown, caught by Read_Integrated_Intensities.
+struct Int_Reading_Stopped {};
+
+// A failure of the .int file: the message on the stop box, then back to the reader's entry.
+[[noreturn]] void Stop_Reading(std::string_view message) {
+  Show_Stop_Warning(message, 0);
+  throw Int_Reading_Stopped{};
+}
+
 // Line and format buffers of the decoder, reused by every call.
 std::string Decoder_Line(Int_Line_Width, ' ');
 std::string Decoder_Format(Int_Line_Width, ' ');
@@ -225,12 +234,12 @@ Slot_Counts Count_Earlier_Slots(int pattern, int phase) {
 // The title line, then the first line that is a format line.
 void Read_Title_And_Format(Int_Reading& x) {
   std::string line;
-  if (!Next_Raw_Line(line)) Stop_Setup("Error reading the format item in the integrated intensity file");
+  if (!Next_Raw_Line(line)) Stop_Reading("Error reading the format item in the integrated intensity file");
   x.d.Title = line.substr(0, std::min<std::size_t>(line.size(), 120));
   while (true) {
     if (!Next_Raw_Line(line)) {
       qs::Close_Unit(Int_Unit);
-      Stop_Setup("Error reading the format item in the integrated intensity file");
+      Stop_Reading("Error reading the format item in the integrated intensity file");
     }
     if (Is_Int_Format_Line(line, x.format)) break;
   }
@@ -246,11 +255,11 @@ void Read_Header(Int_Reading& x) {
   if (d.Ext_Kind < 0 || d.Ext_Kind > 4) d.Ext_Kind = 0;
   if (d.UB_mat != 0 && d.UB_mat != 1) {
     qs::Close_Unit(Int_Unit);
-    Stop_Setup(" Illegal UB-matrix switch in the integrated intensity file (0 or 1 expected) ");
+    Stop_Reading(" Illegal UB-matrix switch in the integrated intensity file (0 or 1 expected) ");
   }
   if (jtyp != -1 && !(d.Lambda > 0.0f)) {
     qs::Close_Unit(Int_Unit);
-    Stop_Setup(" The wavelength of the integrated intensity file must be positive ");
+    Stop_Reading(" The wavelength of the integrated intensity file must be positive ");
   }
 
   if (d.Itypdata == 2) {
@@ -355,7 +364,7 @@ void Read_Propagation_Vectors(const PCR_Phase_Type& ph) {
   Read_Free_Line("i", count);
   if (count != ph.Nvk) {
     qs::Close_Unit(Int_Unit);
-    Stop_Setup(" Wrong number of k-vectors!! ");
+    Stop_Reading(" Wrong number of k-vectors!! ");
   }
   for (int i = 1; i <= count; ++i) {
     int index = 0;
@@ -369,7 +378,7 @@ void Read_Propagation_Vectors(const PCR_Phase_Type& ph) {
     }
     if (!ok) {
       qs::Close_Unit(Int_Unit);
-      Stop_Setup(" Error reading the k-vectors!! ");
+      Stop_Reading(" Error reading the k-vectors!! ");
     }
     const int own = std::clamp(index, 1, ph.Nvk);
     for (int c = 0; c < 3; ++c)
@@ -540,7 +549,7 @@ void Store_Cluster(const Int_Reading& x, int j, const Int_Record& r, const Vec3f
     List_Line("(a,a)", " -> ", text);
     Write_Screen_Message(text);
     qs::Close_Unit(Int_Unit);
-    Stop_Setup(" Error in the list of reflections ");
+    Stop_Reading(" Error in the list of reflections ");
   }
   float factor = 0.0f;
   if (!Calc_LP_Absorption_Factor(x.jtyp, d.Cos2_Mono, d.K_Polar, x.muR, q, std::sqrt(1.0f - q), factor))
@@ -594,7 +603,7 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
       qs::Close_Unit(Int_Unit);
       List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
       Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
-      Stop_Setup(" Too many reflections ");
+      Stop_Reading(" Too many reflections ");
     }
     ++slots.n;
     const int j = maxr + 1 - slots.n;
@@ -740,9 +749,8 @@ void Finish_Statistics(Int_Reading& x, int nref) {
   }
 }
 
-}  // namespace
-
-void Read_Integrated_Intensities(int pattern, int phase) {
+// The reading proper of Read_Integrated_Intensities, left through Stop_Reading on a failure.
+void Read_Int_File(int pattern, int phase) {
   const std::size_t ip = pattern;
   PCR_Phase_Type& ph = PCR_Phases[phase];
   // The statistics of the phase in the pattern start again (the intensity chi^2 of the last
@@ -762,7 +770,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   x.half = Lambda_Half_On(phase, pattern);
 
   Open_Run_File(6, pattern, phase);
-  Stop_On_Open_Error();
+  if (Run_Error) Stop_Reading(Run_Error_Message);
   quellix::strings::Reset_FindFMT_State(0);
   Read_Title_And_Format(x);
   Read_Header(x);
@@ -779,7 +787,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   if (x.pat.NPTS > 0 && Run_Dimensions.MaxPOINT - (slots.n + slots.m0 + slots.companions + slots.g0) < x.pat.NPTS) {
     List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
     Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
-    Stop_Setup(" Too many reflections ");
+    Stop_Reading(" Too many reflections ");
   }
   // Each phase needs reflections of its own.
   const int nref = slots.n - slots.c0;
@@ -790,7 +798,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Screen_Message(
         " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
-    Stop_Setup(" Zero reflections!! ");
+    Stop_Reading(" Zero reflections!! ");
   }
   d.Nref = nref;
   d.First_Slot = maxr + 1 - slots.n;
@@ -799,6 +807,17 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   PCR.Phase_Pattern_Count[ip][phase] = nref;
   Sum_Observed_Values(x, d.First_Slot + nref - 1);
   Finish_Statistics(x, nref);
+}
+
+}  // namespace
+
+Read_Status Read_Integrated_Intensities(int pattern, int phase) {
+  try {
+    Read_Int_File(pattern, phase);
+  } catch (const Int_Reading_Stopped&) {
+    return Read_Status::Stopped;
+  }
+  return Read_Status::Done;
 }
 
 }  // namespace tarnvale

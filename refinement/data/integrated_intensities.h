@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "base/step_status.h"
 #include "math/small_types.h"
 #include "system/one_based.h"
 
@@ -80,7 +81,11 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count);
 
 // Reads the .int file of the phase for the pattern into the top of the pattern's reflection
 // arrays (below the reflections of the pattern's earlier integrated phases), with the listing
-// report; every fatal condition stops the run.
-void Read_Integrated_Intensities(int pattern, int phase);
+// report. Reads PCR_Phases[phase] (Jtyp, Rmub, Nvk, the domains), PCR_Patterns[pattern] and the
+// run dimensions; writes Refl_Arrays (the phase's block of the pattern), Integrated_Data and
+// SX_Statistics of the pair, the phase's propagation vectors when the file gives them, and
+// PCR.Phase_Pattern_Count. Stopped: the file could not be read or holds no reflection that fits;
+// the reason is on the stop box and the caller ends the run.
+[[nodiscard]] Read_Status Read_Integrated_Intensities(int pattern, int phase);
 
 }  // namespace tarnvale

@@ -31,9 +31,12 @@ namespace {
 
 int& Count_Of(int n, int p) { return PCR.Phase_Pattern_Count[n][p]; }
 
+// Thrown by Stop_Run once the failure is shown, caught by Read_Laue_Raw_Intensities.
+struct Laue_Reading_Stopped {};
+
 [[noreturn]] void Stop_Run(std::string_view message) {
-  Show_Stop_Warning(message, 1);
-  End_Program(1);
+  Show_Stop_Warning(message, 0);
+  throw Laue_Reading_Stopped{};
 }
 
 // One reflection line of a raw file.
@@ -119,7 +122,10 @@ void Laue_Phase_Block(int n, int p, int& first, int& last) {
   last = top + Count_Of(n, p);
 }
 
-void Read_Laue_Raw_Intensities(int n, int p) {
+namespace {
+
+// The reading proper of Read_Laue_Raw_Intensities, left through Stop_Run on a failure.
+void Read_Laue_Files(int n, int p) {
   PCR_Pattern_Type& pat = PCR_Patterns[n];
   PCR_Phase_Type& ph = PCR_Phases[p];
   const std::size_t in = n;
@@ -311,6 +317,17 @@ void Read_Laue_Raw_Intensities(int n, int p) {
   } else {
     List_Line("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
   }
+}
+
+}  // namespace
+
+Read_Status Read_Laue_Raw_Intensities(int n, int p) {
+  try {
+    Read_Laue_Files(n, p);
+  } catch (const Laue_Reading_Stopped&) {
+    return Read_Status::Stopped;
+  }
+  return Read_Status::Done;
 }
 
 void Calc_Wavelength_Histogram() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/step_status.h"
 #include "math/small_types.h"
 #include "system/one_based.h"
 
@@ -66,9 +67,12 @@ std::int32_t& Laue_Assignment(int r, int n);
 void Laue_Phase_Block(int n, int p, int& first, int& last);
 
 // Reads the Laue raw-intensity files of pattern n for phase p into the phase's block of the
-// reflection arrays, with the statistics (SX_Statistics) and the weighting report; a broken file
-// stops the run.
-void Read_Laue_Raw_Intensities(int n, int p);
+// reflection arrays, with the statistics (SX_Statistics) and the weighting report. Reads
+// PCR_Patterns[n], PCR_Phases[p] and the run dimensions; writes Refl_Arrays (the phase's block),
+// Laue_State, Integrated_Data and SX_Statistics of the pair and PCR.Phase_Pattern_Count.
+// Stopped: a file could not be opened or read, or holds too many or no reflections; the reason is
+// on the stop box and the caller ends the run.
+[[nodiscard]] Read_Status Read_Laue_Raw_Intensities(int n, int p);
 
 // Builds the generated lists of the Laue phases, assigns the observations of every pattern and
 // writes the wavelength histograms of the Laue patterns to "exp_wavelength_histogram.dat".

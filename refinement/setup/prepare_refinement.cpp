@@ -354,7 +354,7 @@ void List_Phase_Content(int phase) {
   Summary_Line("(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", phase, " is: ", density, " g/cm3");
 }
 
-void Set_Phase_Pattern_Scattering(int phase, int pattern) {
+Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const std::size_t ip = pattern;
@@ -393,8 +393,9 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
       Read_Reflection_List(pattern, maxr, phase);
     }
   } else if (irf == Irf_Integrated || irf == -Irf_Integrated) {
-    if (pat.Uni != Uni_Laue) Read_Integrated_Intensities(pattern, phase);
-    else Read_Laue_Raw_Intensities(pattern, phase);
+    const Read_Status read =
+        pat.Uni != Uni_Laue ? Read_Integrated_Intensities(pattern, phase) : Read_Laue_Raw_Intensities(pattern, phase);
+    if (read == Read_Status::Stopped) return Read_Status::Stopped;
   } else {
     Stop_Setup(" Illegal IRF value ");
   }
@@ -403,6 +404,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   if (ph.Nat > 0 && (wants_coefficients || early)) List_Initial_Magnetic_Form_Factors(pattern, phase);
   // Read integrated data carry no profile block of their own.
   if (std::abs(irf) != Irf_Integrated) Apply_Multiplicity_To_LP(phase, pattern);
+  return Read_Status::Done;
 }
 
 void Refresh_Cell_Values() {
@@ -557,7 +559,7 @@ Step_Status Prepare_Refinement() {
     List_Propagation_Vectors(k);
     List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
-      if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
+      if (Contributes(k, p) && Set_Phase_Pattern_Scattering(k, p) == Read_Status::Stopped) return Step_Status::Stopped;
   }
   // Laue patterns: generated lists, assignment of the observations, wavelength histograms.
   for (int p = 1; p <= npat; ++p) {

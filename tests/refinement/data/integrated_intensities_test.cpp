@@ -147,9 +147,10 @@ struct Reader_Run {
     paths.push_back(base + ".int");
     std::ofstream(base + ".int") << text;
   }
-  void Read(int phase, const std::string& text) {
+  void Read(int phase, const std::string& text) { EXPECT_EQ(Try_Read(phase, text), Read_Status::Done) << text; }
+  Read_Status Try_Read(int phase, const std::string& text) {
     File(text);
-    Read_Integrated_Intensities(1, phase);
+    return Read_Integrated_Intensities(1, phase);
   }
 };
 
@@ -527,9 +528,9 @@ TEST(Read_Integrated_Intensities_Death, Slots_Reaching_The_Profile_Points_Stop) 
         testing::Boxes_To_Stderr();
         Reader_Run run(1, 200, 300);
         PCR_Patterns[1].NPTS = 299;  // points 1..299; the two slots use points 299 and 300
-        run.Read(
+        testing::End_Run_If_Stopped(run.Try_Read(
             1, Header +
-                   "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+                   "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n"));
       },
       ::testing::ExitedWithCode(1), "Too many reflections");
 }
@@ -559,7 +560,7 @@ TEST(Read_Integrated_Intensities_Death, Broken_Files_Stop_With_Their_Messages) {
           testing::Boxes_To_Stderr();
           Reader_Run run(2, 3);
           if (r.phase == 2) run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n");
-          run.Read(r.phase, r.text);
+          testing::End_Run_If_Stopped(run.Try_Read(r.phase, r.text));
         },
         ::testing::ExitedWithCode(1), r.message)
         << r.text;
@@ -587,7 +588,7 @@ TEST(Read_Integrated_Intensities_Death, Broken_Vector_Blocks_Stop_With_Their_Mes
           PCR_Phases[1].Nvk = 1;
           PCR_Phases[1].Magnetic.Kvec[1].fill(0.0f);
           PCR_Phases[1].Magnetic.Kvec[1][0] = 0.5f;
-          run.Read(1, r.text);
+          testing::End_Run_If_Stopped(run.Try_Read(1, r.text));
         },
         ::testing::ExitedWithCode(1), r.message)
         << r.text;
@@ -602,9 +603,9 @@ TEST(Read_Integrated_Intensities_Death, Companions_Count_In_The_Capacity) {
         testing::Boxes_To_Stderr();
         Reader_Run run(1, 3);
         PAR(1, 35, 1) = 0.1f;
-        run.Read(
+        testing::End_Run_If_Stopped(run.Try_Read(
             1, Header +
-                   "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+                   "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n"));
       },
       ::testing::ExitedWithCode(1), "Too many reflections");
 }

@@ -177,7 +177,7 @@ TEST(Reflection_Merging, Merged_Int_File_Reads_Back) {
                                      "   1   0   0      10.0000       0.5000  2\n"
                                      "   0   1   0      12.0000       0.5000  2\n"
                                      "   1   1   0     120.0000       1.0000  1\n";
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   const Integrated_Data_Type& d = Integrated_Data[1][1];
   ASSERT_EQ(d.Nref, 3);
   PAR(1, 1, 1) = 1.0f;
@@ -191,7 +191,7 @@ TEST(Reflection_Merging, Merged_Int_File_Reads_Back) {
   EXPECT_TRUE(std::isfinite(rf));
   // Read back as the phase's data.
   Data_File(1) = Merge_Base_Name(1, 1) + "_merged";
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   const Integrated_Data_Type& b = Integrated_Data[1][1];
   ASSERT_EQ(b.Nref, 2);
   EXPECT_EQ(b.Itypdata, 0);  // F data were stored as F^2 and are written so
@@ -226,7 +226,7 @@ TEST(Reflection_Merging, Merged_File_With_Propagation_Vectors_Reads_Back) {
   std::ofstream(code + "_in.int") << "T\n(4i4,2f13.4,i3,4f8.4)\n1.5400 0 0\n1\n    1   0.50000   0.50000   0.50000\n"
                                      "   0   0   0   1      30.0000       1.0000  1\n"
                                      "   1   0   0   1      20.0000       1.0000  1\n";
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(Integrated_Data[1][1].Nref, 2);
   const int top = Run_Dimensions.MaxREFLX;
   PAR(1, 1, 1) = 1.0f;
@@ -236,7 +236,7 @@ TEST(Reflection_Merging, Merged_File_With_Propagation_Vectors_Reads_Back) {
   const float rf = Merge_Mag_Reflections(1, 1);
   EXPECT_NEAR(rf, 100.0f * 2.0f / 50.0f, 1e-3);
   Data_File(1) = Merge_Base_Name(1, 1) + "_merged";
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(Integrated_Data[1][1].Nref, 2);
   // The merged list is ordered by sin(theta)/lambda: (0 0 0)+k first.
   EXPECT_EQ(Refl_Arrays.IHKL(top, 1), 1);

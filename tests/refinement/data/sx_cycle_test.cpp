@@ -82,7 +82,7 @@ struct Cycle_Run {
     Data_File(1) = base;
     paths.push_back(base + ".int");
     std::ofstream(base + ".int") << "cycle data\n(3i4,2f13.4,i3,4f8.4)\n1.2000 0 0\n" << records;
-    Read_Integrated_Intensities(1, phase);
+    ASSERT_EQ(Read_Integrated_Intensities(1, phase), Read_Status::Done);
   }
   static void Clear_Equations() {
     for (int i = 1; i <= 2; ++i) {

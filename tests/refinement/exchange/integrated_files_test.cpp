@@ -78,7 +78,7 @@ TEST(Cluster_File, ReadsBackAsObservationGroupsWithTheSummedIntensity) {
   const std::string base = quellix::testing_support::Unique_Temp_Path("cltr");
   Data_File(1) = base;
   ASSERT_EQ(ex::Write_Text_Lines(base + ".int", ex::Cluster_Int_Lines(h, list, clusters)), 0);
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   std::filesystem::remove(base + ".int");
 
   const Integrated_Data_Type& d = Integrated_Data[1][1];

@@ -225,7 +225,7 @@ TEST(Integrated_Outputs_Run, MemCountIsItsRecordsAndClustersReadBackAsGroups) {
   tarnvale::PCR_Phases[1].Jtyp[1] = 0;  // X-ray data, as in the run
   tarnvale::Set_Screen_Line_Writer([](std::string_view) {});
   tarnvale::Data_File(1) = (dir / "pnma_x_cltr").string();
-  tarnvale::Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(tarnvale::Read_Integrated_Intensities(1, 1), tarnvale::Read_Status::Done);
   const tarnvale::Integrated_Data_Type& d = tarnvale::Integrated_Data[1][1];
   EXPECT_EQ(d.iPow, 2);
   ASSERT_EQ(d.Nref, records);

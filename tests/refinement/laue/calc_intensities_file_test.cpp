@@ -85,7 +85,7 @@ TEST(Calc_Intensities_File, Records_Without_Vectors_Read_Back_To_Their_Values) {
   EXPECT_EQ(text[3], "  1.2000       0       0");  // F data are held, and written, as F^2
   EXPECT_EQ(text[5], "   1   0   0    1234.5677       0.1000  1  0.9876  0.3000");
   EXPECT_EQ(text[6], "   1   1   0      55.2500       0.1000  1  0.5000  0.0000");
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
   EXPECT_EQ(Integrated_Data[1][1].Itypdata, 0);
   EXPECT_FLOAT_EQ(Integrated_Data[1][1].Lambda, 1.2f);
@@ -130,7 +130,7 @@ TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisat
     EXPECT_EQ(text[3], cs.header);
     Integrated_Data[1][1].polarp = 0.0f;
     Integrated_Data[1][1].polarm = 0.0f;
-    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
     const Integrated_Data_Type& d = Integrated_Data[1][1];
     ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
     EXPECT_EQ(d.Itypdata, 2);
@@ -175,7 +175,7 @@ TEST(Calc_Intensities_File, Xray_Clusters_Read_Back_With_Their_Line_And_Wide_Val
   EXPECT_EQ(text[6], "   1   0   0250000000.000       0.1000  13456.789  1.0000");
   for (const std::string& l : text) EXPECT_EQ(l.find('*'), std::string::npos) << l;
   d = Integrated_Data_Type{};
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
   EXPECT_EQ(Integrated_Data[1][1].iPow, 2);
   EXPECT_NEAR(Integrated_Data[1][1].Cos2_Mono, 0.8f, 1e-6f);
@@ -199,7 +199,7 @@ TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
   EXPECT_EQ(text[4], "   0.1000   0.2000   0.0000");
   EXPECT_EQ(text[7], "    1");
   EXPECT_EQ(text[8], "    1   0.50000   0.00000   0.25000");
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
   const Integrated_Data_Type& d = Integrated_Data[1][1];
   EXPECT_EQ(d.UB_mat, 1);
@@ -234,7 +234,7 @@ TEST(Calc_Intensities_File, Vector_Records_Keep_Their_Becker_Coppens_Values) {
   EXPECT_EQ(text[7], "   1   0   0   0     100.0000       0.1000  10.0123460.6123450.0098760.850000");
   for (int i = 0; i < 2; ++i)
     for (int c = 0; c < 3; ++c) Refl_Arrays.REFS(top - i, c + 1, 1) = 0.0f;
-  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[i].value, 1e-4f);
@@ -281,7 +281,7 @@ TEST(Calc_Intensities_File, Given_Structure_Factors_Read_Back_To_Their_Values) {
       Refl_Arrays.ASFA(top - i, 1) = 0.0f;
       Refl_Arrays.BSFA(top - i, 1) = 0.0f;
     }
-    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
     ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
     for (int i = 0; i < 3; ++i) {
       const int r = top - i;
@@ -336,7 +336,7 @@ TEST(Calc_Intensities_File, Every_Block_Of_A_Run_Keeps_Its_File) {
     Integrated_Data[2][1] = Integrated_Data_Type{};
     PCR.Nph = 1;
     Data_File(1) = code + "_" + std::to_string(p) + "_1";
-    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
     EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
     EXPECT_NEAR(Refl_Arrays.FOBS(top, 1), expected[p], 1e-4f);
     std::remove(name.c_str());

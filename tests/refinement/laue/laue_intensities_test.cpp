@@ -526,9 +526,9 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
   Ph(1).Contrib[1] = Ph(1).Contrib[2] = Ph(2).Contrib[2] = 1;
   for (int k = 1; k <= 2; ++k)
     for (int n = 1; n <= 2; ++n) Ph(k).Irf[n] = 4;
-  Read_Laue_Raw_Intensities(1, 1);
-  Read_Laue_Raw_Intensities(2, 1);
-  Read_Laue_Raw_Intensities(2, 2);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(2, 1), Read_Status::Done);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(2, 2), Read_Status::Done);
   Calc_Wavelength_Histogram();
   EXPECT_EQ(Laue_State.Laue_Index[1], 1);
   EXPECT_EQ(Laue_State.Laue_Index[2], 2);

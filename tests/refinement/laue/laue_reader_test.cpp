@@ -45,7 +45,7 @@ TEST_F(Laue_Reader, Stores_Accepted_Reflections_From_The_Top_With_Their_Derived_
   Scratch_File f("laue_store.hkl", text);
   Make_Laue_Run({f.Name()});
   Ph().DLIM[1] = 0.5f;
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
   const int top = Run_Dimensions.MaxREFLX;
   struct Row {
@@ -95,7 +95,7 @@ TEST_F(Laue_Reader, Forbidden_And_Out_Of_Window_Reflections_Stay_Excluded_With_T
   Scratch_File f("laue_excl.hkl", text);
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 200, 1, "I m -3 m");
   Pt().Iwg = 1;
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   const int top = Run_Dimensions.MaxREFLX;
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
   EXPECT_EQ(Refl_Arrays.ICOD(top, 1), 0);
@@ -120,7 +120,7 @@ TEST_F(Laue_Reader, Every_Data_Set_Is_Read_In_Turn_And_Its_Reflections_Carry_Its
   Scratch_File b("laue_set2.hkl", "t\n" + Raw(1, 1, 0, 20.0f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.1f) +
                                       Raw(1, 1, 1, 30.0f, 1.0f, D_Cubic(1, 1, 1), 0.0f, 1.2f));
   Make_Laue_Run({a.Name(), b.Name()});
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
   const int top = Run_Dimensions.MaxREFLX;
   const int set[] = {1, 2, 2};
@@ -137,7 +137,7 @@ TEST_F(Laue_Reader, Without_A_Wavelength_Window_Every_Wavelength_Is_Taken) {
   // No incident-spectrum model: the control file leaves both limits at 0.
   Scratch_File f("laue_nowindow.hkl", "t\n" + Raw(1, 0, 0, 10.0f, 1.0f, D_Cubic(1, 0, 0), 0.0f, 1.3f));
   Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   EXPECT_EQ(Refl_Arrays.ICOD(Run_Dimensions.MaxREFLX, 1), 1);
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 1);
 }
@@ -152,7 +152,7 @@ TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   text += Raw(2, 0, 0, 20.0f, 2.0f, D_Cubic(2, 0, 0), 0.0f, 1.3f);
   Scratch_File f("laue_range.hkl", text);
   Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   EXPECT_EQ(Integrated_Data[1][1].Nref, 1);
   const SX_Stats& st = SX_Statistics[1][1];
   EXPECT_EQ(st.Nobserv, 1);
@@ -172,7 +172,7 @@ TEST_F(Laue_Reader, A_Reflection_Without_D_Spacing_Or_Wavelength_Is_Excluded_Wit
   text += Raw(1, 1, 0, 12.0f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 0.0f);  // lambda 0
   Scratch_File f("laue_zero.hkl", text);
   Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   const int top = Run_Dimensions.MaxREFLX;
   for (int r : {top, top - 1}) {
     EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 0) << r;
@@ -188,7 +188,7 @@ TEST_F(Laue_Reader, An_Absent_Reflection_Of_A_Magnetic_Phase_Is_Kept_For_Its_Mag
   Scratch_File f("laue_mag.hkl", text);
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 200, 1, "I m -3 m");
   Ph().Magnetic.Mag_Below = 1;
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   EXPECT_EQ(Refl_Arrays.ICOD(Run_Dimensions.MaxREFLX, 1), -1);
 }
 
@@ -200,8 +200,8 @@ TEST_F(Laue_Reader, Two_Phases_Of_One_Multiphase_Pattern_Each_Keep_Their_Own_Blo
   Scratch_File f("laue_multi.hkl", text);
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 200, 2);
   Pt().Multiphase = true;
-  Read_Laue_Raw_Intensities(1, 1);
-  Read_Laue_Raw_Intensities(1, 2);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 2), Read_Status::Done);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][2], 2);
   const int top = Run_Dimensions.MaxREFLX;
@@ -241,10 +241,12 @@ TEST(Laue_Reader_Death, Broken_Files_Stop_The_Run_With_Their_Message) {
     SCOPED_TRACE(c.name);
     Scratch_File f(c.name, c.text);
     Make_Laue_Run({f.Name()}, 0.8f, 1.6f, c.max_reflections);
-    EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 1), ::testing::ExitedWithCode(Exit_Stopped), c.message);
+    EXPECT_EXIT(End_Run_If_Stopped(Read_Laue_Raw_Intensities(1, 1)), ::testing::ExitedWithCode(Exit_Stopped),
+                c.message);
   }
   Make_Laue_Run({"no_such_laue_file.hkl"});
-  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 1), ::testing::ExitedWithCode(Exit_Stopped), "Error opening the Laue");
+  EXPECT_EXIT(End_Run_If_Stopped(Read_Laue_Raw_Intensities(1, 1)), ::testing::ExitedWithCode(Exit_Stopped),
+              "Error opening the Laue");
 }
 
 TEST(Laue_Reader_Death, A_Phase_Without_Reflections_Stops_Even_After_Another_Had_Some) {
@@ -253,15 +255,17 @@ TEST(Laue_Reader_Death, A_Phase_Without_Reflections_Stops_Even_After_Another_Had
   Scratch_File f("laue_phase_one_only.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0 1\n");
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 200, 2);
   Pt().Multiphase = true;
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
-  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
+  EXPECT_EXIT(End_Run_If_Stopped(Read_Laue_Raw_Intensities(1, 2)), ::testing::ExitedWithCode(Exit_Stopped),
+              "Zero reflections!!");
   // Without the multiphase mark every line is phase 1's: the second phase takes none of them.
   Scratch_File g("laue_single_phase.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0\n");
   Make_Laue_Run({g.Name()}, 0.8f, 1.6f, 200, 2);
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
-  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
+  EXPECT_EXIT(End_Run_If_Stopped(Read_Laue_Raw_Intensities(1, 2)), ::testing::ExitedWithCode(Exit_Stopped),
+              "Zero reflections!!");
 }
 
 TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
@@ -272,8 +276,9 @@ TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
       "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0 1\n1 1 0 10 1 0 2.83 0 0 1.0 0 0 1\n1 1 1 1 1 0 2.31 0 0 1.0 0 0 2\n");
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 2, 2);
   Pt().Multiphase = true;
-  Read_Laue_Raw_Intensities(1, 1);
-  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Too many reflections");
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
+  EXPECT_EXIT(End_Run_If_Stopped(Read_Laue_Raw_Intensities(1, 2)), ::testing::ExitedWithCode(Exit_Stopped),
+              "Too many reflections");
 }
 
 class Laue_Histogram : public ::testing::Test {
@@ -294,7 +299,7 @@ TEST_F(Laue_Histogram, Observations_Are_Assigned_To_Their_Generated_Equivalents_
   Scratch_File f("laue_hist.hkl", text);
   Make_Laue_Run({f.Name()});
   Ph().Nvk = 1;
-  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   Calc_Wavelength_Histogram();
   ASSERT_EQ(Laue_State.Laue_Index[1], 1);
   const Laue_Generated_List& list = Laue_State.Lists[1];
@@ -369,7 +374,7 @@ TEST_F(Laue_Histogram, The_File_Holds_One_Block_For_Each_Laue_Pattern_And_None_F
     Pt(n).Delta_Stl = 0.01f;
     Ph().Contrib[n] = 1;
     Ph().Irf[n] = 4;
-    Read_Laue_Raw_Intensities(n, 1);
+    ASSERT_EQ(Read_Laue_Raw_Intensities(n, 1), Read_Status::Done);
   }
   Calc_Wavelength_Histogram();
   const std::string file = Read_All("exp_wavelength_histogram.dat");

@@ -576,7 +576,7 @@ TEST_F(ReflectionListTest, ProfileMatchingWithAtomsStartsFromTheStructureFactors
   a.Atom_Par[1] = a.Atom_Par[2] = a.Atom_Par[3] = 0.125f;
   a.Atom_Par[5] = 8.0f / 192.0f;
   Write_Phase_Symmetry_Info(1, 7);  // the operator codes of the phase come from its group
-  Set_Phase_Pattern_Scattering(1, 1);
+  ASSERT_EQ(Set_Phase_Pattern_Scattering(1, 1), Read_Status::Done);
   float f111 = 0.0f, f220 = 0.0f;
   for (int n = 1; n <= Count(); ++n) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
@@ -615,7 +615,7 @@ TEST_F(ReflectionListTest, ThePhaseInAPatternGetsItsListCoefficientsAndMultiplic
     a.Atom_Par = {};
     a.Atom_Par[5] = 1.0f;
     Species_Lists[1].N = 0;
-    Set_Phase_Pattern_Scattering(1, 1);
+    ASSERT_EQ(Set_Phase_Pattern_Scattering(1, 1), Read_Status::Done);
     EXPECT_EQ(Count() > 0, c.list);
     EXPECT_EQ(Species_Lists[1].N > 0, c.species);
     // The multiplicity of (111) is kept, and (below) the stored factor, which carries it, does not
@@ -630,7 +630,7 @@ TEST_F(ReflectionListTest, ThePhaseInAPatternGetsItsListCoefficientsAndMultiplic
       const float with_ls1 = Refl_Arrays.REFS(1, 3, 1);
       PCR_Patterns[1].Ls1 = 0;
       PCR.Phase_Pattern_Count[1][1] = 0;
-      Set_Phase_Pattern_Scattering(1, 1);
+      ASSERT_EQ(Set_Phase_Pattern_Scattering(1, 1), Read_Status::Done);
       EXPECT_FLOAT_EQ(Refl_Arrays.REFS(1, 3, 1), with_ls1);
     }
   }

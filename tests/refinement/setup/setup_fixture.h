@@ -18,7 +18,10 @@
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "base/screen_messages.h"
 #include "base/setup_state.h"
+#include "base/shell_state.h"
+#include "base/step_status.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"
@@ -93,6 +96,12 @@ inline void Boxes_To_Stderr() {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   };
   quellix::messages::Set_Message_Backend(b);
+}
+
+// Ends a death test's child as the run ends when a reader stopped (status Exit_Stopped); a
+// reader that read its file returns, and the death test fails.
+inline void End_Run_If_Stopped(Read_Status status) {
+  if (status == Read_Status::Stopped) End_Program(Exit_Stopped);
 }
 
 // Whether the text holds the line.
