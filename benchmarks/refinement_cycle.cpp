@@ -22,7 +22,8 @@
 // pattern (32 parameters), of the neutron pattern and of the joint two-pattern fit (48), on 1 and
 // 8 threads, of the model refined to convergence from the start file first. Without the folder
 // they are skipped.
-// The sweep of the synthetic pattern with 300 refined parameters stands for the large case.
+// The sweep of the synthetic pattern with 300 refined parameters, on one and on 8 threads, and the
+// solution of its normal equations stand for the large case.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,6 +40,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/lsq_cycles.h"
+#include "cycle/normal_matrix.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/reflection_order.h"
 #include "pcr/pcr_model.h"
@@ -163,8 +165,16 @@ void Make_Run(int npar) {
   Order_Reflections(1, pat.NPTS);
 }
 
+// A reflection's parameters with the intensity derivatives of the parameters beyond the model's.
+void Reflection_With_Extra_Parameters(int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+  CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+  for (int q = Own_Parameters + 1; q <= PCR.Num_Refined; ++q)
+    slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>(q % 7 + 1)});
+}
+
 // One cycle's pattern work: background, reflection parameters, every point with its normal
-// equations.
+// equations, through the program's sweep.
 void Pattern_Cycle() {
   const int npar = PCR.Num_Refined;
   Refined_Params_Type& rp = Refined_Params;
@@ -173,31 +183,56 @@ void Pattern_Cycle() {
     std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
   }
   Calc_Cycle_Background(1);
-  const int nr = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
   int g = 0, l = 0;
-  for (int k = 1; k <= nr; ++k) {
-    Calc_Reflection_Params_CW(k, 1, g, l);
-    CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
-    for (int q = Own_Parameters + 1; q <= npar; ++q)
-      slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>(q % 7 + 1)});
-  }
-  const Point_Reflections* kr = Pattern_Arrays.KR.Column(1);
-  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
-    const Point_Reflections e = kr[i - 1];
-    Calc_Profile_Points_CW(i, 1, Pattern_Arrays.TXV(i, 1), e.First, e.Last);
-  }
+  Sweep_Pattern_Points(1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l);
 }
 
-void BM_Cycle_Pattern(benchmark::State& state) {
+// The sweep with the argument's refined parameters on the given threads.
+void Time_Pattern_Cycle(benchmark::State& state, int threads) {
   Make_Run(static_cast<int>(state.range(0)));
+  Set_Sweep_Threads(threads);
   for (auto _ : state) {
     Pattern_Cycle();
     benchmark::DoNotOptimize(Refined_Params.RJAC.data());
   }
   state.counters["parameters"] = PCR.Num_Refined;
   state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
+  state.counters["threads"] = Sweep_Thread_Count();
+  Set_Sweep_Threads(0);
 }
+void BM_Cycle_Pattern(benchmark::State& state) { Time_Pattern_Cycle(state, 1); }
 BENCHMARK(BM_Cycle_Pattern)->Arg(40)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+void BM_Cycle_Pattern_8_Threads(benchmark::State& state) { Time_Pattern_Cycle(state, 8); }
+BENCHMARK(BM_Cycle_Pattern_8_Threads)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The solution of the normal equations of the sweep with the argument's parameters: the matrix
+// made complete as the cycle makes it, its diagonal 5 % larger (the stand-in structural
+// parameters of one q % 7 have equal columns), inverted with the solution of the right side.
+void BM_Solve_Normal_Equations(benchmark::State& state) {
+  Make_Run(static_cast<int>(state.range(0)));
+  Set_Sweep_Threads(1);
+  Pattern_Cycle();
+  Set_Sweep_Threads(0);
+  const int npar = PCR.Num_Refined;
+  quellix::Table2<float> full;
+  full.Resize(npar, npar);
+  quellix::Slot_Vector<float> rhs;
+  for (int c = 1; c <= npar; ++c)
+    for (int r = 1; r <= c; ++r) full(r, c) = full(c, r) = Refined_Params.RJAC(r, c) * (r == c ? 1.05f : 1.0f);
+  quellix::Table2<float> a;
+  for (auto _ : state) {
+    a = full;
+    rhs = Refined_Params.VX;
+    float cond = 0.0f;
+    if (Invert_Normal_Matrix(a, rhs, npar, cond) != 0) {
+      state.SkipWithError("the normal matrix is singular");
+      break;
+    }
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.counters["parameters"] = npar;
+}
+BENCHMARK(BM_Solve_Normal_Equations)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Both phases become crystal structures of group P 21 21 21 with six atoms of one neutron
 // scattering length, profile 7 with refined X and Y, every atom's x, y, z and Biso refined.

@@ -95,7 +95,8 @@ def main():
     if os.environ.get("TARNVALE_ROUND_ROBIN"):
         tables.append(("One cycle of the round robin, the peer's model", list(peer),
                        [{k: v for k, v in peer.items() if v in n} for n in names]))
-    big = {"300 parameters": "BM_Cycle_Pattern/300"}
+    big = {"300 parameters, 1 thread": "BM_Cycle_Pattern/300", "300 parameters, 8 threads":
+           "BM_Cycle_Pattern_8_Threads/300/real_time", "300 parameters, the solution": "BM_Solve_Normal_Equations/300"}
     tables.append(("The sweep of the synthetic pattern", list(big), [{k: v for k, v in big.items() if v in n}
                                                                     for n in names]))
     samples = {}  # (build, name) -> times
