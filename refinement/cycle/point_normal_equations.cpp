@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "cycle/cycle_background.h"
@@ -55,10 +56,7 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
   }
   if (!want) return;
   const float wp = w * PCR.W_PAT[n];
-  // The touched parameters in increasing order: column qc of the upper triangle takes rows
-  // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
   std::vector<int>& idx = pd.index;
-  std::sort(idx.begin(), idx.end());
   const float* dv = pd.value;
   const std::size_t m = idx.size();
   if (Point_Terms_Record* rec = Point_Record) {
@@ -67,6 +65,9 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
     for (std::size_t a = 0; a < m; ++a) rec->value.push_back(dv[idx[a]]);
     return;
   }
+  // The touched parameters in increasing order: column qc of the upper triangle takes rows
+  // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
+  std::sort(idx.begin(), idx.end());
   thread_local std::vector<float> values;
   values.resize(m);
   for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
@@ -93,17 +94,131 @@ void Add_Point_Terms(const Point_Terms_Record& rec) {
     Add_Point_Terms(rec.index.data() + p.first, rec.value.data() + p.first, p.count, p.r, p.wp);
 }
 
-void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
-  if (parts <= 1) {
-    Add_Point_Terms(rec);
-    return;
+namespace {
+
+// Eight floats multiplied and added lane by lane, each lane exactly as a scalar float: two SSE2
+// registers on every x86-64, one AVX register where the processor has them (the same bits).
+typedef float Lanes __attribute__((vector_size(32)));
+// Eight floats of memory seen as Lanes: any alignment, and the floats they are.
+typedef float Lanes_Of_Floats __attribute__((vector_size(32), aligned(4), may_alias));
+constexpr std::size_t Floats_Per_Lanes = 8;
+// Rows of a column summed at a time: four of them, held in registers over a record's points.
+constexpr std::size_t Chunk_Lanes = 4;
+constexpr std::size_t Chunk_Rows = Chunk_Lanes * Floats_Per_Lanes;
+
+inline const Lanes_Of_Floats* At(const float* p) { return reinterpret_cast<const Lanes_Of_Floats*>(p); }
+inline Lanes_Of_Floats* At(float* p) { return reinterpret_cast<Lanes_Of_Floats*>(p); }
+
+// sums[t] += v[k][t] g[k], g[k] = c[k] wp[k], for the rows t of a chunk and the points k in
+// order, a point with g[k] 0 passed over; v[k] and c[k] are stride floats after v[k - 1] and
+// c[k - 1] (c: the column's own derivatives).
+[[gnu::always_inline]] inline void Sum_Chunk(const float* v, const float* c, std::size_t stride, const float* wp,
+                                             std::size_t np, float* sums) {
+  Lanes acc[Chunk_Lanes];
+  for (std::size_t l = 0; l < Chunk_Lanes; ++l) acc[l] = *At(sums + l * Floats_Per_Lanes);
+  for (std::size_t k = 0; k < np; ++k, v += stride, c += stride) {
+    const float g = *c * wp[k];
+    if (g == 0.0f) continue;
+    const Lanes gk = Lanes{} + g;
+    for (std::size_t l = 0; l < Chunk_Lanes; ++l) acc[l] += *At(v + l * Floats_Per_Lanes) * gk;
   }
-  // The columns of this part, marked once (no division per term).
-  thread_local quellix::Slot_Vector<std::uint8_t> mine;
+  for (std::size_t l = 0; l < Chunk_Lanes; ++l) *At(sums + l * Floats_Per_Lanes) = acc[l];
+}
+
+// sums[t] += r[k] (v[k][t] wp[k]) for the stride lanes of every point k in order: the terms of
+// the right side, as point by point (a parameter the point does not touch adds 0).
+[[gnu::always_inline]] inline void Sum_Right_Side(const float* v, std::size_t stride, const float* r, const float* wp,
+                                                  std::size_t np, float* sums) {
+  for (std::size_t k = 0; k < np; ++k, v += stride) {
+    const Lanes rk = Lanes{} + r[k], wk = Lanes{} + wp[k];
+    for (std::size_t l = 0; l < stride; l += Floats_Per_Lanes) *At(sums + l) += rk * (*At(v + l) * wk);
+  }
+}
+
+struct Lane_Routines {
+  void (*chunk)(const float*, const float*, std::size_t, const float*, std::size_t, float*);
+  void (*right_side)(const float*, std::size_t, const float*, const float*, std::size_t, float*);
+};
+
+void Sum_Chunk_Sse(const float* v, const float* c, std::size_t stride, const float* wp, std::size_t np, float* sums) {
+  Sum_Chunk(v, c, stride, wp, np, sums);
+}
+void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, const float* wp, std::size_t np,
+                        float* sums) {
+  Sum_Right_Side(v, stride, r, wp, np, sums);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void Sum_Chunk_Avx(const float* v, const float* c, std::size_t stride, const float* wp,
+                                          std::size_t np, float* sums) {
+  Sum_Chunk(v, c, stride, wp, np, sums);
+}
+[[gnu::target("avx")]] void Sum_Right_Side_Avx(const float* v, std::size_t stride, const float* r, const float* wp,
+                                               std::size_t np, float* sums) {
+  Sum_Right_Side(v, stride, r, wp, np, sums);
+}
+#endif
+
+const Lane_Routines& Lane_Sums() {
+#if defined(__x86_64__)
+  static const Lane_Routines routines = __builtin_cpu_supports("avx")
+                                            ? Lane_Routines{Sum_Chunk_Avx, Sum_Right_Side_Avx}
+                                            : Lane_Routines{Sum_Chunk_Sse, Sum_Right_Side_Sse};
+#else
+  static const Lane_Routines routines{Sum_Chunk_Sse, Sum_Right_Side_Sse};
+#endif
+  return routines;
+}
+
+// A record's terms as dense tables over the parameters its points touch (cols, increasing):
+// values row-major by point (stride rows, a multiple of Chunk_Rows, zero where a point does not
+// touch the parameter), with the points' residuals and weights.
+struct Dense_Terms {
+  std::vector<int> cols;
+  quellix::Slot_Vector<int> position;  // parameter -> its place in cols
+  std::vector<float> values;           // points x rows
+  std::vector<float> r, wp;            // by point
+  std::size_t rows = 0;
+};
+
+// False, with nothing made, when a derivative, residual or weight is not finite: a zero of a
+// point that does not touch a parameter times such a number would add a NaN the point by point
+// sum never adds.
+bool Make_Dense_Terms(const Point_Terms_Record& rec, Dense_Terms& d) {
   int top = 0;
   for (int q : rec.index) top = std::max(top, q);
-  mine.Resize(top, 0);
-  for (int q = part; q <= top; q += parts) mine[q] = 1;
+  for (float v : rec.value)
+    if (!std::isfinite(v)) return false;
+  for (const Point_Terms_Record::Point& p : rec.points)
+    if (!std::isfinite(p.r) || !std::isfinite(p.wp)) return false;
+  d.position.Resize(top, -1);
+  for (int q : rec.index) d.position[q] = 0;
+  d.cols.clear();
+  for (int q = 1; q <= top; ++q)
+    if (d.position[q] == 0) d.cols.push_back(q);
+  const std::size_t u = d.cols.size(), np = rec.points.size();
+  for (std::size_t j = 0; j < u; ++j) d.position[d.cols[j]] = static_cast<int>(j);
+  d.rows = (u + Chunk_Rows - 1) / Chunk_Rows * Chunk_Rows;
+  d.values.assign(np * d.rows, 0.0f);
+  d.r.resize(np);
+  d.wp.resize(np);
+  float* values = d.values.data();
+  for (std::size_t k = 0; k < np; ++k) {
+    const Point_Terms_Record::Point& p = rec.points[k];
+    d.r[k] = p.r;
+    d.wp[k] = p.wp;
+    for (std::size_t a = p.first; a < p.first + p.count; ++a) {
+      const std::size_t j = static_cast<std::size_t>(d.position[rec.index[a]]);
+      values[k * d.rows + j] = rec.value[a];
+    }
+  }
+  return true;
+}
+
+// Point by point over the parameters of the part (q % parts == part), for records with numbers
+// that are not finite: every pair of touched parameters in the upper triangle, as
+// Add_Point_Terms adds it.
+void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int parts) {
   Refined_Params_Type& rp = Refined_Params;
   float* vx = rp.VX.data();
   const std::int64_t ld = rp.RJAC.n1;
@@ -113,12 +228,57 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
     const float* values = rec.value.data() + p.first;
     for (std::size_t c = 0; c < p.count; ++c) {
       const int qc = idx[c];
-      if (!mine[qc]) continue;
+      if (qc % parts != part) continue;
       const float g = values[c] * p.wp;
       if (g == 0.0f) continue;
       vx[qc] += p.r * g;
       float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
-      for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
+      for (std::size_t a = 0; a < p.count; ++a)
+        if (idx[a] <= qc) column[idx[a]] += values[a] * g;
+    }
+  }
+}
+
+}  // namespace
+
+void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
+  if (rec.points.empty()) return;
+  thread_local Dense_Terms d;
+  if (!Make_Dense_Terms(rec, d)) {
+    Add_Point_Terms_Part_Sparse(rec, part, parts);
+    return;
+  }
+  Refined_Params_Type& rp = Refined_Params;
+  float* vx = rp.VX.data();
+  const std::int64_t ld = rp.RJAC.n1;
+  float* rj = rp.RJAC.data();
+  const std::size_t u = d.cols.size(), np = rec.points.size(), stride = d.rows;
+  const Lane_Routines& sums = Lane_Sums();
+  thread_local std::vector<float> rhs;
+  rhs.assign(stride, 0.0f);
+  for (std::size_t j = 0; j < u; ++j) rhs[j] = vx[d.cols[j]];
+  sums.right_side(d.values.data(), stride, d.r.data(), d.wp.data(), np, rhs.data());
+  // Element (cols[i], cols[j]), i <= j, takes value_i g_j of every point in the order of the
+  // points, as point by point; a point that does not touch parameter i adds 0, which leaves the
+  // sum as it is, and one that does not touch j (g_j = 0) is passed over.
+  for (std::size_t j = 0; j < u; ++j) {
+    const int qc = d.cols[j];
+    if (qc % parts != part) continue;
+    vx[qc] = rhs[j];
+    const float* c = d.values.data() + j;
+    float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
+    for (std::size_t i0 = 0; i0 <= j; i0 += Chunk_Rows) {
+      const std::size_t n_rows = std::min(Chunk_Rows, j + 1 - i0);
+      const float* v = d.values.data() + i0;
+      float* first = column + d.cols[i0];
+      if (n_rows == Chunk_Rows && d.cols[i0 + n_rows - 1] - d.cols[i0] == static_cast<int>(n_rows) - 1) {
+        sums.chunk(v, c, stride, d.wp.data(), np, first);  // consecutive parameters: the column's own rows
+        continue;
+      }
+      float part_sums[Chunk_Rows] = {};
+      for (std::size_t t = 0; t < n_rows; ++t) part_sums[t] = column[d.cols[i0 + t]];
+      sums.chunk(v, c, stride, d.wp.data(), np, part_sums);
+      for (std::size_t t = 0; t < n_rows; ++t) column[d.cols[i0 + t]] = part_sums[t];
     }
   }
 }

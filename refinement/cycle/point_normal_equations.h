@@ -17,8 +17,9 @@ inline float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
 // the parameters it touched.
 void Finish_Profile_Point(int i, int n, float x, float yc);
 
-// The terms of the normal equations of points summed on another thread, kept in the order of
-// the points so that they are added to VX and RJAC as the points would have added them.
+// The terms of the normal equations of a block of points, kept in the order of the points (each
+// point's parameters in the order met) so that they are added to VX and RJAC as the points would
+// have added them.
 struct Point_Terms_Record {
   struct Point {
     std::uint32_t first, count;  // the point's parameter numbers and derivatives in index, value
@@ -41,9 +42,12 @@ inline thread_local Point_Terms_Record* Point_Record = nullptr;
 // their order.
 void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp);
 void Add_Point_Terms(const Point_Terms_Record& rec);
-// The share of columns q with q % parts == part of the recorded points' terms, in the order of
-// the points: every element of VX and RJAC gets its additions in the order Add_Point_Terms
-// gives them, so the parts may be added by as many threads at once.
+// The share of columns q with q % parts == part of the recorded points' terms: every element of
+// VX and RJAC gets the same additions in the same order as from Add_Point_Terms point by point,
+// so the parts may be added by as many threads at once. The record's derivatives are laid out
+// as a dense table over the parameters its points touch and each column summed over all points
+// in four-float lanes, rows at a time, without a fused multiply-add (the file is built with
+// -ffp-contract=off), so that the bits are the same on every x86-64.
 void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts);
 
 }  // namespace tarnvale

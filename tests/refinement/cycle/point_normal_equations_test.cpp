@@ -1,0 +1,120 @@
+// The recorded terms of a block of points added to the normal equations: bit for bit the sums of
+// the points added one by one in their order, for every share of the columns, whatever the
+// parameters the points touch (in any order, in runs or scattered, more than one chunk of rows),
+// their weights (negative and zero too) and numbers that are not finite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "cycle/point_normal_equations.h"
+#include "base/run_arrays.h"
+
+namespace tarnvale {
+namespace {
+
+constexpr int Params = 90;
+
+struct Record_Case {
+  const char* name;
+  int points;
+  int most_touched;  // a point touches 1..most_touched parameters
+  bool scattered;    // every third parameter only, else all of them
+  bool not_finite;   // one derivative infinite, one residual NaN
+};
+
+// Points touching random parameters in a shuffled order, with zero derivatives among them and
+// every 7th weight negative, every 11th zero.
+Point_Terms_Record Make_Record(const Record_Case& c, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  std::vector<int> pool;
+  for (int q = 1; q <= Params; ++q)
+    if (!c.scattered || q % 3 == 1) pool.push_back(q);
+  Point_Terms_Record rec;
+  for (int k = 0; k < c.points; ++k) {
+    std::shuffle(pool.begin(), pool.end(), gen);
+    const int m = 1 + static_cast<int>(gen() % static_cast<unsigned>(std::min<int>(c.most_touched, pool.size())));
+    float wp = 0.5f + std::fabs(value(gen));
+    if (k % 7 == 3) wp = -0.3f;
+    if (k % 11 == 5) wp = 0.0f;
+    rec.points.push_back({static_cast<std::uint32_t>(rec.index.size()), static_cast<std::uint32_t>(m), value(gen), wp});
+    for (int a = 0; a < m; ++a) {
+      rec.index.push_back(pool[a]);
+      rec.value.push_back(a % 9 == 4 ? 0.0f : value(gen));
+    }
+  }
+  if (c.not_finite) {
+    rec.value[rec.value.size() / 2] = std::numeric_limits<float>::infinity();
+    rec.points[c.points / 3].r = std::numeric_limits<float>::quiet_NaN();
+  }
+  return rec;
+}
+
+// VX and RJAC with sums already in them, as a second pattern or block finds them.
+void Start_Sums() {
+  Refined_Params_Type& rp = Refined_Params;
+  rp.VX.Resize(Params, 0.0f);
+  rp.RJAC.Resize(Params, Params, 0.0f);
+  for (int q = 1; q <= Params; ++q) {
+    rp.VX[q] = 0.25f * static_cast<float>(q % 5);
+    for (int r = 1; r <= Params; ++r) rp.RJAC(r, q) = 0.125f * static_cast<float>((r * q) % 7);
+  }
+}
+
+bool Same_Bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
+  const Record_Case cases[] = {
+      {"few parameters a point", 64, 6, false, false},
+      {"all parameters, several chunks of rows", 64, Params, false, false},
+      {"scattered parameters", 40, 25, true, false},
+      {"one point", 1, 50, false, false},
+      {"numbers that are not finite", 64, 40, false, true},
+  };
+  for (const Record_Case& c : cases) {
+    const Point_Terms_Record rec = Make_Record(c, 101u + static_cast<unsigned>(c.points * c.most_touched));
+    // The reference: each point in turn, its parameters in increasing order.
+    Start_Sums();
+    for (const Point_Terms_Record::Point& p : rec.points) {
+      std::vector<std::pair<int, float>> terms;
+      for (std::uint32_t a = p.first; a < p.first + p.count; ++a) terms.push_back({rec.index[a], rec.value[a]});
+      std::sort(terms.begin(), terms.end());
+      std::vector<int> idx;
+      std::vector<float> values;
+      for (const auto& t : terms) {
+        idx.push_back(t.first);
+        values.push_back(t.second);
+      }
+      Add_Point_Terms(idx.data(), values.data(), idx.size(), p.r, p.wp);
+    }
+    const std::vector<float> vx = Refined_Params.VX.values, rjac = Refined_Params.RJAC.values;
+    for (int parts : {1, 3, 8}) {
+      Start_Sums();
+      for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(rec, part, parts);
+      EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << ", " << parts << " parts";
+      EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac)) << c.name << ", " << parts << " parts";
+    }
+  }
+}
+
+TEST(PointNormalEquations, ARecordWithoutPointsLeavesTheSumsAlone) {
+  Start_Sums();
+  const std::vector<float> vx = Refined_Params.VX.values, rjac = Refined_Params.RJAC.values;
+  Add_Point_Terms_Part(Point_Terms_Record{}, 0, 1);
+  Point_Terms_Record untouched;
+  untouched.points.push_back({0, 0, 1.0f, 1.0f});  // a point that touches no parameter
+  Add_Point_Terms_Part(untouched, 0, 1);
+  EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx));
+  EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac));
+}
+
+}  // namespace
+}  // namespace tarnvale
