@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <array>
 #include <cctype>
@@ -15,6 +16,7 @@
 
 #include "display_list.h"
 #include "kit_state.h"
+#include "testing.h"
 #include "system/format_engine.h"
 
 namespace kit {
@@ -463,6 +465,34 @@ double Text_Width_Fraction(std::string_view text) {
   return m.horizontalAdvance(QString::fromStdString(std::string(text))) / t.Image->width();
 }
 
+namespace {
+
+// The record of the texts drawn, for tests (kit/testing.h); off unless a test turns it on.
+struct Text_Record {
+  bool On = false;
+  std::vector<testing::Drawn_Text> Texts;
+};
+Text_Record& Drawn() {
+  static Text_Record record;
+  return record;
+}
+
+// The box of the ink of a text placed as Draw_Text_At places it, in the target's pixels.
+testing::Drawn_Text Ink_Box(QPointF at, const std::string& text, const QFont& font, char justify, float angle) {
+  const QFontMetricsF m(font);
+  const QString q = QString::fromStdString(text);
+  const double width = m.horizontalAdvance(q);
+  const double dx = justify == 'C' ? -width / 2 : justify == 'R' ? -width : 0.0;
+  QTransform placed;
+  placed.translate(at.x(), at.y());
+  placed.rotate(-angle);
+  const QRectF box = placed.mapRect(m.tightBoundingRect(q).translated(dx, m.capHeight() / 2));
+  return {text, static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())),
+          static_cast<int>(std::ceil(box.right())), static_cast<int>(std::ceil(box.bottom()))};
+}
+
+}  // namespace
+
 void Draw_Text(double x, double y, std::string_view text) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
@@ -475,7 +505,9 @@ void Draw_Text(double x, double y, std::string_view text) {
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setPen(Qt_Colour(s.Colour));
     if (s.Exclusive_Or) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    Draw_Text_At(p, at, words, Kit_Font(s.Family, s.Style, s.Char_Height * area_height), s.Justify, s.Angle);
+    const QFont font = Kit_Font(s.Family, s.Style, s.Char_Height * area_height);
+    Draw_Text_At(p, at, words, font, s.Justify, s.Angle);
+    if (Drawn().On) Drawn().Texts.push_back(Ink_Box(at, words, font, s.Justify, s.Angle));
   }
   Display_List& list = Recording();
   if (list.Open) {
@@ -502,6 +534,17 @@ void Draw_Number(double x, double y, double value, std::string_view format) {
   const auto first = text.find_first_not_of(' ');
   Draw_Text(x, y, first == std::string::npos ? std::string() : text.substr(first));
 }
+
+namespace testing {
+
+void Record_Drawn_Texts(bool on) {
+  Drawn().On = on;
+  Drawn().Texts.clear();
+}
+
+std::vector<Drawn_Text> Drawn_Texts() { return Drawn().Texts; }
+
+}  // namespace testing
 
 void WBitmapCreate(int& handle, int width, int height) {
   Kit_State& s = State();

@@ -4,6 +4,7 @@
 #include "presentation.h"
 
 #include <QFontMetricsF>
+#include <QTransform>
 #include <QPainter>
 
 #include <algorithm>
@@ -413,6 +414,32 @@ void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_v
   Text_Justify('L');
 }
 
+// The height in pixels of a line of the current font.
+double Font_Line_Pixels(const Drawing_Target& t) {
+  float char_width = 0, char_height = 0;
+  Text_Font_Size(char_width, char_height);
+  return char_height * (t.Area[3] - t.Area[1]) * t.Image->height();
+}
+
+// The boxes (pixels) that the numbers of the x (or y) scale of a 3-D view take at the round
+// ticks of the axis, placed as Draw_Scale_3D places them.
+std::vector<QRectF> Scale_Number_Boxes(const Drawing_Target& t, bool x_axis, const Floor_Edge& edge) {
+  const Pg_State& s = Pg();
+  const double length = 0.012 * s.Tick_Factor[x_axis ? 0 : 1] * t.Image->width();
+  const Scaled_Font font(s.Char_Scale[0]);
+  const double height = Font_Line_Pixels(t);
+  std::vector<QRectF> boxes;
+  for (double v : x_axis ? Ticks(s.Units[0], s.Units[2]) : Ticks(s.Units[1], s.Units[3])) {
+    const QPointF centre = edge.Point(t, v) + 2.5 * length * edge.Out(t, v);
+    const double width = Text_Width_Fraction(Number_Text(v)) * t.Image->width();
+    QTransform turned;
+    turned.translate(centre.x(), centre.y());
+    turned.rotate(-s.Number_Angle[x_axis ? 0 : 1]);
+    boxes.push_back(turned.mapRect(QRectF(-width / 2, -height / 2, width, height)));
+  }
+  return boxes;
+}
+
 // The title of the x (or y) axis of a 3-D view: level, centred beyond the scale's numbers at a
 // fraction along the nearer floor edge.
 void Floor_Label(const Drawing_Target& t, bool x_axis, double along, std::string_view text) {
@@ -435,7 +462,21 @@ void Floor_Label(const Drawing_Target& t, bool x_axis, double along, std::string
     p = edge.Point(t, v) + (0.012 * t.Image->width() * 2.0 + widest + 0.2 * line) * out;
     justify = out.x() > 0 ? 'L' : 'R';
   }
+  // Turned views bring the scale's numbers round beside the label's place: the label moves on
+  // outwards until its box is clear of the boxes the numbers take.
+  const std::vector<QRectF> numbers = Scale_Number_Boxes(t, x_axis, edge);
   const Scaled_Font font(s.Char_Scale[1]);
+  const double width = Text_Width_Fraction(text) * t.Image->width();
+  const double height = Font_Line_Pixels(t);
+  auto box_at = [&](QPointF at) {
+    const double left = justify == 'L' ? at.x() : justify == 'R' ? at.x() - width : at.x() - width / 2;
+    return QRectF(left, at.y() - height / 2, width, height);
+  };
+  auto clear = [&](QPointF at) {
+    const QRectF box = box_at(at);
+    return std::none_of(numbers.begin(), numbers.end(), [&](const QRectF& n) { return n.intersects(box); });
+  };
+  for (int step = 0; step < 60 && !clear(p); ++step) p += 0.25 * height * out;
   Text_Justify(justify);
   Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), text);
   Text_Justify('L');

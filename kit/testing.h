@@ -125,5 +125,14 @@ std::string Last_Error_Text();
 // The drawing area's image pixel (packed RGB) at x, y; a bitmap's pixel.
 int Pixel(int window, int x, int y);
 int Bitmap_Pixel(int bitmap, int x, int y);
+// The texts drawn on any target while the record is on, each with the box of its ink in the
+// target's pixels (y downwards), so that a test sees where titles, labels and numbers fell.
+// Turning the record on or off empties it.
+struct Drawn_Text {
+  std::string Text;
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+void Record_Drawn_Texts(bool on);
+std::vector<Drawn_Text> Drawn_Texts();
 
 }  // namespace kit::testing

@@ -30,7 +30,7 @@ struct Wheel_Case {
   const char* program = "";
   std::vector<std::string> arguments = {};
   std::vector<std::string> files = {};  // copied from the source tree
-  bool own_suite = false;          // TARNVALE names a folder of the session's own (the program writes there)
+  bool own_suite = false;               // TARNVALE names a folder of the session's own (the program writes there)
   const char* main_title = "";
   // Once after the start: a menu path, then (when given) a file answered in the chooser it opens.
   std::vector<std::string> prepare = {};
@@ -111,8 +111,7 @@ TEST_P(Dialog_Wheel, Changes_No_Value) {
   else if (c.exit_button != nullptr) Click_Button(Wait_Window(c.main_title, 20, false), c.exit_button);
   else Close_Window(Wait_Window(c.main_title, 20, false));
   EXPECT_EQ(Wait_Exit(), 0);
-  std::printf("%s: %.1f s\n", c.name,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::printf("%s: %.1f s\n", c.name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 const Wheel_Case Cases[] = {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -469,4 +471,64 @@ TEST_F(Graph3D_Test, TheTwoDimensionalGraphAfterASurfaceHasItsNumbersLevel) {
   Send(40027);
   ASSERT_EQ(s.Plot_Mode, "multi");
   EXPECT_TRUE(numbers() == before);
+}
+
+namespace {
+
+bool Overlap(const kt::Drawn_Text& a, const kt::Drawn_Text& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+bool Is_Number(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+// The titles (of the picture and of its axes) that overlap a number of an axis, as "title / number".
+std::vector<std::string> Titles_Over_Numbers(const std::vector<kt::Drawn_Text>& texts) {
+  std::vector<std::string> found;
+  for (const kt::Drawn_Text& title : texts)
+    if (!Is_Number(title.Text))
+      for (const kt::Drawn_Text& number : texts)
+        if (Is_Number(number.Text) && Overlap(title, number)) found.push_back(title.Text + " / " + number.Text);
+  return found;
+}
+
+bool Drawn(const std::vector<kt::Drawn_Text>& texts, const std::string& text) {
+  return std::any_of(texts.begin(), texts.end(), [&](const kt::Drawn_Text& t) { return t.Text == text; });
+}
+
+}  // namespace
+
+// Both pictures, at their opening angles and turned: the titles of the picture and of its axes
+// stand clear of every number of the axes, and the 3-D graph numbers its pattern axis.
+TEST_F(Graph3D_Test, TitlesStandClearOfTheAxisNumbers) {
+  Load(5);
+  Plotter_State& s = State();
+  s.Graph3D_Title = "Five patterns by temperature";
+  s.Surface_Title = "Five patterns by temperature";
+  // The surface's grid is made by its command; the turned views draw on it again.
+  const struct {
+    const char* view;
+    std::function<void()> draw;
+    bool patterns_numbered;
+  } views[] = {
+      {"graph at its opening angles", [&] { Send(40028); }, true},
+      {"graph turned", [&] { Draw_Graph_3D(5, s.X_Plot_Min, s.X_Plot_Max, s.Y_Data_Min, s.Y_Data_Max, 60, 40); }, true},
+      {"surface at its opening angles", [&] { Send(40125); }, false},
+      {"surface turned", [&] { Draw_Graph_3D_Surface(60, 40); }, false},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    kt::Record_Drawn_Texts(true);
+    v.draw();
+    const std::vector<kt::Drawn_Text> texts = kt::Drawn_Texts();
+    kt::Record_Drawn_Texts(false);
+    ASSERT_TRUE(Drawn(texts, "Five patterns by temperature")) << "no title";
+    EXPECT_EQ(Titles_Over_Numbers(texts), std::vector<std::string>{});
+    if (v.patterns_numbered) {
+      for (const char* pattern : {"1", "2", "3", "4", "5"}) EXPECT_TRUE(Drawn(texts, pattern)) << "pattern " << pattern;
+    }
+  }
 }
