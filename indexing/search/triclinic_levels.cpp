@@ -376,6 +376,7 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
       };
       for (int kF = 0; kF <= (free[cF] ? n[cF] : 0); ++kF) {
         if (w.Abandon()) return;
+        if (w.keep_shown) w.keep_shown();
         g.Step(b, cF, kF);
         if (free[cF]) {
           const float fl = b.lo[cF] - Margin;

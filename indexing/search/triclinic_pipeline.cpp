@@ -172,6 +172,7 @@ class Step_Pipeline {
     static std::vector<Walk> walks;
     if (static_cast<int>(walks.size()) < threads + 1) walks.resize(threads + 1);
     main_walk = &walks[threads];
+    main_walk->keep_shown = [this] { Keep_Shown(); };
     Publish_Copy();
     last_shown = Clock::now();
     struct Ending {  // the helpers stop and are joined however the run leaves
@@ -238,6 +239,11 @@ class Step_Pipeline {
   void Still_Searching() {
     Print_Triclinic_Still_Searching(S.hypothesis, Elapsed_Seconds());
     last_shown = Clock::now();
+  }
+  // On the main thread between pieces of work: the refinement of many leaves, or the walk of a
+  // step again after an accepted solution, can take longer than Show_Every.
+  void Keep_Shown() {
+    if (Clock::now() >= last_shown + Show_Every) Still_Searching();
   }
 
   // How far the helpers may run ahead of the hand-over: in steps, and in leaves held for it.
@@ -411,7 +417,7 @@ class Step_Pipeline {
     waited_for = i;
     const auto walked = [&] { return u->done == S.solutions_accepted; };
     while (!main_wait.wait_until(lock, last_shown + Show_Every, walked)) Still_Searching();
-    if (Clock::now() >= last_shown + Show_Every) Still_Searching();
+    Keep_Shown();
     waited_for = -1;
     lock.unlock();
     Step_Result& r = u->result;
@@ -426,6 +432,7 @@ class Step_Pipeline {
       const int before = S.solutions_accepted;
       Candidate_From(leaf.box, &leaf);
       accepted = S.solutions_accepted != before;
+      Keep_Shown();
     }
     if (!accepted) {
       Add_Walk_Counts(r.iterations, r.reached_level_7_end, r.final_level);

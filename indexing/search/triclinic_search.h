@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -247,6 +248,8 @@ struct Walk {
   const std::atomic<bool>* ended = nullptr;
   int copy_number = 0;
   bool abandoned = false;
+  // The walk on the main thread keeps the screen showing the search while it walks.
+  std::function<void()> keep_shown;
   bool Abandon() {
     if (latest_copy &&
         (latest_copy->load(std::memory_order_relaxed) != copy_number || ended->load(std::memory_order_relaxed)))

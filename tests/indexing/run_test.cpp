@@ -1,5 +1,6 @@
 // The indexing program run as a process: its files, its closing table and its exit status.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include "indexing_fixture.h"
@@ -368,6 +369,69 @@ TEST(IndexingRun, WholeTriclinicSearchOfTheMonoclinicListEndsWithItsProgressShow
   EXPECT_NE(table.find("  5.3165  5.2086  5.1467  90.000  99.237  90.000    Monocl.      140.67"), std::string::npos)
       << table;
   EXPECT_EQ(table.find("Tricl."), std::string::npos) << table;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// A triclinic window without a solution (exact low albite shifted by a wrong zero error of
+// -0.199 degree) takes minutes, and its hypotheses' tenths of steps can be tens of seconds apart:
+// the screen still shows the search at least every 10 s, the run's time when nothing else came.
+// The run is watched until it shows that time (in under a minute in the optimised build, to
+// which it is left) and stopped.
+TEST(IndexingRun, LongTriclinicSearchShowsItselfAtLeastEveryTenSeconds) {
+#ifdef PRAVIK_SANITIZED
+  GTEST_SKIP() << "the search reaches its long stretches in the optimised build";
+#endif
+  const fs::path dir = Fresh_Folder("triclinic_silence");
+  {
+    std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / "albite_plain.prv");
+    const std::string zero = "0.03 10.0 0 1 1 0 0 !", volumes = "20 20 20 0 1000 90 125 !";
+    ASSERT_NE(text.find(zero), std::string::npos);
+    ASSERT_NE(text.find(volumes), std::string::npos);
+    text.replace(text.find(zero), zero.size(), "0.03 10.0 0 -0.199 1 0 0 !");
+    text.replace(text.find(volumes), volumes.size(), "20 20 20 0 640 90 125 !");
+    std::ofstream(dir / "shifted.prv") << text;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0 || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    ::setenv("TARNVALE_THREADS", "2", 1);
+    ::execl(PRAVIK_EXE, PRAVIK_EXE, "shifted.prv", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last_growth = start;
+  double longest = 0;
+  std::uintmax_t size = 0;
+  bool searching = false;
+  bool shown = false;
+  while (!shown && Clock::now() - start < std::chrono::seconds(180)) {
+    ::usleep(100000);
+    std::error_code error;
+    const std::uintmax_t now_size = fs::file_size(dir / "screen.txt", error);
+    if (error || now_size == size) continue;
+    size = now_size;
+    const Clock::time_point now = Clock::now();
+    // Silences count from the first window of the search on.
+    if (searching) longest = std::max(longest, std::chrono::duration<double>(now - last_growth).count());
+    const std::string screen = Read(dir / "screen.txt");
+    searching = searching || screen.find("VOLUME DOMAIN BEING SCANNED") != std::string::npos;
+    shown = screen.find(": STILL SEARCHING AT") != std::string::npos;
+    last_growth = now;
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  const std::string screen = Read(dir / "screen.txt");
+  ASSERT_TRUE(searching) << screen;
+  EXPECT_EQ(screen.find("CELL VOLUME"), std::string::npos) << "the window was to hold no solution";
+  EXPECT_TRUE(shown) << screen;
+  EXPECT_LE(longest, 12.0) << screen;
 }
 
 }  // namespace
