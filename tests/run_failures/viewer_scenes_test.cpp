@@ -18,6 +18,7 @@
 namespace run_failures {
 namespace {
 
+#ifdef ORRIMEX_EXE
 // Waits at most `seconds` for `map` to list the viewer's panel (its "Rotate" control); false
 // when the process ended first or the time ran out.
 bool Panel_Shown(const fs::path& map, pid_t pid, double seconds, bool& ended) {
@@ -33,6 +34,7 @@ bool Panel_Shown(const fs::path& map, pid_t pid, double seconds, bool& ended) {
   }
   return false;
 }
+#endif
 
 TEST(Viewer_Scenes, ASceneWhoseHullWasSlowIsShownWithinItsBound) {
 #ifndef ORRIMEX_EXE
