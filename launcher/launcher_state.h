@@ -7,39 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "system/program_commands.h"
+#include "system/toolbar_settings.h"
+
 namespace tarnvale::launcher {
 
-// A user tool of the External Programs menu.
-struct External_Tool {
-  std::string Command;  // up to 80 characters
-  std::string Label;    // up to 20 characters
-};
-
-struct Toolbar_Settings_Type {
-  std::string System = "LINU";  // "WIND", "LINU" or "MACO"
-  char Separator = '/';
-  std::string Suite_Directory;  // ends with the separator when set
-  std::string Help_Directory;
-  std::string Docs_Directory;
-  std::string Dimensions_File;
-  std::string Settings_File;
-  std::string Editor;
-  std::string Browser;
-  std::string PDF_Viewer;
-  std::string PS_Viewer;
-  std::string VESTA;
-  std::string Dysnomia;
-  std::string Prefix;  // console prefix
-  std::string Keep_Open_Prefix = "cmd /t:0e /k";
-  std::string Terminal;
-  std::string File_Manager;
-  std::string Refinement_Program = "tarnwin";
-  std::string Behaviour = "Expose";
-  std::string Last_Directory;
-  bool R_Fourier = false, R_Vs2006 = false, R_Win = false, R_Orx = false, R_Vesta = false, R_Tarncon = false;
-  int Tools_Defined = 0;
-  External_Tool Tools[3];
-};
+// The settings record of tarnbar.set, which the library reads for every front end.
+using quellix::system::External_Tool;
+using quellix::system::Toolbar_Settings_Type;
 
 struct Selected_File_Type {
   std::string Working_Directory;  // ends with the separator
@@ -115,9 +90,8 @@ std::optional<std::string> Choose(const Chooser_Request& request);
 void Status_Text(int pane, const std::string& text);
 void Print_Line(const std::string& line);
 
-// The words of a text split like a shell's words (blanks separate, double or single quotes keep a
-// word together and are removed).
-std::vector<std::string> Split_Words(const std::string& text);
+// The words of a text split like a shell's words (the library's splitter).
+using quellix::system::Split_Words;
 // Whether a file exists, its name taken in the current directory when it has no directory part.
 bool File_Exists(const std::string& name);
 // The directory a name is found in: the current directory.

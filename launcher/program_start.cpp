@@ -34,17 +34,8 @@ std::string Environment(const char* name) {
   return value != nullptr ? std::string(value).substr(0, 256) : std::string{};
 }
 
-// The console form: the prefix's words, then the program and its arguments. A terminal handed a
-// single word after its command option (xterm -e, konsole -e) gives that word to a shell when it
-// cannot execute it, so that a script named "run;touch X.sh" would run touch. A lone program
-// word is therefore put behind nice at an unchanged priority, which executes it as it stands:
-// the terminal always receives a command of several words and never a line for a shell.
 std::vector<std::string> Console_Argv(const std::string& prefix, const std::vector<std::string>& program) {
-  std::vector<std::string> argv = Split_Words(prefix);
-  if (!argv.empty() && program.size() == 1 && Toolbar_Settings.System != "WIND")
-    argv.insert(argv.end(), {"nice", "-n", "0", "--"});
-  argv.insert(argv.end(), program.begin(), program.end());
-  return argv;
+  return quellix::system::Console_Argv(Toolbar_Settings.System, prefix, program);
 }
 
 // A file name as one argument: one pair of double quotes around the whole name is taken off,
@@ -58,39 +49,12 @@ std::string File_Argument(const std::string& raw) {
 
 }  // namespace
 
-bool Is_Suite_Program(const std::string& name) {
-  static constexpr std::array<std::string_view, 21> programs = {
-      "tarnwin",  "tarncon",  "morvo",    "vistrell-2006", "orrimex",  "lunmaris", "fourier",
-      "wdraskel", "gwendral", "wsorbane", "quendel",       "pravik06", "sombrix",  "stavel",
-      "pelgrin",  "varcosin", "trelvik",  "felvarin",      "brennic",  "nmorvo",   "launcher"};
-  for (std::string_view program : programs)
-    if (name == program) return true;
-  return false;
-}
-
-std::vector<std::string> Program_Words(const std::string& text) {
-  const std::string trimmed = std::string(strings::Trim_Blanks_Tabs_CR_LF(text));
-  if (trimmed.empty()) return {};
-  if (Has_Quote(trimmed)) return Split_Words(trimmed);
-  return {trimmed};
-}
-
-Launcher_Command Program_Command(const std::string& raw_name, int mode, const std::vector<std::string>& args,
+Launcher_Command Program_Command(const std::string& name, int mode, const std::vector<std::string>& args,
                                  bool console) {
   Launcher_Command command;
   command.Mode = mode;
   command.Directory = Current_Directory();
-  const std::string name = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_name));
-  if (name.empty()) return command;
-  std::vector<std::string> words = Program_Words(name);
-  if (words.empty()) return command;
-  const std::string& suite = Toolbar_Settings.Suite_Directory;
-  if (console || (Is_Suite_Program(words[0]) && !suite.empty()))
-    words[0] = quellix::system::Suite_Program_Path(suite, words[0]);
-  for (const std::string& arg : args)
-    if (!strings::Trim_Blanks_Tabs_CR_LF(arg).empty())
-      words.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(arg)));
-  command.Argv = console ? Console_Argv(Toolbar_Settings.Prefix, words) : words;
+  command.Argv = quellix::system::Program_Argv(Toolbar_Settings, name, args, console);
   return command;
 }
 

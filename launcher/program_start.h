@@ -10,14 +10,11 @@
 
 namespace tarnvale::launcher {
 
-// Whether a name is one of the suite's own programs, which start from the suite directory.
-bool Is_Suite_Program(const std::string& name);
-// The words of a program setting: one word, or the shell-like words when it holds a quote.
-std::vector<std::string> Program_Words(const std::string& text);
+using quellix::system::Is_Suite_Program;
+using quellix::system::Program_Words;
 
-// The command of a program: plain [program, arguments] (a suite program from the suite
-// directory) or, in the console form, [prefix words, suite directory + program, arguments].
-// A blank name gives an empty argument vector.
+// The command of a program in the current directory, its argument vector as the library's
+// Program_Argv gives it on the launcher's settings.
 Launcher_Command Program_Command(const std::string& name, int mode, const std::vector<std::string>& args, bool console);
 void Run_Program(const std::string& name, int mode, const std::vector<std::string>& args = {}, bool console = false);
 

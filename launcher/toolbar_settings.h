@@ -1,5 +1,6 @@
-// The launcher's settings file tarnbar.set: per-system defaults, the reader, the writer and the
-// settings taken from the settings dialog's tool rows.
+// The launcher's settings file tarnbar.set on the launcher's own record Toolbar_Settings (read
+// and written through the library's routines), the writer and the settings taken from the
+// settings dialog's tool rows.
 #pragma once
 
 #include <string>

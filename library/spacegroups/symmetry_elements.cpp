@@ -16,6 +16,7 @@
 #include "strings/fixed_text.h"
 #include "strings/fractions.h"
 #include "strings/string_utilities.h"
+#include "system/format_engine.h"
 
 namespace quellix::spacegroups {
 namespace {
@@ -344,6 +345,16 @@ void Get_Operators_For_HM_Symbol(const Spg_Type& group, std::vector<std::string>
       break;
     }
   }
+}
+
+std::string Operator_Symbol_Line(int number, std::string_view operator_text, std::string_view symbol) {
+  std::string line = system::Write_Format("(a,i4,a)", "SymmOp", number, ":");
+  line.resize(13, ' ');
+  line += operator_text;
+  // The symbol stands from column 45, or one blank after a longer operator text.
+  if (line.size() < 44) line.resize(44, ' ');
+  else line += ' ';
+  return line.append("Symbol: ").append(symbol);
 }
 
 }  // namespace quellix::spacegroups

@@ -20,6 +20,10 @@ void Describe_Symmetry_Element(const Mat3i& rotation, const Vec3f& translation, 
 void Describe_Symmetry_Operator(const Symmetry_Operator_Type& op, std::string& symbol);
 // The same on an operator text ("-y,x,z+1/4"); a malformed text is described as parsed.
 void Describe_Operator_Text(std::string_view text, std::string& symbol);
+// One line of the calculators' operator listings: "SymmOp", the number (i4) and ":", the
+// operator text from column 14 and "Symbol: " with the symbol from column 45, or one blank after
+// an operator text that reaches column 44.
+std::string Operator_Symbol_Line(int number, std::string_view operator_text, std::string_view symbol);
 
 // A point, line or plane written without blanks ("x,0,1/4", "-x+1/2,x,1/4", "2x,x,z"):
 // coordinate i is point[i] + coefficients[i] * (parameter indices[i]: 1 x, 2 y, 3 z, 0 none).

@@ -43,13 +43,9 @@ KNOWN_UPWARD = {
         "the cycle driver calls the cycle listing, which still applies the shifts",
 }
 
-# Programs that include another program's sources, kept until that code moves to the library
-# or the kit: (including program, included program) -> what they share.
-KNOWN_SIDEWAYS = {
-    ("tools/wdraskel", "launcher"): "the launcher's toolbar settings and program starts",
-    ("tools/wsorbane", "launcher"): "the launcher's toolbar settings and program starts",
-    ("tools/symcalc", "tools/vandrelix"): "the calculator's requests and metrics report",
-}
+# Programs that include another program's sources, each kept only until the code they share moves
+# to the library or the kit: (including program, included program) -> what they share. None stand.
+KNOWN_SIDEWAYS = {}
 
 # Programs whose routines other programs link as libraries, by folder (refinement/console and
 # refinement/window are the refinement's own mains and stay private).

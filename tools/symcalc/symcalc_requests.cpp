@@ -5,9 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "calculator_requests.h"
+#include "metrics/cell_report.h"
 #include "metrics/frames.h"
-#include "metrics_report.h"
 #include "reflections/reflection_conditions.h"
 #include "settings/nonconv_group.h"
 #include "settings/setting_change.h"
@@ -29,11 +28,16 @@ namespace {
 namespace sg = quellix::spacegroups;
 using quellix::Mat3f;
 using quellix::Vec3f;
-using vandrelix::Show_Error_Box;
 
 void Append(std::string& text, const std::string& line) {
   text = std::string(quellix::strings::Trim_Right(text)) + std::string(quellix::strings::Trim_Right(line)) + "\r\n";
   if (text.size() > 65500) text.resize(65500);
+}
+
+void Show_Error_Box(const std::string& text) {
+  const std::string trimmed(quellix::strings::Trim_Right(text));
+  if (Error_Box_Hook) Error_Box_Hook(trimmed);
+  else Recorded_Errors.push_back(trimmed);
 }
 
 void Show_Info_Box(const std::string& text) {
@@ -202,8 +206,8 @@ void List_Operator_Symbols(Symcalc_State& state) {
     std::string symbol;
     sg::Validate_Generator_Text(op, ok, &symbol);
     if (ok) sg::Describe_Operator_Text(op, symbol);
-    const std::string line = vandrelix::Operator_Symbol_Line(i, std::string(quellix::strings::Trim_Right(op)),
-                                                             std::string(quellix::strings::Trim_Blanks(symbol)));
+    const std::string line = sg::Operator_Symbol_Line(i, std::string(quellix::strings::Trim_Right(op)),
+                                                      std::string(quellix::strings::Trim_Blanks(symbol)));
     if (!text.empty()) text += "\r\n";
     text += std::string(quellix::strings::Trim_Right(line));
   }
@@ -298,7 +302,7 @@ void Metrics_Request(Symcalc_State& state, const std::string& axes, const std::s
     if (qm::Metrics_Error_State.Flag) Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
     else state.Cell = transformed;
   }
-  state.Text = vandrelix::Metrics_Report_Text(state.Cell);
+  state.Text = quellix::metrics::Metrics_Report_Text(state.Cell);
 }
 
 }  // namespace symcalc

@@ -36,7 +36,10 @@ struct Symcalc_State {
   std::string Text;  // the text area, lines ending with CR LF
 };
 
-// The information box of the calculator (errors go through vandrelix::Show_Error_Box).
+// The error and information boxes of the calculator; without a hook the texts (trailing blanks
+// removed for an error) are recorded.
+inline std::function<void(const std::string&)> Error_Box_Hook;
+inline std::vector<std::string> Recorded_Errors;
 inline std::function<void(const std::string&)> Info_Box_Hook;
 inline std::vector<std::string> Recorded_Infos;
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "catalogue_listings.h"
+#include "metrics/cell_report.h"
 #include "metrics/frames.h"
-#include "metrics_report.h"
 #include "strings/fixed_text.h"
 #include "strings/setting_transformations.h"
 
@@ -129,21 +129,11 @@ void Show_Group_Summary(Calculator_State& state) {
                                               "   " + quellix::strings::Write_Fraction_Vector(g.Anti_Latt[j - 1])));
 }
 
-std::string Operator_Symbol_Line(int number, const std::string& operator_text, const std::string& symbol) {
-  std::string line = quellix::system::Write_Format("(a,i4,a)", "SymmOp", number, ":");
-  line.resize(13, ' ');
-  line += operator_text;
-  // The symbol stands from column 45, or one blank after a longer operator text.
-  if (line.size() < 44) line.resize(44, ' ');
-  else line += ' ';
-  return line + "Symbol: " + symbol;
-}
-
 std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
                                   const std::string& symbol) {
   const std::string op = std::string(quellix::strings::Trim_Right(operator_text)) + "," +
                          quellix::system::Write_Format("(i2)", time_reversal);
-  return Operator_Symbol_Line(number, op, std::string(quellix::strings::Trim_Right(symbol)));
+  return quellix::spacegroups::Operator_Symbol_Line(number, op, std::string(quellix::strings::Trim_Right(symbol)));
 }
 
 void List_Magnetic_Operators(Calculator_State& state) {
@@ -239,7 +229,7 @@ void Metrics_Request(Calculator_State& state, const std::string& axes, const std
       else state.Cell = transformed;
     }
   }
-  state.Output_Text = Metrics_Report_Text(state.Cell);
+  state.Output_Text = qm::Metrics_Report_Text(state.Cell);
   Append_Output_To_File(state);
 }
 

@@ -69,12 +69,8 @@ void Show_Group_Summary(Calculator_State& state);
 // Every operator of the current group with its time-reversal sign and symbol, appended to the
 // results file while it is written.
 void List_Magnetic_Operators(Calculator_State& state);
-// One line of an operator listing: "SymmOp", the number and ":", the operator text from column
-// 14 and "Symbol: " with the symbol from column 45, or one blank after an operator text that
-// reaches column 44. The symbol calculator's listing uses it too.
-std::string Operator_Symbol_Line(int number, const std::string& operator_text, const std::string& symbol);
 // One listing line of the magnetic operators: the operator followed by "," and its time-reversal
-// sign (i2), and its symbol.
+// sign (i2), and its symbol, as quellix::spacegroups::Operator_Symbol_Line sets them out.
 std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
                                   const std::string& symbol);
 

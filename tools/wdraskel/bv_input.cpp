@@ -5,8 +5,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "launcher_state.h"
-#include "program_start.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
@@ -15,9 +13,9 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "toolbar_settings.h"
 #include "system/checked_files.h"
 #include "system/paths.h"
+#include "system/program_commands.h"
 
 namespace wdraskel {
 namespace {
@@ -364,18 +362,12 @@ bool Import_CIF_File(std::string_view chosen) {
   return true;
 }
 
-std::string Find_Vesta_Program(const std::string& system, char separator) {
-  // The launcher's own reader: its defaults, then the file, with no directory moved.
-  tarnvale::launcher::Load_Toolbar_Settings(system, separator);
-  return tarnvale::launcher::Toolbar_Settings.VESTA;
-}
-
-std::vector<std::string> Draskel_Command(const std::string& code, bool visible) {
+std::vector<std::string> Draskel_Command(const quellix::system::Toolbar_Settings_Type& settings,
+                                         const std::string& code, bool visible) {
   const std::vector<std::string> args = {quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(code)),
                                          "dummy"};
-  if (visible) return tarnvale::launcher::Program_Command("draskel", 0, args, true).Argv;
-  std::vector<std::string> argv = {
-      quellix::system::Suite_Program_Path(tarnvale::launcher::Toolbar_Settings.Suite_Directory, "draskel")};
+  if (visible) return quellix::system::Program_Argv(settings, "draskel", args, true);
+  std::vector<std::string> argv = {quellix::system::Suite_Program_Path(settings.Suite_Directory, "draskel")};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

@@ -1,7 +1,6 @@
 // The input of one draskel run as the bond-valence front end keeps it (BV_Input), its keyword
 // structure file <code>.xtd with the bond-valence instructions (reader and writer), the import of
-// a CIF into such a file, the codes taken from a file name, the VESTA look-up in the launcher's
-// settings file and the argument vectors of the runs. Nothing here uses the window kit: the
+// a CIF into such a file, the codes taken from a file name and the argument vectors of the runs. Nothing here uses the window kit: the
 // boxes the window would show are collected in Messages.
 #pragma once
 
@@ -13,6 +12,7 @@
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 #include "structures/structure_file_frame.h"
+#include "system/toolbar_settings.h"
 
 namespace wdraskel {
 
@@ -82,14 +82,11 @@ bool Write_BV_File_As(std::string_view chosen);
 // (a cancelled chooser) changes nothing.
 bool Import_CIF_File(std::string_view chosen);
 
-// Reads the launcher's settings through the launcher's reader (for "WIND" tarnbar.set in the
-// suite directory, else $HOME/.tvs/tarnbar.set; no directory is changed): they give the runs
-// their suite directory and console prefix. Returns the VESTA program (blank when the file or
-// the key is missing).
-std::string Find_Vesta_Program(const std::string& system, char separator);
-
 // [suite directory + "draskel", code, "dummy"], inside the settings' console prefix when visible.
-std::vector<std::string> Draskel_Command(const std::string& code, bool visible);
+// The settings are the suite's tarnbar.set as quellix::system::Load_Toolbar_Settings reads it
+// (the file also gives the VESTA program).
+std::vector<std::string> Draskel_Command(const quellix::system::Toolbar_Settings_Type& settings,
+                                         const std::string& code, bool visible);
 // [VESTA path without its quotes, code + "_str.vesta"].
 std::vector<std::string> Vesta_Command(const std::string& vesta, const std::string& code);
 // The code a run uses: the file code, else the code with directory.

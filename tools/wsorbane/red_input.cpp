@@ -4,8 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "launcher_state.h"
-#include "program_start.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
@@ -13,6 +11,7 @@
 #include "system/units.h"
 #include "system/checked_files.h"
 #include "system/paths.h"
+#include "system/program_commands.h"
 
 namespace wsorbane {
 namespace {
@@ -274,16 +273,15 @@ bool Write_Red_File() {
   return true;
 }
 
-std::vector<std::string> Sorbane_Command(bool visible) {
+std::vector<std::string> Sorbane_Command(const quellix::system::Toolbar_Settings_Type& settings, bool visible) {
   const std::string code(quellix::strings::Trim_Blanks(Red_Input.File_Code));
   if (code.empty()) {
     Info_Box("The input file passed to Sorbane program was empty!");
     return {};
   }
   const std::string argument = quellix::system::Program_File_Argument(code);
-  if (visible) return tarnvale::launcher::Program_Command("sorbane", 0, {argument}, true).Argv;
-  return {quellix::system::Suite_Program_Path(tarnvale::launcher::Toolbar_Settings.Suite_Directory, "sorbane"),
-          argument};
+  if (visible) return quellix::system::Program_Argv(settings, "sorbane", {argument}, true);
+  return {quellix::system::Suite_Program_Path(settings.Suite_Directory, "sorbane"), argument};
 }
 
 }  // namespace wsorbane

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/toolbar_settings.h"
+
 namespace wsorbane {
 
 inline constexpr int Max_Domains = 24;
@@ -87,7 +89,8 @@ std::vector<std::string> Red_File_Lines();
 bool Write_Red_File();
 
 // [suite directory + "sorbane", code], inside the settings' console prefix when shown; empty,
-// with the information box, when the code is blank.
-std::vector<std::string> Sorbane_Command(bool visible);
+// with the information box, when the code is blank. The settings are the suite's tarnbar.set as
+// quellix::system::Load_Toolbar_Settings reads it.
+std::vector<std::string> Sorbane_Command(const quellix::system::Toolbar_Settings_Type& settings, bool visible);
 
 }  // namespace wsorbane

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "calculator_requests.h"
 #include "reflections/hkl_symmetry.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
@@ -108,7 +107,7 @@ std::vector<std::string> Lines_Of(const std::string& text) {
 class Symcalc_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    vandrelix::Recorded_Errors.clear();
+    Recorded_Errors.clear();
     Recorded_Infos.clear();
   }
 };
@@ -126,10 +125,10 @@ TEST_F(Symcalc_Test, EverySettingOfGemmiAgrees) {
     std::replace(hall.begin(), hall.end(), '_', ' ');
     Symcalc_State state;
     std::string setting = "a,b,c;0,0,0";
-    vandrelix::Recorded_Errors.clear();
+    Recorded_Errors.clear();
     Go_Request(state, hall, setting);
     ++settings;
-    if (!vandrelix::Recorded_Errors.empty() || state.Current.Group_Number != number ||
+    if (!Recorded_Errors.empty() || state.Current.Group_Number != number ||
         Operator_Fingerprint(state.Current) != operators) {
       // A Hall symbol that also reads as a Hermann-Mauguin symbol ("C 4 2") is read as the latter from
       // the field; read as a Hall symbol it gives gemmi's group.
@@ -160,10 +159,9 @@ TEST_F(Symcalc_Test, ChangesOfSettingAgreeWithGemmi) {
     words >> symbol >> setting >> order >> operators;
     std::replace(symbol.begin(), symbol.end(), '_', ' ');
     Symcalc_State state;
-    vandrelix::Recorded_Errors.clear();
+    Recorded_Errors.clear();
     ASSERT_TRUE(Go_Request(state, symbol, setting)) << symbol;
-    EXPECT_TRUE(vandrelix::Recorded_Errors.empty())
-        << symbol << " " << setting << ": " << vandrelix::Recorded_Errors[0];
+    EXPECT_TRUE(Recorded_Errors.empty()) << symbol << " " << setting << ": " << Recorded_Errors[0];
     EXPECT_EQ(state.Current.Multiplicity, order) << symbol << " " << setting;
     EXPECT_EQ(Operator_Fingerprint(state.Current), operators) << symbol << " " << setting;
     ++cases;
@@ -187,11 +185,11 @@ TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
     std::replace(hall.begin(), hall.end(), '_', ' ');
     Symcalc_State state;
     std::string setting = "a,b,c;0,0,0";
-    vandrelix::Recorded_Errors.clear();
+    Recorded_Errors.clear();
     Go_Request(state, key, setting);
     const Spg_Type& g = state.Current;
     ++settings;
-    ASSERT_TRUE(vandrelix::Recorded_Errors.empty()) << key;
+    ASSERT_TRUE(Recorded_Errors.empty()) << key;
     ASSERT_EQ(g.Group_Number, number) << key;
     ASSERT_EQ(g.Wyckoff.Num_Orbits, count) << key;
     for (int k = 0; k < count; ++k) {
@@ -256,7 +254,7 @@ TEST_F(Symcalc_Test, GeneratorsAndSettings) {
   std::string doubled = "2a,2b,2c;0,0,0";
   Symcalc_State big;
   Go_Request(big, "P 21/c", doubled);
-  ASSERT_TRUE(vandrelix::Recorded_Errors.empty()) << vandrelix::Recorded_Errors[0];
+  ASSERT_TRUE(Recorded_Errors.empty()) << Recorded_Errors[0];
   EXPECT_EQ(big.Current.Multiplicity, 32);
   EXPECT_EQ(big.Display.Listed, 32);
   EXPECT_EQ(big.Display.Row_Texts.size(), 32u);
@@ -265,7 +263,7 @@ TEST_F(Symcalc_Test, GeneratorsAndSettings) {
   EXPECT_EQ(Lines_Of(big.Text).size(), 3u + 32u);
   // A failed build keeps the group.
   Go_Request(big, "Q 9 9", doubled);
-  EXPECT_EQ(vandrelix::Recorded_Errors.size(), 1u);
+  EXPECT_EQ(Recorded_Errors.size(), 1u);
   EXPECT_EQ(big.Current.Multiplicity, 32);
 }
 
@@ -315,7 +313,7 @@ TEST_F(Symcalc_Test, DisplayAndReports) {
   EXPECT_EQ(lines.back()[14], 'a');
   Recorded_Infos.clear();
   List_Position_Orbit(state, "Enter coordinates in this field");
-  EXPECT_EQ(vandrelix::Recorded_Errors.back(), "The coordinates in (x,y,z)-field are not correct!");
+  EXPECT_EQ(Recorded_Errors.back(), "The coordinates in (x,y,z)-field are not correct!");
   List_Position_Orbit(state, "0.1 0.2 0.3");
   EXPECT_EQ(Lines_Of(state.Text).size(), 3u + 48u);
   std::string metrics_setting = " ";

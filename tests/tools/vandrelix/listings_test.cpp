@@ -10,7 +10,7 @@
 
 #include "calculator_requests.h"
 #include "catalogue_listings.h"
-#include "metrics_report.h"
+#include "metrics/cell_report.h"
 
 namespace vandrelix {
 namespace {
@@ -202,7 +202,7 @@ TEST_F(Listings_Test, MetricsReport) {
   // Too long an edge overflows its field.
   quellix::metrics::Cell_Type huge = state.Cell;
   huge.Lengths[0] = 1.0e8f;
-  EXPECT_EQ(Metrics_Report_Lines(huge)[1].substr(13, 12), "************");
+  EXPECT_EQ(quellix::metrics::Metrics_Report_Lines(huge)[1].substr(13, 12), "************");
 }
 
 }  // namespace

@@ -18,10 +18,9 @@
 #include "../../common/tool_process.h"
 #include "bv_input.h"
 #include "draskel.h"
-#include "launcher_state.h"
 #include "strings/string_utilities.h"
 #include "system/paths.h"
-#include "toolbar_settings.h"
+#include "system/toolbar_settings.h"
 
 namespace {
 
@@ -330,7 +329,7 @@ class Environment_Guard {
   std::vector<Kept> kept_;
 };
 
-// The launcher's settings file $HOME/.tvs/tarnbar.set, read by the launcher's reader: the VESTA
+// The suite's settings file $HOME/.tvs/tarnbar.set, read as the launcher reads it: the VESTA
 // program, and the console prefix of a visible draskel run; a missing file gives the defaults.
 // No line moves the current directory, the front end works in its file's directory.
 TEST(BVSettings, TheLaunchersSettingsGiveVestaAndTheConsolePrefix) {
@@ -363,31 +362,30 @@ TEST(BVSettings, TheLaunchersSettingsGiveVestaAndTheConsolePrefix) {
       Write_Lines(home / ".tvs" / "tarnbar.set", c.lines);
     }
     const std::string name = c.file ? c.lines[0] : "no settings file";
-    EXPECT_EQ(wd::Find_Vesta_Program("LINU", '/'), c.program) << name;
-    EXPECT_EQ(tarnvale::launcher::Toolbar_Settings.Settings_File, (home / ".tvs" / "tarnbar.set").string());
-    EXPECT_EQ(wd::Draskel_Command("abc", true), c.visible_run) << name;
-    EXPECT_EQ(wd::Draskel_Command("abc", false), (std::vector<std::string>{"/opt/tarnvale/draskel", "abc", "dummy"}));
+    const quellix::system::Toolbar_Settings_Type settings = quellix::system::Load_Toolbar_Settings("LINU", '/');
+    EXPECT_EQ(settings.VESTA, c.program) << name;
+    EXPECT_EQ(settings.Settings_File, (home / ".tvs" / "tarnbar.set").string());
+    EXPECT_EQ(wd::Draskel_Command(settings, "abc", true), c.visible_run) << name;
+    EXPECT_EQ(wd::Draskel_Command(settings, "abc", false),
+              (std::vector<std::string>{"/opt/tarnvale/draskel", "abc", "dummy"}));
     EXPECT_EQ(fs::current_path(), here) << name;
   }
   // On Windows the file lies in the suite directory.
-  wd::Find_Vesta_Program("WIND", '/');
-  EXPECT_EQ(tarnvale::launcher::Toolbar_Settings.Settings_File, "/opt/tarnvale/tarnbar.set");
-  tarnvale::launcher::Toolbar_Settings = tarnvale::launcher::Toolbar_Settings_Type{};
+  EXPECT_EQ(quellix::system::Load_Toolbar_Settings("WIND", '/').Settings_File, "/opt/tarnvale/tarnbar.set");
 }
 
 TEST(BVRuns, ArgumentVectorsOfTheRuns) {
-  namespace tl = tarnvale::launcher;
-  tl::Toolbar_Settings.Suite_Directory = "/opt/tarnvale/";
-  tl::Toolbar_Settings.Prefix = "xterm -e";
-  EXPECT_EQ(wd::Draskel_Command("my code", false),
+  quellix::system::Toolbar_Settings_Type settings;
+  settings.Suite_Directory = "/opt/tarnvale/";
+  settings.Prefix = "xterm -e";
+  EXPECT_EQ(wd::Draskel_Command(settings, "my code", false),
             (std::vector<std::string>{"/opt/tarnvale/draskel", "my code", "dummy"}));
-  EXPECT_EQ(wd::Draskel_Command("abc", true),
+  EXPECT_EQ(wd::Draskel_Command(settings, "abc", true),
             (std::vector<std::string>{"xterm", "-e", "/opt/tarnvale/draskel", "abc", "dummy"}));
   EXPECT_EQ(wd::Vesta_Command("\"C:\\Program Files\\VESTA\\VESTA.exe\"", "abc"),
             (std::vector<std::string>{"C:\\Program Files\\VESTA\\VESTA.exe", "abc_str.vesta"}));
   EXPECT_EQ(wd::Vesta_Command("/opt/vesta/VESTA", "abc"),
             (std::vector<std::string>{"/opt/vesta/VESTA", "abc_str.vesta"}));
-  tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
 }
 
 TEST_F(BV_File, DraskelRunsOnTheWrittenFileAndOldResultsAreNotItsOwn) {
@@ -407,9 +405,9 @@ TEST_F(BV_File, DraskelRunsOnTheWrittenFileAndOldResultsAreNotItsOwn) {
   fs::last_write_time(dir / "rutile.bvs", fs::file_time_type::clock::now() - std::chrono::hours(1));
   const auto start = fs::file_time_type::clock::now();
   EXPECT_FALSE(quellix::system::Written_Since("rutile.bvs", start));
-  tarnvale::launcher::Toolbar_Settings.Suite_Directory = fs::path(DRASKEL_EXE).parent_path().string() + "/";
-  const std::vector<std::string> argv = wd::Draskel_Command(wd::Run_Code(), false);
-  tarnvale::launcher::Toolbar_Settings = tarnvale::launcher::Toolbar_Settings_Type{};
+  quellix::system::Toolbar_Settings_Type settings;
+  settings.Suite_Directory = fs::path(DRASKEL_EXE).parent_path().string() + "/";
+  const std::vector<std::string> argv = wd::Draskel_Command(settings, wd::Run_Code(), false);
   ASSERT_EQ(argv[0], DRASKEL_EXE);
   // Standard input at its end: the final Enter that "dummy" asks for is answered.
   EXPECT_EQ(Run_Tool(dir, argv[0], {argv.begin() + 1, argv.end()}), 0) << Read_Text_File(dir / "screen.txt");

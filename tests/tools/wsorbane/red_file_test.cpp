@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "../../common/tool_process.h"
-#include "launcher_state.h"
 #include "red_input.h"
 #include "sorbane.h"
 #include "system/paths.h"
-#include "toolbar_settings.h"
+#include "system/toolbar_settings.h"
 
 namespace {
 
@@ -255,23 +254,22 @@ TEST_F(Red_File, CommandLineNameAndTheRunCommand) {
   fs::current_path(start_);
   ws::Read_Sorbane_Command_Line({});
   EXPECT_EQ(ws::Red_Input.Working_Directory, start_.string());
-  EXPECT_TRUE(ws::Sorbane_Command(false).empty());
+  quellix::system::Toolbar_Settings_Type settings;
+  EXPECT_TRUE(ws::Sorbane_Command(settings, false).empty());
   ASSERT_EQ(ws::Messages.size(), 1u);
   EXPECT_EQ(ws::Messages[0].Text, "The input file passed to Sorbane program was empty!");
-  namespace tl = tarnvale::launcher;
-  tl::Toolbar_Settings.Suite_Directory = "/opt/tarnvale/";
-  tl::Toolbar_Settings.Prefix = "xterm -e";
+  settings.Suite_Directory = "/opt/tarnvale/";
+  settings.Prefix = "xterm -e";
   ws::Red_Input.File_Code = "c2c";
-  EXPECT_EQ(ws::Sorbane_Command(false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"}));
-  EXPECT_EQ(ws::Sorbane_Command(true), (std::vector<std::string>{"xterm", "-e", "/opt/tarnvale/sorbane", "c2c"}));
-  tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
+  EXPECT_EQ(ws::Sorbane_Command(settings, false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"}));
+  EXPECT_EQ(ws::Sorbane_Command(settings, true),
+            (std::vector<std::string>{"xterm", "-e", "/opt/tarnvale/sorbane", "c2c"}));
 }
 
-// The run's suite directory and console prefix come from the launcher's settings file
-// $HOME/.tvs/tarnbar.set through the launcher's reader; a missing file gives the defaults, and no
+// The run's suite directory and console prefix come from the suite's settings file
+// $HOME/.tvs/tarnbar.set, read as the launcher reads it; a missing file gives the defaults, and no
 // line moves the current directory (the control file is read by name in it).
 TEST_F(Red_File, TheLaunchersSettingsGiveTheConsolePrefix) {
-  namespace tl = tarnvale::launcher;
   const std::vector<std::string> default_run = {
       "xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", "/opt/tarnvale/sorbane", "c2c"};
   struct Case {
@@ -299,15 +297,14 @@ TEST_F(Red_File, TheLaunchersSettingsGiveTheConsolePrefix) {
       Write_Lines(home / ".tvs" / "tarnbar.set", c.lines);
     }
     const std::string name = c.file ? c.lines[0] : "no settings file";
-    tl::Load_Toolbar_Settings("LINU", '/');
-    EXPECT_EQ(ws::Sorbane_Command(true), c.visible_run) << name;
-    EXPECT_EQ(ws::Sorbane_Command(false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"})) << name;
+    const quellix::system::Toolbar_Settings_Type settings = quellix::system::Load_Toolbar_Settings("LINU", '/');
+    EXPECT_EQ(ws::Sorbane_Command(settings, true), c.visible_run) << name;
+    EXPECT_EQ(ws::Sorbane_Command(settings, false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"})) << name;
     EXPECT_EQ(fs::current_path(), home) << name;
   }
   if (old_home != nullptr) ::setenv("HOME", kept_home.c_str(), 1);
   else ::unsetenv("HOME");
   ::unsetenv("TARNVALE");
-  tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
 }
 
 TEST_F(Red_File, SorbaneRunsOnTheSavedFile) {
@@ -323,9 +320,9 @@ TEST_F(Red_File, SorbaneRunsOnTheSavedFile) {
   Write_Lines("mine.out", {"an old listing"});
   fs::last_write_time("mine.out", fs::file_time_type::clock::now() - std::chrono::hours(1));
   const auto start = fs::file_time_type::clock::now();
-  tarnvale::launcher::Toolbar_Settings.Suite_Directory = fs::path(SORBANE_EXE).parent_path().string() + "/";
-  const std::vector<std::string> argv = ws::Sorbane_Command(false);
-  tarnvale::launcher::Toolbar_Settings = tarnvale::launcher::Toolbar_Settings_Type{};
+  quellix::system::Toolbar_Settings_Type settings;
+  settings.Suite_Directory = fs::path(SORBANE_EXE).parent_path().string() + "/";
+  const std::vector<std::string> argv = ws::Sorbane_Command(settings, false);
   ASSERT_EQ(argv.size(), 2u);
   EXPECT_EQ(Run_Tool(dir, argv[0], {argv[1]}), 0) << Read_Text_File(dir / "screen.txt");
   EXPECT_TRUE(quellix::system::Written_Since(ws::Red_Input.Output_Name + ".out", start));

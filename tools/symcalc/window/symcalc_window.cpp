@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "calculator_requests.h"
 #include "dialogs.h"
 #include "events.h"
 #include "grids.h"
@@ -174,7 +173,7 @@ void Register_Symcalc_Dialog() {
 int Symcalc_Main(int argc, char** argv) {
   kit::Kit_Init("", argc, argv);
   Register_Symcalc_Dialog();
-  vandrelix::Error_Box_Hook = [](const std::string& text) {
+  Error_Box_Hook = [](const std::string& text) {
     kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");
     kit::WDialogSelect(Main_Dialog);
   };
@@ -207,7 +206,7 @@ int Symcalc_Main(int argc, char** argv) {
         (m.Value2 == 1032 || m.Value2 == 1046 || m.Value2 == 1047))
       Show_Display();
   }
-  vandrelix::Error_Box_Hook = nullptr;
+  Error_Box_Hook = nullptr;
   Info_Box_Hook = nullptr;
   kit::Kit_Close();
   return 0;

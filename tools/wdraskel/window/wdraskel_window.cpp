@@ -13,7 +13,6 @@
 #include "events.h"
 #include "grids.h"
 #include "kit_types.h"
-#include "launcher_state.h"
 #include "menus.h"
 #include "message_box.h"
 #include "messages/message_boxes.h"
@@ -21,8 +20,8 @@
 #include "resources.h"
 #include "strings/trimming.h"
 #include "system/paths.h"
+#include "system/toolbar_settings.h"
 #include "system/units.h"
-#include "toolbar_settings.h"
 #include "windows.h"
 
 namespace wdraskel::window {
@@ -41,8 +40,8 @@ struct Front_End_State {
   std::string OS_Kind = "LINU";
   char Separator = '/';
   std::string Suite_Directory;
-  std::string Settings_File;
-  std::string Vesta_Program;
+  // The suite's settings: the run's suite directory and console prefix, the VESTA program.
+  quellix::system::Toolbar_Settings_Type Settings;
   std::string Line_Separator = "\r ";
   std::string Last_Viewed;
   bool Done = false;
@@ -142,7 +141,7 @@ bool Run_Draskel() {
   kit::WDialogLoad(Running_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   const auto start = fs::file_time_type::clock::now();
-  kit::IOsCommand(Draskel_Command(code, kit::Display_Is_Visible()), kit::Process_Wait);
+  kit::IOsCommand(Draskel_Command(State.Settings, code, kit::Display_Is_Visible()), kit::Process_Wait);
   kit::WDialogUnload(Running_Dialog);
   kit::WCursorShape(0);
   kit::Status_Bar_Text(1, "");
@@ -158,7 +157,7 @@ bool Run_Draskel() {
 void Run_Vesta() {
   const std::string file = std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "_str.vesta";
   if (quellix::system::File_Exists(file)) {
-    kit::IOsCommand(Vesta_Command(State.Vesta_Program, BV_Input.File_Code), 0);
+    kit::IOsCommand(Vesta_Command(State.Settings.VESTA, BV_Input.File_Code), 0);
   } else {
     kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, "The file: " + file + " does not exist!", "Info_Message");
   }
@@ -203,7 +202,7 @@ void Menu_Command(int command) {
       Load_And_Show();
       break;
     case Cmd_Run_Vesta:
-      if (!quellix::strings::Trim_Blanks(State.Vesta_Program).empty()) Run_Vesta();
+      if (!quellix::strings::Trim_Blanks(State.Settings.VESTA).empty()) Run_Vesta();
       break;
     case Cmd_Help: Open_Help(false); break;
     case Cmd_Exit:
@@ -274,10 +273,9 @@ void Find_Settings() {
   const std::string sep = kit::Os_Separator();
   State.Separator = sep.empty() ? '/' : sep[0];
   State.Line_Separator = State.OS_Kind == "WIND" ? "\r\n" : "\r ";
-  // The launcher's settings as its reader gives them: the suite directory and console prefix of
-  // the draskel run, and the VESTA program.
-  State.Vesta_Program = Find_Vesta_Program(State.OS_Kind, State.Separator);
-  State.Settings_File = tarnvale::launcher::Toolbar_Settings.Settings_File;
+  // The suite's settings file, read as the launcher reads it: the suite directory and console
+  // prefix of the draskel run, and the VESTA program.
+  State.Settings = quellix::system::Load_Toolbar_Settings(State.OS_Kind, State.Separator);
 }
 
 void Register_Menu() {

@@ -12,7 +12,6 @@
 #include "grids.h"
 #include "hardcopy.h"
 #include "kit_types.h"
-#include "launcher_state.h"
 #include "menus.h"
 #include "message_box.h"
 #include "messages/message_boxes.h"
@@ -22,8 +21,8 @@
 #include "resources.h"
 #include "strings/trimming.h"
 #include "system/paths.h"
+#include "system/toolbar_settings.h"
 #include "system/units.h"
-#include "toolbar_settings.h"
 #include "windows.h"
 
 namespace wsorbane::window {
@@ -43,6 +42,8 @@ struct Front_End_State {
   std::string OS_Kind = "UNIX";
   char Separator = '/';
   std::string Suite_Directory;
+  // The suite's settings: the run's suite directory and console prefix.
+  quellix::system::Toolbar_Settings_Type Settings;
   std::string Last_Viewed;
   bool Done = false;
 };
@@ -107,7 +108,7 @@ void View_Result_File(const std::string& name) {
 }
 
 void Run_Sorbane() {
-  const std::vector<std::string> argv = Sorbane_Command(kit::Display_Is_Visible());
+  const std::vector<std::string> argv = Sorbane_Command(State.Settings, kit::Display_Is_Visible());
   if (argv.empty()) {
     Show_Messages();
     return;
@@ -422,10 +423,10 @@ int Wsorbane_Main(int argc, char** argv) {
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
   State.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite)).substr(0, 150);
-  // The run takes its suite directory and console prefix from the launcher's settings, read by
-  // the launcher's reader (tarnbar.set; the defaults when there is none).
+  // The run takes its suite directory and console prefix from the suite's settings file
+  // tarnbar.set, read as the launcher reads it (the defaults when there is none).
   const int family = kit::Os_Info(kit::Os_Family);
-  tarnvale::launcher::Load_Toolbar_Settings(
+  State.Settings = quellix::system::Load_Toolbar_Settings(
       family == kit::Os_Windows ? "WIND" : (family == kit::Os_Linux ? "LINU" : "MACO"), State.Separator);
   kit::Event_Enable(kit::Field_Changed, true);
   File_Items(false);

@@ -1,15 +1,14 @@
 // The metric report of a cell.
-#include "metrics_report.h"
+#include "metrics/cell_report.h"
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
-namespace vandrelix {
+namespace quellix::metrics {
 
 namespace {
 
-using quellix::Mat3f;
-using quellix::system::Write_Format;
+using system::Write_Format;
 
 void Matrix_Rows(std::vector<std::string>& lines, const char* format, const Mat3f& left, const Mat3f& right) {
   for (int i = 0; i < 3; ++i)
@@ -19,7 +18,7 @@ void Matrix_Rows(std::vector<std::string>& lines, const char* format, const Mat3
 
 }  // namespace
 
-std::vector<std::string> Metrics_Report_Lines(const quellix::metrics::Cell_Type& c) {
+std::vector<std::string> Metrics_Report_Lines(const Cell_Type& c) {
   std::vector<std::string> lines;
   lines.push_back(" => Direct cell parameters:");
   lines.push_back(Write_Format("(3(a,f12.4))", "         a = ", c.Lengths[0], "      b = ", c.Lengths[1],
@@ -48,14 +47,14 @@ std::vector<std::string> Metrics_Report_Lines(const quellix::metrics::Cell_Type&
   lines.push_back("     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
   lines.push_back("                BL_M                                      BL_Minv");
   Matrix_Rows(lines, "(3f12.6,a,3f12.4)", c.BL_M, c.BL_Minv);
-  for (std::string& line : lines) line = std::string(quellix::strings::Trim_Right(line));
+  for (std::string& line : lines) line = std::string(strings::Trim_Right(line));
   return lines;
 }
 
-std::string Metrics_Report_Text(const quellix::metrics::Cell_Type& cell) {
+std::string Metrics_Report_Text(const Cell_Type& cell) {
   std::string text;
   for (const std::string& line : Metrics_Report_Lines(cell)) text += line + "\r\n";
   return text;
 }
 
-}  // namespace vandrelix
+}  // namespace quellix::metrics
