@@ -1,8 +1,8 @@
 // The profile sum of an energy-dispersive pattern at one point and the sweep over its points.
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
@@ -19,6 +19,7 @@
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
+#include "system/column_view.h"
 
 namespace tarnvale {
 
@@ -51,26 +52,27 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
   float yc = 0.0f;
 
   if (first > 0 && last >= first) {
-    // The columns of pattern n, reflection k at [k - 1] (REFS quantity j at [k - 1 + (j - 1) rows]),
-    // taken once for the point.
-    const int rows = ra.REFS.n1;
-    const float* refs_n = &ra.REFS(1, 1, n);
-    const float* gam_n = ra.GAM.Column(n);
-    const float* ff_n = ra.FF.Column(n);
-    const float* corr_n = ra.CORR.Column(n);
+    // The columns of pattern n, reflection k at [k] as in the tables (REFS quantities 1 to 3 in
+    // columns of their own), taken once for the point.
+    const auto fwhm_n = quellix::Column_Of(std::as_const(ra.REFS), 1, n);
+    const auto es_n = quellix::Column_Of(std::as_const(ra.REFS), 2, n);
+    const auto r3_n = quellix::Column_Of(std::as_const(ra.REFS), 3, n);
+    const auto gam_n = quellix::Column_Of(std::as_const(ra.GAM), n);
+    const auto ff_n = quellix::Column_Of(std::as_const(ra.FF), n);
+    const auto corr_n = quellix::Column_Of(std::as_const(ra.CORR), n);
     for (int k = first; k <= last; ++k) {
       const CW_Ring_Slot& slot = CW_Slot(k, maxo);
       if (slot.k != k) continue;  // a phase switched off, or no spacing
       const int p = slot.phase;
       const PCR_Phase_Type& ph = PCR_Phases[p];
       const int nprof = ph.Npr[n];
-      const float es = refs_n[k - 1 + static_cast<std::ptrdiff_t>(rows)];
-      const float H = refs_n[k - 1];
+      const float es = es_n[k];
+      const float H = fwhm_n[k];
       if (!(H > 0.0f)) continue;
       st.Iph = p;
       st.Fwhm = H;
       if (nprof == 5) Shape_Eta[p][n] = ph.PAR(S_Shape, n) + ph.PAR(S_X, n) * es;
-      if (nprof == 7) Shape_Eta[p][n] = gam_n[k - 1];
+      if (nprof == 7) Shape_Eta[p][n] = gam_n[k];
       const float T = slot.T;
       const float delta = x - T;
       st.Delta = delta;
@@ -78,8 +80,8 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       const float u2 = delta * delta / (H * H);
       if (u2 > wdt2) continue;
       const float omega = Calc_Profile_Function(n, nprof, u2, T);
-      const float c = slot.Scale * omega * refs_n[k - 1 + 2 * static_cast<std::ptrdiff_t>(rows)];
-      yc += ff_n[k - 1] * c * corr_n[k - 1];
+      const float c = slot.Scale * omega * r3_n[k];
+      yc += ff_n[k] * c * corr_n[k];
       if (!want || slot.entries.empty()) continue;
       if (nprof == 7) {
         Add_TCH_Profile_Derivatives(n, k, slot, c, omega, 0.0f, 0.0f, 1.0f);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "cycle/cycle_background.h"
@@ -23,6 +24,7 @@
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
+#include "system/column_view.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
@@ -46,12 +48,13 @@ void Line(bool listing, const char* text, float value) {
     quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.3)", text, value);
 }
 
-int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
+// The point of abscissa x, tx the abscissae of the pattern's points 1..npts.
+int Point_Of(const PCR_Pattern_Type& pat, quellix::Column_View<const float> tx, int npts, float x) {
   if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
     const double v = (static_cast<double>(x) - pat.Thmin) / pat.Step + 1.5;
     return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
   }
-  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, npts), npts, x) + 1;
+  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(&tx[1], npts), npts, x) + 1;
 }
 
 // The shares of the last R-factor pass: per pattern whether a pass was made, per reflection the
@@ -130,7 +133,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     const bool tof = pat.Uni == Uni_TOF;
     Line(listing, " => ---------> Pattern#", n);
     const int npts = pat.NPTS;
-    const float* tx = pa.TXV.Column(n);
+    const auto tx = quellix::Column_Of(std::as_const(pa.TXV), n);
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
     Prepare_Measured_Shares();
@@ -213,16 +216,16 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         // intensity comes back, shared with its neighbours at the floor as their profiles say.
         const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
         double e_sum = 0, g_sum = 0, v_sum = 0;
-        // The columns of pattern n, point i at [i - 1] (tx is that of TXV), taken once for the
-        // points of the window.
-        const Point_Reflections* kr_n = pa.KR.Column(n);
-        const float* y_n = pa.Y.Column(n);
-        const float* yc_n = pa.YC.Column(n);
-        const float* var_n = pa.VAR.Column(n);
+        // The columns of pattern n, point i at [i] as in the tables (tx is that of TXV), taken
+        // once for the points of the window.
+        const auto kr_n = quellix::Column_Of(std::as_const(pa.KR), n);
+        const auto y_n = quellix::Column_Of(std::as_const(pa.Y), n);
+        const auto yc_n = quellix::Column_Of(std::as_const(pa.YC), n);
+        const auto var_n = quellix::Column_Of(std::as_const(pa.VAR), n);
         for (int i = i1; i <= i2; ++i) {
-          const Point_Reflections& kr = kr_n[i - 1];
+          const Point_Reflections& kr = kr_n[i];
           if (kr.First == 0 || Point_Skipped(kr)) continue;
-          const float x = tx[i - 1];
+          const float x = tx[i];
           const float d = x - xk;
           const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
           const float x2 = d * d / (hs * hs);
@@ -238,13 +241,13 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             if (a <= 0.0f) a = 1.0e-4f;
             om *= a;
           }
-          const float dx = i < npts ? tx[i] - x : x - tx[i - 2];
+          const float dx = i < npts ? tx[i + 1] - x : x - tx[i - 1];
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
-          const float yc = yc_n[i - 1];
+          const float yc = yc_n[i];
           if (std::fabs(yc) > 1.0e-6f * pat.Ymax || (at_floor && yc > 0.0f)) {
-            g_sum += w * (y_n[i - 1] - Get_Background_Value(i, n)) / yc;
-            v_sum += w * w * std::fabs(var_n[i - 1]) / (static_cast<double>(yc) * yc);
+            g_sum += w * (y_n[i] - Get_Background_Value(i, n)) / yc;
+            v_sum += w * w * std::fabs(var_n[i]) / (static_cast<double>(yc) * yc);
           } else {
             g_sum += w;
           }

@@ -2,6 +2,8 @@
 // index outside its bounds stops the program with the bounds on standard error.
 #include "system/one_based.h"
 
+#include "system/column_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 
 namespace {
 
+using quellix::Column_Of;
 using quellix::Fixed_Table2;
 using quellix::Slot_Vector;
 using quellix::Slots;
@@ -263,6 +266,36 @@ TEST(OneBased, FlagSlotsAreRealBoolsThatGrowLikeTheGeneralForm) {
   EXPECT_EQ(flags_of(pushed), expected);
 }
 
+// A column view reads and writes the table's own entries under the table's row numbers, for a
+// column of a rank-2 table (from 1 and from 0) and a column (., j, k) of a rank-3 table.
+TEST(OneBased, AColumnViewIsTheTablesColumnUnderItsRowNumbers) {
+  Table2<int> t(3, 2);
+  Table2<int, 0, 0> z(2, 2);
+  Table3<int> c(2, 3, 2);
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 1; i <= 3; ++i) t(i, j) = 10 * i + j;
+  for (int j = 0; j <= 1; ++j)
+    for (int i = 0; i <= 1; ++i) z(i, j) = 10 * i + j;
+  for (int k = 1; k <= 2; ++k)
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 2; ++i) c(i, j, k) = 100 * i + 10 * j + k;
+  const auto t2 = Column_Of(std::as_const(t), 2);
+  const auto z1 = Column_Of(std::as_const(z), 1);
+  const auto c32 = Column_Of(std::as_const(c), 3, 2);
+  static_assert(std::is_same_v<decltype(t2[1]), const int&>, "a view of a const table reads only");
+  struct Read {
+    int got, expected;
+  } reads[] = {{t2[1], 12}, {t2[3], 32}, {z1[0], 1}, {z1[1], 11}, {c32[1], 132}, {c32[2], 232}};
+  for (const Read& r : reads) EXPECT_EQ(r.got, r.expected);
+  EXPECT_EQ(t2.Last(), 3);
+  EXPECT_EQ(z1.Last(), 1);
+  EXPECT_EQ(&t2[1], &t(1, 2));
+  Column_Of(t, 1)[3] = -1;
+  Column_Of(c, 1, 1)[2] = -2;
+  EXPECT_EQ(t(3, 1), -1);
+  EXPECT_EQ(c(2, 1, 1), -2);
+}
+
 // Each access is one past (or before) the bounds of its container.
 TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
   if (!quellix::Bounds_Checked) GTEST_SKIP() << "bounds are checked only in a build with QUELLIX_CHECK_BOUNDS";
@@ -400,6 +433,33 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
          t(4, 1) = 1;
        },
        "index 4 outside 1..3"},
+      // The left neighbour of the only point of a one-point pattern: through a raw column pointer
+      // it is the previous column's last entry, or memory before the table.
+      {"column view before the first point",
+       [] {
+         Table2<float> x(1, 2, 1.0f);
+         const auto column = Column_Of(std::as_const(x), 2);
+         (void)column[0];
+       },
+       "index 0 outside 1..1 \\(axis 1\\)"},
+      {"column view past the last point, into the next column",
+       [] {
+         Table2<float> x(3, 2);
+         (void)Column_Of(x, 1)[4];
+       },
+       "index 4 outside 1..3 \\(axis 1\\)"},
+      {"rank 3 column view past its rows",
+       [] {
+         const Table3<float> r(2, 3, 2);
+         (void)Column_Of(r, 3, 1)[3];
+       },
+       "index 3 outside 1..2 \\(axis 1\\)"},
+      {"rank 3 column view of a quantity past the table",
+       [] {
+         const Table3<float> r(2, 3, 2);
+         (void)Column_Of(r, 4, 1);
+       },
+       "index 4 outside 1..3 \\(axis 2\\)"},
       {"fixed table row spills into the next column",
        [] {
          Fixed_Table2<int, 3, 2> t;
