@@ -63,8 +63,8 @@ Background_Points_Page Fill_Background_Points_Page(int pattern) {
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= count; ++r) {
     page.Shown_Position[r] = p.Bkg_Pos[r];
-    page.Shown_Intensity[r] = p.GLB[13 + r];
-    page.Codes[r] = p.GLB_Code[13 + r];
+    page.Shown_Intensity[r] = p.GLB[glb::Background(r)];
+    page.Codes[r] = p.GLB_Code[glb::Background(r)];
     Paint_Row(page, r, counts);
   }
   return page;
@@ -181,8 +181,8 @@ bool Store_Background_Points_Page(int pattern, const Background_Points_Page& pag
   }
   for (int r = 1; r <= count; ++r) {
     p.Bkg_Pos[r] = pos[r];
-    p.GLB[13 + r] = inten[r];
-    p.GLB_Code[13 + r] = codes[r];
+    p.GLB[glb::Background(r)] = inten[r];
+    p.GLB_Code[glb::Background(r)] = codes[r];
   }
   p.Nba = page.Linear ? count : -count;
   p.Nba_Sign = page.Linear ? 1 : -1;
@@ -274,8 +274,8 @@ bool Store_Background_Polynomial_Page(int pattern, const Background_Polynomial_P
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      p.GLB[13 + k] = values[k];
-      p.GLB_Code[13 + k] = codes[k];
+      p.GLB[glb::Background(k)] = values[k];
+      p.GLB_Code[glb::Background(k)] = codes[k];
     }
   return true;
 }

@@ -34,7 +34,7 @@ bool Store_Code_Group(const Code_Grid& grid, const std::array<int, N>& slots, PC
 
 std::array<int, 6> Scale_Slots() {
   std::array<int, 6> s{};
-  for (int i = 1; i <= 6; ++i) s[i - 1] = Intensity_Scale_Slot(i);
+  for (int i = 1; i <= 6; ++i) s[i - 1] = par::Scale_Slots[i];
   return s;
 }
 
@@ -45,8 +45,6 @@ std::array<int, 7> Extinction_Slots() {
 }
 
 }  // namespace
-
-int Intensity_Scale_Slot(int i) { return i <= 5 ? i : 12; }
 
 Integrated_Intensities_Page Fill_Integrated_Intensities_Page(int ph, int p) {
   Integrated_Intensities_Page page;
@@ -61,7 +59,7 @@ Integrated_Intensities_Page Fill_Integrated_Intensities_Page(int ph, int p) {
   auto put = [&](Code_Grid& grid, int column, int slot) {
     Put_Code_Cell(grid, column, 1, f.PAR(slot, p), Get_Code_State(f.PAR_Code(slot, p), counts), Intensity_Code_Format);
   };
-  for (int i = 1; i <= 6; ++i) put(page.Scales, 2 * i - 1, Intensity_Scale_Slot(i));
+  for (int i = 1; i <= 6; ++i) put(page.Scales, 2 * i - 1, par::Scale_Slots[i]);
   for (int i = 1; i <= 7; ++i) put(page.Extinction, 2 * i - 1, Intensity_Extinction_Slot(i));
   return page;
 }

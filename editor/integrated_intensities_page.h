@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/parameter_slots.h"
 #include "code_cells.h"
 
 namespace tarnvale::editor {
@@ -22,9 +23,8 @@ struct Integrated_Intensities_Page {
   Code_Grid Extinction{Intensity_Extinction_Grid_Id, 14, 1};  // "1".."7", each with its box
 };
 
-// PAR slot of scale factor i (1..6) and of extinction parameter i (1..7).
-int Intensity_Scale_Slot(int i);
-inline int Intensity_Extinction_Slot(int i) { return 12 + i; }
+// PAR slot of extinction parameter i (1..7); scale factor i (1..6) is in par::Scale_Slots[i].
+inline int Intensity_Extinction_Slot(int i) { return par::Ext1 - 1 + i; }
 
 Integrated_Intensities_Page Fill_Integrated_Intensities_Page(int ph, int p);
 // "Refine All" ("refin") / "Fix All" ("fixed"): the code cells of both grids; the model untouched.

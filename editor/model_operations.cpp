@@ -88,11 +88,7 @@ void Reset_Pattern_Slot(int p) {
     first.Lambda2 = 1.54439f;
     first.Ratio[1] = 1.0f;
     first.Ratio[2] = 0.5f;
-    PAR(1, 1, 1) = 0.001f;
-    PAR(1, 3, 1) = 0.004133f;
-    PAR(1, 4, 1) = -0.007618f;
-    PAR(1, 5, 1) = 0.006255f;
-    PAR(1, 15, 1) = 0.018961f;
+    Set_Starting_Profile();
   }
 }
 
@@ -123,11 +119,7 @@ void Reset_Phase_Slot(int ph) {
     for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)
       for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
   if (ph == 1) {
-    PAR(1, 1, 1) = 0.001f;
-    PAR(1, 3, 1) = 0.004133f;
-    PAR(1, 4, 1) = -0.007618f;
-    PAR(1, 5, 1) = 0.006255f;
-    PAR(1, 15, 1) = 0.018961f;
+    Set_Starting_Profile();
   }
 }
 

@@ -103,8 +103,8 @@ Further_Page Fill_Further_Page(int phase, int pattern) {
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= rows; ++i) {
     page.Grid.At(1, i).Text = f.Furth_Name[i];
-    Put_Code_Cell(page.Grid, 2, i, f.PAR(97 + i, pattern), Get_Code_State(f.PAR_Code(97 + i, pattern), counts),
-                  Further_Format);
+    Put_Code_Cell(page.Grid, 2, i, f.PAR(Default_PAR_Last_Used + i, pattern),
+                  Get_Code_State(f.PAR_Code(Default_PAR_Last_Used + i, pattern), counts), Further_Format);
   }
   return page;
 }
@@ -132,8 +132,8 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
   }
   quellix::Slot_Vector<float> values(count), codes(count);
   for (int i = 1; i <= count; ++i) {
-    codes[i] = f.PAR_Code(97 + i, pattern);
-    if (!Get_Cell_Value(page.Grid, 2, i, f.PAR(97 + i, pattern), Further_Format, values[i])) {
+    codes[i] = f.PAR_Code(Default_PAR_Last_Used + i, pattern);
+    if (!Get_Cell_Value(page.Grid, 2, i, f.PAR(Default_PAR_Last_Used + i, pattern), Further_Format, values[i])) {
       message = "Some fields are undefined";
       return false;
     }
@@ -144,8 +144,8 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
     // Names keep the model's 14 characters (the text as typed, without its outer blanks).
     f.Furth_Name[i] =
         std::string(quellix::strings::Trim_Blanks(page.Grid.At(1, i).Text)).substr(0, Further_Name_Length);
-    f.PAR(97 + i, pattern) = values[i];
-    f.PAR_Code(97 + i, pattern) = codes[i];
+    f.PAR(Default_PAR_Last_Used + i, pattern) = values[i];
+    f.PAR_Code(Default_PAR_Last_Used + i, pattern) = codes[i];
   }
   return true;
 }

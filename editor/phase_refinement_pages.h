@@ -49,7 +49,7 @@ struct Further_Page {
 Further_Page Fill_Further_Page(int phase, int pattern);
 void Further_Count_Changed(Further_Page& page, int count);
 void Further_Set_All(Further_Page& page, const std::string& state);
-// OK: Furth, then each name (up to 14 characters), value PAR(97 + i) and code of the pattern.
+// OK: Furth, then each name (up to 14 characters), value PAR(Default_PAR_Last_Used + i) and code of the pattern.
 // False with "Some fields are undefined" (nothing stored) for an unreadable cell.
 bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::string& message);
 

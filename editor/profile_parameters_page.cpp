@@ -172,7 +172,8 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   put(page.Factors, 1, 1, 1, Factors_Format);
   put(page.Factors, 3, 1, 2, Factors_Format);
   for (int k = 1; k <= 6; ++k)
-    Put_Code_Cell(page.Cell, 2 * k - 1, 1, f.Cell_Pattern(k, p), Get_Code_State(f.PAR_Code(5 + k, p), counts),
+    Put_Code_Cell(page.Cell, 2 * k - 1, 1, f.Cell_Pattern(k, p),
+                  Get_Code_State(f.PAR_Code(par::Cell_A - 1 + k, p), counts),
                   k <= 3 ? Cell_Length_Format : Cell_Angle_Format);
 
   Lay_Out_Shape_Tab(page);
@@ -294,7 +295,7 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
     float& value = cell[k - 1];
     value = f.Cell_Pattern(k, p);
     ok = read_real(page.Cell, 2 * k - 1, 1, value, k <= 3 ? Cell_Length_Format : Cell_Angle_Format) && ok;
-    Get_Cell_Refine_Multiplier(page.Cell, 2 * k, 1, f.PAR_Code(5 + k, p));
+    Get_Cell_Refine_Multiplier(page.Cell, 2 * k, 1, f.PAR_Code(par::Cell_A - 1 + k, p));
   }
   Store_Pattern_Cell(page.Phase, p, cell);
   if (!ok) {

@@ -54,7 +54,8 @@ Symmetry_Modes_Page Fill_Symmetry_Modes_Page(int phase) {
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= page.Amplitude_Count; ++r) {
     page.Amplitudes.At(1, r).Text = f.Furth_Name[r];
-    Put_Code_Cell(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Get_Code_State(f.PAR_Code(97 + r, 1), counts), Modes_Format);
+    Put_Code_Cell(page.Amplitudes, 2, r, f.PAR(Default_PAR_Last_Used + r, 1),
+                  Get_Code_State(f.PAR_Code(Default_PAR_Last_Used + r, 1), counts), Modes_Format);
     page.Amplitudes.At(4, r).Text = r <= Max_Amplitude_Switches ? std::to_string(f.Amp_State[r]) : "0";
   }
   return page;
@@ -112,9 +113,9 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   quellix::Slot_Vector<float> values(na), codes(na);
   quellix::Slot_Vector<int> orx(na);
   for (int r = 1; r <= na; ++r) {
-    codes[r] = f.PAR_Code(97 + r, 1);
+    codes[r] = f.PAR_Code(Default_PAR_Last_Used + r, 1);
     orx[r] = r <= Max_Amplitude_Switches ? f.Amp_State[r] : 0;
-    if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Modes_Format, values[r]) ||
+    if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(Default_PAR_Last_Used + r, 1), Modes_Format, values[r]) ||
         !Cell_Integer(page.Amplitudes.At(4, r).Text, orx[r])) {
       message = "Some cells are undefined (IV)";
       return false;
@@ -137,8 +138,8 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   for (int r = 1; r <= na; ++r) {
     f.Furth_Name[r] = Trimmed_Cell(page.Amplitudes.At(1, r).Text).substr(0, 14);
-    f.PAR(97 + r, 1) = values[r];
-    f.PAR_Code(97 + r, 1) = codes[r];
+    f.PAR(Default_PAR_Last_Used + r, 1) = values[r];
+    f.PAR_Code(Default_PAR_Last_Used + r, 1) = codes[r];
     if (r <= Max_Amplitude_Switches) f.Amp_State[r] = orx[r];
   }
   return true;

@@ -124,9 +124,9 @@ void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, boo
   PCR_Phase_Type& ph = PCR_Phases[phase];
   float ca = 0.0f, cb = 0.0f, cg = 0.0f;
   if (ph.Hel == 1) {
-    ca = quellix::math::Cos_Deg(ph.PAR(9, 1));
-    cb = quellix::math::Cos_Deg(ph.PAR(10, 1));
-    cg = quellix::math::Cos_Deg(ph.PAR(11, 1));
+    ca = quellix::math::Cos_Deg(ph.PAR(par::Cell_D, 1));
+    cb = quellix::math::Cos_Deg(ph.PAR(par::Cell_E, 1));
+    cg = quellix::math::Cos_Deg(ph.PAR(par::Cell_F, 1));
   }
   ph.Atom_Parameter_Kind = 0;
   const int last = std::min(offset + count, PCR_Max_Atoms);
@@ -345,7 +345,8 @@ void Flag_Phases_Without_Atom_Codes() {
     offset += Atoms_Of(ph);
     const int jbt = std::abs(phase.Jbt);
     if (!coded && (jbt == Jbt_Rigid_Bodies || jbt == Jbt_Modes) && phase.Furth > 0)
-      for (int k = 98; k <= std::min(97 + phase.Furth, PCR_Max_Profile_Parameters) && !coded; ++k)
+      for (int k = Default_PAR_Last_Used + 1;
+           k <= std::min(Default_PAR_Last_Used + phase.Furth, PCR_Max_Profile_Parameters) && !coded; ++k)
         coded = Number_Of(phase.PAR_Aux(k, 1)) != 0;
     if (!coded) phase.Phase_Without_Atom_Codes = true;
   }

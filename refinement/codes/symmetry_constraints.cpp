@@ -77,7 +77,7 @@ void Constrain_Cell_Codes(int phase, const Phase_Directives& d) {
   const char axis = quellix::reflections::Monoclinic_Axis_Letter(ph.Magnetic.SpG.Setting_Choice);
   for (int p = 1; p <= Patterns_In_Use(); ++p) {
     float* c[6];
-    for (int k = 0; k < 6; ++k) c[k] = &ph.PAR_Code(6 + k, p);
+    for (int k = 0; k < 6; ++k) c[k] = &ph.PAR_Code(par::Cell_A + k, p);
     float &a = *c[0], &b = *c[1], &cc = *c[2], &alpha = *c[3], &beta = *c[4], &gamma = *c[5];
     if (d.Vary_Cell)
       for (float* code : c)
@@ -290,8 +290,9 @@ void Biso_To_Betas(int phase, float b, float b_code, Beta_Vector& betas, Beta_Ve
   }
   // The cell as the first pattern gives it, before the set-up has built the phase's record.
   quellix::metrics::Cell_Type cell;
-  quellix::metrics::Set_Cell_From_Parameters({ph.PAR(6, 1), ph.PAR(7, 1), ph.PAR(8, 1)},
-                                             {ph.PAR(9, 1), ph.PAR(10, 1), ph.PAR(11, 1)}, cell);
+  quellix::metrics::Set_Cell_From_Parameters({ph.PAR(par::Cell_A, 1), ph.PAR(par::Cell_B, 1), ph.PAR(par::Cell_C, 1)},
+                                             {ph.PAR(par::Cell_D, 1), ph.PAR(par::Cell_E, 1), ph.PAR(par::Cell_F, 1)},
+                                             cell);
   Biso_To_Betas(cell, b, b_code, betas, codes);
 }
 

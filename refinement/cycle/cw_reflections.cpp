@@ -17,6 +17,7 @@
 #include "base/run_dimensions.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 #include "base/run_units.h"
 
 namespace tarnvale {
@@ -25,12 +26,6 @@ namespace {
 
 constexpr float Deg = 57.29578f;       // 180/pi
 constexpr float Two_Deg = 114.59155f;  // 360/pi
-
-// Parameter slots of a phase in a pattern.
-constexpr int S_Scale = 1, S_U = 3, S_Cell = 6, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_Strain = 18,
-              S_LorStr = 33, S_GSize = 34, S_Asym2 = 35, S_Asym3 = 36, S_Asym4 = 37, S_Shift = 38, S_SL = 41, S_DL = 42,
-              S_U2 = 43, S_UR = 46, S_VR = 47, S_WR = 48, S_EtaR = 49, S_XR = 50, S_Size = 51, S_Shift_Model = 64,
-              S_phZero = 95, S_phSyCos = 96, S_phSySin = 97;
 
 // The one scratch derivative-vector handle of the reflection routine.
 struct Row_Builder {
@@ -103,7 +98,7 @@ struct CW_Reflection {
   bool lambda_refined = false;
   // Width parameters: su the first Caglioti slot; sp: DHG2, DHLo, Shft, DUS1, DYG2 of a special
   // block in 1..5 (sp_first its first slot, 0 without one).
-  int su = S_U;
+  int su = par::U;
   float U = 0.0f, V = 0.0f, W = 0.0f, gsize = 0.0f;
   float sp[6] = {0, 0, 0, 0, 0, 0};
   int sp_first = 0;
@@ -127,8 +122,8 @@ struct CW_Reflection {
 // The Bragg angle of d-spacing q^(-1/2) and its functions; false beyond 180 degrees (or without d).
 bool Set_Bragg_Angle(CW_Reflection& r, float q) {
   const PCR_Pattern_Type& pat = r.pat;
-  r.lambda_refined = Number(pat.GLB_Aux[9]) > 0 && pat.GLB[9] > 0.01f;
-  r.lambda1 = r.lambda_refined ? pat.GLB[9] : pat.Lambda1;
+  r.lambda_refined = Number(pat.GLB_Aux[glb::Lambda]) > 0 && pat.GLB[glb::Lambda] > 0.01f;
+  r.lambda1 = r.lambda_refined ? pat.GLB[glb::Lambda] : pat.Lambda1;
   r.lambda = r.w == 2 ? pat.Lambda2 : r.lambda1;
   r.sin2 = q * r.lambda * r.lambda / 4.0f;
   if (!(r.sin2 <= 1.0f) || !(q > 0.0f)) return false;
@@ -148,11 +143,11 @@ bool Set_Bragg_Angle(CW_Reflection& r, float q) {
 // them), the special block, and the layer broadening.
 void Read_Width_Parameters(CW_Reflection& r, const Refl_Arrays_Type& ra, const float* hv) {
   const bool second = r.w == 2 && r.pat.Ratio_Negative != 0;
-  r.su = second ? S_U2 : S_U;
+  r.su = second ? par::U_Lam2 : par::U;
   r.U = r.Par(r.su);
   r.V = r.Par(r.su + 1);
   r.W = r.Par(r.su + 2);
-  r.gsize = r.Par(S_GSize);
+  r.gsize = r.Par(par::G_Size);
   if (ra.SPEC_REF(r.k, r.n) & 1) {
     // ICOD numbers the five parameters of the block among the special blocks of the pattern,
     // which follow the phase's last used parameter slot.
@@ -181,9 +176,9 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
   const float geom_c = pat.Debye_Scherrer ? r.cos_2t : r.cos_t;
   float hg2 =
       r.ue * tan_t * tan_t + r.V * tan_t + r.W + r.gsize / r.cos2 + ra.GGI(k, n) + r.sp[1] + r.sigma_l * r.sigma_l;
-  const float tprime = tk + pat.GLB[2] * geom_c + pat.GLB[3] * r.sin_2t;
+  const float tprime = tk + pat.GLB[glb::SyCos] * geom_c + pat.GLB[glb::SySin] * r.sin_2t;
   r.left90 = tprime <= 90.0f;
-  if (r.nprof == 11 && r.left90) hg2 += r.Par(S_SL) / (tan_t * tan_t);
+  if (r.nprof == 11 && r.left90) hg2 += r.Par(par::SL_asym) / (tan_t * tan_t);
   r.hg_clamped = hg2 < 0.0f;
   if (!r.hg_clamped) {
     ra.HALFG(k, n) = std::sqrt(hg2);
@@ -213,8 +208,9 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
     ra.GAM(k, n) = eta;
   }
   if (r.nprof == 11) {
-    float hr2 = r.gsize / r.cos2 + r.Par(S_WR) + ((r.ws + r.Par(S_UR)) * tan_t + r.Par(S_VR)) * tan_t;
-    if (!r.left90) hr2 += r.Par(S_DL) / (tan_t * tan_t);
+    float hr2 =
+        r.gsize / r.cos2 + r.Par(par::W_Rght) + ((r.ws + r.Par(par::U_Rght)) * tan_t + r.Par(par::V_Rght)) * tan_t;
+    if (!r.left90) hr2 += r.Par(par::DL_asym) / (tan_t * tan_t);
     r.hr_clamped = hr2 < 0.0f;
     ra.HALFL(k, n) = r.hr_clamped ? 1.0e-10f : std::sqrt(hr2);
   }
@@ -229,14 +225,15 @@ void Set_Position(CW_Reflection& r, CW_Ring_Slot& slot) {
   const PCR_Pattern_Type& pat = r.pat;
   const float tk = r.tk;
   r.ph_shift = r.ph.Ph_Shift[r.n] != 0;
-  const float phz = r.ph_shift ? r.Par(S_phZero) : 0.0f, phc = r.ph_shift ? r.Par(S_phSyCos) : 0.0f,
-              phs = r.ph_shift ? r.Par(S_phSySin) : 0.0f;
+  const float phz = r.ph_shift ? r.Par(par::phZero) : 0.0f, phc = r.ph_shift ? r.Par(par::phSyCos) : 0.0f,
+              phs = r.ph_shift ? r.Par(par::phSySin) : 0.0f;
   const float tk_rad_half = tk / (2.0f * Deg);
   r.pos_c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk_rad_half);
   r.pos_s = std::sin(tk / Deg);
-  slot.T = pat.GLB[1] + tk + phz + (pat.GLB[3] + phs) * r.pos_s + (pat.GLB[2] + phc) * r.pos_c;
+  slot.T =
+      pat.GLB[glb::Zero] + tk + phz + (pat.GLB[glb::SySin] + phs) * r.pos_s + (pat.GLB[glb::SyCos] + phc) * r.pos_c;
   const float dc = pat.Debye_Scherrer ? -std::sin(tk / Deg) / Deg : -0.5f * std::sin(tk_rad_half) / Deg;
-  slot.dT_dTk = 1.0f + (pat.GLB[3] + phs) * std::cos(tk / Deg) / Deg + (pat.GLB[2] + phc) * dc;
+  slot.dT_dTk = 1.0f + (pat.GLB[glb::SySin] + phs) * std::cos(tk / Deg) / Deg + (pat.GLB[glb::SyCos] + phc) * dc;
 }
 
 // The sparse derivative row of a reflection, parameter by parameter.
@@ -256,7 +253,7 @@ void Add_Position_Derivatives(CW_Row& row, const Reflection_Geometry& geo, int k
   const float I = r.I, lambda = r.lambda;
   const float g = I * (lambda * lambda / 4.0f) * Two_Deg / (2.0f * r.sin_t * r.cos_t);
   const std::array<float, 6> mono = geo.Monomials();
-  for (int c = 0; c < 6; ++c) row.Add(S_Cell + c, Q_Refl_Position, g * mono[c]);
+  for (int c = 0; c < 6; ++c) row.Add(par::Cell_A + c, Q_Refl_Position, g * mono[c]);
   if (Satellite_Vector_Slot(kv) != 0) {
     const std::size_t v = Satellite_Vector_Slot(kv);
     const std::array<float, 3> dq = geo.Dq_Dh();
@@ -266,7 +263,7 @@ void Add_Position_Derivatives(CW_Row& row, const Reflection_Geometry& geo, int k
       row.row.Add(Number(mag.Kvec_Par[v][c]), Q_Refl_Position, g * sgn * dq[c] * mag.Kvec_Code[v][c]);
     }
   }
-  if (r.lambda_refined && r.w == 1) row.Add_Global(9, Q_Refl_Position, I * Two_Deg * r.tan_t / r.lambda1);
+  if (r.lambda_refined && r.w == 1) row.Add_Global(glb::Lambda, Q_Refl_Position, I * Two_Deg * r.tan_t / r.lambda1);
 }
 
 // Gaussian widths (Caglioti terms, size, strain), the shifts, the zero and displacement terms and
@@ -281,24 +278,25 @@ void Add_Width_And_Shift_Derivatives(CW_Row& row) {
     row.Add(r.su, Q_Gauss2, I * t2);
     row.Add(r.su + 1, Q_Gauss2, I * tan_t);
     row.Add(r.su + 2, Q_Gauss2, I);
-    row.Add(S_GSize, Q_Gauss2, I / r.cos2);
-    for (int j = 1; j <= 15; ++j) row.Add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * r.dstrain[j]);
-    if (nprof == 11 && r.left90) row.Add(S_SL, Q_Gauss2, I / t2);
-    if (nprof == 7) row.Add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * r.ws * t2);
+    row.Add(par::G_Size, Q_Gauss2, I / r.cos2);
+    for (int j = 1; j <= par::Strain_Count; ++j)
+      row.Add(par::Str1 + j - 1, Q_Gauss2, I * t2 * ws_factor * r.dstrain[j]);
+    if (nprof == 11 && r.left90) row.Add(par::SL_asym, Q_Gauss2, I / t2);
+    if (nprof == 7) row.Add(par::LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * r.ws * t2);
   }
   const bool shift_slots = r.ph.ModS == 1 || r.ph.ModS == -1 || r.ph.ModS == 2;
-  for (int j = 1; j <= 21; ++j) {
+  for (int j = 1; j <= par::Shift_Model_Count; ++j) {
     const float v = r.dshift[j];
     if (v == 0.0f) continue;
-    row.Add(shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1, Q_Refl_Position, I * v);
+    row.Add(shift_slots ? par::Shift1 + j - 1 : par::Shf1 + j - 1, Q_Refl_Position, I * v);
   }
-  row.Add_Global(1, Q_Peak_Shift, I);
-  row.Add_Global(2, Q_Peak_Shift, I * r.pos_c);
-  row.Add_Global(3, Q_Peak_Shift, I * r.pos_s);
+  row.Add_Global(glb::Zero, Q_Peak_Shift, I);
+  row.Add_Global(glb::SyCos, Q_Peak_Shift, I * r.pos_c);
+  row.Add_Global(glb::SySin, Q_Peak_Shift, I * r.pos_s);
   if (r.ph_shift) {
-    row.Add(S_phZero, Q_Peak_Shift, I);
-    row.Add(S_phSyCos, Q_Peak_Shift, I * r.pos_c);
-    row.Add(S_phSySin, Q_Peak_Shift, I * r.pos_s);
+    row.Add(par::phZero, Q_Peak_Shift, I);
+    row.Add(par::phSyCos, Q_Peak_Shift, I * r.pos_c);
+    row.Add(par::phSySin, Q_Peak_Shift, I * r.pos_s);
   }
   if (r.sp_first > 0) {
     if (!r.hg_clamped) row.Add(r.sp_first + 0, Q_Gauss2, I);
@@ -316,64 +314,64 @@ void Add_Shape_Derivatives(CW_Row& row, bool asym_on) {
   const CW_Reflection& r = row.r;
   const float I = r.I, tan_t = r.tan_t, tk = r.tk, H = r.H;
   if (asym_on) {
-    row.Add(S_Asym1, Q_Asym_Fa, I / tan_t);
-    row.Add(S_Asym2, Q_Asym_Fb, I / tan_t);
-    row.Add(S_Asym3, Q_Asym_Fa, I / r.tan_2t);
-    row.Add(S_Asym4, Q_Asym_Fb, I / r.tan_2t);
+    row.Add(par::Asym1, Q_Asym_Fa, I / tan_t);
+    row.Add(par::Asym2, Q_Asym_Fb, I / tan_t);
+    row.Add(par::Asym3, Q_Asym_Fa, I / r.tan_2t);
+    row.Add(par::Asym4, Q_Asym_Fb, I / r.tan_2t);
   }
   if (r.nprof == 7) {
     if (!r.hl_clamped) {
       // HL = ... + (X + xi sqrt|W_S|) tan + (Y + W_Z) / cos.
       const float sg = r.ws < 0.0f ? -1.0f : 1.0f;
       if (r.hss > 0.0f)
-        for (int j = 1; j <= 15; ++j)
-          row.Add(S_Strain + j - 1, Q_Lorentz, I * r.xi * tan_t * sg * r.dstrain[j] / (2.0f * r.hss));
-      for (int j = 1; j <= 9; ++j) row.Add(S_Size + j - 1, Q_Lorentz, I * r.dsize[j] / r.cos_t);
-      row.Add(S_LorStr, Q_Lorentz, I * r.hss * tan_t);
-      row.Add(S_X, Q_Lorentz, I * tan_t);
-      row.Add(S_Y, Q_Lorentz, I / r.cos_t);
+        for (int j = 1; j <= par::Strain_Count; ++j)
+          row.Add(par::Str1 + j - 1, Q_Lorentz, I * r.xi * tan_t * sg * r.dstrain[j] / (2.0f * r.hss));
+      for (int j = 1; j <= par::Size_Count; ++j) row.Add(par::Size1 + j - 1, Q_Lorentz, I * r.dsize[j] / r.cos_t);
+      row.Add(par::LorStr, Q_Lorentz, I * r.hss * tan_t);
+      row.Add(par::X, Q_Lorentz, I * tan_t);
+      row.Add(par::Y, Q_Lorentz, I / r.cos_t);
     }
-    row.Add(S_SL, Q_SL, I);
-    row.Add(S_DL, Q_DL, I);
+    row.Add(par::SL_asym, Q_SL, I);
+    row.Add(par::DL_asym, Q_DL, I);
     return;
   }
   const float t2 = tan_t * tan_t;
   switch (r.nprof) {
     case 4:
-      row.Add(S_Shape, Q_Eta, I);
-      row.Add(S_X, Q_Weight_Plus, I);
-      row.Add(S_Y, Q_Weight_Minus, I);
-      row.Add(S_SL, Q_Split, I * Deg * tan_t);
-      row.Add(S_DL, Q_Weight_Minus, I * tan_t);
+      row.Add(par::Shape1, Q_Eta, I);
+      row.Add(par::X, Q_Weight_Plus, I);
+      row.Add(par::Y, Q_Weight_Minus, I);
+      row.Add(par::SL_asym, Q_Split, I * Deg * tan_t);
+      row.Add(par::DL_asym, Q_Weight_Minus, I * tan_t);
       break;
     case 5:
     case 12:
-      row.Add(S_Shape, Q_Eta, I);
-      row.Add(S_X, Q_Eta, I * tk);
-      row.Add(S_LorStr, Q_Eta, I * H);
+      row.Add(par::Shape1, Q_Eta, I);
+      row.Add(par::X, Q_Eta, I * tk);
+      row.Add(par::LorStr, Q_Eta, I * H);
       if (r.nprof == 12) {
-        row.Add(S_SL, Q_SL, I);
-        row.Add(S_DL, Q_DL, I);
+        row.Add(par::SL_asym, Q_SL, I);
+        row.Add(par::DL_asym, Q_DL, I);
       }
       break;
     case 6:
-      row.Add(S_Shape, Q_Eta, I);
-      row.Add(S_X, Q_Eta, 100.0f * I / tk);
-      row.Add(S_Y, Q_Eta, 10000.0f * I / (tk * tk));
+      row.Add(par::Shape1, Q_Eta, I);
+      row.Add(par::X, Q_Eta, 100.0f * I / tk);
+      row.Add(par::Y, Q_Eta, 10000.0f * I / (tk * tk));
       break;
     case 11:
-      row.Add(S_Shape, Q_Eta, I);
-      row.Add(S_X, Q_Eta, I * tk);
-      row.Add(S_LorStr, Q_Eta, I * H);
-      row.Add(S_EtaR, Q_Eta_Right, I);
-      row.Add(S_XR, Q_Eta_Right, I * tk);
+      row.Add(par::Shape1, Q_Eta, I);
+      row.Add(par::X, Q_Eta, I * tk);
+      row.Add(par::LorStr, Q_Eta, I * H);
+      row.Add(par::EtaRght0, Q_Eta_Right, I);
+      row.Add(par::X_Rght, Q_Eta_Right, I * tk);
       if (!r.hr_clamped) {
-        row.Add(S_UR, Q_Right2, I * t2);
-        row.Add(S_VR, Q_Right2, I * tan_t);
-        row.Add(S_WR, Q_Right2, I);
-        row.Add(S_GSize, Q_Right2, I / r.cos2);
-        for (int j = 1; j <= 15; ++j) row.Add(S_Strain + j - 1, Q_Right2, I * t2 * r.dstrain[j]);
-        if (!r.left90) row.Add(S_DL, Q_Right2, I / t2);
+        row.Add(par::U_Rght, Q_Right2, I * t2);
+        row.Add(par::V_Rght, Q_Right2, I * tan_t);
+        row.Add(par::W_Rght, Q_Right2, I);
+        row.Add(par::G_Size, Q_Right2, I / r.cos2);
+        for (int j = 1; j <= par::Strain_Count; ++j) row.Add(par::Str1 + j - 1, Q_Right2, I * t2 * r.dstrain[j]);
+        if (!r.left90) row.Add(par::DL_asym, Q_Right2, I / t2);
       }
       break;
     default: break;
@@ -411,7 +409,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
 
   // Diffraction vector and metric.
   const int kv = ra.IHKL(k, n);
-  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, S_Cell);
+  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, par::Cell_A);
   const float* hv = geo.hv;
   const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
@@ -426,13 +424,13 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
 
   STRAIN(n, k, h, kk, l, p, r.ws, q, metric, deriv ? &r.dstrain : nullptr);
   Calc_Anisotropic_Size(n, k, w, h, kk, l, p, r.wz, q, metric, deriv ? &r.dsize : nullptr);
-  r.xi = r.Par(S_LorStr);
+  r.xi = r.Par(par::LorStr);
   r.ue = r.U + r.ws;
   r.hss = std::sqrt(std::fabs(r.ws));
   if (nprof == 7) {
     ra.HSS[s] = r.hss;
-    r.xe = r.Par(S_X) + r.xi * r.hss;
-    r.ye = r.Par(S_Y) + r.sp[5] + r.wz;
+    r.xe = r.Par(par::X) + r.xi * r.hss;
+    r.ye = r.Par(par::Y) + r.sp[5] + r.wz;
     r.ue = r.U + r.sp[4] + (1.0f - r.xi) * (1.0f - r.xi) * r.ws;
   }
   Calc_Anisotropic_Shift(n, k, w, h, kk, l, p, tan_t, r.sm, q, metric, deriv ? &r.dshift : nullptr);
@@ -457,7 +455,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   slot.phase = p;
   slot.Tan_Theta = tan_t;
   slot.Tan_2Theta = r.tan_2t;
-  slot.Scale = r.Par(S_Scale);
+  slot.Scale = r.Par(par::Scale);
   slot.Intensity = I;
 
   if (deriv) {
@@ -466,8 +464,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
       dv[q2] = 0.0f;
     }
     CW_Row row{Row_Builder{&slot}, r};
-    const float scale = r.Par(S_Scale);
-    if (scale != 0.0f) row.Add(S_Scale, Q_Intensity, I / scale);
+    const float scale = r.Par(par::Scale);
+    if (scale != 0.0f) row.Add(par::Scale, Q_Intensity, I / scale);
     Add_Position_Derivatives(row, geo, kv);
     Add_Width_And_Shift_Derivatives(row);
     Add_Shape_Derivatives(row, asym_on);

@@ -20,15 +20,12 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 #include "base/run_units.h"
 
 namespace tarnvale {
 
 namespace {
-
-// Parameter slots of a phase in a pattern.
-constexpr int S_Scale = 1, S_U = 3, S_V = 4, S_W = 5, S_Cell = 6, S_X = 15, S_Y = 16, S_Shape = 17, S_Strain = 18,
-              S_LorStr = 33, S_GSize = 34, S_Shift = 38, S_Size = 51, S_Shift_Model = 64;
 
 int Number(float aux) { return static_cast<int>(aux); }
 
@@ -57,7 +54,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   const int nprof = ph.Npr[n];
   const int npar = Refined_Count();
   const bool deriv = npar > 0;
-  auto par = [&](int s) { return ph.PAR(s, n); };
+  auto value = [&](int s) { return ph.PAR(s, n); };
   auto num = [&](int s) { return Number(ph.PAR_Aux(s, n)); };
   auto mul = [&](int s) { return ph.PAR_Code(s, n); };
   auto add_entry = [&](int q, CW_Quantity kind, float v) {
@@ -70,7 +67,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
 
   // Diffraction vector, metric, d and the energy.
   const int kv = ra.IHKL(k, n);
-  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, S_Cell);
+  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, par::Cell_A);
   const float* hv = geo.hv;
   const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
@@ -90,21 +87,21 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   STRAIN(n, k, h, kk, l, p, ws, q, metric, deriv ? &dstrain : nullptr);
   Calc_Anisotropic_Size(n, k, code.iw, h, kk, l, p, wz, q, metric, deriv ? &dsize : nullptr);
   Calc_Anisotropic_Shift(n, k, code.iw, h, kk, l, p, s, sm, q, metric, deriv ? &dshift : nullptr);
-  const float xi = par(S_LorStr);
+  const float xi = value(par::LorStr);
   const float hss = std::sqrt(std::fabs(ws));
   float ws_eff = ws, l0 = 0.0f, l1 = 0.0f;
   if (nprof == 7) {
     ws_eff = (1.0f - xi) * (1.0f - xi) * ws;
     ra.HSS[ring] = hss;
-    l0 = par(S_Y) + wz;
-    l1 = par(S_X) + xi * hss;
+    l0 = value(par::Y) + wz;
+    l1 = value(par::X) + xi * hss;
   }
   const float es = sm + E;
   ra.REFS(k, 2, n) = es;
   ra.REFS(k, 4, n) = d;
 
   // Widths: HG^2 = GGI + W + G-Size + V E + (U + W_S') E^2; HL = L_1 E + CCI + L_0.
-  const float U = par(S_U), V = par(S_V), W = par(S_W), gsize = par(S_GSize);
+  const float U = value(par::U), V = value(par::V), W = value(par::W), gsize = value(par::G_Size);
   const float hg2 = ra.GGI(k, n) + W + gsize + V * E + (U + ws_eff) * E * E;
   const bool hg_clamped = hg2 < 0.0f;
   if (hg_clamped) {
@@ -159,12 +156,12 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   Calc_Pref_Orientation_ED(n, k, p, q, s2, hvec, gr, f2, deriv);
   const float I = f2;
 
-  slot.T = pat.GLB[1] + es + ste2 * q;
+  slot.T = pat.GLB[glb::Zero] + es + ste2 * q;
   slot.dT_dTk = 1.0f;
   slot.phase = p;
   slot.Tan_Theta = 0.0f;
   slot.Tan_2Theta = 0.0f;
-  slot.Scale = par(S_Scale);
+  slot.Scale = value(par::Scale);
   slot.Intensity = I;
 
   if (deriv) {
@@ -172,14 +169,14 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       if (dv[q2] != 0.0f) slot.entries.push_back({q2, Q_Intensity, dv[q2]});
       dv[q2] = 0.0f;
     }
-    const float scale = par(S_Scale);
-    if (scale != 0.0f) add(S_Scale, Q_Intensity, I / scale);
+    const float scale = value(par::Scale);
+    if (scale != 0.0f) add(par::Scale, Q_Intensity, I / scale);
     // Positions: E_s = K s + S_M, T = Zero + E_s + StE2 s^2. A parameter that moves E also widens
     // the peak (HG^2 and HL are polynomials in E) and, for the pseudo-Voigt, changes its mixing
     // (eta = Shape1 + X E_s): each such parameter gets those entries beside its position entry.
     const float dhg2_de = hg_clamped ? 0.0f : V + 2.0f * (U + ws_eff) * E;
     const float dhl_de = nprof == 7 && !hl_clamped ? l1 : 0.0f;
-    const float x_eta = nprof == 5 ? par(S_X) : 0.0f;
+    const float x_eta = nprof == 5 ? value(par::X) : 0.0f;
     auto position = [&](int q2, float dt, float de, float des) {
       if (q2 <= 0) return;
       add_entry(q2, Q_Refl_Position, I * dt);
@@ -191,8 +188,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
     const float dt_dq = 0.5f * K * d + ste2, de_dq = 0.5f * K * d;
     const std::array<float, 6> mono = geo.Monomials();
     for (int c = 0; c < 6; ++c) {
-      const float m = mono[c] * mul(S_Cell + c);
-      position(num(S_Cell + c), dt_dq * m, de_dq * m, de_dq * m);
+      const float m = mono[c] * mul(par::Cell_A + c);
+      position(num(par::Cell_A + c), dt_dq * m, de_dq * m, de_dq * m);
     }
     if (Satellite_Vector_Slot(kv) != 0) {
       const std::size_t v = Satellite_Vector_Slot(kv);
@@ -203,44 +200,45 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
         position(Number(ph.Magnetic.Kvec_Par[v][c]), dt_dq * m, de_dq * m, de_dq * m);
       }
     }
-    add_global(1, Q_Peak_Shift, I);
-    add_global(3, Q_Peak_Shift, I * q);
+    add_global(glb::Zero, Q_Peak_Shift, I);
+    add_global(glb::StE2, Q_Peak_Shift, I * q);
     {
-      const float m = pat.GLB_Code[2];
-      position(Number(pat.GLB_Aux[2]), s * m, s * m, s * m);
+      const float m = pat.GLB_Code[glb::StE1];
+      position(Number(pat.GLB_Aux[glb::StE1]), s * m, s * m, s * m);
     }
     const bool shift_slots = ph.ModS == 1 || ph.ModS == -1 || ph.ModS == 2;
-    for (int j = 1; j <= 21; ++j) {
+    for (int j = 1; j <= par::Shift_Model_Count; ++j) {
       const float v = dshift[j];
       if (v == 0.0f) continue;
-      const int slot_j = shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1;
+      const int slot_j = shift_slots ? par::Shift1 + j - 1 : par::Shf1 + j - 1;
       position(num(slot_j), v * mul(slot_j), 0.0f, v * mul(slot_j));
     }
     // Gaussian width.
     if (!hg_clamped) {
       const float e2 = E * E;
-      add(S_U, Q_Gauss2, I * e2);
-      add(S_V, Q_Gauss2, I * E);
-      add(S_W, Q_Gauss2, I);
-      add(S_GSize, Q_Gauss2, I);
+      add(par::U, Q_Gauss2, I * e2);
+      add(par::V, Q_Gauss2, I * E);
+      add(par::W, Q_Gauss2, I);
+      add(par::G_Size, Q_Gauss2, I);
       const float wf = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
-      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * e2 * wf * dstrain[j]);
-      if (nprof == 7) add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * e2);
+      for (int j = 1; j <= par::Strain_Count; ++j) add(par::Str1 + j - 1, Q_Gauss2, I * e2 * wf * dstrain[j]);
+      if (nprof == 7) add(par::LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * e2);
     }
     if (nprof == 7) {
       if (!hl_clamped) {
         const float sg = ws < 0.0f ? -1.0f : 1.0f;
         if (hss > 0.0f)
-          for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Lorentz, I * xi * E * sg * dstrain[j] / (2.0f * hss));
-        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[j]);
-        add(S_LorStr, Q_Lorentz, I * hss * E);
-        add(S_X, Q_Lorentz, I * E);
-        add(S_Y, Q_Lorentz, I);
+          for (int j = 1; j <= par::Strain_Count; ++j)
+            add(par::Str1 + j - 1, Q_Lorentz, I * xi * E * sg * dstrain[j] / (2.0f * hss));
+        for (int j = 1; j <= par::Size_Count; ++j) add(par::Size1 + j - 1, Q_Lorentz, I * dsize[j]);
+        add(par::LorStr, Q_Lorentz, I * hss * E);
+        add(par::X, Q_Lorentz, I * E);
+        add(par::Y, Q_Lorentz, I);
       }
     } else if (nprof == 5) {
       // eta = Shape1 + X E_s.
-      add(S_Shape, Q_Eta, I);
-      add(S_X, Q_Eta, I * es);
+      add(par::Shape1, Q_Eta, I);
+      add(par::X, Q_Eta, I * es);
     }
   }
   slot.k = k;

@@ -26,6 +26,7 @@
 #include "base/shell_state.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 namespace {
@@ -135,7 +136,7 @@ void Clear_Deriv(int npar) {
 }
 
 // Position of scale factor k in the phase's parameter list.
-int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[std::clamp(k, 0, 24)]; }
+int Scale_Factor_Slot(int k) { return par::Scale_Slots[std::clamp(k, 0, 24)]; }
 
 bool Takes_Part(int p, int n) {
   const PCR_Phase_Type& ph = PCR_Phases[p];

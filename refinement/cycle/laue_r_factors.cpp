@@ -25,6 +25,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 namespace {
@@ -93,7 +94,7 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
     const float phi = 57.29578f * ra.FHASEN(j, n);
     const float fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
     const float fo = fc * share;
-    const float scale = PAR(p, Scale_Factor_Slots[std::min(std::abs(c), 24)], n);
+    const float scale = PAR(p, par::Scale_Slots[std::min(std::abs(c), 24)], n);
     const float sc = scale * ra.CORR(j, n);
     const float sigma = std::max(0.001f * fo, sc > 0.0f ? sF / sc : 0.0f);
     const float s = ra.REFS(j, 4, n);
@@ -159,7 +160,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       const Reflection_Code_Parts hc = Decode_Reflection_Code(ra.IREFS(r, n));
       const int v = ra.IHKL(r, n);
       const int c = ra.ICOD(r, n);
-      const float scale = PAR(p, Scale_Factor_Slots[std::min(std::abs(c), 24)], n);
+      const float scale = PAR(p, par::Scale_Slots[std::min(std::abs(c), 24)], n);
       std::string flag = "     ";
       float icalc = 0.0f, icalc_mag = 0.0f;
       if (c == 0) {

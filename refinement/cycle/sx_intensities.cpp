@@ -43,6 +43,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -58,7 +59,7 @@ int Number_Of(float aux) { return static_cast<int>(aux); }
 float Scale_Of(int phase, int pattern, int c) { return Domain_Scale(phase, pattern, c); }
 int Scale_Number(int phase, int pattern, int c) {
   const int a = std::abs(c);
-  return Number_Of(PAR_Aux(phase, Scale_Factor_Slots[a > 24 ? 1 : a], pattern));
+  return Number_Of(PAR_Aux(phase, par::Scale_Slots[a > 24 ? 1 : a], pattern));
 }
 
 // Variance of an observation by the pattern's weighting scheme (q: the SHELX-like factor).

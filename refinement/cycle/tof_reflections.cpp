@@ -22,19 +22,12 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 #include "base/run_units.h"
 
 namespace tarnvale {
 
 namespace {
-
-// Parameter slots of a phase in a time-of-flight pattern.
-constexpr int S_Scale = 1, S_Sig2 = 3, S_Sig1 = 4, S_Sig0 = 5, S_Cell = 6, S_Alpha0 = 14, S_Strain = 18, S_LorStr = 33,
-              S_GSize = 34, S_Beta0 = 35, S_Alpha1 = 36, S_Beta1 = 37, S_Shift = 38, S_Gam2 = 46, S_Gam1 = 47,
-              S_Gam0 = 48, S_LStr = 49, S_Size = 51, S_Alph0t = 60, S_Beta0t = 61, S_Alph1t = 62, S_Beta1t = 63,
-              S_Shift_Model = 64;
-// Global slots of the pattern.
-constexpr int G_Zero = 1, G_Dtt1 = 2, G_Dtt2 = 3, G_Zerot = 4, G_Dtt1t = 5, G_Dtt2t = 6, G_Xcross = 7, G_Width = 8;
 
 constexpr float Eight_Ln2 = 5.5451775f;
 
@@ -89,7 +82,7 @@ void Read_Shape_Parameters(TOF_Reflection& r, const Refl_Arrays_Type& ra) {
   const int k = r.k, n = r.n;
   const PCR_Phase_Type& ph = r.ph;
   const IRF_Type& irf = r.irf;
-  r.zero = r.pat.GLB[G_Zero] + irf.Zero_i;
+  r.zero = r.pat.GLB[glb::Zero] + irf.Zero_i;
   r.dtt1 = r.pat.Dtt1_Total;
   r.dtt2 = r.pat.Dtt2_Total;
   if (ra.SPEC_REF(k, n) & 1) {
@@ -98,24 +91,24 @@ void Read_Shape_Parameters(TOF_Reflection& r, const Refl_Arrays_Type& ra) {
     r.sp_first = ph.PAR_Last_Used + ra.ICOD(k, n);
     for (int j = 0; j < 5; ++j) r.sp[j] = r.Par(r.sp_first + j);
   }
-  r.sig2 = irf.Sig2_i + r.Par(S_Sig2);
-  r.sig1 = irf.Sig1_i + r.Par(S_Sig1);
-  r.sig0 = irf.Sig0_i + r.Par(S_Sig0);
-  r.gsize = r.Par(S_GSize);
-  r.gam2 = irf.Gamma2_i + r.Par(S_Gam2);
-  r.gam1 = irf.Gamma1_i + r.Par(S_Gam1);
-  r.gam0 = irf.Gamma0_i + r.Par(S_Gam0);
-  r.lstr = r.Par(S_LStr);
-  r.xi = r.Par(S_LorStr);
+  r.sig2 = irf.Sig2_i + r.Par(par::Sig_2);
+  r.sig1 = irf.Sig1_i + r.Par(par::Sig_1);
+  r.sig0 = irf.Sig0_i + r.Par(par::Sig_0);
+  r.gsize = r.Par(par::G_Size);
+  r.gam2 = irf.Gamma2_i + r.Par(par::Gam_2);
+  r.gam1 = irf.Gamma1_i + r.Par(par::Gam_1);
+  r.gam0 = irf.Gamma0_i + r.Par(par::Gam_0);
+  r.lstr = r.Par(par::LStr);
+  r.xi = r.Par(par::LorStr);
   if (r.nprof > 7) {
-    r.a0 = irf.Alpha0_i + r.Par(S_Alpha0);
-    r.a1 = irf.Alpha1_i + r.Par(S_Alpha1);
-    r.b0 = irf.Beta0_i + r.Par(S_Beta0);
-    r.b1 = irf.Beta1_i + r.Par(S_Beta1);
-    r.a0t = irf.Alpha0t_i + r.Par(S_Alph0t);
-    r.a1t = irf.Alpha1t_i + r.Par(S_Alph1t);
-    r.b0t = irf.Beta0t_i + r.Par(S_Beta0t);
-    r.b1t = irf.Beta1t_i + r.Par(S_Beta1t);
+    r.a0 = irf.Alpha0_i + r.Par(par::Alpha0);
+    r.a1 = irf.Alpha1_i + r.Par(par::Alpha1);
+    r.b0 = irf.Beta0_i + r.Par(par::Beta0);
+    r.b1 = irf.Beta1_i + r.Par(par::Beta1);
+    r.a0t = irf.Alpha0t_i + r.Par(par::Alph0t);
+    r.a1t = irf.Alpha1t_i + r.Par(par::Alph1t);
+    r.b0t = irf.Beta0t_i + r.Par(par::Beta0t);
+    r.b1t = irf.Beta1t_i + r.Par(par::Beta1t);
   }
 }
 
@@ -163,12 +156,12 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
     case 10: {
       const PCR_Pattern_Type& pat = r.pat;
       const IRF_Type& irf = r.irf;
-      const float xc = pat.GLB[G_Xcross] + irf.xcross_i, wd = pat.GLB[G_Width] + irf.wcross_i;
+      const float xc = pat.GLB[glb::x_cross] + irf.xcross_i, wd = pat.GLB[glb::Width] + irf.wcross_i;
       const float u = wd * (xc - 1.0f / d);
       r.w = 0.5f * quellix::profiles::Compute_Erfc(u);
       r.dw_du = 0.5f * quellix::profiles::Compute_Erfc_Derivative(u);
       const float w = r.w;
-      const float zt = pat.GLB[G_Zerot] + irf.Zerot_i, d1t = pat.Dtt1t_Total, d2t = pat.Dtt2t_Total;
+      const float zt = pat.GLB[glb::Zerot] + irf.Zerot_i, d1t = pat.Dtt1t_Total, d2t = pat.Dtt2t_Total;
       r.t_e = r.zero + r.dtt1 * d;
       r.t_t = zt + d1t * d - d2t / d;
       r.ea = a0 + a1 * d;
@@ -282,7 +275,7 @@ void Add_Cell_Derivatives(TOF_Row& row, const Reflection_Geometry& geo, int kv) 
   const float dd_dq = -0.5f * d * d * d;
   const std::array<float, 6> mono = geo.Monomials();
   for (int c = 0; c < 6; ++c)
-    row.Add_Through_D(Number(r.ph.PAR_Aux(S_Cell + c, r.n)), r.ph.PAR_Code(S_Cell + c, r.n), dd_dq * mono[c]);
+    row.Add_Through_D(Number(r.ph.PAR_Aux(par::Cell_A + c, r.n)), r.ph.PAR_Code(par::Cell_A + c, r.n), dd_dq * mono[c]);
   if (Satellite_Vector_Slot(kv) != 0) {
     const std::size_t v = Satellite_Vector_Slot(kv);
     const std::array<float, 3> dq = geo.Dq_Dh();
@@ -298,26 +291,26 @@ void Add_Instrument_Derivatives(TOF_Row& row) {
   const TOF_Reflection& r = row.r;
   const float I = r.I, d = r.d, w = r.w;
   if (r.nprof == 10) {
-    row.Add_Global(G_Zero, TQ_Centre, w * I);
-    row.Add_Global(G_Dtt1, TQ_Centre, w * d * I);
-    row.Add_Global(G_Zerot, TQ_Centre, (1.0f - w) * I);
-    row.Add_Global(G_Dtt1t, TQ_Centre, (1.0f - w) * d * I);
-    row.Add_Global(G_Dtt2t, TQ_Centre, -(1.0f - w) * I / d);
+    row.Add_Global(glb::Zero, TQ_Centre, w * I);
+    row.Add_Global(glb::Dtt1, TQ_Centre, w * d * I);
+    row.Add_Global(glb::Zerot, TQ_Centre, (1.0f - w) * I);
+    row.Add_Global(glb::Dtt1t, TQ_Centre, (1.0f - w) * d * I);
+    row.Add_Global(glb::Dtt2t, TQ_Centre, -(1.0f - w) * I / d);
     // x-cross and Width move the regime weight w, hence the centre and both coefficients.
-    const float xc = r.pat.GLB[G_Xcross] + r.irf.xcross_i, wd = r.pat.GLB[G_Width] + r.irf.wcross_i;
+    const float xc = r.pat.GLB[glb::x_cross] + r.irf.xcross_i, wd = r.pat.GLB[glb::Width] + r.irf.wcross_i;
     const float dw[2] = {r.dw_du * wd, r.dw_du * (xc - 1.0f / d)};
     for (int j = 0; j < 2; ++j) {
-      row.Add_Global(G_Xcross + j, TQ_Centre, (r.t_e - r.t_t) * dw[j] * I);
-      row.Add_Global(G_Xcross + j, TQ_Alpha, -r.alpha * r.alpha * (r.ea - r.et) * dw[j] * I);
-      row.Add_Global(G_Xcross + j, TQ_Beta, -r.beta * r.beta * (r.eb - r.ebt) * dw[j] * I);
+      row.Add_Global(glb::x_cross + j, TQ_Centre, (r.t_e - r.t_t) * dw[j] * I);
+      row.Add_Global(glb::x_cross + j, TQ_Alpha, -r.alpha * r.alpha * (r.ea - r.et) * dw[j] * I);
+      row.Add_Global(glb::x_cross + j, TQ_Beta, -r.beta * r.beta * (r.eb - r.ebt) * dw[j] * I);
     }
   } else {
-    row.Add_Global(G_Zero, TQ_Centre, I);
-    row.Add_Global(G_Dtt1, TQ_Centre, d * I);
-    row.Add_Global(G_Dtt2, TQ_Centre, d * d * I);
+    row.Add_Global(glb::Zero, TQ_Centre, I);
+    row.Add_Global(glb::Dtt1, TQ_Centre, d * I);
+    row.Add_Global(glb::Dtt2, TQ_Centre, d * d * I);
   }
   if (r.L != 0.0f && r.dtt1 != 0.0f && !r.sigma_clamped)
-    row.Add_Global(G_Dtt1, TQ_Variance, 2.0f * r.L * (r.L / r.dtt1) / Eight_Ln2 * I);
+    row.Add_Global(glb::Dtt1, TQ_Variance, 2.0f * r.L * (r.L / r.dtt1) / Eight_Ln2 * I);
 }
 
 // Exponential coefficients.
@@ -326,30 +319,30 @@ void Add_Coefficient_Derivatives(TOF_Row& row, const Refl_Arrays_Type& ra) {
   const float I = r.I, d = r.d, w = r.w, alpha = r.alpha, beta = r.beta;
   switch (r.nprof) {
     case 9:
-      row.Add(S_Alpha0, TQ_Alpha, I);
-      row.Add(S_Alpha1, TQ_Alpha, I / d);
-      row.Add(S_Beta0, TQ_Beta, I);
-      row.Add(S_Beta1, TQ_Beta, I / (d * d * d * d));
+      row.Add(par::Alpha0, TQ_Alpha, I);
+      row.Add(par::Alpha1, TQ_Alpha, I / d);
+      row.Add(par::Beta0, TQ_Beta, I);
+      row.Add(par::Beta1, TQ_Beta, I / (d * d * d * d));
       break;
     case 13: {
       const float ra2 = (alpha - ra.ALFI(r.k, r.n)) * (alpha - ra.ALFI(r.k, r.n));
       const float rb2 = (beta - ra.BETI(r.k, r.n)) * (beta - ra.BETI(r.k, r.n));
-      row.Add(S_Alpha0, TQ_Alpha, -ra2 * I);
-      row.Add(S_Alpha1, TQ_Alpha, -r.lambda * ra2 * I);
-      row.Add(S_Beta0, TQ_Beta, -rb2 * I);
-      row.Add(S_Beta1, TQ_Kappa, I);
+      row.Add(par::Alpha0, TQ_Alpha, -ra2 * I);
+      row.Add(par::Alpha1, TQ_Alpha, -r.lambda * ra2 * I);
+      row.Add(par::Beta0, TQ_Beta, -rb2 * I);
+      row.Add(par::Beta1, TQ_Kappa, I);
       break;
     }
     case 10: {
       const float a2 = alpha * alpha, b2 = beta * beta;
-      row.Add(S_Alpha0, TQ_Alpha, -a2 * w * I);
-      row.Add(S_Alpha1, TQ_Alpha, -a2 * w * d * I);
-      row.Add(S_Beta0, TQ_Beta, -b2 * w * I);
-      row.Add(S_Beta1, TQ_Beta, -b2 * w * d * I);
-      row.Add(S_Alph0t, TQ_Alpha, -a2 * (1.0f - w) * I);
-      row.Add(S_Alph1t, TQ_Alpha, a2 * (1.0f - w) * I / d);
-      row.Add(S_Beta0t, TQ_Beta, -b2 * (1.0f - w) * I);
-      row.Add(S_Beta1t, TQ_Beta, b2 * (1.0f - w) * I / d);
+      row.Add(par::Alpha0, TQ_Alpha, -a2 * w * I);
+      row.Add(par::Alpha1, TQ_Alpha, -a2 * w * d * I);
+      row.Add(par::Beta0, TQ_Beta, -b2 * w * I);
+      row.Add(par::Beta1, TQ_Beta, -b2 * w * d * I);
+      row.Add(par::Alph0t, TQ_Alpha, -a2 * (1.0f - w) * I);
+      row.Add(par::Alph1t, TQ_Alpha, a2 * (1.0f - w) * I / d);
+      row.Add(par::Beta0t, TQ_Beta, -b2 * (1.0f - w) * I);
+      row.Add(par::Beta1t, TQ_Beta, b2 * (1.0f - w) * I / d);
       break;
     }
     default: break;
@@ -362,25 +355,27 @@ void Add_Width_And_Shift_Derivatives(TOF_Row& row) {
   const float I = r.I, d = r.d, xi = r.xi, ws = r.ws;
   const float d2 = d * d, d4 = d2 * d2;
   if (!r.sigma_clamped) {
-    row.Add(S_Sig2, TQ_Variance, d4 * I);
-    row.Add(S_Sig1, TQ_Variance, d2 * I);
-    row.Add(S_Sig0, TQ_Variance, I);
-    row.Add(S_GSize, TQ_Variance, d4 * I);
-    row.Add(S_LorStr, TQ_Variance, -2.0f * (1.0f - xi) * ws * d2 * I);
-    for (int j = 1; j <= 15; ++j) row.Add(S_Strain + j - 1, TQ_Variance, r.one_xi2 * d2 * r.dstrain[j] * I);
+    row.Add(par::Sig_2, TQ_Variance, d4 * I);
+    row.Add(par::Sig_1, TQ_Variance, d2 * I);
+    row.Add(par::Sig_0, TQ_Variance, I);
+    row.Add(par::G_Size, TQ_Variance, d4 * I);
+    row.Add(par::LorStr, TQ_Variance, -2.0f * (1.0f - xi) * ws * d2 * I);
+    for (int j = 1; j <= par::Strain_Count; ++j)
+      row.Add(par::Str1 + j - 1, TQ_Variance, r.one_xi2 * d2 * r.dstrain[j] * I);
   }
   if (!r.gamma_clamped) {
-    row.Add(S_Gam2, TQ_Gamma, d2 * I);
-    row.Add(S_Gam1, TQ_Gamma, d * I);
-    row.Add(S_Gam0, TQ_Gamma, I);
-    row.Add(S_LStr, TQ_Gamma, d * I);
-    row.Add(S_LorStr, TQ_Gamma, r.hs * d * I);
+    row.Add(par::Gam_2, TQ_Gamma, d2 * I);
+    row.Add(par::Gam_1, TQ_Gamma, d * I);
+    row.Add(par::Gam_0, TQ_Gamma, I);
+    row.Add(par::LStr, TQ_Gamma, d * I);
+    row.Add(par::LorStr, TQ_Gamma, r.hs * d * I);
     // H_S = 2.35482 sqrt|W_S|.
     if (ws != 0.0f) {
       const float dhs = 2.35482f * (ws < 0.0f ? -1.0f : 1.0f) / (2.0f * std::sqrt(std::fabs(ws)));
-      for (int j = 1; j <= 15; ++j) row.Add(S_Strain + j - 1, TQ_Gamma, xi * d * dhs * r.dstrain[j] * I);
+      for (int j = 1; j <= par::Strain_Count; ++j)
+        row.Add(par::Str1 + j - 1, TQ_Gamma, xi * d * dhs * r.dstrain[j] * I);
     }
-    for (int j = 1; j <= 9; ++j) row.Add(S_Size + j - 1, TQ_Gamma, d2 * r.dsize[j] * I);
+    for (int j = 1; j <= par::Size_Count; ++j) row.Add(par::Size1 + j - 1, TQ_Gamma, d2 * r.dsize[j] * I);
   }
   if (r.sp_first > 0) {
     if (!r.sigma_clamped) {
@@ -394,10 +389,10 @@ void Add_Width_And_Shift_Derivatives(TOF_Row& row) {
     row.Add(r.sp_first + 2, TQ_Centre, I);
   }
   const bool shift_slots = r.ph.ModS == 1 || r.ph.ModS == -1 || r.ph.ModS == 2;
-  for (int j = 1; j <= 21; ++j) {
+  for (int j = 1; j <= par::Shift_Model_Count; ++j) {
     const float v = r.dshift[j];
     if (v == 0.0f) continue;
-    row.Add(shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1, TQ_Centre, v * I);
+    row.Add(shift_slots ? par::Shift1 + j - 1 : par::Shf1 + j - 1, TQ_Centre, v * I);
   }
 }
 
@@ -431,7 +426,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
 
   // Diffraction vector and metric.
   const int kv = ra.IHKL(k, n);
-  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, S_Cell);
+  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, par::Cell_A);
   const float* hv = geo.hv;
   const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
@@ -440,7 +435,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   const float d = 1.0f / std::sqrt(q);
   r.d = d;
   const float s2 = 0.25f * q;
-  r.bank = r.pat.GLB[9];  // 2 sin(theta_B)
+  r.bank = r.pat.GLB[glb::TOF_2Theta];  // 2 sin(theta_B)
   r.lambda = d * r.bank;
   const std::int64_t s = k % maxo + 1;
 
@@ -479,7 +474,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   slot.T = r.T;
   slot.d = d;
   slot.Kappa = r.nprof == 13 ? r.b1 : 0.0f;
-  slot.Scale = r.Par(S_Scale);
+  slot.Scale = r.Par(par::Scale);
   slot.Intensity = I;
 
   if (deriv) {
@@ -488,8 +483,8 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
       dv[q2] = 0.0f;
     }
     TOF_Row row{Row_Builder{&slot}, r};
-    const float scale = r.Par(S_Scale);
-    if (scale != 0.0f) row.Add(S_Scale, TQ_Intensity, I / scale);
+    const float scale = r.Par(par::Scale);
+    if (scale != 0.0f) row.Add(par::Scale, TQ_Intensity, I / scale);
     Add_Cell_Derivatives(row, geo, kv);
     if (TOF_Profile_Supported(r.nprof)) {
       Add_Instrument_Derivatives(row);

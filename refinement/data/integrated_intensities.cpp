@@ -28,6 +28,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -122,7 +123,7 @@ void Add_Observation(SX_Stats& st, const Integrated_Data_Type& d, bool vectors, 
 
 float Domain_Scale(int phase, int pattern, int c) {
   const int a = std::abs(c);
-  return PAR(phase, Scale_Factor_Slots[a > 24 ? 1 : a], pattern);
+  return PAR(phase, par::Scale_Slots[a > 24 ? 1 : a], pattern);
 }
 
 int Companion_Code(int r, int pattern) {

@@ -48,10 +48,6 @@ struct Integrated_Data_Type {
   int Companions = 0;   // reflections with a lambda/2 companion (IWW not 0)
 };
 
-// Position in the phase's parameter list of scale factor c (1..24): Scale1..Scale5 at 1..5,
-// Scale6 at 12, Scale7..Scale21 at 20..34, Scale22..Scale24 at 36..38; c = 0 is taken as 1.
-inline constexpr std::array<int, 25> Scale_Factor_Slots{1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                        26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 // Scale factor of domain code c (its magnitude; 0 and values above 24 take Scale1).
 float Domain_Scale(int phase, int pattern, int c);
 

@@ -61,16 +61,17 @@ struct Analysed_Pattern {
     const double t = Refl_Arrays.REFS(j, 2, n), d = Refl_Arrays.REFS(j, 4, n);
     double shift;
     if (pat.Uni == Uni_TOF) {
-      shift = pat.GLB[3] * d * d;
+      shift = pat.GLB[glb::Dtt2] * d * d;
     } else if (pat.Uni == Uni_Energy) {
-      shift = Quotient(pat.GLB[3], d * d);
+      shift = Quotient(pat.GLB[glb::StE2], d * d);
     } else {
       const bool ok = p >= 1 && p <= Nph;
-      const double zp = ok ? PAR(p, 95, n) : 0.0, cp = ok ? PAR(p, 96, n) : 0.0, sp = ok ? PAR(p, 97, n) : 0.0;
+      const double zp = ok ? PAR(p, par::phZero, n) : 0.0, cp = ok ? PAR(p, par::phSyCos, n) : 0.0,
+                   sp = ok ? PAR(p, par::phSySin, n) : 0.0;
       const double c = pat.Debye_Scherrer ? std::cos(t / Degrees) : std::cos(0.5 * t / Degrees);
-      shift = (pat.GLB[2] + cp) * c + zp + (pat.GLB[3] + sp) * std::sin(t / Degrees);
+      shift = (pat.GLB[glb::SyCos] + cp) * c + zp + (pat.GLB[glb::SySin] + sp) * std::sin(t / Degrees);
     }
-    return t + pat.GLB[1] + shift;
+    return t + pat.GLB[glb::Zero] + shift;
   }
 };
 

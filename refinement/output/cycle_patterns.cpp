@@ -19,6 +19,7 @@
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -67,24 +68,24 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
     Write_Units(f.List, f.Final, lf, sf, "", from, to, pat);
   };
   if (interpolated) {
-    const int last = 13 + std::min(pat.Nba, PCR_Max_Background_Points);
+    const int last = glb::Background(std::min(pat.Nba, PCR_Max_Background_Points));
     block(" => Background Parameters (linear interpolation)  ==>",
-          " => Background Parameters (linear interpolation)  ==>", 14, last, "(5X,3E15.6)", "(29X,2E15.6)");
+          " => Background Parameters (linear interpolation)  ==>", glb::Bck_0, last, "(5X,3E15.6)", "(29X,2E15.6)");
   }
   if (nba == Nba_Polynomial || nba == Nba_Debye || nba == Nba_Polynomial_9) {
-    block(" => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>", 14,
-          nba == Nba_Polynomial_9 ? 25 : 19, "(5X,3E12.5)", "(29X,2E12.5)");
+    block(" => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>", glb::Bck_0,
+          nba == Nba_Polynomial_9 ? glb::Background(12) : glb::Background(6), "(5X,3E12.5)", "(29X,2E12.5)");
     if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (rpa) {
-      Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
-      if (nba == Nba_Polynomial_9) Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
+      Results_Record("BACK ", pat, glb::Bck_0, glb::Background(6), "(A,6E12.4)");
+      if (nba == Nba_Polynomial_9) Results_Record("BACK ", pat, glb::Background(7), glb::Background(12), "(A,6E12.4)");
     }
   }
   if (nba == Nba_Debye) {
     if (f.List) {
       Write_Format_To_Unit(Listing_Unit, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "     Bc       DBc       SBc           d       Dd        Sd");
-      for (int k = 26; k <= 31; ++k) {
+      for (int k = glb::Background(13); k <= glb::Background(18); ++k) {
         Write_Format_To_Unit(Listing_Unit, "(3F10.4,2X,3F10.4)", pat.GLB[k], GLB_Shift[k], GLB_Sigma[k], pat.GLB[k + 6],
                              GLB_Shift[k + 6], GLB_Sigma[k + 6]);
       }
@@ -92,15 +93,15 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
     if (f.Final) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "      Bc        SBc            d       Sd");
-      for (int k = 26; k <= 31; ++k) {
+      for (int k = glb::Background(13); k <= glb::Background(18); ++k) {
         Write_Format_To_Unit(Summary_Unit, "(2F10.4,2X,2F10.4)", pat.GLB[k], GLB_Sigma[k], pat.GLB[k + 6],
                              GLB_Sigma[k + 6]);
       }
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
     if (rpa) {
-      Results_Record("BACQ ", pat, 26, 31, "(A,6E12.4)");
-      Results_Record("BACD ", pat, 32, 37, "(A,6E12.4)");
+      Results_Record("BACQ ", pat, glb::Background(13), glb::Background(18), "(A,6E12.4)");
+      Results_Record("BACD ", pat, glb::Background(19), glb::Background(24), "(A,6E12.4)");
     }
   }
   if (nba == Nba_Cosine_Series || nba == Nba_Chebychev) {
@@ -109,35 +110,37 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
         cosine ? " =>  Cosine Fourier Background Parameters ==>"
                : " =>  Chebychev Polynomials Background Parameters ==>",
         cosine ? " => Cosine Fourier Background Parameters ==>" : " => Chebychev Polynomials Background Parameters ==>",
-        14, cosine ? 31 : 37, "(5X,3E12.5)", "(29X,2E12.5)");
+        glb::Bck_0, cosine ? glb::Background(18) : glb::Background(24), "(5X,3E12.5)", "(29X,2E12.5)");
     if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (rpa) {
-      Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
-      Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
+      Results_Record("BACK ", pat, glb::Bck_0, glb::Background(6), "(A,6E12.4)");
+      Results_Record("BACK ", pat, glb::Background(7), glb::Background(12), "(A,6E12.4)");
     }
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0) {
-    const int last = 390 + std::min(pat.Nprof_Back, PCR_Max_Background_Profiles);
+    const int last = glb::Background_Profile_1 - 1 + std::min(pat.Nprof_Back, PCR_Max_Background_Profiles);
     const char* head = " => Additional background coefficients (linear combination of user-given profiles)";
-    block(head, head, 391, last, "(5X,3F15.6)", "(29X,2F15.6)");
-    if (rpa) Results_Record("BACK ", pat, 391, last, "(A,12E12.4)");
+    block(head, head, glb::Background_Profile_1, last, "(5X,3F15.6)", "(29X,2F15.6)");
+    if (rpa) Results_Record("BACK ", pat, glb::Background_Profile_1, last, "(A,12E12.4)");
   }
   if (nba == Nba_File) {
     if (f.List) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " => Background transforming coefficients ==>");
       const char* labels[] = {"a", "b", "c", "d"};
-      for (int k = 14; k <= 17; ++k) {
-        Write_Format_To_Unit(Listing_Unit, "(A10,3F16.6)", labels[k - 14], pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
+      for (int k = glb::Bck_0; k <= glb::Background(4); ++k) {
+        Write_Format_To_Unit(Listing_Unit, "(A10,3F16.6)", labels[k - glb::Bck_0], pat.GLB[k], GLB_Shift[k],
+                             GLB_Sigma[k]);
       }
     }
     if (f.Final) {
-      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))",
-                           " => Background transforming coefficients  ==>",
-                           "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[14], pat.GLB[15],
-                           pat.GLB[16], pat.GLB[17], GLB_Sigma[14], GLB_Sigma[15], GLB_Sigma[16], GLB_Sigma[17]);
+      Write_Format_To_Unit(
+          Summary_Unit, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))", " => Background transforming coefficients  ==>",
+          "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[glb::Bck_0], pat.GLB[glb::Background(2)],
+          pat.GLB[glb::Background(3)], pat.GLB[glb::Background(4)], GLB_Sigma[glb::Bck_0],
+          GLB_Sigma[glb::Background(2)], GLB_Sigma[glb::Background(3)], GLB_Sigma[glb::Background(4)]);
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
-    if (rpa) Results_Record("BACT ", pat, 14, 17, "(A,6E12.4)");
+    if (rpa) Results_Record("BACT ", pat, glb::Bck_0, glb::Background(4), "(A,6E12.4)");
   }
 }
 
@@ -171,13 +174,13 @@ void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     pat.GLB[k] -= GLB_Shift[k];
     pat.GLB_Code[k] *= 0.5f;
   };
-  if (pat.GLB[10] > 1.0f) {
-    previous(10);
+  if (pat.GLB[glb::P0_mabs] > 1.0f) {
+    previous(glb::P0_mabs);
     Write_Screen_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
     Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)", " ----> Warning! Microabsorption parameter P0 >1 !",
                          "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
-  for (int k = 10; k <= 12; ++k) {
+  for (int k = glb::P0_mabs; k <= glb::Tau_mabs; ++k) {
     if (pat.GLB[k] >= 0.0f) continue;
     previous(k);
     Write_Screen_Message(" Warning! Some microabsorption parameter < 0");
@@ -187,9 +190,10 @@ void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     break;
   }
   if (f.List) {
-    Write_Format_To_Unit(Listing_Unit, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10],
-                         GLB_Shift[10], GLB_Sigma[10], pat.GLB[11], GLB_Shift[11], GLB_Sigma[11], pat.GLB[12],
-                         GLB_Shift[12], GLB_Sigma[12]);
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ",
+                         pat.GLB[glb::P0_mabs], GLB_Shift[glb::P0_mabs], GLB_Sigma[glb::P0_mabs], pat.GLB[glb::Cp_mabs],
+                         GLB_Shift[glb::Cp_mabs], GLB_Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs],
+                         GLB_Shift[glb::Tau_mabs], GLB_Sigma[glb::Tau_mabs]);
   }
 }
 
@@ -251,14 +255,15 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     if (f.List) {
       Write_Format_To_Unit(Listing_Unit, "(A)", head);
-      for (int k = 41; k <= 100; ++k) {
+      for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + 60; ++k) {
         const auto v = slot(k);
         Write_Format_To_Unit(Listing_Unit, "(1(1X,3F12.5,/))", v[0], v[1], v[2]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(Summary_Unit, "(A)", head);
-      for (int k = 41; k <= 100; ++k) Write_Format_To_Unit(Summary_Unit, "(1(1X,2F12.5,/))", pat.GLB[k], GLB_Sigma[k]);
+      for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + 60; ++k)
+        Write_Format_To_Unit(Summary_Unit, "(1(1X,2F12.5,/))", pat.GLB[k], GLB_Sigma[k]);
     }
   } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
     const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
@@ -270,14 +275,15 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
       Write_Format_To_Unit(Listing_Unit, "(A)", head);
       Write_Format_To_Unit(Listing_Unit, "(A)", "    Wavelength       Flux          Shift          Sigma ");
       for (int k = 1; k <= points; ++k) {
-        const auto v = slot(40 + k);
+        const auto v = slot(glb::Laue_flux_0 + k);
         Write_Format_To_Unit(Listing_Unit, "(4F15.5)", pat.Flux_Lambda[k], v[0], v[1], v[2]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(Summary_Unit, "(A)", head);
       for (int k = 1; k <= points; ++k) {
-        Write_Format_To_Unit(Summary_Unit, "(3F15.5,/)", pat.Flux_Lambda[k], pat.GLB[40 + k], GLB_Sigma[40 + k]);
+        Write_Format_To_Unit(Summary_Unit, "(3F15.5,/)", pat.Flux_Lambda[k], pat.GLB[glb::Laue_flux_0 + k],
+                             GLB_Sigma[glb::Laue_flux_0 + k]);
       }
     }
   }
@@ -336,63 +342,70 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
       continue;
     }
     // Wavelength: a refined lambda keeps the doublet's ratio lambda2/lambda1.
-    if (Refined_Slot(pat, 9) && pat.GLB[9] > 0.0f) {
+    if (Refined_Slot(pat, glb::Lambda) && pat.GLB[glb::Lambda] > 0.0f) {
       const float ratio = pat.Lambda1 > 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
-      pat.Lambda1 = pat.GLB[9];
-      pat.Lambda2 = pat.GLB[9] * ratio;
+      pat.Lambda1 = pat.GLB[glb::Lambda];
+      pat.Lambda2 = pat.GLB[glb::Lambda] * ratio;
     }
-    if (Refined_Slot(pat, 13) && pat.GLB[13] > 0.0f) pat.Ratio[2] = pat.GLB[13];
+    if (Refined_Slot(pat, glb::Lambda_rat) && pat.GLB[glb::Lambda_rat] > 0.0f) pat.Ratio[2] = pat.GLB[glb::Lambda_rat];
     if (f.List) {
-      Write_Format_To_Unit(Listing_Unit, "(/,' => Zero-point: ',3F10.4)", pat.GLB[1], GLB_Shift[1], GLB_Sigma[1]);
-      if (Refined_Slot(pat, 9))
-        Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Shift[9],
-                             GLB_Sigma[9]);
-      if (Refined_Slot(pat, 13)) {
-        Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13],
-                             GLB_Shift[13], GLB_Sigma[13]);
+      Write_Format_To_Unit(Listing_Unit, "(/,' => Zero-point: ',3F10.4)", pat.GLB[glb::Zero], GLB_Shift[glb::Zero],
+                           GLB_Sigma[glb::Zero]);
+      if (Refined_Slot(pat, glb::Lambda))
+        Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[glb::Lambda],
+                             GLB_Shift[glb::Lambda], GLB_Sigma[glb::Lambda]);
+      if (Refined_Slot(pat, glb::Lambda_rat)) {
+        Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)",
+                             " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[glb::Lambda_rat],
+                             GLB_Shift[glb::Lambda_rat], GLB_Sigma[glb::Lambda_rat]);
       }
     }
     const bool micro = pat.MORE == 1 || pat.MORE == 3;
     if (micro) Micro_Absorption(pat, f);
     if (f.Final) {
-      Write_Format_To_Unit(Summary_Unit, "(/,' => Zero-point: ',2F10.4)", pat.GLB[1], GLB_Sigma[1]);
-      if (Refined_Slot(pat, 9))
-        Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Sigma[9]);
-      if (Refined_Slot(pat, 13))
-        Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13],
-                             GLB_Sigma[13]);
+      Write_Format_To_Unit(Summary_Unit, "(/,' => Zero-point: ',2F10.4)", pat.GLB[glb::Zero], GLB_Sigma[glb::Zero]);
+      if (Refined_Slot(pat, glb::Lambda))
+        Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[glb::Lambda],
+                             GLB_Sigma[glb::Lambda]);
+      if (Refined_Slot(pat, glb::Lambda_rat))
+        Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)",
+                             " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[glb::Lambda_rat],
+                             GLB_Sigma[glb::Lambda_rat]);
       if (micro) {
         Write_Format_To_Unit(Summary_Unit, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ",
-                             pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11], pat.GLB[12], GLB_Sigma[12]);
+                             pat.GLB[glb::P0_mabs], GLB_Sigma[glb::P0_mabs], pat.GLB[glb::Cp_mabs],
+                             GLB_Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs], GLB_Sigma[glb::Tau_mabs]);
       }
       if (PCR.Rpa > 0) {
-        Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "ZERO ", pat.GLB[1], GLB_Sigma[1]);
-        if (Refined_Slot(pat, 9)) Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "LAMB ", pat.GLB[9], GLB_Sigma[9]);
+        Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "ZERO ", pat.GLB[glb::Zero], GLB_Sigma[glb::Zero]);
+        if (Refined_Slot(pat, glb::Lambda))
+          Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "LAMB ", pat.GLB[glb::Lambda], GLB_Sigma[glb::Lambda]);
         if (micro) {
-          Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "MICR ", pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11],
-                               pat.GLB[12], GLB_Sigma[12]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "MICR ", pat.GLB[glb::P0_mabs], GLB_Sigma[glb::P0_mabs],
+                               pat.GLB[glb::Cp_mabs], GLB_Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs],
+                               GLB_Sigma[glb::Tau_mabs]);
         }
       }
     }
     // The transforming-coefficient background keeps c and d within their ranges.
     const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
     if (nba == Nba_File) {
-      if (Refined_Slot(pat, 16) && std::fabs(pat.GLB[16]) > 0.1f) {
-        pat.GLB[16] = 0.0f;
-        GLB_Sigma[16] = 0.9999f;
+      if (Refined_Slot(pat, glb::Background(3)) && std::fabs(pat.GLB[glb::Background(3)]) > 0.1f) {
+        pat.GLB[glb::Background(3)] = 0.0f;
+        GLB_Sigma[glb::Background(3)] = 0.9999f;
       }
-      if (Refined_Slot(pat, 17) && std::fabs(pat.GLB[17]) > 3.0f) {
-        pat.GLB[17] = 0.0f;
-        GLB_Sigma[17] = 0.9999f;
+      if (Refined_Slot(pat, glb::Background(4)) && std::fabs(pat.GLB[glb::Background(4)]) > 3.0f) {
+        pat.GLB[glb::Background(4)] = 0.0f;
+        GLB_Sigma[glb::Background(4)] = 0.9999f;
       }
     }
     Background_Blocks(n, pat, f);
     Instrument_Constants(n, pat, f);
-    // The working conversion constants are the base constants plus slots 2 and 3: they move
-    // with those slots' shifts.
+    // The working conversion constants are the base constants plus Dtt1 and Dtt2 (StE1, StE2):
+    // they move with those slots' shifts.
     if (pat.Uni == Uni_TOF || pat.Uni == Uni_Energy) {
-      pat.Dtt1_Total += GLB_Shift[2];
-      pat.Dtt2_Total += GLB_Shift[3];
+      pat.Dtt1_Total += GLB_Shift[glb::Dtt1];
+      pat.Dtt2_Total += GLB_Shift[glb::Dtt2];
     }
     List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[n]);
   }

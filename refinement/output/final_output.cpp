@@ -181,7 +181,7 @@ Pattern_Survey Survey_Patterns(int npatt) {
     if (Calculated(p)) s.All_Refined = false;
     if (PCR_Patterns[p].Anm == -1) s.Reference = p;
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
-    const float zero = pat.GLB[1];
+    const float zero = pat.GLB[glb::Zero];
     if (pat.Ppl >= 2 && pat.Ppl <= 4) {
       quellix::Slot_Vector<float> b(pat.NPTS, 0.0f);
       for (int i = 1; i <= pat.NPTS; ++i) b[i] = Background_Of(i, p);
@@ -311,11 +311,11 @@ void Calc_Phase_Fractions(int p, int nph, Phase_Fractions& fr) {
     const float v = PH_VOL[k][p][1];
     fr.Volume[k] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
     fr.Volume_Sigma[k] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
-    const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
+    const int scale_par = static_cast<int>(PAR_Aux(k, par::Scale, p));
     const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.size())
                               ? Refined_Params.SVALX[scale_par]
                               : 0.0f;
-    data[k] = {PAR(k, 1, p), s_sigma * s_sigma, fr.Volume[k], fr.Volume_Sigma[k] * fr.Volume_Sigma[k]};
+    data[k] = {PAR(k, par::Scale, p), s_sigma * s_sigma, fr.Volume[k], fr.Volume_Sigma[k] * fr.Volume_Sigma[k]};
   }
   Calc_Weight_Fractions(p, data, fr.F, fr.Sigma_F);
 }
@@ -413,7 +413,7 @@ void Write_Plot_Files(int p, int nph) {
     Open_Run_File(11, p);
     Stop_If_Open_Failed();
     if (prf == Prf_Eight_Columns) {
-      Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
+      Write_Pattern_8_Columns(p, vectors, total, pat.GLB[glb::Zero], imax);
     } else if (prf == Prf_Igor) {
       Write_Igor_Waves(p, total, nph, pat.NPTS);
     } else if (prf == Prf_Plotter || prf == -Prf_Plotter) {

@@ -71,7 +71,7 @@ double PL_Position(int j, int n) {
   const double t = Refl_Arrays.REFS(j, 2, n);
   const double r = 57.2958;
   const double c = pat.Debye_Scherrer ? std::cos(t / r) : std::cos(0.5 * t / r);
-  return t + pat.GLB[1] + pat.GLB[2] * c + pat.GLB[3] * std::sin(t / r);
+  return t + pat.GLB[glb::Zero] + pat.GLB[glb::SyCos] * c + pat.GLB[glb::SySin] * std::sin(t / r);
 }
 
 int Open_Output(const std::string& name) {
@@ -145,7 +145,7 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   Write_Format_To_Unit(Prf_Unit, "(A)", Plot_File_Title(n));
   Write_Format_To_Unit(Prf_Unit, "(A,F9.4)", "3111   1.0000", Z);
   Write_Format_To_Unit(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
-  Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
+  Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero], pat.GLB[2],
                        pat.GLB[3]);
   {
     const auto& counts = PCR.Phase_Pattern_Count[n];
@@ -282,7 +282,7 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
     Write_Format_To_Unit(Prf_Unit, "(A,A,I0,A,I0,/,A)", "WAVES     ", "Phase", p, ", tik", p, "BEGIN");
     for (int j = 1; j <= q; ++j) {
       if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase != p) continue;
-      Write_Format_To_Unit(Prf_Unit, "(F12.3,1X,I10)", Refl_Arrays.REFS(j, 2, n) + pat.GLB[1], -F);
+      Write_Format_To_Unit(Prf_Unit, "(F12.3,1X,I10)", Refl_Arrays.REFS(j, 2, n) + pat.GLB[glb::Zero], -F);
     }
     Write_Format_To_Unit(Prf_Unit, "(A)", "END");
   }

@@ -74,17 +74,17 @@ double Plot_Reflection_Position(int j, int n, int p) {
   if (pat.Uni == Uni_TOF) {
     if (pat.Npr == Npr_TOF_Epithermal) return t;
     const double d = refs(j, 4, n);
-    return t + pat.GLB[1] + pat.GLB[3] * d * d;
+    return t + pat.GLB[glb::Zero] + pat.GLB[glb::Dtt2] * d * d;
   }
   if (pat.Uni == Uni_Energy) {
     const double d = refs(j, 4, n);
-    return d != 0.0 ? t + pat.GLB[1] + pat.GLB[3] / (d * d) : t + pat.GLB[1];
+    return d != 0.0 ? t + pat.GLB[glb::Zero] + pat.GLB[glb::StE2] / (d * d) : t + pat.GLB[glb::Zero];
   }
-  double z = pat.GLB[1], cc = pat.GLB[2], cs = pat.GLB[3];
+  double z = pat.GLB[glb::Zero], cc = pat.GLB[glb::SyCos], cs = pat.GLB[glb::SySin];
   if (p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0) {
-    z += PAR(p, 95, n);
-    cc += PAR(p, 96, n);
-    cs += PAR(p, 97, n);
+    z += PAR(p, par::phZero, n);
+    cc += PAR(p, par::phSyCos, n);
+    cs += PAR(p, par::phSySin, n);
   }
   const double half = pat.Debye_Scherrer ? t / Degrees_Per_Radian : 0.5 * t / Degrees_Per_Radian;
   return t + z + cc * std::cos(half) + cs * std::sin(t / Degrees_Per_Radian);
@@ -132,11 +132,11 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
 
   Write_Format_To_Unit(Prf_Unit, "(A)", Plot_File_Title(n));
   if (pat.Uni == Uni_Angle) {
-    Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
-                         pat.GLB[3], 0);
+    Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero],
+                         pat.GLB[2], pat.GLB[3], 0);
   } else {
-    Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
-                         pat.GLB[3], pat.Uni);
+    Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero],
+                         pat.GLB[2], pat.GLB[3], pat.Uni);
   }
   {
     auto& values = quellix::system::detail::Value_Scratch();

@@ -72,8 +72,8 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   const auto position_2theta = [&](int j, int p) {
     const float t = ra.REFS(j, 2, n);
     const float c = pat.Debye_Scherrer ? std::cos(t / Deg) : std::cos(0.5f * t / Deg);
-    return t + pat.GLB[1] + (pat.GLB[3] + PAR(p, 97, n)) * std::sin(t / Deg) + PAR(p, 95, n) +
-           (pat.GLB[2] + PAR(p, 96, n)) * c;
+    return t + pat.GLB[glb::Zero] + (pat.GLB[glb::SySin] + PAR(p, par::phSySin, n)) * std::sin(t / Deg) +
+           PAR(p, par::phZero, n) + (pat.GLB[glb::SyCos] + PAR(p, par::phSyCos, n)) * c;
   };
   for (int p = 1; p <= nph; ++p) {
     if (PCR_Phases[p].Jbt != Jbt_Profile_Fixed_Scale) continue;
@@ -89,7 +89,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       } else if (pat.Uni == Uni_TOF) {
         const float t = ra.REFS(j, 2, n);
         const float d = ra.REFS(j, 4, n);
-        x = PCR_Phases[p].Npr[n] == Npr_TOF_Epithermal ? t : t + pat.GLB[1] + pat.GLB[3] * d * d;
+        x = PCR_Phases[p].Npr[n] == Npr_TOF_Epithermal ? t : t + pat.GLB[glb::Zero] + pat.GLB[glb::Dtt2] * d * d;
       } else {
         continue;  // an energy pattern gets no point records
       }
@@ -173,15 +173,15 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         st.Fwhm = H;
         st.Asym_On = t <= pat.AsyLim;
         Shape_Eta[p][n] = ra.GAM(r, n);
-        st.SL_Eff = ra.SL_I(r, n) + PAR(p, 41, n);
-        st.DL_Eff = ra.DL_I(r, n) + PAR(p, 42, n);
+        st.SL_Eff = ra.SL_I(r, n) + PAR(p, par::SL_asym, n);
+        st.DL_Eff = ra.DL_I(r, n) + PAR(p, par::DL_asym, n);
         float A = 1.0f;
         if (st.Asym_On && H > 0.0f) {
           float fa = 0.0f, fb = 0.0f;
           Calc_Asymmetry_Fa_Fb(delta / H, fa, fb);
           const float th = 0.5f * t / Deg;
-          A = 1.0f - (PAR(p, 14, n) * fa + PAR(p, 35, n) * fb) / std::tan(th) -
-              (PAR(p, 36, n) * fa + PAR(p, 37, n) * fb) / std::tan(2.0f * th);
+          A = 1.0f - (PAR(p, par::Asym1, n) * fa + PAR(p, par::Asym2, n) * fb) / std::tan(th) -
+              (PAR(p, par::Asym3, n) * fa + PAR(p, par::Asym4, n) * fb) / std::tan(2.0f * th);
           if (A <= 0.0f) A = 1.0e-4f;
         }
         omega = H > 0.0f ? Calc_Profile_Function(n, nprof, z2, xr) : 0.0f;
@@ -189,13 +189,13 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       } else {
         const float d = ra.REFS(r, 4, n);
         float delta = xi - ra.REFS(r, 2, n);
-        if (nprof != 10) delta -= pat.GLB[1] + IRF[n].Zero_i + pat.GLB[3] * d * d;
+        if (nprof != 10) delta -= pat.GLB[glb::Zero] + IRF[n].Zero_i + pat.GLB[glb::Dtt2] * d * d;
         // Profiles the time-of-flight sums do not know give no contribution.
         if (nprof == 9 || nprof == 10 || nprof == 13) omega = TOF_Peak_Value(n, r, delta);
         v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);
       }
       if (static_cast<int>(b.size()) < maxo) b.push_back(v);
-      s += PAR(p, 1, n) * v * ra.FF(r, n);
+      s += PAR(p, par::Scale, n) * v * ra.FF(r, n);
     }
     const int c = static_cast<int>(b.size());
     if (c == 0) nref1 = last_nref2 + 1;

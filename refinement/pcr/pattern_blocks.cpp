@@ -62,20 +62,20 @@ bool Block_Present() {
 bool Read_Instrument_Block(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   // 2.1 Zero line.
-  if (!Read_Data_Line("ffffffffi", p.GLB[1], p.GLB_Code[1], p.GLB[2], p.GLB_Code[2], p.GLB[3], p.GLB_Code[3], p.GLB[9],
-                      p.GLB_Code[9], p.MORE)) {
+  if (!Read_Data_Line("ffffffffi", p.GLB[glb::Zero], p.GLB_Code[glb::Zero], p.GLB[glb::SyCos], p.GLB_Code[glb::SyCos],
+                      p.GLB[glb::SySin], p.GLB_Code[glb::SySin], p.GLB[glb::Lambda], p.GLB_Code[glb::Lambda], p.MORE)) {
     return false;
   }
-  Apply_Keyword(p, "zero", {1});
-  Apply_Keyword(p, "sycos", {2});
-  Apply_Keyword(p, "dtt1", {2});
-  Apply_Keyword(p, "sysin", {3});
-  Apply_Keyword(p, "dtt2", {3});
-  Apply_Fix_Keyword(p, "zero", {1});
-  Apply_Fix_Keyword(p, "sycos", {2});
-  Apply_Fix_Keyword(p, "dtt1", {2});
-  Apply_Fix_Keyword(p, "sysin", {3});
-  Apply_Fix_Keyword(p, "dtt2", {3});
+  Apply_Keyword(p, "zero", {glb::Zero});
+  Apply_Keyword(p, "sycos", {glb::SyCos});
+  Apply_Keyword(p, "dtt1", {glb::Dtt1});
+  Apply_Keyword(p, "sysin", {glb::SySin});
+  Apply_Keyword(p, "dtt2", {glb::Dtt2});
+  Apply_Fix_Keyword(p, "zero", {glb::Zero});
+  Apply_Fix_Keyword(p, "sycos", {glb::SyCos});
+  Apply_Fix_Keyword(p, "dtt1", {glb::Dtt1});
+  Apply_Fix_Keyword(p, "sysin", {glb::SySin});
+  Apply_Fix_Keyword(p, "dtt2", {glb::Dtt2});
 
   // 2.2 Time-of-flight and energy-dispersive constants: the resolution file's values plus the
   // refined shifts of the control file.
@@ -84,54 +84,58 @@ bool Read_Instrument_Block(int n) {
     static const IRF_Type none{};
     const IRF_Type& irf = p.Res != 0 ? IRF[n] : none;
     const float irf_dtt1 = irf.Dtt1_i, irf_dtt2 = irf.Dtt2_i, irf_dtt1t = irf.Dtt1t_i, irf_dtt2t = irf.Dtt2t_i;
-    p.Dtt1_Total = p.GLB[2] + irf_dtt1;
-    p.Dtt2_Total = p.GLB[3] + irf_dtt2;
-    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.GLB[9] = irf.TwoThetaBank;
-    const float v = p.GLB[9];
+    p.Dtt1_Total = p.GLB[glb::Dtt1] + irf_dtt1;
+    p.Dtt2_Total = p.GLB[glb::Dtt2] + irf_dtt2;
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.GLB[glb::TOF_2Theta] = irf.TwoThetaBank;
+    const float v = p.GLB[glb::TOF_2Theta];
     if (v > 2.0f) {
       // An angle in degrees: the constant stored is 2 sin(theta).
       p.TwoThetaBank = v;
-      p.GLB[9] = 2.0f * quellix::math::Sin_Deg(v / 2.0f);
+      p.GLB[glb::TOF_2Theta] = 2.0f * quellix::math::Sin_Deg(v / 2.0f);
     } else {
       p.TwoThetaBank = 2.0f * quellix::math::Arcsin_Deg(v / 2.0f);
     }
-    p.GLB_Code[9] = 0.0f;
-    if (p.Uni == Uni_Energy && p.Res == 0 && p.Dtt1_Total <= 1.0e-6f && p.GLB[9] >= 0.001f) {
+    p.GLB_Code[glb::TOF_2Theta] = 0.0f;
+    if (p.Uni == Uni_Energy && p.Res == 0 && p.Dtt1_Total <= 1.0e-6f && p.GLB[glb::TOF_2Theta] >= 0.001f) {
       // E(keV) d(A) = 12.398419 / (2 sin theta): the energy constant of the bank.
-      p.GLB[2] = 12.398419f / p.GLB[9];
-      p.Dtt1_Total = p.GLB[2];
+      p.GLB[glb::StE1] = 12.398419f / p.GLB[glb::TOF_2Theta];
+      p.Dtt1_Total = p.GLB[glb::StE1];
     }
     if (p.Npr == Npr_TOF_Epithermal) {
-      if (!Read_Data_Line("fffff", p.GLB[4], p.GLB[5], p.GLB[6], p.GLB[7], p.GLB[8])) return false;
-      if (!Read_Data_Line("fffff", p.GLB_Code[4], p.GLB_Code[5], p.GLB_Code[6], p.GLB_Code[7], p.GLB_Code[8]))
+      if (!Read_Data_Line("fffff", p.GLB[glb::Zerot], p.GLB[glb::Dtt1t], p.GLB[glb::Dtt2t], p.GLB[glb::x_cross],
+                          p.GLB[glb::Width]))
         return false;
-      Apply_Keyword(p, "Zt", {4});
-      Apply_Keyword(p, "dtt1t", {5});
-      Apply_Keyword(p, "dtt2t", {6});
-      Apply_Keyword(p, "xcross", {7});
-      Apply_Keyword(p, "width", {8});
-      Apply_Fix_Keyword(p, "Zt", {4});
-      Apply_Fix_Keyword(p, "dtt1t", {5});
-      Apply_Fix_Keyword(p, "dtt2t", {6});
-      Apply_Fix_Keyword(p, "xcross", {7});
-      Apply_Fix_Keyword(p, "width", {8});
-      p.Dtt1t_Total = p.GLB[5] + irf_dtt1t;
-      p.Dtt2t_Total = p.GLB[6] + irf_dtt2t;
+      if (!Read_Data_Line("fffff", p.GLB_Code[glb::Zerot], p.GLB_Code[glb::Dtt1t], p.GLB_Code[glb::Dtt2t],
+                          p.GLB_Code[glb::x_cross], p.GLB_Code[glb::Width]))
+        return false;
+      Apply_Keyword(p, "Zt", {glb::Zerot});
+      Apply_Keyword(p, "dtt1t", {glb::Dtt1t});
+      Apply_Keyword(p, "dtt2t", {glb::Dtt2t});
+      Apply_Keyword(p, "xcross", {glb::x_cross});
+      Apply_Keyword(p, "width", {glb::Width});
+      Apply_Fix_Keyword(p, "Zt", {glb::Zerot});
+      Apply_Fix_Keyword(p, "dtt1t", {glb::Dtt1t});
+      Apply_Fix_Keyword(p, "dtt2t", {glb::Dtt2t});
+      Apply_Fix_Keyword(p, "xcross", {glb::x_cross});
+      Apply_Fix_Keyword(p, "width", {glb::Width});
+      p.Dtt1t_Total = p.GLB[glb::Dtt1t] + irf_dtt1t;
+      p.Dtt2t_Total = p.GLB[glb::Dtt2t] + irf_dtt2t;
     }
   }
 
   // 2.3 Micro-absorption.
   if (p.MORE == 1 || p.MORE == 3) {
-    if (!Read_Data_Line("ffffff", p.GLB[10], p.GLB_Code[10], p.GLB[11], p.GLB_Code[11], p.GLB[12], p.GLB_Code[12])) {
+    if (!Read_Data_Line("ffffff", p.GLB[glb::P0_mabs], p.GLB_Code[glb::P0_mabs], p.GLB[glb::Cp_mabs],
+                        p.GLB_Code[glb::Cp_mabs], p.GLB[glb::Tau_mabs], p.GLB_Code[glb::Tau_mabs])) {
       return false;
     }
-    Apply_Keyword(p, "P0", {10});
-    Apply_Keyword(p, "Cp", {11});
-    Apply_Keyword(p, "Tau", {12});
-    Apply_Fix_Keyword(p, "Microabs", {10, 11, 12});
-    Apply_Fix_Keyword(p, "P0", {10});
-    Apply_Fix_Keyword(p, "Cp", {11});
-    Apply_Fix_Keyword(p, "Tau", {12});
+    Apply_Keyword(p, "P0", {glb::P0_mabs});
+    Apply_Keyword(p, "Cp", {glb::Cp_mabs});
+    Apply_Keyword(p, "Tau", {glb::Tau_mabs});
+    Apply_Fix_Keyword(p, "Microabs", {glb::P0_mabs, glb::Cp_mabs, glb::Tau_mabs});
+    Apply_Fix_Keyword(p, "P0", {glb::P0_mabs});
+    Apply_Fix_Keyword(p, "Cp", {glb::Cp_mabs});
+    Apply_Fix_Keyword(p, "Tau", {glb::Tau_mabs});
   }
 
   // 2.4, 2.5 Background profiles read from files.
@@ -147,13 +151,13 @@ bool Read_Instrument_Block(int n) {
       return false;
     }
     p.Nprof_Back = count;
-    for (int j = 0; j < count; ++j) p.GLB[391 + j] = c[j];
+    for (int j = 0; j < count; ++j) p.GLB[glb::Background_Profile_1 + j] = c[j];
     float k[10] = {};
     if (!Read_Data_Line("ffffffffff", k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9])) return false;
-    for (int j = 0; j < count; ++j) p.GLB_Code[391 + j] = k[j];
+    for (int j = 0; j < count; ++j) p.GLB_Code[glb::Background_Profile_1 + j] = k[j];
     for (int j = 0; j < count; ++j) {
-      if (p.Has_Vary && Has_Keyword(p.Vary_Line, "add_back")) Vary_Code(p.GLB_Code[391 + j]);
-      if (p.Has_Fix && Has_Keyword(p.Fix_Line, "add_back")) p.GLB_Code[391 + j] = 0.0f;
+      if (p.Has_Vary && Has_Keyword(p.Vary_Line, "add_back")) Vary_Code(p.GLB_Code[glb::Background_Profile_1 + j]);
+      if (p.Has_Fix && Has_Keyword(p.Fix_Line, "add_back")) p.GLB_Code[glb::Background_Profile_1 + j] = 0.0f;
     }
     std::string line;
     if (Read_Raw_Line(line)) {
@@ -177,17 +181,20 @@ bool Read_Instrument_Block(int n) {
   bool polynomial_like = true;
   switch (N) {
     case 0:
-      if (!Read_Block(p, 14)) return false;
+      if (!Read_Block(p, glb::Bck_0)) return false;
       break;
     case -1:
-      if (!Read_Block(p, 14) || !Read_Block(p, 26)) return false;
-      if (!Read_Data_Line("ffffff", p.GLB[32], p.GLB[33], p.GLB[34], p.GLB[35], p.GLB[36], p.GLB[37])) return false;
+      if (!Read_Block(p, glb::Bck_0) || !Read_Block(p, glb::Background(13))) return false;
+      if (!Read_Data_Line("ffffff", p.GLB[glb::Background(19)], p.GLB[glb::Background(20)], p.GLB[glb::Background(21)],
+                          p.GLB[glb::Background(22)], p.GLB[glb::Background(23)], p.GLB[glb::Background(24)]))
+        return false;
       // The Debye-like terms divide by these values: a zero would be no term at all.
-      for (int s = 32; s <= 37; ++s) {
+      for (int s = glb::Background(19); s <= glb::Background(24); ++s) {
         if (p.GLB[s] < 1.0e-5f) p.GLB[s] = 1.0f;
       }
-      if (!Read_Data_Line("ffffff", p.GLB_Code[32], p.GLB_Code[33], p.GLB_Code[34], p.GLB_Code[35], p.GLB_Code[36],
-                          p.GLB_Code[37])) {
+      if (!Read_Data_Line("ffffff", p.GLB_Code[glb::Background(19)], p.GLB_Code[glb::Background(20)],
+                          p.GLB_Code[glb::Background(21)], p.GLB_Code[glb::Background(22)],
+                          p.GLB_Code[glb::Background(23)], p.GLB_Code[glb::Background(24)])) {
         return false;
       }
       break;
@@ -196,26 +203,31 @@ bool Read_Instrument_Block(int n) {
       polynomial_like = false;
       break;
     case -3:
-      if (!Read_Block(p, 14) || !Read_Block(p, 20)) return false;
+      if (!Read_Block(p, glb::Bck_0) || !Read_Block(p, glb::Background(7))) return false;
       break;
     case -4:
-      if (!Read_Block(p, 14) || !Read_Block(p, 20)) return false;
-      if (Block_Present() && !Read_Block(p, 26)) return false;
+      if (!Read_Block(p, glb::Bck_0) || !Read_Block(p, glb::Background(7))) return false;
+      if (Block_Present() && !Read_Block(p, glb::Background(13))) return false;
       break;
     case -5:
-      if (!Read_Block(p, 14) || !Read_Block(p, 20)) return false;
+      if (!Read_Block(p, glb::Bck_0) || !Read_Block(p, glb::Background(7))) return false;
       if (Block_Present()) {
-        if (!Read_Block(p, 26)) return false;
-        if (Block_Present() && !Read_Block(p, 32)) return false;
+        if (!Read_Block(p, glb::Background(13))) return false;
+        if (Block_Present() && !Read_Block(p, glb::Background(19))) return false;
       }
       break;
     case 1:
-      p.GLB[14] = 1.0f;
-      p.GLB[15] = p.GLB[16] = p.GLB[17] = 0.0f;
-      p.GLB_Code[14] = p.GLB_Code[15] = p.GLB_Code[16] = p.GLB_Code[17] = 0.0f;
-      if (!Read_Data_Line("ffff", p.GLB[14], p.GLB[15], p.GLB[16], p.GLB[17])) return false;
-      if (!Read_Data_Line("ffff", p.GLB_Code[14], p.GLB_Code[15], p.GLB_Code[16], p.GLB_Code[17])) return false;
-      if (p.GLB[14] < 1.0e-10f) p.GLB[14] = 1.0f;
+      p.GLB[glb::Background(1)] = 1.0f;
+      p.GLB[glb::Background(2)] = p.GLB[glb::Background(3)] = p.GLB[glb::Background(4)] = 0.0f;
+      p.GLB_Code[glb::Background(1)] = p.GLB_Code[glb::Background(2)] = p.GLB_Code[glb::Background(3)] =
+          p.GLB_Code[glb::Background(4)] = 0.0f;
+      if (!Read_Data_Line("ffff", p.GLB[glb::Background(1)], p.GLB[glb::Background(2)], p.GLB[glb::Background(3)],
+                          p.GLB[glb::Background(4)]))
+        return false;
+      if (!Read_Data_Line("ffff", p.GLB_Code[glb::Background(1)], p.GLB_Code[glb::Background(2)],
+                          p.GLB_Code[glb::Background(3)], p.GLB_Code[glb::Background(4)]))
+        return false;
+      if (p.GLB[glb::Background(1)] < 1.0e-10f) p.GLB[glb::Background(1)] = 1.0f;
       polynomial_like = false;
       break;
     default: polynomial_like = false; break;
@@ -224,12 +236,12 @@ bool Read_Instrument_Block(int n) {
     const int last_slot = PCR_Max_Global_Parameters;
     if (p.Has_Vary) {
       if (std::optional<int> count = Keyword_Count(p.Vary_Line, "back_")) {
-        for (int s = 14; s <= 13 + *count && s <= last_slot; ++s) Vary_Code(p.GLB_Code[s]);
+        for (int s = glb::Bck_0; s < glb::Bck_0 + *count && s <= last_slot; ++s) Vary_Code(p.GLB_Code[s]);
       }
     }
     if (p.Has_Fix) {
       if (std::optional<int> count = Keyword_Count(p.Fix_Line, "back_")) {
-        for (int s = 14; s <= 13 + *count && s <= last_slot; ++s) p.GLB_Code[s] = 0.0f;
+        for (int s = glb::Bck_0; s < glb::Bck_0 + *count && s <= last_slot; ++s) p.GLB_Code[s] = 0.0f;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/parameter_slots.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 #include "system/one_based.h"

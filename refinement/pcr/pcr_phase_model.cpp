@@ -210,12 +210,16 @@ void Reset_Phase_Tables_Block() {
     Fill(ph.Hkl_File, std::string());
     ph.Magnetic.Mag_Group_Text.Resize(0);
   }
-  // A starting profile for the first phase in the first pattern: scale, U, V, W and X.
-  PAR(1, 1, 1) = 0.001f;
-  PAR(1, 3, 1) = 0.004133f;
-  PAR(1, 4, 1) = -0.007618f;
-  PAR(1, 5, 1) = 0.006255f;
-  PAR(1, 15, 1) = 0.018961f;
+  Set_Starting_Profile();
+}
+
+void Set_Starting_Profile() {
+  PCR_Phase_Type& first = PCR_Phases[1];
+  first.PAR(par::Scale, 1) = 0.001f;
+  first.PAR(par::U, 1) = 0.004133f;
+  first.PAR(par::V, 1) = -0.007618f;
+  first.PAR(par::W, 1) = 0.006255f;
+  first.PAR(par::X, 1) = 0.018961f;
 }
 
 void Reset_Phase_Last_Block() {

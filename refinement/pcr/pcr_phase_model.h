@@ -24,6 +24,7 @@
 #include "math/small_types.h"
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
+#include "base/parameter_slots.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
@@ -469,6 +470,8 @@ void Reset_Phase_Extras_Block();
 // The atom table and the parameter tables PAR, PAR_Code, PAR_Aux (with the starting profile of
 // phase 1 in pattern 1) and the large text tables of the phases.
 void Reset_Phase_Tables_Block();
+// The starting profile of the first phase in the first pattern: scale, U, V, W and X.
+void Set_Starting_Profile();
 // The work cell, the reciprocal coefficients and the constrained cells of every phase.
 void Reset_Phase_Last_Block();
 void Reset_Phase_Model();

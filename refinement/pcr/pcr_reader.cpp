@@ -664,8 +664,8 @@ bool Read_Wavelength_Lines() {
         if (p.Wdt < 3.0f) p.Wdt = 3.0f;
         Read_Vary_Fix_Lines(u);
         if (p.Has_Vary && Has_Keyword(p.Vary_Line, "ratio")) {
-          p.GLB[13] = p.Ratio[2];
-          p.GLB_Code[13] = 1.0f;
+          p.GLB[glb::Lambda_rat] = p.Ratio[2];
+          p.GLB_Code[glb::Lambda_rat] = 1.0f;
         }
       }
       if (Failed()) return false;
@@ -752,8 +752,9 @@ bool Read_Background_And_Excluded_Regions() {
       if (p.Int) continue;
       if (p.Nba >= 2 && !p.Bkg_Special_Form && (p.Nba_Sign == 1 || (p.Nba >= 6 && p.Nba_Sign == -1))) {
         for (int k = 1; k <= p.Nba; ++k) {
-          if (!Read_Data_Line("fff", p.Bkg_Pos[k], p.GLB[13 + k], p.GLB_Code[13 + k])) return false;
-          if (std::abs(p.GLB_Code[13 + k]) > 0.5f) p.Bkg_Refined = true;
+          if (!Read_Data_Line("fff", p.Bkg_Pos[k], p.GLB[glb::Background(k)], p.GLB_Code[glb::Background(k)]))
+            return false;
+          if (std::abs(p.GLB_Code[glb::Background(k)]) > 0.5f) p.Bkg_Refined = true;
         }
       }
       for (int m = 1; m <= p.Nex; ++m) {
@@ -764,12 +765,12 @@ bool Read_Background_And_Excluded_Regions() {
           bool excluded = false;
           for (int m = 1; m <= p.Nex; ++m)
             excluded = excluded || (p.Excl_Low[m] <= p.Bkg_Pos[k] && p.Bkg_Pos[k] <= p.Excl_High[m]);
-          if (!excluded && std::abs(p.GLB_Code[13 + k]) < 0.05f) p.GLB_Code[13 + k] = 1.0f;
+          if (!excluded && std::abs(p.GLB_Code[glb::Background(k)]) < 0.05f) p.GLB_Code[glb::Background(k)] = 1.0f;
         }
         p.Bkg_Refined = true;
       }
       if (p.Has_Fix && Has_Keyword(p.Fix_Line, "backgd")) {
-        for (int k = 1; k <= p.Nba; ++k) p.GLB_Code[13 + k] = 0.0f;
+        for (int k = 1; k <= p.Nba; ++k) p.GLB_Code[glb::Background(k)] = 0.0f;
         p.Bkg_Refined = false;
       }
     }

@@ -232,7 +232,7 @@ void Write_Laue_Block(int n) {
     Line("! Histogram coefficients for interpolating the incident spectrum ");
     Line("!    Wavelength         Flux             Code");
     for (int j = 1; j <= std::min(p.Inc_Spect, PCR_Max_Flux_Points); ++j)
-      Put("(2F15.5,F15.2)", p.Flux_Lambda[j], p.GLB[40 + j], p.GLB_Code[40 + j]);
+      Put("(2F15.5,F15.2)", p.Flux_Lambda[j], p.GLB[glb::Laue_flux_0 + j], p.GLB_Code[glb::Laue_flux_0 + j]);
   }
   if (p.Abs_Model == 1) {
     Line("!");
@@ -302,7 +302,8 @@ void Write_Background_Points() {
     if (nba <= -6 || nba >= 2) {
       // Spline points carry their codes too: the reader takes three numbers for every point.
       Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", n);
-      for (int j = 1; j <= p.Nba; ++j) Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[j], p.GLB[13 + j], p.GLB_Code[13 + j]);
+      for (int j = 1; j <= p.Nba; ++j)
+        Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[j], p.GLB[glb::Background(j)], p.GLB_Code[glb::Background(j)]);
       Line("! ");
     }
     if (p.Nex > 0) {
@@ -620,9 +621,9 @@ void Refresh_Cell_Parameter_Limits() {
         const int n = rp.ILI[t];
         if (n < 1) continue;
         for (int s = 1; s <= 6; ++s) {
-          const float code = f.PAR_Code(5 + s, p);
-          const int number =
-              Codes_Decoded ? static_cast<int>(f.PAR_Aux(5 + s, p)) : static_cast<int>(std::fabs(code) / 10.0f);
+          const float code = f.PAR_Code(par::Cell_A - 1 + s, p);
+          const int number = Codes_Decoded ? static_cast<int>(f.PAR_Aux(par::Cell_A - 1 + s, p))
+                                           : static_cast<int>(std::fabs(code) / 10.0f);
           if (number == n) {
             rp.VLIM1[n] = f.Cell_Limit_Low[s];
             rp.VLIM2[n] = f.Cell_Limit_High[s];

@@ -12,6 +12,7 @@
 #include "pcr/pcr_writer_lines.h"
 #include "strings/fixed_text.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale::pcr_writer {
 
@@ -31,10 +32,6 @@ std::vector<float> Run(const PCR_Phase_Type& f, int p, int first, int n, bool co
   return v;
 }
 
-// The scale slots of the integrated form in their order: Sc1 .. Sc24.
-constexpr int Scale_Slots[25] = {0,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-
 void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   Line("!  Scale Factor + Domain Fractions ");
   const int n = f.N_Domains;
@@ -43,11 +40,11 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   quellix::Slot_Vector<float> fr(n);
   float sum = 0.0f;
   for (int i = 1; i < n; ++i) {
-    fr[i] = f.PAR(Scale_Slots[i + 1], p);
+    fr[i] = f.PAR(par::Scale_Slots[i + 1], p);
     sum += fr[i];
   }
   fr[n] = 1.0f - sum;
-  auto fraction_code = [&](int i) { return f.PAR_Code(Scale_Slots[i + 1], p); };
+  auto fraction_code = [&](int i) { return f.PAR_Code(par::Scale_Slots[i + 1], p); };
   auto header = [&](int from, int to) {
     std::string h = from == 1 ? "!    Scale   " : "!";
     for (int i = from; i <= to; ++i)
@@ -67,10 +64,10 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   // Group 1: the scale with Dom1 .. Dom5 (or all of up to six).
   const int last1 = n <= 6 ? n : 5;
   header(1, last1);
-  std::vector<float> c1 = {f.PAR_Code(1, p)};
+  std::vector<float> c1 = {f.PAR_Code(par::Scale, p)};
   for (float c : codes(1, last1)) c1.push_back(c);
   if (last1 == n) c1.pop_back();  // the last fraction has no code
-  Put("(1X,E12.4,6F12.6)", f.PAR(1, p), values(1, last1));
+  Put("(1X,E12.4,6F12.6)", f.PAR(par::Scale, p), values(1, last1));
   Put("(1X,6F12.2)", c1);
   // Later groups of six; the last group takes up to seven (the computed fraction last).
   for (int from = last1 + 1; from <= n;) {
@@ -447,11 +444,18 @@ void Write_Phase_Pattern_Block(int ph, int p) {
   } else if (!tof) {
     if (npr == Npr_TCH) {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-      Put("(8F9.5,/,8F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, false),
-          Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, true));
+      Put("(8F9.5,/,8F9.2)",
+          Slots(f, p,
+                {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym},
+                false),
+          Slots(f, p,
+                {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym},
+                true));
     } else {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-      Put("(6F9.5,/,6F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37}, false), Slots(f, p, {12, 13, 14, 35, 36, 37}, true));
+      Put("(6F9.5,/,6F9.2)",
+          Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, false),
+          Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, true));
     }
   } else {
     Line(npr == Npr_TOF_Ikeda_Carpenter ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
@@ -463,7 +467,9 @@ void Write_Phase_Pattern_Block(int ph, int p) {
         Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0_i + v(14), irf.Beta0_i + v(35), irf.Alpha1_i + v(36),
             irf.Beta1_i + v(37), " <- Only shifts are refined");
     }
-    Put("(6F12.6,/,6F12.2)", Slots(f, p, {12, 13, 14, 35, 36, 37}, false), Slots(f, p, {12, 13, 14, 35, 36, 37}, true));
+    Put("(6F12.6,/,6F12.2)",
+        Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, false),
+        Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, true));
     if (npr == Npr_TOF_Epithermal) {
       Line("!     alph0t      beta0t      alph1t      beta1t");
       if (pat.Res != 0)
@@ -538,7 +544,7 @@ void Write_Microstructure_Lines(int ph, int p) {
       for (int i = 1; i <= -Z; ++i)
         Put("(3I3,4X,5F7.2,F12.5,F10.3)", f.Hkl_Cond(1, i), f.Hkl_Cond(2, i), f.Hkl_Cond(3, i), f.SelSize_Coeff(1, i),
             f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
-            f.PAR(50 + i, p), f.PAR_Code(50 + i, p));
+            f.PAR(par::Size1 - 1 + i, p), f.PAR_Code(par::Size1 - 1 + i, p));
     } else if (std::abs(Z) > 14 && Z != 30) {
       // A harmonic table for every model beyond 14 in size: the reader takes six and, for the
       // classes with more, three more coefficients.
@@ -588,7 +594,7 @@ void Write_Microstructure_Lines(int ph, int p) {
   // The reader takes the Lorentzian strain only with a strain model.
   if (M != 0 && f.Npr[p] >= 7) {
     Line("!  Lorentzian strain coeff.+ code ");
-    Put("(2F14.5)", f.PAR(33, p), f.PAR_Code(33, p));
+    Put("(2F14.5)", f.PAR(par::LorStr, p), f.PAR_Code(par::LorStr, p));
   }
 }
 
@@ -597,7 +603,8 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
   if (f.Furth != 0 && std::abs(f.Jbt) == Jbt_Rigid_Bodies) {
     Line("! TLS parameters: ");
     for (int i = 1; i <= f.Furth; ++i)
-      Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[i], 14), f.PAR(97 + i, p), f.PAR_Code(97 + i, p));
+      Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[i], 14), f.PAR(Default_PAR_Last_Used + i, p),
+          f.PAR_Code(Default_PAR_Last_Used + i, p));
   }
   const int n = f.Nsp_Ref[p];
   if (n <= 0 || Sp_Ref_Hkl.values.empty()) return;
@@ -632,7 +639,7 @@ void Write_Phase_Closing_Lines(int ph) {
   if (m.Chiral_Flag) {
     for (int p = 1; p <= PCR.NPATT; ++p) {
       Line("! Chiral fraction + code");
-      Put("(2F14.5)", f.PAR(39, p), f.PAR_Code(39, p));
+      Put("(2F14.5)", f.PAR(par::Chir_frac, p), f.PAR_Code(par::Chir_frac, p));
     }
   }
   if (f.Dis != 0) {

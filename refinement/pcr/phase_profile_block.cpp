@@ -166,9 +166,9 @@ void Check_Cell_Against_Reflection_File(int ph, int p) {
   float c[6] = {};
   if (sys::Read_List(values, c[0], c[1], c[2], c[3], c[4], c[5]) != 0) return;
   float difference = 0.0f;
-  for (int k = 0; k < 6; ++k) difference += std::fabs(c[k] - f.PAR(6 + k, p));
+  for (int k = 0; k < 6; ++k) difference += std::fabs(c[k] - f.PAR(par::Cell_A + k, p));
   if (difference > 4.0f)
-    for (int k = 0; k < 6; ++k) f.PAR(6 + k, p) = c[k];
+    for (int k = 0; k < 6; ++k) f.PAR(par::Cell_A + k, p) = c[k];
 }
 
 // The codes a keyword of the pattern's VARY line frees and of its FIX line fixes.
@@ -204,18 +204,20 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const std::size_t q = p;
   const int npr = f.Npr[q];
-  auto& par = f.PAR;
+  auto& value = f.PAR;
   auto& code = f.PAR_Code;
 
-  if (!Read_Data_Line("ffffff", par(6, p), par(7, p), par(8, p), par(9, p), par(10, p), par(11, p))) return false;
+  if (!Read_Data_Line("ffffff", value(par::Cell_A, p), value(par::Cell_B, p), value(par::Cell_C, p),
+                      value(par::Cell_D, p), value(par::Cell_E, p), value(par::Cell_F, p)))
+    return false;
   // Edges are lengths and angles those of a cell: anything else makes no metric.
-  for (int k = 6; k <= 11; ++k) {
-    const float v = par(k, p);
-    if (k <= 8 ? v > 0.0f && v < 1.0e6f : v > 0.0f && v < 180.0f) continue;
+  for (int k = par::Cell_A; k <= par::Cell_F; ++k) {
+    const float v = value(k, p);
+    if (k <= par::Cell_C ? v > 0.0f && v < 1.0e6f : v > 0.0f && v < 180.0f) continue;
     Set_PCR_Error_At(100, qs::FindFMT_Line_Number,
                      {" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
-                          (k <= 8 ? " (an edge is not between 0 and 1e6 angstroms)"
-                                  : " (an angle is not between 0 and 180 degrees)"),
+                          (k <= par::Cell_C ? " (an edge is not between 0 and 1e6 angstroms)"
+                                            : " (an angle is not between 0 and 180 degrees)"),
                       std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
@@ -226,33 +228,40 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
   }
   if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale && !f.Hkl_File[q].empty())
     Check_Cell_Against_Reflection_File(ph, p);
-  if (!Read_Data_Line("ffffff", code(6, p), code(7, p), code(8, p), code(9, p), code(10, p), code(11, p))) return false;
+  if (!Read_Data_Line("ffffff", code(par::Cell_A, p), code(par::Cell_B, p), code(par::Cell_C, p), code(par::Cell_D, p),
+                      code(par::Cell_E, p), code(par::Cell_F, p)))
+    return false;
   Apply_Keywords(ph, p);
 
   if (scale_form) {
-    Zero_Slots(f, p, {6, 7, 8, 9, 10, 11}, false);
+    Zero_Slots(f, p, {par::Cell_A, par::Cell_B, par::Cell_C, par::Cell_D, par::Cell_E, par::Cell_F}, false);
     if (!Read_Slot_Run(f, p, 35, 5)) return false;
   } else {
     if (npr == Npr_TCH) {
-      if (!Read_Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
-      if (pat.Uni == Uni_TOF) Zero_Slots(f, p, {14, 35, 36, 37, 41, 42});
+      if (!Read_Slots(
+              f, p,
+              {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym}))
+        return false;
+      if (pat.Uni == Uni_TOF)
+        Zero_Slots(f, p, {par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym});
     } else {
-      if (!Read_Slots(f, p, {12, 13, 14, 35, 36, 37})) return false;
+      if (!Read_Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4})) return false;
     }
     if (pat.Uni == Uni_TOF && npr == Npr_TOF_Epithermal) {
       std::vector<sys::Format_Target> targets;
-      for (int k = 60; k <= 63; ++k) targets.emplace_back(par(k, p));
+      for (int k = par::Alph0t; k <= par::Beta1t; ++k) targets.emplace_back(value(k, p));
       if (!Read_Data_Line("ffffff", targets)) return false;
       targets.clear();
-      for (int k = 60; k <= 63; ++k) targets.emplace_back(code(k, p));
+      for (int k = par::Alph0t; k <= par::Beta1t; ++k) targets.emplace_back(code(k, p));
       if (!Read_Data_Line("ffffff", targets)) return false;
     }
-    if (f.Ph_Shift[q] != 0 && !Read_Slot_Run(f, p, 95, 3)) return false;
+    if (f.Ph_Shift[q] != 0 && !Read_Slot_Run(f, p, par::phZero, 3)) return false;
     if (pat.Nor == Nor_Exponential) {
       // Without a model a fixed Pref1 of 1 (no texture) means none: 0. Any other value is kept.
-      if (std::fabs(par(12, p) - 1.0f) < 1.0e-5f && std::fabs(code(12, p)) < 1.0e-4f) par(12, p) = 0.0f;
+      if (std::fabs(value(par::Pref1, p) - 1.0f) < 1.0e-5f && std::fabs(code(par::Pref1, p)) < 1.0e-4f)
+        value(par::Pref1, p) = 0.0f;
     } else if (pat.Nor == Nor_March_Dollase) {
-      if (par(12, p) < 1.0e-5f) par(12, p) = 1.0f;
+      if (value(par::Pref1, p) < 1.0e-5f) value(par::Pref1, p) = 1.0f;
     } else if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
       if (!Read_Data_Line("ii", f.naxes[q], f.N_Int_steps[q])) return false;
       if (f.N_Int_steps[q] == 0 && pat.Nor == Nor_Multi_Axial_Wright) f.N_Int_steps[q] = 20;
@@ -262,17 +271,17 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
       }
       for (int i = 1; i <= f.naxes[q]; ++i) {
         auto& h = f.Pref_hkl(i, p);
-        const int r = 83 + 2 * i;
-        if (!Read_Data_Line("fffffff", h[1], h[2], h[3], par(r, p), code(r, p), par(r + 1, p), code(r + 1, p)))
+        const int r = par::PO_MDol_1 - 2 + 2 * i;
+        if (!Read_Data_Line("fffffff", h[1], h[2], h[3], value(r, p), code(r, p), value(r + 1, p), code(r + 1, p)))
           return false;
-        if (par(r, p) < 1.0e-5f) par(r, p) = 1.0f;
+        if (value(r, p) < 1.0e-5f) value(r, p) = 1.0f;
       }
-      if (f.naxes[q] >= 1) code(84 + 2 * f.naxes[q], p) = 0.0f;
+      if (f.naxes[q] >= 1) code(par::PO_Frac_1 - 2 + 2 * f.naxes[q], p) = 0.0f;
     }
   }
-  if (pat.Ratio_Negative == 1 && !Read_Slot_Run(f, p, 43, 3)) return false;
+  if (pat.Ratio_Negative == 1 && !Read_Slot_Run(f, p, par::U_Lam2, 3)) return false;
   if (npr == Npr_Triple_PV || npr >= 8) {
-    if (!Read_Value_Code_Pairs(f, p, {41, 42})) return false;
+    if (!Read_Value_Code_Pairs(f, p, {par::SL_asym, par::DL_asym})) return false;
   }
   return true;
 }
@@ -407,7 +416,7 @@ bool Read_Size_Strain_Lines(int ph, int p) {
     if (!Read_Slot_Run(f, p, 51, 6) || !Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
   }
   if (M != 0 && f.Npr[p] >= 7) {
-    if (!Read_Value_Code_Pairs(f, p, {33})) return false;
+    if (!Read_Value_Code_Pairs(f, p, {par::LorStr})) return false;
   }
   return true;
 }
@@ -423,7 +432,9 @@ bool Read_TLS_Lines(int ph, int p) {
     return false;
   }
   for (int i = 1; i <= f.Furth; ++i) {
-    if (!Read_Data_Line("9ff", f.Furth_Name[i], f.PAR(97 + i, p), f.PAR_Code(97 + i, p))) return false;
+    if (!Read_Data_Line("9ff", f.Furth_Name[i], f.PAR(Default_PAR_Last_Used + i, p),
+                        f.PAR_Code(Default_PAR_Last_Used + i, p)))
+      return false;
   }
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   return true;
@@ -438,7 +449,7 @@ float Squared_Length(const Axis_Slots& v) {
 
 bool End_Pattern_Block(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  for (int k = 1; k <= 6; ++k) Work_Cell[k] = f.PAR(5 + k, p);
+  for (int k = 1; k <= 6; ++k) Work_Cell[k] = f.PAR(par::Cell_A - 1 + k, p);
   if (!Set_Pattern_Cell(ph, p)) {
     Set_Reader_Error(" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3),
                      mt::Metrics_Error_State.Message);
@@ -449,7 +460,7 @@ bool End_Pattern_Block(int ph, int p) {
   int& laue = f.Magnetic.Laue;
   if ((a == 1 || a == 5 || a == 10 || a == 15) && !(laue >= 8 && laue <= 12) &&
       std::fabs(Work_Cell[4] - 90.0f) + std::fabs(Work_Cell[5] - 90.0f) + std::fabs(Work_Cell[6] - 120.0f) < 0.001f &&
-      std::fabs(f.PAR_Code(11, p)) > 0.5f)
+      std::fabs(f.PAR_Code(par::Cell_F, p)) > 0.5f)
     laue = 10;
   for (Axis_Slots* v : {&f.Pref_hkl(1, p), &f.Axial_Vector, &f.Platelet_Vector, &f.Shift_Axis}) {
     (*v)[4] = 0.0f;
@@ -494,7 +505,7 @@ void Read_Propagation_Vectors(int ph) {
     } else if (line.find("Chiral") != std::string::npos) {
       Keep_Raw_Line(line);
       for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
-        if (!Read_Data_Line("ff", f.PAR(39, p), f.PAR_Code(39, p))) return;
+        if (!Read_Data_Line("ff", f.PAR(par::Chir_frac, p), f.PAR_Code(par::Chir_frac, p))) return;
     } else {
       m.Chiral_Flag = false;
       Step_Back_Line();
@@ -512,12 +523,12 @@ bool Set_Pattern_Cell(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[k];
   const Mat3f& rc = Recip_Coeff;
-  f.PAR(6, p) = rc[0][0];
-  f.PAR(7, p) = rc[1][1];
-  f.PAR(8, p) = rc[2][2];
-  f.PAR(9, p) = rc[1][2];
-  f.PAR(10, p) = rc[0][2];
-  f.PAR(11, p) = rc[0][1];
+  f.PAR(par::Cell_A, p) = rc[0][0];
+  f.PAR(par::Cell_B, p) = rc[1][1];
+  f.PAR(par::Cell_C, p) = rc[2][2];
+  f.PAR(par::Cell_D, p) = rc[1][2];
+  f.PAR(par::Cell_E, p) = rc[0][2];
+  f.PAR(par::Cell_F, p) = rc[0][1];
   return true;
 }
 

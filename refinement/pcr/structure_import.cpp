@@ -463,7 +463,7 @@ bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metr
     // Every phase in every pattern starts from the reset's starting profile of the first phase in
     // the first pattern (scale, U, V, W, X and the profile kind), so that each can be calculated.
     f.Jtyp[p] = PCR_Phases[1].Jtyp[1];
-    for (int k : {1, 3, 4, 5, 15}) f.PAR(k, p) = PCR_Phases[1].PAR(k, 1);
+    for (int k : {par::Scale, par::U, par::V, par::W, par::X}) f.PAR(k, p) = PCR_Phases[1].PAR(k, 1);
     for (int k = 1; k <= 3; ++k) {
       f.Cell_Pattern(k, p) = cell.Lengths[k - 1];
       f.Cell_Pattern(k + 3, p) = cell.Angles[k - 1];

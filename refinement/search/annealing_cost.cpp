@@ -17,17 +17,11 @@
 #include "sfac/symmetry_mode_sf.h"
 #include "base/run_dimensions.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
-int SA_Scale_Parameter(int k) {
-  if (k <= 1) return 1;
-  if (k <= 5) return k;
-  if (k == 6) return 12;
-  if (k <= 21) return k + 13;
-  if (k <= 24) return k + 14;
-  return 1;
-}
+int SA_Scale_Parameter(int k) { return k >= 0 && k <= par::Scale_Count ? par::Scale_Slots[k] : par::Scale; }
 
 std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[phase].Jbt;
@@ -62,7 +56,7 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
     const float fa = one(o);
     if (!pp.Magnetic.Chiral_Flag) return fa;
     o.Chirality = true;
-    const float cf = pp.PAR(39, pattern);
+    const float cf = pp.PAR(par::Chir_frac, pattern);
     return (1.0f - cf) * fa + cf * one(o);
   }
   const MagDom_Set_Type& d = MagDom_Sets[set];
@@ -203,13 +197,13 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   double sum_yc = 0.0;
   for (int j = 1; j <= n; ++j) {
     Spr_Point_Type& q = Spr_Points[j];
-    q.Ycal = static_cast<float>(pp.PAR(1, pattern) * point_sum(q));
+    q.Ycal = static_cast<float>(pp.PAR(par::Scale, pattern) * point_sum(q));
     sum_yc += q.Ycal;
   }
   if (opt.Fit_Scale) {
     if (sum_yc > 0.0 && Spr_Sum_Yobs > 0.0f) {
       const float ratio = static_cast<float>(Spr_Sum_Yobs / sum_yc);
-      pp.PAR(1, pattern) *= ratio;
+      pp.PAR(par::Scale, pattern) *= ratio;
       for (int j = 1; j <= n; ++j) Spr_Points[j].Ycal *= ratio;
     } else {
       SA_Cost_Last.Scale_Skipped = true;
@@ -281,7 +275,7 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
       if (r.ICOD(i, pattern) != 0) sc += calc(i);
     if (sc > 0.0 && sum_obs > 0.0f) {
       const float ratio = static_cast<float>(sum_obs / sc);
-      for (int k = 1; k <= 24; ++k) pp.PAR(SA_Scale_Parameter(k), pattern) *= ratio;
+      for (int k = 1; k <= par::Scale_Count; ++k) pp.PAR(SA_Scale_Parameter(k), pattern) *= ratio;
     } else {
       SA_Cost_Last.Scale_Skipped = true;
     }

@@ -143,7 +143,7 @@ void Write_SA_Structure(int phase, int unit) {
         const Vector_Mode_Type& e = Vector_Modes(row, phase);
         if (qs::Fit_Text(e.Atm, 6) != label) continue;
         const float component = t == 1 ? e.Vx : t == 2 ? e.Vy : e.Vz;
-        x += e.Coeff * component * f.PAR(97 + e.Nm, 1);
+        x += e.Coeff * component * f.PAR(Default_PAR_Last_Used + e.Nm, 1);
       }
       const std::string text(qs::Trim_Right(qs::Format_Value_Sigma(x, 0.0f, 12)));
       record.replace(16 + 12 * (t - 1), std::min<std::size_t>(text.size(), 12), text.substr(0, 12));

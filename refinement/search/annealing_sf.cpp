@@ -140,7 +140,7 @@ void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase
       for (int row = 1; row <= nvec; ++row) {
         const Vector_Mode_Type& e = Vector_Modes(row, phase);
         if (quellix::strings::Fit_Text(e.Atm, 6) != label) continue;
-        const float amplitude = f.PAR(97 + e.Nm, 1);
+        const float amplitude = f.PAR(Default_PAR_Last_Used + e.Nm, 1);
         x[0] += e.Coeff * e.Vx * amplitude;
         x[1] += e.Coeff * e.Vy * amplitude;
         x[2] += e.Coeff * e.Vz * amplitude;

@@ -208,7 +208,7 @@ bool Run_MonteCarlo_Search(int& pattern) {
     Write_Screen_Message("");
     Bragg_R_Table[p][pattern] = rf2;
     if (fit)
-      for (int k : {1, 2, 3, 4, 5, 12}) ph.PAR(k, pattern) *= scale;
+      for (int c = 1; c <= 6; ++c) ph.PAR(par::Scale_Slots[c], pattern) *= scale;  // Scale1..Scale6
   }
   // A search whose numbers left the reals writes no configuration and no final output.
   if (Stop_On_Non_Finite_At(" => After the Monte Carlo search", PCR.Num_Refined, "RF2 of the best solution",

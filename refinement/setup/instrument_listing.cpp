@@ -71,42 +71,47 @@ void Write_Pattern_Block_Header(int pattern) {
 
 void Write_Pattern_Global_Parameters(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  List_Line("(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", pat.GLB[1], pat.GLB_Code[1]);
-  const float lambda = pat.GLB[9];
-  if (pat.GLB_Code[9] > 0.5f && lambda > 0.01f && pat.Uni == Uni_Angle) {
+  List_Line("(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", pat.GLB[glb::Zero],
+            pat.GLB_Code[glb::Zero]);
+  const float lambda = pat.GLB[glb::Lambda];
+  if (pat.GLB_Code[glb::Lambda] > 0.5f && lambda > 0.01f && pat.Uni == Uni_Angle) {
     pat.Lambda1 = lambda;
     pat.Lambda2 = lambda;
     Summary_Line("(a)", " => Wavelength is refined");
-    List_Line("(a,f9.6,f8.2)", " => Refined Wavelength: ", lambda, pat.GLB_Code[9]);
+    List_Line("(a,f9.6,f8.2)", " => Refined Wavelength: ", lambda, pat.GLB_Code[glb::Lambda]);
   }
   if ((pat.MORE == 1 || pat.MORE == 3) &&
       (pat.Ilo == Ilo_Bragg_Brentano || pat.Ilo == Ilo_Synchrotron_Debye_Scherrer || pat.Ilo == Ilo_Corrected)) {
     Summary_Line("(a)", " => Microabsorption is refined");
-    List_Line("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", pat.GLB[10], pat.GLB_Code[10],
-              pat.GLB[11], pat.GLB_Code[11], pat.GLB[12], pat.GLB_Code[12]);
+    List_Line("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", pat.GLB[glb::P0_mabs],
+              pat.GLB_Code[glb::P0_mabs], pat.GLB[glb::Cp_mabs], pat.GLB_Code[glb::Cp_mabs], pat.GLB[glb::Tau_mabs],
+              pat.GLB_Code[glb::Tau_mabs]);
   }
   List_Background_Parameters(pattern);
   if (pat.Uni == Uni_TOF) {
     List_Line("(a,2f10.3,/,a,2f10.3,/,a,f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", pat.Dtt1_Total,
-              pat.GLB_Code[2], " => D-spacing to T.O.F. coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[3],
-              " => T.O.F. 2theta average detector angle      : ", pat.TwoThetaBank);
+              pat.GLB_Code[glb::Dtt1], " => D-spacing to T.O.F. coefficient dtt2 and code: ", pat.Dtt2_Total,
+              pat.GLB_Code[glb::Dtt2], " => T.O.F. 2theta average detector angle      : ", pat.TwoThetaBank);
     if (pat.Npr == Npr_TOF_Epithermal)
-      List_Line("(5(a,2f10.3,/))", " => T.O.F. Zero for Thermal spectrum and code : ", pat.GLB[4], pat.GLB_Code[4],
-                " => D-spacing to T.O.F. coefficient 1 and code: ", pat.Dtt1t_Total, pat.GLB_Code[5],
-                " => D-spacing to T.O.F. coefficient 2 and code: ", pat.Dtt2t_Total, pat.GLB_Code[6],
-                " => Cross-over position in s=1/d      and code: ", pat.GLB[7], pat.GLB_Code[7],
-                " => Width of the cross-over region    and code: ", pat.GLB[8], pat.GLB_Code[8]);
+      List_Line("(5(a,2f10.3,/))", " => T.O.F. Zero for Thermal spectrum and code : ", pat.GLB[glb::Zerot],
+                pat.GLB_Code[glb::Zerot], " => D-spacing to T.O.F. coefficient 1 and code: ", pat.Dtt1t_Total,
+                pat.GLB_Code[glb::Dtt1t], " => D-spacing to T.O.F. coefficient 2 and code: ", pat.Dtt2t_Total,
+                pat.GLB_Code[glb::Dtt2t], " => Cross-over position in s=1/d      and code: ", pat.GLB[glb::x_cross],
+                pat.GLB_Code[glb::x_cross], " => Width of the cross-over region    and code: ", pat.GLB[glb::Width],
+                pat.GLB_Code[glb::Width]);
   } else if (pat.Uni == Uni_Energy) {
     List_Line("(a,2f10.3,/,a,2f10.3,/,a,f10.3)",
-              " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", pat.Dtt1_Total, pat.GLB_Code[2],
-              " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[3],
+              " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", pat.Dtt1_Total, pat.GLB_Code[glb::StE1],
+              " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[glb::StE2],
               " => X-rays Energy Dispersive 2theta detector angle: ", pat.TwoThetaBank);
   } else if (pat.Debye_Scherrer) {
-    List_Line("(a,2f8.2,/,a,2f8.2)", " => Perpendicular Displacement parameter and code: ", pat.GLB[2], pat.GLB_Code[2],
-              " => Parallel      Displacement parameter and code: ", pat.GLB[3], pat.GLB_Code[3]);
+    List_Line("(a,2f8.2,/,a,2f8.2)", " => Perpendicular Displacement parameter and code: ", pat.GLB[glb::SyCos],
+              pat.GLB_Code[glb::SyCos], " => Parallel      Displacement parameter and code: ", pat.GLB[glb::SySin],
+              pat.GLB_Code[glb::SySin]);
   } else {
-    List_Line("(a,2f8.2,/,a,2f8.2)", " => Displacement peak-shift parameter and code: ", pat.GLB[2], pat.GLB_Code[2],
-              " => Transparency peak-shift parameter and code: ", pat.GLB[3], pat.GLB_Code[3]);
+    List_Line("(a,2f8.2,/,a,2f8.2)", " => Displacement peak-shift parameter and code: ", pat.GLB[glb::SyCos],
+              pat.GLB_Code[glb::SyCos], " => Transparency peak-shift parameter and code: ", pat.GLB[glb::SySin],
+              pat.GLB_Code[glb::SySin]);
   }
 }
 
@@ -167,10 +172,10 @@ void List_Laue_Sets(int pattern) {
   } else if (model >= 3) {
     List_Line("(/,a)", "=> Histogram coefficients for interpolating the incident spectrum ");
     List_Line("(a)", "    Wavelength       Flux             Code ");
-    // The wavelengths stand in the background-point positions, the fluxes in slots 41 on.
+    // The wavelengths stand in the background-point positions, the fluxes in Laue_flux_1 on.
     const int points = std::min(model, PCR_Max_Background_Points);
-    for (int j = 1; j <= points && 40 + j <= PCR_Max_Global_Parameters; ++j)
-      List_Line("(2f15.5,f15.2)", pat.Bkg_Pos[j], pat.GLB[40 + j], pat.GLB_Code[40 + j]);
+    for (int j = 1; j <= points && glb::Laue_flux_0 + j <= PCR_Max_Global_Parameters; ++j)
+      List_Line("(2f15.5,f15.2)", pat.Bkg_Pos[j], pat.GLB[glb::Laue_flux_0 + j], pat.GLB_Code[glb::Laue_flux_0 + j]);
     pat.Lambda_min = pat.Bkg_Pos[1];
     pat.Lambda_max = pat.Bkg_Pos[points];
     pat.Lambda_norm = 0.5f * (pat.Lambda_min + pat.Lambda_max);

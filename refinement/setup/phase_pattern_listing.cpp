@@ -15,16 +15,13 @@
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
 namespace {
 
 namespace qs = quellix::system;
-
-// The slots of scale factors 1..24 of integrated-intensity data (slot 35 is lambda/2).
-constexpr std::array<int, 25> Scale_Slot = {0,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                            26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 // Names of the Laue classes of the strain models 1..14.
 constexpr std::array<std::string_view, 15> Class_Names = {"     ", " -1  ", " 2/m ", " mmm ", " 4/m ",
@@ -110,7 +107,7 @@ std::vector<float> Slot_Range(int phase, int pattern, int first, int count, bool
 std::vector<float> Domain_Fractions(int phase, int pattern, int first, int last, bool codes) {
   std::vector<float> out;
   for (int j = first; j <= last; ++j) {
-    const int slot = Scale_Slot[j + 1];
+    const int slot = par::Scale_Slots[j + 1];
     out.push_back(codes ? PAR_Code(phase, slot, pattern) : PAR(phase, slot, pattern));
   }
   return out;

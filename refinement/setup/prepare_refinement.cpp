@@ -176,7 +176,7 @@ void Check_Pattern_Wavelengths() {
     bool used = PCR.Pattern_Refined[p] != 0;
     for (int k = 1; k <= PCR.Nph && !used; ++k) used = Contributes(k, p);
     if (!used) continue;
-    if (pat.GLB_Code[9] > 0.5f && pat.GLB[9] > 0.01f) continue;
+    if (pat.GLB_Code[glb::Lambda] > 0.5f && pat.GLB[glb::Lambda] > 0.01f) continue;
     const char* missing = !(pat.Lambda1 > 0.0f)                           ? "Lambda1"
                           : pat.Ratio[2] != 0.0f && !(pat.Lambda2 > 0.0f) ? "Lambda2"
                                                                           : nullptr;
@@ -416,7 +416,7 @@ void Refresh_Cell_Values() {
       if (!Contributes(k, p)) continue;
       for (int j = 1; j <= 6; ++j) {
         if (hexagonal && j != 1 && j != 3) continue;
-        const int number = Number_Of(PAR_Aux(k, 5 + j, p));
+        const int number = Number_Of(PAR_Aux(k, par::Cell_A - 1 + j, p));
         if (number < 1 || number >= static_cast<int>(valx.size())) continue;
         valx[number] = ph.Cell_Pattern(j, p);
       }

@@ -124,7 +124,7 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
   c.dtt2 = pat.Dtt2_Total;
   c.dtt1t = pat.Dtt1t_Total;
   c.dtt2t = pat.Dtt2t_Total;
-  c.z0 = pat.GLB[1] + irf.Zero_i;
+  c.z0 = pat.GLB[glb::Zero] + irf.Zero_i;
   int first = 1, count = 0;
   Reflection_Block(pattern, phase, first, count);
   c.start = first - 1;
@@ -198,17 +198,18 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       u = 2.0f * std::asin(sin_t) / Deg + shift;
       const float cos2t = 1.0f - 2.0f * sin2;
       const float sin2t = 2.0f * sin_t * cos_t;
-      const float displacement = pat.GLB[3] * sin2t + pat.GLB[2] * (pat.Debye_Scherrer ? cos2t : cos_t);
+      const float displacement =
+          pat.GLB[glb::SySin] * sin2t + pat.GLB[glb::SyCos] * (pat.Debye_Scherrer ? cos2t : cos_t);
       x = u + c.z0 + displacement;
       break;
     }
     case Uni_TOF: {
       Calc_Anisotropic_Shift(p, n_next, iw, hr[0], hr[1], hr[2], c.phase, d, shift, q, st.Q);
       if (c.npr_pattern == Npr_TOF_Epithermal) {
-        w_cross = 0.5f *
-                  quellix::profiles::Compute_Erfc((pat.GLB[8] + irf.wcross_i) * (pat.GLB[7] + irf.xcross_i - 1.0f / d));
-        u = w_cross * (c.dtt1 * d + pat.GLB[1] + irf.Zero_i) +
-            (1.0f - w_cross) * (c.dtt1t * d + pat.GLB[4] + irf.Zerot_i - c.dtt2t / d);
+        w_cross = 0.5f * quellix::profiles::Compute_Erfc((pat.GLB[glb::Width] + irf.wcross_i) *
+                                                         (pat.GLB[glb::x_cross] + irf.xcross_i - 1.0f / d));
+        u = w_cross * (c.dtt1 * d + pat.GLB[glb::Zero] + irf.Zero_i) +
+            (1.0f - w_cross) * (c.dtt1t * d + pat.GLB[glb::Zerot] + irf.Zerot_i - c.dtt2t / d);
         x = u + shift;
       } else {
         u = c.dtt1 * d;
@@ -518,11 +519,11 @@ namespace {
 float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const float ct = std::cos(theta), tt = std::tan(theta);
-  const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
-                   PAR(phase, 5, pattern);
+  const float h2 = PAR(phase, par::G_Size, pattern) / (ct * ct) +
+                   tt * (tt * PAR(phase, par::U, pattern) + PAR(phase, par::V, pattern)) + PAR(phase, par::W, pattern);
   float h = magnitude ? std::sqrt(std::abs(h2)) : (h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f);
   if (ph.Npr[pattern] == Npr_TCH) {
-    const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
+    const float hl = PAR(phase, par::Y, pattern) / ct + PAR(phase, par::X, pattern) * tt;
     float total = 0.0f, eta = 0.0f;
     Calc_TCH_Width_Eta(h, hl, total, eta);
     h = total;

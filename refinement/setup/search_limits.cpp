@@ -12,6 +12,7 @@
 #include "base/run_arrays.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -46,10 +47,10 @@ bool Check_Cell_Limits() {
       bool limited = false;
       for (int t = 1; t <= PCR.Nre; ++t) {
         const int n = rp.ILI[t];
-        for (int l = 6; l <= 11; ++l) {
+        for (int l = par::Cell_A; l <= par::Cell_F; ++l) {
           if (n < 1 || Cell_Parameter(ph, l, p) != n) continue;
-          low[l - 5] = rp.VLIM1[n];
-          high[l - 5] = rp.VLIM2[n];
+          low[l - par::Cell_A + 1] = rp.VLIM1[n];
+          high[l - par::Cell_A + 1] = rp.VLIM2[n];
           limited = true;
         }
       }
@@ -60,7 +61,7 @@ bool Check_Cell_Limits() {
       quellix::metrics::Set_Cell_From_Parameters({high[1], high[2], high[3]}, {high[4], high[5], high[6]}, upper);
       for (int t = 1; t <= PCR.Nre; ++t) {
         const int n = rp.ILI[t];
-        for (int l = 6; l <= 11; ++l) {
+        for (int l = par::Cell_A; l <= par::Cell_F; ++l) {
           if (n < 1 || Cell_Parameter(ph, l, p) != n) continue;
           // Larger lengths give smaller coefficients, and the angle terms need not follow either
           // cell: the pair is stored ordered.
@@ -92,7 +93,7 @@ void List_Limits_And_Search() {
           const PCR_Phase_Type& ph = PCR_Phases[k];
           for (int t = 1; t <= PCR.Nre; ++t) {
             const int n = rp.ILI[t];
-            for (int l = 6; l <= 11; ++l)
+            for (int l = par::Cell_A; l <= par::Cell_F; ++l)
               if (n >= 1 && Cell_Parameter(ph, l, p) == n)
                 List_Line("(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n,
                           " Limits: ", rp.VLIM1[n], rp.VLIM2[n]);

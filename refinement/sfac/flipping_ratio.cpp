@@ -15,6 +15,7 @@
 #include "base/run_dimensions.h"
 #include "base/run_units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -22,8 +23,7 @@ namespace {
 
 using CD = std::complex<double>;
 
-constexpr int Scale_Slot[7] = {0, 1, 2, 3, 4, 5, 12};  // Sc1..Sc6 in the phase's parameter block
-constexpr int Ext_Slot(int k) { return 12 + k; }       // Ext1..Ext6
+constexpr int Ext_Slot(int k) { return par::Ext1 - 1 + k; }  // Ext1..Ext6
 
 std::unordered_set<long long> Scale_Reported;
 
@@ -263,7 +263,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   double Sc = 0.0;
   const bool scale_selected = kc >= 1 && kc <= 6;
   if (scale_selected) {
-    Sc = PAR(phase, Scale_Slot[kc], pattern);
+    Sc = PAR(phase, par::Scale_Slots[kc], pattern);
   } else {
     const long long key = static_cast<long long>(pattern) * 100000000LL + reflection;
     if (Scale_Reported.insert(key).second)
@@ -371,9 +371,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   const double dRi = dR_dF(2 * q2 * FMi, FNi, 2 * q2 * (1 - q2) * FMi, dyf[1], dyf[3], dyf[5]);
   // Scale: dR/dSc = dR/dFM . FM_unscaled.
   if (scale_selected) {
-    const int np = Code_Number(phase, Scale_Slot[kc], pattern);
+    const int np = Code_Number(phase, par::Scale_Slots[kc], pattern);
     if (np != 0)
-      Add_Derivative(np, static_cast<float>(Code_Mult_Sign(phase, Scale_Slot[kc], pattern) *
+      Add_Derivative(np, static_cast<float>(Code_Mult_Sign(phase, par::Scale_Slots[kc], pattern) *
                                             (dRr * FM0.real() + dRi * FM0.imag())));
   }
   if (extinction)

@@ -230,7 +230,7 @@ void Load_Scattering_Rows(int patterns) {
     }
     // Range data of the magnetic reflection list: zero shift, the pattern's range, excluded regions.
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
-    t.Zero_Shift = pat.GLB[1];
+    t.Zero_Shift = pat.GLB[glb::Zero];
     t.Range_Low = pat.Thmin;
     t.Range_High = pat.Thmax;
     for (int e = 1; e <= std::min(pat.Nex, static_cast<int>(pat.Excl_Low.size()) - 1); ++e)

@@ -33,6 +33,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -125,8 +126,10 @@ int SX_Companions_Before(int phase, int pattern) {
 }
 
 float SX_S2(int phase, int pattern, const Vec3f& h) {
-  const float A = PAR(phase, 6, pattern), B = PAR(phase, 7, pattern), C = PAR(phase, 8, pattern);
-  const float D = PAR(phase, 9, pattern), E = PAR(phase, 10, pattern), F = PAR(phase, 11, pattern);
+  const float A = PAR(phase, par::Cell_A, pattern), B = PAR(phase, par::Cell_B, pattern),
+              C = PAR(phase, par::Cell_C, pattern);
+  const float D = PAR(phase, par::Cell_D, pattern), E = PAR(phase, par::Cell_E, pattern),
+              F = PAR(phase, par::Cell_F, pattern);
   return 0.25f *
          (A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1]);
 }
@@ -224,9 +227,9 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
         oc.Chirality = true;
         float fb = 0.0f;
         R(oc, fb);
-        const float cf = PAR(phase, 39, pattern);
+        const float cf = PAR(phase, par::Chir_frac, pattern);
         fm = (1.0f - cf) * fa + cf * fb;
-        const int num = Number_Of(PAR_Aux(phase, 39, pattern));
+        const int num = Number_Of(PAR_Aux(phase, par::Chir_frac, pattern));
         if (num > 0) deriv[num] += fb - fa;
       }
       return fm;
@@ -366,8 +369,8 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
           oc.Chirality = true;
           float fb = 0.0f;
           Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fb, oc);
-          const float cf = PAR(phase, 39, pattern);
-          const int num = Number_Of(PAR_Aux(phase, 39, pattern));
+          const float cf = PAR(phase, par::Chir_frac, pattern);
+          const int num = Number_Of(PAR_Aux(phase, par::Chir_frac, pattern));
           if (num > 0) deriv[num] += fb - fm;
           fm = (1.0f - cf) * fm + cf * fb;
         }
@@ -468,10 +471,10 @@ void Rescale_Integrated_Phases(int pattern) {
     const float u = ratios[j];
     // A ratio of 0 or below (nothing calculated) says nothing about the scale.
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
-    const bool first_coded = PAR_Code(j, 1, pattern) != 0.0f;
+    const bool first_coded = PAR_Code(j, par::Scale, pattern) != 0.0f;
     if ((first_coded || PCR.Num_Refined == 0) && std::abs(ph.Jbt) != Jbt_Magnetic) {
       for (int c = 1; c <= 24; ++c) {
-        const int slot = Scale_Factor_Slots[c];
+        const int slot = par::Scale_Slots[c];
         if (PAR_Code(j, slot, pattern) != 0.0f || (c == 1 && PCR.Num_Refined == 0)) PAR(j, slot, pattern) *= u;
       }
       Write_Message_Value(

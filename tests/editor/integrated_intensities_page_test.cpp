@@ -53,7 +53,7 @@ TEST_F(Integrated_Intensities, OkWithoutAnEditKeepsTheModel) {
   EXPECT_EQ(page.Title, "Integrate Intensities: Phase   02  Pattern  3");
   EXPECT_EQ(page.Title.size(), 45u);
   // Scale factor 6 is slot 12, extinction parameter 1 slot 13.
-  EXPECT_EQ(Intensity_Scale_Slot(6), 12);
+  EXPECT_EQ(par::Scale_Slots[6], 12);
   EXPECT_EQ(Intensity_Extinction_Slot(7), 19);
   EXPECT_EQ(page.Scales.At(12, 1).Checked, PAR_Code(2, 12, 3) != 0.0f);
   EXPECT_FALSE(page.Extinction.At(8, 1).Checked);  // slot 16, code 0
@@ -65,7 +65,7 @@ TEST_F(Integrated_Intensities, OkWithoutAnEditKeepsTheModel) {
   Integrated_Intensities_Set_All(page, "fixed");
   EXPECT_EQ(Snapshot(), before);
   ASSERT_TRUE(Store_Integrated_Intensities_Page(page, message));
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(PAR(2, Intensity_Scale_Slot(i), 3), before[2 * (Intensity_Scale_Slot(i) - 1)]);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(PAR(2, par::Scale_Slots[i], 3), before[2 * (par::Scale_Slots[i] - 1)]);
 }
 
 TEST_F(Integrated_Intensities, GroupsAreStoredUpToTheFirstThatDoesNotRead) {

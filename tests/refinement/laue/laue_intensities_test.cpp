@@ -21,6 +21,7 @@
 #include "base/run_statistics.h"
 #include "base/reflection_code.h"
 #include "base/shell_state.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -268,7 +269,7 @@ TEST(Laue_Intensities, Calculated_Intensities_And_Normal_Equations_Agree_With_Nu
       SCOPED_TRACE(i);
       near(Refl_Arrays.CORR(r, 1), corr);
       const int k = Refl_Arrays.ICOD(r, 1);
-      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slots[k], 1);
+      const float scale = k == 0 ? 0.0f : PAR(1, par::Scale_Slots[k], 1);
       near(scale * Refl_Arrays.CORR(r, 1) * Refl_Arrays.FF(r, 1), ir);
       ++checked;
     } else if (tag == "VX") {
