@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/units.h"
 
@@ -188,6 +189,15 @@ void Get_Keyword_Numbers_Sigma(const std::vector<std::string>& lines, int& index
   // The text after the keyword is read exactly as a line of values with uncertainties.
   Get_Numbers_Sigma(rest, values, sigmas, count);
   if (!String_Error_Flag) index = found;
+}
+
+std::string Text_After_First_Blank(std::string_view text) {
+  const auto blank = text.find(' ');
+  return blank == std::string_view::npos ? std::string() : std::string(Trim_Blanks(text.substr(blank + 1)));
+}
+
+std::string Trimmed_From(std::string_view text, std::size_t from) {
+  return from >= 1 && from - 1 < text.size() ? std::string(Trim_Blanks(text.substr(from - 1))) : std::string();
 }
 
 }  // namespace quellix::strings

@@ -1,4 +1,5 @@
-// Text files loaded whole into arrays of lines, and keyword look-ups over those lines.
+// Text files loaded whole into arrays of lines, keyword look-ups over those lines, and the value
+// of one keyword line.
 //
 // Line indices are 0-based array indices: a search covers lines[index] to lines[last]
 // inclusive, stopping at the array's end, and skips blank lines and lines whose first
@@ -6,6 +7,7 @@
 // in a line, ignoring case; what follows the word that holds it is the line's text.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +48,12 @@ void Find_Keyword_Numbers(const std::vector<std::string>& lines, int& index, int
 // reads a line; index moves to the line only when they were read without error.
 void Get_Keyword_Numbers_Sigma(const std::vector<std::string>& lines, int& index, int last, std::string_view keyword,
                                std::vector<float>& values, std::vector<float>& sigmas, int& count, char comment = ' ');
+
+// The text after its first blank, without blanks around it (empty when it holds no blank): the
+// value of a keyword line such as "INPFIL  c2c.hkl".
+std::string Text_After_First_Blank(std::string_view text);
+// The text from character `from` (counted from 1) on, without blanks around it (empty when the
+// text ends before it): the value of a line whose keyword takes fixed columns.
+std::string Trimmed_From(std::string_view text, std::size_t from);
 
 }  // namespace quellix::strings

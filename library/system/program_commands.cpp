@@ -72,4 +72,12 @@ std::vector<std::string> Program_Argv(const Toolbar_Settings_Type& settings, con
   return console ? Console_Argv(settings.System, settings.Prefix, words) : words;
 }
 
+std::vector<std::string> Suite_Program_Run(const Toolbar_Settings_Type& settings, const std::string& name,
+                                           const std::vector<std::string>& args, bool visible) {
+  if (visible) return Program_Argv(settings, name, args, true);
+  std::vector<std::string> argv = {Suite_Program_Path(settings.Suite_Directory, name)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 }  // namespace quellix::system

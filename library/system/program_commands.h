@@ -31,4 +31,10 @@ std::vector<std::string> Console_Argv(const std::string& system, const std::stri
 std::vector<std::string> Program_Argv(const Toolbar_Settings_Type& settings, const std::string& name,
                                       const std::vector<std::string>& args, bool console);
 
+// The run of a suite program that a front end starts: [suite directory + name, arguments] as they
+// are, inside the settings' console prefix when the run is to be seen (as Program_Argv's console
+// form gives it).
+std::vector<std::string> Suite_Program_Run(const Toolbar_Settings_Type& settings, const std::string& name,
+                                           const std::vector<std::string>& args, bool visible);
+
 }  // namespace quellix::system

@@ -7,6 +7,7 @@
 
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/keyword_readers.h"
 #include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/xtd_writer.h"
@@ -24,15 +25,8 @@ namespace fs = std::filesystem;
 using quellix::strings::Make_Upper_Case;
 
 std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
-// Characters from position `from` (1-based) on, left-adjusted and without trailing blanks.
-std::string From(std::string_view text, std::size_t from) {
-  return from - 1 < text.size() ? std::string(quellix::strings::Trim_Blanks(text.substr(from - 1))) : std::string();
-}
-std::string After_First_Blank(std::string_view text) {
-  const auto blank = text.find(' ');
-  return blank == std::string_view::npos ? std::string()
-                                         : std::string(quellix::strings::Trim_Blanks(text.substr(blank + 1)));
-}
+using quellix::strings::Text_After_First_Blank;
+using quellix::strings::Trimmed_From;
 void Error_Box(const std::string& text) { Messages.push_back({true, text}); }
 void Info_Box(const std::string& text) { Messages.push_back({false, text}); }
 
@@ -181,18 +175,18 @@ bool Read_BV_File() {
     if (work.empty() || work[0] == '!' || work[0] == '#') continue;
     const std::string key = Keyword(work);
     if (key == "TITLE") {
-      d.Title = Cut(From(line, 6), 80);
+      d.Title = Cut(Trimmed_From(line, 6), 80);
     } else if (key == "CELL") {
-      d.Cell_Text = Cut(From(work, 5), 130);
+      d.Cell_Text = Cut(Trimmed_From(work, 5), 130);
     } else if (key == "SPGR") {
-      d.Spg_Text = Cut(From(line, 6), 80);
+      d.Spg_Text = Cut(Trimmed_From(line, 6), 80);
     } else if (key == "ATOM") {
-      if (atom < d.Atom_Count) d.Atom_Texts[atom++] = Cut(From(line, 5), 130);
+      if (atom < d.Atom_Count) d.Atom_Texts[atom++] = Cut(Trimmed_From(line, 5), 130);
       else Info_Box("Some atoms have not been read correctly! ... Check the XTD file!");
     } else if (Is_BV_Keyword(key)) {
-      if (bv < d.BV_Count) d.BV_Texts[bv++] = Cut(After_First_Blank(work), 80);
+      if (bv < d.BV_Count) d.BV_Texts[bv++] = Cut(Text_After_First_Blank(work), 80);
     } else if (Is_Orx_Keyword(key)) {
-      if (orx < d.Orx_Count) d.Orx_Texts[orx++] = Cut(After_First_Blank(line), 80);
+      if (orx < d.Orx_Count) d.Orx_Texts[orx++] = Cut(Text_After_First_Blank(line), 80);
     } else if (key == "DMAX") {
       d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, "(2f6.3)");
     } else if (key == "TOL") {
@@ -204,22 +198,22 @@ bool Read_BV_File() {
     } else if (key == "RESTRAINTS") {
       d.Restraints = 1;
     } else if (key == "RESTR_FILE") {
-      d.Restraints_File = From(line, 11);
+      d.Restraints_File = Trimmed_From(line, 11);
     } else if (key == "RESTDA") {
       d.Restraint_Limits = Two_Reals(work.size() > 6 ? work.substr(6) : "", 2.5f, 45.0f, "(2f8.3)");
     } else if (key == "SOFTBVS") {
       d.Soft_BVS = 1;
     } else if (key == "PERCOLATION") {
       d.Percolation = 1;
-      d.Percolation_Text = Cut(From(line, 12), 130);
+      d.Percolation_Text = Cut(Trimmed_From(line, 12), 130);
     } else if (key == "MAP") {
       d.Map_Kind = 1;
-      d.Map_Text = Cut(From(line, 5), 130);
+      d.Map_Text = Cut(Trimmed_From(line, 5), 130);
     } else if (key == "OUTMAP") {
       d.Ascii_Map = work.find("LUNM") != std::string::npos ? 3 : 2;
     } else if (key == "BVEL") {
       d.Map_Kind = 2;
-      d.Map_Text = Cut(From(line, 6), 130);
+      d.Map_Text = Cut(Trimmed_From(line, 6), 130);
     }
   }
   d.BV_List = d.BV_Count > 0;
@@ -364,12 +358,9 @@ bool Import_CIF_File(std::string_view chosen) {
 
 std::vector<std::string> Draskel_Command(const quellix::system::Toolbar_Settings_Type& settings,
                                          const std::string& code, bool visible) {
-  const std::vector<std::string> args = {quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(code)),
-                                         "dummy"};
-  if (visible) return quellix::system::Program_Argv(settings, "draskel", args, true);
-  std::vector<std::string> argv = {quellix::system::Suite_Program_Path(settings.Suite_Directory, "draskel")};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
+  return quellix::system::Suite_Program_Run(
+      settings, "draskel", {quellix::system::Program_File_Argument(quellix::strings::Trim_Blanks(code)), "dummy"},
+      visible);
 }
 
 std::vector<std::string> Vesta_Command(const std::string& vesta, const std::string& code) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atoms/atom_types.h"
+#include "messages/queued_boxes.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 #include "structures/structure_file_frame.h"
@@ -45,13 +46,8 @@ struct BV_Input_Type {
 
 inline BV_Input_Type BV_Input;
 
-// A box the window shows: an error or an information box with its text.
-struct Box_Message {
-  bool Error = true;
-  std::string Text;
-  bool operator==(const Box_Message&) const = default;
-};
-inline std::vector<Box_Message> Messages;
+// The boxes the window shows after a call, in their order.
+inline std::vector<quellix::messages::Queued_Box> Messages;
 
 // Largest counts of the dialog's grids: atoms, bond-valence parameters, viewer commands.
 inline constexpr int Max_Atom_Rows = 10000;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "strings/string_utilities.h"
+#include "strings/keyword_readers.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -20,15 +21,8 @@ namespace fs = std::filesystem;
 namespace sy = quellix::system;
 
 std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
-// Characters from position `from` (1-based) on, left-adjusted and without trailing blanks.
-std::string From(std::string_view text, std::size_t from) {
-  return from - 1 < text.size() ? std::string(quellix::strings::Trim_Blanks(text.substr(from - 1))) : std::string();
-}
-std::string After_First_Blank(std::string_view text) {
-  const auto blank = text.find(' ');
-  return blank == std::string_view::npos ? std::string()
-                                         : std::string(quellix::strings::Trim_Blanks(text.substr(blank + 1)));
-}
+using quellix::strings::Text_After_First_Blank;
+using quellix::strings::Trimmed_From;
 void Error_Box(const std::string& text) { Messages.push_back({true, text}); }
 void Info_Box(const std::string& text) { Messages.push_back({false, text}); }
 
@@ -104,7 +98,7 @@ bool Read_Twin_Block(std::istream& in) {
     const std::string value(quellix::strings::Trim_Blanks(
         line.substr(std::min<std::size_t>(8, line.size()), line.find('!') - std::min<std::size_t>(8, line.size()))));
     if (item == "TWIN_nam") {
-      d.Twin_Name = Cut(From(line, 9), 80);
+      d.Twin_Name = Cut(Trimmed_From(line, 9), 80);
     } else if (item == "TWIN_typ") {
       int type = 0;
       if (sy::Read_List(value, type) != 0) return Twin_Error("Error reading the TWIN law file, item: TWIN_typ");
@@ -159,42 +153,42 @@ bool Read_Red_File() {
     if (title_line && key != "TITLE") {
       d.Title = Cut(line, 80);
     } else if (key == "TITLE") {
-      d.Title = Cut(From(Cut(line, 132), 6), 80);
+      d.Title = Cut(Trimmed_From(Cut(line, 132), 6), 80);
     } else if (key == "INPFI") {
-      d.Input_File = Cut(After_First_Blank(line), 256);
+      d.Input_File = Cut(Text_After_First_Blank(line), 256);
     } else if (key == "OUTFI") {
-      d.Output_Name = Cut(After_First_Blank(line), 256);
+      d.Output_Name = Cut(Text_After_First_Blank(line), 256);
     } else if (key == "KVEC ") {
-      if (sy::Read_List(From(line, 6), d.Kvec[0], d.Kvec[1], d.Kvec[2]) != 0) {
+      if (sy::Read_List(Trimmed_From(line, 6), d.Kvec[0], d.Kvec[1], d.Kvec[2]) != 0) {
         Error_Box("Error reading the propagation vector!");
         return false;
       }
       d.Kvec_Given = true;
     } else if (key == "TRANS") {
-      status = Read_Nine(After_First_Blank(line), d.Transf) ? 0 : 1;
+      status = Read_Nine(Text_After_First_Blank(line), d.Transf) ? 0 : 1;
       d.Transf_Given = true;
     } else if (key == "SCALE") {
-      status = sy::Read_List(From(line, 7), d.Scale);
+      status = sy::Read_List(Trimmed_From(line, 7), d.Scale);
       d.Scale_Given = true;
     } else if (key == "SPGR ") {
-      d.Spg_Text = Cut(From(line, 6), 60);
+      d.Spg_Text = Cut(Trimmed_From(line, 6), 60);
     } else if (key == "EPSIL") {
-      status = sy::Read_List(From(line, 7), d.Epsilon);
+      status = sy::Read_List(Trimmed_From(line, 7), d.Epsilon);
       d.Epsilon_Given = true;
     } else if (key == "NFRDL") {
       d.Friedel = false;
     } else if (key == "CELL ") {
       auto& c = d.Cell;
-      status = sy::Read_List(From(line, 6), c[0], c[1], c[2], c[3], c[4], c[5]);
+      status = sy::Read_List(Trimmed_From(line, 6), c[0], c[1], c[2], c[3], c[4], c[5]);
       d.Cell_Given = true;
     } else if (key == "WAVE ") {
-      status = sy::Read_List(From(line, 6), d.Wavelength);
+      status = sy::Read_List(Trimmed_From(line, 6), d.Wavelength);
       d.Wave_Given = true;
     } else if (key == "HKL_T") {
-      status = sy::Read_List(From(line, 6), d.Format_Code);
+      status = sy::Read_List(Trimmed_From(line, 6), d.Format_Code);
       if (status == 0 && (d.Format_Code < 0 || d.Format_Code > 9)) status = 1;
     } else if (key == "WARN ") {
-      status = sy::Read_List(From(line, 7), d.Warning);
+      status = sy::Read_List(Trimmed_From(line, 7), d.Warning);
       d.Warning_Given = status == 0;
     } else if (key == "POWDE") {
       d.Powder = true;
@@ -280,8 +274,7 @@ std::vector<std::string> Sorbane_Command(const quellix::system::Toolbar_Settings
     return {};
   }
   const std::string argument = quellix::system::Program_File_Argument(code);
-  if (visible) return quellix::system::Program_Argv(settings, "sorbane", {argument}, true);
-  return {quellix::system::Suite_Program_Path(settings.Suite_Directory, "sorbane"), argument};
+  return quellix::system::Suite_Program_Run(settings, "sorbane", {argument}, visible);
 }
 
 }  // namespace wsorbane

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/queued_boxes.h"
 #include "system/toolbar_settings.h"
 
 namespace wsorbane {
@@ -61,12 +62,8 @@ struct Red_Input_Type {
 
 inline Red_Input_Type Red_Input;
 
-struct Box_Message {
-  bool Error = true;
-  std::string Text;
-  bool operator==(const Box_Message&) const = default;
-};
-inline std::vector<Box_Message> Messages;
+// The boxes the window shows after a call, in their order.
+inline std::vector<quellix::messages::Queued_Box> Messages;
 
 // Everything but the working directory to its initial value.
 void Reset_Red_Data();

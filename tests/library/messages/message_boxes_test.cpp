@@ -1,5 +1,5 @@
 // Message boxes, questions and the Info Window over a recording front end, their listing
-// copies, the console front end, and fatal errors that stop the program.
+// copies, queued boxes, the console front end, and fatal errors that stop the program.
 #include <gtest/gtest.h>
 
 #include "../../common/temp_path.h"
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/message_boxes.h"
+#include "messages/queued_boxes.h"
 #include "system/units.h"
 
 namespace qm = quellix::messages;
@@ -92,6 +93,27 @@ TEST_F(Messages, BoxesAndTheirListingCopies) {
                                                  " ****", " **** ERROR: Zero norm", " ****", "  ",     //
                                                  " **** Subroutine: Calc_Orbital",                     //
                                                  " ****", " **** ERROR: Bad scale", " ****", "  "}));
+}
+
+// Queued boxes come out in their order and kind, and the queue is empty after; a box queued
+// while one is shown waits for the next showing.
+TEST_F(Messages, QueuedBoxesAreShownInTheirOrder) {
+  std::vector<qm::Queued_Box> queue = {{true, "Codefil is not defined"}, {false, "File saved  "}, {true, "Bad cell"}};
+  qm::Message_Backend b = qm::Current_Message_Backend();
+  const auto show = b.Show_Box;
+  b.Show_Box = [&](qm::Box_Kind kind, std::string_view title, std::string_view text) {
+    show(kind, title, text);
+    if (text == "File saved") queue.push_back({false, "queued while shown"});
+  };
+  qm::Set_Message_Backend(b);
+  qm::Show_Queued_Boxes(queue);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"box 2 [Error Message] [Codefil is not defined]",
+                                      "box 0 [Information Message] [File saved]", "box 2 [Error Message] [Bad cell]"}));
+  EXPECT_EQ(queue, (std::vector<qm::Queued_Box>{{false, "queued while shown"}}));
+  qm::Show_Queued_Boxes(queue);
+  EXPECT_EQ(calls.back(), "box 0 [Information Message] [queued while shown]");
+  EXPECT_TRUE(queue.empty());
 }
 
 TEST_F(Messages, FatalErrorsStop) {

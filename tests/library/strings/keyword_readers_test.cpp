@@ -242,3 +242,35 @@ TEST_F(FileLines, ReadFaults) {
   EXPECT_EQ(many[10], "old");
   EXPECT_FALSE(quellix::system::Is_Unit_Connected(1));
 }
+
+TEST(TextAfterFirstBlank, TheValueOfAKeywordLine) {
+  struct Case {
+    std::string text, after;
+  } cases[] = {
+      {"INPFIL  c2c.hkl  ", "c2c.hkl"},
+      {"ORX_CMD conn Ti O 0.0 2.4", "conn Ti O 0.0 2.4"},
+      {"OUTFIL", ""},     // no blank: no value
+      {"OUTFIL   ", ""},  // blanks only after the keyword
+      {" lead", "lead"},  // the first blank may lead the text
+      {"a\tb c", "c"},    // a TAB is no blank
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text_After_First_Blank(c.text), c.after) << '"' << c.text << '"';
+}
+
+TEST(TrimmedFrom, TheTextFromACharacterOnWithoutBlanksAroundIt) {
+  struct Case {
+    std::string text;
+    std::size_t from;
+    std::string rest;
+  } cases[] = {
+      {"TITLE  rutile test  ", 6, "rutile test"},
+      {"TITLE  rutile test  ", 1, "TITLE  rutile test"},
+      {"CELL", 4, "L"},
+      {"CELL", 5, ""},  // just past the end
+      {"CELL", 50, ""},
+      {"CELL", 0, ""},  // no character 0
+      {"", 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trimmed_From(c.text, c.from), c.rest) << '"' << c.text << "\" " << c.from;
+}

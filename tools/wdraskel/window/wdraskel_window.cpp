@@ -2,7 +2,6 @@
 #include "wdraskel_window.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "dialogs.h"
 #include "editor.h"
 #include "events.h"
+#include "front_end.h"
 #include "grids.h"
 #include "kit_types.h"
 #include "menus.h"
@@ -20,7 +20,6 @@
 #include "resources.h"
 #include "strings/trimming.h"
 #include "system/paths.h"
-#include "system/toolbar_settings.h"
 #include "system/units.h"
 #include "windows.h"
 
@@ -28,7 +27,6 @@ namespace wdraskel::window {
 
 namespace {
 
-namespace fs = std::filesystem;
 using kit::Control;
 using kit::Control_Kind;
 using kit::Control_Of;
@@ -36,17 +34,11 @@ using kit::Control_Of;
 constexpr int Atom_Grid = 1013, BV_Grid = 1015, Orx_Grid = 1033;
 constexpr int Atom_Spinner = 1020, BV_Spinner = 1025, Orx_Spinner = 1035;
 
-struct Front_End_State {
-  std::string OS_Kind = "LINU";
-  char Separator = '/';
-  std::string Suite_Directory;
-  // The suite's settings: the run's suite directory and console prefix, the VESTA program.
-  quellix::system::Toolbar_Settings_Type Settings;
-  std::string Line_Separator = "\r ";
-  std::string Last_Viewed;
-  bool Done = false;
-};
-Front_End_State State;
+// The front end's record; its settings give the run's suite directory and console prefix, and
+// the VESTA program.
+kit::Front_End State;
+// What ends each line of the operator list.
+std::string Line_Separator = "\r ";
 
 Control Spinner(int id, const std::string& caption, int high) {
   Control c = Control_Of(id, Control_Kind::Integer_Spinner, caption);
@@ -78,15 +70,7 @@ kit::Dialog_Resource Template(int id, const std::string& hint, int length) {
 }
 
 // The boxes the kit-free routines queued.
-void Show_Messages() {
-  std::vector<Box_Message> queued;
-  queued.swap(Messages);
-  for (const Box_Message& m : queued) {
-    if (m.Error) quellix::messages::Show_Error_Box(m.Text);
-    else quellix::messages::Show_Info_Box(m.Text);
-  }
-  kit::WDialogSelect(Main_Dialog);
-}
+void Show_Messages() { kit::Show_Front_End_Boxes(State, Messages); }
 
 void Label_Rows(int grid, const std::string& word, int rows) {
   for (int i = 1; i <= rows; ++i) kit::WGridLabelRow(grid, i, word + " #" + std::to_string(i));
@@ -120,32 +104,16 @@ bool Read_List(int grid, int count, std::vector<std::string>& texts, std::size_t
 }
 
 void View_Result_File(const std::string& extension, const std::string& full_name = "") {
-  const std::string name = full_name.empty()
-                               ? std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "." + extension
-                               : std::string(quellix::strings::Trim_Blanks(full_name));
-  if (!quellix::system::File_Exists(name)) {
-    quellix::messages::Show_Info_Box("The file " + name + " does not exist!");
-    kit::WDialogSelect(Main_Dialog);
-    return;
-  }
-  State.Last_Viewed = name;
-  kit::View_Text_File(name, "Draskel Text Editor");
-  kit::WDialogSelect(Main_Dialog);
+  kit::View_Result_File(State, full_name.empty()
+                                   ? std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "." + extension
+                                   : std::string(quellix::strings::Trim_Blanks(full_name)));
 }
 
 // Runs draskel on the saved file; true when the run wrote its listing.
 bool Run_Draskel() {
   const std::string code = Run_Code();
-  kit::WCursorShape(1);
-  kit::Status_Bar_Text(1, "Draskel Program is running...");
-  kit::WDialogLoad(Running_Dialog);
-  kit::WDialogShow(-1, -1, 0, kit::Modeless);
-  const auto start = fs::file_time_type::clock::now();
-  kit::IOsCommand(Draskel_Command(State.Settings, code, kit::Display_Is_Visible()), kit::Process_Wait);
-  kit::WDialogUnload(Running_Dialog);
-  kit::WCursorShape(0);
-  kit::Status_Bar_Text(1, "");
-  kit::WDialogSelect(Main_Dialog);
+  const auto start = kit::Run_Waited(State, Draskel_Command(State.Settings, code, kit::Display_Is_Visible()),
+                                     "Draskel Program is running...", Running_Dialog);
   if (!quellix::system::Written_Since(code + ".bvs", start)) {
     quellix::messages::Show_Info_Box("The file " + code + ".bvs has not been written by this run of Draskel!");
     kit::WDialogSelect(Main_Dialog);
@@ -165,13 +133,7 @@ void Run_Vesta() {
 }
 
 void Open_Help(bool lower_case_page) {
-  if (State.Suite_Directory.empty()) return;
-  const std::string sep(1, State.Separator);
-  const std::string base(quellix::strings::Trim_Blanks(State.Suite_Directory));
-  const std::string file = State.OS_Kind == "WIND"
-                               ? base + sep + "Help" + sep + "draskel.chm"
-                               : base + sep + "Html" + sep + (lower_case_page ? "draskel.html" : "Draskel.html");
-  kit::WHelpFile(file);
+  kit::Open_Front_End_Help(State, "draskel.chm", lower_case_page ? "draskel.html" : "Draskel.html");
 }
 
 void Choose_Working_Directory() {
@@ -212,20 +174,18 @@ void Menu_Command(int command) {
       Put_BV_Data();
       break;
     case Cmd_Open: {
-      std::string name;
-      kit::WSelectFile("Draskel Input File|*.xtd|", kit::Must_Exist, name, "Draskel GU-Interface");
-      kit::WDialogSelect(Main_Dialog);
-      if (quellix::strings::Trim_Blanks(name).empty()) break;  // a cancelled chooser changes nothing
+      const std::string name =
+          kit::Choose_Front_End_File(State, "Draskel Input File|*.xtd|", kit::Must_Exist, "Draskel GU-Interface");
+      if (name.empty()) break;  // a cancelled chooser changes nothing
       Reset_BV_Data();
       Set_Codes_From_Name(name);
       Load_And_Show();
       break;
     }
     case Cmd_Import: {
-      std::string name;
-      kit::WSelectFile("Draskel Input File|*.cif|", kit::Must_Exist, name, "Draskel GU-Interface");
-      kit::WDialogSelect(Main_Dialog);
-      if (quellix::strings::Trim_Blanks(name).empty()) break;
+      const std::string name =
+          kit::Choose_Front_End_File(State, "Draskel Input File|*.cif|", kit::Must_Exist, "Draskel GU-Interface");
+      if (name.empty()) break;
       if (Import_CIF_File(name)) {
         Load_And_Show();
       } else {
@@ -245,14 +205,11 @@ void Menu_Command(int command) {
       Get_BV_Data();
       Show_Messages();
       if (BV_Input.Error_Mark != 0) break;
-      std::string name = quellix::strings::Trim_Blanks(BV_Input.File_Code).empty()
-                             ? std::string()
-                             : std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + ".xtd";
-      kit::WSelectFile("Draskel Input File|*.xtd|", kit::Save_Dialog, name, "Draskel GU-Interface");
+      const std::string code(quellix::strings::Trim_Blanks(BV_Input.File_Code));
       // A cancelled chooser keeps the preset name: nothing is written then.
-      const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
-      kit::WDialogSelect(Main_Dialog);
-      if (!chosen || quellix::strings::Trim_Blanks(name).empty()) break;
+      const std::string name = kit::Choose_Front_End_Save_Name(
+          State, "Draskel Input File|*.xtd|", code.empty() ? code : code + ".xtd", "Draskel GU-Interface");
+      if (name.empty()) break;
       Write_BV_File_As(name);
       Put_BV_Data();
       Show_Messages();
@@ -265,17 +222,6 @@ void Menu_Command(int command) {
       break;
     default: break;
   }
-}
-
-void Find_Settings() {
-  const int family = kit::Os_Info(kit::Os_Family);
-  State.OS_Kind = family == kit::Os_Windows ? "WIND" : (family == kit::Os_Linux ? "LINU" : "MACO");
-  const std::string sep = kit::Os_Separator();
-  State.Separator = sep.empty() ? '/' : sep[0];
-  State.Line_Separator = State.OS_Kind == "WIND" ? "\r\n" : "\r ";
-  // The suite's settings file, read as the launcher reads it: the suite directory and console
-  // prefix of the draskel run, and the VESTA program.
-  State.Settings = quellix::system::Load_Toolbar_Settings(State.OS_Kind, State.Separator);
 }
 
 void Register_Menu() {
@@ -363,7 +309,7 @@ void Put_BV_Data() {
   std::string list;
   for (int i = 0; i < d.SpG.Multiplicity && i < static_cast<int>(d.SpG.Operator_Texts.size()); ++i) {
     if (list.size() > 65500) break;
-    list += "Symm  " + std::string(quellix::strings::Trim_Blanks(d.SpG.Operator_Texts[i])) + State.Line_Separator;
+    list += "Symm  " + std::string(quellix::strings::Trim_Blanks(d.SpG.Operator_Texts[i])) + Line_Separator;
   }
   kit::WDialogLoad(Operators_Dialog);
   kit::WDialogSelect(Operators_Dialog);
@@ -495,22 +441,14 @@ int Wdraskel_Main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   Read_Front_End_Command_Line(args);
-  kit::Kit_Init("", argc, argv);
-  quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
-  Register_Resources();
-  State = Front_End_State{};
-  kit::Window_Spec spec;
-  spec.X = 15;
-  spec.Y = 15;
-  spec.Title = "Draskel GUI-Interface";
-  spec.Menu = Main_Menu;
-  spec.Dialog = Main_Dialog;
-  kit::WindowOpen(spec);
+  kit::Start_Front_End(argc, argv, Register_Resources);
+  State = kit::Front_End{};
+  State.Main_Dialog = Main_Dialog;
+  State.Viewer_Title = "Draskel Text Editor";
+  kit::Open_Front_End_Window(State, "Draskel GUI-Interface", Main_Menu);
   kit::Status_Bar_Parts({4000, -1});
-  std::string suite;
-  kit::IOsVariable("TARNVALE", suite);
-  State.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite)).substr(0, 256);
-  Find_Settings();
+  kit::Find_Front_End_Settings(State, 256);
+  Line_Separator = State.OS_Kind == "WIND" ? "\r\n" : "\r ";
   kit::WDialogSelect(Main_Dialog);
   kit::WDialogPutRadioButton(1032);
   kit::WDialogPutRadioButton(1037);
@@ -521,30 +459,21 @@ int Wdraskel_Main(int argc, char** argv) {
   Read_Front_End_Command_Line(args);
   Load_And_Show();
   kit::Event_Enable(kit::Field_Changed, true);
-  while (!State.Done) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Menu_Select) {
-      Menu_Command(m.Command_Value);
-    } else if (kind == kit::Push_Button && m.Window_Id == Main_Dialog) {
-      if (m.Command_Value == 9) {
-        Open_Help(true);
-      } else if (m.Command_Value == 1043) {
-        kit::WDialogLoad(Operators_Dialog);
-        kit::WDialogShow(-1, -1, 0, kit::Modal);
-        kit::WDialogSelect(Main_Dialog);
-      } else {
-        Choose_Working_Directory();
-      }
-    } else if (kind == kit::Field_Changed && m.Window_Id == Main_Dialog) {
-      Update_Grid_Rows(m.Command_Value);
+  kit::Front_End_Handlers handlers;
+  handlers.Menu = Menu_Command;
+  handlers.Button = [](int button) {
+    if (button == 9) {
+      Open_Help(true);
+    } else if (button == 1043) {
+      kit::WDialogLoad(Operators_Dialog);
+      kit::WDialogShow(-1, -1, 0, kit::Modal);
+      kit::WDialogSelect(Main_Dialog);
+    } else {
+      Choose_Working_Directory();
     }
-  }
-  kit::Event_Enable(kit::Field_Changed, false);
-  kit::Kit_Close();
-  return 0;
+  };
+  handlers.Field_Changed = [](const kit::Win_Message& m) { Update_Grid_Rows(m.Command_Value); };
+  return kit::Run_Front_End_Loop(State, handlers);
 }
 
 }  // namespace wdraskel::window

@@ -1,7 +1,6 @@
 // The data-reduction front end's window on the kit.
 #include "wsorbane_window.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "dialogs.h"
 #include "editor.h"
 #include "events.h"
+#include "front_end.h"
 #include "grids.h"
 #include "hardcopy.h"
 #include "kit_types.h"
@@ -21,7 +21,6 @@
 #include "resources.h"
 #include "strings/trimming.h"
 #include "system/paths.h"
-#include "system/toolbar_settings.h"
 #include "system/units.h"
 #include "windows.h"
 
@@ -29,7 +28,6 @@ namespace wsorbane::window {
 
 namespace {
 
-namespace fs = std::filesystem;
 using kit::Control;
 using kit::Control_Kind;
 using kit::Control_Of;
@@ -38,16 +36,8 @@ constexpr int Domain_Grid = 1038, Domain_Spinner = 1037;
 constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027,
                                1034, 1030, 1032, 1037, 1038, 1042, 1043};
 
-struct Front_End_State {
-  std::string OS_Kind = "UNIX";
-  char Separator = '/';
-  std::string Suite_Directory;
-  // The suite's settings: the run's suite directory and console prefix.
-  quellix::system::Toolbar_Settings_Type Settings;
-  std::string Last_Viewed;
-  bool Done = false;
-};
-Front_End_State State;
+// The front end's record; its settings give the run's suite directory and console prefix.
+kit::Front_End State;
 
 std::string Field(int id) {
   kit::WDialogSelect(Main_Dialog);
@@ -63,15 +53,7 @@ bool Checked(int id) {
   return state != 0;
 }
 
-void Show_Messages() {
-  std::vector<Box_Message> queued;
-  queued.swap(Messages);
-  for (const Box_Message& m : queued) {
-    if (m.Error) quellix::messages::Show_Error_Box(m.Text);
-    else quellix::messages::Show_Info_Box(m.Text);
-  }
-  kit::WDialogSelect(Main_Dialog);
-}
+void Show_Messages() { kit::Show_Front_End_Boxes(State, Messages); }
 
 void File_Items(bool enabled) {
   for (int item : {Cmd_Save, Cmd_Print, Cmd_Run}) kit::WMenuSetState(item, kit::Item_Enabled, enabled ? 1 : 0);
@@ -96,16 +78,7 @@ void Label_Domain_Rows(int domains) {
   }
 }
 
-void View_Result_File(const std::string& name) {
-  if (!quellix::system::File_Exists(name)) {
-    quellix::messages::Show_Info_Box("The file " + name + " does not exist!");
-    kit::WDialogSelect(Main_Dialog);
-    return;
-  }
-  State.Last_Viewed = name;
-  kit::View_Text_File(name, "Sorbane Text Editor");
-  kit::WDialogSelect(Main_Dialog);
-}
+void View_Result_File(const std::string& name) { kit::View_Result_File(State, name); }
 
 void Run_Sorbane() {
   const std::vector<std::string> argv = Sorbane_Command(State.Settings, kit::Display_Is_Visible());
@@ -113,10 +86,7 @@ void Run_Sorbane() {
     Show_Messages();
     return;
   }
-  kit::WCursorShape(1);
-  const auto start = fs::file_time_type::clock::now();
-  kit::IOsCommand(argv, kit::Process_Wait);
-  kit::WCursorShape(0);
+  const auto start = kit::Run_Waited(State, argv);
   const std::string out = std::string(quellix::strings::Trim_Blanks(Red_Input.Output_Name)) + ".out";
   if (quellix::system::File_Exists(out) && !quellix::system::Written_Since(out, start)) {
     quellix::messages::Show_Info_Box("The file " + out + " has not been written by this run of Sorbane!");
@@ -126,12 +96,7 @@ void Run_Sorbane() {
   View_Result_File(out);
 }
 
-void Open_Help() {
-  if (State.Suite_Directory.empty()) return;
-  const std::string sep(1, State.Separator);
-  kit::WHelpFile(State.OS_Kind == "WIND" ? State.Suite_Directory + sep + "Help" + sep + "sorbane.chm"
-                                         : State.Suite_Directory + sep + "Html" + sep + "sorbane.html");
-}
+void Open_Help() { kit::Open_Front_End_Help(State, "sorbane.chm", "sorbane.html"); }
 
 // The chosen name's directory becomes the current one: the file is then read or written by name.
 void Take_Chosen_Name(const std::string& name) {
@@ -334,10 +299,9 @@ void Red_Menu_Command(int command) {
       Put_Red_Data();
       break;
     case Cmd_Open: {
-      std::string name;
-      kit::WSelectFile("Sorbane Input Files (*.red) |*.red|", kit::Must_Exist, name, "Open Sorbane Files");
-      kit::WDialogSelect(Main_Dialog);
-      if (quellix::strings::Trim_Blanks(name).empty()) break;
+      const std::string name = kit::Choose_Front_End_File(State, "Sorbane Input Files (*.red) |*.red|", kit::Must_Exist,
+                                                          "Open Sorbane Files");
+      if (name.empty()) break;
       Reset_Red_Data();
       Take_Chosen_Name(name);
       // A failed read keeps the program: the box, and the data read so far.
@@ -349,14 +313,11 @@ void Red_Menu_Command(int command) {
     }
     case Cmd_Save: {
       if (!Get_Red_Data()) break;
-      std::string name = quellix::strings::Trim_Blanks(Red_Input.File_Code).empty()
-                             ? std::string()
-                             : std::string(quellix::strings::Trim_Blanks(Red_Input.File_Code)) + ".red";
-      kit::WSelectFile("Sorbane Input Files (*.red) |*.red|", kit::Save_Dialog, name, "Save Sorbane Files");
+      const std::string code(quellix::strings::Trim_Blanks(Red_Input.File_Code));
       // A cancelled chooser keeps the preset name: nothing is written then.
-      const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
-      kit::WDialogSelect(Main_Dialog);
-      if (!chosen || quellix::strings::Trim_Blanks(name).empty()) break;
+      const std::string name = kit::Choose_Front_End_Save_Name(
+          State, "Sorbane Input Files (*.red) |*.red|", code.empty() ? code : code + ".red", "Save Sorbane Files");
+      if (name.empty()) break;
       Take_Chosen_Name(name);
       Write_Red_File();
       Show_Messages();
@@ -396,22 +357,13 @@ void Red_Menu_Command(int command) {
 int Wsorbane_Main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  kit::Kit_Init("", argc, argv);
-  quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
-  Register_Resources();
-  State = Front_End_State{};
-  State.OS_Kind = kit::Os_Info(kit::Os_Family) == kit::Os_Windows ? "WIND" : "UNIX";
-  const std::string sep = kit::Os_Separator();
-  State.Separator = sep.empty() ? '/' : sep[0];
+  kit::Start_Front_End(argc, argv, Register_Resources);
+  State = kit::Front_End{};
+  State.Main_Dialog = Main_Dialog;
+  State.Viewer_Title = "Sorbane Text Editor";
   Red_Input = Red_Input_Type{};
   Read_Sorbane_Command_Line(args);
-  kit::Window_Spec spec;
-  spec.X = 15;
-  spec.Y = 15;
-  spec.Title = "GUI Sorbane Program";
-  spec.Menu = Main_Menu;
-  spec.Dialog = Main_Dialog;
-  kit::WindowOpen(spec);
+  kit::Open_Front_End_Window(State, "GUI Sorbane Program", Main_Menu);
   kit::Status_Bar_Parts({1000, 5500, 650, 1400, 420, -1});
   kit::Status_Bar_Text(1, "Work Directory:");
   kit::Status_Bar_Text(3, "Code File:");
@@ -420,14 +372,9 @@ int Wsorbane_Main(int argc, char** argv) {
   kit::Date_Today(day, month, year);
   kit::Status_Bar_Text(6, std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year));
   Show_Status();
-  std::string suite;
-  kit::IOsVariable("TARNVALE", suite);
-  State.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite)).substr(0, 150);
   // The run takes its suite directory and console prefix from the suite's settings file
   // tarnbar.set, read as the launcher reads it (the defaults when there is none).
-  const int family = kit::Os_Info(kit::Os_Family);
-  State.Settings = quellix::system::Load_Toolbar_Settings(
-      family == kit::Os_Windows ? "WIND" : (family == kit::Os_Linux ? "LINU" : "MACO"), State.Separator);
+  kit::Find_Front_End_Settings(State, 150);
   kit::Event_Enable(kit::Field_Changed, true);
   File_Items(false);
   kit::WDialogSelect(Main_Dialog);
@@ -439,32 +386,23 @@ int Wsorbane_Main(int argc, char** argv) {
     File_Items(read);
   }
   Put_Red_Data();
-  while (!State.Done) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Menu_Select) {
-      Red_Menu_Command(m.Command_Value);
-    } else if (kind == kit::Field_Changed && m.Window_Id == Main_Dialog) {
-      Red_Field_Changed(m.Command_Value, m.Value2);
-    } else if (kind == kit::Push_Button && m.Window_Id == Main_Dialog) {
-      if (m.Command_Value == 9) {
-        Open_Help();
-      } else if (m.Command_Value == 1012) {
-        std::string name;
-        kit::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", 0, name, "Select Reflections Files");
-        kit::WDialogSelect(Main_Dialog);
-        if (!quellix::strings::Trim_Blanks(name).empty()) {
-          kit::WDialogPutString(1011, name);
-          kit::WMenuSetState(Cmd_Save, kit::Item_Enabled, 1);
-          kit::WMenuSetState(Cmd_Run, kit::Item_Enabled, 1);
-        }
+  kit::Front_End_Handlers handlers;
+  handlers.Menu = Red_Menu_Command;
+  handlers.Field_Changed = [](const kit::Win_Message& m) { Red_Field_Changed(m.Command_Value, m.Value2); };
+  handlers.Button = [](int button) {
+    if (button == 9) {
+      Open_Help();
+    } else if (button == 1012) {
+      const std::string name =
+          kit::Choose_Front_End_File(State, "Reflection Files (*.hkl) |*.hkl|*.int|", 0, "Select Reflections Files");
+      if (!name.empty()) {
+        kit::WDialogPutString(1011, name);
+        kit::WMenuSetState(Cmd_Save, kit::Item_Enabled, 1);
+        kit::WMenuSetState(Cmd_Run, kit::Item_Enabled, 1);
       }
     }
-  }
-  kit::Kit_Close();
-  return 0;
+  };
+  return kit::Run_Front_End_Loop(State, handlers);
 }
 
 }  // namespace wsorbane::window

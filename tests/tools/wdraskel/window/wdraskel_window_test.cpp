@@ -1,12 +1,10 @@
 // The bond-valence front end's window driven by scripted kit events: a file named on the command
 // line, the spinners giving the grids their rows, a bad field (its box, nothing saved), Save, Run
-// with a recorder standing for draskel in a suite directory of its own, the result view; Run with
-// the real draskel; and the program as a process.
+// with a recorder standing for draskel in a suite directory of its own, the result view. The runs
+// of the real draskel and the program as a process are tests/tools/front_ends/.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/window_wait.h"
+#include "../../../common/front_end_testing.h"
+#include "../../../common/tool_process.h"
 #include "dialogs.h"
 #include "editor.h"
 #include "grids.h"
@@ -31,12 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace kt = kit::testing;
 
-std::string Field(int id) {
-  kit::WDialogSelect(Main_Dialog);
-  std::string text;
-  kit::WDialogGetString(id, text);
-  return text;
-}
+using quellix::testing_support::Display_For_The_Run;
+using quellix::testing_support::No_Display_Again;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Write_Script;
+
+std::string Field(int id) { return quellix::testing_support::Dialog_Field(Main_Dialog, id); }
 
 int Integer(int id) {
   kit::WDialogSelect(Main_Dialog);
@@ -52,57 +51,20 @@ std::string Cell(int grid, int row) {
   return text;
 }
 
-std::string Read_File(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 fs::path Fresh(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("wdraskel_window_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir / "work");
-  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/draskel/rutile.xtd", dir / "work" / "rutile.xtd");
-  ::setenv("HOME", dir.c_str(), 1);  // no settings file of the user
-  return dir;
+  return quellix::testing_support::Fresh_Front_End_Folder("wdraskel_window", name, "docs/examples/draskel",
+                                                          {"rutile.xtd"});
 }
 
 int Run_Front_End(const fs::path& file) {
-  const std::string program = "wdraskel", name = file.string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(name.c_str()), nullptr};
-  return Wdraskel_Main(2, argv.data());
-}
-
-void Write_Script(const fs::path& file, const std::string& body) {
-  std::ofstream(file) << "#!/bin/sh\n" << body;
-  fs::permissions(file, fs::perms::owner_all);
-}
-
-// A display for the run that follows, as a session on a screen has: the front end then runs
-// draskel visible, inside the console prefix. The kit itself stays offscreen.
-std::string Kept_Display, Kept_Platform;
-void Display_For_The_Run() {
-  const char* display = std::getenv("DISPLAY");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  Kept_Display = display != nullptr ? display : "";
-  Kept_Platform = platform != nullptr ? platform : "";
-  ::setenv("DISPLAY", ":73", 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-void No_Display_Again() {
-  for (const auto& [name, value] : {std::pair<const char*, std::string>{"DISPLAY", Kept_Display},
-                                    std::pair<const char*, std::string>{"QT_QPA_PLATFORM", Kept_Platform}}) {
-    if (value.empty()) ::unsetenv(name);
-    else ::setenv(name, value.c_str(), 1);
-  }
+  return quellix::testing_support::Run_Front_End_Main(Wdraskel_Main, "wdraskel", file);
 }
 
 // Waits a while for a file that a program started without waiting writes.
 std::string Read_When_Written(const fs::path& p) {
   for (int t = 0; t < 100 && !fs::exists(p); ++t) usleep(50000);
   usleep(100000);
-  return Read_File(p);
+  return Read_Text_File(p);
 }
 
 TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
@@ -154,12 +116,12 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
     kt::Answer_Box(1);
   });
   kt::Script_Step([&] {
-    saved_after_error = Read_File(dir / "work" / "rutile.xtd");
+    saved_after_error = Read_Text_File(dir / "work" / "rutile.xtd");
     kt::Type_Into_Field(Main_Dialog, 1006, "P 42/m n m");
     kt::Choose_Menu(0, Cmd_Save);
   });
   kt::Script_Step([&] {
-    saved = Read_File(dir / "work" / "rutile.xtd");
+    saved = Read_Text_File(dir / "work" / "rutile.xtd");
     picture = kt::Save_Screen_Picture(Main_Dialog, std::string(WDRASKEL_PICTURE_DIR) + "/wdraskel_main.png");
     Display_For_The_Run();
     kt::Choose_Menu(0, Cmd_Run);
@@ -206,8 +168,8 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
   EXPECT_TRUE(view_picture);
   // The recorder ran in the file's directory with the code and "dummy", inside the console
   // prefix of the settings file; VESTA, the settings' quoted path, on the structure file.
-  EXPECT_EQ(Read_File(suite / "draskel.log"), (dir / "work").string() + "\nrutile\ndummy\n");
-  EXPECT_EQ(Read_File(suite / "term.log"), "-e\n" + (suite / "draskel").string() + "\nrutile\ndummy\n");
+  EXPECT_EQ(Read_Text_File(suite / "draskel.log"), (dir / "work").string() + "\nrutile\ndummy\n");
+  EXPECT_EQ(Read_Text_File(suite / "term.log"), "-e\n" + (suite / "draskel").string() + "\nrutile\ndummy\n");
   EXPECT_EQ(Read_When_Written(suite / "my vesta.log"), (dir / "work").string() + "\nrutile_str.vesta\n");
   EXPECT_EQ(atom_rows_zero, 3);
   EXPECT_FALSE(atom_grid_enabled);
@@ -244,7 +206,7 @@ TEST(Wdraskel_Window, BadFieldsAndCancelledChoosersChangeNothing) {
     fs::create_directories(suite);
     Write_Script(suite / "draskel", "pwd > \"$0.log\"\necho listing > \"$1.bvs\"\n");
     ::setenv("TARNVALE", suite.c_str(), 1);
-    const std::string before = Read_File(dir / "work" / "rutile.xtd");
+    const std::string before = Read_Text_File(dir / "work" / "rutile.xtd");
     std::string box, title, code, first_atom;
     bool box_left = true;
     int rows = -1;
@@ -280,52 +242,12 @@ TEST(Wdraskel_Window, BadFieldsAndCancelledChoosersChangeNothing) {
     }
     EXPECT_EQ(first_atom.substr(0, 12), "Ti1 Ti4+ 0.0") << c.name;
     EXPECT_EQ(rows, c.atom_rows) << c.name;
-    EXPECT_EQ(Read_File(dir / "work" / "rutile.xtd"), before) << c.name;
+    EXPECT_EQ(Read_Text_File(dir / "work" / "rutile.xtd"), before) << c.name;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir / "work")) files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"rutile.xtd"}) << c.name;
     EXPECT_FALSE(fs::exists(suite / "draskel.log")) << c.name << ": draskel was started";
   }
-}
-
-TEST(Wdraskel_Window, RunWithTheRealDraskelShowsItsListing) {
-  const fs::path dir = Fresh("real");
-  ::setenv("TARNVALE", fs::path(DRASKEL_EXE).parent_path().c_str(), 1);
-  std::string viewed, listing;
-  kt::Script_Begin();
-  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Run); });
-  kt::Script_Step([&] {
-    viewed = Last_Viewed_File();
-    kt::Close_Window(1);
-  });
-  kt::Script_Step([&] { kt::Close_Window(0); });
-  EXPECT_EQ(Run_Front_End(dir / "work" / "rutile.xtd"), 0);
-  ::unsetenv("TARNVALE");
-  EXPECT_EQ(viewed, "rutile.bvs");
-  listing = Read_File(dir / "work" / "rutile.bvs");
-  EXPECT_NE(listing.find("Ti1"), std::string::npos);
-}
-
-TEST(Wdraskel_Window, RunsAsAProcess) {
-  const fs::path dir = Fresh("process");
-  const std::string suppressions = (dir / "leaks.supp").string();
-  std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-  const std::string file = (dir / "work" / "rutile.xtd").string();
-  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    execl(WDRASKEL_EXE, WDRASKEL_EXE, file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the front end ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
 }
 
 }  // namespace

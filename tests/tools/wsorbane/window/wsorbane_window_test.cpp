@@ -1,12 +1,10 @@
 // The data-reduction front end's window driven by scripted kit events: a control file named on
 // the command line, a bad cell (its box, nothing saved), the twin box and the domain spinner
 // giving the grid its rows, Save through the chooser, Run with a recorder standing for sorbane in
-// a suite directory of its own and the result view; Run with the real sorbane; a failed read that
-// keeps the program; and the program as a process.
+// a suite directory of its own and the result view; a failed read that keeps the program. The
+// runs of the real sorbane and the program as a process are tests/tools/front_ends/.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../../common/window_wait.h"
+#include "../../../common/front_end_testing.h"
+#include "../../../common/tool_process.h"
 #include "dialogs.h"
 #include "grids.h"
 #include "kit_types.h"
@@ -31,59 +30,20 @@ namespace {
 namespace fs = std::filesystem;
 namespace kt = kit::testing;
 
-std::string Field(int id) {
-  kit::WDialogSelect(Main_Dialog);
-  std::string text;
-  kit::WDialogGetString(id, text);
-  return text;
-}
+using quellix::testing_support::Display_For_The_Run;
+using quellix::testing_support::No_Display_Again;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Write_Script;
 
-std::string Read_File(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Field(int id) { return quellix::testing_support::Dialog_Field(Main_Dialog, id); }
 
 fs::path Fresh(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("wsorbane_window_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir / "work");
-  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/sorbane";
-  fs::copy_file(examples / "c2c_1.red", dir / "work" / "c2c_1.red");
-  fs::copy_file(examples / "c2c.hk1", dir / "work" / "c2c.hk1");
-  ::setenv("HOME", dir.c_str(), 1);
-  return dir;
+  return quellix::testing_support::Fresh_Front_End_Folder("wsorbane_window", name, "docs/examples/sorbane",
+                                                          {"c2c_1.red", "c2c.hk1"});
 }
 
 int Run_Front_End(const fs::path& file) {
-  const std::string program = "wsorbane", name = file.string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(name.c_str()), nullptr};
-  return Wsorbane_Main(2, argv.data());
-}
-
-void Write_Script(const fs::path& file, const std::string& body) {
-  std::ofstream(file) << "#!/bin/sh\n" << body;
-  fs::permissions(file, fs::perms::owner_all);
-}
-
-// A display for the run that follows, as a session on a screen has: the front end then runs
-// sorbane visible, inside the console prefix. The kit itself stays offscreen.
-std::string Kept_Display, Kept_Platform;
-void Display_For_The_Run() {
-  const char* display = std::getenv("DISPLAY");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  Kept_Display = display != nullptr ? display : "";
-  Kept_Platform = platform != nullptr ? platform : "";
-  ::setenv("DISPLAY", ":73", 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-void No_Display_Again() {
-  for (const auto& [name, value] : {std::pair<const char*, std::string>{"DISPLAY", Kept_Display},
-                                    std::pair<const char*, std::string>{"QT_QPA_PLATFORM", Kept_Platform}}) {
-    if (value.empty()) ::unsetenv(name);
-    else ::setenv(name, value.c_str(), 1);
-  }
+  return quellix::testing_support::Run_Front_End_Main(Wsorbane_Main, "wsorbane", file);
 }
 
 TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
@@ -138,7 +98,7 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Save); });
   kt::Script_Step([&] { kt::Answer_File((dir / "work" / "mine.red").string()); });
   kt::Script_Step([&] {
-    saved = Read_File(dir / "work" / "mine.red");
+    saved = Read_Text_File(dir / "work" / "mine.red");
     picture = kt::Save_Screen_Picture(Main_Dialog, std::string(WSORBANE_PICTURE_DIR) + "/wsorbane_main.png");
     Display_For_The_Run();
     kt::Choose_Menu(0, Cmd_Run);
@@ -172,8 +132,8 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   EXPECT_TRUE(view_in_front);
   EXPECT_EQ(viewed, "mine.out");  // the code just saved, not the OUTFIL read first
   // In the directory of the saved file, inside the console prefix of the settings file.
-  EXPECT_EQ(Read_File(suite / "sorbane.log"), (dir / "work").string() + "\nmine\n");
-  EXPECT_EQ(Read_File(suite / "term.log"), "-e\n" + (suite / "sorbane").string() + "\nmine\n");
+  EXPECT_EQ(Read_Text_File(suite / "sorbane.log"), (dir / "work").string() + "\nmine\n");
+  EXPECT_EQ(Read_Text_File(suite / "term.log"), "-e\n" + (suite / "sorbane").string() + "\nmine\n");
 }
 
 // Commands that must change nothing: a bad field stops Save with its box (no chooser, nothing
@@ -194,7 +154,7 @@ TEST(Wsorbane_Window, BadFieldsAndCancelledChoosersChangeNothing) {
   };
   for (const Case& c : cases) {
     const fs::path dir = Fresh("unchanged");
-    const std::string before = Read_File(dir / "work" / "c2c_1.red");
+    const std::string before = Read_Text_File(dir / "work" / "c2c_1.red");
     std::string box, title, code, edited;
     bool box_left = true, run_enabled = false;
     kt::Script_Begin();
@@ -228,29 +188,12 @@ TEST(Wsorbane_Window, BadFieldsAndCancelledChoosersChangeNothing) {
       EXPECT_EQ(edited, c.text) << c.name;
     }
     EXPECT_TRUE(run_enabled) << c.name;
-    EXPECT_EQ(Read_File(dir / "work" / "c2c_1.red"), before) << c.name;
+    EXPECT_EQ(Read_Text_File(dir / "work" / "c2c_1.red"), before) << c.name;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir / "work")) files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"c2c.hk1", "c2c_1.red"})) << c.name;
   }
-}
-
-TEST(Wsorbane_Window, RunWithTheRealSorbaneShowsItsListing) {
-  const fs::path dir = Fresh("real");
-  ::setenv("TARNVALE", fs::path(SORBANE_EXE).parent_path().c_str(), 1);
-  std::string viewed;
-  kt::Script_Begin();
-  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Run); });
-  kt::Script_Step([&] {
-    viewed = Last_Viewed_File();
-    kt::Close_Window(1);
-  });
-  kt::Script_Step([&] { kt::Close_Window(0); });
-  EXPECT_EQ(Run_Front_End(dir / "work" / "c2c_1.red"), 0);
-  ::unsetenv("TARNVALE");
-  EXPECT_EQ(viewed, "c2c_1.out");
-  EXPECT_FALSE(Read_File(dir / "work" / "c2c_1.out").empty());
 }
 
 TEST(Wsorbane_Window, AFailedReadKeepsTheProgram) {
@@ -270,28 +213,6 @@ TEST(Wsorbane_Window, AFailedReadKeepsTheProgram) {
   EXPECT_EQ(Run_Front_End(dir / "work" / "bad.red"), 0);
   EXPECT_EQ(box, "Error reading the propagation vector!");
   EXPECT_TRUE(alive);
-}
-
-TEST(Wsorbane_Window, RunsAsAProcess) {
-  const fs::path dir = Fresh("process");
-  const std::string suppressions = (dir / "leaks.supp").string();
-  std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-  const std::string file = (dir / "work" / "c2c_1.red").string();
-  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    execl(WSORBANE_EXE, WSORBANE_EXE, file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the front end ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
 }
 
 }  // namespace
