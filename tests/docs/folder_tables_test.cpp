@@ -1,5 +1,6 @@
 // The file tables of the folders' READMEs: a folder whose README.md holds a "| file | holds |"
-// table names each of its own sources (.h and .cpp) in one row, and names no file it lacks.
+// table names each of its own sources (.h and .cpp) in one row, and names no file it lacks; and
+// every area of the library (a folder directly under library/) has such a README.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,19 @@ std::vector<std::string> Table_Faults(const fs::path& folder) {
   return faults;
 }
 
+// The folders directly under `root` whose README.md is missing or holds no file table.
+std::vector<std::string> Folders_Without_Table(const fs::path& root) {
+  std::vector<std::string> missing;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (!entry.is_directory()) continue;
+    const fs::path readme = entry.path() / "README.md";
+    if (!fs::is_regular_file(readme) || docs_tree::Read_Text(readme).find("\n| file | holds |\n") == std::string::npos)
+      missing.push_back(entry.path().filename().string());
+  }
+  std::sort(missing.begin(), missing.end());
+  return missing;
+}
+
 // A folder of three sources whose table forgets one and names one that is gone.
 TEST(Folder_Tables, AFileWithoutARowAndARowWithoutAFileAreFound) {
   const fs::path folder = quellix::testing_support::Unique_Temp_Path("folder_table", "");
@@ -68,6 +82,22 @@ TEST(Folder_Tables, AFileWithoutARowAndARowWithoutAFileAreFound) {
   write_readme("| `cell.h`, `.cpp` | The cell. |\n| `frames.cpp` | Frames. |\n");
   EXPECT_TRUE(Table_Faults(folder).empty());
   fs::remove_all(folder);
+}
+
+// Of three areas, one has no README and one a README without a file table.
+TEST(Folder_Tables, AnAreaWithoutAReadmeOrWithoutATableIsFound) {
+  const fs::path root = quellix::testing_support::Unique_Temp_Path("areas", "");
+  fs::remove_all(root);
+  for (const char* area : {"cells", "frames", "words"}) fs::create_directories(root / area);
+  std::ofstream(root / "cells" / "README.md") << "# cells\n\n| file | holds |\n|---|---|\n";
+  std::ofstream(root / "frames" / "README.md") << "# frames\n\nFrames, told in prose only.\n";
+  std::ofstream(root / "notes.md") << "not an area\n";
+  EXPECT_EQ(Folders_Without_Table(root), (std::vector<std::string>{"frames", "words"}));
+  fs::remove_all(root);
+}
+
+TEST(Folder_Tables, EveryLibraryAreaHasAFileTable) {
+  EXPECT_EQ(Folders_Without_Table(docs_tree::Source / "library"), std::vector<std::string>{});
 }
 
 // Every README of the tree that holds a file table holds the whole folder; the areas whose
