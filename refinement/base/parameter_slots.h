@@ -55,9 +55,12 @@ enum Slot : int {
   Shift1 = 38,
   Shift2 = 39,
   Shift3 = 40,
-  // Slots 41, 42: axial divergence (constant wavelength) / absorption (time of flight).
+  // Slots 41, 42: axial divergence (constant wavelength) / absorption (time of flight); for the
+  // tripled pseudo-Voigt the split shift and the tan(theta) term of the minus weight.
   SL_asym = 41,
   DL_asym = 42,
+  Shp1 = 41,
+  Shp2 = 42,
   TOF_Abs1 = 41,
   TOF_Abs2 = 42,
   U_Lam2 = 43,
@@ -89,9 +92,11 @@ enum Slot : int {
   phZero = 95,
   phSyCos = 96,
   phSySin = 97,
-  // A phase that gives integrated intensities: the extinction parameters and, with a magnetic
-  // domain record, the chirality fraction (its scale factors and domain fractions: Scale_Slots).
+  // A phase that gives integrated intensities: the extinction parameters, the fraction of lambda/2
+  // contamination and, with a magnetic domain record, the chirality fraction (its scale factors and
+  // domain fractions: Scale_Slots).
   Ext1 = 13,  // the first of Extinction_Count extinction parameters
+  x_Lamb1_2 = 35,
   Chir_frac = 39,
 };
 
@@ -137,10 +142,15 @@ enum Slot : int {
   Lambda_rat = 13,
   Bck_0 = 14,  // background parameter j (1..400 - 13) in slot Bck_0 + j - 1
   // Laue data: detector efficiency, absorption and the incident spectrum.
-  Laue_DEff_1 = 1,
+  Laue_DEff_1 = 1,  // the first of Laue_DEff_Count detector-efficiency coefficients
   Laue_Abs_0 = 12,
-  Laue_flux_0 = 40,
+  Laue_flux_0 = 40,  // flux point or Chebychev coefficient k (k >= 1) in slot Laue_flux_0 + k
 };
+
+// The efficiency polynomial takes slots 1..12, its last coefficient in the slot of Laue_Abs_0.
+inline constexpr int Laue_DEff_Count = 12;
+// A Chebychev flux has at most this many coefficients (the first zero one ends it).
+inline constexpr int Laue_Flux_Term_Count = 60;
 
 // Background parameter j (B_j, j >= 1) of the pattern.
 constexpr int Background(int j) { return Bck_0 - 1 + j; }

@@ -9,6 +9,7 @@
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -106,10 +107,11 @@ void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int
   Cell_Values6 coef{};
   std::array<int, 7> number{};
   std::array<float, 7> mult{};
-  for (int i = 1; i <= 6; ++i) {
-    coef[i] = PAR(p, 5 + i, n);
-    number[i] = static_cast<int>(PAR_Aux(p, 5 + i, n));
-    mult[i] = PAR_Code(p, 5 + i, n);
+  for (int s = par::Cell_A; s <= par::Cell_F; ++s) {
+    const int i = 1 + s - par::Cell_A;
+    coef[i] = PAR(p, s, n);
+    number[i] = static_cast<int>(PAR_Aux(p, s, n));
+    mult[i] = PAR_Code(p, s, n);
   }
   const int npar = Refined_Params.RJAC.n1;
   Metric_Matrix6 cov{};

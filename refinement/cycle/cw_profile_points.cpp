@@ -13,18 +13,13 @@
 #include "pcr/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
 namespace {
 
 constexpr float Deg = 57.29578f;
-constexpr int S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35, S_Asym3 = 36, S_Asym4 = 37,
-              S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
-
-}  // namespace
-
-namespace {
 
 // The shape of a reflection: the general selector, or the restricted one of the optimised modes.
 template <CW_Family Family>
@@ -57,7 +52,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       const int p = slot.phase;
       const PCR_Phase_Type& ph = PCR_Phases[p];
       const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n];
-      auto par = [&](int s) { return ph.PAR(s, n); };
+      auto value = [&](int s) { return ph.PAR(s, n); };
       st.Iph = p;
       const float H = ra.REFS(k, 1, n);
       const float tk = ra.REFS(k, 2, n);
@@ -67,13 +62,13 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         case 5:
         case 11:
         case 12:
-          Shape_Eta[p][n] = par(S_Shape) + par(S_X) * tk + par(S_LorStr) * H;
-          eta_dtk = par(S_X);
-          if (nprof == 11) Shape_Eta_Right[p][n] = par(S_EtaR) + par(S_XR) * tk;
+          Shape_Eta[p][n] = value(par::EtaPV) + value(par::X) * tk + value(par::LorStr) * H;
+          eta_dtk = value(par::X);
+          if (nprof == 11) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
           break;
         case 6:
-          Shape_Eta[p][n] = par(S_Shape) + 100.0f * par(S_X) / tk + 10000.0f * par(S_Y) / (tk * tk);
-          eta_dtk = -100.0f * par(S_X) / (tk * tk) - 20000.0f * par(S_Y) / (tk * tk * tk);
+          Shape_Eta[p][n] = value(par::Shape1) + 100.0f * value(par::X) / tk + 10000.0f * value(par::Y) / (tk * tk);
+          eta_dtk = -100.0f * value(par::X) / (tk * tk) - 20000.0f * value(par::Y) / (tk * tk * tk);
           Check_Pearson_M(n);
           break;
         case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
@@ -87,8 +82,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       st.Delta = delta;
       float hs = H;
       if (nprof == 7 || nprof == 12) {
-        st.SL_Eff = ra.SL_I(k, n) + par(S_SL);
-        st.DL_Eff = ra.DL_I(k, n) + par(S_DL);
+        st.SL_Eff = ra.SL_I(k, n) + value(par::SL_asym);
+        st.DL_Eff = ra.DL_I(k, n) + value(par::DL_asym);
       }
       const float hr = nprof == 11 ? ra.HALFL(k, n) : 0.0f;
       if (nprof == 11) {
@@ -99,16 +94,16 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       if (x2 > wdt2) continue;
       const float tan_t = slot.Tan_Theta;
       if (nprof == 4) {
-        st.Split_Shift = par(S_SL) * Deg * tan_t;
-        Shape_Eta[p][n] = par(S_Shape);
-        st.Weight_Plus = par(S_X);
-        st.Weight_Minus = par(S_DL) * tan_t + par(S_Y);
+        st.Split_Shift = value(par::Shp1) * Deg * tan_t;
+        Shape_Eta[p][n] = value(par::Shape1);
+        st.Weight_Plus = value(par::X);
+        st.Weight_Minus = value(par::Shp2) * tan_t + value(par::Y);
       }
       // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
       float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
       bool a_free = false;
-      const float ca = st.Asym_On ? par(S_Asym1) / tan_t + par(S_Asym3) / slot.Tan_2Theta : 0.0f;
-      const float cb = st.Asym_On ? par(S_Asym2) / tan_t + par(S_Asym4) / slot.Tan_2Theta : 0.0f;
+      const float ca = st.Asym_On ? value(par::Asym1) / tan_t + value(par::Asym3) / slot.Tan_2Theta : 0.0f;
+      const float cb = st.Asym_On ? value(par::Asym2) / tan_t + value(par::Asym4) / slot.Tan_2Theta : 0.0f;
       if (st.Asym_On && ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
         a_free = true;  // A = 1 with no derivative: Fa and Fb are not needed
       } else if (st.Asym_On) {
@@ -218,10 +213,11 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       float gH = rs * (A * dO_dH + omega * dA_dH);  // d/dH of Omega A
       const float gEta = rs * A * dO_deta;
       // eta of profiles 5, 11, 12 grows with H through LorStr.
-      if (nprof == 5 || nprof == 11 || nprof == 12) gH += gEta * par(S_LorStr);
+      if (nprof == 5 || nprof == 11 || nprof == 12) gH += gEta * value(par::LorStr);
       G[Q_Intensity] = ck;
       G[Q_Peak_Shift] = gT;
-      G[Q_Refl_Position] = gT * slot.dT_dTk + gEta * eta_dtk + (nprof == 11 ? rs * A * dO_detaR * par(S_XR) : 0.0f);
+      G[Q_Refl_Position] =
+          gT * slot.dT_dTk + gEta * eta_dtk + (nprof == 11 ? rs * A * dO_detaR * value(par::X_Rght) : 0.0f);
       G[Q_Eta] = gEta;
       G[Q_Eta_Right] = rs * A * dO_detaR;
       G[Q_Right2] = hr > 0.0f ? rs * A * dO_dHR / (2.0f * hr) : 0.0f;

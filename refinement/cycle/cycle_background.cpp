@@ -18,22 +18,21 @@
 #include "base/screen_messages.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
 namespace {
 
-constexpr int Bkg_Slot0 = 13;  // B_j is global slot 13 + j
-
 // Per pattern and point: the interpolation segment of the point (the index k of its upper
 // point, 1 before the first point, 0 past the last).
 quellix::Slots<quellix::Slot_Vector<int>, PCR_Max_Patterns> Segment_Of_Point;
 
-float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[Bkg_Slot0 + j]; }
+float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[glb::Background(j)]; }
 
 // Adds v to B_j of the pattern: to DERIV of its parameter number, times its multiplier.
 void Add_B(const PCR_Pattern_Type& pat, int j, float v) {
-  const std::size_t s = Bkg_Slot0 + j;
+  const std::size_t s = glb::Background(j);
   const int q = static_cast<int>(pat.GLB_Aux[s]);
   if (q > 0 && v != 0.0f) Point_Deriv.Add(q, v * pat.GLB_Code[s]);
 }

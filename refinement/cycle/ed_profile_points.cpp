@@ -20,14 +20,9 @@
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "system/column_view.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
-
-namespace {
-
-constexpr int S_X = 15, S_Shape = 17;
-
-}  // namespace
 
 bool ED_Profile_Supported(int nprof) {
   return nprof == 0 || nprof == 1 || nprof == 2 || nprof == 3 || nprof == 5 || nprof == 7;
@@ -71,7 +66,7 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       if (!(H > 0.0f)) continue;
       st.Iph = p;
       st.Fwhm = H;
-      if (nprof == 5) Shape_Eta[p][n] = ph.PAR(S_Shape, n) + ph.PAR(S_X, n) * es;
+      if (nprof == 5) Shape_Eta[p][n] = ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * es;
       if (nprof == 7) Shape_Eta[p][n] = gam_n[k];
       const float T = slot.T;
       const float delta = x - T;

@@ -99,11 +99,13 @@ float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
   i = std::clamp(i, 0, N - 2);
   const float width = L[i + 1] - L[i];
   const float t = width > 0.0f ? std::clamp((lambda - L[i]) / width, 0.0f, 1.0f) : 0.0f;
-  const float f1 = pat.GLB[41 + i], f2 = pat.GLB[42 + i];
+  // Point i (0-based) of the histogram is flux point i + 1.
+  const int s1 = glb::Laue_flux_0 + 1 + i, s2 = s1 + 1;
+  const float f1 = pat.GLB[s1], f2 = pat.GLB[s2];
   const float phi = f1 + (f2 - f1) * t;
   const float inv = phi < 1.0e-10f ? 0.0f : 1.0f / phi;
-  Set_Deriv(pat.GLB_Aux[41 + i], (1.0f - t) * inv);
-  Set_Deriv(pat.GLB_Aux[42 + i], t * inv);
+  Set_Deriv(pat.GLB_Aux[s1], (1.0f - t) * inv);
+  Set_Deriv(pat.GLB_Aux[s2], t * inv);
   return phi;
 }
 
@@ -136,7 +138,7 @@ void Clear_Deriv(int npar) {
 }
 
 // Position of scale factor k in the phase's parameter list.
-int Scale_Factor_Slot(int k) { return par::Scale_Slots[std::clamp(k, 0, 24)]; }
+int Scale_Factor_Slot(int k) { return par::Scale_Slots[std::clamp(k, 0, par::Scale_Count)]; }
 
 bool Takes_Part(int p, int n) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
@@ -197,8 +199,8 @@ void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f&
     for (int i = 0; i < 3; ++i) H[i] += k[i];
   }
   const float h = H[0], kk = H[1], l = H[2];
-  s2 = 0.25f * (PAR(p, 6, n) * h * h + PAR(p, 7, n) * kk * kk + PAR(p, 8, n) * l * l + PAR(p, 9, n) * kk * l +
-                PAR(p, 10, n) * h * l + PAR(p, 11, n) * h * kk);
+  s2 = 0.25f * (PAR(p, par::Cell_A, n) * h * h + PAR(p, par::Cell_B, n) * kk * kk + PAR(p, par::Cell_C, n) * l * l +
+                PAR(p, par::Cell_D, n) * kk * l + PAR(p, par::Cell_E, n) * h * l + PAR(p, par::Cell_F, n) * h * kk);
 }
 
 }  // namespace
@@ -235,11 +237,11 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       if (ph.Ext_Model == 4) return;
     } else if (ph.Ext_Model == 1) {
       const float xe = 0.001f * F2 * lambda * lambda * lambda / sin2t;
-      float& E = ph.PAR(13, n);
+      float& E = ph.PAR(par::Ext1, n);
       if (E < 0.0f) E = 1.0e-5f;
       const float y = 1.0f / std::sqrt(std::max(1.0f + E * xe, 1.0e-20f));
       corr = c * y;
-      Set_Deriv(ph.PAR_Aux(13, n), y < 1.0e-10f ? 0.0f : -0.5f * xe * y * y);
+      Set_Deriv(ph.PAR_Aux(par::Ext1, n), y < 1.0e-10f ? 0.0f : -0.5f * xe * y * y);
       if (records) rec.Extinction[m] = y;
     } else {
       const int jtyp = ph.Jtyp[in];
@@ -248,7 +250,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       const float h = H[0], k = H[1], l = H[2];
       const std::array<float, 6> q = {h * h, k * k, l * l, h * k, h * l, k * l};
       float Q = 0.0f;
-      for (int i = 0; i < 6; ++i) Q += ph.PAR(13 + i, n) * q[i];
+      for (int i = 0; i < 6; ++i) Q += ph.PAR(par::Ext1 + i, n) * q[i];
       const float base = 1.0f + X * Q;
       if (base < 1.0e-10f) {
         // Negative anisotropic coefficients can make the form non-positive: no factor.
@@ -259,7 +261,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       corr = c * y;
       if (records) rec.Extinction[m] = y;
       const float dy = y < 1.0e-10f ? 0.0f : -0.5f * X * y * y;
-      for (int i = 0; i < 6; ++i) Set_Deriv(ph.PAR_Aux(13 + i, n), q[i] * dy);
+      for (int i = 0; i < 6; ++i) Set_Deriv(ph.PAR_Aux(par::Ext1 + i, n), q[i] * dy);
     }
   }
   // 5. No spectrum, absorption or efficiency model: nothing more.
@@ -268,14 +270,14 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   float phi = 1.0f;
   if (pat.Inc_Spect == 1) {
     int N = 0;
-    while (N < 60 && std::fabs(pat.GLB[41 + N]) > 1.0e-10f) ++N;
+    while (N < glb::Laue_Flux_Term_Count && std::fabs(pat.GLB[glb::Laue_flux_0 + N + 1]) > 1.0e-10f) ++N;
     if (N > 0) {
       float S = 0.0f;
-      std::array<float, 61> D{};
+      std::array<float, glb::Laue_Flux_Term_Count + 1> D{};
       Chebychev_Terms(N, lambda, pat, D);
-      for (int k = 1; k <= N; ++k) S += pat.GLB[40 + k] * D[k];
+      for (int k = 1; k <= N; ++k) S += pat.GLB[glb::Laue_flux_0 + k] * D[k];
       phi = std::exp(-S);
-      for (int k = 1; k <= N; ++k) Set_Deriv(pat.GLB_Aux[40 + k], phi < 1.0e-10f ? 0.0f : -D[k]);
+      for (int k = 1; k <= N; ++k) Set_Deriv(pat.GLB_Aux[glb::Laue_flux_0 + k], phi < 1.0e-10f ? 0.0f : -D[k]);
     }
   } else if (pat.Inc_Spect == 2) {
     phi = Fixed_Flux(n, lambda);
@@ -294,13 +296,13 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   } else if (pat.Det_Eff == 0) {
     eps = 1.0f / cb;
   } else if (pat.Det_Eff == 1) {
-    std::array<float, 13> D{};
+    std::array<float, glb::Laue_DEff_Count + 1> D{};
     float Se = 0.0f;
-    Chebychev_Terms(12, lambda, pat, D);
-    for (int k = 1; k <= 12; ++k) Se += pat.GLB[k] * D[k];
+    Chebychev_Terms(glb::Laue_DEff_Count, lambda, pat, D);
+    for (int k = 1; k <= glb::Laue_DEff_Count; ++k) Se += pat.GLB[glb::Laue_DEff_1 - 1 + k] * D[k];
     eps = 1.0f + Se / cb;
     const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
-    for (int k = 1; k <= 12; ++k) Set_Deriv(pat.GLB_Aux[k], D[k] / cb * inv);
+    for (int k = 1; k <= glb::Laue_DEff_Count; ++k) Set_Deriv(pat.GLB_Aux[glb::Laue_DEff_1 - 1 + k], D[k] / cb * inv);
   }
   if (records) {
     rec.Efficiency[m] = eps;
@@ -423,8 +425,8 @@ void Calc_Laue_Intensities_B(int n, int npar) {
     if (!Takes_Part(p, n)) continue;
     PCR_Phase_Type& ph = PCR_Phases[p];
     // Domain fractions: the last one is 1 minus the others.
-    const float S = PAR(p, 1, n);
-    const int qS = Number(PAR_Aux(p, 1, n));
+    const float S = PAR(p, par::Scale, n);
+    const int qS = Number(PAR_Aux(p, par::Scale, n));
     std::array<float, 25> f{};
     std::array<int, 25> qf{};
     for (int k = 1; k <= 23; ++k) {

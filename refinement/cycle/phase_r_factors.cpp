@@ -28,6 +28,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
 
@@ -84,15 +85,17 @@ float Reflection_Peak_Position(int n, int k) {
     const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
     const int nprof = p >= 1 && p <= PCR.Nph ? PCR_Phases[p].Npr[n] : 0;
     if (nprof == 10) return tk;
-    return pat.GLB[1] + IRF[n].Zero_i + tk + pat.Dtt2_Total * dk * dk;
+    return pat.GLB[glb::Zero] + IRF[n].Zero_i + tk + pat.Dtt2_Total * dk * dk;
   }
   // Energy: E = Zero + E_s + StE2/d^2.
-  if (pat.Uni == Uni_Energy) return pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
+  if (pat.Uni == Uni_Energy) return pat.GLB[glb::Zero] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
   const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
   const bool shifts = p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0;
-  auto par = [&](int s) { return shifts ? PCR_Phases[p].PAR(s, n) : 0.0f; };
+  auto shift = [&](int s) { return shifts ? PCR_Phases[p].PAR(s, n) : 0.0f; };
   const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
-  return pat.GLB[1] + tk + par(95) + (pat.GLB[3] + par(97)) * std::sin(tk / Deg) + (pat.GLB[2] + par(96)) * c;
+  return pat.GLB[glb::Zero] + tk + shift(par::phZero) +
+         (pat.GLB[glb::SySin] + shift(par::phSySin)) * std::sin(tk / Deg) +
+         (pat.GLB[glb::SyCos] + shift(par::phSyCos)) * c;
 }
 
 bool Reflection_In_Measured_Range(int n, float x) {
@@ -144,7 +147,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       if (ph.Contrib[n] == 0) continue;
       if (std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) continue;
       const int nprof = ph.Npr[n];
-      auto par = [&](int s) { return ph.PAR(s, n); };
+      auto value = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
       // The shares of the reflections, each from its own points (on several threads: the sums
       // of one reflection are taken in the order of its points whatever the thread), then the
@@ -176,11 +179,11 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           case 5:
           case 11:
           case 12:
-            Shape_Eta[p][n] = par(17) + par(15) * tk + (energy ? 0.0f : par(33) * H);
-            if (nprof == 11) Shape_Eta_Right[p][n] = par(49) + par(50) * tk;
+            Shape_Eta[p][n] = value(par::EtaPV) + value(par::X) * tk + (energy ? 0.0f : value(par::LorStr) * H);
+            if (nprof == 11) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
             break;
           case 6:
-            Shape_Eta[p][n] = par(17) + 100.0f * par(15) / tk + 10000.0f * par(16) / (tk * tk);
+            Shape_Eta[p][n] = value(par::Shape1) + 100.0f * value(par::X) / tk + 10000.0f * value(par::Y) / (tk * tk);
             Check_Pearson_M(n);
             break;
           case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
@@ -189,14 +192,14 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         const float sin_t = std::sin(tk / (2.0f * Deg));
         const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);
         if (nprof == 4) {
-          st.Split_Shift = par(41) * Deg * tan_t;
-          Shape_Eta[p][n] = par(17);
-          st.Weight_Plus = par(15);
-          st.Weight_Minus = par(42) * tan_t + par(16);
+          st.Split_Shift = value(par::Shp1) * Deg * tan_t;
+          Shape_Eta[p][n] = value(par::Shape1);
+          st.Weight_Plus = value(par::X);
+          st.Weight_Minus = value(par::Shp2) * tan_t + value(par::Y);
         }
         (void)sin_t;
-        st.SL_Eff = energy ? 0.0f : ra.SL_I(k, n) + par(41);
-        st.DL_Eff = energy ? 0.0f : ra.DL_I(k, n) + par(42);
+        st.SL_Eff = energy ? 0.0f : ra.SL_I(k, n) + value(par::SL_asym);
+        st.DL_Eff = energy ? 0.0f : ra.DL_I(k, n) + value(par::DL_asym);
         st.Fwhm = H;
         st.Fwhm_Right = hr;
         st.T_Refl = xk;
@@ -207,7 +210,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Axial_Setup = (nprof == 7 || nprof == 12) ? &Reflection_Axial_Setup(k, 0) : nullptr;
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
-        const float r3 = ra.REFS(k, 3, n), scale = par(1);
+        const float r3 = ra.REFS(k, 3, n), scale = value(par::Scale);
         const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
         // A reflection of profile matching at the intensity floor (its window held no net counts,
         // under a background above the data) has almost no calculated profile: where the points
@@ -237,7 +240,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             const float z = d / H;
             // exp(-z^2) below the smallest normal float adds nothing to the factor.
             const float fa = z * z < 87.3f ? 2.0f * z * std::exp(-z * z) : 0.0f, fb = (4.0f * z * z - 3.0f) * fa;
-            float a = 1.0f - (par(14) * fa + par(35) * fb) / tan_t - (par(36) * fa + par(37) * fb) / tan_2t;
+            float a = 1.0f - (value(par::Asym1) * fa + value(par::Asym2) * fb) / tan_t -
+                      (value(par::Asym3) * fa + value(par::Asym4) * fb) / tan_2t;
             if (a <= 0.0f) a = 1.0e-4f;
             om *= a;
           }
@@ -278,7 +282,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           ra.SIGM(k, n) = 0.0f;
           continue;
         }
-        const float r3 = ra.REFS(k, 3, n), scale = par(1);
+        const float r3 = ra.REFS(k, 3, n), scale = value(par::Scale);
         const double ik = sh.ik, e_sum = sh.e, g_sum = sh.g, v_sum = sh.v;
         const bool at_floor = sh.at_floor;
         const double i_obs = std::max(1.0e-8, ik * g_sum), i_calc = std::max(1.0e-8, ik * e_sum);
@@ -349,7 +353,7 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.F2 = R.FF(j, p);
   r.A = R.ASFA(j, p);
   r.B = R.BSFA(j, p);
-  const float factor = PAR(k, 1, p) * R.REFS(j, 3, p) * r.Corr;
+  const float factor = PAR(k, par::Scale, p) * R.REFS(j, 3, p) * r.Corr;
   r.Icalc = factor * r.F2;
   r.Iobs = R.FOBS(j, p);
   r.Sigma = R.SIGM(j, p);
@@ -371,7 +375,7 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
     r.H2 = static_cast<float>(r.K);
     r.H3 = static_cast<float>(r.L);
   }
-  r.EtaR = PAR(k, 50, p) * r.Position + PAR(k, 49, p);
+  r.EtaR = PAR(k, par::X_Rght, p) * r.Position + PAR(k, par::EtaRght0, p);
   if (PCR_Patterns[p].Uni == Uni_TOF) {
     // The centre the profile sum draws the peak at (Zero + Dtt1 d + Dtt2 d^2 with the shifts, or
     // the two-regime position) and its rise and decay coefficients, tables included.

@@ -21,6 +21,7 @@
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -61,12 +62,13 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
   switch (pat.Uni) {
     case Uni_Angle: {
       const bool shifts = ph.Ph_Shift[n] != 0;
-      const float phz = shifts ? ph.PAR(95, n) : 0.0f, phc = shifts ? ph.PAR(96, n) : 0.0f,
-                  phs = shifts ? ph.PAR(97, n) : 0.0f;
+      const float phz = shifts ? ph.PAR(par::phZero, n) : 0.0f, phc = shifts ? ph.PAR(par::phSyCos, n) : 0.0f,
+                  phs = shifts ? ph.PAR(par::phSySin, n) : 0.0f;
       // The position the profile sum takes: the SyCos term goes with cos 2theta under the
       // Debye-Scherrer flag, with cos theta otherwise.
       const float c_geom = pat.Debye_Scherrer ? std::cos(centre / 57.29578f) : std::cos(centre / 114.59155f);
-      offset = pat.GLB[1] + phz + (pat.GLB[3] + phs) * std::sin(centre / 57.29578f) + (pat.GLB[2] + phc) * c_geom;
+      offset = pat.GLB[glb::Zero] + phz + (pat.GLB[glb::SySin] + phs) * std::sin(centre / 57.29578f) +
+               (pat.GLB[glb::SyCos] + phc) * c_geom;
       break;
     }
     case Uni_TOF: {
@@ -77,12 +79,12 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
       // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
       // the working Dtt2; the two-regime position of profile 10 is whole already.
       const float d = ra.REFS(k, 4, n);
-      offset = nprof == 10 ? 0.0f : pat.GLB[1] + IRF[n].Zero_i + pat.Dtt2_Total * d * d;
+      offset = nprof == 10 ? 0.0f : pat.GLB[glb::Zero] + IRF[n].Zero_i + pat.Dtt2_Total * d * d;
       break;
     }
     case Uni_Energy: {
       const float d = ra.REFS(k, 4, n);
-      offset = d != 0.0f ? pat.GLB[3] / (d * d) + pat.GLB[1] : pat.GLB[1];
+      offset = d != 0.0f ? pat.GLB[glb::StE2] / (d * d) + pat.GLB[glb::Zero] : pat.GLB[glb::Zero];
       break;
     }
     default: break;
@@ -221,7 +223,7 @@ void Order_Reflections(int n, int npts) {
     return;
   }
   const PCR_Phase_Type& ph1 = PCR_Phases[1];
-  if (pat.Uni == Uni_Angle && static_cast<int>(ph1.PAR_Aux(14, n)) > 0 && first_point_refl >= 1 &&
+  if (pat.Uni == Uni_Angle && static_cast<int>(ph1.PAR_Aux(par::Asym1, n)) > 0 && first_point_refl >= 1 &&
       pat.AsyLim <= ra.REFS(first_point_refl, 2, n)) {
     Listing(" => Asymmetry parameters usage invalid !!");
     Write_Screen_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
@@ -230,8 +232,8 @@ void Order_Reflections(int n, int npts) {
   }
   for (int p = 1; p <= PCR.Nph; ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[p];
-    if (std::fabs(ph.PAR(12, n)) <= 1.0e-7f && std::fabs(ph.PAR(13, n)) <= 1.0e-7f &&
-        static_cast<int>(ph.PAR_Aux(12, n)) > 0) {
+    if (std::fabs(ph.PAR(par::Pref1, n)) <= 1.0e-7f && std::fabs(ph.PAR(par::Pref2, n)) <= 1.0e-7f &&
+        static_cast<int>(ph.PAR_Aux(par::Pref1, n)) > 0) {
       Listing(" => Preferred orientation usage invalid !!");
       Write_Screen_Message(" Preferred orientation usage invalid !!");
       Show_Stop_Warning(" Preferred orientation usage invalid !!", 1);

@@ -118,7 +118,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
     std::array<float, 25> frac{};
     std::array<int, 25> frac_num{};
     if (domains) Domain_Fractions(j, pattern, nd, frac, frac_num);
-    const float scale1 = PAR(j, 1, pattern);
+    const float scale1 = PAR(j, par::Scale, pattern);
     const int scale1_num = Scale_Number(j, pattern, 1);
     std::fill(Work.begin(), Work.end(), 0.0f);
     int m = 0;
@@ -595,7 +595,7 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
       std::array<float, 25> frac{};
       std::array<int, 25> num{};
       Domain_Fractions(phase, pattern, ph.N_Domains, frac, num);
-      scale = PAR(phase, 1, pattern) * frac[std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1))];
+      scale = PAR(phase, par::Scale, pattern) * frac[std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1))];
     }
     const float corr = ra.CORR(j, pattern);
     const float from_obs = scale * corr > 0.0f ? sF / scale / corr : 0.0f;
@@ -671,7 +671,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   std::array<float, 25> frac{};
   std::array<int, 25> frac_num{};
   if (domains) Domain_Fractions(phase, pattern, nd, frac, frac_num);
-  const float s0 = PAR(phase, 1, pattern);
+  const float s0 = PAR(phase, par::Scale, pattern);
   float SumS = 0, SumU = 0, SumW = 0, SumS_f = 0, SumU_f = 0, SumW_f = 0, SumS_s = 0, SumU_s = 0, SumW_s = 0;
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
   int n_eff = 0;
@@ -681,7 +681,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   const float rmub = ph.Rmub[pattern];
   const bool chi_scale = ph.Rmuc[pattern] > 0.9f && st.Chi2_Intens > 0.1f;
   const bool half = Lambda_Half_On(phase, pattern);
-  const float x_half = PAR(phase, 35, pattern);
+  const float x_half = PAR(phase, par::x_Lamb1_2, pattern);
   const int T = SX_Pattern_Total(pattern);
   const int base = SX_Companions_Before(phase, pattern);
   const bool listing = mode == 1 && d.Read;

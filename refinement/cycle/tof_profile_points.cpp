@@ -18,6 +18,7 @@
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -69,9 +70,9 @@ float TOF_Peak_Value(int n, int k, float delta) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
   const int nprof = ph.Npr[n];
   if (!TOF_Profile_Supported(nprof)) return 0.0f;
-  const float kappa = nprof == 13 ? IRF[n].Beta1_i + ph.PAR(37, n) : 0.0f;
+  const float kappa = nprof == 13 ? IRF[n].Beta1_i + ph.PAR(par::Beta1, n) : 0.0f;
   return TOF_Shape(nprof, delta, 0.0f, ra.REFS(k, 4, n), ra.REFS(k, 5, n), ra.REFS(k, 6, n), ra.REFS(k, 1, n),
-                   ra.GAM(k, n), kappa, PCR_Patterns[n].GLB[9], ra.HALFL(k, n) > 0.001f, nullptr);
+                   ra.GAM(k, n), kappa, PCR_Patterns[n].GLB[glb::TOF_2Theta], ra.HALFL(k, n) > 0.001f, nullptr);
 }
 
 void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
@@ -80,7 +81,7 @@ void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  const float bank = pat.GLB[9];
+  const float bank = pat.GLB[glb::TOF_2Theta];
   Point_Derivatives& pd = Point_Deriv;
   pd.Clear();
   float yc = 0.0f;

@@ -132,7 +132,8 @@ int Companion_Code(int r, int pattern) {
 }
 
 bool Lambda_Half_On(int phase, int pattern) {
-  return PAR(phase, 35, pattern) > 1.0e-4f || static_cast<int>(PAR_Aux(phase, 35, pattern)) != 0;
+  return PAR(phase, par::x_Lamb1_2, pattern) > 1.0e-4f ||
+         static_cast<int>(PAR_Aux(phase, par::x_Lamb1_2, pattern)) != 0;
 }
 
 void Reset_Integrated_Data() {
@@ -298,7 +299,7 @@ void Read_Header(Int_Reading& x) {
       List_Line("(a,f8.4)", "                  Polarization constant=", d.K_Polar);
       List_Line("(a,f8.4)", "             Absorption correction(muR)=", x.muR);
     } else if (jtyp == -1) {
-      x.pat.GLB[9] = 2.0f * quellix::math::Sin_Deg(0.5f * x.pat.GLB[9]);
+      x.pat.GLB[glb::TOF_2Theta] = 2.0f * quellix::math::Sin_Deg(0.5f * x.pat.GLB[glb::TOF_2Theta]);
     }
   }
   d.muR = x.muR;

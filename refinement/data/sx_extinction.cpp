@@ -7,13 +7,11 @@
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
 namespace {
-
-// Slots of Ext1..Ext6 in the phase's parameter table.
-constexpr int Ext_Slot = 13;
 
 void Warn(const std::array<float, 3>& h) {
   Extinction_Warning = true;
@@ -74,7 +72,7 @@ void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3
   }
   const float theta = std::asin(std::fmin(sin_t, 1.0f));
   const float sin_2t = std::sin(2.0f * theta);
-  auto Ext = [&](int j) -> float& { return PAR(phase, Ext_Slot + j - 1, pattern); };
+  auto Ext = [&](int j) -> float& { return PAR(phase, par::Ext1 + j - 1, pattern); };
 
   if (model == 1 || model == 4) {
     if (std::fabs(sin_2t) < 1.0e-6f) {
@@ -106,7 +104,7 @@ void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3
     corr = a * e;
     // dE/dExt_j = -y E^3 m_j / 2.
     const int last = model == 1 ? 1 : 6;
-    for (int j = 1; j <= last; ++j) Set_Derivative(phase, Ext_Slot + j - 1, pattern, -0.5f * y * e * e * m[j] * f2);
+    for (int j = 1; j <= last; ++j) Set_Derivative(phase, par::Ext1 + j - 1, pattern, -0.5f * y * e * e * m[j] * f2);
     return;
   }
 
@@ -137,8 +135,8 @@ void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3
   // dE/dx = -E^3 (1 + A x (1 + B x / 2) / D^2), the derivative of T^(-1/2).
   const float de_dx = -(1.0f + A * x * (1.0f + 0.5f * B * x) / (D * D)) * e * e * e;
   const float ugw = u * g * w;
-  Set_Derivative(phase, Ext_Slot, pattern, f2 / e * de_dx * x_per_ext1 * (1.0f - ugw));
-  Set_Derivative(phase, Ext_Slot + 1, pattern, f2 / e * de_dx * x * ugw / ext2);
+  Set_Derivative(phase, par::Ext1, pattern, f2 / e * de_dx * x_per_ext1 * (1.0f - ugw));
+  Set_Derivative(phase, par::Ext1 + 1, pattern, f2 / e * de_dx * x * ugw / ext2);
 }
 
 }  // namespace tarnvale

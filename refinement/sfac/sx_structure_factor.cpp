@@ -148,8 +148,8 @@ SX_Phase_Walk Start_SX_Walk(int phase, int pattern) {
   w.offset = call.Offset;
   w.cen = call.Cen;
   w.lambda0 = d.Lambda;
-  w.x_half = PAR(phase, 35, pattern);
-  w.n_half = Number_Of(PAR_Aux(phase, 35, pattern));
+  w.x_half = PAR(phase, par::x_Lamb1_2, pattern);
+  w.n_half = Number_Of(PAR_Aux(phase, par::x_Lamb1_2, pattern));
   w.half = w.n_half != 0 || w.x_half > 1.0e-4f;
   w.vectors = ph.Nvk != 0;
   w.flipping_ratio_phase = std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && d.Itypdata == 2;
@@ -473,7 +473,7 @@ void Rescale_Integrated_Phases(int pattern) {
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
     const bool first_coded = PAR_Code(j, par::Scale, pattern) != 0.0f;
     if ((first_coded || PCR.Num_Refined == 0) && std::abs(ph.Jbt) != Jbt_Magnetic) {
-      for (int c = 1; c <= 24; ++c) {
+      for (int c = 1; c <= par::Scale_Count; ++c) {
         const int slot = par::Scale_Slots[c];
         if (PAR_Code(j, slot, pattern) != 0.0f || (c == 1 && PCR.Num_Refined == 0)) PAR(j, slot, pattern) *= u;
       }

@@ -28,14 +28,7 @@ FOLDERS = ("refinement", "editor")
 # Files whose slots are still given by number, with the count this check finds in each.
 STILL_NUMBERED = {
     "editor/constraint_relations.cpp": 1,
-    "refinement/cycle/cell_from_metric.cpp": 3,
-    "refinement/cycle/laue_intensities.cpp": 16,
     "refinement/cycle/lsq_cycles.cpp": 4,
-    "refinement/cycle/phase_r_factors.cpp": 5,
-    "refinement/cycle/reflection_order.cpp": 8,
-    "refinement/cycle/sx_intensities.cpp": 4,
-    "refinement/cycle/tof_profile_points.cpp": 3,
-    "refinement/data/integrated_intensities.cpp": 2,
     "refinement/output/analysis.cpp": 4,
     "refinement/output/cycle_patterns.cpp": 1,
     "refinement/output/cycle_profile.cpp": 13,
@@ -63,7 +56,6 @@ STILL_NUMBERED = {
     "refinement/setup/scattering_setup.cpp": 8,
     "refinement/setup/shift_models.cpp": 3,
     "refinement/setup/variance_and_temperature.cpp": 1,
-    "refinement/sfac/sx_structure_factor.cpp": 2,
     "refinement/window/live_plot_window.cpp": 6,
 }
 
