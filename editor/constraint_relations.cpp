@@ -8,6 +8,7 @@
 #include "codes/code_arithmetic.h"
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "strings/fixed_text.h"
@@ -86,7 +87,7 @@ void Visit_Family(char family, Visit&& visit) {
   const int patterns = Patterns_In_Use(), phases = Phases_In_Use();
   std::string name;
   auto global = [&](int i) {
-    for (int k = 1; k <= 400; ++k)
+    for (int k = glb::Zero; k <= PCR_Max_Global_Parameters; ++k)
       visit(PCR_Patterns[i].GLB_Code[k], [&] {
         Get_Global_Parameter_Name(k, i, name);
         return name;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 namespace tarnvale {
 
@@ -41,7 +42,8 @@ enum Slot : int {
   Y = 16,
   Shape1 = 17,
   EtaPV = 17,
-  Str1 = 18,  // the first of Strain_Count strain parameters
+  ExtTOF = 17,  // time of flight: the extinction parameter
+  Str1 = 18,    // the first of Strain_Count strain parameters
   LorStr = 33,
   G_Size = 34,
   Z1 = 34,
@@ -112,6 +114,11 @@ inline constexpr int Extinction_Count = 7;
 inline constexpr int Scale_Count = 24;
 inline constexpr std::array<int, Scale_Count + 1> Scale_Slots{1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                                               26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// The scale factors of the control file's scale line l (1..Scale_Lines): Scale1..Scale6 on the first.
+inline constexpr int Scale_Lines = Scale_Count / 6;
+constexpr std::span<const int, 6> Scale_Line(int l) {
+  return std::span<const int, 6>(Scale_Slots.data() + 6 * l - 5, 6);
+}
 
 }  // namespace par
 
@@ -144,13 +151,19 @@ enum Slot : int {
   // Laue data: detector efficiency, absorption and the incident spectrum.
   Laue_DEff_1 = 1,  // the first of Laue_DEff_Count detector-efficiency coefficients
   Laue_Abs_0 = 12,
-  Laue_flux_0 = 40,  // flux point or Chebychev coefficient k (k >= 1) in slot Laue_flux_0 + k
+  Laue_Abs_1 = 13,             // the exponential model's A, B, C, D, or the pseudo-spherical model's six
+  Laue_Abs_Horizontal_1 = 17,  // the Chebychev coefficients of the horizontal variable
+  Laue_Abs_Vertical_1 = 29,    // and of the vertical variable, Laue_Chebychev_Count each
+  Laue_flux_0 = 40,            // flux point or Chebychev coefficient k (k >= 1) in slot Laue_flux_0 + k
 };
 
 // The efficiency polynomial takes slots 1..12, its last coefficient in the slot of Laue_Abs_0.
 inline constexpr int Laue_DEff_Count = 12;
 // A Chebychev flux has at most this many coefficients (the first zero one ends it).
 inline constexpr int Laue_Flux_Term_Count = 60;
+// The absorption's exponential model has four coefficients, its Chebychev model this many per variable.
+inline constexpr int Laue_Exponential_Count = 4;
+inline constexpr int Laue_Chebychev_Count = 12;
 
 // Background parameter j (B_j, j >= 1) of the pattern.
 constexpr int Background(int j) { return Bck_0 - 1 + j; }

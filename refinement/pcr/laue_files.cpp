@@ -72,7 +72,7 @@ void Read_Laue_Files(int n) {
   if (p.Inc_Spect == 1) {
     if (!Read_Data_Line("fff", p.Lambda_min, p.Lambda_max, p.Lambda_norm)) return;
     for (int block = 0; block < 10; ++block) {
-      if (!Read_Six(p, 41 + 6 * block)) return;
+      if (!Read_Six(p, glb::Laue_flux_0 + 1 + 6 * block)) return;
     }
   } else if (p.Inc_Spect == 2) {
     std::string line;
@@ -99,50 +99,60 @@ void Read_Laue_Files(int n) {
     }
   } else if (p.Inc_Spect >= 3) {
     for (int k = 1; k <= p.Inc_Spect; ++k) {
-      if (!Read_Data_Line("fff", p.Flux_Lambda[k], p.GLB[40 + k], p.GLB_Code[40 + k])) return;
+      if (!Read_Data_Line("fff", p.Flux_Lambda[k], p.GLB[glb::Laue_flux_0 + k], p.GLB_Code[glb::Laue_flux_0 + k]))
+        return;
     }
     p.Lambda_min = p.Flux_Lambda[1];
     p.Lambda_max = p.Flux_Lambda[p.Inc_Spect];
   }
 
   if (p.Abs_Model == 1) {
-    if (!Read_Data_Line("ffff", p.GLB[13], p.GLB[14], p.GLB[15], p.GLB[16])) return;
-    if (!Read_Data_Line("ffff", p.GLB_Code[13], p.GLB_Code[14], p.GLB_Code[15], p.GLB_Code[16])) return;
-    for (int first : {17, 23, 29, 35}) {
+    float* a = &p.GLB[glb::Laue_Abs_1];
+    float* c = &p.GLB_Code[glb::Laue_Abs_1];
+    if (!Read_Data_Line("ffff", a[0], a[1], a[2], a[3])) return;
+    if (!Read_Data_Line("ffff", c[0], c[1], c[2], c[3])) return;
+    // The horizontal coefficients, then the vertical ones, six to a line.
+    for (int first = glb::Laue_Abs_Horizontal_1; first < glb::Laue_Abs_Vertical_1 + glb::Laue_Chebychev_Count;
+         first += 6) {
       if (!Read_Six(p, first)) return;
     }
   } else if (p.Abs_Model == 2) {
-    if (!Read_Six(p, 13)) return;
-    float* c = &p.GLB_Code[13];
+    if (!Read_Six(p, glb::Laue_Abs_1)) return;
+    float* c = &p.GLB_Code[glb::Laue_Abs_1];
     if (!Read_Data_Line("ffffff", c[0], c[1], c[2], c[3], c[4], c[5])) return;
   }
   if (p.Det_Eff == 1) {
-    if (!Read_Six(p, 1) || !Read_Six(p, 7)) return;
+    if (!Read_Six(p, glb::Laue_DEff_1) || !Read_Six(p, glb::Laue_DEff_1 + 6)) return;
   }
 
   if (p.Has_Vary) {
     const std::string& v = p.Vary_Line;
     if (std::optional<int> m = Keyword_Count(v, "eff_")) {
-      for (int s = 1; s <= std::min(*m, 11); ++s) Vary_Code(p.GLB_Code[s]);
+      // The keyword reaches the coefficients below the absorption's first slot.
+      for (int s = glb::Laue_DEff_1; s < std::min<int>(glb::Laue_DEff_1 + *m, glb::Laue_Abs_0); ++s)
+        Vary_Code(p.GLB_Code[s]);
     }
     if (std::optional<int> m = Keyword_Count(v, "flux_")) {
-      for (int s = 41; s <= 40 + std::min(*m, PCR_Max_Flux_Points); ++s) Vary_Code(p.GLB_Code[s]);
+      for (int s = glb::Laue_flux_0 + 1; s <= glb::Laue_flux_0 + std::min(*m, PCR_Max_Flux_Points); ++s)
+        Vary_Code(p.GLB_Code[s]);
     }
     if (std::optional<int> m = Keyword_Count(v, "abs_")) {
-      for (int j = 1; j <= std::min(*m, 12); ++j) {
-        p.GLB_Code[16 + j] = 1.0f;
-        p.GLB_Code[28 + j] = 1.0f;
+      for (int j = 0; j < std::min(*m, glb::Laue_Chebychev_Count); ++j) {
+        p.GLB_Code[glb::Laue_Abs_Horizontal_1 + j] = 1.0f;
+        p.GLB_Code[glb::Laue_Abs_Vertical_1 + j] = 1.0f;
       }
     }
   }
   if (p.Has_Fix) {
     const std::string& f = p.Fix_Line;
     if (std::optional<int> m = Keyword_Count(f, "flux_"); m && *m >= 1) {
-      for (int s = 40 + *m; s <= PCR_Max_Global_Parameters; ++s) p.GLB_Code[s] = 0.0f;
+      for (int s = glb::Laue_flux_0 + *m; s <= PCR_Max_Global_Parameters; ++s) p.GLB_Code[s] = 0.0f;
     }
-    if (std::optional<int> m = Keyword_Count(f, "abs_"); m && *m >= 1 && *m <= 12) {
-      for (int s = 16 + *m; s <= 28; ++s) p.GLB_Code[s] = 0.0f;
-      for (int s = 28 + *m; s <= 40; ++s) p.GLB_Code[s] = 0.0f;
+    if (std::optional<int> m = Keyword_Count(f, "abs_"); m && *m >= 1 && *m <= glb::Laue_Chebychev_Count) {
+      for (int j = *m - 1; j < glb::Laue_Chebychev_Count; ++j) {
+        p.GLB_Code[glb::Laue_Abs_Horizontal_1 + j] = 0.0f;
+        p.GLB_Code[glb::Laue_Abs_Vertical_1 + j] = 0.0f;
+      }
     }
   }
   if ((p.Has_Vary && Has_Keyword(p.Vary_Line, "multiphase")) || (p.Has_Fix && Has_Keyword(p.Fix_Line, "multiphase"))) {

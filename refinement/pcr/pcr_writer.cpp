@@ -13,6 +13,7 @@
 
 #include "codes/refinement_codes.h"
 #include "data/resolution_file.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_writer_lines.h"
@@ -222,7 +223,7 @@ void Write_Laue_Block(int n) {
     Line("!   Lambda_min     Lambda_max    Lambda_norm");
     Put("(3F15.5)", p.Lambda_min, p.Lambda_max, p.Lambda_norm);
     Line("!");
-    for (int block = 0; block < 10; ++block) Write_Six(p, 41 + 6 * block, false);
+    for (int block = 0; block < 10; ++block) Write_Six(p, glb::Laue_flux_0 + 1 + 6 * block, false);
   } else if (p.Inc_Spect == 2) {
     Line("! The incident spectrum is fixed and stored in the file below");
     Line("W_HISTOGRAM  " + std::string(qs::Trim_Right(p.Flux_File)));
@@ -238,29 +239,34 @@ void Write_Laue_Block(int n) {
     Line("!");
     Line("! Coefficients for modelling the absorption correction");
     Line("! A, B, C, D coefficients (exponential) and codes");
-    Put("(4F12.5)", p.GLB[13], p.GLB[14], p.GLB[15], p.GLB[16]);
-    Put("(4F12.2)", p.GLB_Code[13], p.GLB_Code[14], p.GLB_Code[15], p.GLB_Code[16]);
+    std::vector<float> a, c;
+    for (int k = glb::Laue_Abs_1; k < glb::Laue_Abs_1 + glb::Laue_Exponential_Count; ++k) {
+      a.push_back(p.GLB[k]);
+      c.push_back(p.GLB_Code[k]);
+    }
+    Put("(4F12.5)", a);
+    Put("(4F12.2)", c);
     Line("! Absorption Chebychev coefficients for horizontal variable ");
     Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
-    Write_Six(p, 17, false);
-    Write_Six(p, 23, false);
+    Write_Six(p, glb::Laue_Abs_Horizontal_1, false);
+    Write_Six(p, glb::Laue_Abs_Horizontal_1 + 6, false);
     Line("! Absorption Chebychev coefficients for vertical variable ");
-    Write_Six(p, 29, false);
-    Write_Six(p, 35, false);
+    Write_Six(p, glb::Laue_Abs_Vertical_1, false);
+    Write_Six(p, glb::Laue_Abs_Vertical_1 + 6, false);
     Line("!");
   } else if (p.Abs_Model == 2) {
     Line("!");
     Line("! Absorption Coefficients for pseudo-spherical correction ");
-    Write_Six(p, 13, false);
-    Write_Six(p, 13, true);
+    Write_Six(p, glb::Laue_Abs_1, false);
+    Write_Six(p, glb::Laue_Abs_1, true);
   }
   if (p.Det_Eff == 1) {
     Line("!");
     Line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
     if (p.Job == Job_Xray || p.Job == Job_Xray_Calc)
       Line("! The First coefficient is the synchrotron polarisation: rho ");
-    Write_Six(p, 1, false);
-    Write_Six(p, 7, false);
+    Write_Six(p, glb::Laue_DEff_1, false);
+    Write_Six(p, glb::Laue_DEff_1 + 6, false);
   }
 }
 
@@ -367,48 +373,55 @@ void Write_Zero_Point_Blocks() {
       if (p.Uni == Uni_TOF) {
         if (p.Res == 5) {
           Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          Put("(A,4F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.Dtt2_i + g[3], irf.TwoThetaBank);
+          Put("(A,4F14.5)", "!", irf.Zero_i + g[glb::Zero], irf.Dtt1_i + g[glb::Dtt1], irf.Dtt2_i + g[glb::Dtt2],
+              irf.TwoThetaBank);
         } else if (p.Res == 6) {
           Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-          Put("(A,3F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.TwoThetaBank);
+          Put("(A,3F14.5)", "!", irf.Zero_i + g[glb::Zero], irf.Dtt1_i + g[glb::Dtt1], irf.TwoThetaBank);
         }
         Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", n);
         // The reader takes the bank's code and MORE after the angle.
-        Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], bank, 0.0f, p.MORE);
+        Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", g[glb::Zero], c[glb::Zero], g[glb::Dtt1], c[glb::Dtt1], g[glb::Dtt2],
+            c[glb::Dtt2], bank, 0.0f, p.MORE);
       } else {
         if (p.Res != 0) {
           Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          Put("(A,4F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.Dtt2_i + g[3], irf.TwoThetaBank);
+          Put("(A,4F14.5)", "!", irf.Zero_i + g[glb::Zero], irf.Dtt1_i + g[glb::StE1], irf.Dtt2_i + g[glb::StE2],
+              irf.TwoThetaBank);
         }
         Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", n);
-        Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], bank, 0.0f, p.MORE);
+        Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", g[glb::Zero], c[glb::Zero], g[glb::StE1], c[glb::StE1], g[glb::StE2],
+            c[glb::StE2], bank, 0.0f, p.MORE);
       }
       // The thermal-neutron constants: the reader takes them for both abscissae with Npr 10.
       if (p.Npr == Npr_TOF_Epithermal) {
         if (p.Res == 6) {
           Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-          Put("(A,5F14.5)", "!", irf.Zerot_i + g[4], irf.Dtt1t_i + g[5], irf.Dtt2t_i + g[6], irf.xcross_i + g[7],
-              irf.wcross_i + g[8]);
+          Put("(A,5F14.5)", "!", irf.Zerot_i + g[glb::Zerot], irf.Dtt1t_i + g[glb::Dtt1t], irf.Dtt2t_i + g[glb::Dtt2t],
+              irf.xcross_i + g[glb::x_cross], irf.wcross_i + g[glb::Width]);
         }
         Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-        Put("(5F14.4,/,5F14.2)", g[4], g[5], g[6], g[7], g[8], c[4], c[5], c[6], c[7], c[8]);
+        Put("(5F14.4,/,5F14.2)", g[glb::Zerot], g[glb::Dtt1t], g[glb::Dtt2t], g[glb::x_cross], g[glb::Width],
+            c[glb::Zerot], c[glb::Dtt1t], c[glb::Dtt2t], c[glb::x_cross], c[glb::Width]);
       }
     } else {
       Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", n);
-      Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], g[9], c[9], p.MORE);
+      Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", g[glb::Zero], c[glb::Zero], g[glb::SyCos], c[glb::SyCos], g[glb::SySin],
+          c[glb::SySin], g[glb::Lambda], c[glb::Lambda], p.MORE);
     }
     if (p.MORE == 1 || p.MORE == 3) {
       Line("!");
       Put("(A,I3)", "! Microabsorption coefficients for Pattern#", n);
       Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-      Put("(3(F8.4,F8.2))", g[10], c[10], g[11], c[11], g[12], c[12]);
+      Put("(3(F8.4,F8.2))", g[glb::P0_mabs], c[glb::P0_mabs], g[glb::Cp_mabs], c[glb::Cp_mabs], g[glb::Tau_mabs],
+          c[glb::Tau_mabs]);
     }
     if (p.MORE == 2 || p.MORE == 3) {
       const int count = std::clamp(p.Nprof_Back, 0, PCR_Max_Background_Profiles);
       std::vector<float> v, k;
       for (int j = 0; j < count; ++j) {
-        v.push_back(g[391 + j]);
-        k.push_back(c[391 + j]);
+        v.push_back(g[glb::Background_Profile_1 + j]);
+        k.push_back(c[glb::Background_Profile_1 + j]);
       }
       Line("!");
       Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#", n);
@@ -440,26 +453,28 @@ void Write_Zero_Point_Blocks() {
       case Nba_Debye:
       case Nba_Polynomial_9:
         header();
-        Write_Six_Group(p, 14);
-        if (nba == Nba_Polynomial_9) Write_Six_Group(p, 20);
+        Write_Six_Group(p, glb::Background(1));
+        if (nba == Nba_Polynomial_9) Write_Six_Group(p, glb::Background(7));
         if (nba == Nba_Debye) {
           Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", n);
-          Write_Six_Group(p, 26);
-          Write_Six_Group(p, 32);
+          Write_Six_Group(p, glb::Background(13));
+          Write_Six_Group(p, glb::Background(19));
         }
         break;
       case Nba_Cosine_Series:
       case Nba_Chebychev:
         Line("!");
         header();
-        Write_Six_Group(p, 14);
-        Write_Six_Group(p, 20);
-        Write_Six_Group(p, 26);
-        if (nba == Nba_Chebychev) Write_Six_Group(p, 32);
+        Write_Six_Group(p, glb::Background(1));
+        Write_Six_Group(p, glb::Background(7));
+        Write_Six_Group(p, glb::Background(13));
+        if (nba == Nba_Chebychev) Write_Six_Group(p, glb::Background(19));
         break;
       case Nba_File:
         Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", n);
-        Put("(4F14.5,/,4F14.5)", g[14], g[15], g[16], g[17], c[14], c[15], c[16], c[17]);
+        Put("(4F14.5,/,4F14.5)", g[glb::Background(1)], g[glb::Background(2)], g[glb::Background(3)],
+            g[glb::Background(4)], c[glb::Background(1)], c[glb::Background(2)], c[glb::Background(3)],
+            c[glb::Background(4)]);
         break;
       default: break;
     }

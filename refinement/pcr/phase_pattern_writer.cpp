@@ -31,6 +31,12 @@ std::vector<float> Run(const PCR_Phase_Type& f, int p, int first, int n, bool co
   for (int k = first; k < first + n; ++k) v.push_back(codes ? f.PAR_Code(k, p) : f.PAR(k, p));
   return v;
 }
+// The six scale factors of scale line l.
+std::vector<float> Scale_Line(const PCR_Phase_Type& f, int p, int l, bool codes) {
+  std::vector<float> v;
+  for (int k : par::Scale_Line(l)) v.push_back(codes ? f.PAR_Code(k, p) : f.PAR(k, p));
+  return v;
+}
 
 void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   Line("!  Scale Factor + Domain Fractions ");
@@ -91,22 +97,22 @@ void Write_Scale_Factors(const PCR_Phase_Type& f, int p) {
   Line("!  Scale Factors ");
   if (n == 0) {
     Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-    Put("(6E12.4,/,6F12.2)", Slots(f, p, {1, 2, 3, 4, 5, 12}, false), Slots(f, p, {1, 2, 3, 4, 5, 12}, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 1, false), Scale_Line(f, p, 1, true));
     return;
   }
   Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-  Put("(6E12.4,I6,/,6F12.2)", Slots(f, p, {1, 2, 3, 4, 5, 12}, false), n, Slots(f, p, {1, 2, 3, 4, 5, 12}, true));
+  Put("(6E12.4,I6,/,6F12.2)", Scale_Line(f, p, 1, false), n, Scale_Line(f, p, 1, true));
   if (n >= 7) {
     Line("!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
-    Put("(6E12.4,/,6F12.2)", Run(f, p, 20, 6, false), Run(f, p, 20, 6, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 2, false), Scale_Line(f, p, 2, true));
   }
   if (n >= 13) {
     Line("!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
-    Put("(6E12.4,/,6F12.2)", Run(f, p, 26, 6, false), Run(f, p, 26, 6, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 3, false), Scale_Line(f, p, 3, true));
   }
   if (n >= 19) {
     Line("!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
-    Put("(6E12.4,/,6F12.2)", Slots(f, p, {32, 33, 34, 36, 37, 38}, false), Slots(f, p, {32, 33, 34, 36, 37, 38}, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 4, false), Scale_Line(f, p, 4, true));
   }
 }
 
@@ -156,9 +162,9 @@ void Write_Shift_Tables(const PCR_Phase_Type& f, int p) {
   for (const Table& t : tables) {
     if (t.mods != f.ModS) continue;
     Line(t.quadratic);
-    Put("(6F12.5)", Run(f, p, 64, t.n2, false));
-    Put("(6F12.2)", Run(f, p, 64, t.n2, true));
-    int slot = 70;
+    Put("(6F12.5)", Run(f, p, par::D2_Shf1, t.n2, false));
+    Put("(6F12.2)", Run(f, p, par::D2_Shf1, t.n2, true));
+    int slot = par::D4_Shf1;
     for (std::size_t r = 0; r < t.quartic.size(); ++r) {
       Line(t.quartic[r]);
       Put("(6F12.5)", Run(f, p, slot, t.n4[r], false));
@@ -253,7 +259,7 @@ void Write_Strain_Table(const PCR_Phase_Type& f, int p, bool harmonics) {
       default: break;
     }
   }
-  int slot = 18;
+  int slot = par::Str1;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const int n = rows[r].count;
     Line(rows[r].header);
@@ -268,16 +274,16 @@ void Write_Quadratic_Size(const PCR_Phase_Type& f, int p, bool column_header, bo
   Line(trailing_blank ? "! Generalised size parameters (quadratic form): "
                       : "! Generalised size parameters (quadratic form):");
   if (column_header) Line("!      h2           k2           l2          2hk          2hl          2kl");
-  Put("(6E13.5)", Run(f, p, 51, 6, false));
-  Put("(6F13.2)", Run(f, p, 51, 6, true));
+  Put("(6E13.5)", Run(f, p, par::Size1, 6, false));
+  Put("(6F13.2)", Run(f, p, par::Size1, 6, true));
 }
 
 void Write_Twelve_Strain(const PCR_Phase_Type& f, int p, const char* title) {
   Line(title);
-  Put("(6E13.5)", Run(f, p, 21, 6, false));
-  Put("(6F13.2)", Run(f, p, 21, 6, true));
-  Put("(6E13.5)", Run(f, p, 27, 6, false));
-  Put("(6F13.2)", Run(f, p, 27, 6, true));
+  Put("(6E13.5)", Run(f, p, par::Str1 + 3, 6, false));
+  Put("(6F13.2)", Run(f, p, par::Str1 + 3, 6, true));
+  Put("(6E13.5)", Run(f, p, par::Str1 + 9, 6, false));
+  Put("(6F13.2)", Run(f, p, par::Str1 + 9, 6, true));
 }
 
 // The A_MODES line in a form the reader maps back to the same flags: the flags themselves
@@ -386,61 +392,64 @@ void Write_Phase_Pattern_Block(int ph, int p) {
   auto c = [&](int k) { return f.PAR_Code(k, p); };
   auto strv = [&](int k) { return str_kept ? v(k) : 0.0f; };
   auto strc = [&](int k) { return str_kept ? c(k) : 0.0f; };
-  const float lor = lorsiz_kept ? v(51) : 0.0f, lorc = lorsiz_kept ? c(51) : 0.0f;
+  const float lor = lorsiz_kept ? v(par::Size1) : 0.0f, lorc = lorsiz_kept ? c(par::Size1) : 0.0f;
 
   if (integrated) {
     if (f.N_Domains != 0) Write_Domain_Fractions(f, p);
     else Write_Scale_Factors(f, p);
     Line("!  Extinction Parameters ");
     Put("(A,A)", "! Ext1       Ext2       Ext3       Ext4", "       Ext5       Ext6       Ext7   Ext-Model");
-    Put("(7E11.4,I4,/,7F11.2)", Run(f, p, 13, 7, false), f.Ext_Model, Run(f, p, 13, 7, true));
+    Put("(7E11.4,I4,/,7F11.2)", Run(f, p, par::Ext1, par::Extinction_Count, false), f.Ext_Model,
+        Run(f, p, par::Ext1, par::Extinction_Count, true));
   } else if (!tof) {
     Put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
-    Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1),
-        c(17), c(2), strc(18), strc(19), strc(20));
+    Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(par::Scale), v(par::Shape1), v(par::Bover), strv(par::Str1),
+        strv(par::Str1 + 1), strv(par::Str1 + 2), f.Strain_Model, c(par::Scale), c(par::Shape1), c(par::Bover),
+        strc(par::Str1), strc(par::Str1 + 1), strc(par::Str1 + 2));
     if (npr == Npr_Split_PV)
       Put("(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
     else Put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
-    Put("(7F11.6,I5,/,7F11.3)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15),
-        c(16), c(34), lorc);
+    Put("(7F11.6,I5,/,7F11.3)", v(par::U), v(par::V), v(par::W), v(par::X), v(par::Y), v(par::G_Size), lor,
+        f.Size_Model, c(par::U), c(par::V), c(par::W), c(par::X), c(par::Y), c(par::G_Size), lorc);
     if (npr == Npr_Split_PV) {
       Line("!       Ur        Vr         Wr        Etar0       Xr   ");
-      Put("(5F11.6,/,5F11.2)", Run(f, p, 46, 5, false), Run(f, p, 46, 5, true));
+      Put("(5F11.6,/,5F11.2)", Run(f, p, par::U_Rght, 5, false), Run(f, p, par::U_Rght, 5, true));
     }
   } else {
     Put("(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
-    Put("(E12.5,5F9.4,I8,/,F12.5,5F9.2)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1), c(17),
-        c(2), strc(18), strc(19), strc(20));
+    Put("(E12.5,5F9.4,I8,/,F12.5,5F9.2)", v(par::Scale), v(par::ExtTOF), v(par::Bover), strv(par::Str1),
+        strv(par::Str1 + 1), strv(par::Str1 + 2), f.Strain_Model, c(par::Scale), c(par::ExtTOF), c(par::Bover),
+        strc(par::Str1), strc(par::Str1 + 1), strc(par::Str1 + 2));
     Put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
     if (pat.Res != 0) {
       if (irf.SigGam_Table)
         Line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
       else
-        Put("(A,F10.3,2F11.3,A)", "!", irf.Sig2_i + v(3), irf.Sig1_i + v(4), irf.Sig0_i + v(5),
-            " <- Instr. par. + shifts. Only shifts are refined");
+        Put("(A,F10.3,2F11.3,A)", "!", irf.Sig2_i + v(par::Sig_2), irf.Sig1_i + v(par::Sig_1),
+            irf.Sig0_i + v(par::Sig_0), " <- Instr. par. + shifts. Only shifts are refined");
     }
-    Put("(7F11.3,I4,/,7F11.2)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15),
-        c(16), c(34), lorc);
+    Put("(7F11.3,I4,/,7F11.2)", v(par::Sig_2), v(par::Sig_1), v(par::Sig_0), v(par::X), v(par::Y), v(par::Z1), lor,
+        f.Size_Model, c(par::Sig_2), c(par::Sig_1), c(par::Sig_0), c(par::X), c(par::Y), c(par::Z1), lorc);
     Put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
     if (pat.Res != 0) {
       if (irf.SigGam_Table)
         Line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
       else
-        Put("(A,F9.3,2F10.3,A)", "!", irf.Gamma2_i + v(46), irf.Gamma1_i + v(47), irf.Gamma0_i + v(48),
-            " <- Instr. par. + shifts. Only shifts are refined");
+        Put("(A,F9.3,2F10.3,A)", "!", irf.Gamma2_i + v(par::Gam_2), irf.Gamma1_i + v(par::Gam_1),
+            irf.Gamma0_i + v(par::Gam_0), " <- Instr. par. + shifts. Only shifts are refined");
     }
-    Put("(5F10.3,/,5F10.2)", Run(f, p, 46, 5, false), Run(f, p, 46, 5, true));
+    Put("(5F10.3,/,5F10.2)", Run(f, p, par::Gam_2, 5, false), Run(f, p, par::Gam_2, 5, true));
   }
 
   // Cell.
   Put("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
   std::vector<float> cell;
   for (int k = 1; k <= 6; ++k) cell.push_back(f.Cell_Pattern(k, p));
-  Put("(6F11.6,3X,A,/,6F11.5)", cell, f.Cell_Info, Run(f, p, 6, 6, true));
+  Put("(6F11.6,3X,A,/,6F11.5)", cell, f.Cell_Info, Run(f, p, par::Cell_A, 6, true));
 
   if (integrated) {
     Line("! x-Lambda/2  +          Not yet used parameters");
-    Put("(5F12.5,/,5F12.2)", Run(f, p, 35, 5, false), Run(f, p, 35, 5, true));
+    Put("(5F12.5,/,5F12.2)", Run(f, p, par::x_Lamb1_2, 5, false), Run(f, p, par::x_Lamb1_2, 5, true));
   } else if (!tof) {
     if (npr == Npr_TCH) {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
@@ -464,8 +473,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       if (irf.AlfBet_Table)
         Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
       else
-        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0_i + v(14), irf.Beta0_i + v(35), irf.Alpha1_i + v(36),
-            irf.Beta1_i + v(37), " <- Only shifts are refined");
+        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0_i + v(par::Alpha0), irf.Beta0_i + v(par::Beta0),
+            irf.Alpha1_i + v(par::Alpha1), irf.Beta1_i + v(par::Beta1), " <- Only shifts are refined");
     }
     Put("(6F12.6,/,6F12.2)",
         Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, false),
@@ -473,16 +482,16 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     if (npr == Npr_TOF_Epithermal) {
       Line("!     alph0t      beta0t      alph1t      beta1t");
       if (pat.Res != 0)
-        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + v(60), irf.Beta0t_i + v(61),
-            irf.Alpha1t_i + v(62), irf.Beta1t_i + v(63), " <- Only shifts are refined");
-      Put("(4F12.6,/,4F12.2)", Run(f, p, 60, 4, false), Run(f, p, 60, 4, true));
+        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + v(par::Alph0t), irf.Beta0t_i + v(par::Beta0t),
+            irf.Alpha1t_i + v(par::Alph1t), irf.Beta1t_i + v(par::Beta1t), " <- Only shifts are refined");
+      Put("(4F12.6,/,4F12.2)", Run(f, p, par::Alph0t, 4, false), Run(f, p, par::Alph0t, 4, true));
     }
   }
   if (!integrated) {
     if (f.Ph_Shift[q] != 0) {
       Line("!      Zero_ph      SyCos_ph      SySin_ph ");
-      Put("(3F14.6)", Run(f, p, 95, 3, false));
-      Put("(3F14.6)", Run(f, p, 95, 3, true));
+      Put("(3F14.6)", Run(f, p, par::phZero, 3, false));
+      Put("(3F14.6)", Run(f, p, par::phZero, 3, true));
     }
     // The reader takes the axes for Nor 2 and 3 only.
     if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
@@ -496,34 +505,39 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
       for (int j = 1; j <= std::clamp(f.naxes[q], 0, Max_Preferred_Axes); ++j) {
         const auto& h = f.Pref_hkl(j, p);
-        Put("(3F6.2,2(F12.4,F9.3))", h[1], h[2], h[3], v(83 + 2 * j), c(83 + 2 * j), v(84 + 2 * j), c(84 + 2 * j));
+        const int r = par::PO_MDol_1 - 2 + 2 * j, fraction = par::PO_Frac_1 - 2 + 2 * j;
+        Put("(3F6.2,2(F12.4,F9.3))", h[1], h[2], h[3], v(r), c(r), v(fraction), c(fraction));
       }
     }
   }
   if (pat.Ratio_Negative == 1) {
     Line("!Additional U,V,W parameters for Lambda2");
-    Put("(3F11.6,A,/,3F11.6)", v(43), v(44), v(45), "   <--  U2,V2,W2 for lambda(2) ", c(43), c(44), c(45));
+    Put("(3F11.6,A,/,3F11.6)", v(par::U_Lam2), v(par::V_Lam2), v(par::W_Lam2), "   <--  U2,V2,W2 for lambda(2) ",
+        c(par::U_Lam2), c(par::V_Lam2), c(par::W_Lam2));
   }
   if (npr == Npr_Triple_PV || npr >= 8) {
     if (pat.Job == Job_Neutron_TOF) {
       Line("!Absorption correction parameters");
-      Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", v(41), c(41), v(42), c(42));
+      Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", v(par::TOF_Abs1), c(par::TOF_Abs1), v(par::TOF_Abs2),
+          c(par::TOF_Abs2));
     } else {
       Line(npr == Npr_PV_Axial ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
-      Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", v(41), c(41), v(42), c(42));
+      Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", v(par::SL_asym), c(par::SL_asym),
+          v(par::DL_asym), c(par::DL_asym));
     }
   }
   // The reader takes the peak-shift lines of a phase whose Sol is 1.
   if (f.Sol == 1) {
     Line("!   Shift1    Shift2    Shift3    ModS");
-    Put("(3F10.5,i8/3F10.2)", v(38), v(39), v(40), f.ModS, c(38), c(39), c(40));
+    Put("(3F10.5,i8/3F10.2)", v(par::Shift1), v(par::Shift2), v(par::Shift3), f.ModS, c(par::Shift1), c(par::Shift2),
+        c(par::Shift3));
     if (std::abs(f.ModS) == 1) {
       Put("(3F8.4,12X,A)", f.Shift_Axis[1], f.Shift_Axis[2], f.Shift_Axis[3], " Shift-cos(1) or Shift-sin(-1) axis");
     } else if (f.ModS < -1 && f.ModS != -102) {
       Line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
       for (int i = 1; i <= std::min(-f.ModS, Max_Shift_Conditions); ++i)
         Put("(13X,5I7,F12.5,F10.3)", f.Shift_Cond(1, i), f.Shift_Cond(2, i), f.Shift_Cond(3, i), f.Shift_Cond(4, i),
-            f.Shift_Cond(5, i), v(63 + i), c(63 + i));
+            f.Shift_Cond(5, i), v(par::Shf1 - 1 + i), c(par::Shf1 - 1 + i));
     } else {
       Write_Shift_Tables(f, p);
     }
@@ -560,12 +574,12 @@ void Write_Microstructure_Lines(int ph, int p) {
       };
       const int a = std::abs(Z);
       Line(a >= 15 && a <= 22 ? headers[a - 15] : "!   Size harmonics");
-      Put("(6F11.6)", Run(f, p, 51, 6, false));
-      Put("(6F11.2)", Run(f, p, 51, 6, true));
+      Put("(6F11.6)", Run(f, p, par::Size1, 6, false));
+      Put("(6F11.2)", Run(f, p, par::Size1, 6, true));
       if (a == 15 || a == 16 || a == 21) {
         Line(a == 15 ? "!   Y42-       Y44+        Y44-" : a == 16 ? "!   Y66+ " : "!   Y64+       Y64-+ ");
-        Put("(3F11.6)", Run(f, p, 57, 3, false));
-        Put("(3F11.2)", Run(f, p, 57, 3, true));
+        Put("(3F11.6)", Run(f, p, par::Size1 + 6, 3, false));
+        Put("(3F11.2)", Run(f, p, par::Size1 + 6, 3, true));
       }
     }
   }
@@ -574,8 +588,8 @@ void Write_Microstructure_Lines(int ph, int p) {
       Put("(3F8.4,12X,A)", f.Axial_Vector[1], f.Axial_Vector[2], f.Axial_Vector[3], " Axial vector for microstrains");
     } else if (M > 8) {
       Line("! 5 additional strain parameters (IstrainModel>8)");
-      Put("(5F14.5)", Run(f, p, 21, 5, false));
-      Put("(5F14.2)", Run(f, p, 21, 5, true));
+      Put("(5F14.5)", Run(f, p, par::Str1 + 3, 5, false));
+      Put("(5F14.2)", Run(f, p, par::Str1 + 3, 5, true));
     }
   }
   if (S == Str_Quadratic_Size || Z == 30) Write_Quadratic_Size(f, p, true, true);

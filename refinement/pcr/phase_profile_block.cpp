@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "metrics/cell.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
@@ -31,16 +33,20 @@ namespace {
 constexpr int Max_Scale_Factors = 24;
 constexpr int Max_Further_Parameters = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
 
-// A value line and its code line over the listed slots of phase ph in pattern p.
-bool Read_Slots(PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool with_codes = true) {
-  const std::string pattern(slots.size(), 'f');
+// One line of the values, or of the codes, of the listed slots of phase ph in pattern p.
+bool Read_Slot_Line(PCR_Phase_Type& f, int p, std::span<const int> slots, bool codes) {
   std::vector<sys::Format_Target> targets;
-  for (int k : slots) targets.emplace_back(f.PAR(k, p));
-  if (!Read_Data_Line(pattern, targets)) return false;
-  if (!with_codes) return true;
-  targets.clear();
-  for (int k : slots) targets.emplace_back(f.PAR_Code(k, p));
-  return Read_Data_Line(pattern, targets);
+  for (int k : slots) targets.emplace_back(codes ? f.PAR_Code(k, p) : f.PAR(k, p));
+  return Read_Data_Line(std::string(slots.size(), 'f'), targets);
+}
+
+// A value line and its code line over the listed slots.
+bool Read_Slots(PCR_Phase_Type& f, int p, std::span<const int> slots, bool with_codes = true) {
+  if (!Read_Slot_Line(f, p, slots, false)) return false;
+  return !with_codes || Read_Slot_Line(f, p, slots, true);
+}
+bool Read_Slots(PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool with_codes = true) {
+  return Read_Slots(f, p, std::span<const int>(slots.begin(), slots.size()), with_codes);
 }
 
 // Consecutive slots first .. first + n - 1, values then codes.
@@ -79,15 +85,16 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int npr = f.Npr[p];
-  auto& par = f.PAR;
+  auto& value = f.PAR;
   auto& code = f.PAR_Code;
   if (scale_form) {
     f.Strain_Model = 0;
     if (f.N_Domains != 0) {
-      if (!Read_Slots(f, p, {1, 2, 3, 4, 5, 12}, false)) return false;
+      if (!Read_Slots(f, p, par::Scale_Line(1), false)) return false;
     } else {
-      if (!Read_Data_Line("ffffffi", par(1, p), par(2, p), par(3, p), par(4, p), par(5, p), par(12, p),
-                          f.Num_ScaleFact[p]))
+      const auto first = par::Scale_Line(1);
+      if (!Read_Data_Line("ffffffi", value(first[0], p), value(first[1], p), value(first[2], p), value(first[3], p),
+                          value(first[4], p), value(first[5], p), f.Num_ScaleFact[p]))
         return false;
       const int n = f.Num_ScaleFact[p];
       if (n < 0 || n > Max_Scale_Factors) {
@@ -97,58 +104,62 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
         return false;
       }
     }
-    if (!Read_Data_Line("ffffff", code(1, p), code(2, p), code(3, p), code(4, p), code(5, p), code(12, p)))
-      return false;
+    if (!Read_Slot_Line(f, p, par::Scale_Line(1), true)) return false;
   } else {
-    if (!Read_Data_Line("ffffffi", par(1, p), par(17, p), par(2, p), par(18, p), par(19, p), par(20, p),
-                        f.Strain_Model))
+    // Scale, the shape (extinction for time of flight), Bover and the first three strains.
+    if (!Read_Data_Line("ffffffi", value(par::Scale, p), value(par::Shape1, p), value(par::Bover, p),
+                        value(par::Str1, p), value(par::Str1 + 1, p), value(par::Str1 + 2, p), f.Strain_Model))
       return false;
-    if (npr < 4 || npr == Npr_TCH) par(17, p) = 0.0f;
-    if (npr == Npr_Pseudo_Voigt && par(17, p) < 1.0e-5f) par(17, p) = 1.0e-5f;
-    if (!Read_Data_Line("ffffff", code(1, p), code(17, p), code(2, p), code(18, p), code(19, p), code(20, p)))
+    if (npr < 4 || npr == Npr_TCH) value(par::Shape1, p) = 0.0f;
+    if (npr == Npr_Pseudo_Voigt && value(par::EtaPV, p) < 1.0e-5f) value(par::EtaPV, p) = 1.0e-5f;
+    if (!Read_Data_Line("ffffff", code(par::Scale, p), code(par::Shape1, p), code(par::Bover, p), code(par::Str1, p),
+                        code(par::Str1 + 1, p), code(par::Str1 + 2, p)))
       return false;
-    if (npr < 4) Zero_Slots(f, p, {17, 18, 19, 20}, false);
+    if (npr < 4) Zero_Slots(f, p, {par::Shape1, par::Str1, par::Str1 + 1, par::Str1 + 2}, false);
   }
 
   // Further scale factors, or domain fractions, the writer puts after the first six.
   const int scales = f.Num_ScaleFact[p];
   if (scales > 6 || (f.N_Domains > 6 && scale_form)) {
-    if (!Read_Slot_Run(f, p, 20, 6)) return false;
+    if (!Read_Slots(f, p, par::Scale_Line(2))) return false;
     if (scales > 12 || f.N_Domains > 12) {
-      if (!Read_Slot_Run(f, p, 26, 6)) return false;
+      if (!Read_Slots(f, p, par::Scale_Line(3))) return false;
     }
     if (scales > 18 || f.N_Domains > 18) {
-      if (!Read_Slots(f, p, {32, 33, 34, 36, 37, 38})) return false;
+      if (!Read_Slots(f, p, par::Scale_Line(4))) return false;
     }
   }
-  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && pat.Uni == Uni_TOF) Zero_Slots(f, p, {17});
+  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && pat.Uni == Uni_TOF) Zero_Slots(f, p, {par::ExtTOF});
 
   if (scale_form) {
     f.Size_Model = 0;
-    if (!Read_Data_Line("fffffffi", par(13, p), par(14, p), par(15, p), par(16, p), par(17, p), par(18, p), par(19, p),
-                        f.Ext_Model))
-      return false;
-    if (!Read_Data_Line("fffffff", code(13, p), code(14, p), code(15, p), code(16, p), code(17, p), code(18, p),
-                        code(19, p)))
-      return false;
-    if (std::fabs(code(13, p)) > 0.001f && f.Ext_Model == 0) f.Ext_Model = 1;
+    std::vector<sys::Format_Target> targets;
+    for (int k = par::Ext1; k < par::Ext1 + par::Extinction_Count; ++k) targets.emplace_back(value(k, p));
+    targets.emplace_back(f.Ext_Model);
+    if (!Read_Data_Line("fffffffi", targets)) return false;
+    targets.clear();
+    for (int k = par::Ext1; k < par::Ext1 + par::Extinction_Count; ++k) targets.emplace_back(code(k, p));
+    if (!Read_Data_Line("fffffff", targets)) return false;
+    if (std::fabs(code(par::Ext1, p)) > 0.001f && f.Ext_Model == 0) f.Ext_Model = 1;
   } else {
-    if (!Read_Data_Line("fffffffi", par(3, p), par(4, p), par(5, p), par(15, p), par(16, p), par(34, p), par(51, p),
-                        f.Size_Model))
-      return false;
+    // U, V, W, X, Y, G_Size, L_Size; for time of flight Sig_2, Sig_1, Sig_0, X, Y, Z1, Z0.
+    static constexpr int widths_line[] = {par::U, par::V, par::W, par::X, par::Y, par::G_Size, par::L_Size};
+    std::vector<sys::Format_Target> targets;
+    for (int k : widths_line) targets.emplace_back(value(k, p));
+    targets.emplace_back(f.Size_Model);
+    if (!Read_Data_Line("fffffffi", targets)) return false;
     float widths = 0.0f;
-    for (int k : {3, 4, 5, 15, 16, 34, 51}) widths += std::fabs(par(k, p));
+    for (int k : widths_line) widths += std::fabs(value(k, p));
     if (widths < 1.0e-6f && pat.Res == 0) {
       Set_Reader_Error(" Zero half-width parameters for phase" + Int_Text(ph, 2) + " and NO resolution-file provided! ",
                        " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
       return false;
     }
-    if (!Read_Data_Line("fffffff", code(3, p), code(4, p), code(5, p), code(15, p), code(16, p), code(34, p),
-                        code(51, p)))
-      return false;
+    if (!Read_Slot_Line(f, p, widths_line, true)) return false;
   }
+  // The right half of a split peak, or the Lorentzian terms of time of flight.
   if (std::abs(f.Irf[p]) != Irf_Integrated && (npr == Npr_Split_PV || pat.Uni == Uni_TOF)) {
-    if (!Read_Slot_Run(f, p, 46, 5)) return false;
+    if (!Read_Slot_Run(f, p, par::U_Rght, 5)) return false;
   }
   return true;
 }
@@ -180,8 +191,9 @@ void Apply_Keywords(int ph, int p) {
     std::initializer_list<int> slots;
     bool constant_wavelength_only;
   };
-  const Keyword keywords[] = {{"Scale_Factors", {1}, false}, {"Boveralls", {2}, false}, {"Ysize", {16}, true},
-                              {"Gsize", {34}, true},         {"Xstrain", {15}, true},   {"Ustrain", {3}, true}};
+  const Keyword keywords[] = {
+      {"Scale_Factors", {par::Scale}, false}, {"Boveralls", {par::Bover}, false}, {"Ysize", {par::Y}, true},
+      {"Gsize", {par::G_Size}, true},         {"Xstrain", {par::X}, true},        {"Ustrain", {par::U}, true}};
   for (int pass = 0; pass < 2; ++pass) {
     const bool vary = pass == 0;
     if (vary ? !pat.Has_Vary : !pat.Has_Fix) continue;
@@ -195,7 +207,8 @@ void Apply_Keywords(int ph, int p) {
     };
     for (const Keyword& k : keywords)
       if ((!k.constant_wavelength_only || pat.Uni == Uni_Angle) && Has_Keyword(line, k.name)) apply(k.slots);
-    if ((!vary || PCR.Aut) && Has_Keyword(line, "Cells")) apply({6, 7, 8, 9, 10, 11});
+    if ((!vary || PCR.Aut) && Has_Keyword(line, "Cells"))
+      apply({par::Cell_A, par::Cell_B, par::Cell_C, par::Cell_D, par::Cell_E, par::Cell_F});
   }
 }
 
@@ -235,7 +248,7 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
 
   if (scale_form) {
     Zero_Slots(f, p, {par::Cell_A, par::Cell_B, par::Cell_C, par::Cell_D, par::Cell_E, par::Cell_F}, false);
-    if (!Read_Slot_Run(f, p, 35, 5)) return false;
+    if (!Read_Slot_Run(f, p, par::x_Lamb1_2, 5)) return false;
   } else {
     if (npr == Npr_TCH) {
       if (!Read_Slots(
@@ -295,22 +308,23 @@ struct Slot_Group {
 
 // The second- and fourth-order shift lines of a Laue-class model.
 std::vector<Slot_Group> Shift_Lines(int mods) {
+  constexpr int D2 = par::D2_Shf1, D4 = par::D4_Shf1;
   switch (mods) {
     case -102:
-    case 102: return {{64, 4}, {70, 5}, {75, 4}};
-    case 101: return {{64, 6}, {70, 5}, {75, 5}, {80, 5}};
-    case 103: return {{64, 3}, {70, 6}};
+    case 102: return {{D2, 4}, {D4, 5}, {D4 + 5, 4}};
+    case 101: return {{D2, 6}, {D4, 5}, {D4 + 5, 5}, {D4 + 10, 5}};
+    case 103: return {{D2, 3}, {D4, 6}};
     case 104:
     case 105:
     case 106:
-    case 107: return {{64, 2}, {70, 4}};
+    case 107: return {{D2, 2}, {D4, 4}};
     case 108:
     case 109:
     case 110:
     case 111:
-    case 112: return {{64, 2}, {70, 3}};
+    case 112: return {{D2, 2}, {D4, 3}};
     case 113:
-    case 114: return {{64, 1}, {70, 2}};
+    case 114: return {{D2, 1}, {D4, 2}};
     default: return {};
   }
 }
@@ -318,10 +332,11 @@ std::vector<Slot_Group> Shift_Lines(int mods) {
 bool Read_Peak_Shift_Lines(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Sol != 1) return true;
-  auto& par = f.PAR;
+  auto& value = f.PAR;
   auto& code = f.PAR_Code;
-  if (!Read_Data_Line("fffi", par(38, p), par(39, p), par(40, p), f.ModS)) return false;
-  if (!Read_Data_Line("fff", code(38, p), code(39, p), code(40, p))) return false;
+  if (!Read_Data_Line("fffi", value(par::Shift1, p), value(par::Shift2, p), value(par::Shift3, p), f.ModS))
+    return false;
+  if (!Read_Data_Line("fff", code(par::Shift1, p), code(par::Shift2, p), code(par::Shift3, p))) return false;
   const int mods = f.ModS;
   if (std::abs(mods) == 1) return Read_Vector(f.Shift_Axis);
   if (mods < -1 && mods != -102) {
@@ -332,7 +347,7 @@ bool Read_Peak_Shift_Lines(int ph, int p) {
     }
     for (int i = 1; i <= n; ++i) {
       if (!Read_Data_Line("iiiiiff", f.Shift_Cond(1, i), f.Shift_Cond(2, i), f.Shift_Cond(3, i), f.Shift_Cond(4, i),
-                          f.Shift_Cond(5, i), par(63 + i, p), code(63 + i, p)))
+                          f.Shift_Cond(5, i), value(par::Shf1 - 1 + i, p), code(par::Shf1 - 1 + i, p)))
         return false;
     }
     return true;
@@ -344,30 +359,32 @@ bool Read_Peak_Shift_Lines(int ph, int p) {
 
 // ---- Size and strain ----
 
-// The strain lines of Laue class m (slots from 18), with spherical harmonics when harmonics is set.
+// The strain lines of Laue class m (from the first strain slot), with spherical harmonics when
+// harmonics is set.
 std::vector<Slot_Group> Strain_Lines(int m, bool harmonics) {
+  constexpr int S = par::Str1;
   switch (m) {
     case -2:
-    case 2: return {{18, 5}, {23, 4}};
+    case 2: return {{S, 5}, {S + 5, 4}};
     case 1:
-      if (harmonics) return {{18, 5}, {23, 5}};
-      return {{18, 5}, {23, 5}, {28, 5}};
-    case 3: return {{18, 6}};
+      if (harmonics) return {{S, 5}, {S + 5, 5}};
+      return {{S, 5}, {S + 5, 5}, {S + 10, 5}};
+    case 3: return {{S, 6}};
     case 4:
     case 5:
     case 6:
     case 7:
-      if (harmonics) return {{18, 4}, {22, 4}};
-      return {{18, 4}};
+      if (harmonics) return {{S, 4}, {S + 4, 4}};
+      return {{S, 4}};
     case 8:
     case 9:
     case 10:
     case 11:
     case 12:
-      if (harmonics) return {{18, 4}, {22, 4}};
-      return {{18, 3}};
+      if (harmonics) return {{S, 4}, {S + 4, 4}};
+      return {{S, 3}};
     case 13:
-    case 14: return {{18, 5}};
+    case 14: return {{S, 5}};
     default: return {};
   }
 }
@@ -375,7 +392,7 @@ std::vector<Slot_Group> Strain_Lines(int m, bool harmonics) {
 bool Read_Size_Strain_Lines(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   const int S = f.Str, Z = f.Size_Model, M = f.Strain_Model;
-  auto& par = f.PAR;
+  auto& value = f.PAR;
   auto& code = f.PAR_Code;
   if (S < 2 || S == Str_Harmonic_Strain) {
     if (std::abs(Z) == 1) {
@@ -385,35 +402,38 @@ bool Read_Size_Strain_Lines(int ph, int p) {
       for (int i = 1; i <= -Z; ++i) {
         if (!Read_Data_Line("iiifffffff", f.Hkl_Cond(1, i), f.Hkl_Cond(2, i), f.Hkl_Cond(3, i), f.SelSize_Coeff(1, i),
                             f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
-                            par(50 + i, p), code(50 + i, p)))
+                            value(par::Size1 - 1 + i, p), code(par::Size1 - 1 + i, p)))
           return false;
         if (f.SelSize_Coeff(1, i) == 0.0f && f.SelSize_Coeff(2, i) == 0.0f && f.SelSize_Coeff(3, i) == 0.0f)
           ++f.SelSize_Free;
       }
     } else if (std::abs(Z) > 14 && Z != 30) {
-      if (!Read_Slot_Run(f, p, 51, 6)) return false;
-      if ((std::abs(Z) == 15 || std::abs(Z) == 16 || std::abs(Z) == 21) && !Read_Slot_Run(f, p, 57, 3)) return false;
+      if (!Read_Slot_Run(f, p, par::Size1, 6)) return false;
+      if ((std::abs(Z) == 15 || std::abs(Z) == 16 || std::abs(Z) == 21) && !Read_Slot_Run(f, p, par::Size1 + 6, 3))
+        return false;
     }
   }
   if (S == Str_Profile_Strain) {
     if (M == 7) {
       if (!Read_Vector(f.Axial_Vector)) return false;
     } else if (M > 8) {
-      if (!Read_Slot_Run(f, p, 21, 5)) return false;
+      if (!Read_Slot_Run(f, p, par::Str1 + 3, 5)) return false;
     }
   }
-  if ((S == Str_Quadratic_Size || Z == 30) && !Read_Slot_Run(f, p, 51, 6)) return false;
+  if ((S == Str_Quadratic_Size || Z == 30) && !Read_Slot_Run(f, p, par::Size1, 6)) return false;
   if (std::abs(S) == Str_Quartic_Strain || S == Str_Harmonic_Strain) {
     if (M != 0) {
-      if (S == -Str_Quartic_Strain && !Read_Slot_Run(f, p, 51, 6)) return false;
+      if (S == -Str_Quartic_Strain && !Read_Slot_Run(f, p, par::Size1, 6)) return false;
       for (const Slot_Group& g : Strain_Lines(M, S == Str_Harmonic_Strain))
         if (!Read_Slot_Run(f, p, g.first, g.count)) return false;
     } else {
-      if (!Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
+      if (!Read_Slot_Run(f, p, par::Str1 + 3, 6) || !Read_Slot_Run(f, p, par::Str1 + 9, 6)) return false;
     }
   }
   if (S == Str_Quadratic_Size_General_Strain) {
-    if (!Read_Slot_Run(f, p, 51, 6) || !Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
+    if (!Read_Slot_Run(f, p, par::Size1, 6) || !Read_Slot_Run(f, p, par::Str1 + 3, 6) ||
+        !Read_Slot_Run(f, p, par::Str1 + 9, 6))
+      return false;
   }
   if (M != 0 && f.Npr[p] >= 7) {
     if (!Read_Value_Code_Pairs(f, p, {par::LorStr})) return false;
@@ -543,33 +563,33 @@ void Apply_Laue_Cell_Constraints(int ph, int p) {
                                                               : (setting.empty() ? ' ' : setting[0]);
       if (axis == 'b') {
         w[4] = w[6] = 90.0f;
-        c(9) = c(11) = 0.0f;
+        c(par::Cell_D) = c(par::Cell_F) = 0.0f;
       } else if (axis == 'c') {
         w[4] = w[5] = 90.0f;
-        c(9) = c(10) = 0.0f;
+        c(par::Cell_D) = c(par::Cell_E) = 0.0f;
       } else if (axis == 'a') {
         w[5] = w[6] = 90.0f;
-        c(10) = c(11) = 0.0f;
+        c(par::Cell_E) = c(par::Cell_F) = 0.0f;
       }
       break;
     }
     case 3:
       w[4] = w[5] = w[6] = 90.0f;
-      c(9) = c(10) = c(11) = 0.0f;
+      c(par::Cell_D) = c(par::Cell_E) = c(par::Cell_F) = 0.0f;
       break;
     case 4:
     case 5:
       w[2] = w[1];
       w[4] = w[5] = w[6] = 90.0f;
-      c(7) = c(6);
-      c(9) = c(10) = c(11) = 0.0f;
+      c(par::Cell_B) = c(par::Cell_A);
+      c(par::Cell_D) = c(par::Cell_E) = c(par::Cell_F) = 0.0f;
       break;
     case 6:
     case 7:
       w[2] = w[3] = w[1];
       w[5] = w[6] = w[4];
-      c(7) = c(8) = c(6);
-      c(10) = c(11) = c(9);
+      c(par::Cell_B) = c(par::Cell_C) = c(par::Cell_A);
+      c(par::Cell_E) = c(par::Cell_F) = c(par::Cell_D);
       break;
     case 8:
     case 9:
@@ -579,15 +599,15 @@ void Apply_Laue_Cell_Constraints(int ph, int p) {
       w[2] = w[1];
       w[4] = w[5] = 90.0f;
       w[6] = 120.0f;
-      c(7) = c(11) = c(6);
-      c(9) = c(10) = 0.0f;
+      c(par::Cell_B) = c(par::Cell_F) = c(par::Cell_A);
+      c(par::Cell_D) = c(par::Cell_E) = 0.0f;
       break;
     case 13:
     case 14:
       w[2] = w[3] = w[1];
       w[4] = w[5] = w[6] = 90.0f;
-      c(7) = c(8) = c(6);
-      c(9) = c(10) = c(11) = 0.0f;
+      c(par::Cell_B) = c(par::Cell_C) = c(par::Cell_A);
+      c(par::Cell_D) = c(par::Cell_E) = c(par::Cell_F) = 0.0f;
       break;
     default: break;
   }
@@ -633,11 +653,11 @@ void Read_Special_Reflections(int ph, int p) {
   for (int r = 1; r <= n; ++r) {
     auto& hkl = t(r, ph, p);
     const int j = base + 5 * (r - 1);
-    auto& par = f.PAR;
+    auto& value = f.PAR;
     auto& code = f.PAR_Code;
-    if (!Read_Data_Line("iiiiffffffffff", hkl[0], hkl[1], hkl[2], hkl[3], par(j + 1, p), code(j + 1, p), par(j + 2, p),
-                        code(j + 2, p), par(j + 3, p), code(j + 3, p), par(j + 4, p), code(j + 4, p), par(j + 5, p),
-                        code(j + 5, p)))
+    if (!Read_Data_Line("iiiiffffffffff", hkl[0], hkl[1], hkl[2], hkl[3], value(j + 1, p), code(j + 1, p),
+                        value(j + 2, p), code(j + 2, p), value(j + 3, p), code(j + 3, p), value(j + 4, p),
+                        code(j + 4, p), value(j + 5, p), code(j + 5, p)))
       return;
   }
 }

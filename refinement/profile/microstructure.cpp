@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "metrics/frames.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_arrays.h"
@@ -17,11 +18,10 @@ namespace {
 
 constexpr float Deg = 0.017453292f;  // pi/180
 
-// Slots of the phase parameter table: strain S_i at 17 + i, size Z_i at 50 + i, shift-model
-// coefficient X_i at 63 + i, Shift1 at 38.
-inline float strain_par(int p, int i, int n) { return PAR(p, 17 + i, n); }
-inline float size_par(int p, int i, int n) { return PAR(p, 50 + i, n); }
-inline float shift_par(int p, int i, int n) { return PAR(p, 63 + i, n); }
+// Strain S_i, size Z_i and shift-model coefficient X_i (i >= 1) of the phase's parameter table.
+inline float strain_par(int p, int i, int n) { return PAR(p, par::Str1 - 1 + i, n); }
+inline float size_par(int p, int i, int n) { return PAR(p, par::Size1 - 1 + i, n); }
+inline float shift_par(int p, int i, int n) { return PAR(p, par::Shf1 - 1 + i, n); }
 
 // h.G*.u with the metric record (G* has the off-diagonal halves of D, E, F).
 inline float metric_product(float h, float k, float l, const Axis_Slots& u, const quellix::Mat3f& m) {
@@ -52,7 +52,7 @@ bool unit_vector(int p, float h, float k, float l, float q, quellix::Vec3f& c) {
 float strain_type_factor(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   // X_n: the factor of d in the time-of-flight position (Dtt1), or the constant of E = X_n/d.
-  const float xn = pat.GLB[2];
+  const float xn = pat.GLB[pat.Uni == Uni_Energy ? glb::StE1 : glb::Dtt1];
   switch (pat.Uni) {
     case Uni_Angle: return 1.8203743e-4f;
     case Uni_TOF: return 2.5e-9f * xn * xn;
@@ -461,8 +461,8 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
   float tz = 0.0f;
   switch (pat.Uni) {
     case Uni_Angle: tz = 0.036475625f * (wavelength == 2 ? pat.Lambda2 : pat.Lambda1); break;
-    case Uni_TOF: tz = 6.3661975e-4f * pat.GLB[2]; break;
-    case Uni_Energy: tz = 6.3661975e-4f * pat.GLB[2]; break;
+    case Uni_TOF: tz = 6.3661975e-4f * pat.GLB[glb::Dtt1]; break;
+    case Uni_Energy: tz = 6.3661975e-4f * pat.GLB[glb::StE1]; break;
     default: tz = 0.0f; break;
   }
   zero(derivatives);
@@ -593,11 +593,11 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
   float td = 0.0f;
   switch (pat.Uni) {
     case Uni_Angle: td = q > 0.0f ? 0.02f * g / q : 0.0f; break;
-    case Uni_TOF: td = q > 0.0f ? -0.01f * g * pat.GLB[2] / q : 0.0f; break;
-    case Uni_Energy: td = g != 0.0f ? 0.005f * pat.GLB[2] / g : 0.0f; break;
+    case Uni_TOF: td = q > 0.0f ? -0.01f * g * pat.GLB[glb::Dtt1] / q : 0.0f; break;
+    case Uni_Energy: td = g != 0.0f ? 0.005f * pat.GLB[glb::StE1] / g : 0.0f; break;
     default: td = 0.0f; break;
   }
-  const float shift1 = PAR(p, 38, n);
+  const float shift1 = PAR(p, par::Shift1, n);
   if (model == 1 || model == -1) {
     const float c2 = cos2_to_axis(h, kk, l, q, ph.Shift_Axis, metric);
     if (c2 < 0.0f) return;

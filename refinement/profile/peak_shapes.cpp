@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "profile/pearson_gamma_table.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_model.h"
 #include "profiles/pseudo_voigt.h"
 #include "profiles/tof_moderator.h"
@@ -198,8 +199,8 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
     case 11: return split_pseudo_voigt(n, x);
     case 13: {
       float value = 0.0f;
-      // The bank factor 2 sin(theta_B) is the ninth global parameter of a time-of-flight pattern.
-      const float bank = PCR_Patterns[n].GLB[9];
+      // The bank factor 2 sin(theta_B) of a time-of-flight pattern.
+      const float bank = PCR_Patterns[n].GLB[glb::TOF_2Theta];
       quellix::profiles::Calc_TOF_Moderator_PV_Profile(s.Delta, s.TOF_Shape[5], s.TOF_Shape[1], s.TOF_Shape[2],
                                                        s.TOF_Shape[3], s.TOF_Shape[4], s.TOF_Shape[6], bank, value);
       return value;

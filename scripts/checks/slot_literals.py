@@ -27,7 +27,6 @@ FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
 STILL_NUMBERED = {
-    "editor/constraint_relations.cpp": 1,
     "refinement/cycle/lsq_cycles.cpp": 4,
     "refinement/output/analysis.cpp": 4,
     "refinement/output/cycle_patterns.cpp": 1,
@@ -40,12 +39,6 @@ STILL_NUMBERED = {
     "refinement/output/prf_file.cpp": 2,
     "refinement/output/size_strain_files.cpp": 8,
     "refinement/output/tof_irf_file.cpp": 1,
-    "refinement/pcr/laue_files.cpp": 10,
-    "refinement/pcr/pcr_writer.cpp": 2,
-    "refinement/pcr/phase_pattern_writer.cpp": 3,
-    "refinement/pcr/phase_profile_block.cpp": 4,
-    "refinement/profile/microstructure.cpp": 9,
-    "refinement/profile/peak_shapes.cpp": 1,
     "refinement/setup/lp_factor.cpp": 1,
     "refinement/setup/microstructure_listing.cpp": 1,
     "refinement/setup/pattern_background.cpp": 4,
