@@ -8,6 +8,7 @@
 #include "pcr/pcr_model.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 #include "model_slots.h"
 #include "pcr/pcr_codes.h"
 
@@ -247,7 +248,7 @@ void Background_Polynomial_Set_All(Background_Polynomial_Page& page, int pattern
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      const std::size_t slot = 13 + k;
+      const std::size_t slot = glb::Background(k);
       const std::string s = state.empty() ? Get_Code_State(p.GLB_Code[slot], counts) : state;
       Put_Code_Cell(page.Grids[g], 2 * j - 1, 1, p.GLB[slot], s, Background_Polynomial_Format);
     }
@@ -261,7 +262,7 @@ bool Store_Background_Polynomial_Page(int pattern, const Background_Polynomial_P
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      const std::size_t slot = 13 + k;
+      const std::size_t slot = glb::Background(k);
       const Code_Grid& grid = page.Grids[g];
       codes[k] = p.GLB_Code[slot];
       if (!Get_Cell_Value(grid, 2 * j - 1, 1, p.GLB[slot], Background_Polynomial_Format, values[k])) {

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "base/parameter_slots.h"
+
 namespace tarnvale::editor {
 
 // The profile-parameter slots of a phase that hold the instrumental part of the peak shape:
 // U, V, W, X, Y, GauSiz, Asy1..Asy4, the Lorentzian strain, U2, V2, W2, Ur, Vr, Wr, Etar0 and
 // the time-of-flight shifts of alph0t, beta0t, alph1t, beta1t (in a time-of-flight pattern the
 // first of them hold the instrumental sigma, gamma, alpha and beta shifts).
-inline constexpr std::array<int, 22> Instrumental_Profile_Slots{3,  4,  5,  15, 16, 34, 14, 35, 36, 37, 33,
-                                                                43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+inline constexpr std::array<int, 22> Instrumental_Profile_Slots{
+    par::U,      par::V,        par::W,      par::X,      par::Y,      par::G_Size, par::Asym1,  par::Asym2,
+    par::Asym3,  par::Asym4,    par::LorStr, par::U_Lam2, par::V_Lam2, par::W_Lam2, par::U_Rght, par::V_Rght,
+    par::W_Rght, par::EtaRght0, par::Alph0t, par::Beta0t, par::Alph1t, par::Beta1t};
 // Sets those values of phase ph in pattern p to 0; their refinement codes are left alone.
 void Zero_Instrumental_Profile_Values(int ph, int p);
 

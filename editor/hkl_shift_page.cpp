@@ -10,16 +10,17 @@
 #include "laue_class_tables.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 #include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
 
-constexpr int Shift_Slot = 37;      // Shift1..Shift3 in PAR slots 38..40
-constexpr int Rule_Slot = 63;       // the shift of rule r in PAR slot 63 + r
-constexpr int Quadratic_Slot = 64;  // general formulation: quadratic terms from 64
-constexpr int Quartic_Slot = 70;    // quartic terms from 70
+constexpr int Shift_Slot = par::Shift1 - 1;   // Shift1..Shift3 in PAR slots Shift_Slot + 1..3
+constexpr int Rule_Slot = par::Shf1 - 1;      // the shift of rule r in PAR slot Rule_Slot + r
+constexpr int Quadratic_Slot = par::D2_Shf1;  // general formulation: the quadratic terms
+constexpr int Quartic_Slot = par::D4_Shf1;    // and the quartic terms
 
 const Shift_Laue_Class* Class_Of(int code) {
   const int entry = Shift_Laue_Entry(code);

@@ -5,6 +5,7 @@
 
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 #include "model_slots.h"
 #include "pcr/pcr_codes.h"
 
@@ -21,11 +22,13 @@ struct Instrument_Cell {
 std::vector<Instrument_Cell> Layout(const PCR_Pattern_Type& p) {
   std::vector<Instrument_Cell> cells;
   if (p.Uni == Uni_Angle) {
-    cells = {{0, 1, 1}, {0, 3, 2}, {0, 5, 3}, {0, 7, 9}};
+    cells = {{0, 1, glb::Zero}, {0, 3, glb::SyCos}, {0, 5, glb::SySin}, {0, 7, glb::Lambda}};
   } else if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
-    cells = {{0, 1, 1}, {0, 3, 2}, {0, 5, 3}, {0, 7, 0}};
+    // Dtt1 and Dtt2 are StE1 and StE2 of an energy-dispersive pattern.
+    cells = {{0, 1, glb::Zero}, {0, 3, glb::Dtt1}, {0, 5, glb::Dtt2}, {0, 7, 0}};
+    // Zerot, Dtt1t, Dtt2t, x_cross and Width.
     if (p.Uni == Uni_TOF && p.Npr == Npr_TOF_Epithermal)
-      for (int j = 0; j < 5; ++j) cells.push_back({1, 2 * j + 1, 4 + j});
+      for (int j = 0; j < 5; ++j) cells.push_back({1, 2 * j + 1, glb::Zerot + j});
   }
   return cells;
 }

@@ -5,6 +5,7 @@
 
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 #include "model_slots.h"
 
 namespace tarnvale::editor {
@@ -23,7 +24,7 @@ Micro_Absorption_Page Fill_Micro_Absorption_Page(int pattern) {
   if (!page.Active) return page;
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 0; i < 3; ++i) {
-    const std::size_t k = 10 + i;
+    const std::size_t k = glb::P0_mabs + i;
     Put_Code_Cell(page.Grid, 2 * i + 1, 1, p.GLB[k], Get_Code_State(p.GLB_Code[k], counts), Micro_Absorption_Format);
   }
   return page;
@@ -47,7 +48,7 @@ bool Store_Micro_Absorption_Page(int pattern, const Micro_Absorption_Page& page,
   }
   std::array<float, 3> values{}, codes{};
   for (int i = 0; i < 3; ++i) {
-    const std::size_t k = 10 + i;
+    const std::size_t k = glb::P0_mabs + i;
     codes[i] = p.GLB_Code[k];
     if (!Get_Cell_Value(page.Grid, 2 * i + 1, 1, p.GLB[k], Micro_Absorption_Format, values[i])) {
       message = "Some fields are undefined";
@@ -56,7 +57,7 @@ bool Store_Micro_Absorption_Page(int pattern, const Micro_Absorption_Page& page,
     Get_Cell_Refine_Multiplier(page.Grid, 2 * i + 2, 1, codes[i]);
   }
   for (int i = 0; i < 3; ++i) {
-    const std::size_t k = 10 + i;
+    const std::size_t k = glb::P0_mabs + i;
     p.GLB[k] = values[i];
     p.GLB_Code[k] = codes[i];
   }

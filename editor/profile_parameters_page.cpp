@@ -8,6 +8,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 #include "model_slots.h"
 #include "pcr/pcr_codes.h"
 
@@ -27,35 +28,36 @@ struct Binding {
 // The cells of tab 143 that the opening fills and OK reads, by the pattern kind and Npr. Only
 // time of flight has its own cells; energy patterns are written with the constant-wavelength lines.
 std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
-  std::vector<Binding> b = {{&Profile_Page::Fwhm, 1, 3},
-                            {&Profile_Page::Fwhm, 3, 4},
-                            {&Profile_Page::Fwhm, 5, 5},
-                            {&Profile_Page::Fwhm, 7, 34}};
+  // U, V, W and IG; for time of flight Sig_2, Sig_1, Sig_0 and Z1.
+  std::vector<Binding> b = {{&Profile_Page::Fwhm, 1, par::U},
+                            {&Profile_Page::Fwhm, 3, par::V},
+                            {&Profile_Page::Fwhm, 5, par::W},
+                            {&Profile_Page::Fwhm, 7, par::G_Size}};
   const int npr = page.Npr;
   if (page.Uni == Uni_TOF) {
-    for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, 46 + j});
-    b.push_back({&Profile_Page::Shape, 1, 17});
+    for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, par::Gam_2 + j});
+    b.push_back({&Profile_Page::Shape, 1, par::ExtTOF});
     if (npr == Npr_Triple_PV || npr >= 8) {
-      b.push_back({&Profile_Page::Shape, 3, 41});
-      b.push_back({&Profile_Page::Shape, 5, 42});
+      b.push_back({&Profile_Page::Shape, 3, par::TOF_Abs1});
+      b.push_back({&Profile_Page::Shape, 5, par::TOF_Abs2});
     }
     return b;
   }
   if (npr == Npr_Split_PV) {
-    const int slots[] = {46, 47, 48, 41, 42};
+    const int slots[] = {par::U_Rght, par::V_Rght, par::W_Rght, par::Shp1, par::Shp2};
     for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, slots[j]});
   }
   std::vector<int> shape;
   switch (npr) {
-    case Npr_Triple_PV: shape = {17, 15, 16, 41}; break;
-    case Npr_Pseudo_Voigt: shape = {17, 15}; break;
-    case Npr_Pearson_VII: shape = {17, 15, 16}; break;
-    case Npr_TCH: shape = {15, 16, 51}; break;
+    case Npr_Triple_PV: shape = {par::Shape1, par::X, par::Y, par::Shp1}; break;
+    case Npr_Pseudo_Voigt: shape = {par::EtaPV, par::X}; break;
+    case Npr_Pearson_VII: shape = {par::Shape1, par::X, par::Y}; break;
+    case Npr_TCH: shape = {par::X, par::Y, par::L_Size}; break;
     case Npr_Numerical:
     case Npr_TOF_Exp_PV:
-    case Npr_TOF_Epithermal: shape = {41, 42}; break;
-    case Npr_Split_PV: shape = {17, 15, 49, 50}; break;
-    case Npr_PV_Axial: shape = {17, 15}; break;
+    case Npr_TOF_Epithermal: shape = {par::Shp1, par::Shp2}; break;
+    case Npr_Split_PV: shape = {par::Shape1, par::X, par::EtaRght0, par::X_Rght}; break;
+    case Npr_PV_Axial: shape = {par::EtaPV, par::X}; break;
     default: break;
   }
   for (std::size_t j = 0; j < shape.size(); ++j)
@@ -64,15 +66,16 @@ std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
 }
 
 std::vector<Binding> Asymmetry_Tab_Cells(const Profile_Page& page) {
-  std::vector<Binding> b = {{&Profile_Page::Asymmetry, 1, 14},
-                            {&Profile_Page::Asymmetry, 3, 35},
-                            {&Profile_Page::Asymmetry, 5, 36},
-                            {&Profile_Page::Asymmetry, 7, 37}};
+  // Asym1..Asym4; for time of flight Alpha0, Beta0, Alpha1 and Beta1.
+  std::vector<Binding> b = {{&Profile_Page::Asymmetry, 1, par::Asym1},
+                            {&Profile_Page::Asymmetry, 3, par::Asym2},
+                            {&Profile_Page::Asymmetry, 5, par::Asym3},
+                            {&Profile_Page::Asymmetry, 7, par::Asym4}};
   if (page.Uni == Uni_TOF && page.Npr == Npr_TOF_Epithermal)
-    for (int j = 0; j < 4; ++j) b.push_back({&Profile_Page::Decay, 1 + 2 * j, 60 + j});
+    for (int j = 0; j < 4; ++j) b.push_back({&Profile_Page::Decay, 1 + 2 * j, par::Alph0t + j});
   if (page.Npr == Npr_TCH || page.Npr == Npr_PV_Axial) {
-    b.push_back({&Profile_Page::Axial, 1, 41});
-    b.push_back({&Profile_Page::Axial, 3, 42});
+    b.push_back({&Profile_Page::Axial, 1, par::SL_asym});
+    b.push_back({&Profile_Page::Axial, 3, par::DL_asym});
   }
   return b;
 }
@@ -169,8 +172,8 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   auto put = [&](Code_Grid& grid, int column, int row, int slot, const char* format) {
     Put_Code_Cell(grid, column, row, f.PAR(slot, p), Get_Code_State(f.PAR_Code(slot, p), counts), format);
   };
-  put(page.Factors, 1, 1, 1, Factors_Format);
-  put(page.Factors, 3, 1, 2, Factors_Format);
+  put(page.Factors, 1, 1, par::Scale, Factors_Format);
+  put(page.Factors, 3, 1, par::Bover, Factors_Format);
   for (int k = 1; k <= 6; ++k)
     Put_Code_Cell(page.Cell, 2 * k - 1, 1, f.Cell_Pattern(k, p),
                   Get_Code_State(f.PAR_Code(par::Cell_A - 1 + k, p), counts),
@@ -180,7 +183,7 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   for (const Binding& b : Shape_Tab_Cells(page)) put(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format);
   if (pat.Ratio_Negative == 1 && page.Uni != Uni_TOF) {
     page.Second_Wavelength = page.Second_Grid_Enabled = true;
-    for (int j = 0; j < 3; ++j) put(page.Second, 1 + 2 * j, 1, 43 + j, Profile_Table_Format);
+    for (int j = 0; j < 3; ++j) put(page.Second, 1 + 2 * j, 1, par::U_Lam2 + j, Profile_Table_Format);
   }
 
   page.Decay_Enabled = false;
@@ -214,13 +217,13 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
     if (page.Steps_Enabled) page.Steps = f.N_Int_steps[p];
     for (int r = 1; r <= n; ++r) {
       direction(r);
-      put(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format);
-      put(page.Axes_Grid, 6, r, 2 * r + 84, Profile_Table_Format);
+      put(page.Axes_Grid, 4, r, par::PO_MDol_1 - 2 + 2 * r, Profile_Table_Format);
+      put(page.Axes_Grid, 6, r, par::PO_Frac_1 - 2 + 2 * r, Profile_Table_Format);
     }
     Profile_Axes_Changed(page, n);
   }
-  put(page.Orientation, 1, 1, 12, Profile_Table_Format);
-  put(page.Orientation, 3, 1, 13, Profile_Table_Format);
+  put(page.Orientation, 1, 1, par::Pref1, Profile_Table_Format);
+  put(page.Orientation, 3, 1, par::Pref2, Profile_Table_Format);
   return page;
 }
 
@@ -284,8 +287,8 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
     return true;
   };
 
-  bool ok = read(page.Factors, 1, 1, 1, Factors_Format);
-  ok = read(page.Factors, 3, 1, 2, Factors_Format) && ok;
+  bool ok = read(page.Factors, 1, 1, par::Scale, Factors_Format);
+  ok = read(page.Factors, 3, 1, par::Bover, Factors_Format) && ok;
   if (!ok) {
     message = "Undefine Scale or Overall Displacement parameters";
     return false;
@@ -307,7 +310,7 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
   if (page.Uni != Uni_TOF) {
     pat.Ratio_Negative = page.Second_Wavelength ? 1 : 0;
     if (page.Second_Wavelength)
-      for (int j = 0; j < 3; ++j) ok = read(page.Second, 1 + 2 * j, 1, 43 + j, Profile_Table_Format) && ok;
+      for (int j = 0; j < 3; ++j) ok = read(page.Second, 1 + 2 * j, 1, par::U_Lam2 + j, Profile_Table_Format) && ok;
   }
   if (!ok) {
     message = "Some fields are undefined (1)";
@@ -328,14 +331,14 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
     if (page.Nor == Nor_Multi_Axial_Wright) f.N_Int_steps[p] = page.Steps;
     for (int r = 1; r <= page.Axes; ++r) {
       direction(r);
-      ok = read(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format) && ok;
-      ok = read(page.Axes_Grid, 6, r, 2 * r + 84, Profile_Table_Format) && ok;
+      ok = read(page.Axes_Grid, 4, r, par::PO_MDol_1 - 2 + 2 * r, Profile_Table_Format) && ok;
+      ok = read(page.Axes_Grid, 6, r, par::PO_Frac_1 - 2 + 2 * r, Profile_Table_Format) && ok;
     }
   } else {
     direction(1);
   }
-  ok = read(page.Orientation, 1, 1, 12, Profile_Table_Format) && ok;
-  ok = read(page.Orientation, 3, 1, 13, Profile_Table_Format) && ok;
+  ok = read(page.Orientation, 1, 1, par::Pref1, Profile_Table_Format) && ok;
+  ok = read(page.Orientation, 3, 1, par::Pref2, Profile_Table_Format) && ok;
   if (!ok) {
     message = "Some fields are undefined (3)";
     return false;

@@ -9,6 +9,7 @@
 #include "laue_class_tables.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "base/parameter_slots.h"
 #include "model_slots.h"
 #include "pcr/pcr_codes.h"
 
@@ -16,9 +17,9 @@ namespace tarnvale::editor {
 
 namespace {
 
-constexpr int Strain_Slot = 17;  // strain coefficient s in PAR slot 17 + s
-constexpr int Mixing_Slot = 33;  // Lorentzian strain mixing coefficient
-constexpr int Size_Slot = 50;    // size coefficient s in PAR slot 50 + s
+constexpr int Strain_Slot = par::Str1 - 1;  // strain coefficient s in PAR slot Strain_Slot + s
+constexpr int Mixing_Slot = par::LorStr;    // Lorentzian strain mixing coefficient
+constexpr int Size_Slot = par::Size1 - 1;   // size coefficient s in PAR slot Size_Slot + s
 constexpr int Max_Strain_Coefficients = 15, Max_Size_Coefficients = 9;
 
 int Pattern_Of(int p) { return std::clamp(p, 1, PCR_Max_Patterns); }
