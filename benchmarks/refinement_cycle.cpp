@@ -40,6 +40,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/lsq_cycles.h"
+#include "output/cycle_listing.h"
 #include "cycle/normal_matrix.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/reflection_order.h"
@@ -349,7 +350,7 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
   }
   Set_Sweep_Threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    if (Run_LSQ_Cycles(PCR.Num_Refined) != Step_Status::Done) {
+    if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }
@@ -424,7 +425,7 @@ bool Set_Up_Round_Robin(int c) {
   // Refined first to where the peer's fit ends (at most 30 cycles, the file's convergence test),
   // so that the timed cycles are those of the converged model, with its peak widths and windows.
   PCR.NCY = 30;
-  if (Run_LSQ_Cycles(PCR.Num_Refined) != Step_Status::Done) return false;
+  if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   PbSO4_Ready = false;
@@ -441,7 +442,7 @@ void BM_Round_Robin_Cycle(benchmark::State& state) {
   }
   Set_Sweep_Threads(static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    if (Run_LSQ_Cycles(PCR.Num_Refined) != Step_Status::Done) {
+    if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }

@@ -11,7 +11,7 @@
 #include "output/cycle_listing.h"
 #include "cycle/fourier_filter.h"
 #include "output/prf_file.h"
-#include "output/shift_limits.h"
+#include "cycle/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/reflection_code.h"
@@ -63,10 +63,16 @@ void BM_Profile_Update_16_Phases(benchmark::State& state) {
       PAR_Aux(p, k, 1) = 0.0f;
     }
   }
+  Profile_Shifts pair;
   for (auto _ : state) {
     Start_Cycle_Work(PCR.Num_Refined, false);
     Next_Profile_Cycle();
-    for (int p = 1; p <= 16; ++p) List_Cycle_Profile_Parameters(1, p, Cycle_Work.NPOUT, false, false);
+    for (int p = 1; p <= 16; ++p) {
+      pair.Phase = p;
+      pair.Pattern = 1;
+      Apply_Profile_Shifts(1, p, pair);
+      List_Cycle_Profile_Parameters(pair, false, false);
+    }
     benchmark::DoNotOptimize(PAR(16, 1, 1));
   }
   state.SetItemsProcessed(state.iterations() * 16 * PCR_Max_Profile_Parameters);

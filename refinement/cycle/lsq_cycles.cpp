@@ -18,6 +18,7 @@
 
 #include "codes/code_items.h"
 #include "cycle/cw_profile.h"
+#include "cycle/cycle_shifts.h"
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
 #include "cycle/normal_matrix.h"
@@ -31,7 +32,6 @@
 #include "cycle/sx_intensities.h"
 #include "cycle/tof_profile.h"
 #include "data/integrated_intensities.h"
-#include "output/cycle_listing.h"
 #include "cycle/orx_scene.h"
 #include "cycle/r_factors.h"
 #include "profiles/pseudo_voigt.h"
@@ -45,6 +45,7 @@
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "base/live_plot.h"
+#include "base/parameter_slots.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
@@ -185,8 +186,8 @@ std::string Pattern_Widths(int n) {
   for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[p];
     if (ph.Contrib[n] == 0) continue;
-    text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(3, n), ph.PAR(4, n),
-                                          ph.PAR(5, n)) +
+    text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(par::U, n),
+                                          ph.PAR(par::V, n), ph.PAR(par::W, n)) +
             ")";
   }
   return text;
@@ -224,8 +225,9 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
       float lo = 1.0e30f, hi = -1.0e30f;
       for (int k = 1; k <= nr; ++k) {
         if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
-        const float eta = ph.PAR(17, n) + ph.PAR(15, n) * Refl_Arrays.REFS(k, 2, n) +
-                          (PCR_Patterns[n].Uni == Uni_Energy ? 0.0f : ph.PAR(33, n) * Refl_Arrays.REFS(k, 1, n));
+        const float eta =
+            ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * Refl_Arrays.REFS(k, 2, n) +
+            (PCR_Patterns[n].Uni == Uni_Energy ? 0.0f : ph.PAR(par::LorStr, n) * Refl_Arrays.REFS(k, 1, n));
         lo = std::min(lo, eta);
         hi = std::max(hi, eta);
       }
@@ -874,10 +876,11 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
   return true;
 }
 
-// The end of a cycle: its listing, the live plot and structure files, a finish asked for.
-void Finish_Cycle(int c, int ncy) {
+// The end of a cycle: its shifts and their listing, the live plot and structure files, a finish asked for.
+void Finish_Cycle(int c, int ncy, const Cycle_Lister& list) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-  List_Cycle_Atoms(c, 0);
+  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 0);
+  if (list) list(shifts);
   After_Cycle_Listing();
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
@@ -961,14 +964,16 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
 
 // After the cycles: the final pass, the live plot of a calculated pattern, the warnings and the
 // state the run ends in.
-void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool calc_only, bool no_cycle) {
+void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool calc_only, bool no_cycle,
+                const Cycle_Lister& list) {
   const int ncy = PCR.NCY;
   if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
     for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
     Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
     if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
-    List_Cycle_Atoms(c, 123);
+    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 123);
+    if (list) list(shifts);
   }
   const PCR_Pattern_Type& p1 = PCR_Patterns[1];
   if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != Cry_All_Integrated) {
@@ -993,7 +998,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
 
 }  // namespace
 
-Step_Status Run_LSQ_Cycles(int npar) {
+Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
   Refined_Params_Type& rp = Refined_Params;
   const int ncy = PCR.NCY;
   Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
@@ -1060,7 +1065,7 @@ Step_Status Run_LSQ_Cycles(int npar) {
     if (!Solve_Normal_Equations(c, chi2, npar, st)) {
       return Step_Status::Cycles_Failed;
     }
-    Finish_Cycle(c, ncy);
+    Finish_Cycle(c, ncy, list);
     if (Stop_On_Non_Finite(c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;
     }
@@ -1079,7 +1084,7 @@ Step_Status Run_LSQ_Cycles(int npar) {
     }
     ++c;
   }
-  End_Cycles(st, c, npar, pass_final, calc_only, no_cycle);
+  End_Cycles(st, c, npar, pass_final, calc_only, no_cycle, list);
   return Step_Status::Done;
 }
 

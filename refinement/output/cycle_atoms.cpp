@@ -1,4 +1,5 @@
-// The per-cycle result routine: the order of one cycle listing and the atom blocks of each phase.
+// The listing of one cycle from the record of its shifts: its order and the atom blocks of each
+// phase.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,7 +12,6 @@
 #include "output/cycle_listing.h"
 #include "output/cycle_moments.h"
 #include "cycle/r_factors.h"
-#include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/setup_state.h"
@@ -32,8 +32,6 @@ namespace {
 
 constexpr double Degrees_Per_Radian = 57.29577951308232;
 
-int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
-
 // Listing sigma of the atom block: a deviation of 1 or more is shown as 0.999999.
 float Listing_Sigma(float s) { return s >= 1.0f ? 0.999999f : s; }
 
@@ -49,23 +47,17 @@ bool Phase_Is_Nuclear(const PCR_Phase_Type& ph) {
   return true;
 }
 
+// Shift and deviation of one slot as the beta listing takes them.
+struct Slot_Shift {
+  float shift = 0.0f;
+  float sigma = 0.0f;
+};
+
 bool Any_Pattern_Refined() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (PCR.Pattern_Refined[n] != 0) return true;
   }
   return false;
-}
-
-// Shift and deviation of one atom slot.
-struct Slot_Change {
-  float shift = 0.0f;
-  float sigma = 0.0f;
-};
-
-Slot_Change Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r) {
-  Slot_Change c;
-  Update_Refined_Value(atom.Atom_Par[k], Parameter_Number(atom.Atom_Aux[k]), atom.Atom_Codes[k], r, c.shift, c.sigma);
-  return c;
 }
 
 void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms) {
@@ -118,38 +110,35 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
 }
 
 // Block D: coordinates, displacement and occupancy of every atom of the phase.
-void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms, bool nuclear,
+void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cycle_Shift_Record& rec,
                 const std::array<float, 6>& factor) {
   const int first = Atom_Offset(p) + 1;
   const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
-  const int last_slot = nuclear && Any_Pattern_Refined() ? 8 : 5;
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[a];
-    std::array<Slot_Change, 9> c{};
-    for (int k = 1; k <= last_slot; ++k) c[k] = Update_Atom_Slot(atom, k, PCR.R_at);
+    const PCR_Atom_Type& atom = PCR_Atoms[a];
+    const Atom_Slot_Changes& c = rec.Atoms[a].Main;
     std::array<float, 9> s{};
-    for (int k = 1; k <= 8; ++k) s[k] = Listing_Sigma(c[k].sigma);
-    if (!listed_atoms) continue;
+    for (int k = 1; k <= 8; ++k) s[k] = Listing_Sigma(c.Sigma[k]);
     const std::string label = Fit_Text(atom.Atom, 6);
-    const auto& v = atom.Atom_Par;
+    const auto& v = c.Value;
     if (f.Final && PCR.Rpa > 0) {
       Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In,
                            atom.Fin, atom.Spc);
       Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", s[1], s[2], s[3], s[4], s[5]);
     }
     if (f.List) {
-      Write_Format_To_Unit(Listing_Unit, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c[1].shift * factor[1],
-                           s[1] * factor[1], v[2] * factor[2], c[2].shift * factor[2], s[2] * factor[2],
-                           v[3] * factor[3], c[3].shift * factor[3], s[3] * factor[3], v[4] * factor[4],
-                           c[4].shift * factor[4], s[4] * factor[4], v[5] * factor[5], c[5].shift * factor[5],
+      Write_Format_To_Unit(Listing_Unit, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c.Shift[1] * factor[1],
+                           s[1] * factor[1], v[2] * factor[2], c.Shift[2] * factor[2], s[2] * factor[2],
+                           v[3] * factor[3], c.Shift[3] * factor[3], s[3] * factor[3], v[4] * factor[4],
+                           c.Shift[4] * factor[4], s[4] * factor[4], v[5] * factor[5], c.Shift[5] * factor[5],
                            s[5] * factor[5]);
       if (rigid && Any_Pattern_Refined()) {
         if (atom.Vek < 1) {
-          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.5,1X))", v[7], c[7].shift, s[7], v[8], c[8].shift, s[8]);
+          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.5,1X))", v[7], c.Shift[7], s[7], v[8], c.Shift[8], s[8]);
         } else {
           const double d = Degrees_Per_Radian;
-          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.3,1X))", v[7] * d, c[7].shift * d, s[7] * d, v[8] * d,
-                               c[8].shift * d, s[8] * d);
+          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.3,1X))", v[7] * d, c.Shift[7] * d, s[7] * d, v[8] * d,
+                               c.Shift[8] * d, s[8] * d);
         }
       }
     }
@@ -174,7 +163,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
 }
 
 // Block E: the displacement-modulation waves of every atom of the phase.
-void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cycle_Shift_Record& rec) {
   if (f.List) {
     Write_Format_To_Unit(
         7, "(/,/,A,/,/,A)", " => Atomic Displacement parameters, shifts, and standard deviations",
@@ -185,30 +174,25 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
                          "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
   }
   const int first = Atom_Offset(p) + 1;
-  quellix::Slots<Slot_Change, PCR_Max_Atom_Parameters> c{};
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[a];
+    const PCR_Atom_Type& atom = PCR_Atoms[a];
+    const Atom_Slot_Changes& c = rec.Atoms[a].Main;
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
     if (waves < 1) continue;
-    for (int w = 1; w <= waves; ++w) {
-      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) {
-        c[k] = Update_Atom_Slot(atom, k, PCR.R_at);
-      }
-    }
     const std::string label = Fit_Text(atom.Atom, 6);
-    const auto& v = atom.Atom_Par;
+    const auto& v = c.Value;
     auto& values = quellix::system::detail::Value_Scratch();
     for (int w = 1; w <= waves; ++w) {
       const int k0 = 19 + 7 * (w - 1);
       if (k0 + 6 > PCR_Max_Atom_Parameters) break;
       auto triple = [&](int k) {
         values.emplace_back(v[k]);
-        values.emplace_back(c[k].shift);
-        values.emplace_back(Listing_Sigma(c[k].sigma));
+        values.emplace_back(c.Shift[k]);
+        values.emplace_back(Listing_Sigma(c.Sigma[k]));
       };
       auto pair = [&](int k) {
         values.emplace_back(v[k]);
-        values.emplace_back(quellix::math::Saturated_Int(Listing_Sigma(c[k].sigma) * 1.0e5f));
+        values.emplace_back(quellix::math::Saturated_Int(Listing_Sigma(c.Sigma[k]) * 1.0e5f));
       };
       if (f.List) {
         values.clear();
@@ -239,7 +223,8 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
 }
 
 // Block F: betas (or the rigid-body parameters) of every atom of the phase.
-void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std::array<float, 6>& factor) {
+void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cycle_Shift_Record& rec,
+                const std::array<float, 6>& factor) {
   const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
   const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
   if (rigid && Any_Pattern_Refined()) {
@@ -270,11 +255,12 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
   }
   const int first = Atom_Offset(p) + 1;
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[a];
-    std::array<Slot_Change, 7> c{};
-    for (int k = k0; k <= k1; ++k) c[k - k0] = Update_Atom_Slot(atom, k, PCR.R_an);
+    const PCR_Atom_Type& atom = PCR_Atoms[a];
+    const Atom_Slot_Changes& changes = rec.Atoms[a].Main;
+    std::array<Slot_Shift, 7> c{};
+    for (int k = k0; k <= k1; ++k) c[k - k0] = {changes.Shift[k], changes.Sigma[k]};
     const std::string label = Fit_Text(atom.Atom, 6);
-    const auto& v = atom.Atom_Par;
+    const auto& v = changes.Value;
     if (rigid) {
       auto& values = quellix::system::detail::Value_Scratch();
       if (atom.Vek < 1) {
@@ -340,14 +326,14 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
       }
       Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0],
                            sb[1], sb[2], sb[3], sb[4], sb[5]);
-      List_U_Eigenvalues(p, b);
+      List_U_Eigenvalues(rec.Phase[p].Cell, b);
     }
   }
 }
 
 // Block G: the form-factor and displacement coefficients 13..64 of the atoms; a shift beyond 10
 // in magnitude is discarded for the cycle.
-void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cycle_Shift_Record& rec) {
   if (f.List) {
     Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
     Write_Format_To_Unit(Listing_Unit, "(/,A)",
@@ -367,38 +353,19 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
     }
   }
   const int first = Atom_Offset(p) + 1;
-  quellix::Slots<float, PCR_Max_Atom_Parameters> shift{}, sigma{};
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[a];
+    const PCR_Atom_Type& atom = PCR_Atoms[a];
     if (ph.Jbt == Jbt_Rigid_Bodies && atom.N_t < 4) continue;
-    for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
-      shift[k] = sigma[k] = 0.0f;
-      const int i = Parameter_Number(atom.Atom_Aux[k]);
-      if (!Valid_Parameter(i)) continue;
-      const float m = atom.Atom_Codes[k];
-      float d = PCR.R_an * m * Refined_Params.VX[i];
-      float sg = Refined_Sigma(i, m);
-      if (std::fabs(d) > 10.0f) {
-        d = 0.0f;
-        sg = 0.0f;
-        Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
-        Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
-        Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)",
-                             " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
-                             "       Program is fixing such parameter to its previous value (s.d. unreliable)");
-      }
-      float& value = atom.Atom_Par[k];
-      if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-        Apply_Shift_With_Limits(value, d, m, i, Cycle_Work.NPOUT);
-      } else {
-        value += d;
-      }
-      Record_Refined_Value(i, value, sg, d, m);
-      shift[k] = d;
-      sigma[k] = sg;
+    const Atom_Slot_Changes& c = rec.Atoms[a].Form_Factor;
+    const auto& shift = c.Shift;
+    const auto& sigma = c.Sigma;
+    for (int n = 0; n < rec.Atoms[a].Discarded_Form_Factor_Shifts; ++n) {
+      Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)",
+                           " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+                           "       Program is fixing such parameter to its previous value (s.d. unreliable)");
     }
     const std::string label = Fit_Text(atom.Atom, 6);
-    const auto& v = atom.Atom_Par;
+    const auto& v = c.Value;
     auto& values = quellix::system::detail::Value_Scratch();
     auto triples = [&](int from, int to) {
       for (int k = from; k <= to; ++k) {
@@ -526,43 +493,9 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
 
 }  // namespace
 
-float Refined_Sigma(int i, float m) {
-  if (i <= 0 || i > Refined_Params.RJAC.n1) return 0.0f;
-  return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
-}
-
-void Record_Refined_Value(int i, float value, float sigma, float shift, float m) {
-  if (i <= 0) return;
-  auto& rec = Cycle_Work.Recorded;
-  if (rec.Last() < i) rec.Resize_Keeping(i, 0);
-  Run_Flag& flag = rec[i];
-  // 2: defined by a positive multiplier; 1: held so far only by a negative one.
-  if (flag == 2) return;
-  if (m > 0.0f || flag == 0) {
-    Refined_Params.VALX[i] = value;
-    Refined_Params.SVALX[i] = sigma;
-    Refined_Params.DVX[i] = shift;
-    flag = m > 0.0f ? 2 : 1;
-  }
-}
-
-void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma) {
-  shift = 0.0f;
-  sigma = 0.0f;
-  if (!Valid_Parameter(i)) return;
-  sigma = Refined_Sigma(i, m);
-  shift = Shift_Refined_Value(value, r, m, i, Cycle_Work.NPOUT);
-  Record_Refined_Value(i, value, sigma, shift, m);
-}
-
 int Phase_Reflections(int p, int n) { return PCR.Phase_Pattern_Count[n][p]; }
 
-bool Phase_In_Pattern(int p, int n) { return PCR_Phases[p].Contrib[n] != 0; }
-
-bool Pattern_Refined(int n) { return PCR.Pattern_Refined[n] != 0; }
-
-void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
-  const auto& cell = PCR_Phases[p].Phase_Cell;
+void List_U_Eigenvalues(const quellix::metrics::Cell_Type& cell, const std::array<float, 6>& betas) {
   const double f = 0.5 / 3.141592653589793 / 3.141592653589793;
   quellix::Mat3f b{};
   b[0][0] = static_cast<float>(betas[0] * f);
@@ -621,20 +554,19 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
   Write_Format_To_Unit(Listing_Unit, "(A)", " ");
 }
 
-void List_Cycle_Atoms(int cycle, int completion) {
+void List_Cycle_Shifts(const Cycle_Shift_Record& rec) {
+  const int cycle = rec.Cycle;
   for (int n = 1; n <= PCR_Max_Patterns; ++n) {
     const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[n].Iwg == Iwg_Max_Likelihood;
     Pattern_Method_Label[n] = ml ? "M.L." : "L.S.";
   }
-  Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0);
-  Next_Profile_Cycle();
   Cycle_Flags f;
   f.Cycle = cycle;
-  f.Final = cycle == PCR.NCY || completion == 123;
+  f.Final = cycle == PCR.NCY || rec.Convergence_Pass;
   // A run that converges at its last cycle has written the final blocks with that cycle: the
   // closing pass after convergence lists again but does not repeat them.
   static int final_cycle_listed = 0;
-  if (completion == 123) {
+  if (rec.Convergence_Pass) {
     if (final_cycle_listed == cycle) f.Final = false;
     final_cycle_listed = 0;
   } else {
@@ -643,9 +575,7 @@ void List_Cycle_Atoms(int cycle, int completion) {
   f.List = f.Final || PCR.Sho == 0;
 
   if (f.List) Write_Format_To_Unit(Listing_Unit, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);
-  if (completion == 123) {
-    Write_Screen_Message(" ");
-    Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+  if (rec.Convergence_Pass) {
     Write_Format_To_Unit(Listing_Unit, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!",
                          " =>  Parameter shifts set to zero");
   }
@@ -653,47 +583,30 @@ void List_Cycle_Atoms(int cycle, int completion) {
     Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
     Write_Format_To_Unit(Summary_Unit, "(/,A,I4,/)", " => No. of fitted parameters: ", PCR.Num_Refined);
   }
-  if (PCR.Cry == Cry_Profile) {
-    for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue) Calc_Pattern_Statistics(n);
-    }
-  }
-  bool beta_switch = false;
-  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[p];
+  for (int p = 1; p <= rec.Phases; ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[p];
+    const Phase_Shifts& shifts = rec.Phase[p];
     std::array<float, 6> factor{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
-      factor[ph.Layer_Axis] = ph.Phase_Cell.Lengths[ph.Layer_Axis - 1];
+      factor[ph.Layer_Axis] = shifts.Cell.Lengths[ph.Layer_Axis - 1];
     }
     const int j = std::abs(ph.Jbt);
     const bool listed_atoms = j != 2 && j != 3;
     const bool nuclear = Phase_Is_Nuclear(ph);
-    if (!nuclear) {
-      const int first = Atom_Offset(p) + 1;
-      for (int a = first; a < first + ph.Nat; ++a) {
-        if (PCR_Atoms[a].N_t == 3) beta_switch = true;
-      }
-    }
     Phase_Header(p, ph, f, listed_atoms);
     if (listed_atoms) {
-      Atom_Block(p, ph, f, listed_atoms, nuclear, factor);
-      if (j == 15 && ph.Magnetic.DepMat != 0) Modulation_Block(p, ph, f);
-      const int kind = ph.Atom_Parameter_Kind;
-      if (kind == 1 || kind == 3 || beta_switch) Beta_Block(p, ph, f, factor);
-      if (kind == 3) Form_Factor_Block(p, ph, f);
+      Atom_Block(p, ph, f, rec, factor);
+      if (j == 15 && ph.Magnetic.DepMat != 0) Modulation_Block(p, ph, f, rec);
+      if (shifts.Betas) Beta_Block(p, ph, f, rec, factor);
+      if (shifts.Form_Factors) Form_Factor_Block(p, ph, f, rec);
     }
     Restraint_Block(p, ph, f);
-    if (!nuclear) {
-      const int spherical = ph.Jbt < 0 && ph.Jbt != -Jbt_Modes ? 1 : 0;
-      List_Cycle_Moments(ph.Nat, p, Atom_Offset(p), Cycle_Work.NPOUT, spherical, f.List, f.Final);
-    }
-    for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pattern_Refined(n) && Phase_In_Pattern(p, n)) {
-        List_Cycle_Profile_Parameters(n, p, Cycle_Work.NPOUT, f.List, f.Final);
-      }
+    if (!nuclear) List_Cycle_Moments(rec, p, f.List, f.Final);
+    for (const Profile_Shifts& w : rec.Pairs) {
+      if (w.Phase == p) List_Cycle_Profile_Parameters(w, f.List, f.Final);
     }
   }
-  List_Cycle_Pattern_Parameters(f);
+  List_Cycle_Pattern_Parameters(f, rec);
 }
 
 }  // namespace tarnvale

@@ -8,7 +8,6 @@
 #include "cycle/restraints.h"
 #include "output/cycle_listing.h"
 #include "cycle/r_factors.h"
-#include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/setup_state.h"
@@ -29,24 +28,22 @@ namespace {
 
 int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
 
-// Shift and deviation of the 400 global slots of the pattern being listed.
-quellix::Slots<float, PCR_Max_Global_Parameters> GLB_Shift{}, GLB_Sigma{};
-
 bool Refined_Slot(const PCR_Pattern_Type& pat, int k) { return Parameter_Number(pat.GLB_Aux[k]) > 0; }
 
 void Write_Units(bool list, bool final, const char* format_list, const char* format_sum, const char* text, int from,
-                 int to, const PCR_Pattern_Type& pat) {
+                 int to, const PCR_Pattern_Type& pat, const Pattern_Shifts& g) {
   for (int k = from; k <= to; ++k) {
-    if (list) Write_Format_To_Unit(Listing_Unit, format_list, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
+    if (list) Write_Format_To_Unit(Listing_Unit, format_list, pat.GLB[k], g.Shift[k], g.Sigma[k]);
   }
   (void)text;
   for (int k = from; k <= to; ++k) {
-    if (final) Write_Format_To_Unit(Summary_Unit, format_sum, pat.GLB[k], GLB_Sigma[k]);
+    if (final) Write_Format_To_Unit(Summary_Unit, format_sum, pat.GLB[k], g.Sigma[k]);
   }
 }
 
 // "BACK "-type records with their "SIGM " record.
-void Results_Record(const char* tag, const PCR_Pattern_Type& pat, int from, int to, const char* format) {
+void Results_Record(const char* tag, const PCR_Pattern_Type& pat, const Pattern_Shifts& g, int from, int to,
+                    const char* format) {
   auto& values = quellix::system::detail::Value_Scratch();
   values.clear();
   values.emplace_back(tag);
@@ -54,18 +51,18 @@ void Results_Record(const char* tag, const PCR_Pattern_Type& pat, int from, int 
   quellix::system::Write_Format_Unit(Rpa_Unit, format, values);
   values.clear();
   values.emplace_back("SIGM ");
-  for (int k = from; k <= to; ++k) values.emplace_back(GLB_Sigma[k]);
+  for (int k = from; k <= to; ++k) values.emplace_back(g.Sigma[k]);
   quellix::system::Write_Format_Unit(Rpa_Unit, format, values);
 }
 
-void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycle_Flags& f) {
   const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
   const bool interpolated = nba >= 2 && !Setup_Patterns[n].Background_From_File;
   const bool rpa = f.Final && PCR.Rpa > 0;
   auto block = [&](const char* list_head, const char* sum_head, int from, int to, const char* lf, const char* sf) {
     if (f.List) Write_Format_To_Unit(Listing_Unit, "(A)", list_head);
     if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", sum_head);
-    Write_Units(f.List, f.Final, lf, sf, "", from, to, pat);
+    Write_Units(f.List, f.Final, lf, sf, "", from, to, pat, g);
   };
   if (interpolated) {
     const int last = glb::Background(std::min(pat.Nba, PCR_Max_Background_Points));
@@ -77,8 +74,9 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
           nba == Nba_Polynomial_9 ? glb::Background(12) : glb::Background(6), "(5X,3E12.5)", "(29X,2E12.5)");
     if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (rpa) {
-      Results_Record("BACK ", pat, glb::Bck_0, glb::Background(6), "(A,6E12.4)");
-      if (nba == Nba_Polynomial_9) Results_Record("BACK ", pat, glb::Background(7), glb::Background(12), "(A,6E12.4)");
+      Results_Record("BACK ", pat, g, glb::Bck_0, glb::Background(6), "(A,6E12.4)");
+      if (nba == Nba_Polynomial_9)
+        Results_Record("BACK ", pat, g, glb::Background(7), glb::Background(12), "(A,6E12.4)");
     }
   }
   if (nba == Nba_Debye) {
@@ -86,22 +84,22 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
       Write_Format_To_Unit(Listing_Unit, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "     Bc       DBc       SBc           d       Dd        Sd");
       for (int k = glb::Background(13); k <= glb::Background(18); ++k) {
-        Write_Format_To_Unit(Listing_Unit, "(3F10.4,2X,3F10.4)", pat.GLB[k], GLB_Shift[k], GLB_Sigma[k], pat.GLB[k + 6],
-                             GLB_Shift[k + 6], GLB_Sigma[k + 6]);
+        Write_Format_To_Unit(Listing_Unit, "(3F10.4,2X,3F10.4)", pat.GLB[k], g.Shift[k], g.Sigma[k], pat.GLB[k + 6],
+                             g.Shift[k + 6], g.Sigma[k + 6]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "      Bc        SBc            d       Sd");
       for (int k = glb::Background(13); k <= glb::Background(18); ++k) {
-        Write_Format_To_Unit(Summary_Unit, "(2F10.4,2X,2F10.4)", pat.GLB[k], GLB_Sigma[k], pat.GLB[k + 6],
-                             GLB_Sigma[k + 6]);
+        Write_Format_To_Unit(Summary_Unit, "(2F10.4,2X,2F10.4)", pat.GLB[k], g.Sigma[k], pat.GLB[k + 6],
+                             g.Sigma[k + 6]);
       }
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
     if (rpa) {
-      Results_Record("BACQ ", pat, glb::Background(13), glb::Background(18), "(A,6E12.4)");
-      Results_Record("BACD ", pat, glb::Background(19), glb::Background(24), "(A,6E12.4)");
+      Results_Record("BACQ ", pat, g, glb::Background(13), glb::Background(18), "(A,6E12.4)");
+      Results_Record("BACD ", pat, g, glb::Background(19), glb::Background(24), "(A,6E12.4)");
     }
   }
   if (nba == Nba_Cosine_Series || nba == Nba_Chebychev) {
@@ -113,41 +111,40 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
         glb::Bck_0, cosine ? glb::Background(18) : glb::Background(24), "(5X,3E12.5)", "(29X,2E12.5)");
     if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (rpa) {
-      Results_Record("BACK ", pat, glb::Bck_0, glb::Background(6), "(A,6E12.4)");
-      Results_Record("BACK ", pat, glb::Background(7), glb::Background(12), "(A,6E12.4)");
+      Results_Record("BACK ", pat, g, glb::Bck_0, glb::Background(6), "(A,6E12.4)");
+      Results_Record("BACK ", pat, g, glb::Background(7), glb::Background(12), "(A,6E12.4)");
     }
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0) {
     const int last = glb::Background_Profile_1 - 1 + std::min(pat.Nprof_Back, PCR_Max_Background_Profiles);
     const char* head = " => Additional background coefficients (linear combination of user-given profiles)";
     block(head, head, glb::Background_Profile_1, last, "(5X,3F15.6)", "(29X,2F15.6)");
-    if (rpa) Results_Record("BACK ", pat, glb::Background_Profile_1, last, "(A,12E12.4)");
+    if (rpa) Results_Record("BACK ", pat, g, glb::Background_Profile_1, last, "(A,12E12.4)");
   }
   if (nba == Nba_File) {
     if (f.List) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " => Background transforming coefficients ==>");
       const char* labels[] = {"a", "b", "c", "d"};
       for (int k = glb::Bck_0; k <= glb::Background(4); ++k) {
-        Write_Format_To_Unit(Listing_Unit, "(A10,3F16.6)", labels[k - glb::Bck_0], pat.GLB[k], GLB_Shift[k],
-                             GLB_Sigma[k]);
+        Write_Format_To_Unit(Listing_Unit, "(A10,3F16.6)", labels[k - glb::Bck_0], pat.GLB[k], g.Shift[k], g.Sigma[k]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(
           Summary_Unit, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))", " => Background transforming coefficients  ==>",
           "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[glb::Bck_0], pat.GLB[glb::Background(2)],
-          pat.GLB[glb::Background(3)], pat.GLB[glb::Background(4)], GLB_Sigma[glb::Bck_0],
-          GLB_Sigma[glb::Background(2)], GLB_Sigma[glb::Background(3)], GLB_Sigma[glb::Background(4)]);
+          pat.GLB[glb::Background(3)], pat.GLB[glb::Background(4)], g.Sigma[glb::Bck_0], g.Sigma[glb::Background(2)],
+          g.Sigma[glb::Background(3)], g.Sigma[glb::Background(4)]);
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
-    if (rpa) Results_Record("BACT ", pat, glb::Bck_0, glb::Background(4), "(A,6E12.4)");
+    if (rpa) Results_Record("BACT ", pat, g, glb::Bck_0, glb::Background(4), "(A,6E12.4)");
   }
 }
 
-void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+void Instrument_Constants(int n, const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycle_Flags& f) {
   auto lines = [&](int k, const char* text, const char* lf, const char* sf) {
-    if (f.List) Write_Format_To_Unit(Listing_Unit, lf, text, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
-    if (f.Final) Write_Format_To_Unit(Summary_Unit, sf, text, pat.GLB[k], GLB_Sigma[k]);
+    if (f.List) Write_Format_To_Unit(Listing_Unit, lf, text, pat.GLB[k], g.Shift[k], g.Sigma[k]);
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, sf, text, pat.GLB[k], g.Sigma[k]);
   };
   (void)n;
   if (pat.Uni == Uni_TOF) {
@@ -169,31 +166,20 @@ void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   }
 }
 
-void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
-  auto previous = [&](int k) {
-    pat.GLB[k] -= GLB_Shift[k];
-    pat.GLB_Code[k] *= 0.5f;
-  };
-  if (pat.GLB[glb::P0_mabs] > 1.0f) {
-    previous(glb::P0_mabs);
-    Write_Screen_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+void Micro_Absorption(const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycle_Flags& f) {
+  if (g.P0_Above_One) {
     Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)", " ----> Warning! Microabsorption parameter P0 >1 !",
                          "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
-  for (int k = glb::P0_mabs; k <= glb::Tau_mabs; ++k) {
-    if (pat.GLB[k] >= 0.0f) continue;
-    previous(k);
-    Write_Screen_Message(" Warning! Some microabsorption parameter < 0");
-    Write_Screen_Message(" Program is fixing such parameters to previous values! ");
+  if (g.Micro_Absorption_Negative) {
     Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)", " ----> Warning! Some microabsorption parameter is negative!",
                          "    Program is fixing such parameters to previous values (s.d. unreliables)");
-    break;
   }
   if (f.List) {
     Write_Format_To_Unit(Listing_Unit, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ",
-                         pat.GLB[glb::P0_mabs], GLB_Shift[glb::P0_mabs], GLB_Sigma[glb::P0_mabs], pat.GLB[glb::Cp_mabs],
-                         GLB_Shift[glb::Cp_mabs], GLB_Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs],
-                         GLB_Shift[glb::Tau_mabs], GLB_Sigma[glb::Tau_mabs]);
+                         pat.GLB[glb::P0_mabs], g.Shift[glb::P0_mabs], g.Sigma[glb::P0_mabs], pat.GLB[glb::Cp_mabs],
+                         g.Shift[glb::Cp_mabs], g.Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs], g.Shift[glb::Tau_mabs],
+                         g.Sigma[glb::Tau_mabs]);
   }
 }
 
@@ -241,7 +227,7 @@ void Linear_Restraints(const Cycle_Flags& f) {
 }
 
 // Block C: the global parameters of a Laue or single-crystal pattern.
-void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+void Laue_Block(const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycle_Flags& f) {
   if (pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0) {
     const char* text = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
     if (f.List) Write_Format_To_Unit(Listing_Unit, "(A)", text);
@@ -250,7 +236,7 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   }
   if (f.List) Write_Format_To_Unit(Listing_Unit, "(A,/)", " => Global parameters of Laue pattern");
   if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A,/)", " => Global parameters of Laue pattern");
-  auto slot = [&](int k) { return std::array<float, 3>{pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]}; };
+  auto slot = [&](int k) { return std::array<float, 3>{pat.GLB[k], g.Shift[k], g.Sigma[k]}; };
   if (pat.Inc_Spect == 1) {
     const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     if (f.List) {
@@ -263,7 +249,7 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     if (f.Final) {
       Write_Format_To_Unit(Summary_Unit, "(A)", head);
       for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + 60; ++k)
-        Write_Format_To_Unit(Summary_Unit, "(1(1X,2F12.5,/))", pat.GLB[k], GLB_Sigma[k]);
+        Write_Format_To_Unit(Summary_Unit, "(1(1X,2F12.5,/))", pat.GLB[k], g.Sigma[k]);
     }
   } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
     const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
@@ -283,7 +269,7 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
       Write_Format_To_Unit(Summary_Unit, "(A)", head);
       for (int k = 1; k <= points; ++k) {
         Write_Format_To_Unit(Summary_Unit, "(3F15.5,/)", pat.Flux_Lambda[k], pat.GLB[glb::Laue_flux_0 + k],
-                             GLB_Sigma[glb::Laue_flux_0 + k]);
+                             g.Sigma[glb::Laue_flux_0 + k]);
       }
     }
   }
@@ -323,98 +309,83 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
 
 }  // namespace
 
-void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
-  const auto& rp = Refined_Params;
+void List_Cycle_Pattern_Parameters(const Cycle_Flags& f, const Cycle_Shift_Record& record) {
   for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
-    PCR_Pattern_Type& pat = PCR_Patterns[n];
+    const PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!Pattern_Refined(n)) continue;
     const bool single_crystal = PCR.Cry != Cry_Profile;
     if (single_crystal && pat.Uni != Uni_Laue) continue;
-    for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
-      const int i = Parameter_Number(pat.GLB_Aux[k]);
-      Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, GLB_Shift[k], GLB_Sigma[k]);
-    }
-    (void)rp;
+    const Pattern_Shifts& g = record.Pattern[n];
     if (f.List) Write_Format_To_Unit(Listing_Unit, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
     if (f.Final) Write_Format_To_Unit(Summary_Unit, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
     if (pat.Uni == Uni_Laue) {
-      Laue_Block(pat, f);
+      Laue_Block(pat, g, f);
       continue;
     }
-    // Wavelength: a refined lambda keeps the doublet's ratio lambda2/lambda1.
-    if (Refined_Slot(pat, glb::Lambda) && pat.GLB[glb::Lambda] > 0.0f) {
-      const float ratio = pat.Lambda1 > 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
-      pat.Lambda1 = pat.GLB[glb::Lambda];
-      pat.Lambda2 = pat.GLB[glb::Lambda] * ratio;
-    }
-    if (Refined_Slot(pat, glb::Lambda_rat) && pat.GLB[glb::Lambda_rat] > 0.0f) pat.Ratio[2] = pat.GLB[glb::Lambda_rat];
     if (f.List) {
-      Write_Format_To_Unit(Listing_Unit, "(/,' => Zero-point: ',3F10.4)", pat.GLB[glb::Zero], GLB_Shift[glb::Zero],
-                           GLB_Sigma[glb::Zero]);
+      Write_Format_To_Unit(Listing_Unit, "(/,' => Zero-point: ',3F10.4)", pat.GLB[glb::Zero], g.Shift[glb::Zero],
+                           g.Sigma[glb::Zero]);
       if (Refined_Slot(pat, glb::Lambda))
         Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[glb::Lambda],
-                             GLB_Shift[glb::Lambda], GLB_Sigma[glb::Lambda]);
+                             g.Shift[glb::Lambda], g.Sigma[glb::Lambda]);
       if (Refined_Slot(pat, glb::Lambda_rat)) {
         Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)",
-                             " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[glb::Lambda_rat],
-                             GLB_Shift[glb::Lambda_rat], GLB_Sigma[glb::Lambda_rat]);
+                             " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[glb::Lambda_rat], g.Shift[glb::Lambda_rat],
+                             g.Sigma[glb::Lambda_rat]);
       }
     }
     const bool micro = pat.MORE == 1 || pat.MORE == 3;
-    if (micro) Micro_Absorption(pat, f);
+    if (micro) Micro_Absorption(pat, g, f);
     if (f.Final) {
-      Write_Format_To_Unit(Summary_Unit, "(/,' => Zero-point: ',2F10.4)", pat.GLB[glb::Zero], GLB_Sigma[glb::Zero]);
+      Write_Format_To_Unit(Summary_Unit, "(/,' => Zero-point: ',2F10.4)", pat.GLB[glb::Zero], g.Sigma[glb::Zero]);
       if (Refined_Slot(pat, glb::Lambda))
         Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[glb::Lambda],
-                             GLB_Sigma[glb::Lambda]);
+                             g.Sigma[glb::Lambda]);
       if (Refined_Slot(pat, glb::Lambda_rat))
         Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)",
-                             " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[glb::Lambda_rat],
-                             GLB_Sigma[glb::Lambda_rat]);
+                             " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[glb::Lambda_rat], g.Sigma[glb::Lambda_rat]);
       if (micro) {
         Write_Format_To_Unit(Summary_Unit, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ",
-                             pat.GLB[glb::P0_mabs], GLB_Sigma[glb::P0_mabs], pat.GLB[glb::Cp_mabs],
-                             GLB_Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs], GLB_Sigma[glb::Tau_mabs]);
+                             pat.GLB[glb::P0_mabs], g.Sigma[glb::P0_mabs], pat.GLB[glb::Cp_mabs], g.Sigma[glb::Cp_mabs],
+                             pat.GLB[glb::Tau_mabs], g.Sigma[glb::Tau_mabs]);
       }
       if (PCR.Rpa > 0) {
-        Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "ZERO ", pat.GLB[glb::Zero], GLB_Sigma[glb::Zero]);
+        Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "ZERO ", pat.GLB[glb::Zero], g.Sigma[glb::Zero]);
         if (Refined_Slot(pat, glb::Lambda))
-          Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "LAMB ", pat.GLB[glb::Lambda], GLB_Sigma[glb::Lambda]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "LAMB ", pat.GLB[glb::Lambda], g.Sigma[glb::Lambda]);
         if (micro) {
-          Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "MICR ", pat.GLB[glb::P0_mabs], GLB_Sigma[glb::P0_mabs],
-                               pat.GLB[glb::Cp_mabs], GLB_Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs],
-                               GLB_Sigma[glb::Tau_mabs]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "MICR ", pat.GLB[glb::P0_mabs], g.Sigma[glb::P0_mabs],
+                               pat.GLB[glb::Cp_mabs], g.Sigma[glb::Cp_mabs], pat.GLB[glb::Tau_mabs],
+                               g.Sigma[glb::Tau_mabs]);
         }
       }
     }
-    // The transforming-coefficient background keeps c and d within their ranges.
-    const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
-    if (nba == Nba_File) {
-      if (Refined_Slot(pat, glb::Background(3)) && std::fabs(pat.GLB[glb::Background(3)]) > 0.1f) {
-        pat.GLB[glb::Background(3)] = 0.0f;
-        GLB_Sigma[glb::Background(3)] = 0.9999f;
-      }
-      if (Refined_Slot(pat, glb::Background(4)) && std::fabs(pat.GLB[glb::Background(4)]) > 3.0f) {
-        pat.GLB[glb::Background(4)] = 0.0f;
-        GLB_Sigma[glb::Background(4)] = 0.9999f;
-      }
-    }
-    Background_Blocks(n, pat, f);
-    Instrument_Constants(n, pat, f);
-    // The working conversion constants are the base constants plus Dtt1 and Dtt2 (StE1, StE2):
-    // they move with those slots' shifts.
-    if (pat.Uni == Uni_TOF || pat.Uni == Uni_Energy) {
-      pat.Dtt1_Total += GLB_Shift[glb::Dtt1];
-      pat.Dtt2_Total += GLB_Shift[glb::Dtt2];
-    }
+    Background_Blocks(n, pat, g, f);
+    Instrument_Constants(n, pat, g, f);
     List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[n]);
   }
   Linear_Restraints(f);
-  if (f.List && PCR.Nre != 0 && Cycle_Work.NPOUT > 0) List_Out_Of_Limits(f.Final, Cycle_Work.NPOUT, PCR.Num_Refined);
+  if (f.List && PCR.Nre != 0 && record.NPOUT > 0) List_Out_Of_Limits(f.Final, record.NPOUT, PCR.Num_Refined);
   const char* chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   if (f.List) Write_Format_To_Unit(Listing_Unit, "(/,A,E10.3)", chi, Chi2_Current);
   if (f.Final) Write_Format_To_Unit(Summary_Unit, "(/,A,E10.3)", chi, Chi2_Current);
   Write_Message_Value(chi, 0, Chi2_Current, 2);
+}
+
+void List_Out_Of_Limits(bool final, int NPOUT, int /*n*/) {
+  using quellix::system::Write_Format_To_Unit;
+  const char* title = " => WARNING!! the following parameters have gone out of limits!";
+  Write_Format_To_Unit(Listing_Unit, "(/,A,/)", title);
+  if (final) Write_Format_To_Unit(Summary_Unit, "(/,A,/)", title);
+  const auto& rp = Refined_Params;
+  for (int k = 1; k <= NPOUT; ++k) {
+    const int i = std::abs(rp.JPOUT[k]);
+    const float limit = rp.JPOUT[k] <= 0 ? rp.VLIM1[i] : rp.VLIM2[i];
+    Write_Format_To_Unit(Listing_Unit, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+    if (final) Write_Format_To_Unit(Summary_Unit, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+  }
+  Write_Format_To_Unit(Listing_Unit, "(A)", " ");
+  if (final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
 }
 
 }  // namespace tarnvale

@@ -1,18 +1,12 @@
-// Shifts, guards, cell and listings of the profile and global parameters of a phase in a pattern.
+// The listing of the profile and global parameters of a phase in a pattern, with the warnings of
+// their guards.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "cycle/cell_from_metric.h"
-#include "math/trigonometry.h"
-#include "metrics/cell.h"
 #include "output/cycle_listing.h"
-#include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "base/setup_state.h"
-#include "base/run_arrays.h"
-#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
@@ -24,13 +18,6 @@ using quellix::system::Write_Format_To_Unit;
 
 namespace {
 
-int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
-
-// The cycle in which each phase's propagation vectors were last shifted: a phase shared by
-// several patterns moves its vectors once per cycle, in the call of its first pattern.
-quellix::Slots<int, PCR_Max_Phases> Kvec_Shift_Cycle{};
-int Kvec_Cycle_Stamp = 0;
-
 // K is equivalent to -K when 2K is a reciprocal-lattice vector.
 bool Kvec_Equivalent_To_Minus(const Vec3f& k) {
   for (float c : k) {
@@ -40,163 +27,14 @@ bool Kvec_Equivalent_To_Minus(const Vec3f& k) {
   return true;
 }
 
-void Warn(const char* text) {
-  Write_Screen_Message(text);
-  Write_Format_To_Unit(Listing_Unit, "(A)", text);
-}
-
-// Slot guards after a direct addition (step 1a): value, sigma and the halved multiplier.
-void Slot_Guards(int phase, int k, int pattern, float& value) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const int npr = ph.Npr[pattern];
-  auto& w = Profile_Work;
-  auto fire = [&](float v, float sigma, const char* text) {
-    value = v;
-    w.PAR_SIG[k] = sigma;
-    PAR_Code(phase, k, pattern) *= 0.5f;
-    Warn(text);
-  };
-  if (value >= 0.0f) return;
-  if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 15) {
-    fire(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 33) {
-    fire(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 16) {
-    fire(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Iabscor == 4 && k == 41) {
-    fire(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 47) {
-    fire(value - w.PAR_SHIFT[47], 0.0f,
-         " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 4) {
-    fire(value - w.PAR_SHIFT[4], 0.0f,
-         " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
-  }
-}
-
-void Global_Guards(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
-  if (std::abs(ph.Irf[pattern]) == Irf_Integrated) {
-    static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (int s : scale_slots) {
-      if (PAR(phase, s, pattern) >= 0.0f) continue;
-      PAR(phase, s, pattern) = 1.0e-10f;
-      halve(s);
-      Write_Message_Value(" WARNING, Negative Scale factor number:", s == 12 ? 6 : s, 0.0f, 1);
-      Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-      Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
-    }
-    return;
-  }
-  if (PAR(phase, 1, pattern) < 0.0f) {
-    PAR(phase, 1, pattern) = 1.0e-10f;
-    halve(1);
-    Write_Message_Value(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
-    Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-    Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
-  }
-  if (pat.Uni == Uni_TOF) {
-    if (PAR(phase, 17, pattern) < 0.0f) {
-      PAR(phase, 17, pattern) = 0.0001f;
-      halve(17);
-      Write_Message_Value(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
-      Write_Screen_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-      Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
-    }
-    if (pat.Iabscor == 4 && PAR(phase, 41, pattern) < 0.0f) {
-      PAR(phase, 41, pattern) = 0.0001f;
-      halve(41);
-      Write_Screen_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-      Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
-    }
-  }
-  if (PAR(phase, 13, pattern) < 0.0f) {
-    PAR(phase, 13, pattern) = 0.0f;
-    halve(13);
-    Warn(" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-  }
-  if (PAR(phase, 13, pattern) > 1.0f) {
-    PAR(phase, 13, pattern) = 1.0f;
-    halve(13);
-    Warn(" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-  }
-  if (pat.Nor == Nor_March_Dollase && PAR(phase, 12, pattern) < 0.0f) {
-    PAR(phase, 12, pattern) = 1.0f;
-    halve(12);
-    Warn(" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
-  }
-}
-
-// Step 6: the cell from the refined metric, its volume and the rebuilt cell record.
-void Rebuild_Cell(int phase, int pattern) {
-  PCR_Phase_Type& ph = PCR_Phases[phase];
-  auto& w = Profile_Work;
-  Metric_Matrix6 cov{};
-  Cell_Values6 cell{};
-  for (int n = 1; n <= 6; ++n) cell[n] = ph.Cell_Pattern(n, pattern);
-  Get_Cell_From_Metric(pattern, cov, cell, phase);
-  for (int n = 1; n <= 6; ++n) {
-    w.NEW_CELL[n] = cell[n];
-    for (int m = 1; m <= 6; ++m) w.CELL_COV[n][m] = cov[n][m];
-  }
-  for (int n = 4; n <= 6; ++n) {
-    float& a = w.NEW_CELL[n];
-    if (std::fabs(a - 90.0f) < 2.0e-5f) a = 90.0f;
-    if (std::fabs(a - 120.0f) < 2.0e-5f) a = 120.0f;
-  }
-  for (int n = 1; n <= 6; ++n) {
-    w.PAR_SHIFT[5 + n] = w.NEW_CELL[n] - ph.Cell_Pattern(n, pattern);
-    ph.Cell_Pattern(n, pattern) = w.NEW_CELL[n];
-  }
-  const int laue = ph.Magnetic.Laue;
-  const bool hexagonal = laue >= 8 && laue <= 12;
-  auto store = [&](int slot, int n) {
-    const int i = Parameter_Number(PAR_Aux(phase, slot, pattern));
-    if (i <= 0) return;
-    Refined_Params.VALX[i] = w.NEW_CELL[n];
-    Refined_Params.SVALX[i] = w.CELL_COV[n][n];
-  };
-  if (hexagonal) {
-    store(6, 1);
-    store(8, 3);
-  } else {
-    for (int n = 1; n <= 6; ++n) store(5 + n, n);
-  }
-  const float a = w.NEW_CELL[1], b = w.NEW_CELL[2], c = w.NEW_CELL[3];
-  const float ca = quellix::math::Cos_Deg(w.NEW_CELL[4]), cb = quellix::math::Cos_Deg(w.NEW_CELL[5]),
-              cg = quellix::math::Cos_Deg(w.NEW_CELL[6]);
-  const float root = std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
-  const float v = a * b * c * root;
-  auto& vol = PH_VOL[phase][pattern];
-  auto rel = [&](int n, float x) {
-    const float s = w.CELL_COV[n][n];
-    return x != 0.0f ? s * s / (x * x) : 0.0f;
-  };
-  // The volume of the phase in the pattern follows the refined cell: the next cycle and the final
-  // output (weight fractions, summary, sequential results) read it.
-  vol[1] = v;
-  vol[2] = (rel(1, a) + rel(2, b) + rel(3, c)) * v * v;
-  vol[3] = w.PAR_SIG[1] * w.PAR_SIG[1];
-  quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell,
-                                             "A");
-  for (int n = 0; n < 3; ++n) {
-    ph.Phase_Cell.Lengths_Sigma[n] = w.CELL_COV[n + 1][n + 1];
-    ph.Phase_Cell.Angles_Sigma[n] = hexagonal ? 0.0f : w.CELL_COV[n + 4][n + 4];
-  }
-}
-
 // Listing steps A, B, F, G, H, I of the pair.
-void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
+void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const int pattern = w.Pattern;
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const auto& w = Profile_Work;
   const bool irf4 = std::abs(ph.Irf[pattern]) == Irf_Integrated;
   const bool tof = pat.Uni == Uni_TOF;
-  auto value = [&](int k) { return PAR(phase, k, pattern); };
+  auto value = [&](int k) { return w.Value[k]; };
   auto& values = quellix::system::detail::Value_Scratch();
   auto triple = [&](int k) {
     values.emplace_back(value(k));
@@ -275,7 +113,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     triple(42);
     quellix::system::Write_Format_Unit(Listing_Unit, "(A,2(/,5X,3F10.6))", values);
   }
-  if (irf4) List_Integrated_Intensity_Phase(phase, pattern, list_out, list_sum);
+  if (irf4) List_Integrated_Intensity_Phase(w, list_out, list_sum);
   // Propagation vectors in the listing file.
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
   if (nvk > 0 && list_out) {
@@ -408,79 +246,17 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
 
 }  // namespace
 
-void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list_out, bool list_sum) {
-  PCR_Phase_Type& ph = PCR_Phases[phase];
-  auto& w = Profile_Work;
-  const auto& rp = Refined_Params;
-  // Step 1: every slot.
-  for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) {
-    const int i = Parameter_Number(PAR_Aux(phase, k, pattern));
-    if (!Valid_Parameter(i)) {
-      w.PAR_SIG[k] = 0.0f;
-      w.PAR_SHIFT[k] = 0.0f;
-      continue;
-    }
-    const float m = PAR_Code(phase, k, pattern);
-    w.PAR_SIG[k] = Refined_Sigma(i, m);
-    w.PAR_SHIFT[k] = PCR.R_pr * m * rp.VX[i];
-    float& value = PAR(phase, k, pattern);
-    if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, NPOUT);
-    } else {
-      value += w.PAR_SHIFT[k];
-      Slot_Guards(phase, k, pattern, value);
-    }
-    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m);
+void List_Cycle_Profile_Parameters(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
+  for (const std::string& line : w.Slot_Warnings) Write_Format_To_Unit(Listing_Unit, "(A)", line);
+  if (w.Pattern == 1) {
+    for (int e = 1; e <= ph.Furth && 97 + e <= PCR_Max_Profile_Parameters; ++e)
+      List_Further_Parameter(w, e, list_out, list_sum);
   }
-  // Step 2: further parameters of pattern 1, held within their amplitude limits.
-  if (pattern == 1) {
-    for (int e = 1; e <= ph.Furth && 97 + e <= PCR_Max_Profile_Parameters; ++e) {
-      float& v = PAR(phase, 97 + e, 1);
-      const bool nuclear = e <= ph.N_Amplitudes;
-      if (nuclear && ph.Max_Amplitude_Given) v = std::clamp(v, -ph.Max_Amplitude, ph.Max_Amplitude);
-      if (!nuclear && ph.Max_Mag_Amplitude_Given) v = std::clamp(v, -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude);
-      List_Further_Parameter(phase, e, list_out, list_sum);
-    }
-  }
-  // Step 4: the guards of the pair.
-  Global_Guards(phase, pattern);
-  // Step 5: propagation vectors, shifted once per cycle whatever the number of patterns.
-  const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
-  if (nvk > 0) {
-    const bool first_call = Kvec_Shift_Cycle[phase] != Kvec_Cycle_Stamp;
-    for (int j = 1; j <= nvk; ++j) {
-      for (int c = 0; c < 3; ++c) {
-        const int i = Parameter_Number(ph.Magnetic.Kvec_Par[j][c]);
-        float& shift = w.Kvec_Shift[j][c];
-        float& sigma = w.Kvec_Sigma[j][c];
-        if (!Valid_Parameter(i)) {
-          shift = sigma = 0.0f;
-          continue;
-        }
-        const float m = ph.Magnetic.Kvec_Code[j][c];
-        sigma = std::sqrt(std::fabs(rp.RJAC(i, i)));
-        shift = PCR.R_pr * m * rp.VX[i];
-        if (!first_call) continue;
-        float& value = ph.Magnetic.Kvec[j][c];
-        if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-          Apply_Shift_With_Limits(value, shift, m, i, NPOUT);
-        } else {
-          value += shift;
-        }
-        Record_Refined_Value(i, value, sigma, shift, m);
-      }
-    }
-    Kvec_Shift_Cycle[phase] = Kvec_Cycle_Stamp;
-  }
-  // Step 6: the cell.
-  Rebuild_Cell(phase, pattern);
-  // Step 7: the listings, the guards of the multi-axial preferred orientation among them.
-  List_Main_Blocks(phase, pattern, list_out, list_sum);
-  Multi_Axial_Guards(phase, pattern);
-  List_Multi_Axial_And_Microstructure(phase, pattern, list_out, list_sum);
+  for (const std::string& line : w.Pair_Warnings) Write_Format_To_Unit(Listing_Unit, "(A)", line);
+  List_Main_Blocks(w, list_out, list_sum);
+  for (const std::string& line : w.Axis_Warnings) Write_Format_To_Unit(Listing_Unit, "(A)", line);
+  List_Multi_Axial_And_Microstructure(w, list_out, list_sum);
 }
-
-// A new cycle listing starts: propagation vectors may move again.
-void Next_Profile_Cycle() { ++Kvec_Cycle_Stamp; }
 
 }  // namespace tarnvale

@@ -1,6 +1,6 @@
-// The further listing blocks of a phase in a pattern: the multi-axial preferred orientation with
-// its guards, shift, strain and size parameters, the further parameters of pattern 1, and the
-// scale, domain and extinction blocks of an integrated-intensity phase.
+// The further listing blocks of a phase in a pattern: the multi-axial preferred orientation, the
+// shift, strain and size parameters, the further parameters of pattern 1, and the scale, domain
+// and extinction blocks of an integrated-intensity phase.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,7 +9,6 @@
 #include "output/cycle_listing.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
@@ -22,32 +21,24 @@ using quellix::system::Write_Format_Unit;
 
 namespace {
 
-// The multi-axial preferred-orientation table of the pair: r, its deviation, f, its deviation.
-quellix::Slots<std::array<float, 4>, Max_Preferred_Axes> PO_Table{};
-
-void Warn(const char* text) {
-  Write_Screen_Message(text);
-  Write_Format_To_Unit(Listing_Unit, "(A)", text);
-}
-
 auto& Values() { return quellix::system::detail::Value_Scratch(); }
 
-void Triple(int phase, int k, int pattern) {
+void Triple(const Profile_Shifts& w, int k) {
   auto& v = Values();
-  v.emplace_back(PAR(phase, k, pattern));
-  v.emplace_back(Profile_Work.PAR_SHIFT[k]);
-  v.emplace_back(Profile_Work.PAR_SIG[k]);
+  v.emplace_back(w.Value[k]);
+  v.emplace_back(w.PAR_SHIFT[k]);
+  v.emplace_back(w.PAR_SIG[k]);
 }
-void Pair(int phase, int k, int pattern) {
+void Pair(const Profile_Shifts& w, int k) {
   auto& v = Values();
-  v.emplace_back(PAR(phase, k, pattern));
-  v.emplace_back(Profile_Work.PAR_SIG[k]);
+  v.emplace_back(w.Value[k]);
+  v.emplace_back(w.PAR_SIG[k]);
 }
 // Values of the slots, then their deviations.
-void Values_Then_Sigmas(int phase, int from, int to, int pattern) {
+void Values_Then_Sigmas(const Profile_Shifts& w, int from, int to) {
   auto& v = Values();
-  for (int k = from; k <= to; ++k) v.emplace_back(PAR(phase, k, pattern));
-  for (int k = from; k <= to; ++k) v.emplace_back(Profile_Work.PAR_SIG[k]);
+  for (int k = from; k <= to; ++k) v.emplace_back(w.Value[k]);
+  for (int k = from; k <= to; ++k) v.emplace_back(w.PAR_SIG[k]);
 }
 
 // One group of S_HKL parameters: its listing and summary headers and its number of names.
@@ -168,13 +159,13 @@ std::vector<Shift_Group> Shift_Groups(int mods) {
   }
 }
 
-void List_Shift_Groups(int phase, int pattern, int mods) {
+void List_Shift_Groups(const Profile_Shifts& w, int mods) {
   int second = 64, fourth = 70;
   for (const Shift_Group& g : Shift_Groups(mods)) {
     Write_Format_To_Unit(Listing_Unit, "(A)", g.header);
     int& slot = g.second_order ? second : fourth;
     Values().clear();
-    for (int n = 0; n < g.count; ++n) Triple(phase, slot + n, pattern);
+    for (int n = 0; n < g.count; ++n) Triple(w, slot + n);
     slot += g.count;
     const std::string format =
         mods == 101 && g.second_order ? "(1(1X,6(3F7.3,1X)))" : "(1(1X," + std::to_string(g.count) + "(3F8.4,1X)))";
@@ -184,8 +175,8 @@ void List_Shift_Groups(int phase, int pattern, int mods) {
 
 }  // namespace
 
-void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
-  const auto groups = SHKL_Groups(PCR_Phases[phase].Strain_Model);
+void List_SHKL_Strain(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const auto groups = SHKL_Groups(PCR_Phases[w.Phase].Strain_Model);
   if (groups.empty()) return;
   if (list_out) {
     Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " => Generalized S_HKL strain parameters:");
@@ -193,7 +184,7 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
     for (const auto& g : groups) {
       Write_Format_To_Unit(Listing_Unit, "(A)", g.listing);
       Values().clear();
-      for (int n = 0; n < g.count; ++n) Triple(phase, k + n, pattern);
+      for (int n = 0; n < g.count; ++n) Triple(w, k + n);
       Write_Format_Unit(Listing_Unit, "(1(1X," + std::to_string(g.count) + "(3F12.6,1X)))", Values());
       k += g.count;
     }
@@ -204,7 +195,7 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
     for (const auto& g : groups) {
       Write_Format_To_Unit(Summary_Unit, "(A)", g.summary);
       Values().clear();
-      Values_Then_Sigmas(phase, k, k + g.count - 1, pattern);
+      Values_Then_Sigmas(w, k, k + g.count - 1);
       Write_Format_Unit(Summary_Unit, g.summary_format, Values());
       k += g.count;
     }
@@ -213,9 +204,9 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
       for (const auto& g : groups) {
         Values().clear();
         Values().emplace_back("GSTR ");
-        for (int n = 0; n < g.count; ++n) Values().emplace_back(PAR(phase, k + n, pattern));
+        for (int n = 0; n < g.count; ++n) Values().emplace_back(w.Value[k + n]);
         Values().emplace_back("SIGM ");
-        for (int n = 0; n < g.count; ++n) Values().emplace_back(Profile_Work.PAR_SIG[k + n]);
+        for (int n = 0; n < g.count; ++n) Values().emplace_back(w.PAR_SIG[k + n]);
         const std::string c = std::to_string(g.count);
         Write_Format_Unit(Rpa_Unit, "(A," + c + "F12.6,/,A," + c + "F12.6)", Values());
         k += g.count;
@@ -224,41 +215,8 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
   }
 }
 
-namespace {}  // namespace
-
-void Multi_Axial_Guards(int phase, int pattern) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  if (pat.Nor != Nor_Multi_Axial && pat.Nor != Nor_Multi_Axial_Wright) return;
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
-  if (n == 0) return;
-  const auto& w = Profile_Work;
-  for (int a = 1; a <= n; ++a) {
-    const int r = 83 + 2 * a, f = 84 + 2 * a;
-    auto& t = PO_Table[a];
-    t = {PAR(phase, r, pattern), w.PAR_SIG[r], PAR(phase, f, pattern), w.PAR_SIG[f]};
-    if (t[0] < 0.0f || t[0] > 3.0f) {
-      Warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
-      PAR(phase, r, pattern) -= w.PAR_SHIFT[r];
-      PAR_Code(phase, r, pattern) *= 0.5f;
-    }
-    if (t[2] < 0.0f || t[2] > 1.0f) {
-      Warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
-      PAR(phase, f, pattern) -= w.PAR_SHIFT[f];
-      PAR_Code(phase, f, pattern) *= 0.5f;
-    }
-  }
-  float sum = 0.0f;
-  for (int a = 1; a < n; ++a) sum += PO_Table[a][2];
-  PO_Table[n][2] = 1.0f - sum;
-  PAR(phase, 84 + 2 * n, pattern) = 1.0f - sum;
-  if (1.0f - sum < 0.0f) {
-    Warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
-    for (int a = 1; a <= n; ++a) PAR(phase, 84 + 2 * a, pattern) = 1.0f / static_cast<float>(n);
-  }
-}
-
-void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, bool list_sum) {
+void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const int phase = w.Phase, pattern = w.Pattern;
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   // Step 1: the multi-axial model.
@@ -275,7 +233,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       Write_Format_To_Unit(unit, "(A)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
       for (int a = 1; a <= n; ++a) {
         const auto& axis = ph.Pref_hkl(a, pattern);
-        const auto& t = PO_Table[a];
+        const auto& t = w.PO_Table[a];
         Write_Format_To_Unit(unit, "(3F6.2,2(F12.4,F9.4))", axis[1], axis[2], axis[3], t[0], t[1], t[2], t[3]);
       }
     }
@@ -289,7 +247,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
         Write_Format_To_Unit(Listing_Unit, "(A,A)",
                              "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ", "");
         Values().clear();
-        for (int k = 38; k <= 40; ++k) Triple(phase, k, pattern);
+        for (int k = 38; k <= 40; ++k) Triple(w, k);
         Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.4,1X)))", Values());
       } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         for (int m = 1; m <= -mods; ++m) {
@@ -299,11 +257,11 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
             Values().emplace_back(ph.Shift_Cond(c, m));
             Values().emplace_back(texts[c - 1]);
           }
-          Triple(phase, 63 + m, pattern);
+          Triple(w, 63 + m);
           Write_Format_Unit(Listing_Unit, "(1(3X,5(I3,A),3F12.5))", Values());
         }
       } else {
-        List_Shift_Groups(phase, pattern, mods);
+        List_Shift_Groups(w, mods);
       }
       Write_Format_To_Unit(Listing_Unit, "(/,/)");
     }
@@ -312,7 +270,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       if (mods == 1 || mods == 2) {
         Write_Format_To_Unit(Summary_Unit, "(22X,A)", " Shift1    Shift2    Shift3");
         Values().clear();
-        Values_Then_Sigmas(phase, 38, 40, pattern);
+        Values_Then_Sigmas(w, 38, 40);
         Write_Format_Unit(Summary_Unit, "(22X,3F10.5,/,22X,3F10.5)", Values());
       } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         for (int m = 1; m <= -mods; ++m) {
@@ -322,7 +280,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
             Values().emplace_back(ph.Shift_Cond(c, m));
             Values().emplace_back(texts[c - 1]);
           }
-          Pair(phase, 63 + m, pattern);
+          Pair(w, 63 + m);
           Write_Format_Unit(Summary_Unit, "(1(3X,5(I3,A),2F12.5))", Values());
         }
       }
@@ -333,14 +291,14 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Additional strain parameters:");
       Values().clear();
-      for (int k = 21; k <= 25; ++k) Triple(phase, k, pattern);
+      for (int k = 21; k <= 25; ++k) Triple(w, k);
       Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
       Write_Format_To_Unit(Listing_Unit, "(/,/)");
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Additional strain parameters ==>");
       Values().clear();
-      Values_Then_Sigmas(phase, 21, 25, pattern);
+      Values_Then_Sigmas(w, 21, 25);
       Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
     }
   }
@@ -358,10 +316,10 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
           Values().emplace_back(texts[c - 1]);
         }
         if (unit == 7) {
-          Triple(phase, 50 + m, pattern);
+          Triple(w, 50 + m);
           Write_Format_Unit(Listing_Unit, "(1(3X,5(F6.2,A),3F12.5))", Values());
         } else {
-          Pair(phase, 50 + m, pattern);
+          Pair(w, 50 + m);
           Write_Format_Unit(Summary_Unit, "(1(3X,5(F6.2,A),2F12.5))", Values());
         }
       }
@@ -372,25 +330,25 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", title);
       Values().clear();
-      for (int k = 51; k <= 59; ++k) Triple(phase, k, pattern);
+      for (int k = 51; k <= 59; ++k) Triple(w, k);
       Write_Format_Unit(Listing_Unit, "(3(/,3(1X,3F14.6)))", Values());
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A)", title);
       Values().clear();
-      for (int k = 51; k <= 59; ++k) Pair(phase, k, pattern);
+      for (int k = 51; k <= 59; ++k) Pair(w, k);
       Write_Format_Unit(Summary_Unit, "(3(/,3(1X,2F11.5)))", Values());
     }
   }
   // Step 5: S_HKL strain parameters of the Laue class, generalized and spherical-harmonics strain.
   if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model != 0)
-    List_SHKL_Strain(phase, pattern, list_out, list_sum);
+    List_SHKL_Strain(w, list_out, list_sum);
   if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model == 0) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized strain parameters:");
       for (int from : {18, 23}) {
         Values().clear();
-        for (int k = from; k < from + 5; ++k) Triple(phase, k, pattern);
+        for (int k = from; k < from + 5; ++k) Triple(w, k);
         Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
         if (from == 18) Write_Format_To_Unit(Listing_Unit, "(/,/)");
       }
@@ -399,7 +357,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized strain parameters ==>");
       for (int from : {18, 23}) {
         Values().clear();
-        Values_Then_Sigmas(phase, from, from + 4, pattern);
+        Values_Then_Sigmas(w, from, from + 4);
         Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
       }
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
@@ -407,9 +365,9 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
         for (int from : {18, 23}) {
           Values().clear();
           Values().emplace_back("GSTR ");
-          for (int k = from; k < from + 5; ++k) Values().emplace_back(PAR(phase, k, pattern));
+          for (int k = from; k < from + 5; ++k) Values().emplace_back(w.Value[k]);
           Values().emplace_back("SIGM ");
-          for (int k = from; k < from + 5; ++k) Values().emplace_back(Profile_Work.PAR_SIG[k]);
+          for (int k = from; k < from + 5; ++k) Values().emplace_back(w.PAR_SIG[k]);
           Write_Format_Unit(Rpa_Unit, "(A,5F10.5,/,A,5F10.5)", Values());
         }
       }
@@ -419,7 +377,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Spherical harmonics strain parameters:");
       for (int from : {18, 23}) {
         Values().clear();
-        for (int k = from; k < from + 5; ++k) Triple(phase, k, pattern);
+        for (int k = from; k < from + 5; ++k) Triple(w, k);
         Write_Format_Unit(Listing_Unit, "(1(1X,5(3F12.6,1X)))", Values());
         if (from == 18) Write_Format_To_Unit(Listing_Unit, "(/,/)");
       }
@@ -428,7 +386,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Spherical harmonics strain parameters ==>");
       for (int from : {18, 23}) {
         Values().clear();
-        Values_Then_Sigmas(phase, from, from + 4, pattern);
+        Values_Then_Sigmas(w, from, from + 4);
         Write_Format_Unit(Summary_Unit, "(5F12.6,/,5F12.6)", Values());
       }
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
@@ -439,13 +397,13 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
-      Triple(phase, 33, pattern);
+      Triple(w, 33);
       Write_Format_Unit(Listing_Unit, "(5X,3F12.6)", Values());
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
-      Pair(phase, 33, pattern);
+      Pair(w, 33);
       Write_Format_Unit(Summary_Unit, "(5X,2F12.6)", Values());
     }
   }
@@ -454,18 +412,18 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized size parameters ==>");
       Values().clear();
-      for (int k = 51; k <= 56; ++k) Triple(phase, k, pattern);
+      for (int k = 51; k <= 56; ++k) Triple(w, k);
       Write_Format_Unit(Listing_Unit, "(2X,9F12.4,/,2X,9F12.4)", Values());
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized size parameters ==>");
       Values().clear();
-      Values_Then_Sigmas(phase, 51, 56, pattern);
+      Values_Then_Sigmas(w, 51, 56);
       Write_Format_Unit(Summary_Unit, "(6F12.6,/,6F12.6)", Values());
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
       if (PCR.Rpa > 0) {
         Values().clear();
-        Values_Then_Sigmas(phase, 51, 56, pattern);
+        Values_Then_Sigmas(w, 51, 56);
         Write_Format_Unit(Summary_Unit, "(6F12.6,/,6F12.6)", Values());
       }
     }
@@ -484,15 +442,14 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
       Values().clear();
       for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[c]);
-      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k)
-        Pair(phase, k, pattern);
+      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k) Pair(w, k);
       Write_Format_Unit(Listing_Unit, format, Values());
     }
   }
 }
 
-void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
+void List_Further_Parameter(const Profile_Shifts& w, int e, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   const int j = std::abs(ph.Jbt);
   if (e == 1) {
     if (j == 4) {
@@ -521,9 +478,9 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
   const std::size_t name_index = e;
   const std::string name =
       quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
-  const float value = PAR(phase, k, 1);
-  const float sigma = Profile_Work.PAR_SIG[k];
-  if (list_out) Write_Format_To_Unit(Listing_Unit, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[k], sigma);
+  const float value = w.Value[k];
+  const float sigma = w.PAR_SIG[k];
+  if (list_out) Write_Format_To_Unit(Listing_Unit, "(1(4X,A,3F14.6))", name, value, w.PAR_SHIFT[k], sigma);
   if (list_sum) {
     const float a = std::fabs(value);
     const float ratio = a > 1.0e-4f && a < 0.07f && sigma > 1.0e-4f ? 2.0f * sigma / a : 0.0f;
@@ -533,8 +490,9 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
   if (e == ph.Furth && list_sum) Write_Format_To_Unit(Summary_Unit, "(/,A)", " ");
 }
 
-void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
+void List_Integrated_Intensity_Phase(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const int pattern = w.Pattern;
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
@@ -545,8 +503,8 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
     float sum = 0.0f, var = 0.0f;
     for (int d = 1; d < nd; ++d) {
       const int s = scale_slots[d];
-      fraction[d] = PAR(phase, s, pattern);
-      fsigma[d] = Profile_Work.PAR_SIG[s];
+      fraction[d] = w.Value[s];
+      fsigma[d] = w.PAR_SIG[s];
       sum += fraction[d];
       var += fsigma[d] * fsigma[d];
     }
@@ -559,9 +517,9 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
     for (int r = 0; r < count; ++r) {
       Values().emplace_back("     ");
       if (triples) {
-        Triple(phase, scale_slots[from + r], pattern);
+        Triple(w, scale_slots[from + r]);
       } else {
-        Pair(phase, scale_slots[from + r], pattern);
+        Pair(w, scale_slots[from + r]);
       }
     }
     Write_Format_Unit(unit, triples ? "(/,A,/,6(A,3F16.6,/))" : "(/,A,/,6(A,2F16.6,/))", Values());
@@ -572,9 +530,9 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
     for (int k = 13; k <= 19; ++k) {
       Values().emplace_back("     ");
       if (triples) {
-        Triple(phase, k, pattern);
+        Triple(w, k);
       } else {
-        Pair(phase, k, pattern);
+        Pair(w, k);
       }
     }
     Write_Format_Unit(unit, triples ? "(/,A,/,7(A,3F16.6,/))" : "(/,A,/,7(A,2F16.6,/))", Values());
@@ -584,13 +542,13 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
     if (nd != 0) {
       Values().clear();
       Values().emplace_back(" => Scale factor : ");
-      Triple(phase, 1, pattern);
+      Triple(w, 1);
       Write_Format_Unit(Listing_Unit, "(/,A,3F16.6,/)", Values());
       Values().clear();
       Values().emplace_back(" => Domain Fractions ( 1: 5): ");
       for (int r = 1; r <= 5; ++r) {
         Values().emplace_back("     ");
-        Triple(phase, scale_slots[r], pattern);
+        Triple(w, scale_slots[r]);
       }
       Write_Format_Unit(Listing_Unit, "(/,A,/,5(A,3F16.6,/))", Values());
       if (nd > 6) rows(7, " => Domain Fractions ( 6:11): ", 6, 6, true);
@@ -609,18 +567,17 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " => Lambda/2 param: ");
       Values().clear();
       Values().emplace_back("      ");
-      Triple(phase, 35, pattern);
+      Triple(w, 35);
       Write_Format_Unit(Listing_Unit, "(A,3F16.6)", Values());
     }
   }
   if (list_sum) {
     Write_Format_To_Unit(Summary_Unit, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
     if (nd != 0) {
-      Write_Format_To_Unit(Summary_Unit, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern),
-                           Profile_Work.PAR_SIG[1]);
+      Write_Format_To_Unit(Summary_Unit, "(/,A,2F16.6,/)", " => Scale factor           : ", w.Value[1], w.PAR_SIG[1]);
       for (int d = 1; d <= nd; ++d) {
         Write_Format_To_Unit(Summary_Unit, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d,
-                             "):  ", d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[d], fsigma[d]);
+                             "):  ", d < nd ? w.Value[scale_slots[d]] : fraction[d], fsigma[d]);
       }
     } else {
       rows(8, " => Scale factors ( 1: 6): ", 0, 6, false);

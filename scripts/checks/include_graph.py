@@ -38,10 +38,7 @@ LAYERS = {
 }
 
 # Upward edges of refinement/ that still stand, by file: (including file, included file) -> why.
-KNOWN_UPWARD = {
-    ("refinement/cycle/lsq_cycles.cpp", "refinement/output/cycle_listing.h"):
-        "the cycle driver calls the cycle listing, which still applies the shifts",
-}
+KNOWN_UPWARD = {}
 
 # Programs that include another program's sources, each kept only until the code they share moves
 # to the library or the kit: (including program, included program) -> what they share. None stand.

@@ -27,11 +27,8 @@ FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
 STILL_NUMBERED = {
-    "refinement/cycle/lsq_cycles.cpp": 4,
     "refinement/output/analysis.cpp": 4,
     "refinement/output/cycle_patterns.cpp": 1,
-    "refinement/output/cycle_profile.cpp": 13,
-    "refinement/output/cycle_profile_extra.cpp": 3,
     "refinement/output/exchange_files.cpp": 1,
     "refinement/output/final_reflections.cpp": 1,
     "refinement/output/phase_contributions.cpp": 1,

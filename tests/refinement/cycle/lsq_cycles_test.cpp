@@ -11,6 +11,7 @@
 
 #include "cw_cycle_fixture.h"
 #include "cycle/reflection_order.h"
+#include "output/cycle_listing.h"
 
 namespace tarnvale {
 namespace {
@@ -25,7 +26,7 @@ void Observe_Current_Model() {
   const int ncy = PCR.NCY;
   pat.Job = 2;
   PCR.NCY = 1;
-  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
+  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   float ymax = 0.0f;
   for (int i = 1; i <= pat.NPTS; ++i) {
@@ -65,7 +66,7 @@ TEST_P(Refine_Back, SimulatedPatternRefinesToItsModel) {
   ph.PAR(7, 1) = ph.PAR(8, 1) = ph.PAR(6, 1);
   PCR.NCY = 30;
   PCR.Eps = 0.01f;
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_EQ(Current_Cycle, PCR.NCY) << "the run did not converge";
   for (std::size_t j = 0; j < rc.items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
@@ -104,6 +105,46 @@ INSTANTIATE_TEST_SUITE_P(
                                   {-0.2f, -0.01f, -0.0005f * A0, 0.01f, 0.003f, 0.01f, 0.01f, -10.0f}}),
     [](const ::testing::TestParamInfo<Refine_Case>& info) { return "Profile" + std::to_string(info.param.nprof); });
 
+// The cycles apply their own shifts: cycles handed no lister leave the model, the recorded values
+// and the calculated pattern bit for bit as cycles listed do, and the lister is handed the record
+// of every cycle.
+TEST(LSQ_Cycles, ShiftsAreTheSameWhetherOrNotTheCyclesAreListed) {
+  auto run = [](const Cycle_Lister& list) {
+    testing::Make_CW_Run(5);
+    const std::vector<Item> items = {
+        {"Scale", false, 1}, {"Zero", true, 1}, {"U", false, 3}, {"Eta", false, 17}, {"Bck_0", true, 14}};
+    testing::Refine(items);
+    Observe_Current_Model();
+    const float perturbation[] = {0.2f, 0.01f, 0.01f, 0.1f, 10.0f};
+    for (std::size_t j = 0; j < items.size(); ++j) testing::Value_Of(items[j]) += perturbation[j];
+    PCR.NCY = 3;
+    PCR.Eps = 1.0e-6f;
+    EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, list), Step_Status::Done);
+    std::vector<float> state;
+    for (const Item& it : items) state.push_back(testing::Value_Of(it));
+    for (int i = 1; i <= PCR.Num_Refined; ++i) {
+      state.push_back(Refined_Params.VALX[i]);
+      state.push_back(Refined_Params.SVALX[i]);
+      state.push_back(Refined_Params.DVX[i]);
+    }
+    for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) state.push_back(Pattern_Arrays.YC(i, 1));
+    return state;
+  };
+  std::vector<int> listed_cycles;
+  float first_scale_shift = 0.0f;
+  const std::vector<float> listed = run([&](const Cycle_Shift_Record& record) {
+    listed_cycles.push_back(record.Cycle);
+    if (record.Cycle == 1 && record.Pair(1, 1)) first_scale_shift = record.Pair(1, 1)->PAR_SHIFT[1];
+    List_Cycle_Shifts(record);
+  });
+  const std::vector<float> unlisted = run({});
+  EXPECT_EQ(listed_cycles, (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(listed.size(), unlisted.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], unlisted[i]) << i;
+  // The first cycle moved the perturbed scale back towards its true value.
+  EXPECT_LT(first_scale_shift, -0.05f);
+}
+
 // NCY 0 runs no cycle: the pattern of the model is calculated once (the same as a
 // calculation-only pass gives), no shift is applied and the cycle number is left alone.
 TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
@@ -118,7 +159,7 @@ TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
   PCR.NCY = 0;
   Current_Cycle = -5;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.YC(i, 1) = 123.0f;
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_EQ(Current_Cycle, -5);
   EXPECT_EQ(PCR_Phases[1].PAR(1, 1), scale);
   EXPECT_EQ(Refined_Params.VX[1], 0.0f);
@@ -135,7 +176,7 @@ TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {
   testing::Make_CW_Run(5);
   Observe_Current_Model();
   PCR.NCY = 10;
-  EXPECT_EQ(Run_LSQ_Cycles(0), Step_Status::Done);
+  EXPECT_EQ(Run_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_EQ(Current_Cycle, 10);
   EXPECT_EQ(Condition_Number, 0.0f);
   EXPECT_GT(Points_With_Reflections[1], 0);
@@ -148,7 +189,7 @@ TEST(LSQ_Cycles, VanishingDiagonalEndsTheRunWithStatusOne) {
   Observe_Current_Model();
   PCR.NCY = 3;
   PCR.Pcr = 0;  // the stop would otherwise save the state as ".new" in the working folder
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Cycles_Failed);
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Cycles_Failed);
 }
 
 // Chi2 of a pattern with more parameters than points under its reflections: the term keeps a
@@ -172,7 +213,7 @@ TEST(LSQ_Cycles, FirstNegativeShiftIsNotDamped) {
   const float truth = PCR_Phases[1].PAR(1, 1);
   PCR_Phases[1].PAR(1, 1) = truth * 1.5f;  // the first shift is negative
   PCR.NCY = 1;
-  EXPECT_EQ(Run_LSQ_Cycles(1), Step_Status::Done);
+  EXPECT_EQ(Run_LSQ_Cycles(1, List_Cycle_Shifts), Step_Status::Done);
   // Scale enters linearly: one undamped step lands on the true value.
   EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), truth, 1.0e-3f * truth);
 }
@@ -213,7 +254,7 @@ TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
   Refl_Arrays.IREFS(nr, 1) = code;
   // Keep its position and width: the ordering puts it where its first-wavelength values were.
   PCR_Patterns[1].Job = 2;
-  EXPECT_EQ(Run_LSQ_Cycles(0), Step_Status::Done);
+  EXPECT_EQ(Run_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
   const float t = Refl_Arrays.REFS(nr, 2, 1);
   int changed = 0;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
@@ -231,7 +272,7 @@ TEST(LSQ_Cycles, ZeroVarianceIsFloored) {
   Observe_Current_Model();
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.VAR(i, 1) = 0.0f;
   PCR.NCY = 1;
-  EXPECT_EQ(Run_LSQ_Cycles(1), Step_Status::Done);
+  EXPECT_EQ(Run_LSQ_Cycles(1, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_TRUE(std::isfinite(Refined_Params.RJAC(1, 1)));
   EXPECT_TRUE(std::isfinite(PCR_Patterns[1].GLB[14]));
 }
@@ -279,7 +320,7 @@ TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {
   pat.GLB[15] = 0.0f;
   PCR.NCY = 40;
   PCR.Eps = 0.05f;
-  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined), Step_Status::Done);
+  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   for (std::size_t j = 0; j + 1 < items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
     const float sigma = std::sqrt(std::fabs(Refined_Params.RJAC(q, q)));

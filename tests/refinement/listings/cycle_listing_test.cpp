@@ -13,7 +13,7 @@
 #include "cycle/restraints.h"
 #include "listing_fixture.h"
 #include "metrics/cell.h"
-#include "output/shift_limits.h"
+#include "cycle/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_statistics.h"
@@ -22,6 +22,9 @@ namespace tarnvale {
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The shifts of a cycle and their listing, as the run's cycles do them.
+void Shift_And_List(int cycle, int completion) { List_Cycle_Shifts(Apply_Cycle_Shifts(cycle, completion)); }
 
 // One cubic phase of two atoms in one refined pattern; parameter 1 moves x of the first atom and,
 // with multiplier -1, x of the second; parameter 2 moves y of the second atom with multiplier -1
@@ -82,7 +85,7 @@ class Cycle_Listing : public ::testing::Test {
 
 TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[1], 0.74f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
@@ -118,12 +121,52 @@ TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
   EXPECT_TRUE(Contains(out, " => Global user-weigthed Chi2 (Bragg contrib.): "));
 }
 
+TEST_F(Cycle_Listing, ShiftsAreAppliedBeforeTheListingWhichOnlyReadsTheirRecord) {
+  const Cycle_Shift_Record& rec = Apply_Cycle_Shifts(1, 0);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
+  EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.5f);
+  EXPECT_FLOAT_EQ(Refined_Params.VALX[1], 0.26f);
+  struct Slot_Case {
+    int atom, slot;
+    float value, shift, sigma;
+  };
+  for (const Slot_Case c : {Slot_Case{1, 1, 0.26f, 0.01f, 0.001f}, Slot_Case{2, 1, 0.74f, -0.01f, 0.001f},
+                            Slot_Case{2, 2, 0.48f, -0.02f, 0.002f}, Slot_Case{1, 4, 0.5f, 0.0f, 0.0f}}) {
+    const Atom_Slot_Changes& a = rec.Atoms[c.atom].Main;
+    EXPECT_FLOAT_EQ(a.Value[c.slot], c.value) << c.atom << " " << c.slot;
+    EXPECT_FLOAT_EQ(a.Shift[c.slot], c.shift) << c.atom << " " << c.slot;
+    EXPECT_FLOAT_EQ(a.Sigma[c.slot], c.sigma) << c.atom << " " << c.slot;
+  }
+  const Profile_Shifts* pair = rec.Pair(1, 1);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(rec.Pair(1, 2), nullptr);  // pattern 2 is not refined
+  EXPECT_FLOAT_EQ(pair->Value[1], 1.5f);
+  EXPECT_FLOAT_EQ(pair->PAR_SHIFT[1], 0.5f);
+  EXPECT_FLOAT_EQ(pair->PAR_SIG[1], 0.01f);
+  EXPECT_FLOAT_EQ(pair->NEW_CELL[1], 4.0f);
+  // The listing writes the record and leaves the model as the shifts left it.
+  const PCR_Atom_Type first = PCR_Atoms[1], second = PCR_Atoms[2];
+  const float scale = PAR(1, 1, 1), valx = Refined_Params.VALX[1];
+  testing::Unit_Files files;
+  List_Cycle_Shifts(rec);
+  for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k) {
+    EXPECT_EQ(PCR_Atoms[1].Atom_Par[k], first.Atom_Par[k]) << k;
+    EXPECT_EQ(PCR_Atoms[2].Atom_Par[k], second.Atom_Par[k]) << k;
+  }
+  EXPECT_EQ(PAR(1, 1, 1), scale);
+  EXPECT_EQ(Refined_Params.VALX[1], valx);
+  const std::string out = files.Text(7);
+  EXPECT_TRUE(Contains(out, " O1       0.26000 0.01000 0.00100")) << out;
+  EXPECT_TRUE(Contains(out, " Fe2      0.74000-0.01000 0.00100  0.48000-0.02000 0.00200")) << out;
+}
+
 TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
   PCR.NCY = 5;
   PCR.Sho = 1;
   {
     testing::Unit_Files files;
-    List_Cycle_Atoms(2, 0);
+    Shift_And_List(2, 0);
     EXPECT_EQ(files.Text(7), "");
     EXPECT_EQ(files.Text(8), "");
     EXPECT_EQ(files.Text(2), "");
@@ -132,7 +175,7 @@ TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
   // The convergence pass lists everything as final, with its two lines, whatever Sho says.
   for (int i = 1; i <= 5; ++i) Refined_Params.VX[i] = 0.0f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(3, 123);
+  Shift_And_List(3, 123);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero\n"));
   EXPECT_TRUE(Contains(out, " O1       0.26000 0.00000 0.00100"));
@@ -143,7 +186,7 @@ TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
 TEST_F(Cycle_Listing, NegativeScaleIsRepairedAndItsMultiplierHalved) {
   Refined_Params.VX[3] = -1.5f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.0e-10f);
   EXPECT_FLOAT_EQ(PAR_Code(1, 1, 1), 0.5f);
   EXPECT_TRUE(Contains(files.Text(7), " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"));
@@ -160,7 +203,7 @@ TEST_F(Cycle_Listing, PreferredOrientationFractionStaysWithinZeroAndOne) {
     PAR_Code(1, 13, 1) = 1.0f;
     Refined_Params.VX[4] = c.shift;
     testing::Unit_Files files;
-    List_Cycle_Atoms(1, 0);
+    Shift_And_List(1, 0);
     EXPECT_FLOAT_EQ(PAR(1, 13, 1), c.value);
     EXPECT_FLOAT_EQ(PAR_Code(1, 13, 1), c.value == 0.7f ? 1.0f : 0.5f);
   }
@@ -175,7 +218,7 @@ TEST_F(Cycle_Listing, RefinedWavelengthKeepsTheDoubletRatio) {
   pat.GLB_Code[9] = 1.0f;
   Refined_Params.VX[4] = 0.001f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_FLOAT_EQ(pat.Lambda1, 1.5416f);
   EXPECT_NEAR(pat.Lambda2, 1.5416f * 1.5444f / 1.5406f, 1e-6);
   EXPECT_TRUE(Contains(files.Text(7), " => Refined wavelength:   1.541600  0.001000"));
@@ -193,9 +236,9 @@ TEST_F(Cycle_Listing, PropagationVectorMovesOncePerCycleWhateverThePatterns) {
   Refined_Params.VX[5] = 0.01f;
   Refined_Params.RJAC(5, 5) = 1.0e-6f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_FLOAT_EQ(ph.Magnetic.Kvec[1][0], 0.11f);
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_FLOAT_EQ(ph.Magnetic.Kvec[1][0], 0.12f);
   EXPECT_TRUE(Contains(files.Text(7), " => Propagation Vector  1 [K]=  0.1200  0.0100  0.0010"));
 }
@@ -216,7 +259,7 @@ TEST_F(Cycle_Listing, LinearRestraintEquationOfTenTermsIsWrittenWhole) {
   Chi2_Linear_Restraints = 2.0f;
   Weighted_Residual_Total = 0.0f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   const std::string out = files.Text(7);
   std::istringstream lines(out);
   std::string equation;
@@ -241,7 +284,7 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
     quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                                PCR_Phases[1].Phase_Cell, "A");
     testing::Unit_Files files({7});
-    List_U_Eigenvalues(1, betas);
+    List_U_Eigenvalues(PCR_Phases[1].Phase_Cell, betas);
     const auto lines = files.Lines(7);
     std::vector<std::array<double, 4>> got;  // lambda and the angles with a, b, c
     std::vector<double> lambdas;
@@ -315,7 +358,7 @@ TEST(U_Eigenvalues, NonPositiveTensorsListNoAmplitudes) {
   testing::Make_Listing_Run();
   quellix::metrics::Set_Cell_From_Parameters({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, PCR_Phases[1].Phase_Cell, "A");
   testing::Unit_Files files({7});
-  List_U_Eigenvalues(1, {-40.0f, -20.0f, 30.0f, 0.0f, 0.0f, 0.0f});
+  List_U_Eigenvalues(PCR_Phases[1].Phase_Cell, {-40.0f, -20.0f, 30.0f, 0.0f, 0.0f, 0.0f});
   const std::string out = files.Text(7);
   std::size_t count = 0;
   for (std::size_t at = out.find("non-positive definite"); at != std::string::npos;
@@ -342,7 +385,7 @@ TEST_F(Cycle_Listing, InconsistentMultiAxialFractionsAreSharedEqually) {
   PAR(1, 87, 1) = 1.0f;
   PAR(1, 89, 1) = 1.0f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   for (int a = 1; a <= 3; ++a) EXPECT_FLOAT_EQ(PAR(1, 84 + 2 * a, 1), 1.0f / 3.0f);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"));
@@ -371,7 +414,7 @@ TEST_F(Cycle_Listing, SmallUncertainAmplitudesAreMarkedAsCandidatesToNullify) {
   }
   PCR.Num_Refined = 8;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   const auto lines = files.Lines(8);
   int candidates = 0;
   bool magnetic_title = false;
@@ -393,7 +436,7 @@ TEST_F(Cycle_Listing, IntegratedIntensityPhaseListsItsDomainFractions) {
   PAR(1, 2, 1) = 0.5f;
   PAR(1, 3, 1) = 0.3f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   const std::string out = files.Text(7), sum = files.Text(8);
   EXPECT_TRUE(Contains(out, " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1"));
   EXPECT_TRUE(Contains(out, " => Domain Fraction  (  3):         0.200000        0.000000"));
@@ -422,7 +465,7 @@ TEST_F(Cycle_Listing, RigidBodyAnglesInDegreesForGroupsWithDegrees) {
   atom.Atom_Par[7] = 1.0f;    // Thet7
   {
     testing::Unit_Files files;
-    List_Cycle_Atoms(1, 0);
+    Shift_And_List(1, 0);
     const std::string out = files.Text(7), sum = files.Text(8);
     EXPECT_TRUE(Contains(
         out, " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11"));
@@ -433,7 +476,7 @@ TEST_F(Cycle_Listing, RigidBodyAnglesInDegreesForGroupsWithDegrees) {
   // In radians for a group flag below 1.
   atom.Vek = 0;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_TRUE(Contains(files.Text(7), "          1.00000 0.00000 0.00000"));
 }
 
@@ -450,7 +493,7 @@ TEST_F(Cycle_Listing, ModulationWavesAreShiftedAndListed) {
   Refined_Params.VX[4] = 0.002f;
   Refined_Params.RJAC(4, 4) = 1.0e-6f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_FLOAT_EQ(atom.Atom_Par[26], 0.012f);
   const auto lines = files.Lines(7);
   bool wave2 = false;
@@ -478,7 +521,7 @@ TEST_F(Cycle_Listing, StrainParametersOfTheLaueClassAreListedWithTheirRecords) {
   Refined_Params.VX[4] = 0.01f;
   Refined_Params.RJAC(4, 4) = 1.0e-4f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   const std::string out = files.Text(7), sum = files.Text(8), rpa = files.Text(2);
   EXPECT_TRUE(Contains(out, " =>             S_400                        S_220\n"));
   EXPECT_TRUE(Contains(out, "     0.260000    0.010000    0.010000    -0.500000    0.000000    0.000000"));
@@ -513,7 +556,7 @@ TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed
   PCR.Sho = 1;
   {
     testing::Unit_Files files;
-    List_Cycle_Atoms(2, 0);  // a middle cycle with short output: the warning is written all the same
+    Shift_And_List(2, 0);  // a middle cycle with short output: the warning is written all the same
     EXPECT_TRUE(Contains(files.Text(7), " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
   }
   EXPECT_FLOAT_EQ(atom.Atom_Par[19], 2.0f);
@@ -521,7 +564,7 @@ TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed
   EXPECT_FLOAT_EQ(Refined_Params.SVALX[4], 0.0f);
   Refined_Params.VX[4] = 0.0f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(5, 0);
+  Shift_And_List(5, 0);
   EXPECT_TRUE(Contains(files.Text(8), "        Magnetic Moment:     2.5000 (+/-     0.1000) Bohr magnetons"));
 }
 
@@ -549,7 +592,7 @@ TEST_F(Cycle_Listing, ShiftParametersOfTheLaueClassesAndOfConditions) {
     ph.Shift_Cond(4, 1) = 2;
     ph.Shift_Cond(5, 1) = 1;
     testing::Unit_Files files;
-    List_Cycle_Atoms(1, 0);
+    Shift_And_List(1, 0);
     const std::string out = files.Text(7);
     EXPECT_TRUE(Contains(out, " => Additional Shift Parameters")) << c.mods;
     EXPECT_TRUE(Contains(out, c.line)) << c.mods << "\n" << out.substr(out.find(" => Additional Shift"), 400);
@@ -571,7 +614,7 @@ TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
   const int base = ph.PAR_Last_Used;
   for (int k = 1; k <= 5; ++k) PAR(1, base + k, 1) = 0.1f * k;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_TRUE(Contains(files.Text(7), "   1   1   1    0     0.10000     0.00000     0.20000     0.00000     0.30000"));
   t = {};
 }
@@ -587,14 +630,14 @@ TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
   pat.Uni = 10;
   {
     testing::Unit_Files files;
-    List_Cycle_Atoms(1, 0);
+    Shift_And_List(1, 0);
     EXPECT_TRUE(Contains(files.Text(7),
                          " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
   }
   pat.Abs_Model = 2;
   pat.GLB[13] = 0.5f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " => Global parameters of Laue pattern"));
   EXPECT_TRUE(Contains(
@@ -614,7 +657,7 @@ TEST_F(Cycle_Listing, FurtherShapeParametersOfThePseudoVoigtWithAxialDivergence)
   PAR(1, 41, 1) = 0.02f;
   PAR(1, 42, 1) = 0.03f;
   testing::Unit_Files files;
-  List_Cycle_Atoms(1, 0);
+  Shift_And_List(1, 0);
   EXPECT_TRUE(
       Contains(files.Text(7), " => Further shape parameters (S_L and D_L): \n       0.020000  0.000000  0.000000\n"));
   EXPECT_TRUE(

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "listing_fixture.h"
 #include "metrics/cell.h"
 #include "output/cycle_listing.h"
-#include "output/shift_limits.h"
+#include "cycle/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 
@@ -52,6 +53,12 @@ class Cycle_Moments : public ::testing::Test {
     Refined_Params.VX[number] = vx;
     Refined_Params.RJAC(number, number) = 1.0e-4f;
   }
+  // The moment shifts of phase (its Nat atoms after the first `first`) and their listing.
+  static void Shift_And_List(int Nat, int phase, int first, int spherical, bool listing, bool summary) {
+    auto record = std::make_unique<Cycle_Shift_Record>();
+    Apply_Moment_Shifts(Nat, phase, first, spherical, *record);
+    List_Cycle_Moments(*record, phase, listing, summary);
+  }
   static void Operators(std::initializer_list<int> signs) {
     auto& ph = PCR_Phases[1];
     ph.Magnetic.Shubnikov_Input = true;
@@ -72,8 +79,7 @@ TEST_F(Cycle_Moments, AntiferromagnetHasZeroMagnetisationAndAFerromagnetItsMomen
     // Two antiparallel moments: they cancel whatever the operators.
     Operators({1, -1});
     testing::Unit_Files files;
-    int npout = 0;
-    List_Cycle_Moments(2, 1, 0, npout, 0, true, true);
+    Shift_And_List(2, 1, 0, 0, true, true);
     EXPECT_NEAR(Magnetisation_Per_Cell[1].Module, 0.0f, 1e-6);
     const std::string sum = files.Text(8);
     EXPECT_TRUE(
@@ -87,8 +93,7 @@ TEST_F(Cycle_Moments, AntiferromagnetHasZeroMagnetisationAndAFerromagnetItsMomen
     PCR_Atoms[2].N_t = 0;
     Operators({1, -1});
     testing::Unit_Files files;
-    int npout = 0;
-    List_Cycle_Moments(2, 1, 0, npout, 0, false, true);
+    Shift_And_List(2, 1, 0, 0, false, true);
     EXPECT_NEAR(Magnetisation_Per_Cell[1].Module, 0.0f, 1e-6);
     ASSERT_EQ(Moment_Store[1].size(), 1u);
   }
@@ -96,8 +101,7 @@ TEST_F(Cycle_Moments, AntiferromagnetHasZeroMagnetisationAndAFerromagnetItsMomen
     // A general position of a group of order 2: two atoms in the cell, both along c.
     Operators({1, 1});
     testing::Unit_Files files;
-    int npout = 0;
-    List_Cycle_Moments(2, 1, 0, npout, 0, false, true);
+    Shift_And_List(2, 1, 0, 0, false, true);
     EXPECT_NEAR(Magnetisation_Per_Cell[1].M[2], 6.0f, 1e-5);
     EXPECT_NEAR(Magnetisation_Per_Cell[1].Module, 6.0f, 1e-5);
     EXPECT_TRUE(Contains(files.Text(8), " Fe1      0.000(  0)   0.000(  0)   3.000(  0)    3.0000(   0)"));
@@ -127,8 +131,7 @@ TEST_F(Cycle_Moments, CellMagnetisationIsTheSumOverTheCellWithThePropagatedError
     ph.Magnetic.Mag_Group.MSymop.push_back(op);
   }
   testing::Unit_Files files;
-  int npout = 0;
-  List_Cycle_Moments(2, 1, 0, npout, 0, false, true);
+  Shift_And_List(2, 1, 0, 0, false, true);
   const Cell_Magnetisation& m = Magnetisation_Per_Cell[1];
   EXPECT_NEAR(m.M[0], 0.0f, 1e-5);
   EXPECT_NEAR(m.M[1], 4 * 0.514f, 1e-5);
@@ -160,8 +163,7 @@ TEST_F(Cycle_Moments, PhasesAndAnglesStayInRange) {
     PCR_Atoms[1].Atom_Par[6] = 1.0f;
     Refine(1, c.slot, 1, 1.0f, c.start, c.shift);
     testing::Unit_Files files;
-    int npout = 0;
-    List_Cycle_Moments(2, 1, 0, npout, c.jbt < 0 ? 1 : 0, true, true);
+    Shift_And_List(2, 1, 0, c.jbt < 0 ? 1 : 0, true, true);
     EXPECT_NEAR(PCR_Atoms[1].Atom_Par[c.slot], c.value, 1e-4) << c.slot << " " << c.start;
     EXPECT_NEAR(Refined_Params.VALX[1], c.value, 1e-4);
   }
@@ -175,8 +177,7 @@ TEST_F(Cycle_Moments, SphericalMomentsAlongTheAxes) {
   v[7] = 90.0f;  // azimuth
   v[8] = 90.0f;  // polar angle: along y, that is along b
   testing::Unit_Files files;
-  int npout = 0;
-  List_Cycle_Moments(2, 1, 0, npout, 1, true, true);
+  Shift_And_List(2, 1, 0, 1, true, true);
   ASSERT_EQ(Moment_Store[1].size(), 1u);
   EXPECT_NEAR(Moment_Store[1][0].M[0], 0.0f, 1e-5);
   EXPECT_NEAR(Moment_Store[1][0].M[1], 2.0f, 1e-5);
@@ -204,8 +205,7 @@ TEST_F(Cycle_Moments, DomainPopulationsAddUpToOne) {
   Refined_Params.VX[4] = 0.0f;
   Refined_Params.RJAC(4, 4) = 1.0e-4f;
   testing::Unit_Files files;
-  int npout = 0;
-  List_Cycle_Moments(2, 1, 0, npout, 0, true, true);
+  Shift_And_List(2, 1, 0, 0, true, true);
   EXPECT_FLOAT_EQ(d.Dom_Pop[1][1], 0.5f);
   EXPECT_NEAR(d.Dom_Pop[3][1], 0.2f, 1e-6);
   const std::string out = files.Text(7);
@@ -213,7 +213,7 @@ TEST_F(Cycle_Moments, DomainPopulationsAddUpToOne) {
       << out;  // sigma keeps the multiplier's sign
   // No domains: nothing to renormalise, nothing indexed.
   d.N_Dom = 0;
-  List_Cycle_Moments(2, 1, 0, npout, 0, false, false);
+  Shift_And_List(2, 1, 0, 0, false, false);
 }
 
 TEST_F(Cycle_Moments, PerpendicularImaginaryPartStaysFinite) {
@@ -229,8 +229,7 @@ TEST_F(Cycle_Moments, PerpendicularImaginaryPartStaysFinite) {
   Refine(1, 8, 1, 1.0f, 0.0f, 0.0f);
   v[6] = 2.0f;
   testing::Unit_Files files;
-  int npout = 0;
-  List_Cycle_Moments(2, 1, 0, npout, 0, true, true);
+  Shift_And_List(2, 1, 0, 0, true, true);
   EXPECT_TRUE(std::isfinite(v[11]));
   EXPECT_FLOAT_EQ(v[11], 0.25f);
   // Spherical: arccos of -cot cot beyond 1 is held to the range.
@@ -242,7 +241,7 @@ TEST_F(Cycle_Moments, PerpendicularImaginaryPartStaysFinite) {
   w[8] = 10.0f;   // Rtheta
   w[11] = 20.0f;  // Itheta: cot(10) cot(20) is far above 1
   Refine(1, 7, 1, 1.0f, 30.0f, 0.0f);
-  List_Cycle_Moments(2, 1, 0, npout, 1, false, false);
+  Shift_And_List(2, 1, 0, 1, false, false);
   EXPECT_TRUE(std::isfinite(w[10]));
   EXPECT_NEAR(w[10], 210.0f, 1e-4);  // arccos of the argument held at -1: 180 degrees
 }
@@ -261,8 +260,7 @@ TEST_F(Cycle_Moments, ModeMomentDeviationsSquareTheMultiplier) {
   PAR_Code(1, 98, 1) = 0.5f;
   Refined_Params.RJAC(5, 5) = 0.04f;
   testing::Unit_Files files;
-  int npout = 0;
-  List_Cycle_Moments(2, 1, 0, npout, 1, true, true);
+  Shift_And_List(2, 1, 0, 1, true, true);
   ASSERT_EQ(Moment_Store[1].size(), 1u);
   EXPECT_NEAR(Moment_Store[1][0].M[2], 1.0f * 2.0f * 0.2f * 5.0f, 1e-5);
   // sigma(A) = |m| sqrt(RJAC) = 0.1, so sigma(Mz) = 0.1 * 0.2 * 5 = 0.1.
@@ -296,8 +294,7 @@ TEST_F(Cycle_Moments, MagneticAtomsTakeTheDistortedPositionsOfTheModePhase) {
   ph.Phase_Cell = mode_phase.Phase_Cell;
   PCR_Atoms[2].Atom = "Fe1";
   PCR_Atoms[2].Atom_Par[1] = 0.0f;
-  int npout = 0;
-  List_Cycle_Moments(1, 2, 1, npout, 0, false, false);
+  Shift_And_List(1, 2, 1, 0, false, false);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[1], 0.25f + 0.5f * 0.1f);
   Sym_Modes_Used = false;
 }

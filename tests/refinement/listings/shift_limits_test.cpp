@@ -1,10 +1,11 @@
 // Shifts held inside box limits: the first value of a parameter tested, later values following
 // it in proportion to their multipliers, and the warning list of the cut parameters.
-#include "output/shift_limits.h"
+#include "cycle/shift_limits.h"
 
 #include <gtest/gtest.h>
 
 #include "listing_fixture.h"
+#include "output/cycle_listing.h"
 #include "pcr/pcr_model.h"
 
 namespace tarnvale {

@@ -1,5 +1,5 @@
-// Parameter shifts held inside their box limits, the per-cycle marks they use and the warning
-// list of the parameters stopped at a limit; the per-cycle work lists shared by the listings.
+// Parameter shifts held inside their box limits, the per-cycle marks they use, and the common
+// update of one refined value: its shift, deviation and the values recorded per parameter.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace tarnvale {
 
-// Work lists of one cycle listing, rebuilt by List_Cycle_Atoms at the start of every call.
+// Work lists of the shifts of one cycle, rebuilt at the start of every cycle's shifts.
 struct Cycle_Work_Type {
   int NPOUT = 0;                            // entries of JPOUT recorded in this cycle
   quellix::Slot_Vector<Run_Flag> Recorded;  // 1..1800: VALX, SVALX, DVX of parameter i stored
@@ -36,8 +36,15 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
 // and i <= NFITPAR, else added; returns the shift.
 float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, int& NPOUT);
 
-// The warning list of the parameters fixed at a limit in this cycle: to the listing file, and in
-// the final cycle also to the summary file. n sizes nothing here (kept for the callers).
-void List_Out_Of_Limits(bool final, int NPOUT, int n);
+// A refined-parameter number within the run's parameter arrays.
+inline bool Valid_Parameter(int i) { return i >= 1 && i <= Refined_Params.RJAC.n1; }
+// Standard deviation |m sqrt|RJAC(i,i)||, 0 for i = 0.
+float Refined_Sigma(int i, float m);
+// Stores VALX, SVALX, DVX of parameter i: a value with a positive multiplier defines them (the
+// first one met); a parameter met only with negative multipliers keeps its first value.
+void Record_Refined_Value(int i, float value, float sigma, float shift, float m);
+// Shifts value (refined-parameter number i, multiplier m, relaxation r) and records it; shift and
+// sigma are returned (0 for a value that is not refined).
+void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma);
 
 }  // namespace tarnvale

@@ -1,12 +1,11 @@
-// Parameter shifts with box limits.
-#include "output/shift_limits.h"
+// Parameter shifts with box limits and the common update of a refined value.
+#include "cycle/shift_limits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "pcr/pcr_model.h"
-#include "system/format_engine.h"
-#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -66,20 +65,33 @@ float Shift_Refined_Value(float& value, float relaxation, float multiplier, int 
   return shift;
 }
 
-void List_Out_Of_Limits(bool final, int NPOUT, int /*n*/) {
-  using quellix::system::Write_Format_To_Unit;
-  const char* title = " => WARNING!! the following parameters have gone out of limits!";
-  Write_Format_To_Unit(Listing_Unit, "(/,A,/)", title);
-  if (final) Write_Format_To_Unit(Summary_Unit, "(/,A,/)", title);
-  const auto& rp = Refined_Params;
-  for (int k = 1; k <= NPOUT; ++k) {
-    const int i = std::abs(rp.JPOUT[k]);
-    const float limit = rp.JPOUT[k] <= 0 ? rp.VLIM1[i] : rp.VLIM2[i];
-    Write_Format_To_Unit(Listing_Unit, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
-    if (final) Write_Format_To_Unit(Summary_Unit, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+float Refined_Sigma(int i, float m) {
+  if (i <= 0 || i > Refined_Params.RJAC.n1) return 0.0f;
+  return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
+}
+
+void Record_Refined_Value(int i, float value, float sigma, float shift, float m) {
+  if (i <= 0) return;
+  auto& rec = Cycle_Work.Recorded;
+  if (rec.Last() < i) rec.Resize_Keeping(i, 0);
+  Run_Flag& flag = rec[i];
+  // 2: defined by a positive multiplier; 1: held so far only by a negative one.
+  if (flag == 2) return;
+  if (m > 0.0f || flag == 0) {
+    Refined_Params.VALX[i] = value;
+    Refined_Params.SVALX[i] = sigma;
+    Refined_Params.DVX[i] = shift;
+    flag = m > 0.0f ? 2 : 1;
   }
-  Write_Format_To_Unit(Listing_Unit, "(A)", " ");
-  if (final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
+}
+
+void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma) {
+  shift = 0.0f;
+  sigma = 0.0f;
+  if (!Valid_Parameter(i)) return;
+  sigma = Refined_Sigma(i, m);
+  shift = Shift_Refined_Value(value, r, m, i, Cycle_Work.NPOUT);
+  Record_Refined_Value(i, value, sigma, shift, m);
 }
 
 }  // namespace tarnvale

@@ -1,0 +1,253 @@
+// The shifts of one cycle in their order: per phase its atoms (coordinates, displacement and
+// occupancy, modulation waves, betas or rigid-body parameters, form-factor coefficients), its
+// moments, then its profile parameters in every pattern; then the global parameters of every
+// pattern. A parameter met several times is tested against its limits the first time, so the
+// order is part of the result.
+#include "cycle/cycle_shifts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "cycle/r_factors.h"
+#include "cycle/shift_limits.h"
+#include "base/parameter_slots.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
+#include "base/setup_state.h"
+#include "pcr/pcr_codes.h"
+
+namespace tarnvale {
+
+namespace {
+
+int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
+
+bool Phase_Is_Nuclear(const PCR_Phase_Type& ph) {
+  const int j = std::abs(ph.Jbt);
+  if (j == 1 || j == 5 || ph.Magnetic.Shubnikov_Input) return false;
+  if ((j == 10 || j == 15) && ph.Magnetic.MagMat != 0) return false;
+  return true;
+}
+
+bool Any_Pattern_Refined() {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (PCR.Pattern_Refined[n] != 0) return true;
+  }
+  return false;
+}
+
+// Slot k of the atom shifted with relaxation r, its shift and deviation kept.
+void Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r, Atom_Slot_Changes& c) {
+  Update_Refined_Value(atom.Atom_Par[k], Parameter_Number(atom.Atom_Aux[k]), atom.Atom_Codes[k], r, c.Shift[k],
+                       c.Sigma[k]);
+}
+
+// Coordinates, displacement and occupancy (and the rigid-body angles 7 and 8 of a nuclear phase).
+void Shift_Atom_Positions(int first, int Nat, bool nuclear, Cycle_Shift_Record& rec) {
+  const int last_slot = nuclear && Any_Pattern_Refined() ? 8 : 5;
+  for (int a = first; a < first + Nat; ++a) {
+    for (int k = 1; k <= last_slot; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_at, rec.Atoms[a].Main);
+  }
+}
+
+// The displacement-modulation waves, seven slots a wave from slot 19.
+void Shift_Modulation_Waves(int first, int Nat, Cycle_Shift_Record& rec) {
+  for (int a = first; a < first + Nat; ++a) {
+    PCR_Atom_Type& atom = PCR_Atoms[a];
+    const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
+    for (int w = 1; w <= waves; ++w) {
+      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) {
+        Update_Atom_Slot(atom, k, PCR.R_at, rec.Atoms[a].Main);
+      }
+    }
+  }
+}
+
+// Betas 13..18, or the rigid-body parameters 9..15.
+void Shift_Betas(int first, int Nat, bool rigid, Cycle_Shift_Record& rec) {
+  const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
+  for (int a = first; a < first + Nat; ++a) {
+    for (int k = k0; k <= k1; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_an, rec.Atoms[a].Main);
+  }
+}
+
+// The form-factor and displacement coefficients 13..64; a shift beyond 10 in magnitude is
+// discarded for the cycle.
+void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shift_Record& rec) {
+  for (int a = first; a < first + Nat; ++a) {
+    PCR_Atom_Type& atom = PCR_Atoms[a];
+    if (ph.Jbt == Jbt_Rigid_Bodies && atom.N_t < 4) continue;
+    Atom_Shifts& out = rec.Atoms[a];
+    out.Discarded_Form_Factor_Shifts = 0;
+    Atom_Slot_Changes& c = out.Form_Factor;
+    for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
+      c.Shift[k] = c.Sigma[k] = 0.0f;
+      const int i = Parameter_Number(atom.Atom_Aux[k]);
+      if (!Valid_Parameter(i)) continue;
+      const float m = atom.Atom_Codes[k];
+      float d = PCR.R_an * m * Refined_Params.VX[i];
+      float sg = Refined_Sigma(i, m);
+      if (std::fabs(d) > 10.0f) {
+        d = 0.0f;
+        sg = 0.0f;
+        Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
+        Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
+        ++out.Discarded_Form_Factor_Shifts;
+      }
+      float& value = atom.Atom_Par[k];
+      if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
+        Apply_Shift_With_Limits(value, d, m, i, Cycle_Work.NPOUT);
+      } else {
+        value += d;
+      }
+      Record_Refined_Value(i, value, sg, d, m);
+      c.Shift[k] = d;
+      c.Sigma[k] = sg;
+    }
+    c.Value = atom.Atom_Par;
+  }
+}
+
+// The global parameters of pattern n with the guards of the wavelength, micro-absorption, the
+// transforming-coefficient background and the conversion constants.
+void Shift_Pattern_Globals(int n, Pattern_Shifts& out) {
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
+  for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
+    const int i = Parameter_Number(pat.GLB_Aux[k]);
+    Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, out.Shift[k], out.Sigma[k]);
+  }
+  out.P0_Above_One = out.Micro_Absorption_Negative = false;
+  if (pat.Uni == Uni_Laue) return;
+  auto refined = [&](int k) { return Parameter_Number(pat.GLB_Aux[k]) > 0; };
+  // Wavelength: a refined lambda keeps the doublet's ratio lambda2/lambda1.
+  if (refined(glb::Lambda) && pat.GLB[glb::Lambda] > 0.0f) {
+    const float ratio = pat.Lambda1 > 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
+    pat.Lambda1 = pat.GLB[glb::Lambda];
+    pat.Lambda2 = pat.GLB[glb::Lambda] * ratio;
+  }
+  if (refined(glb::Lambda_rat) && pat.GLB[glb::Lambda_rat] > 0.0f) pat.Ratio[2] = pat.GLB[glb::Lambda_rat];
+  if (pat.MORE == 1 || pat.MORE == 3) {
+    auto previous = [&](int k) {
+      pat.GLB[k] -= out.Shift[k];
+      pat.GLB_Code[k] *= 0.5f;
+    };
+    if (pat.GLB[glb::P0_mabs] > 1.0f) {
+      previous(glb::P0_mabs);
+      Write_Screen_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+      out.P0_Above_One = true;
+    }
+    for (int k = glb::P0_mabs; k <= glb::Tau_mabs; ++k) {
+      if (pat.GLB[k] >= 0.0f) continue;
+      previous(k);
+      Write_Screen_Message(" Warning! Some microabsorption parameter < 0");
+      Write_Screen_Message(" Program is fixing such parameters to previous values! ");
+      out.Micro_Absorption_Negative = true;
+      break;
+    }
+  }
+  // The transforming-coefficient background keeps c and d within their ranges.
+  const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
+  if (nba == Nba_File) {
+    if (refined(glb::Background(3)) && std::fabs(pat.GLB[glb::Background(3)]) > 0.1f) {
+      pat.GLB[glb::Background(3)] = 0.0f;
+      out.Sigma[glb::Background(3)] = 0.9999f;
+    }
+    if (refined(glb::Background(4)) && std::fabs(pat.GLB[glb::Background(4)]) > 3.0f) {
+      pat.GLB[glb::Background(4)] = 0.0f;
+      out.Sigma[glb::Background(4)] = 0.9999f;
+    }
+  }
+  // The working conversion constants are the base constants plus Dtt1 and Dtt2 (StE1, StE2):
+  // they move with those slots' shifts.
+  if (pat.Uni == Uni_TOF || pat.Uni == Uni_Energy) {
+    pat.Dtt1_Total += out.Shift[glb::Dtt1];
+    pat.Dtt2_Total += out.Shift[glb::Dtt2];
+  }
+}
+
+Cycle_Shift_Record Record;
+
+}  // namespace
+
+bool Phase_In_Pattern(int p, int n) { return PCR_Phases[p].Contrib[n] != 0; }
+
+bool Pattern_Refined(int n) { return PCR.Pattern_Refined[n] != 0; }
+
+const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
+  for (const Profile_Shifts& w : Pairs) {
+    if (w.Phase == phase && w.Pattern == pattern) return &w;
+  }
+  return nullptr;
+}
+
+const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion) {
+  Cycle_Shift_Record& rec = Record;
+  rec.Cycle = cycle;
+  rec.Convergence_Pass = completion == 123;
+  if (rec.Convergence_Pass) {
+    Write_Screen_Message(" ");
+    Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+  }
+  Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0);
+  Next_Profile_Cycle();
+  if (PCR.Cry == Cry_Profile) {
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue) Calc_Pattern_Statistics(n);
+    }
+  }
+  rec.Phases = std::clamp(PCR.Nph, 0, PCR_Max_Phases);
+  const int atoms = rec.Phases > 0 ? Atom_Offset(rec.Phases) + PCR_Phases[rec.Phases].Nat : 0;
+  rec.Atoms.Resize(std::clamp(atoms, 0, PCR_Max_Atoms));
+  std::size_t pairs = 0;
+  bool beta_switch = false;
+  for (int p = 1; p <= rec.Phases; ++p) {
+    PCR_Phase_Type& ph = PCR_Phases[p];
+    Phase_Shifts& out = rec.Phase[p];
+    Keep_Phase_Cell(p, rec);
+    const int j = std::abs(ph.Jbt);
+    const bool listed_atoms = j != 2 && j != 3;
+    const bool nuclear = Phase_Is_Nuclear(ph);
+    const int first = Atom_Offset(p) + 1;
+    const int nat = std::clamp(ph.Nat, 0, rec.Atoms.Last() - first + 1);
+    if (!nuclear) {
+      for (int a = first; a < first + nat; ++a) {
+        if (PCR_Atoms[a].N_t == 3) beta_switch = true;
+      }
+    }
+    for (int a = first; a < first + nat; ++a) rec.Atoms[a] = Atom_Shifts{};
+    const int kind = ph.Atom_Parameter_Kind;
+    out.Betas = listed_atoms && (kind == 1 || kind == 3 || beta_switch);
+    out.Form_Factors = listed_atoms && kind == 3;
+    if (listed_atoms) {
+      Shift_Atom_Positions(first, nat, nuclear, rec);
+      if (j == 15 && ph.Magnetic.DepMat != 0) Shift_Modulation_Waves(first, nat, rec);
+      if (out.Betas) Shift_Betas(first, nat, j == Jbt_Rigid_Bodies, rec);
+      // The steps so far shift disjoint slots: the values as they leave them.
+      for (int a = first; a < first + nat; ++a) rec.Atoms[a].Main.Value = PCR_Atoms[a].Atom_Par;
+      if (out.Form_Factors) Shift_Form_Factors(first, nat, ph, rec);
+    }
+    if (!nuclear) {
+      const int spherical = ph.Jbt < 0 && ph.Jbt != -Jbt_Modes ? 1 : 0;
+      Apply_Moment_Shifts(ph.Nat, p, Atom_Offset(p), spherical, rec);
+    }
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
+      if (rec.Pairs.size() <= pairs) rec.Pairs.emplace_back();
+      Profile_Shifts& w = rec.Pairs[pairs++];
+      w.Phase = p;
+      w.Pattern = n;
+      Apply_Profile_Shifts(n, p, w);
+    }
+  }
+  rec.Pairs.resize(pairs);
+  for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
+    if (!Pattern_Refined(n)) continue;
+    if (PCR.Cry != Cry_Profile && PCR_Patterns[n].Uni != Uni_Laue) continue;
+    Shift_Pattern_Globals(n, rec.Pattern[n]);
+  }
+  rec.NPOUT = Cycle_Work.NPOUT;
+  return rec;
+}
+
+}  // namespace tarnvale

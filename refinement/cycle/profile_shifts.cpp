@@ -1,0 +1,294 @@
+// The shifts of the profile and global parameters of a phase in a pattern: every slot through
+// its limits, the guards that hold a value within its physical range (halving its multiplier),
+// the further parameters within their amplitude limits, the propagation vectors once per cycle,
+// the cell from the refined metric and the guards of the multi-axial preferred orientation.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cycle/cell_from_metric.h"
+#include "cycle/cycle_shifts.h"
+#include "cycle/shift_limits.h"
+#include "math/trigonometry.h"
+#include "metrics/cell.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "base/parameter_slots.h"
+#include "base/setup_state.h"
+#include "base/run_arrays.h"
+#include "base/screen_messages.h"
+#include "pcr/pcr_codes.h"
+
+namespace tarnvale {
+
+namespace {
+
+int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
+
+// The cycle in which each phase's propagation vectors were last shifted: a phase shared by
+// several patterns moves its vectors once per cycle, in the call of its first pattern.
+quellix::Slots<int, PCR_Max_Phases> Kvec_Shift_Cycle{};
+int Kvec_Cycle_Stamp = 0;
+
+// A warning of a guard: on the screen now, in the listing where the record places it.
+void Warn(std::vector<std::string>& lines, const char* text) {
+  Write_Screen_Message(text);
+  lines.emplace_back(text);
+}
+
+// Slot guards after a direct addition (step 1a): value, sigma and the halved multiplier.
+void Slot_Guards(int phase, int k, int pattern, float& value, Profile_Shifts& w) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const int npr = ph.Npr[pattern];
+  auto fire = [&](float v, float sigma, const char* text) {
+    value = v;
+    w.PAR_SIG[k] = sigma;
+    PAR_Code(phase, k, pattern) *= 0.5f;
+    Warn(w.Slot_Warnings, text);
+  };
+  if (value >= 0.0f) return;
+  if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 15) {
+    fire(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 33) {
+    fire(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
+  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 16) {
+    fire(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+  } else if (pat.Uni == Uni_TOF && pat.Iabscor == 4 && k == 41) {
+    fire(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 47) {
+    fire(value - w.PAR_SHIFT[47], 0.0f,
+         " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 4) {
+    fire(value - w.PAR_SHIFT[4], 0.0f,
+         " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+  }
+}
+
+void Global_Guards(int phase, int pattern, Profile_Shifts& w) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
+  if (std::abs(ph.Irf[pattern]) == Irf_Integrated) {
+    static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    for (int s : scale_slots) {
+      if (PAR(phase, s, pattern) >= 0.0f) continue;
+      PAR(phase, s, pattern) = 1.0e-10f;
+      halve(s);
+      Write_Message_Value(" WARNING, Negative Scale factor number:", s == 12 ? 6 : s, 0.0f, 1);
+      Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+      w.Pair_Warnings.emplace_back(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+    }
+    return;
+  }
+  if (PAR(phase, par::Scale, pattern) < 0.0f) {
+    PAR(phase, par::Scale, pattern) = 1.0e-10f;
+    halve(par::Scale);
+    Write_Message_Value(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
+    Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+    w.Pair_Warnings.emplace_back(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+  }
+  if (pat.Uni == Uni_TOF) {
+    if (PAR(phase, par::Shape1, pattern) < 0.0f) {
+      PAR(phase, par::Shape1, pattern) = 0.0001f;
+      halve(par::Shape1);
+      Write_Message_Value(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
+      Write_Screen_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
+      w.Pair_Warnings.emplace_back(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+    }
+    if (pat.Iabscor == 4 && PAR(phase, par::TOF_Abs1, pattern) < 0.0f) {
+      PAR(phase, par::TOF_Abs1, pattern) = 0.0001f;
+      halve(par::TOF_Abs1);
+      Write_Screen_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+      w.Pair_Warnings.emplace_back(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+    }
+  }
+  if (PAR(phase, par::Pref2, pattern) < 0.0f) {
+    PAR(phase, par::Pref2, pattern) = 0.0f;
+    halve(par::Pref2);
+    Warn(w.Pair_Warnings, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
+  }
+  if (PAR(phase, par::Pref2, pattern) > 1.0f) {
+    PAR(phase, par::Pref2, pattern) = 1.0f;
+    halve(par::Pref2);
+    Warn(w.Pair_Warnings, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
+  }
+  if (pat.Nor == Nor_March_Dollase && PAR(phase, par::Pref1, pattern) < 0.0f) {
+    PAR(phase, par::Pref1, pattern) = 1.0f;
+    halve(par::Pref1);
+    Warn(w.Pair_Warnings, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+  }
+}
+
+// The cell from the refined metric, its volume and the rebuilt cell record.
+void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  Metric_Matrix6 cov{};
+  Cell_Values6 cell{};
+  for (int n = 1; n <= 6; ++n) cell[n] = ph.Cell_Pattern(n, pattern);
+  Get_Cell_From_Metric(pattern, cov, cell, phase);
+  for (int n = 1; n <= 6; ++n) {
+    w.NEW_CELL[n] = cell[n];
+    for (int m = 1; m <= 6; ++m) w.CELL_COV[n][m] = cov[n][m];
+  }
+  for (int n = 4; n <= 6; ++n) {
+    float& a = w.NEW_CELL[n];
+    if (std::fabs(a - 90.0f) < 2.0e-5f) a = 90.0f;
+    if (std::fabs(a - 120.0f) < 2.0e-5f) a = 120.0f;
+  }
+  for (int n = 1; n <= 6; ++n) {
+    w.PAR_SHIFT[5 + n] = w.NEW_CELL[n] - ph.Cell_Pattern(n, pattern);
+    ph.Cell_Pattern(n, pattern) = w.NEW_CELL[n];
+  }
+  const int laue = ph.Magnetic.Laue;
+  const bool hexagonal = laue >= 8 && laue <= 12;
+  auto store = [&](int slot, int n) {
+    const int i = Parameter_Number(PAR_Aux(phase, slot, pattern));
+    if (i <= 0) return;
+    Refined_Params.VALX[i] = w.NEW_CELL[n];
+    Refined_Params.SVALX[i] = w.CELL_COV[n][n];
+  };
+  if (hexagonal) {
+    store(6, 1);
+    store(8, 3);
+  } else {
+    for (int n = 1; n <= 6; ++n) store(5 + n, n);
+  }
+  const float a = w.NEW_CELL[1], b = w.NEW_CELL[2], c = w.NEW_CELL[3];
+  const float ca = quellix::math::Cos_Deg(w.NEW_CELL[4]), cb = quellix::math::Cos_Deg(w.NEW_CELL[5]),
+              cg = quellix::math::Cos_Deg(w.NEW_CELL[6]);
+  const float root = std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
+  const float v = a * b * c * root;
+  auto& vol = PH_VOL[phase][pattern];
+  auto rel = [&](int n, float x) {
+    const float s = w.CELL_COV[n][n];
+    return x != 0.0f ? s * s / (x * x) : 0.0f;
+  };
+  // The volume of the phase in the pattern follows the refined cell: the next cycle and the final
+  // output (weight fractions, summary, sequential results) read it.
+  vol[1] = v;
+  vol[2] = (rel(1, a) + rel(2, b) + rel(3, c)) * v * v;
+  vol[3] = w.PAR_SIG[1] * w.PAR_SIG[1];
+  quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell,
+                                             "A");
+  for (int n = 0; n < 3; ++n) {
+    ph.Phase_Cell.Lengths_Sigma[n] = w.CELL_COV[n + 1][n + 1];
+    ph.Phase_Cell.Angles_Sigma[n] = hexagonal ? 0.0f : w.CELL_COV[n + 4][n + 4];
+  }
+}
+
+// The guards of the multi-axial preferred orientation: diverging r or fractions back to their
+// values before the cycle with halved multipliers, the last fraction what the others leave.
+void Multi_Axial_Guards(int phase, int pattern, Profile_Shifts& w) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  if (pat.Nor != Nor_Multi_Axial && pat.Nor != Nor_Multi_Axial_Wright) return;
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
+  if (n == 0) return;
+  for (int a = 1; a <= n; ++a) {
+    const int r = 83 + 2 * a, f = 84 + 2 * a;
+    auto& t = w.PO_Table[a];
+    t = {PAR(phase, r, pattern), w.PAR_SIG[r], PAR(phase, f, pattern), w.PAR_SIG[f]};
+    if (t[0] < 0.0f || t[0] > 3.0f) {
+      Warn(w.Axis_Warnings,
+           " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
+      PAR(phase, r, pattern) -= w.PAR_SHIFT[r];
+      PAR_Code(phase, r, pattern) *= 0.5f;
+    }
+    if (t[2] < 0.0f || t[2] > 1.0f) {
+      Warn(w.Axis_Warnings,
+           " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
+      PAR(phase, f, pattern) -= w.PAR_SHIFT[f];
+      PAR_Code(phase, f, pattern) *= 0.5f;
+    }
+  }
+  float sum = 0.0f;
+  for (int a = 1; a < n; ++a) sum += w.PO_Table[a][2];
+  w.PO_Table[n][2] = 1.0f - sum;
+  PAR(phase, par::PO_Frac_1 + 2 * (n - 1), pattern) = 1.0f - sum;
+  if (1.0f - sum < 0.0f) {
+    Warn(w.Axis_Warnings, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
+    for (int a = 1; a <= n; ++a) PAR(phase, par::PO_Frac_1 + 2 * (a - 1), pattern) = 1.0f / static_cast<float>(n);
+  }
+}
+
+}  // namespace
+
+void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  int& NPOUT = Cycle_Work.NPOUT;
+  w.Slot_Warnings.clear();
+  w.Pair_Warnings.clear();
+  w.Axis_Warnings.clear();
+  const auto& rp = Refined_Params;
+  // Step 1: every slot.
+  for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) {
+    const int i = Parameter_Number(PAR_Aux(phase, k, pattern));
+    if (!Valid_Parameter(i)) {
+      w.PAR_SIG[k] = 0.0f;
+      w.PAR_SHIFT[k] = 0.0f;
+      continue;
+    }
+    const float m = PAR_Code(phase, k, pattern);
+    w.PAR_SIG[k] = Refined_Sigma(i, m);
+    w.PAR_SHIFT[k] = PCR.R_pr * m * rp.VX[i];
+    float& value = PAR(phase, k, pattern);
+    if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
+      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, NPOUT);
+    } else {
+      value += w.PAR_SHIFT[k];
+      Slot_Guards(phase, k, pattern, value, w);
+    }
+    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m);
+  }
+  // Step 2: further parameters of pattern 1, held within their amplitude limits.
+  if (pattern == 1) {
+    for (int e = 1; e <= ph.Furth && 97 + e <= PCR_Max_Profile_Parameters; ++e) {
+      float& v = PAR(phase, par::phSySin + e, 1);  // the further parameters follow the phase shifts
+      const bool nuclear = e <= ph.N_Amplitudes;
+      if (nuclear && ph.Max_Amplitude_Given) v = std::clamp(v, -ph.Max_Amplitude, ph.Max_Amplitude);
+      if (!nuclear && ph.Max_Mag_Amplitude_Given) v = std::clamp(v, -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude);
+    }
+  }
+  // Step 4: the guards of the pair.
+  Global_Guards(phase, pattern, w);
+  // Step 5: propagation vectors, shifted once per cycle whatever the number of patterns.
+  const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
+  if (nvk > 0) {
+    const bool first_call = Kvec_Shift_Cycle[phase] != Kvec_Cycle_Stamp;
+    for (int j = 1; j <= nvk; ++j) {
+      for (int c = 0; c < 3; ++c) {
+        const int i = Parameter_Number(ph.Magnetic.Kvec_Par[j][c]);
+        float& shift = w.Kvec_Shift[j][c];
+        float& sigma = w.Kvec_Sigma[j][c];
+        if (!Valid_Parameter(i)) {
+          shift = sigma = 0.0f;
+          continue;
+        }
+        const float m = ph.Magnetic.Kvec_Code[j][c];
+        sigma = std::sqrt(std::fabs(rp.RJAC(i, i)));
+        shift = PCR.R_pr * m * rp.VX[i];
+        if (!first_call) continue;
+        float& value = ph.Magnetic.Kvec[j][c];
+        if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
+          Apply_Shift_With_Limits(value, shift, m, i, NPOUT);
+        } else {
+          value += shift;
+        }
+        Record_Refined_Value(i, value, sigma, shift, m);
+      }
+    }
+    Kvec_Shift_Cycle[phase] = Kvec_Cycle_Stamp;
+  }
+  // Step 6: the cell.
+  Rebuild_Cell(phase, pattern, w);
+  // The values the listing shows, then the guards of the multi-axial preferred orientation.
+  for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) w.Value[k] = PAR(phase, k, pattern);
+  Multi_Axial_Guards(phase, pattern, w);
+}
+
+void Next_Profile_Cycle() { ++Kvec_Cycle_Stamp; }
+
+}  // namespace tarnvale
