@@ -57,8 +57,10 @@ enum Slot : int {
   Shift1 = 38,
   Shift2 = 39,
   Shift3 = 40,
-  // Slots 41, 42: axial divergence (constant wavelength) / absorption (time of flight); for the
-  // tripled pseudo-Voigt the split shift and the tan(theta) term of the minus weight.
+  // Slots 41, 42: axial divergence (constant wavelength), the left and right terms of a split peak
+  // or the further shape parameters of the other profiles (Shp1, Shp2; for the tripled
+  // pseudo-Voigt the split shift and the tan(theta) term of the minus weight) / absorption (time
+  // of flight).
   SL_asym = 41,
   DL_asym = 42,
   Shp1 = 41,
@@ -102,11 +104,17 @@ enum Slot : int {
   Chir_frac = 39,
 };
 
+inline constexpr int Cell_Count = 6;  // Cell_A .. Cell_F
+
 inline constexpr int Strain_Count = 15;
 inline constexpr int Size_Count = 9;
 inline constexpr int Shift_Model_Count = 21;  // six quadratic (D2_Shf), then fifteen quartic (D4_Shf)
 inline constexpr int Pref_Orientation_Count = 5;
 inline constexpr int Extinction_Count = 7;
+
+// The March-Dollase ratio and the fraction of preferred-orientation direction k (1..5).
+constexpr int PO_MDol(int k) { return PO_MDol_1 + 2 * (k - 1); }
+constexpr int PO_Frac(int k) { return PO_Frac_1 + 2 * (k - 1); }
 
 // Scale factor c (1..24) of a phase that gives integrated intensities: Scale1..Scale5 at 1..5,
 // Scale6 at 12, Scale7..Scale21 at 20..34, Scale22..Scale24 at 36..38; entry 0 is Scale1. With a

@@ -17,6 +17,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -159,8 +160,8 @@ void List_Laue_Sets(int pattern) {
     List_Line("(3f20.5)", pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
     List_Line("(a)", " -> Chebychev coefficients and refinement codes:  ");
     for (int row = 0; row < 10; ++row) {
-      List_Line("(6f12.5)", Global_Slots(pat, 41 + 6 * row, 6, false));
-      List_Line("(6f12.2)", Global_Slots(pat, 41 + 6 * row, 6, true));
+      List_Line("(6f12.5)", Global_Slots(pat, glb::Laue_flux_0 + 1 + 6 * row, 6, false));
+      List_Line("(6f12.2)", Global_Slots(pat, glb::Laue_flux_0 + 1 + 6 * row, 6, true));
     }
   } else if (model == 2) {
     Read_Fixed_Histogram(pattern);
@@ -186,23 +187,25 @@ void List_Laue_Sets(int pattern) {
     List_Line("(a)", "!");
     List_Line("(a)", " => Coefficients for modelling the absorption correction");
     List_Line("(a)", " -> A, B, C, D coefficients (exponential) and codes");
-    List_Line("(4f12.5)", Global_Slots(pat, 13, 4, false));
-    List_Line("(4f12.2)", Global_Slots(pat, 13, 4, true));
+    List_Line("(4f12.5)", Global_Slots(pat, glb::Laue_Abs_1, 4, false));
+    List_Line("(4f12.2)", Global_Slots(pat, glb::Laue_Abs_1, 4, true));
     List_Line("(a)", " -> Absorption Chebychev coefficients for horizontal variable ");
-    for (int first : {17, 23}) {
+    for (int row = 0; row < 2; ++row) {
+      const int first = glb::Laue_Abs_Horizontal_1 + 6 * row;
       List_Line("(6f12.5)", Global_Slots(pat, first, 6, false));
       List_Line("(6f12.2)", Global_Slots(pat, first, 6, true));
     }
     List_Line("(a)", " -> Absorption Chebychev coefficients for vertical variable ");
-    for (int first : {29, 35}) {
+    for (int row = 0; row < 2; ++row) {
+      const int first = glb::Laue_Abs_Vertical_1 + 6 * row;
       List_Line("(6f12.5)", Global_Slots(pat, first, 6, false));
       List_Line("(6f12.2)", Global_Slots(pat, first, 6, true));
     }
     List_Line("(a)", "");
   } else if (pat.Abs_Model == 2) {
     List_Line("(/,a)", " =>  Absorption Coefficients for pseudo-spherical correction ");
-    List_Line("(6f12.5)", Global_Slots(pat, 13, 6, false));
-    List_Line("(6f12.2)", Global_Slots(pat, 13, 6, true));
+    List_Line("(6f12.5)", Global_Slots(pat, glb::Laue_Abs_1, 6, false));
+    List_Line("(6f12.2)", Global_Slots(pat, glb::Laue_Abs_1, 6, true));
   }
   if (pat.Det_Eff == 0) {
     List_Line("(/,a)", " => No Efficiency correction (just use 1/cos(Nu))");
@@ -210,7 +213,8 @@ void List_Laue_Sets(int pattern) {
     List_Line("(/,a)", " => Detector Efficiency correction coefficients and codes");
     if (pat.Job == Job_Xray || pat.Job == Job_Xray_Calc)
       List_Line("(a)", " -> The First coefficient is the synchrotron polarisation: rho ");
-    for (int first : {1, 7}) {
+    for (int row = 0; row < 2; ++row) {
+      const int first = glb::Laue_DEff_1 + 6 * row;
       List_Line("(6f12.5)", Global_Slots(pat, first, 6, false));
       List_Line("(6f12.2)", Global_Slots(pat, first, 6, true));
     }

@@ -15,6 +15,7 @@
 #include "base/run_arrays.h"
 #include "system/one_based.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -77,7 +78,7 @@ float Intensity_Correction(const PCR_Pattern_Type& pat, float x) {
 void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float x, float& lp, int iw) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Uni == Uni_TOF) {
-    const float bank = pat.GLB[9];  // 2 sin(theta) of the bank
+    const float bank = pat.GLB[glb::TOF_2Theta];  // 2 sin(theta) of the bank
     lp = 0.5f * bank * d * d * d * d * Intensity_Correction(pat, x);
     return;
   }

@@ -11,6 +11,7 @@
 #include "base/setup_output.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -56,46 +57,46 @@ void List_Size_Harmonics(int k, int p, int model) {
     case 15:
       List_Line("(a)", "    broadening for a monoclinic lattice (b-unique)");
       List_Line("(a)", Header({"Y00", "Y20", "Y22+", "Y22-", "Y40", "Y42+"}));
-      Coefficients(k, p, 51, 6);
+      Coefficients(k, p, par::Size1, 6);
       List_Line("(a)", Header({"Y42-", "Y44+", "Y44-"}));
-      Coefficients(k, p, 57, 3);
+      Coefficients(k, p, par::Size1 + 6, 3);
       break;
     case 16:
       List_Line("(a)", "    broadening for a trigonal lattice (hexagonal setting)");
       List_Line("(a)", "    Y00        Y20         Y40        Y43-        Y60       Y63       Y66+");
-      Coefficients(k, p, 51, 7);
+      Coefficients(k, p, par::Size1, 7);
       break;
     case 17:
       List_Line("(a)", "    broadening for a cubic lattice");
       List_Line("(a)", "    K00        K41         K61        K62         K81 ");
-      Coefficients(k, p, 51, 5);
+      Coefficients(k, p, par::Size1, 5);
       break;
     case 18:
       List_Line("(a)", "    broadening for an orthorhombic lattice ");
       List_Line("(a)", "    Y00        Y20         Y22+       Y40         Y42+      Y44+");
-      Coefficients(k, p, 51, 6);
+      Coefficients(k, p, par::Size1, 6);
       break;
     case 19:
       List_Line("(a)", "    broadening for a hexagonal lattice ");
       List_Line("(a)", "    Y00        Y20         Y40        Y60         Y66+      Y66-");
-      Coefficients(k, p, 51, 6);
+      Coefficients(k, p, par::Size1, 6);
       break;
     case 20:
       List_Line("(a)", "    broadening for a trigonal lattice (hexagonal setting)");
       List_Line("(a)", "    Y00        Y20         Y40        Y43+        Y43- ");
-      Coefficients(k, p, 51, 5);
+      Coefficients(k, p, par::Size1, 5);
       break;
     case 21:
       List_Line("(a)", "    broadening for a tetragonal lattice ");
       List_Line("(a)", "    Y00        Y20         Y40        Y44+        Y44-      Y60");
-      Coefficients(k, p, 51, 6);
+      Coefficients(k, p, par::Size1, 6);
       List_Line("(a)", "    Y64+       Y64-");
-      Coefficients(k, p, 57, 2);
+      Coefficients(k, p, par::Size1 + 6, 2);
       break;
     default:
       List_Line("(a)", "    broadening for a triclinic lattice ");
       List_Line("(a)", "    Y00        Y20         Y21+       Y21-        Y22+      Y22-");
-      Coefficients(k, p, 51, 6);
+      Coefficients(k, p, par::Size1, 6);
       break;
   }
 }
@@ -274,8 +275,9 @@ void List_Size_Strain_Models(int k, int p) {
       for (int i = 1; i <= -size; ++i) {
         const auto n = [&](int j) { return ph.SelSize_Coeff(j, i); };
         List_Line("(3x,5(f6.2,a),a,f12.5,a,f10.3,a,3i3)", n(1), " H + ", n(2), " K + ", n(3), " L = ", n(4), " n +/- ",
-                  n(5), " ; ", "   Size-param:", PAR(k, 50 + i, p), "  Code: ", PAR_Code(k, 50 + i, p),
-                  "  Additional condition:", ph.Hkl_Cond(1, i), ph.Hkl_Cond(2, i), ph.Hkl_Cond(3, i));
+                  n(5), " ; ", "   Size-param:", PAR(k, par::Size1 - 1 + i, p),
+                  "  Code: ", PAR_Code(k, par::Size1 - 1 + i, p), "  Additional condition:", ph.Hkl_Cond(1, i),
+                  ph.Hkl_Cond(2, i), ph.Hkl_Cond(3, i));
       }
     } else if (std::abs(size) >= 15 && std::abs(size) <= 22) {
       List_Size_Harmonics(k, p, std::abs(size));

@@ -20,6 +20,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -28,8 +29,6 @@ namespace {
 namespace qs = quellix::system;
 
 constexpr int Profile_Unit = 12;  // the unit of the .bac files, also of the additional profiles
-constexpr int First_Coefficient = 14;
-constexpr int First_Profile_Coefficient = 391;
 
 std::span<float> Column(quellix::Table2<float>& a, int pattern, int n) {
   return {a.Column(pattern), static_cast<std::size_t>(std::max(n, 0))};
@@ -176,8 +175,8 @@ void Read_Additional_Background_Profiles(int pattern) {
   List_Line("(a)", "    Coefficients of the linear combination and codes : ");
   std::vector<float> coefficients(10), codes(10);
   for (int j = 0; j < 10; ++j) {
-    coefficients[j] = pat.GLB[First_Profile_Coefficient + j];
-    codes[j] = pat.GLB_Code[First_Profile_Coefficient + j];
+    coefficients[j] = pat.GLB[glb::Background_Profile_1 + j];
+    codes[j] = pat.GLB_Code[glb::Background_Profile_1 + j];
   }
   List_Line("(10f12.4)", coefficients);
   List_Line("(10f12.4,/)", codes);
@@ -195,16 +194,16 @@ void Calc_Pattern_Background(int pattern) {
   const float x_min = x.front(), x_max = x.back();
   const bool constant_step = pat.Constant_Step != 0;
   const Background_Points points{{&pat.Bkg_Pos[1], static_cast<std::size_t>(pat.Nba)},
-                                 Coefficients(pat, First_Coefficient, pat.Nba)};
+                                 Coefficients(pat, glb::Background(1), pat.Nba)};
   switch (Pattern_Background_Kind(pattern)) {
     case Background_Kind::Polynomial: {
-      const auto c = Coefficients(pat, First_Coefficient, 12);
+      const auto c = Coefficients(pat, glb::Background(1), 12);
       for (int i = 0; i < n; ++i) b[i] = Background_Polynomial(x[i], pat.Bkpos, c);
       break;
     }
     case Background_Kind::Debye_Polynomial: {
-      const auto c = Coefficients(pat, First_Coefficient, 12);
-      const auto bc = Coefficients(pat, 26, 6), d = Coefficients(pat, 32, 6);
+      const auto c = Coefficients(pat, glb::Background(1), 12);
+      const auto bc = Coefficients(pat, glb::Background(13), 6), d = Coefficients(pat, glb::Background(19), 6);
       for (int i = 0; i < n; ++i) {
         const float xi = x[i];
         b[i] = Background_Polynomial(xi, pat.Bkpos, c) + Background_Debye_Sum(xi, pat.Lambda1, bc, d);
@@ -212,13 +211,13 @@ void Calc_Pattern_Background(int pattern) {
       break;
     }
     case Background_Kind::Cosine_Series: {
-      const auto c = Coefficients(pat, First_Coefficient, 18);
+      const auto c = Coefficients(pat, glb::Background(1), 18);
       const float scale = pat.Uni == Uni_TOF && x_max != 0.0f ? 180.0f / x_max : 1.0f;
       for (int i = 0; i < n; ++i) b[i] = Background_Cosine_Series(x[i], scale, c);
       break;
     }
     case Background_Kind::Chebyshev_Series: {
-      const auto c = Coefficients(pat, First_Coefficient, 24);
+      const auto c = Coefficients(pat, glb::Background(1), 24);
       for (int i = 0; i < n; ++i) b[i] = Background_Chebyshev_Series(x[i], x_min, x_max, c);
       break;
     }
@@ -230,7 +229,7 @@ void Calc_Pattern_Background(int pattern) {
     const int profiles = std::min(pat.Nprof_Back, Background_Profiles.n2);
     const int points = std::min(n, Background_Profiles.n1);
     for (int c = 1; c <= profiles; ++c) {
-      const float w = pat.GLB[First_Profile_Coefficient + c - 1];
+      const float w = pat.GLB[glb::Background_Profile_1 - 1 + c];
       for (int i = 1; i <= points; ++i) b[i - 1] += w * Background_Profiles(i, c, pattern);
     }
   }
@@ -245,28 +244,34 @@ void List_Background_Parameters(int pattern) {
   };
   if (pat.Nba == 0 || (pat.Nba == 3 && minus)) {
     List_Line("(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)", " => Background parameters and codes ==>",
-              " => Origin of polynomial at 2theta/TOF/E(KeV): ", pat.Bkpos, "  ", values(14, 6), codes(14, 6));
-    if (pat.Nba == 3) List_Line("(6e15.6,/,6f12.2)", values(20, 6), codes(20, 6));
+              " => Origin of polynomial at 2theta/TOF/E(KeV): ", pat.Bkpos, "  ", values(glb::Background(1), 6),
+              codes(glb::Background(1), 6));
+    if (pat.Nba == 3) List_Line("(6e15.6,/,6f12.2)", values(glb::Background(7), 6), codes(glb::Background(7), 6));
   } else if (pat.Nba == 1 && minus) {
-    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Polynomial parameters and codes ==>", values(14, 6),
-              codes(14, 6));
-    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Bc(i) parameters and codes ==>", values(26, 6), codes(26, 6));
-    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background D(i) parameters and codes ==>", values(32, 6), codes(32, 6));
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Polynomial parameters and codes ==>",
+              values(glb::Background(1), 6), codes(glb::Background(1), 6));
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Bc(i) parameters and codes ==>",
+              values(glb::Background(13), 6), codes(glb::Background(13), 6));
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background D(i) parameters and codes ==>", values(glb::Background(19), 6),
+              codes(glb::Background(19), 6));
   } else if (pat.Nba == 1) {
     List_Line("(/,a,/,a,/)", " => Background read from file and transformed according to:",
               "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
-    List_Line("(a,/,/,10x,4f12.6,/,10x,4f12.2)", " => Background coefficients a,b,c,d and codes ==>", values(14, 4),
-              codes(14, 4));
+    List_Line("(a,/,/,10x,4f12.6,/,10x,4f12.2)", " => Background coefficients a,b,c,d and codes ==>",
+              values(glb::Background(1), 4), codes(glb::Background(1), 4));
   } else if (pat.Nba == 2 && minus) {
     Both_Lines("(a,f8.2)", " => Window for Fourier filtering :", pat.Fourier_Window);
   } else if (pat.Nba == 4 && minus) {
     List_Line("(a,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2)",
-              " => Background parameters and codes for cosine Fourier series ==>", values(14, 6), codes(14, 6),
-              values(20, 6), codes(20, 6), values(26, 6), codes(26, 6));
+              " => Background parameters and codes for cosine Fourier series ==>", values(glb::Background(1), 6),
+              codes(glb::Background(1), 6), values(glb::Background(7), 6), codes(glb::Background(7), 6),
+              values(glb::Background(13), 6), codes(glb::Background(13), 6));
   } else if (pat.Nba == 5 && minus) {
     List_Line("(a,/,6f12.5,/,6f12.2,/,6f12.5,/,6f12.2,/,6f12.5,/,6f12.2,/,6f12.5,/,6f12.2)",
-              " => Background parameters and codes for Chebychev polynomials ==>", values(14, 6), codes(14, 6),
-              values(20, 6), codes(20, 6), values(26, 6), codes(26, 6), values(32, 6), codes(32, 6));
+              " => Background parameters and codes for Chebychev polynomials ==>", values(glb::Background(1), 6),
+              codes(glb::Background(1), 6), values(glb::Background(7), 6), codes(glb::Background(7), 6),
+              values(glb::Background(13), 6), codes(glb::Background(13), 6), values(glb::Background(19), 6),
+              codes(glb::Background(19), 6));
   }
 }
 
@@ -278,8 +283,8 @@ void List_Background_Points_And_Excluded_Regions(int pattern) {
     rows.reserve(3 * pat.Nba);
     for (int k = 1; k <= pat.Nba; ++k) {
       rows.push_back(pat.Bkg_Pos[k]);
-      rows.push_back(pat.GLB[13 + k]);
-      rows.push_back(pat.GLB_Code[13 + k]);
+      rows.push_back(pat.GLB[glb::Background(k)]);
+      rows.push_back(pat.GLB_Code[glb::Background(k)]);
     }
     List_Line("(a,/,a,/,20(3f12.2,/))", " => Background ==> ", "    Position   Intensity", rows);
     List_Line("(a)", "");
@@ -290,8 +295,8 @@ void List_Background_Points_And_Excluded_Regions(int pattern) {
       const float position = pat.Bkg_Pos[k];
       for (int r = 1; r <= pat.Nex; ++r) {
         if (pat.Excl_Low[r] <= position && position <= pat.Excl_High[r]) {
-          pat.GLB_Code[13 + k] = 0.0f;
-          List_Line("(2(a,f12.2))", " => Background height fixed to", pat.GLB[13 + k],
+          pat.GLB_Code[glb::Background(k)] = 0.0f;
+          List_Line("(2(a,f12.2))", " => Background height fixed to", pat.GLB[glb::Background(k)],
                     " at point (in excluded region): ", position);
           break;
         }

@@ -12,6 +12,7 @@
 #include "base/setup_state.h"
 #include "base/screen_messages.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -101,8 +102,9 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const int nor = pat.Nor;
-  const float g1 = PAR(phase, 12, pattern), g2 = PAR(phase, 13, pattern);
-  const bool g1_refined = Phase_Parameter(phase, 12, pattern) > 0, g2_refined = Phase_Parameter(phase, 13, pattern) > 0;
+  const float g1 = PAR(phase, par::Pref1, pattern), g2 = PAR(phase, par::Pref2, pattern);
+  const bool g1_refined = Phase_Parameter(phase, par::Pref1, pattern) > 0,
+             g2_refined = Phase_Parameter(phase, par::Pref2, pattern) > 0;
   bool active = std::fabs(g1) >= 1.0e-7f || g1_refined || std::fabs(g2) >= 1.0e-7f || g2_refined;
   if (kind != Pref_Orientation_Kind::Energy && nor > 1) active = true;
 
@@ -164,7 +166,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
   float fraction[Max_Preferred_Axes + 1]{}, pj[Max_Preferred_Axes + 1]{}, dj[Max_Preferred_Axes + 1]{};
   float rest = 1.0f;
   for (int j = 1; j < naxes; ++j) {
-    fraction[j] = PAR(phase, 84 + 2 * j, pattern);
+    fraction[j] = PAR(phase, par::PO_Frac(j), pattern);
     rest -= fraction[j];
   }
   fraction[naxes] = rest;
@@ -172,7 +174,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
   const float sin2 = sin_theta * sin_theta;
   const int count = n_eq > 0 ? n_eq : 1;
   for (int a = 1; a <= naxes; ++a) {
-    const float r = PAR(phase, 83 + 2 * a, pattern);
+    const float r = PAR(phase, par::PO_MDol(a), pattern);
     const auto& axis = ph.Pref_hkl(a, pattern);
     if (r <= 0.0f) {  // no distribution along this axis
       pj[a] = 1.0f;
@@ -225,14 +227,14 @@ void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orienta
   if (po.P == 0.0f) return;
   const float scale = intensity / po.P;
   if (nor <= 1) {
-    Add_Phase_Derivative(phase, 12, pattern, scale * po.dG1);
-    Add_Phase_Derivative(phase, 13, pattern, scale * po.dG2);
+    Add_Phase_Derivative(phase, par::Pref1, pattern, scale * po.dG1);
+    Add_Phase_Derivative(phase, par::Pref2, pattern, scale * po.dG2);
     return;
   }
   const int naxes = std::max(1, std::min(PCR_Phases[phase].naxes[pattern], Max_Preferred_Axes));
   for (int a = 1; a <= naxes; ++a) {
-    Add_Phase_Derivative(phase, 83 + 2 * a, pattern, scale * po.dR[a]);
-    Add_Phase_Derivative(phase, 84 + 2 * a, pattern, scale * po.dF[a]);
+    Add_Phase_Derivative(phase, par::PO_MDol(a), pattern, scale * po.dR[a]);
+    Add_Phase_Derivative(phase, par::PO_Frac(a), pattern, scale * po.dF[a]);
   }
 }
 
@@ -256,7 +258,7 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
 
   // Surface roughness of a flat sample in reflection.
   float sr = 1.0f, x = 0.0f, t = 0.0f;
-  const float p0 = pat.GLB[10], cp = pat.GLB[11], tau = pat.GLB[12];
+  const float p0 = pat.GLB[glb::P0_mabs], cp = pat.GLB[glb::Cp_mabs], tau = pat.GLB[glb::Tau_mabs];
   const bool roughness = (pat.MORE == 1 || pat.MORE == 3) &&
                          (pat.Ilo == Ilo_Bragg_Brentano || pat.Ilo == Ilo_Synchrotron_Debye_Scherrer ||
                           pat.Ilo == Ilo_Corrected || pat.Ilo == Ilo_Debye_Scherrer_Xray) &&
@@ -266,7 +268,7 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
     t = tau * x;
     sr = 1.0f - p0 - cp * t * (1.0f - t);
   }
-  const float bov = PAR(phase, 2, pattern);
+  const float bov = PAR(phase, par::Bover, pattern);
   const float temperature = std::exp(-2.0f * bov * s2);
   const float w = iw == 2 ? pat.Ratio[2] : 1.0f;
   const float f = temperature * po.P * sr * w;
@@ -277,15 +279,15 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
   Scale_Derivatives(f);
   // Only the second wavelength's intensity depends on the intensity ratio.
   if (iw == 2 && w != 0.0f) {
-    Add_Global_Derivative(pattern, 13, intensity / w);
+    Add_Global_Derivative(pattern, glb::Lambda_rat, intensity / w);
   }
-  Add_Phase_Derivative(phase, 2, pattern, -2.0f * s2 * intensity);
+  Add_Phase_Derivative(phase, par::Bover, pattern, -2.0f * s2 * intensity);
   Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
   if (roughness && sr != 0.0f) {
     const float ip = intensity / sr;
-    Add_Global_Derivative(pattern, 10, -ip);
-    Add_Global_Derivative(pattern, 11, -t * (1.0f - t) * ip);
-    Add_Global_Derivative(pattern, 12, -x * cp * (1.0f - 2.0f * t) * ip);
+    Add_Global_Derivative(pattern, glb::P0_mabs, -ip);
+    Add_Global_Derivative(pattern, glb::Cp_mabs, -t * (1.0f - t) * ip);
+    Add_Global_Derivative(pattern, glb::Tau_mabs, -x * cp * (1.0f - 2.0f * t) * ip);
   }
 }
 
@@ -362,25 +364,26 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const Pref_Orientation_Result po =
       Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Time_Of_Flight, h, gr, inv_d2, 0.0f, want);
-  const float bank = pat.GLB[9];
+  const float bank = pat.GLB[glb::TOF_2Theta];
   const float d = inv_d2 > 0.0f ? 1.0f / std::sqrt(inv_d2) : 0.0f;
   const float lambda = bank * d;
-  const Log_Factor absorption = TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, 41, pattern),
-                                                      PAR(phase, 42, pattern), lambda);
+  const Log_Factor absorption =
+      TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, par::TOF_Abs1, pattern),
+                            PAR(phase, par::TOF_Abs2, pattern), lambda);
   const float volume = PH_VOL[phase][pattern][1];
   const Log_Factor extinction =
-      TOF_Extinction(PAR(phase, 17, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);
-  const float temperature = std::exp(-2.0f * PAR(phase, 2, pattern) * s2);
+      TOF_Extinction(PAR(phase, par::ExtTOF, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);
+  const float temperature = std::exp(-2.0f * PAR(phase, par::Bover, pattern) * s2);
   const float f = absorption.value * po.P * temperature * extinction.value;
   Correction(n, pattern) = f;
   intensity *= f;
   if (!want) return;
   Scale_Derivatives(f);
-  Add_Phase_Derivative(phase, 2, pattern, -2.0f * s2 * intensity);
+  Add_Phase_Derivative(phase, par::Bover, pattern, -2.0f * s2 * intensity);
   Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
-  Add_Phase_Derivative(phase, 41, pattern, absorption.g1 * intensity);
-  Add_Phase_Derivative(phase, 42, pattern, absorption.g2 * intensity);
-  Add_Phase_Derivative(phase, 17, pattern, extinction.g1 * intensity);
+  Add_Phase_Derivative(phase, par::TOF_Abs1, pattern, absorption.g1 * intensity);
+  Add_Phase_Derivative(phase, par::TOF_Abs2, pattern, absorption.g2 * intensity);
+  Add_Phase_Derivative(phase, par::ExtTOF, pattern, extinction.g1 * intensity);
 }
 
 void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h, const Mat3f& gr,
@@ -388,12 +391,12 @@ void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float
   const bool want = Derivatives_Wanted(derivatives);
   const Pref_Orientation_Result po =
       Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Energy, h, gr, inv_d2, 0.0f, want);
-  const float f = std::exp(-2.0f * PAR(phase, 2, pattern) * s2) * po.P;
+  const float f = std::exp(-2.0f * PAR(phase, par::Bover, pattern) * s2) * po.P;
   Correction(n, pattern) = f;
   intensity *= f;
   if (!want) return;
   Scale_Derivatives(f);
-  Add_Phase_Derivative(phase, 2, pattern, -2.0f * s2 * intensity);
+  Add_Phase_Derivative(phase, par::Bover, pattern, -2.0f * s2 * intensity);
   Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
 }
 

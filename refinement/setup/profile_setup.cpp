@@ -20,6 +20,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -202,40 +203,42 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
     } else {
       auto v = [&](int slot) { return PAR(phase, slot, pattern); };
       List_Line("(a)", "");
-      List_Line("(a,e14.6)", " => Overall scale factor: ", v(1));
-      List_Line("(a,f8.4)", " => ETA (p-Voigt) OR M (Pearson VII): ", v(17));
-      List_Line("(a,f12.5)", " => Overall temperature factor: ", v(2));
-      List_Line("(a,3f12.5)", " => Halfwidth U,V,W: ", v(3), v(4), v(5));
-      List_Line("(a,2f12.4)", " => X and Y parameters: ", v(15), v(16));
+      List_Line("(a,e14.6)", " => Overall scale factor: ", v(par::Scale));
+      List_Line("(a,f8.4)", " => ETA (p-Voigt) OR M (Pearson VII): ", v(par::EtaPV));
+      List_Line("(a,f12.5)", " => Overall temperature factor: ", v(par::Bover));
+      List_Line("(a,3f12.5)", " => Halfwidth U,V,W: ", v(par::U), v(par::V), v(par::W));
+      List_Line("(a,2f12.4)", " => X and Y parameters: ", v(par::X), v(par::Y));
       List_Line("(a,6f9.4)", " => Direct cell parameters: ", ph.Cell_Pattern(1, pattern), ph.Cell_Pattern(2, pattern),
                 ph.Cell_Pattern(3, pattern), ph.Cell_Pattern(4, pattern), ph.Cell_Pattern(5, pattern),
                 ph.Cell_Pattern(6, pattern));
-      List_Line("(a,2f8.4)", " => Preferred orientation parameters: ", v(12), v(13));
-      List_Line("(a,4f12.5)", " => Asymmetry parameters     : ", v(14), v(35), v(36), v(37));
-      List_Line("(a,3f12.5)", " => Strain parameters        : ", v(18), v(19), v(20));
-      List_Line("(a,2f12.5)", " => Size   parameters        : ", v(34), v(51));
+      List_Line("(a,2f8.4)", " => Preferred orientation parameters: ", v(par::Pref1), v(par::Pref2));
+      List_Line("(a,4f12.5)", " => Asymmetry parameters     : ", v(par::Asym1), v(par::Asym2), v(par::Asym3),
+                v(par::Asym4));
+      List_Line("(a,3f12.5)", " => Strain parameters        : ", v(par::Str1), v(par::Str1 + 1), v(par::Str1 + 2));
+      List_Line("(a,2f12.5)", " => Size   parameters        : ", v(par::G_Size), v(par::L_Size));
     }
     if (pat.Ratio_Negative != 0)
-      List_Line("(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", PAR(phase, 43, pattern), PAR(phase, 44, pattern),
-                PAR(phase, 45, pattern));
+      List_Line("(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", PAR(phase, par::U_Lam2, pattern),
+                PAR(phase, par::V_Lam2, pattern), PAR(phase, par::W_Lam2, pattern));
     if (npr == Npr_Split_PV) {
-      List_Line("(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", PAR(phase, 46, pattern),
-                PAR(phase, 47, pattern), PAR(phase, 48, pattern));
-      List_Line("(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", PAR(phase, 49, pattern),
-                PAR(phase, 50, pattern));
-      List_Line("(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", PAR(phase, 41, pattern),
-                PAR(phase, 42, pattern));
+      List_Line("(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", PAR(phase, par::U_Rght, pattern),
+                PAR(phase, par::V_Rght, pattern), PAR(phase, par::W_Rght, pattern));
+      List_Line("(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", PAR(phase, par::EtaRght0, pattern),
+                PAR(phase, par::X_Rght, pattern));
+      List_Line("(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", PAR(phase, par::Shp1, pattern),
+                PAR(phase, par::Shp2, pattern));
     } else if (npr == Npr_Triple_PV) {
-      List_Line("(a,2f10.5)", " => Further shape parameters :", PAR(phase, 41, pattern), PAR(phase, 42, pattern));
+      List_Line("(a,2f10.5)", " => Further shape parameters :", PAR(phase, par::Shp1, pattern),
+                PAR(phase, par::Shp2, pattern));
     } else if (npr == Npr_PV_Axial || (npr == Npr_TCH && pat.Uni == Uni_Angle)) {
-      List_Line("(a,2f10.5)", " => Further shape parameters (S_L and D_L):", PAR(phase, 41, pattern),
-                PAR(phase, 42, pattern));
+      List_Line("(a,2f10.5)", " => Further shape parameters (S_L and D_L):", PAR(phase, par::SL_asym, pattern),
+                PAR(phase, par::DL_asym, pattern));
       List_Line("(a,/,a)", "    S_L is source width/detector distance", "    D_L is detector width/detector distance");
     }
   }
   if (npr == Npr_TCH) {
-    float& x = PAR(phase, 15, pattern);
-    float& y = PAR(phase, 16, pattern);
+    float& x = PAR(phase, par::X, pattern);
+    float& y = PAR(phase, par::Y, pattern);
     // A negative X or Y that leaves the Lorentzian width positive over the whole pattern (the
     // refinement may find one, and the control file it writes holds it) is kept: the file read
     // again starts where the run ended. Y/cos(theta) + X tan(theta) has the sign of

@@ -41,6 +41,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 namespace {
@@ -103,21 +104,21 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
   }
   auto par = [&](int slot) { return PAR(phase, slot, pattern); };
   if (c.uni == Uni_TOF) {
-    c.sig2 = irf.Sig2_i + par(3) + par(34);
-    c.sig1 = irf.Sig1_i + par(4);
-    c.sig0 = irf.Sig0_i + par(5);
-    c.gam2 = irf.Gamma2_i + par(46);
-    c.gam1 = irf.Gamma1_i + par(47) + par(49);
-    c.gam0 = irf.Gamma0_i + par(48);
+    c.sig2 = irf.Sig2_i + par(par::Sig_2) + par(par::Z1);
+    c.sig1 = irf.Sig1_i + par(par::Sig_1);
+    c.sig0 = irf.Sig0_i + par(par::Sig_0);
+    c.gam2 = irf.Gamma2_i + par(par::Gam_2);
+    c.gam1 = irf.Gamma1_i + par(par::Gam_1) + par(par::LStr);
+    c.gam0 = irf.Gamma0_i + par(par::Gam_0);
     if (c.npr >= 8) {
-      c.a0 = irf.Alpha0_i + par(14);
-      c.a1 = irf.Alpha1_i + par(36);
-      c.b0 = irf.Beta0_i + par(35);
-      c.b1 = irf.Beta1_i + par(37);
-      c.a0t = irf.Alpha0t_i + par(60);
-      c.a1t = irf.Alpha1t_i + par(62);
-      c.b0t = irf.Beta0t_i + par(61);
-      c.b1t = irf.Beta1t_i + par(63);
+      c.a0 = irf.Alpha0_i + par(par::Alpha0);
+      c.a1 = irf.Alpha1_i + par(par::Alpha1);
+      c.b0 = irf.Beta0_i + par(par::Beta0);
+      c.b1 = irf.Beta1_i + par(par::Beta1);
+      c.a0t = irf.Alpha0t_i + par(par::Alph0t);
+      c.a1t = irf.Alpha1t_i + par(par::Alph1t);
+      c.b0t = irf.Beta0t_i + par(par::Beta0t);
+      c.b1t = irf.Beta1t_i + par(par::Beta1t);
     }
   }
   c.dtt1 = pat.Dtt1_Total;
@@ -297,11 +298,11 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   }
 
   auto par = [&](int slot) { return PAR(c.phase, slot, p); };
-  const float ig = par(34);
+  const float ig = par(par::G_Size);
   const float uu = st.U[iw], vv = st.V[iw], ww = st.W[iw];
   float hwidth = 0.0f, eta = 0.0f;
   if (c.uni == Uni_TOF) {
-    const float xi = par(49);
+    const float xi = par(par::LStr);
     const float sig = d * d * (d * d * c.sig2 + c.sig1 + strain * (1.0f - xi) * (1.0f - xi)) +
                       (c.dtt1 * d * xl) * (c.dtt1 * d * xl) / 5.5451775f + c.sig0 + ra.GGI(n, p);
     const float gam = d * d * (c.gam2 + size) + c.gam0 + d * (xi * Safe_Sqrt(strain) + c.gam1) + ra.CCI(n, p);
@@ -322,7 +323,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       if (ra.REFS(n, 5, p) == 0.0f) Stop_Without_TOF_Exponential(c.phase, p, true, c.a0, c.a1);
       if (ra.REFS(n, 6, p) == 0.0f) Stop_Without_TOF_Exponential(c.phase, p, false, c.b0, c.b1);
     } else if (c.npr_pattern == Npr_TOF_Ikeda_Carpenter) {
-      ra.REFS(n, 5, p) = 1.0f / (d * c.a1 * pat.GLB[9] + c.a0) + ra.ALFI(n, p);
+      ra.REFS(n, 5, p) = 1.0f / (d * c.a1 * pat.GLB[glb::TOF_2Theta] + c.a0) + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = ra.BETI(n, p) + 1.0f / c.b0;
     }
   } else if (c.npr == Npr_TCH && (c.uni == Uni_Angle || c.uni == Uni_Energy)) {
@@ -346,9 +347,9 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     float h2 = (uu + strain) * tan_t * tan_t + ig / (cos_t * cos_t) + r * r + vv * tan_t + ww;
     if (c.npr == Npr_Split_PV) {
       const float t2 = tan_t * tan_t;
-      if (x <= 90.0f) h2 += par(17) / t2;  // Shp1 on the left
-      float right = par(46) * t2 + par(47) * tan_t + par(48);
-      if (x > 90.0f) right += par(41) / t2;
+      if (x <= 90.0f) h2 += par(par::Shape1) / t2;  // Shp1 on the left
+      float right = par(par::U_Rght) * t2 + par(par::V_Rght) * tan_t + par(par::W_Rght);
+      if (x > 90.0f) right += par(par::Shp1) / t2;
       ra.HALFL(n, p) = Safe_Sqrt(right);
     }
     ra.REFS(n, 1, p) = Safe_Sqrt(h2);
@@ -370,7 +371,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   // Starting squared structure factors of profile-matching phases. A zero scale, multiplicity
   // or factor cannot divide: the estimate then uses 1 for it.
   const int ajbt = std::abs(c.jbt);
-  const float scale = std::abs(par(1)) > 1.0e-30f ? par(1) : 1.0f;
+  const float scale = std::abs(par(par::Scale)) > 1.0e-30f ? par(par::Scale) : 1.0f;
   const float mult_f = mult > 0 ? static_cast<float>(mult) : 1.0f;
   const float lp_f = lp > 0.0f ? lp : 1.0f;
   auto set_corr = [&]() {

@@ -7,6 +7,7 @@
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -14,24 +15,24 @@ void Set_Pattern_Working_Quantities(int phase, int pattern) {
   Setup_Pattern_State& st = Setup_Patterns[pattern];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   for (int iw = 1; iw <= 2; ++iw) {
-    const int base = iw == 2 && pat.Ratio_Negative != 0 ? 43 : 3;  // U, V, W of lambda(2) in 43-45
+    // U, V, W, or those of lambda(2).
+    const int base = iw == 2 && pat.Ratio_Negative != 0 ? par::U_Lam2 : par::U;
     st.U[iw] = PAR(phase, base, pattern);
     st.V[iw] = PAR(phase, base + 1, pattern);
     st.W[iw] = PAR(phase, base + 2, pattern);
   }
   if (PCR_Phases[phase].Npr[pattern] == Npr_TCH) {
-    st.X = PAR(phase, 15, pattern);
-    st.Y = PAR(phase, 16, pattern);
+    st.X = PAR(phase, par::X, pattern);
+    st.Y = PAR(phase, par::Y, pattern);
   }
-  // Cell_A..Cell_F, the coefficients of 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk, stand
-  // in slots 6 to 11.
+  // Cell_A..Cell_F, the coefficients of 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
   st.Q = {};
-  st.Q[0][0] = PAR(phase, 6, pattern);
-  st.Q[1][1] = PAR(phase, 7, pattern);
-  st.Q[2][2] = PAR(phase, 8, pattern);
-  st.Q[1][2] = PAR(phase, 9, pattern);
-  st.Q[0][2] = PAR(phase, 10, pattern);
-  st.Q[0][1] = PAR(phase, 11, pattern);
+  st.Q[0][0] = PAR(phase, par::Cell_A, pattern);
+  st.Q[1][1] = PAR(phase, par::Cell_B, pattern);
+  st.Q[2][2] = PAR(phase, par::Cell_C, pattern);
+  st.Q[1][2] = PAR(phase, par::Cell_D, pattern);
+  st.Q[0][2] = PAR(phase, par::Cell_E, pattern);
+  st.Q[0][1] = PAR(phase, par::Cell_F, pattern);
 }
 
 void Set_Plot_Range(int pattern) {

@@ -18,17 +18,17 @@ namespace tarnvale {
 
 namespace {
 
-// Parameter number of phase position l (6..11) in pattern p: the decoded code.
+// Parameter number of cell slot l (Cell_A..Cell_F) in pattern p: the decoded code.
 int Cell_Parameter(const PCR_Phase_Type& ph, int l, int p) { return static_cast<int>(ph.PAR_Aux(l, p)); }
 
-// The coefficient of G* that position l (6..11) refines.
+// The coefficient of G* that cell slot l refines.
 float Metric_Coefficient(const quellix::metrics::Cell_Type& c, int l) {
   switch (l) {
-    case 6: return c.GR[0][0];
-    case 7: return c.GR[1][1];
-    case 8: return c.GR[2][2];
-    case 9: return 2.0f * c.GR[0][1];
-    case 10: return 2.0f * c.GR[0][2];
+    case par::Cell_A: return c.GR[0][0];
+    case par::Cell_B: return c.GR[1][1];
+    case par::Cell_C: return c.GR[2][2];
+    case par::Cell_D: return 2.0f * c.GR[0][1];
+    case par::Cell_E: return 2.0f * c.GR[0][2];
     default: return 2.0f * c.GR[1][2];
   }
 }

@@ -6,6 +6,7 @@
 
 #include "pcr/pcr_phase_model.h"
 #include "base/setup_output.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -47,8 +48,10 @@ void List_Shift_Model(int k, int p) {
   if (mods == 0) return;
   List_Line("(/,a,i2,a,/)", " => The ", mods, "th model for hkl-dependent Shift is used");
   Write_Shift_Model_Info(mods);
-  List_Line("(/,a,3f10.5)", " => Shift parameters: ", PAR(k, 38, p), PAR(k, 39, p), PAR(k, 40, p));
-  List_Line("(a,3f10.5,/)", "              Codes : ", PAR_Code(k, 38, p), PAR_Code(k, 39, p), PAR_Code(k, 40, p));
+  List_Line("(/,a,3f10.5)", " => Shift parameters: ", PAR(k, par::Shift1, p), PAR(k, par::Shift2, p),
+            PAR(k, par::Shift3, p));
+  List_Line("(a,3f10.5,/)", "              Codes : ", PAR_Code(k, par::Shift1, p), PAR_Code(k, par::Shift2, p),
+            PAR_Code(k, par::Shift3, p));
   if (std::abs(mods) == 1)
     List_Line("(a,3f8.4,/)", " => Shift-cos(1) or Shift-sin(-1) axis: ", ph.Shift_Axis[1], ph.Shift_Axis[2],
               ph.Shift_Axis[3]);
@@ -61,7 +64,7 @@ void List_Shift_Model(int k, int p) {
       const auto c = [&](int j) { return ph.Shift_Cond(j, i); };
       if (c(1) == 0 && c(2) == 0 && c(3) == 0) ++free;
       List_Line("(3x,5(i3,a),a,f12.5,a,f10.3)", c(1), "H + ", c(2), "K + ", c(3), "L = ", c(4), "n +/- ", c(5), " ; ",
-                "   Shift-param:", PAR(k, 63 + i, p), "  Code: ", PAR_Code(k, 63 + i, p));
+                "   Shift-param:", PAR(k, par::Shf1 - 1 + i, p), "  Code: ", PAR_Code(k, par::Shf1 - 1 + i, p));
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -122,7 +123,7 @@ void Read_Variance_Corrections(int pattern, int n) {
   if (pat.Uni == Uni_Angle || pat.Uni == Uni_TOF) {
     const float u = (kind == 2 || kind == 3) ? 1.0f : 0.0f;
     const float m = kind == 2 ? 1.0f : kind == 3 ? 6.2831855f : 0.0f;
-    const float zero = pat.GLB[1];
+    const float zero = pat.GLB[glb::Zero];
     for (int i = 1; i <= n; ++i) {
       const float x = Pattern_Arrays.TXV(i, pattern);
       float s = 0.0f;

@@ -36,16 +36,6 @@ STILL_NUMBERED = {
     "refinement/output/prf_file.cpp": 2,
     "refinement/output/size_strain_files.cpp": 8,
     "refinement/output/tof_irf_file.cpp": 1,
-    "refinement/setup/lp_factor.cpp": 1,
-    "refinement/setup/microstructure_listing.cpp": 1,
-    "refinement/setup/pattern_background.cpp": 4,
-    "refinement/setup/phase_pattern_listing.cpp": 16,
-    "refinement/setup/pref_orientation.cpp": 11,
-    "refinement/setup/profile_setup.cpp": 13,
-    "refinement/setup/reflection_lists.cpp": 1,
-    "refinement/setup/scattering_setup.cpp": 8,
-    "refinement/setup/shift_models.cpp": 3,
-    "refinement/setup/variance_and_temperature.cpp": 1,
     "refinement/window/live_plot_window.cpp": 6,
 }
 

@@ -2,6 +2,7 @@
 // parsing of every name the builders give back into what it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <string>
@@ -10,6 +11,8 @@
 #include "codes/parameter_name_list.h"
 #include "codes/parameter_name_parsing.h"
 #include "codes/parameter_names.h"
+#include "base/parameter_slots.h"
+#include "pcr/pcr_codes.h"
 #include "model_fixture.h"
 
 using namespace codes_test;
@@ -182,6 +185,64 @@ TEST_F(Names, ProfileNames) {
     PCR_Phases[c.phase].ModS = c.mods;
     PCR_Patterns[c.pattern].Uni = c.uni;
     EXPECT_EQ(Profile_Name(c.phase, c.index, c.pattern), c.name) << "index " << c.index;
+  }
+}
+
+// Each slot name of the PAR and GLB tables is the listed name of its slot in the context it is
+// written for, with '-' written '_'.
+TEST_F(Names, SlotNamesAreTheListedNames) {
+  Reset_Model(60, 1, 1);
+  struct Context {
+    int irf, uni, npr;
+  };
+  const Context cw{0, Uni_Angle, Npr_Pseudo_Voigt}, tch{0, Uni_Angle, Npr_TCH}, axial{0, Uni_Angle, Npr_PV_Axial},
+      split{0, Uni_Angle, Npr_Split_PV}, tof{0, Uni_TOF, Npr_TCH}, epithermal{0, Uni_TOF, Npr_TOF_Epithermal},
+      integrated{Irf_Integrated, Uni_Angle, 0}, laue{0, Uni_Laue, 0};
+  struct Case {
+    Context context;
+    int slot;
+    bool global;
+    std::string name;
+  };
+  // The expected name is the enumerator's own spelling.
+  // clang-format off
+#define PHASE(context, slot) {context, par::slot, false, #slot}
+#define GLOBAL(context, slot) {context, glb::slot, true, #slot}
+  std::vector<Case> cases = {
+      PHASE(cw, Scale),             PHASE(cw, Bover),             PHASE(cw, Cell_A),            PHASE(cw, Cell_F),
+      PHASE(cw, EtaPV),             PHASE(cw, Shift1),            PHASE(cw, Shift3),            PHASE(cw, phZero),
+      PHASE(cw, phSySin),           PHASE(tch, LorStr),           PHASE(tch, G_Size),           PHASE(tch, L_Size),
+      PHASE(tch, SL_asym),          PHASE(axial, DL_asym),        PHASE(split, Shp1),           PHASE(split, Shp2),
+      PHASE(split, U_Lam2),         PHASE(split, W_Lam2),         PHASE(split, U_Rght),         PHASE(split, EtaRght0),
+      PHASE(split, X_Rght),         PHASE(tof, ExtTOF),           PHASE(tof, Sig_2),            PHASE(tof, Sig_0),
+      PHASE(tof, Z1),               PHASE(tof, Z0),               PHASE(tof, Alpha0),           PHASE(tof, Beta0),
+      PHASE(tof, Alpha1),           PHASE(tof, Beta1),            PHASE(tof, TOF_Abs1),         PHASE(tof, TOF_Abs2),
+      PHASE(tof, Gam_2),            PHASE(tof, Gam_0),            PHASE(tof, LStr),             PHASE(tof, LSiz),
+      PHASE(epithermal, Alph0t),    PHASE(epithermal, Beta1t),    PHASE(integrated, Ext1),
+      PHASE(integrated, Chir_frac), PHASE(integrated, x_Lamb1_2),
+      GLOBAL(cw, Zero),             GLOBAL(cw, SyCos),            GLOBAL(cw, SySin),            GLOBAL(cw, Lambda),
+      GLOBAL(cw, P0_mabs),          GLOBAL(cw, Tau_mabs),         GLOBAL(cw, Lambda_rat),       GLOBAL(cw, Bck_0),
+      GLOBAL(tof, Dtt1),            GLOBAL(tof, Dtt2),            GLOBAL(tof, TOF_2Theta),
+      GLOBAL(laue, Laue_DEff_1),    GLOBAL(laue, Laue_Abs_0),     GLOBAL(laue, Laue_flux_0),
+  };
+#undef PHASE
+#undef GLOBAL
+  // clang-format on
+  // The numbered slots: extinction parameters, preferred-orientation directions, backgrounds.
+  for (int k = 1; k <= par::Extinction_Count; ++k)
+    cases.push_back({integrated, par::Ext1 - 1 + k, false, "Ext" + std::to_string(k)});
+  for (int k = 1; k <= par::Pref_Orientation_Count; ++k) {
+    cases.push_back({cw, par::PO_MDol(k), false, "PO_MDol_" + std::to_string(k)});
+    cases.push_back({cw, par::PO_Frac(k), false, "PO_Frac_" + std::to_string(k)});
+  }
+  for (int j : {1, 2, 24, 377}) cases.push_back({cw, glb::Background(j), true, "Bck_" + std::to_string(j - 1)});
+  for (const Case& c : cases) {
+    PCR_Phases[1].Irf[1] = c.context.irf;
+    PCR_Phases[1].Npr[1] = c.context.npr;
+    PCR_Patterns[1].Uni = c.context.uni;
+    std::string listed = c.global ? Global_Name(c.slot, 1) : Profile_Name(1, c.slot, 1);
+    std::replace(listed.begin(), listed.end(), '-', '_');
+    EXPECT_EQ(listed, c.name + (c.global ? "_pat1" : "_ph1_pat1")) << "slot " << c.slot;
   }
 }
 
