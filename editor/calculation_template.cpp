@@ -35,8 +35,7 @@ bool Resolution_File_Reads(const std::string& name, int job, int kind, int uni, 
   Keep_IRF_Open = false;
   Run_Error = false;
   Run_Error_Message.clear();
-  Read_Resolution_File_Kept_Open(1);
-  const bool ok = !Run_Error;
+  const bool ok = Read_Resolution_File(1) == Step_Status::Done;
   if (!ok)
     message = "Error reading the Instrumental Resolution File: " +
               std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
@@ -114,7 +113,8 @@ bool Store_Simple_Calculation(const Template_Controls& controls, bool shown, std
     if (kind != 0) {
       Keep_IRF_Open = false;
       Run_Error = false;
-      Read_Resolution_File_Kept_Open(1);
+      // The file was read once above (Resolution_File_Reads), so this reading succeeds.
+      (void)Read_Resolution_File(1);
       quellix::system::Close_Unit(IRF_Unit);
       Keep_IRF_Open = false;
       Run_Error = false;

@@ -117,8 +117,7 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     Keep_IRF_Open = false;
     Run_Error = false;
     Run_Error_Message.clear();
-    Read_Resolution_File_Kept_Open(pattern);
-    if (Run_Error)
+    if (Read_Resolution_File(pattern) != Step_Status::Done)
       message = "Error reading the Instrumental Resolution File: " +
                 std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
     quellix::system::Close_Unit(IRF_Unit);

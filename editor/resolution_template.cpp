@@ -350,37 +350,4 @@ std::string IRF_Name_From_Chosen(const std::string& chosen, char separator) {
   return chosen.substr(0, dot);
 }
 
-namespace {
-// Thrown by the front end's exit while the resolution file is read on the editor's behalf.
-struct Reader_Stopped {};
-}  // namespace
-
-bool Read_Resolution_File_Kept_Open(int pattern) {
-  namespace qm = quellix::messages;
-  const qm::Message_Backend kept = qm::Current_Message_Backend();
-  std::string last_box;
-  qm::Message_Backend guarded = kept;
-  guarded.Show_Box = [&last_box, &kept](qm::Box_Kind kind, std::string_view title, std::string_view text) {
-    last_box = std::string(text);
-    if (kept.Show_Box) kept.Show_Box(kind, title, text);
-  };
-  guarded.Exit_Program = [](int) { throw Reader_Stopped{}; };
-  qm::Set_Message_Backend(guarded);
-  bool stopped = false;
-  try {
-    Read_Resolution_File(pattern);
-  } catch (const Reader_Stopped&) {
-    stopped = true;
-  } catch (...) {
-    qm::Set_Message_Backend(kept);
-    throw;
-  }
-  qm::Set_Message_Backend(kept);
-  if (stopped) {
-    Run_Error = true;
-    Run_Error_Message = last_box;
-  }
-  return !Run_Error;
-}
-
 }  // namespace tarnvale::editor

@@ -55,11 +55,6 @@ int IRESO_Of_Title(const std::string& title);
 // The resolution kind of a resolution file's first line, or 0 (also for a missing file).
 int Get_IRESO_From_File(const std::string& name);
 
-// Reads pattern `pattern`'s resolution file through the refinement's reader. Where that reader
-// would end the program (a table cut short, after its stop box), the read ends instead with the
-// run error set to the box's text, and the editor stays open with its model. True when read.
-bool Read_Resolution_File_Kept_Open(int pattern);
-
 // The name a chosen file gives the template's name field: the file without its extension (cut
 // at the last "." of the file's own part, so that a "." in a directory name is kept).
 std::string IRF_Name_From_Chosen(const std::string& chosen, char separator = '/');

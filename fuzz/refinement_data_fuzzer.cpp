@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tarnvale::PCR_Patterns[1].Res = kinds[(data[0] >> 5) & 3];
       tarnvale::PCR_Patterns[1].Uni = tarnvale::PCR_Patterns[1].Res == 5 ? 1 : 0;
       tarnvale::PCR_Patterns[2] = tarnvale::PCR_Patterns[1];
-      tarnvale::Read_Resolution_File(1);
-      if (!tarnvale::Run_Error && tarnvale::Keep_IRF_Open) tarnvale::Read_Resolution_File(2);
+      if (tarnvale::Read_Resolution_File(1) == tarnvale::Step_Status::Done && tarnvale::Keep_IRF_Open)
+        (void)tarnvale::Read_Resolution_File(2);
     } else {
       for (int n = 1; n <= 2; ++n) {
         tarnvale::PCR_Patterns[n].Ins = c.ins;

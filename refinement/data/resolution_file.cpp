@@ -244,9 +244,9 @@ void Time_Of_Flight(int n) {
           const std::string message =
               shift ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
                     : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
+          // Listed here; the run error carries it to the stop box.
           qs::Write_Record(Listing_Unit, message);
-          Show_Stop_Warning(message, 1);
-          return;
+          return Fail(message);
         }
         float row[6] = {0, 0, 0, 0, 0, 0};
         if (!Reals(line, std::span<float>(row, columns))) {
@@ -405,15 +405,15 @@ void Constant_Wavelength(int n) {
 
 }  // namespace
 
-void Read_Resolution_File(int n) {
+Step_Status Read_Resolution_File(int n) {
   if (n > 80 || n < 1) {
     Set_Run_Error("The external instrumental function can be given only for " + qs::Write_Format("(i3)", 80) +
                   " patterns!");
-    return;
+    return Step_Status::Run_Error;
   }
   if (!Keep_IRF_Open) {
     Open_Run_File(13, n);
-    if (Run_Error) return;
+    if (Run_Error) return Step_Status::Run_Error;
     std::string title;
     if (qp::Read_Line(IRF_Unit, title, 132) != 0) title.clear();
     while (!title.empty() && title.back() == ' ') title.pop_back();
@@ -438,6 +438,7 @@ void Read_Resolution_File(int n) {
   }
   PCR_Pattern_Type& changed = PCR_Patterns[n];
   if (std::abs(changed.Job) == Job_Neutron || std::abs(changed.Job) == Job_Neutron_Calc) changed.Cthm = 0.0f;
+  return Run_Error ? Step_Status::Run_Error : Step_Status::Done;
 }
 
 }  // namespace tarnvale

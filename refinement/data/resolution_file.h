@@ -7,6 +7,8 @@
 
 #include <array>
 #include <string>
+
+#include "base/step_status.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -51,10 +53,13 @@ inline bool Keep_IRF_Open = false;
 // The unit of the resolution file (the run file catalogue's option 13).
 inline constexpr int IRF_Unit = 13;
 
-// Reads the resolution file of pattern n into IRF[n] and the pattern's control data. A failure
-// raises the run error state (Run_Error) with its message; a truncated line table stops the
-// program.
-void Read_Resolution_File(int n);
+// Reads the resolution file of pattern n into IRF[n] and the pattern's control data. Reads
+// PCR_Patterns[n] (Res, Uni, Job), PCR.NPATT, the resolution file names of the catalogue
+// (Resolution_File(n) and n + 1) and Keep_IRF_Open; writes IRF[n], Resolution_Title,
+// Keep_IRF_Open and PCR_Patterns[n] (the wavelengths, range, geometry, profile and Job the file
+// gives). Run_Error: the file could not be opened or read; Run_Error_Message says why (a lookup
+// table cut short is listed as well), and the caller stops the run with it.
+[[nodiscard]] Step_Status Read_Resolution_File(int n);
 
 // Instrumental terms of reflection r of pattern n at wavelength k from the pattern's
 // resolution: x the position (2theta in degrees or energy), t2, t1, c as tan^2, tan and cos of

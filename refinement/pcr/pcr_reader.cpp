@@ -505,10 +505,7 @@ bool Read_Counts_And_Resolution_Files(const PCR_Reading& r) {
                         " Too many excluded regions "});
       return false;
     }
-    if (p.Res != 0) {
-      Read_Resolution_File(o);
-      if (Run_Error) return false;
-    }
+    if (p.Res != 0 && Read_Resolution_File(o) != Step_Status::Done) return false;
   }
 
   return true;

@@ -16,7 +16,7 @@ namespace {
 class Resolution_Template : public testing_support::Editor_Directory {
  protected:
   // Reads name.irf through the refinement's reader as pattern 1 of the given kind and job.
-  static void Refinement_Read(const std::string& name, int kind, int job, int uni = 0) {
+  [[nodiscard]] static Step_Status Refinement_Read(const std::string& name, int kind, int job, int uni = 0) {
     for (auto& p : PCR_Patterns) p = PCR_Pattern_Type{};
     IRF[1] = IRF_Type{};
     PCR.NPATT = 1;
@@ -27,7 +27,7 @@ class Resolution_Template : public testing_support::Editor_Directory {
     Keep_IRF_Open = false;
     Run_Error = false;
     Run_Error_Message.clear();
-    Read_Resolution_File(1);
+    return Read_Resolution_File(1);
   }
 };
 
@@ -81,8 +81,7 @@ TEST_F(Resolution_Template, Constant_Wavelength_Kinds_Read_Back_Everywhere) {
     ASSERT_EQ(r.Uvw_Lines, 2);
     EXPECT_DOUBLE_EQ(r.Uvw[1][0], 0.11);
 
-    Refinement_Read("cw", kind, 0);
-    ASSERT_FALSE(Run_Error) << Run_Error_Message;
+    ASSERT_EQ(Refinement_Read("cw", kind, 0), Step_Status::Done) << Run_Error_Message;
     EXPECT_EQ(PCR_Patterns[1].Job, 2) << "JOBT XRC makes a pattern calculation";
     EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda2, 1.5444f);
     EXPECT_FLOAT_EQ(PCR_Patterns[1].PSD, 0.25f);
@@ -103,8 +102,7 @@ TEST_F(Resolution_Template, Table_Kind_Reads_Past_Its_Heading_Comment) {
   ASSERT_TRUE(Read_IRF_Template("tab", 4, r, message)) << message;
   ASSERT_EQ(r.Points.size(), 3u);
   EXPECT_DOUBLE_EQ(r.Points[2][1], 0.35);
-  Refinement_Read("tab", 4, 0);
-  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  ASSERT_EQ(Refinement_Read("tab", 4, 0), Step_Status::Done) << Run_Error_Message;
   ASSERT_EQ(IRF[1].N_Table, 3);
   EXPECT_FLOAT_EQ(IRF[1].Tab_X[3], 120.0f);
   EXPECT_FLOAT_EQ(IRF[1].Tab_G[2], 0.2f);
@@ -139,8 +137,7 @@ TEST_F(Resolution_Template, Time_Of_Flight_Kinds) {
     EXPECT_DOUBLE_EQ(r.Dtt[0], 7476.9);
     EXPECT_DOUBLE_EQ(r.Dtt[1], kind == 5 ? -2.5 : 0.0);
     EXPECT_DOUBLE_EQ(r.Sigma_Values[1], 20.0);
-    Refinement_Read("tof", kind, -1, 1);
-    ASSERT_FALSE(Run_Error) << Run_Error_Message;
+    ASSERT_EQ(Refinement_Read("tof", kind, -1, 1), Step_Status::Done) << Run_Error_Message;
     EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7476.9f);
     EXPECT_FLOAT_EQ(IRF[1].Sig1_i, 20.0f);
     EXPECT_FLOAT_EQ(IRF[1].Beta0_i, 0.03f);

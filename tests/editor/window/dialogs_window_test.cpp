@@ -200,8 +200,7 @@ TEST_F(Morvo_Dialogs, Resolution_File_Template) {
   Resolution_File(1) = root_ + "/tof.irf";
   Keep_IRF_Open = false;
   Run_Error = false;
-  Read_Resolution_File(1);
-  EXPECT_FALSE(Run_Error) << Run_Error_Message;
+  EXPECT_EQ(Read_Resolution_File(1), Step_Status::Done) << Run_Error_Message;
   EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7450.5f);
   EXPECT_FLOAT_EQ(IRF[1].Dtt2_i, -2.5f);
 }

@@ -27,16 +27,20 @@ std::string Irf_File(const std::string& text) {
   return path;
 }
 
-// Patterns 1..count read their resolution files as the control-file reader does.
-void Read_Patterns(int count) {
+// Patterns 1..count read their resolution files as the control-file reader does, up to the
+// first that could not be read; the status of the last one read. The reader's status and its
+// run error agree.
+Step_Status Read_Patterns(int count) {
   PCR.NPATT = count;
   Keep_IRF_Open = false;
   Run_Error = false;
   Run_Error_Message.clear();
-  for (int n = 1; n <= count; ++n) {
-    Read_Resolution_File(n);
-    if (Run_Error) return;
+  Step_Status status = Step_Status::Done;
+  for (int n = 1; n <= count && status == Step_Status::Done; ++n) {
+    status = Read_Resolution_File(n);
+    EXPECT_EQ(status == Step_Status::Run_Error, Run_Error) << n;
   }
+  return status;
 }
 
 void Reset_Patterns() {
@@ -58,8 +62,7 @@ TEST(Resolution_File, Constant_Wavelength_Keywords_And_Widths) {
   Resolution_File(1) = Irf_File(
       "Instrument title\n! comment\nJOBT  xrays\nWAVE 1.5406 1.5444 0.5\nGEOM sync 0.91\nCTHM 0.8\n"
       "PROF 5 0.4 0.01 0.02\nASYM 0.02 0.03\n0.01 -0.02 0.03 0.04 0.05 0.0\n");
-  Read_Patterns(1);
-  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  ASSERT_EQ(Read_Patterns(1), Step_Status::Done) << Run_Error_Message;
   const IRF_Type& irf = IRF[1];
   EXPECT_EQ(Resolution_Title, "Instrument title");
   EXPECT_TRUE(irf.Lambda_From_IRF && irf.Geometry_From_IRF && irf.Polar_From_IRF && irf.Asym_From_IRF);
@@ -127,8 +130,7 @@ TEST(Resolution_File, Tables_Give_Their_Values_At_Their_Points) {
   Resolution_File(1) = Irf_File(
       "Table with asymmetry\nWAVE 1.0 1.0 0.0\n3\n10 0.1 0.01 0.02 0.03\n"
       "20 0.2 0.02 0.04 0.06 30 0.3 0.03 0.06 0.09\n");
-  Read_Patterns(1);
-  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  ASSERT_EQ(Read_Patterns(1), Step_Status::Done) << Run_Error_Message;
   ASSERT_EQ(IRF[1].N_Table, 3);
   Allocate_Widths(5, 1);
   const float positions[] = {10.0f, 20.0f, 30.0f, 5.0f, 25.0f};
@@ -144,15 +146,13 @@ TEST(Resolution_File, Tables_Give_Their_Values_At_Their_Points) {
     Reset_Patterns();
     PCR_Patterns[1].Res = 4;
     Resolution_File(1) = Irf_File(std::string("t\n") + count + "\n10 0.1 0.01\n");
-    Read_Patterns(1);
-    EXPECT_TRUE(Run_Error) << count;
+    EXPECT_EQ(Read_Patterns(1), Step_Status::Run_Error) << count;
   }
   // Section B reads an S2ENRG line as its count line: a fatal input error.
   Reset_Patterns();
   PCR_Patterns[1].Res = 8;
   Resolution_File(1) = Irf_File("t\nS2ENRG 1 2 3\n1\n10 0.1 0.01 0 0\n");
-  Read_Patterns(1);
-  EXPECT_TRUE(Run_Error);
+  EXPECT_EQ(Read_Patterns(1), Step_Status::Run_Error);
 }
 
 TEST(Resolution_File, Two_Time_Of_Flight_Banks_From_One_File) {
@@ -170,11 +170,9 @@ TEST(Resolution_File, Two_Time_Of_Flight_Banks_From_One_File) {
   PCR.NPATT = 2;
   Keep_IRF_Open = false;
   Run_Error = false;
-  Read_Resolution_File(1);
-  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  ASSERT_EQ(Read_Resolution_File(1), Step_Status::Done) << Run_Error_Message;
   EXPECT_TRUE(Keep_IRF_Open);
-  Read_Resolution_File(2);
-  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  ASSERT_EQ(Read_Resolution_File(2), Step_Status::Done) << Run_Error_Message;
   EXPECT_FALSE(Keep_IRF_Open);
   EXPECT_EQ(PCR_Patterns[1].Npr, 9);
   EXPECT_FLOAT_EQ(IRF[1].Zero_i, 4.0f);  // three values: Zero too
@@ -198,9 +196,48 @@ TEST(Resolution_File, Missing_File_Raises_The_Run_Error) {
   Reset_Patterns();
   PCR_Patterns[1].Res = 1;
   Resolution_File(1) = "/nonexistent/none.irf";
-  Read_Patterns(1);
-  EXPECT_TRUE(Run_Error);
+  EXPECT_EQ(Read_Patterns(1), Step_Status::Run_Error);
   EXPECT_EQ(Run_Error_Message.substr(0, 44), "Error opening Instrumental Resolution File: ");
+}
+
+// A time-of-flight lookup table that cannot be read ends the reading with the run error, which
+// the caller stops the run with; a table cut short is listed as well, and the file is closed.
+TEST(Resolution_File, Lookup_Table_That_Cannot_Be_Read_Returns_The_Run_Error) {
+  const std::string head = "TOF bank\nTWOTH 145\nD2TOF 7400.0\n";
+  const struct {
+    const char* name;
+    std::string table;
+    std::string message;
+    bool listed;
+  } cases[] = {
+      {"five columns cut short", "LIST_SIG_GAM_ALF_BET 3\n1.0 0.1 0.01 0.2 0.03\n",
+       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta", true},
+      {"six columns cut short", "LIST_SIG_GAM_ALF_BET_SHIFT 2\n1.0 0.1 0.01 0.2 0.03 0.5\n",
+       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift", true},
+      {"a row that is no numbers", "LIST_SIG_GAM_ALF_BET 2\n1.0 0.1 0.01 0.2 0.03\n2.0 x y z w\nEND\n",
+       " => Error reading a line of the LOOKUP table of the resolution file", false},
+      {"a count beyond the table", "LIST_SIG_GAM_ALF_BET 401\n1.0 0.1 0.01 0.2 0.03\n",
+       " => The resolution table must hold 1 to 400 points", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset_Patterns();
+    PCR_Patterns[1].Res = 5;
+    PCR_Patterns[1].Uni = 1;
+    PCR_Patterns[1].Job = -1;
+    Resolution_File(1) = Irf_File(head + c.table);
+    const std::string listing_path = quellix::testing_support::Unique_Temp_Path("res_listing");
+    quellix::system::Open_Unit(7, listing_path, {quellix::system::File_Status::Replace});
+    EXPECT_EQ(Read_Patterns(1), Step_Status::Run_Error);
+    quellix::system::Close_Unit(7);
+    EXPECT_EQ(Run_Error_Message, c.message);
+    EXPECT_FALSE(Keep_IRF_Open);
+    EXPECT_FALSE(quellix::system::Is_Unit_Connected(IRF_Unit));
+    std::ifstream in(listing_path);
+    std::stringstream listing;
+    listing << in.rdbuf();
+    EXPECT_EQ(listing.str(), c.listed ? c.message + "\n" : std::string());
+  }
 }
 
 TEST(Voigt_Breadths, Voigt_With_These_Breadths_Has_The_Pseudo_Voigt_Width) {
