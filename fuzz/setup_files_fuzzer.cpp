@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written = control + ".spr";
         Write_File(written, text, length);
         pat.Spr_File = control;
-        tarnvale::Read_Profile_Points_File(1);
+        (void)tarnvale::Read_Profile_Points_File(1);
         break;
       case 5:
         // The dimensions file of the suite directory; the run keeps the sizes it was set up with.

@@ -19,8 +19,7 @@ void Read_Profile_Points_File(std::string_view file_name, int& reflections_kept)
   tarnvale::PCR_Patterns[1].Spr_File = std::string(file_name);
   tarnvale::PCR_Settings.Num_Ref = reflections_kept;
   quellix::strings::FindFMT_Error_Code = 0;
-  tarnvale::Read_Profile_Points_File(1);
-  if (quellix::strings::FindFMT_Error_Code != 0) {
+  if (tarnvale::Read_Profile_Points_File(1) != tarnvale::Step_Status::Done) {
     Obs_Read_Error = true;
     std::string name(file_name);
     if (quellix::system::Extension_Point(name) == std::string::npos) name += ".spr";

@@ -27,14 +27,15 @@ namespace {
 constexpr int Contributions_Per_Line = 8;
 
 // Ends the reading with one message naming the file and what could not be read.
-void Fail(int unit, const std::string& name, std::string_view what) {
+Step_Status Fail(int unit, const std::string& name, std::string_view what) {
   sys::Close_Unit(unit);
   Set_Reader_Error(" Error reading the profile intensity file: " + name + std::string(what));
+  return Step_Status::Format_Error;
 }
 
 }  // namespace
 
-void Read_Profile_Points_File(int pattern) {
+Step_Status Read_Profile_Points_File(int pattern) {
   std::string name(qs::Trim_Right(PCR_Patterns[pattern].Spr_File));
   if (sys::Extension_Point(name) == std::string::npos) name += ".spr";
   int unit = 0;
@@ -44,7 +45,7 @@ void Read_Profile_Points_File(int pattern) {
   options.action = sys::File_Action::Read;
   if (unit <= 0 || sys::Open_Unit(unit, name, options) != 0) {
     Set_Reader_Error(" Error reading the profile intensity file: " + name);
-    return;
+    return Step_Status::Format_Error;
   }
 
   std::string line;
@@ -94,6 +95,7 @@ void Read_Profile_Points_File(int pattern) {
   }
   Spr_Mean_Sigma2 = n > 0 ? sigma_sum / static_cast<float>(n) : 0.0f;
   sys::Close_Unit(unit);
+  return Step_Status::Done;
 }
 
 }  // namespace tarnvale

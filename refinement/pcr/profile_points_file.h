@@ -3,6 +3,7 @@
 // factors of the reflections that reach it.
 #pragma once
 
+#include "base/step_status.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -26,8 +27,11 @@ inline float Spr_Sum_Yobs = 0.0f;
 inline float Spr_Mean_Sigma2 = 0.0f;
 
 // Reads the profile-points file named by Spr_File of the pattern (".spr" added to a name without
-// a dot). A file that cannot be opened or read sets the line decoder's error code to 100 with one
-// message line; the data of an earlier reading are then kept when the file could not be opened.
-void Read_Profile_Points_File(int pattern);
+// a dot). Reads PCR_Patterns[pattern].Spr_File, PCR_Settings.Num_Ref and the run dimensions
+// (MaxPOINT, MaxREFLX); writes Spr_Points, Spr_Npoints, Spr_Sum_Yobs, Spr_Mean_Sigma2 and, when
+// it was 0, PCR_Settings.Num_Ref. Format_Error: the file could not be opened or read; the line
+// decoder's error code is 100 with one message line naming the file, and the data of an earlier
+// reading are kept when the file could not be opened.
+[[nodiscard]] Step_Status Read_Profile_Points_File(int pattern);
 
 }  // namespace tarnvale

@@ -100,7 +100,7 @@ bool Read_Job_Settings(int largest) {
       if (!Read_Data_Line("iiiiiiiiiiii", targets)) return false;
     }
     const int ipr = PCR_Patterns[1].Ipr;
-    if (ipr == -1 || ipr == -2) Read_Profile_Points_File(1);
+    if ((ipr == -1 || ipr == -2) && Read_Profile_Points_File(1) != Step_Status::Done) return false;
     return !Reading_Failed();
   }
   if (PCR.Cry == Cry_All_Integrated) {

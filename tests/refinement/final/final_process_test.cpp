@@ -659,7 +659,7 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
   }
   ASSERT_EQ(observed.size(), background.size());
   tarnvale::PCR_Patterns[1].Spr_File = "si";
-  tarnvale::Read_Profile_Points_File(1);
+  ASSERT_EQ(tarnvale::Read_Profile_Points_File(1), tarnvale::Step_Status::Done);
   const auto spr = Lines(Read("si.spr"));
   ASSERT_GE(spr.size(), 4u);
   int npoi = 0;

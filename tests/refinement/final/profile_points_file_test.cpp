@@ -128,7 +128,7 @@ TEST_F(Profile_Points, ContributionsAddUpToTheCalculatedProfileForPhasesBelowAnd
     SCOPED_TRACE(p);
     Make(p, peaks);
     Write_Profile_Blocks_SPR(1, Points);
-    Read_Profile_Points_File(1);
+    ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
     // Three distinct points (two peaks share a point), the last one not described.
     ASSERT_EQ(Spr_Npoints, 2);
     const auto lines = Lines_Of(File("points.spr"));
@@ -173,7 +173,7 @@ TEST_F(Profile_Points, RangesArePhaseLocalAndPositionsAreTheReflectionsOwn) {
   EXPECT_EQ(lines[4].substr(0, 24), "     1    51     1     0");
   EXPECT_EQ(lines[5].substr(0, 24), "     2   101     2     2");
   EXPECT_EQ(lines[5].substr(lines[5].size() - 24), "      12.004      12.004");
-  Read_Profile_Points_File(1);
+  ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
   EXPECT_EQ(Spr_Points[1].N_Contrib, 0);
   EXPECT_EQ(Spr_Points[2].N_Contrib, 1);
 }
@@ -252,7 +252,7 @@ TEST_F(Profile_Points, TimeOfFlightContributionsAndColumns) {
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[1], "     2     2     1");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 30), "   TOF        TOF1        TOF2");
-    Read_Profile_Points_File(1);
+    ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
     ASSERT_EQ(Spr_Npoints, 2);
     for (int k = 1; k <= 2; ++k) {
       const Spr_Point_Type& p = Spr_Points[k];

@@ -3,7 +3,11 @@
 // linear restraints.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "pcr/profile_points_file.h"
@@ -117,22 +121,55 @@ TEST_F(Run_Settings, SimulatedAnnealingWithItsProfilePoints) {
 TEST_F(Run_Settings, ProfilePointsFileNames) {
   // A name without a dot gets ".spr"; a missing file is the reader's error with the name tried.
   PCR_Patterns[1].Spr_File = "no_such_file_of_points";
-  Read_Profile_Points_File(1);
+  EXPECT_EQ(Read_Profile_Points_File(1), Step_Status::Format_Error);
   EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 100);
   EXPECT_EQ(Messages(), " Error reading the profile intensity file: no_such_file_of_points.spr\n");
   PCR_Patterns[1].Spr_File = "no_such_file.dat";
-  Read_Profile_Points_File(1);
+  EXPECT_EQ(Read_Profile_Points_File(1), Step_Status::Format_Error);
   EXPECT_EQ(Messages(), " Error reading the profile intensity file: no_such_file.dat\n");
   // A count of 0 reads no point and leaves Num_Ref at the file's count.
   const std::string name = Write_File("empty_points", ".spr", "!\n 0 150 0\n!\n!\n");
   PCR_Patterns[1].Spr_File = name;
   PCR_Settings.Num_Ref = 0;
   quellix::strings::FindFMT_Error_Code = 0;
-  Read_Profile_Points_File(1);
+  EXPECT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
   EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0);
   EXPECT_EQ(Spr_Npoints, 0);
   EXPECT_EQ(PCR_Settings.Num_Ref, 150);
   EXPECT_EQ(Spr_Points.Last(), 0);
+}
+
+TEST_F(Run_Settings, ProfilePointsFileThatCannotBeReadSaysWhere) {
+  const std::string head = "! Npoi  Neff x-unit\n    2   150    0\n!\n!\n";
+  const std::string point1 = "     1    10    11    12     100.000      10.000      98.000       5.000      20.000\n";
+  const std::string contributions = std::string(24, ' ') + "      0.1000      0.2000\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string where;
+  } cases[] = {
+      {"no count line", "! Npoi\n", " (line 2: number of points)"},
+      {"a count that is no number", "! Npoi\n  two 150\n", " (line 2: number of points)"},
+      {"more points than the run holds", "! Npoi\n 70001 150\n!\n!\n", " (more points than the run holds)"},
+      {"no heading lines", "! Npoi\n    2   150    0\n!\n", " (lines 3 and 4)"},
+      {"a point cut short", head + point1 + contributions + "     2    11\n", " (point 2)"},
+      {"contributions missing", head + point1, " (contributions of point 1)"},
+      {"contributions that are no numbers", head + point1 + std::string(24, ' ') + "      0.1000      x\n",
+       " (contributions of point 1)"},
+  };
+  // A short name, so that the whole message fits the decoder's message line.
+  const std::string name = "bad_points_" + std::to_string(::getpid()) + ".spr";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(name, std::ios::binary) << c.text;
+    PCR_Patterns[1].Spr_File = name;
+    PCR_Settings.Num_Ref = 0;
+    quellix::strings::FindFMT_Error_Code = 0;
+    EXPECT_EQ(Read_Profile_Points_File(1), Step_Status::Format_Error);
+    EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 100);
+    EXPECT_EQ(Messages(), " Error reading the profile intensity file: " + name + c.where + "\n");
+  }
+  std::remove(name.c_str());
 }
 
 TEST_F(Run_Settings, SingleCrystalCalculationAndLinearRestraints) {
