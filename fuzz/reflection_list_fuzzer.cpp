@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PAR(1, 5, 1) = 0.01f;
   Set_Pattern_Working_Quantities(1, 1);
   try {
-    Read_Reflection_List(1, Room, 1);
+    if (Read_Reflection_List(1, Room, 1) == Read_Status::Stopped) throw Run_Stopped{};
     const int count = PCR.Phase_Pattern_Count[1][1];
     if (count < 0 || count > Room - 1) std::abort();
     for (int n = 1; n <= count; ++n) {

@@ -79,15 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written = control + ".cor";
         Write_File(written, text, length);
         pat.Cor = data[0] % 9 == 0 ? 1 : 2;
-        tarnvale::Read_Correction_File(1);
-        if (pat.Cor == 2) tarnvale::Apply_Intensity_Correction(1);
+        if (tarnvale::Read_Correction_File(1) == tarnvale::Read_Status::Done && pat.Cor == 2)
+          tarnvale::Apply_Intensity_Correction(1);
         break;
       case 2:
       case 3:
         written = control + ".bac";
         Write_File(written, text, length);
         pat.Constant_Step = data[0] % 9 == 2 ? 1 : 0;
-        tarnvale::Read_Background_File(1);
+        (void)tarnvale::Read_Background_File(1);
         break;
       case 4:
         written = control + ".spr";
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written = control + ".shp";
         Write_File(written, text, length);
         tarnvale::Numerical_Profile_Read = false;
-        tarnvale::Read_Numerical_Profile();
+        (void)tarnvale::Read_Numerical_Profile();
         break;
       case 7:
         written = control + ".wgt";

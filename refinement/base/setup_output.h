@@ -6,6 +6,7 @@
 
 #include "system/format_engine.h"
 #include "base/run_units.h"
+#include "base/step_status.h"
 
 namespace tarnvale {
 
@@ -29,5 +30,13 @@ void Both_Lines(std::string_view format, const Args&... values) {
 
 // Stops with the run's open-error message when the last file catalogue call failed.
 void Stop_On_Open_Error();
+
+// The stop of a set-up file reader: shows the message in the stop box and returns Stopped, which
+// the reader returns and its callers pass up to the driver, which ends the run.
+[[nodiscard]] Read_Status Setup_Reading_Stopped(std::string_view message);
+
+// Setup_Reading_Stopped with the run's open-error message when the last file catalogue call
+// failed, Done otherwise.
+[[nodiscard]] Read_Status Open_Error_Stop();
 
 }  // namespace tarnvale

@@ -37,7 +37,9 @@ void List_Line(std::string_view text);
 inline constexpr std::string_view Intensity_File_Message = " Error on Intensity file, check your instr parameter! ";
 
 // Institute formats (codes 2, 3, 6, -4; 4, 5, 7, 8, 11 and -11) and the multi-bank time of
-// flight (codes 14 and -14).
+// flight (codes 14 and -14), called by Read_Pattern_Data only (the file open on Data_Unit): each
+// fills the columns and range of pattern n or stops the reading through Stop_Data_Reading, after
+// which Read_Pattern_Data returns Stopped.
 void Read_Code_2(int n);
 void Read_Code_3(int n);
 void Read_Code_6(int n);

@@ -35,15 +35,15 @@ std::vector<float> Global_Slots(const PCR_Pattern_Type& pat, int first, int coun
 }
 
 // Reads the (wavelength, flux) pairs of a fixed-histogram file; lines that begin "!", "XY" or
-// "TIT" and lines that cannot be read are passed over.
-void Read_Fixed_Histogram(int pattern) {
+// "TIT" and lines that cannot be read are passed over. Stopped when the file cannot be opened.
+Read_Status Read_Fixed_Histogram(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   qs::Open_Options options;
   options.status = qs::File_Status::Old;
   options.action = qs::File_Action::Read;
   const std::string name(Trim_Right(pat.Flux_File));
   if (qs::Open_Unit(Histogram_Unit, name, options) != 0)
-    Stop_Setup(" => Error opening the file of the fixed incident spectrum: " + name);
+    return Setup_Reading_Stopped(" => Error opening the file of the fixed incident spectrum: " + name);
   auto& histogram = Fixed_Histogram[pattern];
   histogram.clear();
   std::string line;
@@ -60,6 +60,7 @@ void Read_Fixed_Histogram(int pattern) {
     pat.Lambda_max = histogram.back().first;
     pat.Lambda_norm = 0.5f * (pat.Lambda_min + pat.Lambda_max);
   }
+  return Read_Status::Done;
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ void Write_Low_Angle_Line(int pattern) {
     List_Line("(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", pat.Sent0);
 }
 
-void List_Laue_Sets(int pattern) {
+Read_Status List_Laue_Sets(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   List_Line("(/,a,i4)", " => Number of Integrated intensity files to be read: ", pat.Laue_Sets);
   for (int f = 1; f <= pat.Laue_Sets && f <= pat.Intensity_File.Last(); ++f)
@@ -164,7 +165,7 @@ void List_Laue_Sets(int pattern) {
       List_Line("(6f12.2)", Global_Slots(pat, glb::Laue_flux_0 + 1 + 6 * row, 6, true));
     }
   } else if (model == 2) {
-    Read_Fixed_Histogram(pattern);
+    if (Read_Fixed_Histogram(pattern) == Read_Status::Stopped) return Read_Status::Stopped;
     const auto& histogram = Fixed_Histogram[pattern];
     List_Line("(/,a)", " => Modelling of incident spectrum with FIXED Histogram");
     List_Line("(a,a)", "    The histogram is stored in file: ", std::string(Trim_Right(pat.Flux_File)));
@@ -219,6 +220,7 @@ void List_Laue_Sets(int pattern) {
       List_Line("(6f12.2)", Global_Slots(pat, first, 6, true));
     }
   }
+  return Read_Status::Done;
 }
 
 void List_Supplied_Scattering_Data(int pattern) {

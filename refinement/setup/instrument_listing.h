@@ -5,6 +5,8 @@
 // scattering factors and lengths supplied per pattern.
 #pragma once
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // The three header lines of the pattern's block.
@@ -22,8 +24,11 @@ void Write_Wavelength_Block(int pattern);
 void Write_Low_Angle_Line(int pattern);
 
 // The integrated-intensity files, range, incident spectrum (a fixed histogram is read here),
-// absorption and efficiency models of a Laue or single-crystal pattern (abscissa unit 10).
-void List_Laue_Sets(int pattern);
+// absorption and efficiency models of a Laue or single-crystal pattern (abscissa unit 10). The
+// histogram file (Flux_File, Inc_Spect 2) gives Fixed_Histogram[pattern] and the pattern's
+// wavelength range. Stopped: the histogram file could not be opened; the reason is on the stop
+// box and the caller ends the run.
+[[nodiscard]] Read_Status List_Laue_Sets(int pattern);
 
 // The scattering factors or lengths supplied for the pattern: names of kind 0 lower-cased and
 // coefficients of kind 2 taken from the X-ray table (X-ray and electron jobs), then listed.

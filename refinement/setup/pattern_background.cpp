@@ -83,20 +83,20 @@ void Set_Background_File_Flag(int pattern) {
   if (pat.Nba == 2 && minus) pat.Ppl = 2;
 }
 
-void Read_Background_File(int pattern) {
+Read_Status Read_Background_File(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
   Open_Run_File(12, pattern);
-  Stop_On_Open_Error();
+  if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   std::string line;
-  if (qs::Read_Record(Profile_Unit, line) != 0) Stop_Setup(" End of file *.BAC ");
+  if (qs::Read_Record(Profile_Unit, line) != 0) return Setup_Reading_Stopped(" End of file *.BAC ");
   std::span<float> b = Column(Pattern_Arrays.BK, pattern, n);
   if (pat.Constant_Step != 0) {
     // Equally spaced points: the n values in one free-format read.
     std::vector<qs::Format_Target> targets;
     targets.reserve(b.size());
     for (float& v : b) targets.emplace_back(v);
-    if (qs::Read_List_Unit(Profile_Unit, targets) != 0) Stop_Setup(" End of file *.BAC ");
+    if (qs::Read_List_Unit(Profile_Unit, targets) != 0) return Setup_Reading_Stopped(" End of file *.BAC ");
   } else {
     // Abscissa-value lines, values taken in file order; the file gives at most n of them.
     int i = 0;
@@ -109,6 +109,7 @@ void Read_Background_File(int pattern) {
     }
   }
   qs::Close_Unit(Profile_Unit);
+  return Read_Status::Done;
 }
 
 std::string Background_Profile_File_Name(int pattern, int c) {
@@ -119,10 +120,10 @@ std::string Background_Profile_File_Name(int pattern, int c) {
   return std::string(quellix::strings::Trim_Left(Data_File(pattern) + "_" + std::to_string(c) + ".bac"));
 }
 
-void Read_Additional_Background_Profiles(int pattern) {
+Read_Status Read_Additional_Background_Profiles(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int profiles = pat.Nprof_Back;
-  if (profiles < 1) return;
+  if (profiles < 1) return Read_Status::Done;
   quellix::Table3<float>& table = Background_Profiles;
   if (table.values.empty()) {
     // One table for the run, as large as the largest pattern and profile count need.
@@ -144,7 +145,7 @@ void Read_Additional_Background_Profiles(int pattern) {
     options.action = qs::File_Action::Read;
     if (qs::Open_Unit(Profile_Unit, name, options) != 0) {
       Write_Screen_Message(" Error opening the file: " + name);
-      Stop_Setup(" Error opening additional background file: " + name);
+      return Setup_Reading_Stopped(" Error opening additional background file: " + name);
     }
     std::string line;
     if (pat.Ins == 10) {
@@ -165,7 +166,7 @@ void Read_Additional_Background_Profiles(int pattern) {
       for (float& v : values) targets.emplace_back(v);
       if (qs::Read_List_Unit(Profile_Unit, targets) != 0) {
         Write_Screen_Message(" Error reading background profile in the file: " + name);
-        Stop_Setup(" Error reading background profile in the file: " + name);
+        return Setup_Reading_Stopped(" Error reading background profile in the file: " + name);
       }
       for (int i = 1; i <= n; ++i) table(i, c, pattern) = values[i - 1];
     }
@@ -183,12 +184,13 @@ void Read_Additional_Background_Profiles(int pattern) {
   for (int c = 1; c <= profiles; ++c)
     List_Line("(a,i0,a,a)", "    Background profile #", c, " read from file: ", names[c]);
   List_Line("(a)", "");
+  return Read_Status::Done;
 }
 
-void Calc_Pattern_Background(int pattern) {
+Read_Status Calc_Pattern_Background(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
-  if (n < 1) return;
+  if (n < 1) return Read_Status::Done;
   std::span<float> b = Column(Pattern_Arrays.BK, pattern, n);
   std::span<const float> x = Column(Pattern_Arrays.TXV, pattern, n);
   const float x_min = x.front(), x_max = x.back();
@@ -223,7 +225,9 @@ void Calc_Pattern_Background(int pattern) {
     }
     case Background_Kind::Linear_Points: Interpolate_Background_Linear(points, x, constant_step, pat.Step, b); break;
     case Background_Kind::Spline_Points: Interpolate_Background_Spline(points, x, constant_step, pat.Step, b); break;
-    case Background_Kind::From_File: Read_Background_File(pattern); break;
+    case Background_Kind::From_File:
+      if (Read_Background_File(pattern) == Read_Status::Stopped) return Read_Status::Stopped;
+      break;
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && !Background_Profiles.values.empty()) {
     const int profiles = std::min(pat.Nprof_Back, Background_Profiles.n2);
@@ -233,6 +237,7 @@ void Calc_Pattern_Background(int pattern) {
       for (int i = 1; i <= points; ++i) b[i - 1] += w * Background_Profiles(i, c, pattern);
     }
   }
+  return Read_Status::Done;
 }
 
 void List_Background_Parameters(int pattern) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // How the background of a pattern is made, by the signed background type.
@@ -35,18 +37,25 @@ void Set_Background_File_Flag(int pattern);
 
 // The starting background BK(i) of every point of the pattern by its model, plus the additional
 // profiles. A background file is read here: a file longer than the pattern fills its points
-// and no more; one that ends early stops the run.
-void Calc_Pattern_Background(int pattern);
+// and no more. Stopped: the background file could not be read (Read_Background_File).
+[[nodiscard]] Read_Status Calc_Pattern_Background(int pattern);
 
-// Reads the .bac file of the pattern into BK(1..NPTS).
-void Read_Background_File(int pattern);
+// Reads the .bac file of the pattern into BK(1..NPTS). Reads PCR_Patterns[pattern] (NPTS,
+// Constant_Step) and the file catalogue's background-file name; writes the column of BK.
+// Stopped: the file could not be opened or ends before the values a pattern of equal steps
+// needs; the reason is on the stop box and the caller ends the run.
+[[nodiscard]] Read_Status Read_Background_File(int pattern);
 
 // Name of the file of additional background profile c (1..10) of the pattern: the profile's
 // code with ".bac", or for a blank code the data-file name, "_", c and ".bac".
 std::string Background_Profile_File_Name(int pattern, int c);
 
-// Reads the additional background profiles of the pattern (MORE 2 or 3) and lists them.
-void Read_Additional_Background_Profiles(int pattern);
+// Reads the additional background profiles of the pattern (MORE 2 or 3) and lists them. Reads
+// PCR_Patterns (NPTS, Nprof_Back, Ins, Bprof_Code, the profile coefficients) and the data-file
+// name; writes Background_Profiles (sized once for the run, counted in Allocated_Bytes) and the
+// listing. Stopped: a profile file could not be opened or read; the reason is on the screen and
+// the stop box, and the caller ends the run.
+[[nodiscard]] Read_Status Read_Additional_Background_Profiles(int pattern);
 
 // The background coefficients with their codes in the pattern's block of the listing.
 void List_Background_Parameters(int pattern);

@@ -26,23 +26,25 @@ namespace qs = quellix::system;
 
 constexpr int Correction_Unit = 25;
 
-[[noreturn]] void Correction_File_Error(std::string_view what) {
-  Stop_Setup(std::string(" => ") + std::string(what) + " in the intensity-correction file: " + Open_File_Names[0]);
+Read_Status Correction_File_Error(std::string_view what) {
+  return Setup_Reading_Stopped(std::string(" => ") + std::string(what) +
+                               " in the intensity-correction file: " + Open_File_Names[0]);
 }
 
 // Reads `count` values into table[1..count] in one free-format read.
-void Read_Values(float* table, int count) {
+Read_Status Read_Values(float* table, int count) {
   std::vector<qs::Format_Target> targets;
   for (int j = 1; j <= count; ++j) targets.emplace_back(table[j]);
-  if (qs::Read_List_Unit(Correction_Unit, targets) != 0) Correction_File_Error("Error reading the coefficients");
+  if (qs::Read_List_Unit(Correction_Unit, targets) != 0) return Correction_File_Error("Error reading the coefficients");
+  return Read_Status::Done;
 }
 
 }  // namespace
 
-void Read_Correction_File(int pattern) {
+Read_Status Read_Correction_File(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Open_Run_File(21, pattern);
-  Stop_On_Open_Error();
+  if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   pat.Int_Cor_Table1.fill(0.0f);
   pat.Int_Cor_Table2.fill(0.0f);
   std::string title;
@@ -53,8 +55,8 @@ void Read_Correction_File(int pattern) {
       float a = 0.0f, b = 0.0f;
       const int status = qs::Read_List_From_Unit(Correction_Unit, a, b);
       if (status == qs::IO_End_Of_File) break;
-      if (status != 0) Correction_File_Error("Error reading a pair");
-      if (count == PCR_Correction_Terms) Correction_File_Error("More than 150 pairs");
+      if (status != 0) return Correction_File_Error("Error reading a pair");
+      if (count == PCR_Correction_Terms) return Correction_File_Error("More than 150 pairs");
       ++count;
       pat.Int_Cor_Table1[count] = a;
       pat.Int_Cor_Table2[count] = b;
@@ -63,10 +65,11 @@ void Read_Correction_File(int pattern) {
   } else if (pat.Cor == 2) {
     int kind = 0, sub_kind = 0, m = 0;
     if (qs::Read_List_From_Unit(Correction_Unit, kind, sub_kind, m) != 0)
-      Correction_File_Error("Error reading the kind");
-    if (m < 0 || m > PCR_Correction_Terms) Correction_File_Error("More than 150 coefficients, or a negative count,");
+      return Correction_File_Error("Error reading the kind");
+    if (m < 0 || m > PCR_Correction_Terms)
+      return Correction_File_Error("More than 150 coefficients, or a negative count,");
     if (kind == 1) {
-      Read_Values(pat.Int_Cor_Table1.data(), m);
+      if (Read_Values(pat.Int_Cor_Table1.data(), m) == Read_Status::Stopped) return Read_Status::Stopped;
     } else if (kind == 2) {
       std::string skipped;
       qs::Read_Record(Correction_Unit, skipped);
@@ -75,11 +78,13 @@ void Read_Correction_File(int pattern) {
         targets.emplace_back(pat.Int_Cor_Table1[j]);
         targets.emplace_back(pat.Int_Cor_Table2[j]);
       }
-      if (qs::Read_List_Unit(Correction_Unit, targets) != 0) Correction_File_Error("Error reading the coefficients");
+      if (qs::Read_List_Unit(Correction_Unit, targets) != 0)
+        return Correction_File_Error("Error reading the coefficients");
     }
     pat.Int_Cor_Counts = {m, kind, sub_kind};
   }
   qs::Close_Unit(Correction_Unit);
+  return Read_Status::Done;
 }
 
 Correction_Value Correction_At(int pattern, float x) {

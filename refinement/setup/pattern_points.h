@@ -6,12 +6,17 @@
 
 #include <string>
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // Reads the pattern's .cor file: a table of (abscissa, factor) pairs for Cor 1, or for Cor 2 the
 // kind, sub-kind and count with the polynomial (kind 1) or the coefficients and their standard
-// deviations (kind 2). More than 150 entries are refused.
-void Read_Correction_File(int pattern);
+// deviations (kind 2). Reads PCR_Patterns[pattern].Cor and the file catalogue's run code; writes
+// Int_Cor_Table1, Int_Cor_Table2 and Int_Cor_Counts of the pattern. Stopped: the file could not
+// be opened or read, or holds more than 150 entries; the reason is on the stop box and the
+// caller ends the run.
+[[nodiscard]] Read_Status Read_Correction_File(int pattern);
 
 // The factor C and its variance V_C of a kind-2 correction at abscissa x.
 struct Correction_Value {

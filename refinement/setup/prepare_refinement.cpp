@@ -102,10 +102,7 @@ void Free_Tables() {
 Read_Status Prepare_Pattern_Points(int p) {
   PCR_Pattern_Type& pat = PCR_Patterns[p];
   Write_Pattern_Block_Header(p);
-  if (pat.Uni == Uni_Laue) {
-    List_Laue_Sets(p);
-    return Read_Status::Done;
-  }
+  if (pat.Uni == Uni_Laue) return List_Laue_Sets(p);
   Write_Pattern_Global_Parameters(p);
   if (Observed_Job(pat.Job)) {
     if (Read_Pattern_Data(p) == Read_Status::Stopped) return Read_Status::Stopped;
@@ -390,7 +387,7 @@ Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern) {
     if (Pattern_Active(pattern)) {
       Write_Message_Value(" Reading reflections for pattern: ", pattern, 0.0f, 1);
       Write_Message_Value("                    Phase number: ", phase, 0.0f, 1);
-      Read_Reflection_List(pattern, maxr, phase);
+      if (Read_Reflection_List(pattern, maxr, phase) == Read_Status::Stopped) return Read_Status::Stopped;
     }
   } else if (irf == Irf_Integrated || irf == -Irf_Integrated) {
     const Read_Status read =
@@ -480,8 +477,9 @@ Step_Status Prepare_Refinement() {
   Write_Summary_Title();
   // 4. Conditions of every pattern.
   for (int p = 1; p <= npat; ++p) {
-    if (!Numerical_Profile_Read && Numerical_Profile_Needed()) Read_Numerical_Profile();
-    if (PCR_Patterns[p].Cor != 0) Read_Correction_File(p);
+    if (!Numerical_Profile_Read && Numerical_Profile_Needed() && Read_Numerical_Profile() == Read_Status::Stopped)
+      return Step_Status::Stopped;
+    if (PCR_Patterns[p].Cor != 0 && Read_Correction_File(p) == Read_Status::Stopped) return Step_Status::Stopped;
     Write_Pattern_Conditions(p);
   }
   // 5-6. Search banner and linear restraints.
@@ -510,10 +508,11 @@ Step_Status Prepare_Refinement() {
   }
   // 18-19. Backgrounds.
   for (int p = 1; p <= npat; ++p)
-    if (!PCR_Patterns[p].Int && (PCR_Patterns[p].MORE == 2 || PCR_Patterns[p].MORE == 3))
-      Read_Additional_Background_Profiles(p);
+    if (!PCR_Patterns[p].Int && (PCR_Patterns[p].MORE == 2 || PCR_Patterns[p].MORE == 3) &&
+        Read_Additional_Background_Profiles(p) == Read_Status::Stopped)
+      return Step_Status::Stopped;
   for (int p = 1; p <= npat; ++p)
-    if (!PCR_Patterns[p].Int) Calc_Pattern_Background(p);
+    if (!PCR_Patterns[p].Int && Calc_Pattern_Background(p) == Read_Status::Stopped) return Step_Status::Stopped;
   // 20. Anodes.
   Set_Anode_Index();
   // 21. The phases; rigid-body groups are formed anew in this run's first cycle.

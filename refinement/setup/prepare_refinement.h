@@ -18,15 +18,16 @@ namespace tarnvale {
 //           (NAMPAR, VLIM1, VLIM2), the listing (unit 7)
 // Stops through the stop box on a fault it cannot go on from. Returns Done with the model ready
 // for the cycles, Format_Error when the second decoding of the codes failed (FindFMT_Error_Code
-// above 0, with its message lines), Run_Error when Run_Error was set, or Stopped when an observed
-// profile, integrated-intensity or Laue file could not be read (the reader showed why; nothing
-// after it is set up).
+// above 0, with its message lines), Run_Error when Run_Error was set, or Stopped when a file the
+// set-up reads could not be read: an observed profile, the numerical-profile, intensity-correction,
+// background or incident-spectrum file, a reflection list, integrated intensities or Laue files
+// (the reader showed why; nothing after it is set up).
 [[nodiscard]] Step_Status Prepare_Refinement();
 
 // Per phase and pattern: working widths and cell matrix, the reflection list generated or read,
 // the plot range, the anode of the phase, its scattering coefficients and the multiplicity in
 // the stored Lorentz-polarisation factors. Stops for an illegal Irf; Stopped when the phase's
-// integrated intensities or Laue files could not be read.
+// reflection file, integrated intensities or Laue files could not be read.
 [[nodiscard]] Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern);
 
 // The phase header, the per-pattern banners and the data counts of the phase.

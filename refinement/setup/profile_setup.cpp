@@ -129,32 +129,34 @@ bool Numerical_Profile_Needed() {
   return false;
 }
 
-void Read_Numerical_Profile() {
-  if (Numerical_Profile_Read) return;
+Read_Status Read_Numerical_Profile() {
+  if (Numerical_Profile_Read) return Read_Status::Done;
   Open_Run_File(20);
-  Stop_On_Open_Error();
+  if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   Numerical_Profile_Tables_Type& t = Numerical_Profile_Tables;
   t = Numerical_Profile_Tables_Type{};
   std::string line;
-  auto bad_file = [] { Stop_Setup(" => Error reading the numerical profile file: " + Open_File_Names[0]); };
+  auto bad_file = [] {
+    return Setup_Reading_Stopped(" => Error reading the numerical profile file: " + Open_File_Names[0]);
+  };
   qs::Read_Record(Profile_Unit, line);  // title
   // NPTS, NPROF and POS(1..NPROF) in one free-format read that may run over several lines.
   std::vector<std::string> records;
   int npts = 0, nprof = 0;
   for (;;) {
-    if (qs::Read_Record(Profile_Unit, line) != 0) bad_file();
+    if (qs::Read_Record(Profile_Unit, line) != 0) return bad_file();
     records.push_back(line);
     std::vector<std::string_view> views(records.begin(), records.end());
     std::vector<qs::Format_Target> head{npts, nprof};
     if (qs::Read_List_Records(views, head) != 0) continue;
-    if (npts > Max_Profile_Points) Stop_Setup(" => Too many points in numerical profile!");
-    if (nprof > Max_Profiles) Stop_Setup(" => Too many profiles in numerical profile!");
-    if (npts < 1 || nprof < 1) bad_file();
+    if (npts > Max_Profile_Points) return Setup_Reading_Stopped(" => Too many points in numerical profile!");
+    if (nprof > Max_Profiles) return Setup_Reading_Stopped(" => Too many profiles in numerical profile!");
+    if (npts < 1 || nprof < 1) return bad_file();
     std::vector<qs::Format_Target> all{npts, nprof};
     for (int j = 1; j <= nprof; ++j) all.emplace_back(t.Positions[j]);
     const int status = qs::Read_List_Records(views, all);
     if (status == 0) break;
-    if (status != qs::IO_End_Of_File) bad_file();
+    if (status != qs::IO_End_Of_File) return bad_file();
   }
   t.Points = npts;
   t.Tables = nprof;
@@ -164,10 +166,11 @@ void Read_Numerical_Profile() {
       row.emplace_back(t.Values[d][j]);
       row.emplace_back(t.Second[d][j]);
     }
-    if (qs::Read_List_Unit(Profile_Unit, row) != 0) bad_file();
+    if (qs::Read_List_Unit(Profile_Unit, row) != 0) return bad_file();
   }
   qs::Close_Unit(Profile_Unit);
   Numerical_Profile_Read = true;
+  return Read_Status::Done;
 }
 
 void List_Phase_Profile_Parameters(int phase, int pattern) {

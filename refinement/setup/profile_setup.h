@@ -3,6 +3,8 @@
 // and the profile parameters of a phase in a pattern.
 #pragma once
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // The description of the pattern's default profile function in the listing (functions 4 to
@@ -17,8 +19,11 @@ void Ensure_Quadrature_Tables();
 bool Numerical_Profile_Needed();
 
 // Reads the numerical-profile file (the run code with ".shp", else "global.shp") into the
-// tables of the run, once per run. More than 150 points or 25 profiles stop the run.
-void Read_Numerical_Profile();
+// tables of the run, once per run. Reads the file catalogue's run code; writes
+// Numerical_Profile_Tables and Numerical_Profile_Read. Stopped: the file could not be opened or
+// read, or holds more than 150 points or 25 profiles; the reason is on the stop box and the
+// caller ends the run.
+[[nodiscard]] Read_Status Read_Numerical_Profile();
 
 // The profile block of the phase in the pattern (constant wavelength): the banner, the cell
 // volume kept for the pair, the starting values, U2 V2 W2, the shape parameters of the phase's

@@ -144,10 +144,15 @@ float TOF_Lower_D(float t, float d_user) {
   return d;
 }
 
-[[noreturn]] void Stop_Too_Many(int pattern, int max_reflections) {
+// The listing and screen lines of a list that outgrows the room of the pattern's reflections.
+void List_Too_Many(int pattern, int max_reflections) {
   List_Line("(1x,i4,a)", max_reflections, "  Too many reflections");
   Write_Message_Value(" Too many reflections", max_reflections, 0.0f, 1);
   Write_Message_Value(" For pattern number: ", pattern, 0.0f, 1);
+}
+
+[[noreturn]] void Stop_Too_Many(int pattern, int max_reflections) {
+  List_Too_Many(pattern, max_reflections);
   Stop_Setup(" Too many reflections ");
 }
 
@@ -918,7 +923,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   Finish_Block(pattern, phase, n, c);
 }
 
-void Read_Reflection_List(int pattern, int max_reflections, int phase) {
+Read_Status Read_Reflection_List(int pattern, int max_reflections, int phase) {
   namespace qs = quellix::system;
   namespace qr = quellix::reflections;
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
@@ -988,7 +993,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     qs::Open_Options o;
     o.status = qs::File_Status::Old;
     o.action = qs::File_Action::Read;
-    if (qs::Open_Unit(Hkl_Unit, name, o) != 0) Stop_Setup(" => Error opening the file " + name);
+    if (qs::Open_Unit(Hkl_Unit, name, o) != 0) return Setup_Reading_Stopped(" => Error opening the file " + name);
     List_Line("(a,a)", " => Reflections file name: ", name);
     bool found = false;
     while (qs::Read_Record(Hkl_Unit, line) == 0) {
@@ -1002,12 +1007,12 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     }
     if (!found) {
       qs::Close_Unit(Hkl_Unit);
-      Stop_Setup(" Error reading the phase number in file:" + name);
+      return Setup_Reading_Stopped(" Error reading the phase number in file:" + name);
     }
     qs::Read_Record(Hkl_Unit, line);
   } else {
     Open_Run_File(6, pattern, phase);
-    Stop_On_Open_Error();
+    if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
     qs::Read_Record(Hkl_Unit, line);
     qs::Read_Record(Hkl_Unit, line);
   }
@@ -1025,7 +1030,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     if (count != nvk) {
       Write_Screen_Message(" => Header: " + line);
       qs::Close_Unit(Hkl_Unit);
-      Stop_Setup(" Wrong number of k-vectors!! ");
+      return Setup_Reading_Stopped(" Wrong number of k-vectors!! ");
     }
     if (c.irf == Irf_List && magnetic) qs::Read_Record(Hkl_Unit, line);
     for (int i = 1; i <= nvk; ++i) {
@@ -1070,7 +1075,8 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     if (s > c.s_max) continue;
     if (n > max_reflections - 2) {
       qs::Close_Unit(Hkl_Unit);
-      Stop_Too_Many(pattern, max_reflections);
+      List_Too_Many(pattern, max_reflections);
+      return Setup_Reading_Stopped(" Too many reflections ");
     }
     for (int iw = 1; iw <= c.ncomp; ++iw) {
       int m = n;
@@ -1081,6 +1087,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
             " is: ", n - c.start);
   qs::Close_Unit(Hkl_Unit);
   Finish_Block(pattern, phase, n, c);
+  return Read_Status::Done;
 }
 
 }  // namespace tarnvale

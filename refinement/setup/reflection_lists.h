@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/step_status.h"
+
 namespace tarnvale {
 
 // Generates the block of the phase in the pattern (after the blocks of the phases before it),
@@ -17,8 +19,13 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
 // Reads the block of the phase in the pattern from the phase's reflection file for the pattern
 // (its FILE_HKL name) or the run's .hkl file, keeping what lies inside the pattern's range, and
 // sorts it. A record whose indices do not fit the reflection code, or whose propagation-vector
-// number is outside 0..Nvk, ends the reading as an unreadable record does.
-void Read_Reflection_List(int pattern, int max_reflections, int phase);
+// number is outside 0..Nvk, ends the reading as an unreadable record does. Reads PCR_Patterns
+// [pattern] and PCR_Phases[phase] (Hkl_File, Hkl_File_Phase, Nvk and the propagation vectors,
+// the cell and the limits); writes the phase's block of Refl_Arrays and the phase's ATZ when the
+// file gives it. Stopped: the file could not be opened, holds no block of the phase, names
+// another number of propagation vectors or more reflections than max_reflections leaves room
+// for; the reason is on the stop box and the caller ends the run.
+[[nodiscard]] Read_Status Read_Reflection_List(int pattern, int max_reflections, int phase);
 
 // The top of a constant-wavelength reflection list read from a file, as theta in radians: Wdt
 // peak widths (at most 10 degrees of 2theta) beyond Thmax, the width taken at the pattern's last

@@ -62,25 +62,25 @@ TEST(PatternBackground, EachModelReadsItsOwnSlots) {
 
   pat.Nba = 0;
   pat.Nba_Sign = 1;
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(BK(7), Background_Polynomial(Pattern_Arrays.TXV(7, 1), 40.0f, b.first(12)));
 
   pat.Nba = 1;
   pat.Nba_Sign = -1;
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   const float x = Pattern_Arrays.TXV(30, 1);
   EXPECT_FLOAT_EQ(BK(30), Background_Polynomial(x, 40.0f, b.first(12)) + Background_Debye_Sum(x, 1.54f, bc, d));
 
   pat.Nba = 4;
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(BK(30), Background_Cosine_Series(x, 1.0f, b.first(18)));
   pat.Uni = 1;  // time of flight: the cosine runs over 180/x_max
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(BK(30), Background_Cosine_Series(x, 180.0f / x_max, b.first(18)));
   pat.Uni = 0;
 
   pat.Nba = 5;
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(BK(1), Background_Chebyshev_Series(10.0f, 10.0f, x_max, b));
   EXPECT_FLOAT_EQ(BK(50), Background_Chebyshev_Series(x_max, 10.0f, x_max, b));
 }
@@ -98,7 +98,7 @@ TEST(PatternBackground, PointsFarBeyondTheRangeGiveTheFirstHeight) {
       pat.Bkg_Pos[k] = pos[k - 1];
       pat.GLB[13 + k] = height[k - 1];
     }
-    Calc_Pattern_Background(1);
+    ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
     for (int i = 1; i <= 21; ++i) EXPECT_FLOAT_EQ(BK(i), 100.0f) << nba << " " << i;
   }
 }
@@ -126,8 +126,8 @@ TEST(PatternBackground, PointsAndAdditionalProfilesAddUp) {
   pat.GLB[391] = 3.0f;
   pat.GLB[392] = 0.5f;
   testing::Run_Files files;
-  Read_Additional_Background_Profiles(1);
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Read_Additional_Background_Profiles(1), Read_Status::Done);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   // Point 6 lies between 2 and 10: 100 - 4/8 * 50 on the linear background.
   EXPECT_FLOAT_EQ(BK(7), 75.0f + 3.0f * 1.0f + 0.5f * 7.0f);
   EXPECT_FLOAT_EQ(BK(1), 100.0f + 3.0f + 0.5f);       // before the first point: its height
@@ -158,7 +158,7 @@ TEST(PatternBackground, XYSigmaProfileNullsUnreadablePoints) {
   pat.Nprof_Back = 1;
   testing::Scratch_File f(Data_File(1) + "_1.bac", "1\n2\n3\n4\n5\n6\n0 10\n1 bad\n2 30\n");
   testing::Run_Files files;
-  Read_Additional_Background_Profiles(1);
+  ASSERT_EQ(Read_Additional_Background_Profiles(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(Background_Profiles(1, 1, 1), 10.0f);
   EXPECT_FLOAT_EQ(Background_Profiles(2, 1, 1), 0.0f);
   EXPECT_FLOAT_EQ(Background_Profiles(3, 1, 1), 30.0f);
@@ -174,7 +174,7 @@ TEST(PatternBackground, BackgroundFileReadsAtMostThePatternsPoints) {
   Pattern_Arrays.BK(4, 1) = -7.0f;  // past the pattern: must stay
   testing::Scratch_File f(Run_File_Names[1] + ".bac",
                           "header\n   ! a comment\n12 5.0\n10 6.0\n11 7.0\n13 8.0\n14 9.0\n");
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(BK(1), 5.0f);
   EXPECT_FLOAT_EQ(BK(2), 6.0f);
   EXPECT_FLOAT_EQ(BK(3), 7.0f);
@@ -185,7 +185,7 @@ TEST(PatternBackground, BackgroundFileReadsAtMostThePatternsPoints) {
   PCR_Patterns[1].Nba = 2;
   PCR_Patterns[1].Nba_Sign = -1;
   testing::Scratch_File g(Run_File_Names[1] + ".bac", "header\n1 2\n3\n4 5 6 7\n");
-  Calc_Pattern_Background(1);
+  ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(BK(i), static_cast<float>(i));
 }
 
@@ -198,7 +198,7 @@ TEST(PatternBackgroundDeathTest, ShortBackgroundFileOfAGridStops) {
         PCR_Patterns[1].Nba = 1;
         PCR_Patterns[1].Nba_Sign = 1;
         testing::Scratch_File f(Run_File_Names[1] + ".bac", "header\n1 2 3\n");
-        Calc_Pattern_Background(1);
+        testing::End_Run_If_Stopped(Calc_Pattern_Background(1));
       },
       ::testing::ExitedWithCode(Exit_Stopped), "End of file \\*.BAC");
 }

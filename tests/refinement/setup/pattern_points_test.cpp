@@ -29,7 +29,7 @@ TEST(CorrectionFile, TableOfPairs) {
   Make_Pattern(3);
   PCR_Patterns[1].Cor = 1;
   testing::Scratch_File f(Run_File_Names[1] + ".cor", "title\n10 1.0\n20, 1.5\n  30 2.0\n");
-  Read_Correction_File(1);
+  ASSERT_EQ(Read_Correction_File(1), Read_Status::Done);
   const PCR_Pattern_Type& pat = PCR_Patterns[1];
   EXPECT_EQ(pat.Int_Cor_Counts[0], 3);
   EXPECT_FLOAT_EQ(pat.Int_Cor_Table1[2], 20.0f);
@@ -42,13 +42,13 @@ TEST(CorrectionFile, PolynomialAndCoefficientsWithDeviations) {
   pat.Cor = 2;
   {
     testing::Scratch_File f(Run_File_Names[1] + ".cor", "title\n1 1 3\n1.0 0.5\n0.25\n");
-    Read_Correction_File(1);
+    ASSERT_EQ(Read_Correction_File(1), Read_Status::Done);
     EXPECT_EQ(pat.Int_Cor_Counts[0], 3);
     EXPECT_EQ(pat.Int_Cor_Counts[1], 1);
     EXPECT_FLOAT_EQ(pat.Int_Cor_Table1[3], 0.25f);
   }
   testing::Scratch_File f(Run_File_Names[1] + ".cor", "title\n2 1 2\ncomment line\n2.0 0.1 0.01 0.001\n");
-  Read_Correction_File(1);
+  ASSERT_EQ(Read_Correction_File(1), Read_Status::Done);
   EXPECT_EQ(pat.Int_Cor_Counts[1], 2);
   EXPECT_EQ(pat.Int_Cor_Counts[2], 1);
   EXPECT_FLOAT_EQ(pat.Int_Cor_Table1[2], 0.01f);
@@ -65,7 +65,7 @@ TEST(CorrectionFileDeathTest, MoreThanTheTableHoldsIsRefused) {
         std::string text = "title\n";
         for (int i = 0; i < 151; ++i) text += std::to_string(i) + " 1.0\n";
         testing::Scratch_File f(Run_File_Names[1] + ".cor", text);
-        Read_Correction_File(1);
+        testing::End_Run_If_Stopped(Read_Correction_File(1));
       },
       ::testing::ExitedWithCode(Exit_Stopped), "More than 150 pairs");
 }

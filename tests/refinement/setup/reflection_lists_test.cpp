@@ -268,7 +268,7 @@ TEST_F(ReflectionListTest, SpecialReflectionsPointToTheirParameters) {
       " Pattern#  1 Phase No.:  1\n   h   k   l  mult\n   1   1   1   8\n   2   0   0   6\n   2   2   0  12\n");
   ph.Irf[1] = 1;
   ph.Hkl_File[1] = f.Name();
-  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Read_Reflection_List(1, 3000, 1), Read_Status::Done);
   ASSERT_EQ(Count(), 3);
   for (int n = 1; n <= 3; ++n) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
@@ -390,7 +390,7 @@ TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheirWidthRulesSay) {
       ph.Irf[1] = 2;
       ph.Hkl_File_Phase = 1;
       ph.Hkl_File[1] = f.Name();
-      Read_Reflection_List(1, 3000, 1);
+      ASSERT_EQ(Read_Reflection_List(1, 3000, 1), Read_Status::Done);
     }
     ASSERT_GT(Count(), 0);
     float top = 0.0f;
@@ -657,7 +657,7 @@ TEST_F(ReflectionListTest, AReflectionFileGivesTheBlockOfItsPhase) {
                                 " 300   0   0   6   25.0\n"
                                 "   3   1   1  24   26.0\n");
   ph.Hkl_File[1] = f.Name();
-  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Read_Reflection_List(1, 3000, 1), Read_Status::Done);
   ASSERT_EQ(Count(), 3);
   EXPECT_FLOAT_EQ(ph.ATZ, 123.5f);
   const int want_mult[] = {8, 6, 12};
@@ -670,7 +670,7 @@ TEST_F(ReflectionListTest, AReflectionFileGivesTheBlockOfItsPhase) {
   EXPECT_GT(lp_times_f, 0.0f);
   ph.Hkl_File_Phase = 1;
   PCR.Phase_Pattern_Count[1][1] = 0;
-  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Read_Reflection_List(1, 3000, 1), Read_Status::Done);
   ASSERT_EQ(Count(), 1);
   EXPECT_NEAR(Refl_Arrays.REFS(1, 3, 1) / lp_times_f, 11.0f / 21.0f, 1e-5f);
   EXPECT_FLOAT_EQ(ph.ATZ, 100.0f);
@@ -686,7 +686,7 @@ TEST_F(ReflectionListTest, AReflectionFileWithoutThePhaseStops) {
   EXPECT_EXIT(
       {
         testing::Boxes_To_Stderr();
-        Read_Reflection_List(1, 3000, 1);
+        testing::End_Run_If_Stopped(Read_Reflection_List(1, 3000, 1));
       },
       ::testing::ExitedWithCode(1), "Error reading the phase number in file:reflections_one_phase.hkl");
 }
@@ -708,7 +708,7 @@ TEST_F(ReflectionListTest, ASatelliteNumberOutsideTheVectorsEndsTheList) {
                                 "   0   1   0   2   2   12.0\n"
                                 "   0   0   1   1   2   13.0\n");
   ph.Hkl_File[1] = f.Name();
-  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Read_Reflection_List(1, 3000, 1), Read_Status::Done);
   ASSERT_EQ(Count(), 2);
   std::vector<int> iv = {Refl_Arrays.IHKL(1, 1), Refl_Arrays.IHKL(2, 1)};
   std::sort(iv.begin(), iv.end());
