@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/shell_state.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_lines.h"
@@ -273,7 +274,8 @@ void Read_Pattern_And_Phase_Blocks() {
   PCR.Any_Soft_Constraints = false;
   PCR.Any_Irf4 = false;
   for (auto& row : PCR.Phase_Pattern_Count) row.fill(0);
-  auto failed = [] { return quellix::strings::FindFMT_Error_Code != 0; };
+  // A line that could not be read, or a reflection file a phase names that could not be read.
+  auto failed = [] { return quellix::strings::FindFMT_Error_Code != 0 || Run_Error; };
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
     PCR.N_Species[ph] = 0;
     int nat = 0;

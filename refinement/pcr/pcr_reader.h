@@ -10,12 +10,14 @@ namespace tarnvale {
 
 // Reads the control file open on unit 1 into the model and sets the run up for it.
 //   reads   the control file on unit 1, tarnvale.dim (Read_Dimensions_File), the resolution
-//           files the patterns name
+//           files the patterns name, the profile-points file of an annealing search, the phase
+//           lines of the reflection files that profile-matching phases name
 //   writes  PCR, PCR_Patterns, PCR_Phases, PCR_Atoms with GLB and PAR and their codes; the run
 //           dimensions; the run arrays, created anew (Allocate_Dynamic_Arrays); the catalogue's
 //           data and resolution file names
 // Returns Done with the model filled, Format_Error when a line could not be read
-// (FindFMT_Error_Code not 0, with its message lines) or Run_Error when Run_Error was set. With
+// (FindFMT_Error_Code not 0, with its message lines) or Run_Error when Run_Error was set (a
+// resolution or reflection file that could not be read, Run_Error_Message saying why). With
 // option 1 (the normal run start) the first pattern's Ls2 becomes 4 when no pattern has 4.
 [[nodiscard]] Step_Status Read_PCR_File(std::optional<int> option = std::nullopt);
 

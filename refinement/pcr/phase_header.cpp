@@ -400,17 +400,19 @@ bool Read_Bond_Valence_Lines(int ph) {
 // ---- Space group ----
 
 // The group named on the line after the phase's "Phase No.:" line of a reflection file, when it
-// differs from the symbol.
-void Take_Group_From_Reflection_File(int ph, const std::string& file) {
+// differs from the symbol. False with the run error when the file could not be read.
+bool Take_Group_From_Reflection_File(int ph, const std::string& file) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  const std::string line = Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "space group");
+  std::string line;
+  if (Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "space group", line) != Step_Status::Done) return false;
   const std::size_t colon = line.find(':');
   const std::size_t semicolon = line.find(';');
-  if (colon == std::string::npos || semicolon == std::string::npos || colon > semicolon) return;
+  if (colon == std::string::npos || semicolon == std::string::npos || colon > semicolon) return true;
   const std::string between = line.substr(colon + 1, semicolon - colon - 1);
   const std::string symbol(qs::Trim_Right(f.Magnetic.SpG_Symbol));
-  if (between.find(symbol) != std::string::npos) return;
+  if (between.find(symbol) != std::string::npos) return true;
   f.Magnetic.SpG_Symbol = Cut(std::string(qs::Trim_Blanks(between)), 20);
+  return true;
 }
 
 // The symbol from the "<" of the writer's remark on, left-adjusted, inner blanks single.
@@ -510,7 +512,7 @@ void Read_Phase_Space_Group(int ph) {
   if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale) {
     for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
       const std::string& file = f.Hkl_File[p];
-      if (!file.empty()) Take_Group_From_Reflection_File(ph, file);
+      if (!file.empty() && !Take_Group_From_Reflection_File(ph, file)) return;
     }
   }
   if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale) {

@@ -2,6 +2,7 @@
 #include "pcr/phase_line_input.h"
 
 #include "base/screen_messages.h"
+#include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
@@ -68,21 +69,25 @@ std::string Check_Line_Message() {
   return " => Please check your input file at line: " + Int_Text(qs::FindFMT_Line_Number, 6) + " !";
 }
 
-std::string Reflection_File_Phase_Line(const std::string& file, int phase_number, std::string_view checking) {
+Step_Status Reflection_File_Phase_Line(const std::string& file, int phase_number, std::string_view checking,
+                                       std::string& line) {
+  line.clear();
   int unit = 0;
   qs::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (unit <= 0 || sys::Open_Unit(unit, file, options) != 0)
-    Show_Stop_Warning(" => Error opening the file " + file + " when checking " + std::string(checking), 1);
-  std::string line;
+  if (unit <= 0 || sys::Open_Unit(unit, file, options) != 0) {
+    Set_Run_Error(" => Error opening the file " + file + " when checking " + std::string(checking));
+    return Step_Status::Run_Error;
+  }
   while (true) {
     if (sys::Read_Record(unit, line) != 0) {
       sys::Close_Unit(unit);
-      Show_Stop_Warning(
-          " => Error reading the phase number in the file " + file + " when checking " + std::string(checking), 1);
-      return {};
+      line.clear();
+      Set_Run_Error(" => Error reading the phase number in the file " + file + " when checking " +
+                    std::string(checking));
+      return Step_Status::Run_Error;
     }
     const std::size_t at = line.find("Phase No.:");
     int number = 0;
@@ -90,7 +95,7 @@ std::string Reflection_File_Phase_Line(const std::string& file, int phase_number
   }
   if (sys::Read_Record(unit, line) != 0) line.clear();
   sys::Close_Unit(unit);
-  return line;
+  return Step_Status::Done;
 }
 
 std::string Int_Text(long long value, int columns) {

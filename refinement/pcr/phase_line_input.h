@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/step_status.h"
 #include "pcr/pcr_lines.h"
 #include "strings/findfmt.h"
 
@@ -36,10 +37,12 @@ void Add_Reader_Error_Line(std::string_view message, int code = 100);
 // The decoder's line " => Please check your input file at line: " for the current line.
 std::string Check_Line_Message();
 
-// The line after the "Phase No.:" line of the given phase in a reflection file (empty when the
-// file ends there). A file that cannot be opened, or that has no such phase, stops the program
-// with the message box naming what was being checked ("space group", "cell parameters").
-std::string Reflection_File_Phase_Line(const std::string& file, int phase_number, std::string_view checking);
+// Reads into line the line after the "Phase No.:" line of the given phase in a reflection file
+// (empty when the file ends there); the file is closed again. Run_Error: the file cannot be
+// opened or has no such phase; Run_Error_Message names the file and what was being checked
+// ("space group", "cell parameters"), and the control-file reader stops with it.
+[[nodiscard]] Step_Status Reflection_File_Phase_Line(const std::string& file, int phase_number,
+                                                     std::string_view checking, std::string& line);
 
 // An integer right-aligned in the columns of an I descriptor ("(i3)"); wider numbers in full.
 std::string Int_Text(long long value, int columns);

@@ -166,20 +166,25 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
 
 // ---- Cell, keywords, asymmetry, preferred orientation ----
 
-void Check_Cell_Against_Reflection_File(int ph, int p) {
+// The cell on the line after the phase's "Phase No.:" line of its reflection file for pattern p
+// replaces the phase's when the two differ by more than 4 in all. False with the run error when
+// the file could not be read.
+bool Check_Cell_Against_Reflection_File(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   const std::string& file = f.Hkl_File[p];
-  const std::string line = Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "cell parameters");
+  std::string line;
+  if (Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "cell parameters", line) != Step_Status::Done) return false;
   const std::size_t at = line.find("CELL:");
-  if (at == std::string::npos) return;
+  if (at == std::string::npos) return true;
   // The values start two characters after the colon.
   const std::string values = line.size() > at + 6 ? line.substr(at + 6) : std::string();
   float c[6] = {};
-  if (sys::Read_List(values, c[0], c[1], c[2], c[3], c[4], c[5]) != 0) return;
+  if (sys::Read_List(values, c[0], c[1], c[2], c[3], c[4], c[5]) != 0) return true;
   float difference = 0.0f;
   for (int k = 0; k < 6; ++k) difference += std::fabs(c[k] - f.PAR(par::Cell_A + k, p));
   if (difference > 4.0f)
     for (int k = 0; k < 6; ++k) f.PAR(par::Cell_A + k, p) = c[k];
+  return true;
 }
 
 // The codes a keyword of the pattern's VARY line frees and of its FIX line fixes.
@@ -239,8 +244,9 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
     if (hash != std::string::npos)
       f.Cell_Info = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, 80)));
   }
-  if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale && !f.Hkl_File[q].empty())
-    Check_Cell_Against_Reflection_File(ph, p);
+  if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale && !f.Hkl_File[q].empty() &&
+      !Check_Cell_Against_Reflection_File(ph, p))
+    return false;
   if (!Read_Data_Line("ffffff", code(par::Cell_A, p), code(par::Cell_B, p), code(par::Cell_C, p), code(par::Cell_D, p),
                       code(par::Cell_E, p), code(par::Cell_F, p)))
     return false;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/shell_state.h"
 #include "phase_fixture.h"
 #include "phase_texts.h"
 
@@ -54,6 +55,38 @@ TEST_F(Profile_Blocks, ReflectionFilesGiveTheGroupAndTheCell) {
     EXPECT_FLOAT_EQ(f.Cell_Pattern(1, 1), 5.1f);
     EXPECT_FLOAT_EQ(f.Cell_Pattern(5, 1), 95.0f);
   }
+}
+
+TEST_F(Profile_Blocks, AReflectionFileThatCannotBeReadRaisesTheRunError) {
+  const std::string other = Write_File("other_phase", ".hkl",
+                                       "Reflections of one phase\nPhase No.:  1\n"
+                                       "Space group: P m m m ; CELL: 4.0 4.0 4.0 90 90 90\n");
+  const struct {
+    const char* name;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"a file that is not there", "no_such_reflections.hkl",
+       " => Error opening the file no_such_reflections.hkl when checking space group"},
+      {"a file without the phase", other,
+       " => Error reading the phase number in the file " + other + " when checking space group"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Run_Error = false;
+    Run_Error_Message.clear();
+    Open_Control_Text("from files\nCOMMANDS\nFILE_HKL 1 2 " + c.file + "\nEND COMMANDS\n" + Phase_Line(0, 3, 0) +
+                      "P -1                 <--Space group symbol\n" + Profile_Block("5.0 6.0 7.0 90 90 90"));
+    int nat = 0;
+    Read_Phase_Header(1, nat);
+    EXPECT_TRUE(Run_Error);
+    EXPECT_EQ(Run_Error_Message, c.message);
+    EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0);
+    EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, "P -1");
+  }
+  Run_Error = false;
+  Run_Error_Message.clear();
 }
 
 TEST_F(Profile_Blocks, ScaleFormOfASingleCrystalCalculation) {
