@@ -115,6 +115,15 @@ inline constexpr int Extinction_Count = 7;
 // The March-Dollase ratio and the fraction of preferred-orientation direction k (1..5).
 constexpr int PO_MDol(int k) { return PO_MDol_1 + 2 * (k - 1); }
 constexpr int PO_Frac(int k) { return PO_Frac_1 + 2 * (k - 1); }
+// Reciprocal-metric coefficient n (1..6: A..F).
+constexpr int Cell(int n) { return Cell_A - 1 + n; }
+// Strain parameter j (1..Strain_Count), size parameter j (1..Size_Count) and shift-model
+// coefficient j (1..Shift_Model_Count).
+constexpr int Strain(int j) { return Str1 - 1 + j; }
+constexpr int Size(int j) { return Size1 - 1 + j; }
+constexpr int Shf(int j) { return Shf1 - 1 + j; }
+// Further parameter e (e >= 1) of the phase.
+constexpr int Further(int e) { return phSySin + e; }
 
 // Scale factor c (1..24) of a phase that gives integrated intensities: Scale1..Scale5 at 1..5,
 // Scale6 at 12, Scale7..Scale21 at 20..34, Scale22..Scale24 at 36..38; entry 0 is Scale1. With a
@@ -127,6 +136,8 @@ inline constexpr int Scale_Lines = Scale_Count / 6;
 constexpr std::span<const int, 6> Scale_Line(int l) {
   return std::span<const int, 6>(Scale_Slots.data() + 6 * l - 5, 6);
 }
+// Domain fraction d (Dom_x d, 1..Scale_Count - 1), in the slot of scale factor d + 1.
+constexpr int Dom_x(int d) { return Scale_Slots[d + 1]; }
 
 }  // namespace par
 

@@ -18,6 +18,7 @@
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -163,7 +164,7 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
     for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl) {
       const int k = Number(PAR_Aux(p, sl, n));
       if (!valid(k) || Class_Of[k] != 0) continue;
-      if (sl == 12 || sl == 13) {
+      if (sl == par::Pref1 || sl == par::Pref2) {
         Class_Of[k] = 4;
         pc.po = true;
         ++pc.nint;
@@ -203,7 +204,7 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
   for (int p = 1; p <= a.Nph; ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[p];
     for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl)
-      place(Number(PAR_Aux(p, sl, n)), sl == 12 || sl == 13 ? 4 : 2);
+      place(Number(PAR_Aux(p, sl, n)), sl == par::Pref1 || sl == par::Pref2 ? 4 : 2);
     for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
       for (int c = 0; c < 3; ++c) place(Number(ph.Magnetic.Kvec_Par[v][c]), 3);
     }
@@ -317,9 +318,9 @@ Reflection_Range Range_Of(const Analysed_Pattern& a, const Reflection_Counts& rc
     g.xr[e] = v;
     double sv;
     if (pat.Uni == Uni_TOF) {
-      sv = Quotient(pat.GLB[2], v);
+      sv = Quotient(pat.GLB[glb::Dtt1], v);
     } else if (pat.Uni == Uni_Energy) {
-      sv = Quotient(v, pat.GLB[2]);
+      sv = Quotient(v, pat.GLB[glb::StE1]);
     } else {
       sv = Quotient(2.0 * std::sin(0.5 * v / Degrees), pat.Lambda1);
     }
@@ -404,11 +405,11 @@ void Write_Sharpest_Reflections(const Analysed_Pattern& a, const Reflection_Coun
     const double P = rc.pos[p], H = rc.fwhm_min[p];
     double q, dq, ddd;
     if (pat.Uni == Uni_TOF) {
-      q = Quotient(2.0 * Pi * pat.GLB[2], P);
+      q = Quotient(2.0 * Pi * pat.GLB[glb::Dtt1], P);
       dq = Quotient(H * q, P);
       ddd = 100.0 * Quotient(H, P);
     } else if (pat.Uni == Uni_Energy) {
-      q = Quotient(2.0 * Pi * P, pat.GLB[2]);
+      q = Quotient(2.0 * Pi * P, pat.GLB[glb::StE1]);
       dq = Quotient(H * q, P);
       ddd = 100.0 * Quotient(H, P);
     } else {

@@ -32,6 +32,7 @@
 #include "system/format_engine.h"
 #include "structures/cif_template.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -190,7 +191,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
       }
       out.Reflections = n;
     }
-    const float g1 = PAR(k, 12, p), g2 = PAR(k, 13, p);
+    const float g1 = PAR(k, par::Pref1, p), g2 = PAR(k, par::Pref2, p);
     const int nor = PCR_Patterns[p].Nor;
     const char* model = nor == Nor_Exponential     ? "exponential function"
                         : nor == Nor_March_Dollase ? "March-Dollase function"

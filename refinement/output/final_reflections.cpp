@@ -27,6 +27,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -425,7 +426,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     const Measured_Share share = Measured_Reflection_Share(p, j);
     if (share.Made) {
       if (share.Counted) {
-        const double den = std::fabs(static_cast<double>(Refl_Arrays.REFS(j, 3, p)) * PAR(k, 1, p));
+        const double den = std::fabs(static_cast<double>(Refl_Arrays.REFS(j, 3, p)) * PAR(k, par::Scale, p));
         const double fo = den > 0.0 ? std::sqrt(r.Iobs / den) : 0.0,
                      fc = den > 0.0 ? std::sqrt(share.Icalc / den) : 0.0;
         sums.Add(r.Iobs, share.Icalc, r.Sigma, fo, fc);

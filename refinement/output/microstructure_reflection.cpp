@@ -14,6 +14,7 @@
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -48,12 +49,12 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   }
   const auto par = [&](int s) { return ph.PAR(s, ipat); };
   quellix::Mat3f metric{};
-  metric[0][0] = par(6);
-  metric[1][1] = par(7);
-  metric[2][2] = par(8);
-  metric[1][2] = metric[2][1] = par(9);
-  metric[0][2] = metric[2][0] = par(10);
-  metric[0][1] = metric[1][0] = par(11);
+  metric[0][0] = par(par::Cell_A);
+  metric[1][1] = par(par::Cell_B);
+  metric[2][2] = par(par::Cell_C);
+  metric[1][2] = metric[2][1] = par(par::Cell_D);
+  metric[0][2] = metric[2][0] = par(par::Cell_E);
+  metric[0][1] = metric[1][0] = par(par::Cell_F);
 
   const float d = ra.REFS(irf, 4, ipat);
   const float s = 1.0f / d;
@@ -95,7 +96,7 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
 
   const float theta = ra.REFS(irf, 2, ipat) / 2.0f;
   const float c = quellix::math::Cos_Deg(theta), t = quellix::math::Tan_Deg(theta);
-  const float ig = par(34), u = par(3), x = par(15), y = par(16), xi = par(33);
+  const float ig = par(par::G_Size), u = par(par::U), x = par(par::X), y = par(par::Y), xi = par(par::LorStr);
   const float hgz = std::sqrt(std::fabs(ig)) / c;
   const float hlz = (dl + fsz + y) / c;
   const float hls = (xi * std::sqrt(std::fabs(dst2)) + x) * t;

@@ -20,6 +20,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -37,7 +38,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   }
   Write_Message_Value(" Contribution to Yi for phase: ", k, 0.0f, 1);
   const int n = pat.NPTS;
-  const float zero = pat.GLB[1], sycos = pat.GLB[2], sysin = pat.GLB[3];
+  const float zero = pat.GLB[glb::Zero], sycos = pat.GLB[glb::SyCos], sysin = pat.GLB[glb::SySin];
   const std::string name30 = quellix::strings::Fit_Text(ph.Phase_Name, 30);
   if (pat.Constant_Step == 1) {
     Write_Format_To_Unit(23, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
@@ -50,7 +51,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   const int npr = ph.Npr[p];
   const float wdt2 = pat.Wdt * pat.Wdt;
   auto par = [&](int slot) { return PCR_Phases[k].PAR(slot, p); };
-  const float scale = par(1);
+  const float scale = par(par::Scale);
   Profile_Point_State_Type& s = Profile_Point_State;
   s.Iph = k;
   for (int i = 1; i <= n; ++i) {
@@ -68,18 +69,18 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
           case Npr_Pseudo_Voigt:
           case Npr_Split_PV:
           case Npr_PV_Axial:
-            Shape_Eta[k][p] = par(15) * tt + par(17);
+            Shape_Eta[k][p] = par(par::X) * tt + par(par::EtaPV);
             if (npr == Npr_Split_PV) {
-              Shape_Eta_Right[k][p] = par(50) * tt + par(49);
+              Shape_Eta_Right[k][p] = par(par::X_Rght) * tt + par(par::EtaRght0);
               s.Fwhm_Right = R.HALFL(j, p);
             }
             if (npr == Npr_PV_Axial) {
-              s.SL_Eff = R.SL_I(j, p) + par(41);
-              s.DL_Eff = R.DL_I(j, p) + par(42);
+              s.SL_Eff = R.SL_I(j, p) + par(par::SL_asym);
+              s.DL_Eff = R.DL_I(j, p) + par(par::DL_asym);
             }
             break;
           case Npr_Pearson_VII:
-            Shape_Eta[k][p] = 100.0f * par(15) / tt + par(17) + 10000.0f * par(16) / (tt * tt);
+            Shape_Eta[k][p] = 100.0f * par(par::X) / tt + par(par::Shape1) + 10000.0f * par(par::Y) / (tt * tt);
             Check_Pearson_M(p);
             break;
           case Npr_TCH:
@@ -87,21 +88,22 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
               s.TOF_Shape = {0.0f, 0.0f, 0.0f, H, R.GAM(j, p), R.REFS(j, 4, p), 0.0f};
             } else {
               Shape_Eta[k][p] = R.GAM(j, p);
-              s.SL_Eff = R.SL_I(j, p) + par(41);
-              s.DL_Eff = R.DL_I(j, p) + par(42);
+              s.SL_Eff = R.SL_I(j, p) + par(par::SL_asym);
+              s.DL_Eff = R.DL_I(j, p) + par(par::DL_asym);
             }
             break;
           case Npr_TOF_Exp_PV:
           case Npr_TOF_Epithermal:
           case Npr_TOF_Ikeda_Carpenter:
-            s.TOF_Shape = {0.0f, R.REFS(j, 5, p), R.REFS(j, 6, p), H, R.GAM(j, p), R.REFS(j, 4, p), par(37)};
+            s.TOF_Shape = {0.0f, R.REFS(j, 5, p), R.REFS(j, 6, p), H, R.GAM(j, p), R.REFS(j, 4, p), par(par::Beta1)};
             break;
           default: break;
         }
         float shift = 0.0f;
         if (pat.Uni == Uni_Angle) {
           const float c = std::cos(theta);
-          shift = (sysin + par(97)) * std::sin(2.0f * theta) + par(95) + (sycos + par(96)) * c;
+          shift =
+              (sysin + par(par::phSySin)) * std::sin(2.0f * theta) + par(par::phZero) + (sycos + par(par::phSyCos)) * c;
         } else if (pat.Uni == Uni_TOF) {
           const float d = R.REFS(j, 4, p);
           shift = npr == Npr_TOF_Epithermal ? -zero : pat.Dtt2_Total * d * d;
@@ -121,7 +123,8 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
           const float fa = 2.0f * z * std::exp(-z * z);
           const float fb = fa * (4.0f * z * z - 3.0f);
           const float t2 = std::fabs(tt - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(2.0f * theta);
-          asym_factor = 1.0f - (par(14) * fa + par(35) * fb) / std::tan(theta) - (par(36) * fa + par(37) * fb) / t2;
+          asym_factor = 1.0f - (par(par::Asym1) * fa + par(par::Asym2) * fb) / std::tan(theta) -
+                        (par(par::Asym3) * fa + par(par::Asym4) * fb) / t2;
           if (asym_factor <= 0.0f) asym_factor = 1.0e-4f;
         }
         s.Fwhm = H;

@@ -24,6 +24,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -145,8 +146,8 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   Write_Format_To_Unit(Prf_Unit, "(A)", Plot_File_Title(n));
   Write_Format_To_Unit(Prf_Unit, "(A,F9.4)", "3111   1.0000", Z);
   Write_Format_To_Unit(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
-  Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero], pat.GLB[2],
-                       pat.GLB[3]);
+  Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero],
+                       pat.GLB[glb::SyCos], pat.GLB[glb::SySin]);
   {
     const auto& counts = PCR.Phase_Pattern_Count[n];
     auto& values = quellix::system::detail::Value_Scratch();

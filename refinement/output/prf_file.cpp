@@ -15,6 +15,7 @@
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 namespace {
@@ -133,10 +134,10 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   Write_Format_To_Unit(Prf_Unit, "(A)", Plot_File_Title(n));
   if (pat.Uni == Uni_Angle) {
     Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero],
-                         pat.GLB[2], pat.GLB[3], 0);
+                         pat.GLB[glb::SyCos], pat.GLB[glb::SySin], 0);
   } else {
     Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[glb::Zero],
-                         pat.GLB[2], pat.GLB[3], pat.Uni);
+                         pat.GLB[glb::SyCos], pat.GLB[glb::SySin], pat.Uni);
   }
   {
     auto& values = quellix::system::detail::Value_Scratch();

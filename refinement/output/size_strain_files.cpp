@@ -17,6 +17,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -53,12 +54,12 @@ Param Phase_Param(int iph, int ipat, int slot) {
 
 Mat3f Reciprocal_Metric(int iph, int ipat) {
   Mat3f m{};
-  m[0][0] = PAR(iph, 6, ipat);
-  m[1][1] = PAR(iph, 7, ipat);
-  m[2][2] = PAR(iph, 8, ipat);
-  m[1][2] = m[2][1] = PAR(iph, 9, ipat);
-  m[0][2] = m[2][0] = PAR(iph, 10, ipat);
-  m[0][1] = m[1][0] = PAR(iph, 11, ipat);
+  m[0][0] = PAR(iph, par::Cell_A, ipat);
+  m[1][1] = PAR(iph, par::Cell_B, ipat);
+  m[2][2] = PAR(iph, par::Cell_C, ipat);
+  m[1][2] = m[2][1] = PAR(iph, par::Cell_D, ipat);
+  m[0][2] = m[2][0] = PAR(iph, par::Cell_E, ipat);
+  m[0][1] = m[1][0] = PAR(iph, par::Cell_F, ipat);
   return m;
 }
 
@@ -138,7 +139,7 @@ Size_Strain_Point Size_Along(int iph, int ipat, const Vec3f& u, float& last_vali
   const PCR_Phase_Type& ph = PCR_Phases[iph];
   const Mat3f m = Cartesian_To_Reciprocal(ph);
   const Mat3f metric = Reciprocal_Metric(iph, ipat);
-  const Param ig = Phase_Param(iph, ipat, 34), y = Phase_Param(iph, ipat, 16);
+  const Param ig = Phase_Param(iph, ipat, par::G_Size), y = Phase_Param(iph, ipat, par::Y);
   const float c_lambda = 0.008726646f / PCR_Patterns[ipat].Lambda1;
   const float hg = std::sqrt(std::fabs(ig.Value));
   const float shg = hg > 1e-9f ? ig.Sigma * 0.5f / hg : 0.0f;
@@ -152,7 +153,7 @@ Size_Strain_Point Size_Along(int iph, int ipat, const Vec3f& u, float& last_vali
   const float hl = f + y.Value;
   double var = static_cast<double>(y.Sigma) * y.Sigma;
   for (int i = 1; i <= 9; ++i) {
-    const float s = Phase_Param(iph, ipat, 50 + i).Sigma;
+    const float s = Phase_Param(iph, ipat, par::Size(i)).Sigma;
     var += static_cast<double>(der[i] * s) * (der[i] * s);
   }
   const float shl = static_cast<float>(std::sqrt(var));
@@ -178,21 +179,21 @@ Size_Strain_Point Strain_Along(int iph, int ipat, const Vec3f& u) {
   Param g, l;
   float c1 = 0.0f, c2 = 0.0f;
   if (uni == Uni_Angle) {
-    g = Phase_Param(iph, ipat, 3);
-    l = Phase_Param(iph, ipat, 15);
+    g = Phase_Param(iph, ipat, par::U);
+    l = Phase_Param(iph, ipat, par::X);
     c1 = 21.816616f;
     c2 = 1.0f;
   } else {
     if (uni == Uni_TOF) {
-      g = Phase_Param(iph, ipat, 4);
+      g = Phase_Param(iph, ipat, par::Sig_1);
       c1 = 1250.0f;
       c2 = 2.35482f;
     }
-    const Param gam1 = Phase_Param(iph, ipat, 47), lstr = Phase_Param(iph, ipat, 49);
+    const Param gam1 = Phase_Param(iph, ipat, par::Gam_1), lstr = Phase_Param(iph, ipat, par::LStr);
     l.Value = gam1.Value + lstr.Value;
-    l.Sigma = PAR_Aux(iph, 49, ipat) >= 1.0f ? lstr.Sigma : gam1.Sigma;
+    l.Sigma = PAR_Aux(iph, par::LStr, ipat) >= 1.0f ? lstr.Sigma : gam1.Sigma;
   }
-  const Param xi = Phase_Param(iph, ipat, 33);
+  const Param xi = Phase_Param(iph, ipat, par::LorStr);
   Size_Strain_Point r;
   for (int i = 0; i < 3; ++i) r.Hkl[i] = m[i][0] * u[0] + m[i][1] * u[1] + m[i][2] * u[2];
   float R = 0.0f;
@@ -200,7 +201,7 @@ Size_Strain_Point Strain_Along(int iph, int ipat, const Vec3f& u) {
   STRAIN(ipat, 1, r.Hkl[0], r.Hkl[1], r.Hkl[2], iph, R, 1.0f, metric, &der);
   double var_r = 0.0;
   for (int i = 1; i <= 15; ++i) {
-    const float s = Phase_Param(iph, ipat, 17 + i).Sigma;
+    const float s = Phase_Param(iph, ipat, par::Strain(i)).Sigma;
     var_r += static_cast<double>(der[i] * s) * (der[i] * s);
   }
   const float one_xi = 1.0f - xi.Value;
@@ -225,7 +226,7 @@ void Write_Size_File(int iph, int ipat, float size_cap) {
   const PCR_Phase_Type& ph = PCR_Phases[iph];
   const std::string base = Base_Name("_size_", iph);
   if (!Open_Listing(base + ".siz")) return;
-  const Param ig = Phase_Param(iph, ipat, 34), y = Phase_Param(iph, ipat, 16);
+  const Param ig = Phase_Param(iph, ipat, par::G_Size), y = Phase_Param(iph, ipat, par::Y);
   qy::Write_Format_To_Unit(Unit, "(a)",
                            "  FILE containing size/correlation length (Angstroms) along any direction in space");
   qy::Write_Format_To_Unit(Unit, "(a)",
@@ -238,7 +239,7 @@ void Write_Size_File(int iph, int ipat, float size_cap) {
                            y.Sigma);
   qy::Write_Format_To_Unit(Unit, "(a)", "    Anisotropic size parameters  : ");
   std::vector<Param> p(10);
-  for (int i = 1; i <= 9; ++i) p[i] = Phase_Param(iph, ipat, 50 + i);
+  for (int i = 1; i <= 9; ++i) p[i] = Phase_Param(iph, ipat, par::Size(i));
   Write_Parameter_Lines(p);
   Write_Matrix(Cartesian_To_Reciprocal(ph),
                "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
@@ -268,15 +269,15 @@ void Write_Strain_File(int iph, int ipat) {
   const int uni = PCR_Patterns[ipat].Uni;
   Param g, l;
   if (uni == Uni_Angle) {
-    g = Phase_Param(iph, ipat, 3);
-    l = Phase_Param(iph, ipat, 15);
+    g = Phase_Param(iph, ipat, par::U);
+    l = Phase_Param(iph, ipat, par::X);
   } else {
-    if (uni == Uni_TOF) g = Phase_Param(iph, ipat, 4);
-    const Param gam1 = Phase_Param(iph, ipat, 47), lstr = Phase_Param(iph, ipat, 49);
+    if (uni == Uni_TOF) g = Phase_Param(iph, ipat, par::Sig_1);
+    const Param gam1 = Phase_Param(iph, ipat, par::Gam_1), lstr = Phase_Param(iph, ipat, par::LStr);
     l.Value = gam1.Value + lstr.Value;
-    l.Sigma = PAR_Aux(iph, 49, ipat) >= 1.0f ? lstr.Sigma : gam1.Sigma;
+    l.Sigma = PAR_Aux(iph, par::LStr, ipat) >= 1.0f ? lstr.Sigma : gam1.Sigma;
   }
-  const Param xi = Phase_Param(iph, ipat, 33);
+  const Param xi = Phase_Param(iph, ipat, par::LorStr);
   qy::Write_Format_To_Unit(Unit, "(a)", "  FILE containing strain along any direction in space");
   qy::Write_Format_To_Unit(Unit, "(a)", "  ---------------------------------------------------");
   Write_Cell_And_Matrix_Head(ph);
@@ -286,7 +287,7 @@ void Write_Strain_File(int iph, int ipat) {
   qy::Write_Format_To_Unit(Unit, "(2(a,f10.6))", "    Anisotropic mixing parameter Xi: ", xi.Value, "   +/-", xi.Sigma);
   qy::Write_Format_To_Unit(Unit, "(a)", "    Anisotropic strain parameters  : ");
   std::vector<Param> p(16);
-  for (int i = 1; i <= 15; ++i) p[i] = Phase_Param(iph, ipat, 17 + i);
+  for (int i = 1; i <= 15; ++i) p[i] = Phase_Param(iph, ipat, par::Strain(i));
   Write_Parameter_Lines(p);
   Write_Matrix(Cartesian_To_Reciprocal(ph),
                "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");

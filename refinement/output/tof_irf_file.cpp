@@ -18,6 +18,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -81,7 +82,7 @@ void Write_Bank_File(int p) {
   const double hi = std::ceil(static_cast<double>(pat.Thmax) * 1.0e5) / 1.0e5;
   Write_Format_To_Unit(u, "(a,3f14.5)", "TOFRG", lo, pat.Step, hi);
   Write_Format_To_Unit(u, "(a)", "!             Zero        Dtt1              Dtt2");
-  Write_Format_To_Unit(u, "(a,3f14.5)", "ZD2TOF", pat.GLB[1] + IRF[p].Zero_i, pat.Dtt1_Total, pat.Dtt2_Total);
+  Write_Format_To_Unit(u, "(a,3f14.5)", "ZD2TOF", pat.GLB[glb::Zero] + IRF[p].Zero_i, pat.Dtt1_Total, pat.Dtt2_Total);
   Write_Format_To_Unit(u, "(a)", "!     TOF-TWOTH of the bank");
   Write_Format_To_Unit(u, "(a,f12.3)", "TWOTH", pat.TwoThetaBank);
   if (!rows.empty()) {

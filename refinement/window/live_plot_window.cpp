@@ -24,6 +24,7 @@
 #include "window/window_state.h"
 #include "windows.h"
 #include "pcr/pcr_codes.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale::window {
 namespace {
@@ -190,18 +191,18 @@ double Reflection_Mark_X(int i, int p) {
   const double v = Refl_Arrays.REFS(i, 4, p);
   const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(i, p)).phase;
   const bool phase_ok = k >= 1 && k <= PCR_Max_Phases;
-  const double z = pat.GLB[1];
+  const double z = pat.GLB[glb::Zero];
   double c = 0.0;
   if (pat.Uni == Uni_Angle) {
-    const double sk = phase_ok ? PAR(k, 97, p) : 0.0, ck = phase_ok ? PAR(k, 96, p) : 0.0,
-                 tk = phase_ok ? PAR(k, 95, p) : 0.0;
+    const double sk = phase_ok ? PAR(k, par::phSySin, p) : 0.0, ck = phase_ok ? PAR(k, par::phSyCos, p) : 0.0,
+                 tk = phase_ok ? PAR(k, par::phZero, p) : 0.0;
     const double cosine = pat.Debye_Scherrer ? std::cos(t / Degrees) : std::cos(0.5 * t / Degrees);
-    c = (pat.GLB[3] + sk) * std::sin(t / Degrees) + (pat.GLB[2] + ck) * cosine + tk;
+    c = (pat.GLB[glb::SySin] + sk) * std::sin(t / Degrees) + (pat.GLB[glb::SyCos] + ck) * cosine + tk;
   } else if (pat.Uni == Uni_TOF) {
-    c = pat.GLB[3] * v * v;
+    c = pat.GLB[glb::Dtt2] * v * v;
     if (phase_ok && PCR_Phases[k].Jtyp[p] == 10) c = -z;
   } else if (pat.Uni == Uni_Energy) {
-    c = v != 0.0 ? pat.GLB[3] / (v * v) : 0.0;
+    c = v != 0.0 ? pat.GLB[glb::StE2] / (v * v) : 0.0;
   }
   return t + z + c;
 }

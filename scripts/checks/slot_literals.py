@@ -27,16 +27,7 @@ FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
 STILL_NUMBERED = {
-    "refinement/output/analysis.cpp": 4,
     "refinement/output/cycle_patterns.cpp": 1,
-    "refinement/output/exchange_files.cpp": 1,
-    "refinement/output/final_reflections.cpp": 1,
-    "refinement/output/phase_contributions.cpp": 1,
-    "refinement/output/plot_files.cpp": 2,
-    "refinement/output/prf_file.cpp": 2,
-    "refinement/output/size_strain_files.cpp": 8,
-    "refinement/output/tof_irf_file.cpp": 1,
-    "refinement/window/live_plot_window.cpp": 6,
 }
 
 ACCESS = re.compile(r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+)\s*[\(\[])")
