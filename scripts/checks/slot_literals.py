@@ -5,10 +5,22 @@ names of refinement/base/parameter_slots.h (par::Scale, par::Cell_A, glb::Zero, 
 A slot is given by number when the slot argument of a parameter-table access starts with an
 integer literal: the slot of PAR(ph, k, p), PAR_Code, PAR_Aux (k; with two arguments, f.PAR(k, p),
 the first), of Par(k), and the index of GLB[k], GLB_Code[k], GLB_Aux[k] and the other GLB_ arrays
-of a pattern; a braced list of integers given to a slot helper (a call whose name holds "Slot",
-"Pairs" or "Keyword" and whose first argument is the phase or the pattern); and a loop over slots by number: a for loop whose bounds start with an integer
-literal other than 0 and 1, or that runs over a braced list of integers, and whose variable is the
-slot of such an access within the loop's first lines.
+of a pattern. The same holds for the other ways of reaching a slot:
+  - a name for a whole table (auto& par = f.PAR; then par(17, p)), within its block;
+  - a slot helper of the file: a function, or a lambda within its block, with a parameter that is
+    the slot of an access in its body, directly (f.PAR(k, p)), as the first value of a loop whose
+    variable is such a slot (for (int k = first; ...)), or as the slot argument of another helper;
+    a call with an integer literal there, or a braced list of integers for a parameter that is a
+    list of slots (for (int k : slots) f.PAR(k, p)), gives slots by number;
+  - a braced list of integers given to a slot helper of another file (a call whose name holds
+    "Slot", "Pairs" or "Keyword" and whose first argument is the phase or the pattern);
+  - a loop over slots by number: a for loop whose bounds start with an integer literal other than 0
+    and 1, or that runs over a braced list of integers, and whose variable is a slot within the
+    loop's first lines;
+  - a slot number held in a name (const int slot = 37;, constexpr int Shift_Slot = 37;), or in a
+    name made from it (const int k = Shift_Slot + r;), that a later line of its block (for a name
+    of a namespace: of the file) gives as a slot; the declaration is counted, once.
+An atoms' helper (its parameter indexes Atom_Par) holds no slot of these tables.
 
 Files that still hold slots by number are listed in STILL_NUMBERED with their count; the check
 fails on a slot by number in any other file, on a count above the one listed, and on a listed
@@ -27,18 +39,38 @@ FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
 STILL_NUMBERED = {
-    "refinement/output/cycle_patterns.cpp": 1,
+    "refinement/cycle/moment_shifts.cpp": 3,
+    "refinement/cycle/profile_shifts.cpp": 4,
+    "refinement/output/cycle_patterns.cpp": 13,
+    "refinement/output/microstructure_reflection.cpp": 2,
 }
 
 ACCESS = re.compile(r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+)\s*[\(\[])")
 FOR_RANGE = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int)\s+(\w+)\s*=\s*([^;]+);\s*\w+\s*<=?\s*([^;]+);")
 FOR_LIST = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int)\s+(\w+)\s*:\s*\{\s*\d+\s*(?:,\s*\d+\s*)*\}\s*\)")
+FOR_OVER = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int|const auto&?)\s+(\w+)\s*:\s*(\w+)\s*\)")
 # The first argument of a slot helper of the phase or pattern tables (atoms' helpers take others).
 TABLE_OWNERS = ("f", "p", "pat", "ph", "phase")
 HELPER = re.compile(r"\b(\w*(?:Slot|Pairs|Keyword)\w*)\s*\(")
 BRACED_NUMBERS = re.compile(r"^\s*\{\s*\d+\s*(?:,\s*\d+\s*)*\}\s*$")
 LEADING_NUMBER = re.compile(r"^[\s(]*(\d+)\b(?!\.)")
+LEADING_NAME = re.compile(r"^[\s(]*([A-Za-z_]\w*)\b(?!\s*(?:::|\(|\[|\.|->))")
 LOOP_LINES = 4
+# A name for a whole table: auto& par = f.PAR; const auto& g = p.GLB;
+TABLE_ALIAS = re.compile(
+    r"^\s*(?:const\s+)?auto\s*&\s*(\w+)\s*=\s*[\w.\[\]()]*?\b(PAR|PAR_Code|PAR_Aux|GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+)\s*;")
+# A slot number given a name: const int slot = 37; constexpr int Shift_Slot = 37; const std::size_t k = 10 + i;
+INTEGER = r"(?:static\s+|inline\s+)*(?:const\s+|constexpr\s+)?(?:int|std::size_t|size_t|long)"
+NUMBER_ALIAS = re.compile(r"^\s*" + INTEGER + r"\s+(\w+)\s*=\s*(\d+)\b(?!\.)[^;]*;")
+DERIVED = re.compile(r"^\s*" + INTEGER + r"\s+(\w+)\s*=\s*([^;]+);")
+# A list of slot numbers given a name: constexpr std::array<int, 3> Slots{3, 4, 5}; const int slots[] = {46, 47};
+NUMBER_LIST = re.compile(
+    r"^\s*(?:static\s+|inline\s+)*(?:const\s+|constexpr\s+)?(?:std::array<int,\s*\w+>|int)"
+    r"\s+(\w+)\s*(?:\[\w*\])?\s*=?\s*\{\s*\d+\s*(?:,\s*\d+\s*)*\}\s*;")
+# The head of a function or lambda definition whose parameter list is on the line.
+LAMBDA_HEAD = re.compile(r"\bauto\s+(\w+)\s*=\s*\[[^\]]*\]\s*\(([^)]*)\)")
+FUNCTION_HEAD = re.compile(r"^\s*(?:[\w:<>,*&]+\s+)+[*&]?(\w+)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)\s*(?:const\s*)?(?:->\s*[^{;]+)?\{")
+KEYWORDS = {"if", "for", "while", "switch", "return", "catch", "else", "do", "sizeof"}
 
 
 def strip_comments_and_strings(line):
@@ -90,6 +122,11 @@ def numbered_slot(expression):
     return LEADING_NUMBER.match(expression) is not None
 
 
+def leading_name(expression):
+    m = LEADING_NAME.match(expression)
+    return m.group(1) if m else None
+
+
 def helper_with_numbers(line):
     """Whether a slot helper on the line gets a braced list of slots by number."""
     for m in HELPER.finditer(line):
@@ -99,13 +136,150 @@ def helper_with_numbers(line):
     return False
 
 
+def depths(clean):
+    """The brace depth at the start of each line, namespaces not counted."""
+    result, stack = [], []
+    for line in clean:
+        result.append(stack.count("block"))
+        for k, c in enumerate(line):
+            if c == "{":
+                stack.append("namespace" if re.search(r"\bnamespace\b[\w:\s]*$", line[:k]) else "block")
+            elif c == "}" and stack:
+                stack.pop()
+    return result
+
+
+def scope_end(clean, depth, i):
+    """The index after the last line of the block that holds line i (a name of a namespace is
+    seen to the end of the file)."""
+    d = depth[i]
+    if d == 0:
+        return len(clean)
+    for j in range(i + 1, len(clean)):
+        if depth[j] < d:
+            return j
+    return len(clean)
+
+
+def body_end(clean, i, start):
+    """The index after the last line of the body whose brace opens on line i at or after start."""
+    depth, opened = 0, False
+    for j in range(i, len(clean)):
+        text = clean[j][start:] if j == i else clean[j]
+        for c in text:
+            if c == "{":
+                depth += 1
+                opened = True
+            elif c == "}":
+                depth -= 1
+                if opened and depth == 0:
+                    return j + 1
+        if not opened and ";" in text:
+            return j + 1
+    return len(clean)
+
+
+def parameters(text):
+    """(name, takes a list) of each parameter of a parameter list."""
+    result = []
+    for p in arguments(text + ")", 0)[0] or []:
+        p = p.split("=", 1)[0].strip()
+        m = re.search(r"(\w+)\s*$", p)
+        if not m:
+            result.append((None, False))
+            continue
+        result.append((m.group(1), "initializer_list" in p or "span" in p or "vector" in p))
+    return result
+
+
+class Context:
+    """The names of one file that stand for a table, a slot helper or a slot number."""
+
+    def __init__(self, clean):
+        self.clean = clean
+        self.depth = depths(clean)
+        self.aliases = []  # (name, table, first line, end)
+        self.helpers = {}  # (name, first line, end) -> {argument index: takes a list}
+        for i, line in enumerate(clean):
+            m = TABLE_ALIAS.match(line)
+            if m:
+                self.aliases.append((m.group(1), m.group(2), i, scope_end(clean, self.depth, i)))
+        for _ in range(4):
+            if not self.find_helpers():
+                break
+
+    def active_aliases(self, i):
+        return {name: table for name, table, first, end in self.aliases if first <= i < end}
+
+    def slot_expressions(self, i, line=None):
+        """(slot expression, is a list) of every slot given on line i: table accesses, accesses
+        through a name for a table, and the slot arguments of the file's slot helpers."""
+        line = self.clean[i] if line is None else line
+        found = [(slot, False) for _, slot in slot_arguments(line)]
+        for name, table in self.active_aliases(i).items():
+            for m in re.finditer(r"(?<![\w.>])" + re.escape(name) + r"\s*[\(\[]", line):
+                args, _ = arguments(line, m.end())
+                if args and args != [""]:
+                    found.append((args[0].strip(), False))
+        for m in re.finditer(r"(?<![\w.>:])(\w+)\s*\(", line):
+            for (name, first, end), slots in self.helpers.items():
+                if name != m.group(1) or not first <= i < end:
+                    continue
+                args, _ = arguments(line, m.end())
+                for index, is_list in slots.items():
+                    if args and index < len(args):
+                        found.append((args[index].strip(), is_list))
+        return found
+
+    def find_helpers(self):
+        """Adds the functions and lambdas that take a slot in a parameter; true if any was new."""
+        changed = False
+        for i, line in enumerate(self.clean):
+            # A lambda is seen from its line to the end of its block, a function in the whole file.
+            heads = [((m.group(1), i, scope_end(self.clean, self.depth, i)), m.group(2), m.end())
+                     for m in LAMBDA_HEAD.finditer(line)]
+            m = FUNCTION_HEAD.match(line)
+            if m and m.group(1) not in KEYWORDS:
+                heads.append(((m.group(1), 0, len(self.clean)), m.group(2), m.end() - 1))
+            for key, params, at in heads:
+                end = body_end(self.clean, i, at)
+                body = [(j, self.clean[j][at:] if j == i else self.clean[j]) for j in range(i, end)]
+                for index, (param, is_list) in enumerate(parameters(params)):
+                    if param is None or self.helpers.get(key, {}).get(index) is not None:
+                        continue
+                    if self.takes_slot(param, is_list, body):
+                        self.helpers.setdefault(key, {})[index] = is_list
+                        changed = True
+        return changed
+
+    def takes_slot(self, param, is_list, body):
+        loop_vars = set()
+        for j, text in body:
+            if is_list:
+                m = FOR_OVER.search(text)
+                if m and m.group(2) == param:
+                    loop_vars.add(m.group(1))
+            else:
+                m = FOR_RANGE.search(text)
+                if m and leading_name(m.group(2)) == param:
+                    loop_vars.add(m.group(1))
+            for slot, _ in self.slot_expressions(j, text):
+                name = leading_name(slot)
+                if name in loop_vars or (not is_list and name == param):
+                    return True
+        return False
+
+
 def faults_in(lines):
     """(line number, text) of every slot by number in the lines of one file."""
     clean = [strip_comments_and_strings(l) for l in lines]
-    found = []
+    context = Context(clean)
+    faulty = set()
     for i, line in enumerate(clean):
-        if any(numbered_slot(slot) for _, slot in slot_arguments(line)) or helper_with_numbers(line):
-            found.append((i + 1, lines[i].strip()))
+        slots = context.slot_expressions(i)
+        if any(numbered_slot(s) for s, is_list in slots if not is_list) or any(
+            BRACED_NUMBERS.match(s) for s, is_list in slots if is_list) or helper_with_numbers(line):
+            faulty.add(i)
             continue
         variable = None
         m = FOR_RANGE.search(line)
@@ -119,12 +293,44 @@ def faults_in(lines):
             variable = m.group(1)
         if variable is None:
             continue
-        uses = re.compile(r"^\s*" + re.escape(variable) + r"\s*(?:[-+]\s*\w+\s*)?$")
-        for following in clean[i : i + LOOP_LINES]:
-            if any(uses.match(slot) for _, slot in slot_arguments(following)):
-                found.append((i + 1, lines[i].strip()))
+        for j in range(i, min(i + LOOP_LINES, len(clean))):
+            if any(leading_name(s) == variable for s, is_list in context.slot_expressions(j) if not is_list):
+                faulty.add(i)
                 break
-    return found
+    # A slot number held in a name (or in a name made from it) that later lines give as a slot;
+    # a list of them whose entries, or a loop over it, give slots.
+    for i, line in enumerate(clean):
+        if i in faulty:
+            continue
+        m = NUMBER_LIST.match(line)
+        if m:
+            name = m.group(1)
+            for j in range(i + 1, scope_end(clean, context.depth, i)):
+                o = FOR_OVER.search(clean[j])
+                listed = {o.group(1)} if o and o.group(2) == name else set()
+                for k in range(j, min(j + LOOP_LINES, len(clean))) if listed else ():
+                    if any(leading_name(s) in listed for s, is_list in context.slot_expressions(k) if not is_list):
+                        faulty.add(i)
+                if any(re.match(r"^[\s(]*" + re.escape(name) + r"\s*\[", s) for s, _ in context.slot_expressions(j)):
+                    faulty.add(i)
+                if i in faulty:
+                    break
+            continue
+        m = NUMBER_ALIAS.match(line)
+        if not m or int(m.group(2)) <= 1:
+            continue
+        names = {m.group(1)}
+        for j in range(i + 1, scope_end(clean, context.depth, i)):
+            d = DERIVED.match(clean[j])
+            if d and leading_name(d.group(2)) in names:
+                names.add(d.group(1))
+            r = FOR_RANGE.search(clean[j])
+            if r and leading_name(r.group(2)) in names:
+                names.add(r.group(1))
+            if any(leading_name(s) in names for s, is_list in context.slot_expressions(j) if not is_list):
+                faulty.add(i)
+                break
+    return [(i + 1, lines[i].strip()) for i in sorted(faulty)]
 
 
 def scan(root):
@@ -180,6 +386,36 @@ SELF_TEST = [
     ('  Apply_Keyword(p, "zero", {1});', 1),
     ("  if (!Read_Slot_Run(f, p, par::phZero, 3)) return false;", 0),
     ("  Zero_Slots(f, p, {par::Cell_A, par::Cell_B}, false);", 0),
+    # A name for a table, within its block.
+    ("  auto& par = f.PAR;\n  x = par(17, p) + par(par::Scale, p);", 1),
+    ("  const auto& g = p.GLB;\n  Put(g[glb::Zero], g[9]);", 1),
+    ("void F() {\n  auto& c = f.PAR_Code;\n}\nvoid G() {\n  y = c(3);\n}", 0),
+    # Slot helpers of the file: lambdas within their block, functions, forwarding ones.
+    ("  auto v = [&](int k) { return f.PAR(k, p); };\n  y = v(15) + v(par::Y);", 1),
+    ("  std::vector<float> values(10);\n  auto values = [&](int first) { return p.GLB[first]; };\n  z = values(14);", 1),
+    ("std::vector<float> Run(const PCR_Phase_Type& f, int p, int first, int n) {\n"
+     "  for (int k = first; k < first + n; ++k) v.push_back(f.PAR(k, p));\n}\n"
+     "void W() { Put(Run(f, p, 20, 6), Run(f, p, par::Str1, 6)); }", 1),
+    ("bool Read_Six(PCR_Pattern_Type& p, int first) {\n  float* v = &p.GLB[first];\n}\n"
+     "bool Read_Twelve(PCR_Pattern_Type& p, int first) { return Read_Six(p, first) && Read_Six(p, first + 6); }\n"
+     "void X() { Read_Twelve(p, 17); }", 1),
+    ("std::vector<float> Pick(const PCR_Phase_Type& f, int p, std::initializer_list<int> ks) {\n"
+     "  for (int k : ks) v.push_back(f.PAR(k, p));\n}\nvoid Y() { Put(Pick(f, p, {1, 2, 3})); }", 1),
+    ("std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, bool codes) {\n"
+     "  for (int k : ks) v.push_back(codes ? Code_Of(a, k) : a.Atom_Par[k]);\n}\n"
+     "void Z() { Put(Slots(a, {1, 2, 3, 4, 5}, false)); }", 0),
+    # Slot numbers held in names.
+    ("namespace {\nconstexpr int Shift_Slot = 37;\n}\nvoid F() {\n  x = f.PAR(Shift_Slot + i, p);\n}", 1),
+    ("  const int base = 63;\n  const int slot = base + r;\n  y = PAR(ph, slot, p);", 1),
+    ("  int slot = 18;\n  for (int k = slot; k < slot + n; ++k) x += f.PAR(k, p);", 1),
+    ("  const int n = 24;\n  for (int k = 1; k <= n; ++k) f.PAR(k, p) = 0;", 0),
+    ("void F() {\n  const int slot = 12;\n}\nvoid G(int slot) {\n  x = f.PAR(slot, p);\n}", 0),
+    ("  for (int i = 0; i < 3; ++i) {\n    const std::size_t k = 10 + i;\n    p.GLB[k] = v[i];\n  }", 1),
+    ("  const int k = 2 * n;\n  x = w[k];", 0),
+    # Lists of slot numbers held in names.
+    ("inline constexpr std::array<int, 3> Widths{3, 4, 5};\nvoid F() {\n  for (const int k : Widths) PAR(ph, k, p) = 0;\n}", 1),
+    ("  const int slots[] = {46, 47, 48};\n  for (int j = 0; j < 3; ++j) x += f.PAR(slots[j], p);", 1),
+    ("  const int columns[] = {1, 3, 5};\n  for (int j = 0; j < 3; ++j) Put(columns[j], f.PAR(par::U + j, p));", 0),
 ]
 
 
