@@ -28,6 +28,55 @@ struct Inversion_Work {
 };
 Inversion_Work work;
 
+// One row of one elimination step, o[j] -= a[j] qa, or of two steps in turn, o[j] = (o[j] - a[j]
+// qa) - b[j] qb: every element rounded as the steps one after the other round it (the file is
+// built with -ffp-contract=off), two doubles at a time with SSE2, four with AVX (the same bits).
+[[gnu::always_inline]] inline void Eliminate_One(double* __restrict o, const double* __restrict a, double qa, int n) {
+  for (int j = 0; j < n; ++j) o[j] -= a[j] * qa;
+}
+[[gnu::always_inline]] inline void Eliminate_Two(double* __restrict o, const double* __restrict a, double qa,
+                                                 const double* __restrict b, double qb, int n) {
+  for (int j = 0; j < n; ++j) o[j] = (o[j] - a[j] * qa) - b[j] * qb;
+}
+
+struct Row_Routines {
+  void (*one)(double*, const double*, double, int);
+  void (*two)(double*, const double*, double, const double*, double, int);
+};
+
+void Eliminate_One_Sse2(double* o, const double* a, double qa, int n) { Eliminate_One(o, a, qa, n); }
+void Eliminate_Two_Sse2(double* o, const double* a, double qa, const double* b, double qb, int n) {
+  Eliminate_Two(o, a, qa, b, qb, n);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void Eliminate_One_Avx(double* o, const double* a, double qa, int n) {
+  Eliminate_One(o, a, qa, n);
+}
+[[gnu::target("avx")]] void Eliminate_Two_Avx(double* o, const double* a, double qa, const double* b, double qb,
+                                              int n) {
+  Eliminate_Two(o, a, qa, b, qb, n);
+}
+#endif
+
+const Row_Routines& Row_Steps() {
+#if defined(__x86_64__)
+  static const Row_Routines routines = __builtin_cpu_supports("avx")
+                                           ? Row_Routines{Eliminate_One_Avx, Eliminate_Two_Avx}
+                                           : Row_Routines{Eliminate_One_Sse2, Eliminate_Two_Sse2};
+#else
+  static const Row_Routines routines{Eliminate_One_Sse2, Eliminate_Two_Sse2};
+#endif
+  return routines;
+}
+
+// " ==> Singular matrix!!" to the listing and the screen; returns the column.
+int Singular(int column) {
+  if (quellix::system::Is_Unit_Connected(Listing_Unit))
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", " ==> Singular matrix!!, fix some parameters!");
+  Write_Screen_Message(" Singular matrix!!, fix some parameters!");
+  return column;
+}
+
 }  // namespace
 
 Column_Correlation Most_Correlated_Column(const quellix::Table2<float>& a, int n, int p) {
@@ -84,42 +133,84 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
     perm[i] = i;
   }
 
-  for (int c = 0; c < n; ++c) {
-    // Pivot: the largest |W(row, c)| among perm[c..n-1]; the first of equal candidates stays.
+  // Gauss-Jordan steps two columns at a time: one pass over the rows takes every row through
+  // both steps, each element getting the very operations of the steps one after the other.
+  const Row_Routines& steps = Row_Steps();
+  auto row = [&](int m) { return w + static_cast<std::size_t>(perm[m]) * nn; };
+  // Pivot of column c: the largest |value(m)| among m = c..n-1, the first of equal ones, to place c.
+  auto pivot = [&](int c, auto value) {
     int best = c;
-    double best_value = std::fabs(w[static_cast<std::size_t>(perm[c]) * nn + c]);
+    double best_value = std::fabs(value(c));
     for (int m = c + 1; m < n; ++m) {
-      const double v = std::fabs(w[static_cast<std::size_t>(perm[m]) * nn + c]);
+      const double v = std::fabs(value(m));
       if (v > best_value) {
         best_value = v;
         best = m;
       }
     }
     std::swap(perm[c], perm[best]);
-    const int P = perm[c];
-    double* prow = w + static_cast<std::size_t>(P) * nn;
-    const double p = prow[c];
-    if (std::fabs(p) < 1.0e-40) {
-      // Nothing of A and b has been written yet.
-      if (quellix::system::Is_Unit_Connected(Listing_Unit))
-        quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", " ==> Singular matrix!!, fix some parameters!");
-      Write_Screen_Message(" Singular matrix!!, fix some parameters!");
-      return c + 1;
-    }
-    const double inv_p = 1.0 / p;
+  };
+  auto normalise = [&](int c) {
+    double* prow = row(c);
+    const double inv_p = 1.0 / prow[c];
     for (int j = 0; j < n; ++j) prow[j] *= inv_p;
     prow[c] = inv_p;
-    rhs[P] *= inv_p;
+    rhs[perm[c]] *= inv_p;
+  };
+  // Step c on the row at place m, whose value q in column c is not 0.
+  auto eliminate = [&](int c, int m, double q) {
+    double* orow = row(m);
+    const double* prow = row(c);
+    steps.one(orow, prow, q, n);
+    orow[c] = -prow[c] * q;
+    rhs[perm[m]] -= rhs[perm[c]] * q;
+  };
+  // Nothing of A and b is written before the last step: a singular column leaves them alone.
+  int c = 0;
+  for (; c + 1 < n; c += 2) {
+    pivot(c, [&](int m) { return row(m)[c]; });
+    if (std::fabs(row(c)[c]) < 1.0e-40) return Singular(c + 1);
+    normalise(c);
+    const double* prow = row(c);
+    // Column c + 1 of a row after step c.
+    auto after = [&](int m) {
+      const double* o = row(m);
+      const double q = o[c];
+      return q == 0.0 ? o[c + 1] : o[c + 1] - prow[c + 1] * q;
+    };
+    pivot(c + 1, after);
+    if (std::fabs(after(c + 1)) < 1.0e-40) return Singular(c + 2);
+    if (const double q = row(c + 1)[c]; q != 0.0) eliminate(c, c + 1, q);
+    normalise(c + 1);
+    const double* qrow = row(c + 1);
     for (int m = 0; m < n; ++m) {
-      if (m == c) continue;
+      if (m == c || m == c + 1) continue;
+      double* orow = row(m);
       const int O = perm[m];
-      double* orow = w + static_cast<std::size_t>(O) * nn;
       const double q = orow[c];
-      if (q == 0.0) continue;  // nothing to eliminate in this row (W(O,c) = -W(P,c) 0 = 0)
-      for (int j = 0; j < n; ++j) orow[j] -= prow[j] * q;
-      orow[c] = -prow[c] * q;
-      rhs[O] -= rhs[P] * q;
+      const double q2 = q == 0.0 ? orow[c + 1] : orow[c + 1] - prow[c + 1] * q;
+      if (q != 0.0 && q2 != 0.0) {
+        const double oc = -prow[c] * q;
+        steps.two(orow, prow, q, qrow, q2, n);
+        orow[c] = oc - qrow[c] * q2;
+        orow[c + 1] = -qrow[c + 1] * q2;
+        rhs[O] -= rhs[perm[c]] * q;
+        rhs[O] -= rhs[perm[c + 1]] * q2;
+      } else if (q != 0.0) {
+        eliminate(c, m, q);
+      } else if (q2 != 0.0) {
+        eliminate(c + 1, m, q2);
+      }
     }
+    // The pivot row of step c, left out of the pass, takes step c + 1 last.
+    if (const double q = row(c)[c + 1]; q != 0.0) eliminate(c + 1, c, q);
+  }
+  if (c < n) {
+    pivot(c, [&](int m) { return row(m)[c]; });
+    if (std::fabs(row(c)[c]) < 1.0e-40) return Singular(c + 1);
+    normalise(c);
+    for (int m = 0; m < n; ++m)
+      if (const double q = row(m)[c]; m != c && q != 0.0) eliminate(c, m, q);
   }
 
   // Row perm[i] holds unknown i: x(i) = rhs(perm[i]) and inverse(i, perm[k]) = W(perm[i], k)

@@ -1,11 +1,13 @@
 // Inversion of the normal matrix against numpy's solutions, inverses and condition numbers: the
 // normal equations a tarncon cycle listed (ten parameters of the silicon example with U, V, W and
 // the cell, ill-conditioned), a Hilbert matrix, rows scaled over eight decades and a synthetic
-// 40-parameter profile fit.
+// 40-parameter profile fit; and the bits of the textbook elimination, one column at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +139,88 @@ TEST(NormalMatrix, TwoEqualColumnsAreNamedAndLeaveTheEquationsAsTheyWere) {
   fill(a, b, 2, 2, {2.0, 0.0, 0.0, 4.0}, {2.0, 2.0});
   EXPECT_EQ(Invert_Normal_Matrix(a, b, 2, cond), 0);
   EXPECT_FLOAT_EQ(b[2], 0.5f);
+}
+
+// The textbook elimination, one column at a time over every row, on the same equilibrated rows:
+// the inversion must give its very bits (it takes two columns in one pass over the rows).
+int Reference_Inversion(quellix::Table2<float>& a, quellix::Slot_Vector<float>& b, int n) {
+  std::vector<std::vector<double>> w(n, std::vector<double>(n));
+  std::vector<double> rhs(n), s(n);
+  std::vector<int> perm(n);
+  for (int i = 0; i < n; ++i) {
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) largest = std::fmax(largest, std::fabs(w[i][j] = a(i + 1, j + 1)));
+    s[i] = largest > 0.0 ? largest : 1.0;
+    for (int j = 0; j < n; ++j) w[i][j] *= 1.0 / s[i];
+    rhs[i] = static_cast<double>(b[i + 1]) * (1.0 / s[i]);
+    perm[i] = i;
+  }
+  for (int c = 0; c < n; ++c) {
+    int best = c;
+    for (int m = c + 1; m < n; ++m)
+      if (std::fabs(w[perm[m]][c]) > std::fabs(w[perm[best]][c])) best = m;
+    std::swap(perm[c], perm[best]);
+    std::vector<double>& p = w[perm[c]];
+    if (std::fabs(p[c]) < 1.0e-40) return c + 1;
+    const double inv = 1.0 / p[c];
+    for (double& v : p) v *= inv;
+    p[c] = inv;
+    rhs[perm[c]] *= inv;
+    for (int m = 0; m < n; ++m) {
+      std::vector<double>& o = w[perm[m]];
+      const double q = o[c];
+      if (m == c || q == 0.0) continue;
+      for (int j = 0; j < n; ++j) o[j] -= p[j] * q;
+      o[c] = -p[c] * q;
+      rhs[perm[m]] -= rhs[perm[c]] * q;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    b[i + 1] = static_cast<float>(rhs[perm[i]]);
+    for (int k = 0; k < n; ++k) a(i + 1, perm[k] + 1) = static_cast<float>(w[perm[i]][k] / s[perm[k]]);
+  }
+  return 0;
+}
+
+TEST(NormalMatrix, TwoColumnsAPassGiveTheBitsOfOneColumnAtATime) {
+  struct Case {
+    const char* name;
+    int n;
+    int zeros;     // every zeros-th element 0 (none: 0), so that rows skip one step or both
+    int singular;  // this column (1-based) all zero, 0: none
+  };
+  const Case cases[] = {
+      {"two parameters", 2, 0, 0},
+      {"three, the last step alone", 3, 0, 0},
+      {"even, dense", 40, 0, 0},
+      {"odd, dense", 41, 0, 0},
+      {"zeros in the columns", 37, 3, 0},
+      {"many zeros", 24, 2, 0},
+      {"singular at a first step", 9, 0, 5},
+      {"singular at a second step", 9, 0, 6},
+  };
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  for (const Case& c : cases) {
+    std::vector<double> av(c.n * c.n), bv(c.n);
+    for (int i = 0; i < c.n; ++i) {
+      bv[i] = value(gen);
+      for (int j = 0; j < c.n; ++j) {
+        const int e = i * c.n + j;
+        av[e] = (c.zeros > 0 && e % c.zeros == 1 && i != j) ? 0.0 : value(gen) + (i == j ? 2.0 : 0.0);
+      }
+    }
+    if (c.singular > 0)
+      for (int i = 0; i < c.n; ++i) av[i * c.n + c.singular - 1] = 0.0;
+    quellix::Table2<float> a, ref_a;
+    quellix::Slot_Vector<float> b, ref_b;
+    fill(a, b, c.n, c.n + 2, av, bv);
+    fill(ref_a, ref_b, c.n, c.n + 2, av, bv);
+    float cond = 0.0f;
+    EXPECT_EQ(Invert_Normal_Matrix(a, b, c.n, cond), Reference_Inversion(ref_a, ref_b, c.n)) << c.name;
+    EXPECT_EQ(std::memcmp(a.data(), ref_a.data(), a.values.size() * sizeof(float)), 0) << c.name;
+    EXPECT_EQ(std::memcmp(b.data(), ref_b.data(), b.values.size() * sizeof(float)), 0) << c.name;
+  }
 }
 
 }  // namespace
