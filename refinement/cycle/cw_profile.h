@@ -59,7 +59,23 @@ struct CW_Ring_Slot {
   // Profile 7: dH/dHG, dH/dHL, deta/dHG and deta/dHL of the reflection's widths.
   float TCH_dH_dHG = 0.0f, TCH_dH_dHL = 0.0f, TCH_dEta_dHG = 0.0f, TCH_dEta_dHL = 0.0f;
   std::vector<CW_Derivative_Entry> entries;
+  // The entries of positive numbers as runs of consecutive numbers of one quantity, in their
+  // order, with the values side by side (Pack_CW_Rows); valid while packed, which the
+  // reflection routines clear with the entries.
+  struct Run {
+    int q;                // the first number of the run
+    std::uint32_t count;  // numbers q .. q + count - 1
+    std::uint32_t first;  // their values at run_values[first ..]
+    std::uint8_t kind;
+  };
+  std::vector<Run> runs;
+  std::vector<float> run_values;
+  bool packed = false;
 };
+
+// The runs of the usable slots of reflections 1..last (each in a slot of its own) from their
+// entries, for point sums that add a reflection's row run by run.
+void Pack_CW_Rows(int last);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.

@@ -238,7 +238,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      pd.Add_Row(slot.entries.data(), slot.entries.size(), G);
+      if (slot.packed) pd.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), G);
+      else pd.Add_Row(slot.entries.data(), slot.entries.size(), G);
     }
   }
 

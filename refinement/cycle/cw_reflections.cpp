@@ -42,6 +42,24 @@ int Number(float aux) { return static_cast<int>(aux); }
 
 int Refined_Count() { return PCR.Num_Refined; }
 
+void Pack_CW_Rows(int last) {
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  for (int k = 1; k <= last; ++k) {
+    CW_Ring_Slot& slot = CW_Slot(k, maxo);
+    slot.runs.clear();
+    slot.run_values.clear();
+    for (const CW_Derivative_Entry& e : slot.entries) {
+      if (e.q <= 0) continue;
+      CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
+      if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
+        slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
+      ++slot.runs.back().count;
+      slot.run_values.push_back(e.value);
+    }
+    slot.packed = true;
+  }
+}
+
 void Prepare_CW_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
   CW_Ring.Resize(m);
@@ -388,6 +406,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   CW_Ring_Slot& slot = CW_Slot(k, maxo);
   slot.k = -k;  // unusable until the values below are complete
   slot.entries.clear();
+  slot.packed = false;
   slot.Has_Axial_Entries = false;
   slot.Has_Asym_Entries = false;
 

@@ -42,6 +42,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   CW_Ring_Slot& slot = CW_Slot(k, maxo);
   slot.k = -k;  // unusable until the values below are complete
   slot.entries.clear();
+  slot.packed = false;
   slot.Has_Axial_Entries = false;
   slot.Has_Asym_Entries = false;
 

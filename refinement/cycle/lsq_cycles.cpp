@@ -464,6 +464,7 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
           points(e.i, n, Pattern_Arrays.TXV(e.i, n), e.first, e.last);
         }
         Point_Record = nullptr;
+        Prepare_Point_Terms(records[b]);
       }
     } catch (...) {
       Point_Record = nullptr;
@@ -548,6 +549,7 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
       }
     }
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+    Pack_CW_Rows(last_reflection);
     Sweep_Blocks(n, points, list);
     return;
   }

@@ -2,8 +2,10 @@
 // normal-matrix update of the point visits only the non-zero derivatives.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "system/one_based.h"
@@ -50,7 +52,47 @@ struct Point_Derivatives {
       v[q] += d;
     }
   }
+  // The same for a row packed in runs: run r adds values[r.first + t] * factor[r.kind] to
+  // DERIV(r.q + t), t < r.count, the marks of a run tested 32 and 8 at a time and its values added
+  // in one loop (each one multiply and one add, as Add_Row). The marks are 0 or 1: four words
+  // of them AND to all ones only when all 32 are set.
+  template <class Run, class Factors>
+  void Add_Runs(const Run* runs, std::size_t n, const float* values, const Factors& factor) {
+    float* v = value;
+    std::uint8_t* mk = mark.data();
+    const int last = mark.Last();
+    for (std::size_t j = 0; j < n; ++j) {
+      const int q = runs[j].q;
+      const int count = static_cast<int>(runs[j].count);
+      const float f = factor[runs[j].kind];
+      const float* src = values + runs[j].first;
+      const int end = std::min(q + count - 1, last);  // numbers past the storage are ignored
+      int t = q;
+      constexpr std::uint64_t ones = 0x0101010101010101ull;  // eight marks set
+      for (; t + 31 <= end; t += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, mk + t, sizeof words);
+        if ((words[0] & words[1] & words[2] & words[3]) == ones) continue;
+        for (int s = t; s < t + 32; ++s) Mark(mk, s);
+      }
+      for (; t + 7 <= end; t += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, mk + t, sizeof eight);
+        if (eight == ones) continue;
+        for (int s = t; s < t + 8; ++s) Mark(mk, s);
+      }
+      for (; t <= end; ++t) Mark(mk, t);
+      float* dst = v + q;
+      for (int s = 0; s <= end - q; ++s) dst[s] += src[s] * f;
+    }
+  }
   // Back to zero for the next point: only the touched entries are cleared.
+  void Mark(std::uint8_t* mk, int q) {
+    if (!mk[q]) {
+      mk[q] = 1;
+      index.push_back(q);
+    }
+  }
   void Clear() {
     for (int q : index) {
       value[q] = 0.0f;

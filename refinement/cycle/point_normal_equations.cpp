@@ -62,7 +62,11 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
   if (Point_Terms_Record* rec = Point_Record) {
     rec->points.push_back({static_cast<std::uint32_t>(rec->index.size()), static_cast<std::uint32_t>(m), r, wp});
     rec->index.insert(rec->index.end(), idx.begin(), idx.end());
-    for (std::size_t a = 0; a < m; ++a) rec->value.push_back(dv[idx[a]]);
+    const std::size_t at = rec->value.size();
+    rec->value.resize(at + m);
+    float* out = rec->value.data() + at;
+    const int* touched = idx.data();
+    for (std::size_t a = 0; a < m; ++a) out[a] = dv[touched[a]];
     return;
   }
   // The touched parameters in increasing order: column qc of the upper triangle takes rows
@@ -109,20 +113,29 @@ constexpr std::size_t Chunk_Rows = Chunk_Lanes * Floats_Per_Lanes;
 inline const Lanes_Of_Floats* At(const float* p) { return reinterpret_cast<const Lanes_Of_Floats*>(p); }
 inline Lanes_Of_Floats* At(float* p) { return reinterpret_cast<Lanes_Of_Floats*>(p); }
 
-// sums[t] += v[k][t] g[k], g[k] = c[k] wp[k], for the rows t of a chunk and the points k in
-// order, a point with g[k] 0 passed over; v[k] and c[k] are stride floats after v[k - 1] and
-// c[k - 1] (c: the column's own derivatives).
-[[gnu::always_inline]] inline void Sum_Chunk(const float* v, const float* c, std::size_t stride, const float* wp,
-                                             std::size_t np, float* sums) {
-  Lanes acc[Chunk_Lanes];
-  for (std::size_t l = 0; l < Chunk_Lanes; ++l) acc[l] = *At(sums + l * Floats_Per_Lanes);
-  for (std::size_t k = 0; k < np; ++k, v += stride, c += stride) {
-    const float g = *c * wp[k];
-    if (g == 0.0f) continue;
-    const Lanes gk = Lanes{} + g;
-    for (std::size_t l = 0; l < Chunk_Lanes; ++l) acc[l] += *At(v + l * Floats_Per_Lanes) * gk;
+// sums[j][t] += v[k][t] g[j][k] for the rows t of a chunk, the columns j < Cols and the points k
+// in order, a point whose g is 0 in every column passed over; v[k] is stride floats after
+// v[k - 1]. A column whose g[j][k] is 0 while another's is not adds v[k][t] 0, which leaves its
+// sums as they are: the loads of a point's rows serve every column.
+template <std::size_t Cols>
+[[gnu::always_inline]] inline void Sum_Chunk(const float* v, std::size_t stride, const float* const* g, std::size_t np,
+                                             float* const* sums) {
+  Lanes acc[Cols][Chunk_Lanes];
+  for (std::size_t j = 0; j < Cols; ++j)
+    for (std::size_t l = 0; l < Chunk_Lanes; ++l) acc[j][l] = *At(sums[j] + l * Floats_Per_Lanes);
+  for (std::size_t k = 0; k < np; ++k, v += stride) {
+    bool none = true;
+    for (std::size_t j = 0; j < Cols; ++j) none = none && g[j][k] == 0.0f;
+    if (none) continue;
+    Lanes gk[Cols];
+    for (std::size_t j = 0; j < Cols; ++j) gk[j] = Lanes{} + g[j][k];
+    for (std::size_t l = 0; l < Chunk_Lanes; ++l) {
+      const Lanes x = *At(v + l * Floats_Per_Lanes);
+      for (std::size_t j = 0; j < Cols; ++j) acc[j][l] += x * gk[j];
+    }
   }
-  for (std::size_t l = 0; l < Chunk_Lanes; ++l) *At(sums + l * Floats_Per_Lanes) = acc[l];
+  for (std::size_t j = 0; j < Cols; ++j)
+    for (std::size_t l = 0; l < Chunk_Lanes; ++l) *At(sums[j] + l * Floats_Per_Lanes) = acc[j][l];
 }
 
 // sums[t] += r[k] (v[k][t] wp[k]) for the stride lanes of every point k in order: the terms of
@@ -135,13 +148,20 @@ inline Lanes_Of_Floats* At(float* p) { return reinterpret_cast<Lanes_Of_Floats*>
   }
 }
 
+// Columns summed at a time over the same rows.
+constexpr std::size_t Chunk_Cols = 2;
+
 struct Lane_Routines {
-  void (*chunk)(const float*, const float*, std::size_t, const float*, std::size_t, float*);
+  void (*chunk)(const float*, std::size_t, const float* const*, std::size_t, float* const*);
+  void (*chunk_cols)(const float*, std::size_t, const float* const*, std::size_t, float* const*);
   void (*right_side)(const float*, std::size_t, const float*, const float*, std::size_t, float*);
 };
 
-void Sum_Chunk_Sse(const float* v, const float* c, std::size_t stride, const float* wp, std::size_t np, float* sums) {
-  Sum_Chunk(v, c, stride, wp, np, sums);
+void Sum_Chunk_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t np, float* const* sums) {
+  Sum_Chunk<1>(v, stride, g, np, sums);
+}
+void Sum_Chunk_Cols_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t np, float* const* sums) {
+  Sum_Chunk<Chunk_Cols>(v, stride, g, np, sums);
 }
 void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, const float* wp, std::size_t np,
                         float* sums) {
@@ -149,9 +169,13 @@ void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, cons
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx")]] void Sum_Chunk_Avx(const float* v, const float* c, std::size_t stride, const float* wp,
-                                          std::size_t np, float* sums) {
-  Sum_Chunk(v, c, stride, wp, np, sums);
+[[gnu::target("avx")]] void Sum_Chunk_Avx(const float* v, std::size_t stride, const float* const* g, std::size_t np,
+                                          float* const* sums) {
+  Sum_Chunk<1>(v, stride, g, np, sums);
+}
+[[gnu::target("avx")]] void Sum_Chunk_Cols_Avx(const float* v, std::size_t stride, const float* const* g,
+                                               std::size_t np, float* const* sums) {
+  Sum_Chunk<Chunk_Cols>(v, stride, g, np, sums);
 }
 [[gnu::target("avx")]] void Sum_Right_Side_Avx(const float* v, std::size_t stride, const float* r, const float* wp,
                                                std::size_t np, float* sums) {
@@ -162,56 +186,55 @@ void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, cons
 const Lane_Routines& Lane_Sums() {
 #if defined(__x86_64__)
   static const Lane_Routines routines = __builtin_cpu_supports("avx")
-                                            ? Lane_Routines{Sum_Chunk_Avx, Sum_Right_Side_Avx}
-                                            : Lane_Routines{Sum_Chunk_Sse, Sum_Right_Side_Sse};
+                                            ? Lane_Routines{Sum_Chunk_Avx, Sum_Chunk_Cols_Avx, Sum_Right_Side_Avx}
+                                            : Lane_Routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse, Sum_Right_Side_Sse};
 #else
-  static const Lane_Routines routines{Sum_Chunk_Sse, Sum_Right_Side_Sse};
+  static const Lane_Routines routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse, Sum_Right_Side_Sse};
 #endif
   return routines;
 }
 
-// A record's terms as dense tables over the parameters its points touch (cols, increasing):
-// values row-major by point (stride rows, a multiple of Chunk_Rows, zero where a point does not
-// touch the parameter), with the points' residuals and weights.
-struct Dense_Terms {
-  std::vector<int> cols;
-  quellix::Slot_Vector<int> position;  // parameter -> its place in cols
-  std::vector<float> values;           // points x rows
-  std::vector<float> r, wp;            // by point
-  std::size_t rows = 0;
-};
-
 // False, with nothing made, when a derivative, residual or weight is not finite: a zero of a
 // point that does not touch a parameter times such a number would add a NaN the point by point
 // sum never adds.
-bool Make_Dense_Terms(const Point_Terms_Record& rec, Dense_Terms& d) {
+bool Make_Dense_Terms(const Point_Terms_Record& rec, Point_Terms_Record::Dense& d) {
+  d.made = false;
   int top = 0;
+  std::uint32_t exponents = 0;  // an exponent of all ones: infinite or NaN
+  auto exponent_all_ones = [](float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+  };
   for (int q : rec.index) top = std::max(top, q);
-  for (float v : rec.value)
-    if (!std::isfinite(v)) return false;
-  for (const Point_Terms_Record::Point& p : rec.points)
-    if (!std::isfinite(p.r) || !std::isfinite(p.wp)) return false;
-  d.position.Resize(top, -1);
-  for (int q : rec.index) d.position[q] = 0;
+  for (float v : rec.value) exponents |= exponent_all_ones(v);
+  for (const Point_Terms_Record::Point& p : rec.points) exponents |= exponent_all_ones(p.r) | exponent_all_ones(p.wp);
+  if (exponents != 0) return false;
+  thread_local quellix::Slot_Vector<int> position;  // parameter -> its place in cols
+  position.Resize_Keeping(top, -1);
+  int* place = position.data();
+  for (int q : rec.index) place[q] = 0;
   d.cols.clear();
   for (int q = 1; q <= top; ++q)
-    if (d.position[q] == 0) d.cols.push_back(q);
+    if (place[q] == 0) d.cols.push_back(q);
   const std::size_t u = d.cols.size(), np = rec.points.size();
-  for (std::size_t j = 0; j < u; ++j) d.position[d.cols[j]] = static_cast<int>(j);
+  for (std::size_t j = 0; j < u; ++j) place[d.cols[j]] = static_cast<int>(j);
   d.rows = (u + Chunk_Rows - 1) / Chunk_Rows * Chunk_Rows;
   d.values.assign(np * d.rows, 0.0f);
   d.r.resize(np);
   d.wp.resize(np);
   float* values = d.values.data();
+  const int* index = rec.index.data();
+  const float* value = rec.value.data();
   for (std::size_t k = 0; k < np; ++k) {
     const Point_Terms_Record::Point& p = rec.points[k];
     d.r[k] = p.r;
     d.wp[k] = p.wp;
-    for (std::size_t a = p.first; a < p.first + p.count; ++a) {
-      const std::size_t j = static_cast<std::size_t>(d.position[rec.index[a]]);
-      values[k * d.rows + j] = rec.value[a];
-    }
+    float* row = values + k * d.rows;
+    for (std::size_t a = p.first; a < p.first + p.count; ++a) row[place[index[a]]] = value[a];
   }
+  for (int q : d.cols) place[q] = -1;  // ready for the next record
+  d.made = true;
   return true;
 }
 
@@ -241,13 +264,18 @@ void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int pa
 
 }  // namespace
 
+void Prepare_Point_Terms(Point_Terms_Record& rec) {
+  if (!rec.points.empty()) Make_Dense_Terms(rec, rec.dense);
+}
+
 void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
   if (rec.points.empty()) return;
-  thread_local Dense_Terms d;
-  if (!Make_Dense_Terms(rec, d)) {
+  thread_local Point_Terms_Record::Dense own;
+  if (!rec.dense.made && !Make_Dense_Terms(rec, own)) {
     Add_Point_Terms_Part_Sparse(rec, part, parts);
     return;
   }
+  const Point_Terms_Record::Dense& d = rec.dense.made ? rec.dense : own;
   Refined_Params_Type& rp = Refined_Params;
   float* vx = rp.VX.data();
   const std::int64_t ld = rp.RJAC.n1;
@@ -258,28 +286,58 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
   rhs.assign(stride, 0.0f);
   for (std::size_t j = 0; j < u; ++j) rhs[j] = vx[d.cols[j]];
   sums.right_side(d.values.data(), stride, d.r.data(), d.wp.data(), np, rhs.data());
+  // The part's columns, each with g_j = value_j wp of every point.
+  thread_local std::vector<std::size_t> mine;
+  thread_local std::vector<float> g;
+  mine.clear();
+  for (std::size_t j = 0; j < u; ++j)
+    if (d.cols[j] % parts == part) mine.push_back(j);
+  g.resize(mine.size() * np);
+  for (std::size_t m = 0; m < mine.size(); ++m) {
+    vx[d.cols[mine[m]]] = rhs[mine[m]];
+    const float* c = d.values.data() + mine[m];
+    float* gm = g.data() + m * np;
+    for (std::size_t k = 0; k < np; ++k) gm[k] = c[k * stride] * d.wp[k];
+  }
   // Element (cols[i], cols[j]), i <= j, takes value_i g_j of every point in the order of the
   // points, as point by point; a point that does not touch parameter i adds 0, which leaves the
-  // sum as it is, and one that does not touch j (g_j = 0) is passed over.
-  for (std::size_t j = 0; j < u; ++j) {
-    const int qc = d.cols[j];
-    if (qc % parts != part) continue;
-    vx[qc] = rhs[j];
-    const float* c = d.values.data() + j;
-    float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
-    for (std::size_t i0 = 0; i0 <= j; i0 += Chunk_Rows) {
-      const std::size_t n_rows = std::min(Chunk_Rows, j + 1 - i0);
-      const float* v = d.values.data() + i0;
-      float* first = column + d.cols[i0];
-      if (n_rows == Chunk_Rows && d.cols[i0 + n_rows - 1] - d.cols[i0] == static_cast<int>(n_rows) - 1) {
-        sums.chunk(v, c, stride, d.wp.data(), np, first);  // consecutive parameters: the column's own rows
+  // sum as it is, and one that does not touch j (g_j = 0) adds nothing or 0. The rows i0 ..
+  // i0 + Chunk_Rows - 1 of count columns mine[m], ... at once, each column taking the rows up to
+  // its own diagonal: straight into the column when they are consecutive parameters, else
+  // through a copy.
+  auto chunk = [&](std::size_t i0, std::size_t m, std::size_t count) {
+    const float* gs[Chunk_Cols];
+    float* targets[Chunk_Cols];
+    float part_sums[Chunk_Cols][Chunk_Rows];
+    std::size_t n_rows[Chunk_Cols];
+    const bool consecutive =
+        i0 + Chunk_Rows <= u && d.cols[i0 + Chunk_Rows - 1] - d.cols[i0] == static_cast<int>(Chunk_Rows) - 1;
+    for (std::size_t c = 0; c < count; ++c) {
+      float* column = rj + (static_cast<std::int64_t>(d.cols[mine[m + c]]) - 1) * ld - 1;
+      gs[c] = g.data() + (m + c) * np;
+      n_rows[c] = std::min(Chunk_Rows, mine[m + c] + 1 - i0);
+      if (consecutive && n_rows[c] == Chunk_Rows) {
+        targets[c] = column + d.cols[i0];
+        n_rows[c] = 0;
         continue;
       }
-      float part_sums[Chunk_Rows] = {};
-      for (std::size_t t = 0; t < n_rows; ++t) part_sums[t] = column[d.cols[i0 + t]];
-      sums.chunk(v, c, stride, d.wp.data(), np, part_sums);
-      for (std::size_t t = 0; t < n_rows; ++t) column[d.cols[i0 + t]] = part_sums[t];
+      for (std::size_t t = 0; t < Chunk_Rows; ++t) part_sums[c][t] = t < n_rows[c] ? column[d.cols[i0 + t]] : 0.0f;
+      targets[c] = part_sums[c];
     }
+    if (count == Chunk_Cols) sums.chunk_cols(d.values.data() + i0, stride, gs, np, targets);
+    else
+      for (std::size_t c = 0; c < count; ++c) sums.chunk(d.values.data() + i0, stride, gs + c, np, targets + c);
+    for (std::size_t c = 0; c < count; ++c) {
+      float* column = rj + (static_cast<std::int64_t>(d.cols[mine[m + c]]) - 1) * ld - 1;
+      for (std::size_t t = 0; t < n_rows[c]; ++t) column[d.cols[i0 + t]] = part_sums[c][t];
+    }
+  };
+  // Chunk by chunk of rows, so that a chunk's derivatives stay in the first-level cache while
+  // they serve the columns that reach it, Chunk_Cols columns at a time.
+  std::size_t from = 0;
+  for (std::size_t i0 = 0; from < mine.size(); i0 += Chunk_Rows) {
+    while (from < mine.size() && mine[from] < i0) ++from;
+    for (std::size_t m = from; m < mine.size(); m += Chunk_Cols) chunk(i0, m, std::min(Chunk_Cols, mine.size() - m));
   }
 }
 

@@ -28,10 +28,21 @@ struct Point_Terms_Record {
   std::vector<Point> points;
   std::vector<int> index;
   std::vector<float> value;
+  // The same terms as a dense table over the parameters the points touch (cols, increasing):
+  // values row-major by point (rows floats a point, zero where a point does not touch the
+  // parameter), with the points' residuals and weights; made by Prepare_Point_Terms, and only
+  // when every number is finite.
+  struct Dense {
+    bool made = false;
+    std::vector<int> cols;
+    std::vector<float> values, r, wp;
+    std::size_t rows = 0;
+  } dense;
   void Clear() {
     points.clear();
     index.clear();
     value.clear();
+    dense.made = false;
   }
 };
 // Where this thread's points put their terms; none: straight into VX and RJAC.
@@ -49,5 +60,8 @@ void Add_Point_Terms(const Point_Terms_Record& rec);
 // in four-float lanes, rows at a time, without a fused multiply-add (the file is built with
 // -ffp-contract=off), so that the bits are the same on every x86-64.
 void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts);
+// Makes the record's dense table once, for the threads that then add their parts of it; a record
+// without one has it made by each Add_Point_Terms_Part.
+void Prepare_Point_Terms(Point_Terms_Record& rec);
 
 }  // namespace tarnvale

@@ -1,7 +1,8 @@
 // The recorded terms of a block of points added to the normal equations: bit for bit the sums of
 // the points added one by one in their order, for every share of the columns, whatever the
 // parameters the points touch (in any order, in runs or scattered, more than one chunk of rows),
-// their weights (negative and zero too) and numbers that are not finite.
+// their weights (negative and zero too) and numbers that are not finite, with the dense table
+// made by each part or once beforehand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,12 +97,18 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
       Add_Point_Terms(idx.data(), values.data(), idx.size(), p.r, p.wp);
     }
     const std::vector<float> vx = Refined_Params.VX.values, rjac = Refined_Params.RJAC.values;
-    for (int parts : {1, 3, 8}) {
-      Start_Sums();
-      for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(rec, part, parts);
-      EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << ", " << parts << " parts";
-      EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac)) << c.name << ", " << parts << " parts";
-    }
+    // The parts from the record as it was recorded, and from its dense table made once.
+    Point_Terms_Record prepared = rec;
+    Prepare_Point_Terms(prepared);
+    EXPECT_EQ(prepared.dense.made, !c.not_finite) << c.name;
+    for (const Point_Terms_Record* from : {&rec, static_cast<const Point_Terms_Record*>(&prepared)})
+      for (int parts : {1, 3, 8}) {
+        Start_Sums();
+        for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(*from, part, parts);
+        const char* how = from == &rec ? " parts" : " parts of the prepared table";
+        EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << ", " << parts << how;
+        EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac)) << c.name << ", " << parts << how;
+      }
   }
 }
 
