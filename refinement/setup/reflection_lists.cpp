@@ -307,7 +307,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   const float uu = st.U[iw], vv = st.V[iw], ww = st.W[iw];
   float hwidth = 0.0f, eta = 0.0f;
   if (c.uni == Uni_TOF) {
-    const float xi = par(par::LStr);
+    const float xi = par(par::LorStr);  // LStr itself is a term of gam1
     const float sig = d * d * (d * d * c.sig2 + c.sig1 + strain * (1.0f - xi) * (1.0f - xi)) +
                       (c.dtt1 * d * xl) * (c.dtt1 * d * xl) / 5.5451775f + c.sig0 + ra.GGI(n, p);
     const float gam = d * d * (c.gam2 + size) + c.gam0 + d * (xi * Safe_Sqrt(strain) + c.gam1) + ra.CCI(n, p);
@@ -351,10 +351,12 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     const float r = xl * (360.0f / static_cast<float>(M_PI)) * lam / cos_t;
     float h2 = (uu + strain) * tan_t * tan_t + ig / (cos_t * cos_t) + r * r + vv * tan_t + ww;
     if (c.npr == Npr_Split_PV) {
+      // The left and right terms Shp1/tan^2 and Shp2/tan^2 widen the side that faces the low or
+      // the high angles, as in the cycle.
       const float t2 = tan_t * tan_t;
-      if (x <= 90.0f) h2 += par(par::Shape1) / t2;  // Shp1 on the left
+      if (x <= 90.0f) h2 += par(par::Shp1) / t2;
       float right = par(par::U_Rght) * t2 + par(par::V_Rght) * tan_t + par(par::W_Rght);
-      if (x > 90.0f) right += par(par::Shp1) / t2;
+      if (x > 90.0f) right += par(par::Shp2) / t2;
       ra.HALFL(n, p) = Safe_Sqrt(right);
     }
     ra.REFS(n, 1, p) = Safe_Sqrt(h2);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "pcr/pcr_model.h"
+#include "pcr/pcr_codes.h"
 #include "pcr/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
+#include "base/parameter_slots.h"
 #include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "setup/reflection_lists.h"
@@ -190,6 +192,96 @@ TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsid
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_NEAR(got[i].first, want[i].first, 2e-5 * want[i].first);
     EXPECT_EQ(got[i].second, want[i].second);
+  }
+}
+
+// The starting widths of a split pseudo-Voigt phase, which order the peak windows of the first
+// cycle: the left width takes Shp1/tan^2 below 90 degrees, the right width Shp2/tan^2 above; the
+// mixing parameter (Shape1) widens neither.
+TEST_F(ReflectionListTest, ASplitPseudoVoigtPhaseStartsWithTheWidthsOfItsTwoSides) {
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 20.0f, 150.0f);
+  PCR_Phases[1].Npr[1] = Npr_Split_PV;
+  const float U = 0.01f, V = -0.002f, W = 0.003f, Ur = 0.02f, Vr = 0.001f, Wr = 0.004f, Shp1 = 0.002f, Shp2 = 0.05f;
+  PAR(1, par::U, 1) = U;
+  PAR(1, par::V, 1) = V;
+  PAR(1, par::W, 1) = W;
+  PAR(1, par::EtaPV, 1) = 0.6f;
+  PAR(1, par::U_Rght, 1) = Ur;
+  PAR(1, par::V_Rght, 1) = Vr;
+  PAR(1, par::W_Rght, 1) = Wr;
+  PAR(1, par::EtaRght0, 1) = 0.3f;
+  PAR(1, par::Shp1, 1) = Shp1;
+  PAR(1, par::Shp2, 1) = Shp2;
+  Set_Pattern_Working_Quantities(1, 1);
+  Generate_Phase_Reflections(1, 3000, 1);
+  int below = 0, above = 0;
+  for (int n = 1; n <= Count(); ++n) {
+    const double x = Refl_Arrays.REFS(n, 2, 1), sin2 = Refl_Arrays.REFS(n, 4, 1);
+    const double t2 = sin2 / (1.0 - sin2), t = std::sqrt(t2);
+    const bool left_side = x <= 90.0;
+    (left_side ? below : above)++;
+    const double left = std::sqrt(U * t2 + V * t + W + (left_side ? Shp1 / t2 : 0.0));
+    const double right = std::sqrt(Ur * t2 + Vr * t + Wr + (left_side ? 0.0 : Shp2 / t2));
+    SCOPED_TRACE(x);
+    EXPECT_NEAR(Refl_Arrays.REFS(n, 1, 1), left, 1e-5 * left);
+    EXPECT_NEAR(Refl_Arrays.HALFL(n, 1), right, 1e-5 * right);
+  }
+  EXPECT_GT(below, 3);
+  EXPECT_GT(above, 3);
+}
+
+// Time of flight: the strain variance S enters the Gaussian variance with (1 - LorStr)^2 and the
+// Lorentzian width with LorStr sqrt(S), and LStr adds to the linear Lorentzian term, as the cycle
+// takes them.
+TEST_F(ReflectionListTest, TimeOfFlightWidthsShareTheStrainBetweenGaussianAndLorentzian) {
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.0f, 10000.0f, 30000.0f, -1);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  pat.Npr = 9;
+  pat.Dtt1_Total = 10000.0f;
+  pat.GLB[glb::Dtt1] = 10000.0f;
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Npr[1] = 9;
+  PAR(1, par::Sig_0, 1) = 0.0f;
+  PAR(1, par::Alpha1, 1) = 0.6f;
+  PAR(1, par::Beta1, 1) = 0.005f;
+  // Strain-Model 9 with its first term alone: the same strain variance for every reflection.
+  ph.Strain_Model = 9;
+  PAR(1, par::Strain(1), 1) = 20.0f;
+  struct Widths {
+    double d, sigma2, gamma;
+  };
+  auto run = [&](float lor_str, float l_str) {
+    PAR(1, par::LorStr, 1) = lor_str;
+    PAR(1, par::LStr, 1) = l_str;
+    PCR.Phase_Pattern_Count[1][1] = 0;
+    Generate_Phase_Reflections(1, 3000, 1);
+    std::vector<Widths> w;
+    for (int n = 1; n <= Count(); ++n)
+      w.push_back({Refl_Arrays.REFS(n, 4, 1), Refl_Arrays.HALFG(n, 1), Refl_Arrays.HALFL(n, 1)});
+    return w;
+  };
+  // Without the Lorentzian share the Gaussian variance is d^2 S and the Lorentzian width 0.
+  const std::vector<Widths> plain = run(0.0f, 0.0f);
+  ASSERT_GT(plain.size(), 3u);
+  struct Case {
+    float lor_str, l_str;
+  };
+  for (const Case& c : {Case{0.3f, 0.0f}, Case{0.0f, 0.02f}, Case{0.3f, 0.02f}}) {
+    SCOPED_TRACE(std::to_string(c.lor_str) + " " + std::to_string(c.l_str));
+    const std::vector<Widths> got = run(c.lor_str, c.l_str);
+    ASSERT_EQ(got.size(), plain.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const double d = plain[i].d, S = plain[i].sigma2 / (d * d);
+      ASSERT_GT(S, 0.0);
+      ASSERT_EQ(plain[i].gamma, 0.0);
+      const double sigma2 = d * d * S * (1.0 - c.lor_str) * (1.0 - c.lor_str);
+      const double gamma = d * (c.lor_str * std::sqrt(S) + c.l_str);
+      EXPECT_NEAR(got[i].sigma2, sigma2, 1e-5 * plain[i].sigma2);
+      EXPECT_NEAR(got[i].gamma, gamma, 1e-5 * gamma);
+    }
   }
 }
 
