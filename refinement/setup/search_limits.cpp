@@ -21,15 +21,15 @@ namespace {
 // Parameter number of cell slot l (Cell_A..Cell_F) in pattern p: the decoded code.
 int Cell_Parameter(const PCR_Phase_Type& ph, int l, int p) { return static_cast<int>(ph.PAR_Aux(l, p)); }
 
-// The coefficient of G* that cell slot l refines.
+// The coefficient of G* that cell slot l refines: A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
 float Metric_Coefficient(const quellix::metrics::Cell_Type& c, int l) {
   switch (l) {
     case par::Cell_A: return c.GR[0][0];
     case par::Cell_B: return c.GR[1][1];
     case par::Cell_C: return c.GR[2][2];
-    case par::Cell_D: return 2.0f * c.GR[0][1];
+    case par::Cell_D: return 2.0f * c.GR[1][2];
     case par::Cell_E: return 2.0f * c.GR[0][2];
-    default: return 2.0f * c.GR[1][2];
+    default: return 2.0f * c.GR[0][1];
   }
 }
 

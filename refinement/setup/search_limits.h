@@ -7,9 +7,10 @@
 namespace tarnvale {
 
 // Converts the limits of every cell parameter (phase positions 6..11) of each pattern in use
-// into limits on G*11, G*22, G*33, 2G*12, 2G*13, 2G*23 from the two limit cells, lower bound the
-// smaller of the two coefficients; keeps the limit cells in the phase. True when some limit
-// entry names a cell parameter.
+// into limits on G*11, G*22, G*33, 2G*23, 2G*13, 2G*12 (the coefficients of h^2, k^2, l^2, kl,
+// hl, hk that the cycles refine) from the two limit cells, lower bound the smaller of the two
+// coefficients; keeps the limit cells in the phase. True when some limit entry names a cell
+// parameter.
 bool Check_Cell_Limits();
 
 // The limits read, the converted cell limits and the listing of the search of Cry 2 or 3.

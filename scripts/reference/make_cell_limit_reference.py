@@ -4,8 +4,9 @@
 Regenerate with: /usr/bin/python3 scripts/reference/make_cell_limit_reference.py > tests/data/refinement_setup/cell_limit_reference.txt
 
 For each pair of cells (lower, upper: a b c alpha beta gamma) the lines give, for the refined
-coefficients G*11, G*22, G*33, 2G*12, 2G*13, 2G*23, the smaller and the larger of the values of
-the two cells, with G* the inverse of the direct metric tensor.
+coefficients G*11, G*22, G*33, 2G*23, 2G*13, 2G*12 (those of h^2, k^2, l^2, kl, hl, hk in 1/d^2),
+the smaller and the larger of the values of the two cells, with G* the inverse of the direct
+metric tensor.
 """
 import numpy as np
 
@@ -23,7 +24,7 @@ def g_star(a, b, c, al, be, ga):
                   [a * b * np.cos(ga), b * b, b * c * np.cos(al)],
                   [a * c * np.cos(be), b * c * np.cos(al), c * c]])
     gs = np.linalg.inv(g)
-    return np.array([gs[0, 0], gs[1, 1], gs[2, 2], 2 * gs[0, 1], 2 * gs[0, 2], 2 * gs[1, 2]])
+    return np.array([gs[0, 0], gs[1, 1], gs[2, 2], 2 * gs[1, 2], 2 * gs[0, 2], 2 * gs[0, 1]])
 
 
 print("# G* coefficients of limit cells (scripts/reference/make_cell_limit_reference.py)")

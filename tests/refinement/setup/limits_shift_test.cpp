@@ -2,6 +2,7 @@
 // model listings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,8 +12,10 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "pcr/phase_readers.h"
 #include "setup/search_limits.h"
 #include "setup/shift_models.h"
+#include "base/parameter_slots.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale::testing {
@@ -113,6 +116,45 @@ TEST_F(Limits_Test, SeveralPhasesAndNonCellLimits) {
   Ph(1).Cell_Limits_Set = false;
   EXPECT_FALSE(Check_Cell_Limits());
   EXPECT_FALSE(Ph(1).Cell_Limits_Set);
+}
+
+// A limit on an angle bounds the coefficient that the control-file reader stores in the slot of
+// that angle: the limits of alpha, beta and gamma bracket the cell's own D (kl), E (hl) and F (hk).
+TEST_F(Limits_Test, AngleLimitsBracketTheCoefficientsOfTheirSlots) {
+  struct Case {
+    const char* name;
+    std::array<float, 6> cell;
+    std::vector<int> limited;  // cell positions 1..6 (a, b, c, alpha, beta, gamma) given limits
+  };
+  const Case cases[] = {
+      {"monoclinic, unique axis c", {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 100.0f}, {6}},
+      {"monoclinic, unique axis a", {5.0f, 6.0f, 7.0f, 105.0f, 90.0f, 90.0f}, {4}},
+      {"monoclinic, unique axis b", {5.0f, 6.0f, 7.0f, 90.0f, 110.0f, 90.0f}, {5}},
+      {"triclinic", {4.9f, 7.7f, 9.6f, 102.0f, 79.0f, 95.0f}, {1, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make_Small_Run(1, 20, 50, 30);
+    PCR.Pattern_Refined[1] = 1;
+    for (int s = 1; s <= 6; ++s) Work_Cell[s] = c.cell[s - 1];
+    ASSERT_TRUE(Set_Pattern_Cell(1, 1));
+    int t = 0;
+    for (int s : c.limited) {
+      ++t;
+      Ph(1).PAR_Aux(par::Cell(s), 1) = static_cast<float>(t);
+      const float half = s <= 3 ? 0.1f : 2.0f;
+      Limit(t, t, c.cell[s - 1] - half, c.cell[s - 1] + half);
+    }
+    EXPECT_TRUE(Check_Cell_Limits());
+    t = 0;
+    for (int s : c.limited) {
+      ++t;
+      const float coefficient = Ph(1).PAR(par::Cell(s), 1);
+      SCOPED_TRACE("position " + std::to_string(s) + ": " + std::to_string(coefficient));
+      EXPECT_LT(Refined_Params.VLIM1[t], coefficient);
+      EXPECT_GT(Refined_Params.VLIM2[t], coefficient);
+    }
+  }
 }
 
 TEST_F(Limits_Test, NoLimitsNoBlock) {
