@@ -125,6 +125,17 @@ constexpr int Shf(int j) { return Shf1 - 1 + j; }
 // Further parameter e (e >= 1) of the phase.
 constexpr int Further(int e) { return phSySin + e; }
 
+// Each special reflection of a phase owns a block of five slots after the phase's last used slot;
+// the reflection's ICOD numbers the block's first slot from there (PAR_Last_Used + ICOD). These
+// are the offsets of its parameters from that first slot.
+enum Special_Offset : int {
+  DHG2_ref = 0,  // added to the squared Gaussian width
+  DHLo_ref = 1,  // added to the Lorentzian width
+  Shft_ref = 2,
+  DUS1_ref = 3,
+  DYG2_ref = 4,
+};
+
 // Scale factor c (1..24) of a phase that gives integrated intensities: Scale1..Scale5 at 1..5,
 // Scale6 at 12, Scale7..Scale21 at 20..34, Scale22..Scale24 at 36..38; entry 0 is Scale1. With a
 // magnetic domain record the domain fractions Dom_x1..Dom_x23 take the slots of Scale2..Scale24.

@@ -88,9 +88,10 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   Calc_Anisotropic_Size(ipat, irf, 1, hr, kr, lr, phase, fsz, s2, metric);
   float dg = 0.0f, dl = 0.0f;
   if ((ra.SPEC_REF(irf, ipat) & 1) != 0) {
-    const int icod = ra.ICOD(irf, ipat);
-    dg = par(3 + icod);
-    dl = par(4 + icod);
+    // The reflection's own Gaussian and Lorentzian terms, from its block of special parameters.
+    const int first = ph.PAR_Last_Used + ra.ICOD(irf, ipat);
+    dg = par(first + par::DHG2_ref);
+    dl = par(first + par::DHLo_ref);
   }
   if (pat.Uni != Uni_Angle) return out;
 

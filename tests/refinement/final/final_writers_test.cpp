@@ -16,6 +16,7 @@
 #include "metrics/displacements.h"
 #include "atoms/atom_types.h"
 #include "output/final_writers.h"
+#include "base/parameter_slots.h"
 #include "base/setup_state.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -616,6 +617,44 @@ TEST_F(Microstructure_Lines, ResolutionLimitedAndUnbroadenedReflections) {
   EXPECT_EQ(lines[0].substr(56, 24), "     1     1     1     0");
   EXPECT_EQ(lines[1].find("Resolution"), std::string::npos);
   EXPECT_EQ(lines[1].substr(90, 20), "  99999.00    0.0000");
+}
+
+// A special reflection adds its own Gaussian and Lorentzian terms (DHG2_ref, DHLo_ref of its block
+// of five slots from PAR_Last_Used + ICOD) as U and Y add theirs to every reflection; the block's
+// other slots and the profile slots of the same numbers as the offsets leave it alone.
+TEST_F(Microstructure_Lines, SpecialReflectionIsBroadenedByItsOwnTerms) {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.PAR_Last_Used = par::Further(3);  // three further parameters before the special blocks
+  const float u = 0.02f, y = 0.05f;
+  Microstructure_Sums sums;
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  // Reflection 1: an ordinary one broadened by the phase's U and Y.
+  ph.PAR(par::U, 1) = u;
+  ph.PAR(par::Y, 1) = y;
+  Set_Reflection(1, 2, 2, 0, 0.2f, 0.05f, 0.02f, 0.01f);
+  const Microstructure_Line plain = List_Microstructure_Per_Reflection(1, 1, 100.0f, 90.0f, sums);
+  // Reflection 2: the same, special, the second block of the phase's special reflections.
+  ph.PAR(par::U, 1) = 0.0f;
+  ph.PAR(par::Y, 1) = 0.0f;
+  Set_Reflection(2, 2, 2, 0, 0.2f, 0.05f, 0.02f, 0.01f);
+  ra.SPEC_REF(2, 1) = 1;
+  ra.ICOD(2, 1) = 6;
+  const int first = ph.PAR_Last_Used + 6;
+  ph.PAR(first + par::DHG2_ref, 1) = u;
+  ph.PAR(first + par::DHLo_ref, 1) = y;
+  ph.PAR(first + par::Shft_ref, 1) = 0.3f;
+  ph.PAR(first + par::DUS1_ref, 1) = 0.4f;
+  ph.PAR(first + par::DYG2_ref, 1) = 0.5f;
+  const Microstructure_Line special = List_Microstructure_Per_Reflection(1, 2, 100.0f, 90.0f, sums);
+  EXPECT_EQ(plain.No_Size, 0);
+  EXPECT_EQ(plain.No_Strain, 0);
+  EXPECT_EQ(special.No_Size, 0);
+  EXPECT_EQ(special.No_Strain, 0);
+  EXPECT_EQ(special.Size, plain.Size);
+  EXPECT_EQ(special.Strain, plain.Strain);
+  const auto lines = Lines_Of(Unit_Text(29));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], lines[0]);
 }
 
 TEST_F(Microstructure_Lines, SizeFileOfAnIsotropicModelAndDeviationsByFiniteDifferences) {
