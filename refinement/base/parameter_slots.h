@@ -124,6 +124,11 @@ constexpr int Size(int j) { return Size1 - 1 + j; }
 constexpr int Shf(int j) { return Shf1 - 1 + j; }
 // Further parameter e (e >= 1) of the phase.
 constexpr int Further(int e) { return phSySin + e; }
+// The amplitudes of a phase's symmetry modes are its further parameters: the displacive amplitudes
+// first, then the magnetic ones, then the occupational ones (numbered from 1 within each kind).
+constexpr int Mode_Amplitude(int n) { return Further(n); }
+constexpr int Magnetic_Amplitude(int displacive, int m) { return Further(displacive + m); }
+constexpr int Occupational_Amplitude(int displacive, int magnetic, int o) { return Further(displacive + magnetic + o); }
 
 // Each special reflection of a phase owns a block of five slots after the phase's last used slot;
 // the reflection's ICOD numbers the block's first slot from there (PAR_Last_Used + ICOD). These

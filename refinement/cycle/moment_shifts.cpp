@@ -8,6 +8,7 @@
 
 #include "cycle/cycle_shifts.h"
 #include "cycle/shift_limits.h"
+#include "base/parameter_slots.h"
 #include "pcr/pcr_codes.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -80,7 +81,7 @@ std::vector<Mode_Position> Mode_Positions(int phase) {
       for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.Last1(); ++r) {
         const Vector_Mode_Type& v = Vector_Modes(r, j);
         if (!Same_Label(v.Atm, atom.Atom)) continue;
-        const int slot = 97 + v.Nm;
+        const int slot = par::Mode_Amplitude(v.Nm);
         if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
         const float amp = PAR(j, slot, 1);
         m.X[0] += amp * v.Coeff * v.Vx;
@@ -100,7 +101,7 @@ float Effective_Occupancy(const PCR_Phase_Type& ph, int phase, const PCR_Atom_Ty
   for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.Last1(); ++r) {
     const Scalar_Mode_Type& sm = Scalar_Modes(r, phase);
     if (!Same_Label(sm.Atm, atom.Atom)) continue;
-    const int slot = 97 + ph.N_Amplitudes + ph.N_Mag_Amplitudes + sm.No;
+    const int slot = par::Occupational_Amplitude(ph.N_Amplitudes, ph.N_Mag_Amplitudes, sm.No);
     if (slot >= 1 && slot <= PCR_Max_Profile_Parameters) occ += sm.Occ_funct * PAR(phase, slot, 1);
   }
   return occ;
@@ -170,7 +171,7 @@ Stored_Moment Mode_Moment(const PCR_Phase_Type& ph, int phase, const Moment_Cell
   for (int r = 1; r <= ph.N_magnetic_modes && r <= Magnetic_Modes.Last1(); ++r) {
     const Magnetic_Mode_Type& mode = Magnetic_Modes(r, phase);
     if (quellix::strings::Trim_Right(mode.Atm) != quellix::strings::Trim_Right(atom.Atom)) continue;
-    const int slot = 97 + ph.N_Amplitudes + mode.Nm;
+    const int slot = par::Magnetic_Amplitude(ph.N_Amplitudes, mode.Nm);
     if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
     const float A = PAR(phase, slot, 1);
     const int p = Number(PAR_Aux(phase, slot, 1));

@@ -49,19 +49,19 @@ void Slot_Guards(int phase, int k, int pattern, float& value, Profile_Shifts& w)
     Warn(w.Slot_Warnings, text);
   };
   if (value >= 0.0f) return;
-  if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 15) {
+  if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == par::X) {
     fire(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 33) {
+  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == par::LorStr) {
     fire(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 16) {
+  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == par::Y) {
     fire(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Iabscor == 4 && k == 41) {
+  } else if (pat.Uni == Uni_TOF && pat.Iabscor == 4 && k == par::TOF_Abs1) {
     fire(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 47) {
-    fire(value - w.PAR_SHIFT[47], 0.0f,
+  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == par::Gam_1) {
+    fire(value - w.PAR_SHIFT[par::Gam_1], 0.0f,
          " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 4) {
-    fire(value - w.PAR_SHIFT[4], 0.0f,
+  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == par::Sig_1) {
+    fire(value - w.PAR_SHIFT[par::Sig_1], 0.0f,
          " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
 }
@@ -71,13 +71,13 @@ void Global_Guards(int phase, int pattern, Profile_Shifts& w) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
   if (std::abs(ph.Irf[pattern]) == Irf_Integrated) {
-    static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (int s : scale_slots) {
+    for (int c = 1; c <= par::Scale_Count; ++c) {
+      const int s = par::Scale_Slots[c];
       if (PAR(phase, s, pattern) >= 0.0f) continue;
       PAR(phase, s, pattern) = 1.0e-10f;
       halve(s);
-      Write_Message_Value(" WARNING, Negative Scale factor number:", s == 12 ? 6 : s, 0.0f, 1);
+      // The warning numbers a factor by its slot, except the sixth, which it numbers 6.
+      Write_Message_Value(" WARNING, Negative Scale factor number:", c == 6 ? c : s, 0.0f, 1);
       Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       w.Pair_Warnings.emplace_back(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
@@ -138,8 +138,8 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
     if (std::fabs(a - 90.0f) < 2.0e-5f) a = 90.0f;
     if (std::fabs(a - 120.0f) < 2.0e-5f) a = 120.0f;
   }
-  for (int n = 1; n <= 6; ++n) {
-    w.PAR_SHIFT[5 + n] = w.NEW_CELL[n] - ph.Cell_Pattern(n, pattern);
+  for (int n = 1; n <= par::Cell_Count; ++n) {
+    w.PAR_SHIFT[par::Cell(n)] = w.NEW_CELL[n] - ph.Cell_Pattern(n, pattern);
     ph.Cell_Pattern(n, pattern) = w.NEW_CELL[n];
   }
   const int laue = ph.Magnetic.Laue;
@@ -151,10 +151,10 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
     Refined_Params.SVALX[i] = w.CELL_COV[n][n];
   };
   if (hexagonal) {
-    store(6, 1);
-    store(8, 3);
+    store(par::Cell_A, 1);
+    store(par::Cell_C, 3);
   } else {
-    for (int n = 1; n <= 6; ++n) store(5 + n, n);
+    for (int n = 1; n <= par::Cell_Count; ++n) store(par::Cell(n), n);
   }
   const float a = w.NEW_CELL[1], b = w.NEW_CELL[2], c = w.NEW_CELL[3];
   const float ca = quellix::math::Cos_Deg(w.NEW_CELL[4]), cb = quellix::math::Cos_Deg(w.NEW_CELL[5]),
@@ -170,7 +170,7 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
   // output (weight fractions, summary, sequential results) read it.
   vol[1] = v;
   vol[2] = (rel(1, a) + rel(2, b) + rel(3, c)) * v * v;
-  vol[3] = w.PAR_SIG[1] * w.PAR_SIG[1];
+  vol[3] = w.PAR_SIG[par::Scale] * w.PAR_SIG[par::Scale];
   quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell,
                                              "A");
   for (int n = 0; n < 3; ++n) {
@@ -188,7 +188,7 @@ void Multi_Axial_Guards(int phase, int pattern, Profile_Shifts& w) {
   const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
   if (n == 0) return;
   for (int a = 1; a <= n; ++a) {
-    const int r = 83 + 2 * a, f = 84 + 2 * a;
+    const int r = par::PO_MDol(a), f = par::PO_Frac(a);
     auto& t = w.PO_Table[a];
     t = {PAR(phase, r, pattern), w.PAR_SIG[r], PAR(phase, f, pattern), w.PAR_SIG[f]};
     if (t[0] < 0.0f || t[0] > 3.0f) {
@@ -207,10 +207,10 @@ void Multi_Axial_Guards(int phase, int pattern, Profile_Shifts& w) {
   float sum = 0.0f;
   for (int a = 1; a < n; ++a) sum += w.PO_Table[a][2];
   w.PO_Table[n][2] = 1.0f - sum;
-  PAR(phase, par::PO_Frac_1 + 2 * (n - 1), pattern) = 1.0f - sum;
+  PAR(phase, par::PO_Frac(n), pattern) = 1.0f - sum;
   if (1.0f - sum < 0.0f) {
     Warn(w.Axis_Warnings, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
-    for (int a = 1; a <= n; ++a) PAR(phase, par::PO_Frac_1 + 2 * (a - 1), pattern) = 1.0f / static_cast<float>(n);
+    for (int a = 1; a <= n; ++a) PAR(phase, par::PO_Frac(a), pattern) = 1.0f / static_cast<float>(n);
   }
 }
 
@@ -245,8 +245,8 @@ void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
   }
   // Step 2: further parameters of pattern 1, held within their amplitude limits.
   if (pattern == 1) {
-    for (int e = 1; e <= ph.Furth && 97 + e <= PCR_Max_Profile_Parameters; ++e) {
-      float& v = PAR(phase, par::phSySin + e, 1);  // the further parameters follow the phase shifts
+    for (int e = 1; e <= ph.Furth && par::Further(e) <= PCR_Max_Profile_Parameters; ++e) {
+      float& v = PAR(phase, par::Further(e), 1);  // the further parameters follow the phase shifts
       const bool nuclear = e <= ph.N_Amplitudes;
       if (nuclear && ph.Max_Amplitude_Given) v = std::clamp(v, -ph.Max_Amplitude, ph.Max_Amplitude);
       if (!nuclear && ph.Max_Mag_Amplitude_Given) v = std::clamp(v, -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude);

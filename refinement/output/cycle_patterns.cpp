@@ -148,21 +148,21 @@ void Instrument_Constants(int n, const PCR_Pattern_Type& pat, const Pattern_Shif
   };
   (void)n;
   if (pat.Uni == Uni_TOF) {
-    lines(2, " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", "(/,A,3F10.2)", "(/,A,2F10.2)");
-    lines(3, " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "(A,3F10.2)", "(A,2F10.2)");
+    lines(glb::Dtt1, " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", "(/,A,3F10.2)", "(/,A,2F10.2)");
+    lines(glb::Dtt2, " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "(A,3F10.2)", "(A,2F10.2)");
     if (pat.Npr == Npr_TOF_Epithermal) {
       const char* texts[] = {" => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
                              " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
                              " => T.O.F.- Width of cross-over in  dsp :"};
-      for (int k = 4; k <= 8; ++k) lines(k, texts[k - 4], "(A,3F10.4)", "(A,2F10.4)");
+      for (int k = glb::Zerot; k <= glb::Width; ++k) lines(k, texts[k - glb::Zerot], "(A,3F10.4)", "(A,2F10.4)");
     }
   } else if (pat.Uni == Uni_Energy) {
-    lines(2, " => Energy-StE1 (       Eo=StE1*s       ):", "(/,A,3F12.5)", "(/,A,2F12.5)");
-    lines(3, " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "(A,3F12.5)", "(A,2F12.5)");
+    lines(glb::StE1, " => Energy-StE1 (       Eo=StE1*s       ):", "(/,A,3F12.5)", "(/,A,2F12.5)");
+    lines(glb::StE2, " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "(A,3F12.5)", "(A,2F12.5)");
   } else {
-    lines(2, pat.Debye_Scherrer ? " => Cos( theta)-shift parameter : " : " => Cos(2theta)-shift parameter : ",
+    lines(glb::SyCos, pat.Debye_Scherrer ? " => Cos( theta)-shift parameter : " : " => Cos(2theta)-shift parameter : ",
           "(/,A,3F8.4)", "(/,A,2F8.4)");
-    lines(3, " => Sin(2theta)-shift parameter : ", "(A,3F8.4)", "(A,2F8.4)");
+    lines(glb::SySin, " => Sin(2theta)-shift parameter : ", "(A,3F8.4)", "(A,2F8.4)");
   }
 }
 
@@ -241,14 +241,14 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycl
     const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     if (f.List) {
       Write_Format_To_Unit(Listing_Unit, "(A)", head);
-      for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + 60; ++k) {
+      for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + glb::Laue_Flux_Term_Count; ++k) {
         const auto v = slot(k);
         Write_Format_To_Unit(Listing_Unit, "(1(1X,3F12.5,/))", v[0], v[1], v[2]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(Summary_Unit, "(A)", head);
-      for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + 60; ++k)
+      for (int k = glb::Laue_flux_0 + 1; k <= glb::Laue_flux_0 + glb::Laue_Flux_Term_Count; ++k)
         Write_Format_To_Unit(Summary_Unit, "(1(1X,2F12.5,/))", pat.GLB[k], g.Sigma[k]);
     }
   } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
@@ -288,22 +288,26 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycl
   if (pat.Abs_Model == 1) {
     Write_Format_To_Unit(Listing_Unit, "(A)", " => Coefficients for modelling the absorption correction");
     Write_Format_To_Unit(Listing_Unit, "(A)", " ->  A, B, C, D coefficients (exponential) ");
-    Write_Format_To_Unit(Listing_Unit, "(4F12.5)", pat.GLB[13], pat.GLB[14], pat.GLB[15], pat.GLB[16]);
+    Write_Format_To_Unit(Listing_Unit, "(4F12.5)", pat.GLB[glb::Laue_Abs_1], pat.GLB[glb::Laue_Abs_1 + 1],
+                         pat.GLB[glb::Laue_Abs_1 + 2], pat.GLB[glb::Laue_Abs_1 + 3]);
     Write_Format_To_Unit(Listing_Unit, "(A)", " -> Absorption Chebychev coefficients for horizontal variable ");
-    group(17);
+    group(glb::Laue_Abs_Horizontal_1);
+    // Under the vertical heading the listing shows the six slots after the first horizontal group
+    // (the horizontal coefficients 7..12) and the first six vertical ones; the last six vertical
+    // coefficients are not listed.
     Write_Format_To_Unit(Listing_Unit, "(A)", " -> Absorption Chebychev coefficients for vertical variable ");
-    group(23);
-    group(29);
+    group(glb::Laue_Abs_Horizontal_1 + 6);
+    group(glb::Laue_Abs_Vertical_1);
     Write_Format_To_Unit(Listing_Unit, "(A)", " ");
   } else if (pat.Abs_Model == 2) {
     Write_Format_To_Unit(Listing_Unit, "(A)", " -> Absorption Coefficients for pseudo-spherical correction ");
-    group(13);
+    group(glb::Laue_Abs_1);
   }
   if (pat.Det_Eff == 1) {
     Write_Format_To_Unit(Listing_Unit, "(A)", " ");
     Write_Format_To_Unit(Listing_Unit, "(A)", " -> Detector Efficiency correction coefficients ");
-    group(1);
-    group(7);
+    group(glb::Laue_DEff_1);
+    group(glb::Laue_DEff_1 + 6);
   }
 }
 

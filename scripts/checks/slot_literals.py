@@ -19,12 +19,16 @@ of a pattern. The same holds for the other ways of reaching a slot:
     loop's first lines;
   - a slot number held in a name (const int slot = 37;, constexpr int Shift_Slot = 37;), or in a
     name made from it (const int k = Shift_Slot + r;), that a later line of its block (for a name
-    of a namespace: of the file) gives as a slot; the declaration is counted, once.
+    of a namespace: of the file) gives as a slot; the declaration is counted, once; so is a braced
+    list of numbers in a name (on one line or a few) whose entries are given as slots;
+  - a comparison of a slot helper's slot with an integer literal other than 0 and 1 (k == 15).
+An offset within a special reflection's block is named too (first + par::DHG2_ref).
 An atoms' helper (its parameter indexes Atom_Par) holds no slot of these tables.
 
-Files that still hold slots by number are listed in STILL_NUMBERED with their count; the check
-fails on a slot by number in any other file, on a count above the one listed, and on a listed
-count that is now too high (lower it as the file's slots get their names).
+A file that has to hold slots by number for a while is listed in STILL_NUMBERED with their count
+(no file is listed now); the check fails on a slot by number in any other file, on a count above
+the one listed, and on a listed count that is now too high (lower it as the file's slots get
+their names).
 
   slot_literals.py             check the tree, list every slot by number, exit status 1 on a fault
   slot_literals.py --list      list every slot by number, the listed files included
@@ -38,12 +42,7 @@ from pathlib import Path
 FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
-STILL_NUMBERED = {
-    "refinement/cycle/moment_shifts.cpp": 3,
-    "refinement/cycle/profile_shifts.cpp": 4,
-    "refinement/output/cycle_patterns.cpp": 13,
-    "refinement/output/microstructure_reflection.cpp": 2,
-}
+STILL_NUMBERED = {}
 
 ACCESS = re.compile(r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+)\s*[\(\[])")
 FOR_RANGE = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int)\s+(\w+)\s*=\s*([^;]+);\s*\w+\s*<=?\s*([^;]+);")
@@ -56,6 +55,7 @@ BRACED_NUMBERS = re.compile(r"^\s*\{\s*\d+\s*(?:,\s*\d+\s*)*\}\s*$")
 LEADING_NUMBER = re.compile(r"^[\s(]*(\d+)\b(?!\.)")
 LEADING_NAME = re.compile(r"^[\s(]*([A-Za-z_]\w*)\b(?!\s*(?:::|\(|\[|\.|->))")
 LOOP_LINES = 4
+LIST_LINES = 8  # a braced list of slot numbers may run over this many lines
 # A name for a whole table: auto& par = f.PAR; const auto& g = p.GLB;
 TABLE_ALIAS = re.compile(
     r"^\s*(?:const\s+)?auto\s*&\s*(\w+)\s*=\s*[\w.\[\]()]*?\b(PAR|PAR_Code|PAR_Aux|GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+)\s*;")
@@ -200,6 +200,7 @@ class Context:
         self.depth = depths(clean)
         self.aliases = []  # (name, table, first line, end)
         self.helpers = {}  # (name, first line, end) -> {argument index: takes a list}
+        self.slot_parameters = set()  # (parameter, first body line, end, column of the body's start)
         for i, line in enumerate(clean):
             m = TABLE_ALIAS.match(line)
             if m:
@@ -249,6 +250,8 @@ class Context:
                         continue
                     if self.takes_slot(param, is_list, body):
                         self.helpers.setdefault(key, {})[index] = is_list
+                        if not is_list:
+                            self.slot_parameters.add((param, i, end, at))
                         changed = True
         return changed
 
@@ -268,6 +271,28 @@ class Context:
                 if name in loop_vars or (not is_list and name == param):
                     return True
         return False
+
+
+def statement(clean, i):
+    """Line i, joined with the lines that follow when a braced list opened on it closes on them."""
+    text = clean[i]
+    j = i + 1
+    while "{" in text and text.count("{") > text.count("}") and j < min(i + LIST_LINES, len(clean)):
+        text += " " + clean[j]
+        j += 1
+    return text
+
+
+def compared_with_number(name, text):
+    """Whether the text compares the name with an integer literal other than 0 and 1."""
+    operators = r"(?:==|!=|<=|>=|<|>)"
+    for m in re.finditer(r"(?<![\w.>])" + re.escape(name) + r"\s*" + operators + r"\s*(\d+)\b(?!\.)", text):
+        if int(m.group(1)) > 1:
+            return True
+    for m in re.finditer(r"(?<![\w.])(\d+)\s*" + operators + r"\s*" + re.escape(name) + r"\b", text):
+        if int(m.group(1)) > 1:
+            return True
+    return False
 
 
 def faults_in(lines):
@@ -297,12 +322,17 @@ def faults_in(lines):
             if any(leading_name(s) == variable for s, is_list in context.slot_expressions(j) if not is_list):
                 faulty.add(i)
                 break
+    # A slot parameter of a slot helper compared with a slot number (if (k == 15) ...).
+    for param, first, end, at in context.slot_parameters:
+        for j in range(first, end):
+            if compared_with_number(param, clean[j][at:] if j == first else clean[j]):
+                faulty.add(j)
     # A slot number held in a name (or in a name made from it) that later lines give as a slot;
     # a list of them whose entries, or a loop over it, give slots.
     for i, line in enumerate(clean):
         if i in faulty:
             continue
-        m = NUMBER_LIST.match(line)
+        m = NUMBER_LIST.match(statement(clean, i))
         if m:
             name = m.group(1)
             for j in range(i + 1, scope_end(clean, context.depth, i)):
@@ -416,6 +446,15 @@ SELF_TEST = [
     ("inline constexpr std::array<int, 3> Widths{3, 4, 5};\nvoid F() {\n  for (const int k : Widths) PAR(ph, k, p) = 0;\n}", 1),
     ("  const int slots[] = {46, 47, 48};\n  for (int j = 0; j < 3; ++j) x += f.PAR(slots[j], p);", 1),
     ("  const int columns[] = {1, 3, 5};\n  for (int j = 0; j < 3; ++j) Put(columns[j], f.PAR(par::U + j, p));", 0),
+    ("  static const int slots[] = {1, 2, 3,\n                              12, 20};\n  for (int s : slots) PAR(ph, s, p) = 0;", 1),
+    # A slot helper's slot compared with a number.
+    ("void Guard(int phase, int k, int p) {\n  if (x < 0 && k == 15) v = 0;\n  else if (41 != k) v = 1;\n"
+     "  PAR_Code(phase, k, p) *= 0.5f;\n}", 2),
+    ("void Guard(int phase, int k, int p) {\n  if (k == par::X || k < 1) v = 0;\n  PAR_Code(phase, k, p) *= 0.5f;\n}", 0),
+    ("void Count(int phase, int k, int p) {\n  if (k == 15) v = 0;\n  x = w[k];\n}", 0),
+    # Offsets within a special reflection's block of slots.
+    ("  const auto par = [&](int s) { return ph.PAR(s, ipat); };\n  dg = par(3 + icod);", 1),
+    ("  const auto par = [&](int s) { return ph.PAR(s, ipat); };\n  dg = par(first + par::DHG2_ref);", 0),
 ]
 
 

@@ -1,14 +1,18 @@
 // The per-cycle listing: shifts reaching the model with their recorded values, the listing and
 // summary lines of the atoms, the guards of the profile parameters, the refined wavelength of a
-// doublet, propagation vectors shared by patterns, linear restraints of many terms, and the
-// principal axes of anisotropic atoms against numpy.
+// doublet, propagation vectors shared by patterns, linear restraints of many terms, the global
+// parameters of a Laue pattern, the scale factors of integrated intensities, and the principal
+// axes of anisotropic atoms against numpy.
 #include "output/cycle_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cycle/restraints.h"
 #include "listing_fixture.h"
@@ -17,6 +21,10 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_statistics.h"
+#include "base/parameter_slots.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -662,6 +670,84 @@ TEST_F(Cycle_Listing, FurtherShapeParametersOfThePseudoVoigtWithAxialDivergence)
       Contains(files.Text(7), " => Further shape parameters (S_L and D_L): \n       0.020000  0.000000  0.000000\n"));
   EXPECT_TRUE(
       Contains(files.Text(8), " => Add. shape parameters: \n                              0.02000   0.00000\n"));
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// The exponential absorption model of a Laue pattern: A..D on one line, then its Chebychev
+// coefficients in groups of six (values, shifts, deviations): the first horizontal group under
+// the horizontal heading, the next twelve slots under the vertical one, the last six not listed.
+TEST_F(Cycle_Listing, LaueExponentialAbsorptionListsItsCoefficientsInGroupsOfSix) {
+  auto& pat = PCR_Patterns[1];
+  pat.Uni = Uni_Laue;
+  pat.Abs_Model = 1;
+  // Each slot holds its own number in hundredths, so that a line shows which slots it lists.
+  for (int k = glb::Laue_Abs_1; k <= glb::Laue_Abs_Vertical_1 + glb::Laue_Chebychev_Count - 1; ++k)
+    pat.GLB[k] = 0.01f * static_cast<float>(k);
+  testing::Unit_Files files;
+  Shift_And_List(1, 0);
+  const std::vector<std::string> lines = files.Lines(7);
+  const auto head = std::find(lines.begin(), lines.end(), " ->  A, B, C, D coefficients (exponential) ");
+  ASSERT_NE(head, lines.end());
+  const std::vector<std::string> expected = {
+      "     0.13000     0.14000     0.15000     0.16000",
+      " -> Absorption Chebychev coefficients for horizontal variable ",
+      "",
+      " Values:      0.17000     0.18000     0.19000     0.20000     0.21000     0.22000",
+      " Shifts:      0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+      " Sigmas:      0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+      " -> Absorption Chebychev coefficients for vertical variable ",
+      "",
+      " Values:      0.23000     0.24000     0.25000     0.26000     0.27000     0.28000",
+      " Shifts:      0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+      " Sigmas:      0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+      "",
+      " Values:      0.29000     0.30000     0.31000     0.32000     0.33000     0.34000",
+      " Shifts:      0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+      " Sigmas:      0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+      " ",
+  };
+  ASSERT_GE(lines.end() - head, static_cast<std::ptrdiff_t>(expected.size()) + 1);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(head[1 + i], expected[i]) << "line " << i;
+}
+
+// The guard of a phase that gives integrated intensities keeps each of its 24 scale factors
+// positive; the warning on the screen numbers a factor by its slot, except the sixth (slot 12),
+// which it numbers 6.
+TEST_F(Cycle_Listing, NegativeScaleFactorsOfIntegratedIntensitiesAreRepairedAndNamed) {
+  struct Case {
+    int factor;
+    const char* shown;  // the number as the warning writes it (I8)
+  };
+  for (const Case c : {Case{2, "       2"}, Case{6, "       6"}, Case{7, "      20"}, Case{21, "      34"},
+                       Case{22, "      36"}, Case{24, "      38"}}) {
+    SetUp();
+    PCR_Phases[1].Irf[1] = Irf_Integrated;
+    for (int f = 1; f <= par::Scale_Count; ++f) PAR(1, par::Scale_Slots[f], 1) = 0.5f;  // V is negative by default
+    const int slot = par::Scale_Slots[c.factor];
+    PAR(1, slot, 1) = -0.5f;
+    PAR_Code(1, slot, 1) = 1.0f;
+    std::vector<std::string> screen;
+    Message_Unit = 6;
+    Set_Screen_Line_Writer([&](std::string_view line) { screen.emplace_back(line); });
+    {
+      testing::Unit_Files files;
+      Shift_And_List(1, 0);
+      EXPECT_TRUE(Contains(files.Text(7), " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"));
+    }
+    Set_Screen_Line_Writer(nullptr);
+    EXPECT_FLOAT_EQ(PAR(1, slot, 1), 1.0e-10f) << c.factor;
+    EXPECT_FLOAT_EQ(PAR_Code(1, slot, 1), 0.5f) << c.factor;
+    std::vector<std::string> warnings;
+    std::copy_if(screen.begin(), screen.end(), std::back_inserter(warnings),
+                 [](const std::string& l) { return Contains(l, "Negative Scale factor number"); });
+    EXPECT_EQ(warnings, std::vector<std::string>{std::string(" => WARNING, Negative Scale factor number:") + c.shown})
+        << c.factor;
+  }
 }
 
 }  // namespace
