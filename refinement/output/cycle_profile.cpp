@@ -11,6 +11,7 @@
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -26,6 +27,10 @@ bool Kvec_Equivalent_To_Minus(const Vec3f& k) {
   }
   return true;
 }
+
+// The slots of the summary's main lines (and of the results file's), in their order.
+constexpr par::Slot Summary_Slots[] = {par::Scale, par::Shape1, par::Bover, par::U,     par::V,     par::W, par::Pref1,
+                                       par::Pref2, par::Asym1,  par::Asym2, par::Asym3, par::Asym4, par::X, par::Y};
 
 // Listing steps A, B, F, G, H, I of the pair.
 void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
@@ -72,28 +77,28 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
       format += "' => Size   parameters z1,z0: ',2(/5X,3F12.6) )";
     }
     values.clear();
-    for (int k : {1, 17, 2, 3, 4, 5}) triple(k);
-    for (int n = 1; n <= 6; ++n) {
+    for (int k : {par::Scale, par::Shape1, par::Bover, par::U, par::V, par::W}) triple(k);
+    for (int n = 1; n <= par::Cell_Count; ++n) {
       values.emplace_back(w.NEW_CELL[n]);
-      values.emplace_back(w.PAR_SHIFT[5 + n]);
+      values.emplace_back(w.PAR_SHIFT[par::Cell(n)]);
       values.emplace_back(w.CELL_COV[n][n]);
     }
-    for (int k : {12, 13, 14, 35, 36, 37, 15, 16}) triple(k);
+    for (int k : {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::X, par::Y}) triple(k);
     if (ph.Str == Str_Profile_Strain) {
-      for (int k : {18, 19, 20}) triple(k);
+      for (int j = 1; j <= 3; ++j) triple(par::Strain(j));
     }
-    triple(34);
-    triple(51);
+    triple(par::G_Size);
+    triple(par::L_Size);
     quellix::system::Write_Format_Unit(Listing_Unit, format, values);
     if (ph.Str == Str_Profile_Strain && !irf4) {
       if (ph.Npr[pattern] == Npr_Split_PV) {
         values.clear();
-        for (int k = 46; k <= 50; ++k) triple(k);
+        for (int k = par::U_Rght; k <= par::X_Rght; ++k) triple(k);
         quellix::system::Write_Format_Unit(Listing_Unit, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
                                            values);
       } else if (tof) {
         values.clear();
-        for (int k = 46; k <= 49; ++k) triple(k);
+        for (int k = par::Gam_2; k <= par::LStr; ++k) triple(k);
         quellix::system::Write_Format_Unit(
             7,
             "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,(5X,3F12.6,/) )",
@@ -109,8 +114,8 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
                                          : " => Further shape parameters : ";
     values.clear();
     values.emplace_back(title);
-    triple(41);
-    triple(42);
+    triple(par::Shp1);
+    triple(par::Shp2);
     quellix::system::Write_Format_Unit(Listing_Unit, "(A,2(/,5X,3F10.6))", values);
   }
   if (irf4) List_Integrated_Intensity_Phase(w, list_out, list_sum);
@@ -187,18 +192,20 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
       format += "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)";
     }
     values.clear();
-    for (int k : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(k);
+    for (const int k : Summary_Slots) pair(k);
     if (ph.Str == Str_Profile_Strain) {
-      for (int k : {18, 19, 20}) pair(k);
+      for (int j = 1; j <= 3; ++j) pair(par::Strain(j));
     }
-    pair(34);
-    pair(51);
+    pair(par::G_Size);
+    pair(par::L_Size);
     quellix::system::Write_Format_Unit(Summary_Unit, format, values);
     if (PCR.Rpa > 0) {
       values.clear();
-      for (int k : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(k);
+      for (const int k : Summary_Slots) pair(k);
       if (ph.Str == Str_Profile_Strain) {
-        for (int k : {18, 19, 20, 34, 51}) pair(k);
+        for (int j = 1; j <= 3; ++j) pair(par::Strain(j));
+        pair(par::G_Size);
+        pair(par::L_Size);
       }
       quellix::system::Write_Format_Unit(
           2,
@@ -209,12 +216,12 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
     if (ph.Str == Str_Profile_Strain) {
       if (ph.Npr[pattern] == Npr_Split_PV) {
         values.clear();
-        for (int k = 46; k <= 50; ++k) pair(k);
+        for (int k = par::U_Rght; k <= par::X_Rght; ++k) pair(k);
         quellix::system::Write_Format_Unit(Summary_Unit,
                                            "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", values);
       } else if (tof) {
         values.clear();
-        for (int k = 46; k <= 49; ++k) pair(k);
+        for (int k = par::Gam_2; k <= par::LStr; ++k) pair(k);
         quellix::system::Write_Format_Unit(
             8, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )", values);
       }
@@ -223,8 +230,8 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
   if (list_sum && !irf4 && shape_pair) {
     values.clear();
     values.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
-    pair(41);
-    pair(42);
+    pair(par::Shp1);
+    pair(par::Shp2);
     quellix::system::Write_Format_Unit(Summary_Unit, "(/,A,/,2(27X,2F10.5,/),/)", values);
   }
   // Phase-dependent shifts.
@@ -232,14 +239,15 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
     const char* labels[] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A)", " =>  Phase-dependent shift parameters ");
-      for (int k = 95; k <= 97; ++k) {
-        Write_Format_To_Unit(Listing_Unit, "(A,3F14.6)", labels[k - 95], value(k), w.PAR_SHIFT[k], w.PAR_SIG[k]);
+      for (int k = par::phZero; k <= par::phSySin; ++k) {
+        Write_Format_To_Unit(Listing_Unit, "(A,3F14.6)", labels[k - par::phZero], value(k), w.PAR_SHIFT[k],
+                             w.PAR_SIG[k]);
       }
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,/,A)", " =>  Phase-dependent shift parameters ");
-      for (int k = 95; k <= 97; ++k)
-        Write_Format_To_Unit(Summary_Unit, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[k]);
+      for (int k = par::phZero; k <= par::phSySin; ++k)
+        Write_Format_To_Unit(Summary_Unit, "(A,2F14.6)", labels[k - par::phZero], value(k), w.PAR_SIG[k]);
     }
   }
 }
@@ -250,7 +258,7 @@ void List_Cycle_Profile_Parameters(const Profile_Shifts& w, bool list_out, bool 
   const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   for (const std::string& line : w.Slot_Warnings) Write_Format_To_Unit(Listing_Unit, "(A)", line);
   if (w.Pattern == 1) {
-    for (int e = 1; e <= ph.Furth && 97 + e <= PCR_Max_Profile_Parameters; ++e)
+    for (int e = 1; e <= ph.Furth && par::Further(e) <= PCR_Max_Profile_Parameters; ++e)
       List_Further_Parameter(w, e, list_out, list_sum);
   }
   for (const std::string& line : w.Pair_Warnings) Write_Format_To_Unit(Listing_Unit, "(A)", line);

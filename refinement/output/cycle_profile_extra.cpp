@@ -13,6 +13,7 @@
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
+#include "base/parameter_slots.h"
 
 namespace tarnvale {
 
@@ -160,7 +161,7 @@ std::vector<Shift_Group> Shift_Groups(int mods) {
 }
 
 void List_Shift_Groups(const Profile_Shifts& w, int mods) {
-  int second = 64, fourth = 70;
+  int second = par::D2_Shf1, fourth = par::D4_Shf1;
   for (const Shift_Group& g : Shift_Groups(mods)) {
     Write_Format_To_Unit(Listing_Unit, "(A)", g.header);
     int& slot = g.second_order ? second : fourth;
@@ -180,7 +181,7 @@ void List_SHKL_Strain(const Profile_Shifts& w, bool list_out, bool list_sum) {
   if (groups.empty()) return;
   if (list_out) {
     Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " => Generalized S_HKL strain parameters:");
-    int k = 18;
+    int k = par::Str1;
     for (const auto& g : groups) {
       Write_Format_To_Unit(Listing_Unit, "(A)", g.listing);
       Values().clear();
@@ -191,7 +192,7 @@ void List_SHKL_Strain(const Profile_Shifts& w, bool list_out, bool list_sum) {
   }
   if (list_sum) {
     Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized S_HKL strain parameters ==>");
-    int k = 18;
+    int k = par::Str1;
     for (const auto& g : groups) {
       Write_Format_To_Unit(Summary_Unit, "(A)", g.summary);
       Values().clear();
@@ -200,7 +201,7 @@ void List_SHKL_Strain(const Profile_Shifts& w, bool list_out, bool list_sum) {
       k += g.count;
     }
     if (PCR.Rpa > 0) {
-      k = 18;
+      k = par::Str1;
       for (const auto& g : groups) {
         Values().clear();
         Values().emplace_back("GSTR ");
@@ -247,7 +248,7 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
         Write_Format_To_Unit(Listing_Unit, "(A,A)",
                              "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ", "");
         Values().clear();
-        for (int k = 38; k <= 40; ++k) Triple(w, k);
+        for (int k = par::Shift1; k <= par::Shift3; ++k) Triple(w, k);
         Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.4,1X)))", Values());
       } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         for (int m = 1; m <= -mods; ++m) {
@@ -257,7 +258,7 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
             Values().emplace_back(ph.Shift_Cond(c, m));
             Values().emplace_back(texts[c - 1]);
           }
-          Triple(w, 63 + m);
+          Triple(w, par::Shf(m));
           Write_Format_Unit(Listing_Unit, "(1(3X,5(I3,A),3F12.5))", Values());
         }
       } else {
@@ -270,7 +271,7 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
       if (mods == 1 || mods == 2) {
         Write_Format_To_Unit(Summary_Unit, "(22X,A)", " Shift1    Shift2    Shift3");
         Values().clear();
-        Values_Then_Sigmas(w, 38, 40);
+        Values_Then_Sigmas(w, par::Shift1, par::Shift3);
         Write_Format_Unit(Summary_Unit, "(22X,3F10.5,/,22X,3F10.5)", Values());
       } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         for (int m = 1; m <= -mods; ++m) {
@@ -280,7 +281,7 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
             Values().emplace_back(ph.Shift_Cond(c, m));
             Values().emplace_back(texts[c - 1]);
           }
-          Pair(w, 63 + m);
+          Pair(w, par::Shf(m));
           Write_Format_Unit(Summary_Unit, "(1(3X,5(I3,A),2F12.5))", Values());
         }
       }
@@ -291,14 +292,14 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Additional strain parameters:");
       Values().clear();
-      for (int k = 21; k <= 25; ++k) Triple(w, k);
+      for (int k = par::Strain(4); k <= par::Strain(8); ++k) Triple(w, k);
       Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
       Write_Format_To_Unit(Listing_Unit, "(/,/)");
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Additional strain parameters ==>");
       Values().clear();
-      Values_Then_Sigmas(w, 21, 25);
+      Values_Then_Sigmas(w, par::Strain(4), par::Strain(8));
       Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
     }
   }
@@ -316,10 +317,10 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
           Values().emplace_back(texts[c - 1]);
         }
         if (unit == 7) {
-          Triple(w, 50 + m);
+          Triple(w, par::Size(m));
           Write_Format_Unit(Listing_Unit, "(1(3X,5(F6.2,A),3F12.5))", Values());
         } else {
-          Pair(w, 50 + m);
+          Pair(w, par::Size(m));
           Write_Format_Unit(Summary_Unit, "(1(3X,5(F6.2,A),2F12.5))", Values());
         }
       }
@@ -330,13 +331,13 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", title);
       Values().clear();
-      for (int k = 51; k <= 59; ++k) Triple(w, k);
+      for (int k = par::Size1; k <= par::Size(par::Size_Count); ++k) Triple(w, k);
       Write_Format_Unit(Listing_Unit, "(3(/,3(1X,3F14.6)))", Values());
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A)", title);
       Values().clear();
-      for (int k = 51; k <= 59; ++k) Pair(w, k);
+      for (int k = par::Size1; k <= par::Size(par::Size_Count); ++k) Pair(w, k);
       Write_Format_Unit(Summary_Unit, "(3(/,3(1X,2F11.5)))", Values());
     }
   }
@@ -346,23 +347,23 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
   if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model == 0) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized strain parameters:");
-      for (int from : {18, 23}) {
+      for (int from : {par::Strain(1), par::Strain(6)}) {
         Values().clear();
         for (int k = from; k < from + 5; ++k) Triple(w, k);
         Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
-        if (from == 18) Write_Format_To_Unit(Listing_Unit, "(/,/)");
+        if (from == par::Str1) Write_Format_To_Unit(Listing_Unit, "(/,/)");
       }
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized strain parameters ==>");
-      for (int from : {18, 23}) {
+      for (int from : {par::Strain(1), par::Strain(6)}) {
         Values().clear();
         Values_Then_Sigmas(w, from, from + 4);
         Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
       }
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
       if (PCR.Rpa > 0) {
-        for (int from : {18, 23}) {
+        for (int from : {par::Strain(1), par::Strain(6)}) {
           Values().clear();
           Values().emplace_back("GSTR ");
           for (int k = from; k < from + 5; ++k) Values().emplace_back(w.Value[k]);
@@ -375,16 +376,16 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
   } else if (ph.Str == Str_Harmonic_Strain) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Spherical harmonics strain parameters:");
-      for (int from : {18, 23}) {
+      for (int from : {par::Strain(1), par::Strain(6)}) {
         Values().clear();
         for (int k = from; k < from + 5; ++k) Triple(w, k);
         Write_Format_Unit(Listing_Unit, "(1(1X,5(3F12.6,1X)))", Values());
-        if (from == 18) Write_Format_To_Unit(Listing_Unit, "(/,/)");
+        if (from == par::Str1) Write_Format_To_Unit(Listing_Unit, "(/,/)");
       }
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Spherical harmonics strain parameters ==>");
-      for (int from : {18, 23}) {
+      for (int from : {par::Strain(1), par::Strain(6)}) {
         Values().clear();
         Values_Then_Sigmas(w, from, from + 4);
         Write_Format_Unit(Summary_Unit, "(5F12.6,/,5F12.6)", Values());
@@ -397,13 +398,13 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
-      Triple(w, 33);
+      Triple(w, par::LorStr);
       Write_Format_Unit(Listing_Unit, "(5X,3F12.6)", Values());
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
-      Pair(w, 33);
+      Pair(w, par::LorStr);
       Write_Format_Unit(Summary_Unit, "(5X,2F12.6)", Values());
     }
   }
@@ -412,18 +413,18 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized size parameters ==>");
       Values().clear();
-      for (int k = 51; k <= 56; ++k) Triple(w, k);
+      for (int k = par::Size1; k <= par::Size(6); ++k) Triple(w, k);
       Write_Format_Unit(Listing_Unit, "(2X,9F12.4,/,2X,9F12.4)", Values());
     }
     if (list_sum) {
       Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized size parameters ==>");
       Values().clear();
-      Values_Then_Sigmas(w, 51, 56);
+      Values_Then_Sigmas(w, par::Size1, par::Size(6));
       Write_Format_Unit(Summary_Unit, "(6F12.6,/,6F12.6)", Values());
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
       if (PCR.Rpa > 0) {
         Values().clear();
-        Values_Then_Sigmas(w, 51, 56);
+        Values_Then_Sigmas(w, par::Size1, par::Size(6));
         Write_Format_Unit(Summary_Unit, "(6F12.6,/,6F12.6)", Values());
       }
     }
@@ -474,7 +475,7 @@ void List_Further_Parameter(const Profile_Shifts& w, int e, bool list_out, bool 
     if (list_out) Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
     if (list_sum) Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
   }
-  const int k = 97 + e;
+  const int k = par::Further(e);
   const std::size_t name_index = e;
   const std::string name =
       quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
@@ -494,15 +495,13 @@ void List_Integrated_Intensity_Phase(const Profile_Shifts& w, bool list_out, boo
   const int pattern = w.Pattern;
   const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   const int nd = std::clamp(ph.N_Domains, 0, 24);
   // The domain fractions: scale-factor slots 2 on; the last one is what the others leave.
   std::array<float, 25> fraction{}, fsigma{};
   if (nd >= 1) {
     float sum = 0.0f, var = 0.0f;
     for (int d = 1; d < nd; ++d) {
-      const int s = scale_slots[d];
+      const int s = par::Dom_x(d);
       fraction[d] = w.Value[s];
       fsigma[d] = w.PAR_SIG[s];
       sum += fraction[d];
@@ -511,15 +510,16 @@ void List_Integrated_Intensity_Phase(const Profile_Shifts& w, bool list_out, boo
     fraction[nd] = 1.0f - sum;
     fsigma[nd] = std::sqrt(var);
   }
+  // Rows of the scale factors from + 1 .. from + count (the domain fractions from .. from + count - 1).
   auto rows = [&](int unit, const char* title, int from, int count, bool triples) {
     Values().clear();
     Values().emplace_back(title);
     for (int r = 0; r < count; ++r) {
       Values().emplace_back("     ");
       if (triples) {
-        Triple(w, scale_slots[from + r]);
+        Triple(w, par::Scale_Slots[from + r + 1]);
       } else {
-        Pair(w, scale_slots[from + r]);
+        Pair(w, par::Scale_Slots[from + r + 1]);
       }
     }
     Write_Format_Unit(unit, triples ? "(/,A,/,6(A,3F16.6,/))" : "(/,A,/,6(A,2F16.6,/))", Values());
@@ -527,7 +527,7 @@ void List_Integrated_Intensity_Phase(const Profile_Shifts& w, bool list_out, boo
   auto extinction = [&](int unit, const char* title, bool triples) {
     Values().clear();
     Values().emplace_back(title);
-    for (int k = 13; k <= 19; ++k) {
+    for (int k = par::Ext1; k < par::Ext1 + par::Extinction_Count; ++k) {
       Values().emplace_back("     ");
       if (triples) {
         Triple(w, k);
@@ -542,13 +542,13 @@ void List_Integrated_Intensity_Phase(const Profile_Shifts& w, bool list_out, boo
     if (nd != 0) {
       Values().clear();
       Values().emplace_back(" => Scale factor : ");
-      Triple(w, 1);
+      Triple(w, par::Scale);
       Write_Format_Unit(Listing_Unit, "(/,A,3F16.6,/)", Values());
       Values().clear();
       Values().emplace_back(" => Domain Fractions ( 1: 5): ");
       for (int r = 1; r <= 5; ++r) {
         Values().emplace_back("     ");
-        Triple(w, scale_slots[r]);
+        Triple(w, par::Dom_x(r));
       }
       Write_Format_Unit(Listing_Unit, "(/,A,/,5(A,3F16.6,/))", Values());
       if (nd > 6) rows(7, " => Domain Fractions ( 6:11): ", 6, 6, true);
@@ -567,17 +567,18 @@ void List_Integrated_Intensity_Phase(const Profile_Shifts& w, bool list_out, boo
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " => Lambda/2 param: ");
       Values().clear();
       Values().emplace_back("      ");
-      Triple(w, 35);
+      Triple(w, par::x_Lamb1_2);
       Write_Format_Unit(Listing_Unit, "(A,3F16.6)", Values());
     }
   }
   if (list_sum) {
     Write_Format_To_Unit(Summary_Unit, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
     if (nd != 0) {
-      Write_Format_To_Unit(Summary_Unit, "(/,A,2F16.6,/)", " => Scale factor           : ", w.Value[1], w.PAR_SIG[1]);
+      Write_Format_To_Unit(Summary_Unit, "(/,A,2F16.6,/)", " => Scale factor           : ", w.Value[par::Scale],
+                           w.PAR_SIG[par::Scale]);
       for (int d = 1; d <= nd; ++d) {
         Write_Format_To_Unit(Summary_Unit, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d,
-                             "):  ", d < nd ? w.Value[scale_slots[d]] : fraction[d], fsigma[d]);
+                             "):  ", d < nd ? w.Value[par::Dom_x(d)] : fraction[d], fsigma[d]);
       }
     } else {
       rows(8, " => Scale factors ( 1: 6): ", 0, 6, false);

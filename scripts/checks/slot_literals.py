@@ -4,8 +4,8 @@ names of refinement/base/parameter_slots.h (par::Scale, par::Cell_A, glb::Zero, 
 
 A slot is given by number when the slot argument of a parameter-table access starts with an
 integer literal: the slot of PAR(ph, k, p), PAR_Code, PAR_Aux (k; with two arguments, f.PAR(k, p),
-the first), of Par(k), and the index of GLB[k], GLB_Code[k], GLB_Aux[k] and the other GLB_ arrays
-of a pattern. The same holds for the other ways of reaching a slot:
+the first), of Par(k), the index of GLB[k], GLB_Code[k], GLB_Aux[k] and the other GLB_ arrays
+of a pattern, and that of the slot arrays of a pair's shift record, PAR_SHIFT[k] and PAR_SIG[k]. The same holds for the other ways of reaching a slot:
   - a name for a whole table (auto& par = f.PAR; then par(17, p)), within its block;
   - a slot helper of the file: a function, or a lambda within its block, with a parameter that is
     the slot of an access in its body, directly (f.PAR(k, p)), as the first value of a loop whose
@@ -44,7 +44,10 @@ FOLDERS = ("refinement", "editor")
 # Files whose slots are still given by number, with the count this check finds in each.
 STILL_NUMBERED = {}
 
-ACCESS = re.compile(r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+)\s*[\(\[])")
+ACCESS = re.compile(
+    r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+|PAR_SHIFT|PAR_SIG)\s*[\(\[])")
+# The slot arrays of a pair's shift record, indexed by slot as GLB is.
+INDEXED = ("PAR_SHIFT", "PAR_SIG")
 FOR_RANGE = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int)\s+(\w+)\s*=\s*([^;]+);\s*\w+\s*<=?\s*([^;]+);")
 FOR_LIST = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int)\s+(\w+)\s*:\s*\{\s*\d+\s*(?:,\s*\d+\s*)*\}\s*\)")
 FOR_OVER = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int|const auto&?)\s+(\w+)\s*:\s*(\w+)\s*\)")
@@ -108,7 +111,7 @@ def slot_arguments(line):
         args, _ = arguments(line, m.end())
         if not args or args == [""]:
             continue
-        if name.startswith("GLB"):
+        if name.startswith("GLB") or name in INDEXED:
             slot = args[0]
         elif name == "Par":
             slot = args[0]
@@ -447,6 +450,10 @@ SELF_TEST = [
     ("  const int slots[] = {46, 47, 48};\n  for (int j = 0; j < 3; ++j) x += f.PAR(slots[j], p);", 1),
     ("  const int columns[] = {1, 3, 5};\n  for (int j = 0; j < 3; ++j) Put(columns[j], f.PAR(par::U + j, p));", 0),
     ("  static const int slots[] = {1, 2, 3,\n                              12, 20};\n  for (int s : slots) PAR(ph, s, p) = 0;", 1),
+    # The slot arrays of a pair's shift record, directly and through the file's helpers.
+    ("  v = w.PAR_SHIFT[5 + n] + w.PAR_SIG[par::Scale];", 1),
+    ("void Triple(const Profile_Shifts& w, int k) {\n  v.emplace_back(w.PAR_SIG[k]);\n}\n"
+     "void F() {\n  Triple(w, par::LorStr);\n  Triple(w, 33);\n}", 1),
     # A slot helper's slot compared with a number.
     ("void Guard(int phase, int k, int p) {\n  if (x < 0 && k == 15) v = 0;\n  else if (41 != k) v = 1;\n"
      "  PAR_Code(phase, k, p) *= 0.5f;\n}", 2),
