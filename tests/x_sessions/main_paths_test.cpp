@@ -53,8 +53,8 @@ TEST_F(X_Session, Wdraskel_Runs_Draskel_And_Exits) {
   Choose_Menu({"Run"});
   ASSERT_TRUE(Wait_File(Dir / "rutile.bvs"));
   Answer_Terminal("draskel");
-  Close_Window(Wait_Window("Draskel Text Editor", 90, false));
-  Wait_Gone("Draskel Text Editor");
+  Wait_Window("Draskel Text Editor", 90, false);
+  Close_Until_Gone("Draskel Text Editor");
   Wait_Window("Draskel GUI-Interface", 20, false);
   Choose_Menu({"Exit"}, "Draskel GUI-Interface");
   EXPECT_EQ(Wait_Exit(), 0);
@@ -69,8 +69,8 @@ TEST_F(X_Session, Wsorbane_Runs_Sorbane_And_Exits) {
   Choose_Menu({"Run"});
   ASSERT_TRUE(Wait_File(Dir / "p212121_0.out"));
   Answer_Terminal("sorbane");
-  Close_Window(Wait_Window("Sorbane Text Editor", 90, false));
-  Wait_Gone("Sorbane Text Editor");
+  Wait_Window("Sorbane Text Editor", 90, false);
+  Close_Until_Gone("Sorbane Text Editor");
   Wait_Window("GUI Sorbane Program", 20, false);
   Choose_Menu({"File", "Exit"}, "GUI Sorbane Program");
   EXPECT_EQ(Wait_Exit(), 0);
@@ -84,8 +84,8 @@ TEST_F(X_Session, Gwendral_Runs_Wendral_And_Exits) {
   Wait_Window("Wendral Gui Interface");
   Choose_Menu({"Run"});
   ASSERT_TRUE(Wait_File(Dir / "pnma_4b.bsr"));
-  Close_Window(Wait_Window("Wendral Text Editor", 90, false));
-  Wait_Gone("Wendral Text Editor");
+  Wait_Window("Wendral Text Editor", 90, false);
+  Close_Until_Gone("Wendral Text Editor");
   Wait_Window("Wendral Gui Interface", 20, false);
   Choose_Menu({"Exit"}, "Wendral Gui Interface");
   EXPECT_EQ(Wait_Exit(), 0);

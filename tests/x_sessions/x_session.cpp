@@ -366,6 +366,25 @@ void X_Session::Wait_Gone(const std::string& title, double seconds) {
   ADD_FAILURE() << "window \"" << title << "\" still shown after " << seconds << " s";
 }
 
+void X_Session::Close_Until_Gone(const std::string& title, double seconds) {
+  const auto shown = [&](Window* found) {
+    for (Window& w : Windows())
+      if (w.Title.find(title) != std::string::npos) {
+        if (found != nullptr) *found = std::move(w);
+        return true;
+      }
+    return false;
+  };
+  const auto start = Clock::now();
+  Window w;
+  while (!Past(start, seconds) && shown(&w)) {
+    Close_Window(w);
+    const auto sent = Clock::now();
+    while (!Past(sent, 8) && shown(nullptr)) Pause_Briefly();
+  }
+  if (shown(nullptr)) ADD_FAILURE() << "window \"" << title << "\" still shown after " << seconds << " s";
+}
+
 int X_Session::Wait_Exit(double seconds) {
   const auto start = Clock::now();
   int status = 0;

@@ -75,6 +75,10 @@ class X_Session : public ::testing::Test {
   void Click_First_Of(const Window& w, const std::vector<std::string>& captions);
   // Waits until no window whose title holds the text is shown.
   void Wait_Gone(const std::string& title, double seconds = 20);
+  // Closes the window whose title holds the text as Close_Window does and waits until none is
+  // shown, closing it again while it stays: on a loaded machine the close can reach a window
+  // before it takes input, and is then lost.
+  void Close_Until_Gone(const std::string& title, double seconds = 60);
   // Waits until the program has ended; returns its exit status (-1 when it does not end).
   int Wait_Exit(double seconds = 20);
   // Waits until the file exists and is not empty.
