@@ -3,6 +3,8 @@
 // shown, so a test waits for that instead of sleeping for a fixed time.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,17 @@ inline bool Wait_For_Window(const std::string& map, pid_t pid, double seconds = 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// Checks that a program started as a process shows a window and is still running then, and ends
+// it with a termination request; returns its wait status. `what` names the program in a failure.
+inline int Shown_Then_Ended(const std::string& map, pid_t pid, const std::string& what) {
+  EXPECT_TRUE(Wait_For_Window(map, pid)) << what << ": no window shown";
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << what << " ended by itself";
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, &status, 0);
+  return status;
 }
 
 }  // namespace quellix::testing_support

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "indexing_fixture.h"
+#include "../common/sanitized.h"
 
 namespace {
 
@@ -209,14 +210,6 @@ using namespace pravik_test;
 // exact lists are searched with the zero-point search on too: the chance shift their lines
 // suggest waits behind the lines as they are. Under the sanitizers, where a run takes minutes,
 // only the last list is run; the optimised build runs them all.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PRAVIK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PRAVIK_SANITIZED 1
-#endif
-#endif
-
 TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
   struct Case {
     const char* file;
@@ -241,9 +234,7 @@ TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
       {"chalcanthite_plain.prv", false, chalcanthite, 363.0},
   };
   for (const Case& c : cases) {
-#ifdef PRAVIK_SANITIZED
-    if (&c != &cases[std::size(cases) - 1]) continue;
-#endif
+    if (quellix::testing_support::Sanitized_Build && &c != &cases[std::size(cases) - 1]) continue;
     const fs::path dir = Fresh_Folder("triclinic_lists");
     std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / c.file);
     const std::string on = "0.03 10.0 0 1 1 0 0 !";

@@ -4,15 +4,7 @@
 #include <csignal>
 
 #include "indexing_fixture.h"
-
-// Under the sanitizers a long search takes many minutes: such runs are left to the optimised build.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PRAVIK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PRAVIK_SANITIZED 1
-#endif
-#endif
+#include "../common/sanitized.h"
 
 namespace {
 
@@ -245,9 +237,7 @@ TEST(IndexingRun, TriclinicSearchGivesTheSameResultsOnAnyNumberOfThreads) {
   };
   const Case cases[] = {{"kyanite", "4"}, {"tei", "4"}, {"albite_plain", "7"}};
   for (const auto& [name, more_threads] : cases) {
-#ifdef PRAVIK_SANITIZED
-    if (name == "albite_plain") continue;
-#endif
+    if (quellix::testing_support::Sanitized_Build && name == "albite_plain") continue;
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {
       const fs::path dir = Fresh_Folder("triclinic_threads_" + name + std::to_string(run));
@@ -325,9 +315,7 @@ using namespace pravik_test;
 // optimised build there.
 
 TEST(IndexingRun, WholeTriclinicSearchOfTheMonoclinicListEndsWithItsProgressShown) {
-#ifdef PRAVIK_SANITIZED
-  GTEST_SKIP() << "the whole search is run by the optimised build";
-#endif
+  if (quellix::testing_support::Sanitized_Build) GTEST_SKIP() << "the whole search is run by the optimised build";
   const fs::path dir = Fresh_Folder("triclinic_whole");
   {
     std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "indexing" / "baddeleyite.prv");
@@ -383,9 +371,8 @@ using namespace pravik_test;
 // The run is watched until it shows that time (in under a minute in the optimised build, to
 // which it is left) and stopped.
 TEST(IndexingRun, LongTriclinicSearchShowsItselfAtLeastEveryTenSeconds) {
-#ifdef PRAVIK_SANITIZED
-  GTEST_SKIP() << "the search reaches its long stretches in the optimised build";
-#endif
+  if (quellix::testing_support::Sanitized_Build)
+    GTEST_SKIP() << "the search reaches its long stretches in the optimised build";
   const fs::path dir = Fresh_Folder("triclinic_silence");
   {
     std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / "albite_plain.prv");

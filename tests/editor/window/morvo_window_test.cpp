@@ -218,11 +218,7 @@ TEST_F(Morvo_Window, Runs_As_A_Process) {
     execl(MORVO_EXE, MORVO_EXE, "sub/run.pcr", static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the editor ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the editor");
 }
 
 }  // namespace

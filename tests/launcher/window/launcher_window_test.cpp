@@ -313,12 +313,8 @@ TEST_F(Launcher_Window, RunsAsAProcess) {
     execl(LAUNCHER_EXE, LAUNCHER_EXE, "work/abc.pcr", static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the launcher ended by itself";
   // A termination request ends it as Exit does: the settings are written.
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  const int status = quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the launcher");
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string settings = Text(root_ + "/home/.tvs/tarnbar.set");

@@ -609,11 +609,7 @@ TEST(Kemlor_Window, RunsAsAProcessInTheArgumentsDirectory) {
     execl(KEMLOR_EXE, KEMLOR_EXE, "data/mono.xtd", static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the viewer ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  const int status = quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the viewer");
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Text_Of(root / "home" / ".tvs" / "keml.set"),

@@ -157,11 +157,7 @@ TEST(Front_End_Programs, RunsAsAProcess) {
       execl(p.Program, p.Program, file.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    EXPECT_TRUE(ts::Wait_For_Window(screen_map, pid)) << p.Name << ": no window shown";
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << p.Name << " ended by itself";
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
+    ts::Shown_Then_Ended(screen_map, pid, p.Name);
   }
 }
 

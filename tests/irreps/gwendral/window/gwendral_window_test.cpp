@@ -276,11 +276,7 @@ TEST(Gwendral_Window, RunsAsAProcess) {
     execl(GWENDRAL_EXE, GWENDRAL_EXE, file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the front end ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the front end");
   ::unsetenv("TARNVALE");
 }
 

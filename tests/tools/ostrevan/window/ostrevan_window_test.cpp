@@ -131,11 +131,7 @@ TEST_F(Ostrevan_Window, RunsAsAProcess) {
     execl(OSTREVAN_EXE, OSTREVAN_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the calculator ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the calculator");
 }
 
 // A user's session (Template, an edit of the wavelength and the range, Pattern Calculation, Exit)

@@ -210,11 +210,7 @@ TEST_F(Quendel_Window, RunsAsAProcess) {
   // On the shipped control file the dialog waits for the user.
   const pid_t pid = start((dir_ / "run" / "pnma").string());
   ASSERT_GT(pid, 0);
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the checker ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the checker");
 }
 
 // The session of a user who starts "quendel code" in the directory of a control file, presses Run

@@ -208,11 +208,7 @@ TEST_F(Vandrelix_Window, RunsAsAProcess) {
     execl(VANDRELIX_EXE, VANDRELIX_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the calculator ended by itself";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  quellix::testing_support::Shown_Then_Ended(screen_map, pid, "the calculator");
 }
 
 }  // namespace
