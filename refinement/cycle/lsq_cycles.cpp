@@ -477,9 +477,7 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   if (error) std::rethrow_exception(error);
   // The records into VX and RJAC, each thread taking its share of the columns through every
   // record in order.
-  const std::function<void(int)> add = [&](int id) {
-    for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms_Part(records[b], id, threads);
-  };
+  const std::function<void(int)> add = [&](int id) { Add_Point_Terms_Part(records.data(), blocks, id, threads); };
   Run_Sweep_Threads(threads, add);
 }
 

@@ -194,9 +194,9 @@ const Lane_Routines& Lane_Sums() {
   return routines;
 }
 
-// False, with nothing made, when a derivative, residual or weight is not finite: a zero of a
-// point that does not touch a parameter times such a number would add a NaN the point by point
-// sum never adds.
+// False, with nothing made, when a derivative, residual, weight or a derivative times its weight
+// is not finite: a zero of a point that does not touch a parameter times such a number would add
+// a NaN the point by point sum never adds.
 bool Make_Dense_Terms(const Point_Terms_Record& rec, Point_Terms_Record::Dense& d) {
   d.made = false;
   int top = 0;
@@ -208,7 +208,12 @@ bool Make_Dense_Terms(const Point_Terms_Record& rec, Point_Terms_Record::Dense& 
   };
   for (int q : rec.index) top = std::max(top, q);
   for (float v : rec.value) exponents |= exponent_all_ones(v);
-  for (const Point_Terms_Record::Point& p : rec.points) exponents |= exponent_all_ones(p.r) | exponent_all_ones(p.wp);
+  for (const Point_Terms_Record::Point& p : rec.points) {
+    exponents |= exponent_all_ones(p.r) | exponent_all_ones(p.wp);
+    // A derivative times its weight that overflows is an infinite g, which a zero of the table
+    // would turn into a NaN.
+    for (std::size_t a = p.first; a < p.first + p.count; ++a) exponents |= exponent_all_ones(rec.value[a] * p.wp);
+  }
   if (exponents != 0) return false;
   thread_local quellix::Slot_Vector<int> position;  // parameter -> its place in cols
   position.Resize_Keeping(top, -1);
@@ -262,6 +267,31 @@ void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int pa
   }
 }
 
+// True when VX or the upper triangle of RJAC holds a -0 in a column of the part: a 0 of the
+// table added to it would make it +0 where the points add nothing.
+bool Part_Holds_Negative_Zero(int part, int parts) {
+  Refined_Params_Type& rp = Refined_Params;
+  const int last = std::min(rp.RJAC.Last2(), rp.VX.Last());
+  const std::int64_t ld = rp.RJAC.n1;
+  const float* rj = rp.RJAC.data();
+  auto negative_zero = [](float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return static_cast<std::uint32_t>(bits == 0x80000000u);
+  };
+  std::uint32_t found = 0;
+  for (int q = 1; q <= last; ++q) {
+    if (q % parts != part) continue;
+    found |= negative_zero(rp.VX[q]);
+    const float* column = rj + (static_cast<std::int64_t>(q) - 1) * ld;
+    const std::int64_t rows = std::min<std::int64_t>(q, ld);
+    for (std::int64_t t = 0; t < rows; ++t) found |= negative_zero(column[t]);
+  }
+  return found != 0;
+}
+
+void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts);
+
 }  // namespace
 
 void Prepare_Point_Terms(Point_Terms_Record& rec) {
@@ -269,6 +299,23 @@ void Prepare_Point_Terms(Point_Terms_Record& rec) {
 }
 
 void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
+  Add_Point_Terms_Part(&rec, 1, part, parts);
+}
+
+void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int part, int parts) {
+  if (count == 0) return;
+  // Sums never become -0 by additions to anything else, so one look before the records serves
+  // them all.
+  const bool dense = !Part_Holds_Negative_Zero(part, parts);
+  for (std::size_t b = 0; b < count; ++b) {
+    if (dense) Add_Dense_Part(recs[b], part, parts);
+    else Add_Point_Terms_Part_Sparse(recs[b], part, parts);
+  }
+}
+
+namespace {
+
+void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
   if (rec.points.empty()) return;
   thread_local Point_Terms_Record::Dense own;
   if (!rec.dense.made && !Make_Dense_Terms(rec, own)) {
@@ -282,16 +329,18 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
   float* rj = rp.RJAC.data();
   const std::size_t u = d.cols.size(), np = rec.points.size(), stride = d.rows;
   const Lane_Routines& sums = Lane_Sums();
-  thread_local std::vector<float> rhs;
-  rhs.assign(stride, 0.0f);
-  for (std::size_t j = 0; j < u; ++j) rhs[j] = vx[d.cols[j]];
-  sums.right_side(d.values.data(), stride, d.r.data(), d.wp.data(), np, rhs.data());
-  // The part's columns, each with g_j = value_j wp of every point.
   thread_local std::vector<std::size_t> mine;
-  thread_local std::vector<float> g;
   mine.clear();
   for (std::size_t j = 0; j < u; ++j)
     if (d.cols[j] % parts == part) mine.push_back(j);
+  // The right side of every column is summed, but only the part's start from VX: the others are
+  // being written by the other parts.
+  thread_local std::vector<float> rhs;
+  rhs.assign(stride, 0.0f);
+  for (std::size_t j : mine) rhs[j] = vx[d.cols[j]];
+  sums.right_side(d.values.data(), stride, d.r.data(), d.wp.data(), np, rhs.data());
+  // The part's columns, each with g_j = value_j wp of every point.
+  thread_local std::vector<float> g;
   g.resize(mine.size() * np);
   for (std::size_t m = 0; m < mine.size(); ++m) {
     vx[d.cols[mine[m]]] = rhs[mine[m]];
@@ -340,5 +389,7 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
     for (std::size_t m = from; m < mine.size(); m += Chunk_Cols) chunk(i0, m, std::min(Chunk_Cols, mine.size() - m));
   }
 }
+
+}  // namespace
 
 }  // namespace tarnvale

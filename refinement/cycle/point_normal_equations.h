@@ -60,6 +60,8 @@ void Add_Point_Terms(const Point_Terms_Record& rec);
 // in four-float lanes, rows at a time, without a fused multiply-add (the file is built with
 // -ffp-contract=off), so that the bits are the same on every x86-64.
 void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts);
+// The same for count records in turn.
+void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int part, int parts);
 // Makes the record's dense table once, for the threads that then add their parts of it; a record
 // without one has it made by each Add_Point_Terms_Part.
 void Prepare_Point_Terms(Point_Terms_Record& rec);

@@ -1,8 +1,9 @@
 // The recorded terms of a block of points added to the normal equations: bit for bit the sums of
 // the points added one by one in their order, for every share of the columns, whatever the
 // parameters the points touch (in any order, in runs or scattered, more than one chunk of rows),
-// their weights (negative and zero too) and numbers that are not finite, with the dense table
-// made by each part or once beforehand.
+// their weights (negative and zero too), numbers that are not finite, derivatives whose products
+// with their weights overflow and sums that hold -0 before, with the dense table made by each
+// part or once beforehand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +25,15 @@ constexpr int Params = 90;
 struct Record_Case {
   const char* name;
   int points;
-  int most_touched;  // a point touches 1..most_touched parameters
-  bool scattered;    // every third parameter only, else all of them
-  bool not_finite;   // one derivative infinite, one residual NaN
+  int most_touched;     // a point touches 1..most_touched parameters
+  bool scattered;       // every third parameter only, else all of them
+  bool not_finite;      // one derivative infinite, one residual NaN
+  bool overflowing;     // one derivative finite, but infinite times its point's weight
+  bool negative_zeros;  // VX and RJAC hold some -0 before the record is added
 };
 
-// Points touching random parameters in a shuffled order, with zero derivatives among them and
-// every 7th weight negative, every 11th zero.
+// Points touching random parameters in a shuffled order, with zero derivatives of either sign
+// among them and every 7th weight negative, every 11th zero.
 Point_Terms_Record Make_Record(const Record_Case& c, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<float> value(-2.0f, 2.0f);
@@ -47,24 +50,32 @@ Point_Terms_Record Make_Record(const Record_Case& c, unsigned seed) {
     rec.points.push_back({static_cast<std::uint32_t>(rec.index.size()), static_cast<std::uint32_t>(m), value(gen), wp});
     for (int a = 0; a < m; ++a) {
       rec.index.push_back(pool[a]);
-      rec.value.push_back(a % 9 == 4 ? 0.0f : value(gen));
+      rec.value.push_back(a % 9 == 4 ? (k % 2 == 0 ? 0.0f : -0.0f) : value(gen));
     }
   }
   if (c.not_finite) {
     rec.value[rec.value.size() / 2] = std::numeric_limits<float>::infinity();
     rec.points[c.points / 3].r = std::numeric_limits<float>::quiet_NaN();
   }
+  if (c.overflowing) {
+    Point_Terms_Record::Point& p = rec.points[c.points / 2];
+    p.wp = 1.0e20f;
+    rec.value[p.first] = 3.0e20f;
+  }
   return rec;
 }
 
-// VX and RJAC with sums already in them, as a second pattern or block finds them.
-void Start_Sums() {
+// VX and RJAC with sums already in them, as a second pattern or block finds them; with
+// negative_zeros, the elements that would be 0 are -0.
+void Start_Sums(bool negative_zeros) {
+  const float zero = negative_zeros ? -0.0f : 0.0f;
   Refined_Params_Type& rp = Refined_Params;
   rp.VX.Resize(Params, 0.0f);
   rp.RJAC.Resize(Params, Params, 0.0f);
   for (int q = 1; q <= Params; ++q) {
-    rp.VX[q] = 0.25f * static_cast<float>(q % 5);
-    for (int r = 1; r <= Params; ++r) rp.RJAC(r, q) = 0.125f * static_cast<float>((r * q) % 7);
+    rp.VX[q] = q % 5 == 0 ? zero : 0.25f * static_cast<float>(q % 5);
+    for (int r = 1; r <= Params; ++r)
+      rp.RJAC(r, q) = (r * q) % 7 == 0 ? zero : 0.125f * static_cast<float>((r * q) % 7);
   }
 }
 
@@ -74,16 +85,18 @@ bool Same_Bits(const std::vector<float>& a, const std::vector<float>& b) {
 
 TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
   const Record_Case cases[] = {
-      {"few parameters a point", 64, 6, false, false},
-      {"all parameters, several chunks of rows", 64, Params, false, false},
-      {"scattered parameters", 40, 25, true, false},
-      {"one point", 1, 50, false, false},
-      {"numbers that are not finite", 64, 40, false, true},
+      {"few parameters a point", 64, 6, false, false, false, false},
+      {"all parameters, several chunks of rows", 64, Params, false, false, false, false},
+      {"scattered parameters", 40, 25, true, false, false, false},
+      {"one point", 1, 50, false, false, false, false},
+      {"numbers that are not finite", 64, 40, false, true, false, false},
+      {"a derivative times its weight that overflows", 64, 40, false, false, true, false},
+      {"sums that hold -0", 64, 6, false, false, false, true},
   };
   for (const Record_Case& c : cases) {
     const Point_Terms_Record rec = Make_Record(c, 101u + static_cast<unsigned>(c.points * c.most_touched));
     // The reference: each point in turn, its parameters in increasing order.
-    Start_Sums();
+    Start_Sums(c.negative_zeros);
     for (const Point_Terms_Record::Point& p : rec.points) {
       std::vector<std::pair<int, float>> terms;
       for (std::uint32_t a = p.first; a < p.first + p.count; ++a) terms.push_back({rec.index[a], rec.value[a]});
@@ -100,10 +113,10 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
     // The parts from the record as it was recorded, and from its dense table made once.
     Point_Terms_Record prepared = rec;
     Prepare_Point_Terms(prepared);
-    EXPECT_EQ(prepared.dense.made, !c.not_finite) << c.name;
+    EXPECT_EQ(prepared.dense.made, !c.not_finite && !c.overflowing) << c.name;
     for (const Point_Terms_Record* from : {&rec, static_cast<const Point_Terms_Record*>(&prepared)})
       for (int parts : {1, 3, 8}) {
-        Start_Sums();
+        Start_Sums(c.negative_zeros);
         for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(*from, part, parts);
         const char* how = from == &rec ? " parts" : " parts of the prepared table";
         EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << ", " << parts << how;
@@ -113,7 +126,7 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
 }
 
 TEST(PointNormalEquations, ARecordWithoutPointsLeavesTheSumsAlone) {
-  Start_Sums();
+  Start_Sums(false);
   const std::vector<float> vx = Refined_Params.VX.values, rjac = Refined_Params.RJAC.values;
   Add_Point_Terms_Part(Point_Terms_Record{}, 0, 1);
   Point_Terms_Record untouched;
