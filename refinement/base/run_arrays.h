@@ -94,6 +94,14 @@ inline Refined_Params_Type Refined_Params;
 inline Refl_Arrays_Type Refl_Arrays;
 inline Pattern_Arrays_Type Pattern_Arrays;
 
+// The derivative row the reflection routines fill (the structure factors and the intensity
+// corrections add dI/dp to it): DERIV itself, or on a thread of a parallel reflection pass the
+// row that thread set here, of DERIV's size.
+inline thread_local quellix::Slot_Vector<float>* Thread_Deriv_Row = nullptr;
+inline quellix::Slot_Vector<float>& Deriv_Row() {
+  return Thread_Deriv_Row != nullptr ? *Thread_Deriv_Row : Refined_Params.DERIV;
+}
+
 // Bytes of the statically sized arrays of the refinement, where the tally starts.
 inline constexpr std::int64_t Static_Array_Bytes = 98430148;
 // Running count of the bytes of run arrays: the static figure plus the arrays of this run (it

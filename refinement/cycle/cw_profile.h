@@ -94,6 +94,27 @@ inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[k % max_over
 // reflection beyond 180 degrees leaves its ring slot unusable: it contributes nothing.
 void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag);
 
+// A width the reflection routines replaced, for its listing line: the Gaussian's square or the
+// Lorentzian width gone negative at reflection k (at 2theta tk of phase phase), in the words of
+// the fast nuclear family or of the others.
+struct CW_Width_Warning {
+  int k = 0;
+  bool lorentz = false;
+  bool fast = false;
+  float tk = 0.0f;
+  int phase = 0;
+};
+// Where the reflection routines of the calling thread put those lines: nullptr writes each at
+// once, else they are kept in sink in the order met, for Write_CW_Width_Warning later.
+void Keep_CW_Width_Warnings(std::vector<CW_Width_Warning>* sink);
+void Write_CW_Width_Warning(const CW_Width_Warning& w);
+
+// Whether the parameters of reflections 1..last of pattern n may be computed on several threads
+// at once: every phase of the pattern is a profile-matching phase or a nuclear structure without
+// form-factor multipliers (the other structure-factor routines and the objects' form factors keep
+// set-ups of their own), and no reflection stops the run.
+bool CW_Reflections_Thread_Safe(int n, int last);
+
 // Point i of pattern n at x with the reflections first..last (first 0: none): YC(i,n), the
 // background derivatives, the weight and the point's terms of VX and the upper triangle of RJAC.
 void Calc_Profile_Points_CW(int i, int n, float x, int first, int last);

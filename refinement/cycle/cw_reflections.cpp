@@ -1,6 +1,9 @@
 // Once-per-cycle parameters of a constant-wavelength reflection: d, Bragg angle, position,
 // widths, intensity and the sparse derivative row of the point sums.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "cycle/cw_profile.h"
 #include "cycle/optimised_modes.h"
@@ -12,6 +15,7 @@
 #include "setup/pref_orientation.h"
 #include "base/reflection_code.h"
 #include "sfac/fast_sf.h"
+#include "sfac/sf_model.h"
 #include "sfac/structure_factor_dispatch.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
@@ -38,7 +42,51 @@ struct Row_Builder {
 
 int Number(float aux) { return static_cast<int>(aux); }
 
+// Where this thread's reflections put the lines of the widths they replace (nullptr: written at
+// once).
+thread_local std::vector<CW_Width_Warning>* Width_Warnings = nullptr;
+
+void Warn_Width(const CW_Width_Warning& w) {
+  if (Width_Warnings != nullptr) Width_Warnings->push_back(w);
+  else Write_CW_Width_Warning(w);
+}
+
 }  // namespace
+
+void Keep_CW_Width_Warnings(std::vector<CW_Width_Warning>* sink) { Width_Warnings = sink; }
+
+void Write_CW_Width_Warning(const CW_Width_Warning& w) {
+  // The fast nuclear family closes its lines in its own words.
+  if (!w.lorentz) {
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)",
+                                          " => Square of FWHM(G) < 0 at 2theta: ", w.tk, " for phase no. ", w.phase,
+                                          w.fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+    return;
+  }
+  quellix::system::Write_Format_To_Unit(
+      Listing_Unit, "(A,F8.3,A,I4,A)",
+      w.fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ", w.tk, " for phase no. ",
+      w.phase, w.fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+}
+
+bool CW_Reflections_Thread_Safe(int n, int last) {
+  if (last > Run_Dimensions.MaxREFLX) return false;  // STRAIN stops the run
+  const int nor = PCR_Patterns[n].Nor;
+  if (nor < 0 || nor > 3) return false;  // the preferred-orientation factor stops the run
+  // The atoms of the phases before, as the structure-factor call counts them.
+  int offset = 0;
+  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[p];
+    const int jbt = std::abs(ph.Jbt);
+    if (ph.Contrib[n] != 0 && jbt != Jbt_Profile_Fixed_Scale && jbt != Jbt_Profile_Variable_Scale) {
+      if (p > SF_Data.Phases.Last() || ph.Jbt != Jbt_Crystal || SF_Data.Phases[p].Jbt != Jbt_Crystal) return false;
+      for (int i = 1; i <= SF_Data.Phases[p].Nat; ++i)
+        if (SF_Data.Atom_Species(offset + i, 1, n) < 0) return false;  // an object's or SASH multiplier
+    }
+    if (p <= SF_Data.Phases.Last()) offset += SF_Data.Phases[p].Nat;
+  }
+  return true;
+}
 
 int Refined_Count() { return PCR.Num_Refined; }
 
@@ -201,10 +249,7 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
   if (!r.hg_clamped) {
     ra.HALFG(k, n) = std::sqrt(hg2);
   } else {
-    // The fast nuclear family closes its line in its own words.
-    const char* fix = fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10";
-    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
-                                          " for phase no. ", r.p, fix);
+    Warn_Width({.k = k, .lorentz = false, .fast = fast, .tk = tk, .phase = r.p});
     gauss_flag = -1;
     ra.HALFG(k, n) = 1.0e-10f;
   }
@@ -214,9 +259,7 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
     if (hl >= 0.0f) {
       ra.HALFL(k, n) = hl;
     } else {
-      quellix::system::Write_Format_To_Unit(
-          7, "(A,F8.3,A,I4,A)", fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ", tk,
-          " for phase no. ", r.p, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+      Warn_Width({.k = k, .lorentz = true, .fast = fast, .tk = tk, .phase = r.p});
       lorentz_flag = -1;
       ra.HALFL(k, n) = 1.0e-10f;
       r.hl_clamped = true;
@@ -459,9 +502,9 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   const bool asym_on = r.tk <= r.pat.AsyLim;
   Set_Widths(r, ra, slot, Family == CW_Family::Fast_Nuclear, gauss_flag, lorentz_flag);
 
-  // Structure factor and corrections; DERIV then holds dI/dp of the structural and correction
-  // parameters.
-  float* dv = Refined_Params.DERIV.data();
+  // Structure factor and corrections; the thread's derivative row then holds dI/dp of the
+  // structural and correction parameters.
+  float* dv = Deriv_Row().data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
   if constexpr (Family == CW_Family::General) File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);

@@ -474,11 +474,88 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
     }
   };
   Run_Sweep_Threads(threads, work);
+  // DERIV held the last point this thread summed, which depends on the threads: it is left
+  // cleared instead.
+  Point_Deriv.Clear();
   if (error) std::rethrow_exception(error);
   // The records into VX and RJAC, each thread taking its share of the columns through every
   // record in order.
   const std::function<void(int)> add = [&](int id) { Add_Point_Terms_Part(records.data(), blocks, id, threads); };
   Run_Sweep_Threads(threads, add);
+}
+
+// Reflections per block of a parallel reflection pass.
+constexpr int Reflection_Block_Size = 8;
+
+// What a thread of a reflection pass keeps: the width lines of its reflections in the order it
+// met them and the flags it raised.
+struct Reflection_Thread_State {
+  std::vector<CW_Width_Warning> warnings;
+  int gauss = 0, lorentz = 0;
+};
+
+// The parameters of reflections 1..last of pattern n on the sweep's threads, in blocks. A
+// reflection's values, ring slot and derivative row depend on it alone (the ring holds every
+// reflection); each thread sums the structure factors' derivatives into a row of its own, and the
+// run's thread leaves DERIV cleared as one pass over the reflections leaves it. The width lines
+// are then written in the order of the reflections and the flags raised as one pass raises them.
+void Reflection_Blocks(int n, Reflection_Params_Routine params, int last, int& gauss_flag, int& lorentz_flag) {
+  if (last < 1) return;
+  const int blocks = (last + Reflection_Block_Size - 1) / Reflection_Block_Size;
+  const int threads = std::min(Sweep_Thread_Count(), blocks);
+  // Kept from pass to pass (passes start on the run's thread only).
+  static std::vector<Reflection_Thread_State> state;
+  static std::vector<CW_Width_Warning> lines;
+  if (static_cast<int>(state.size()) < threads) state.resize(threads);
+  for (Reflection_Thread_State& t : state) {
+    t.warnings.clear();
+    t.gauss = t.lorentz = 0;
+  }
+  quellix::Slot_Vector<float>& deriv = Refined_Params.DERIV;
+  const int npar = Refined_Count();
+  if (npar > 0) std::fill(deriv.data(), deriv.data() + npar + 1, 0.0f);
+
+  std::atomic<int> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const std::function<void(int)> work = [&](int id) {
+    Reflection_Thread_State& t = state[id];
+    if (id > 0) {
+      thread_local quellix::Slot_Vector<float> row;
+      if (row.size() != deriv.size()) row.Resize(deriv.Last(), 0.0f);
+      Thread_Deriv_Row = &row;
+    }
+    Keep_CW_Width_Warnings(&t.warnings);
+    try {
+      for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+        const int end = std::min(last, (b + 1) * Reflection_Block_Size);
+        for (int k = b * Reflection_Block_Size + 1; k <= end; ++k) params(k, n, t.gauss, t.lorentz);
+      }
+    } catch (...) {
+      next = blocks;
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
+    }
+    Keep_CW_Width_Warnings(nullptr);
+    Thread_Deriv_Row = nullptr;
+  };
+  Run_Sweep_Threads(threads, work);
+  if (error) std::rethrow_exception(error);
+  lines.clear();
+  for (int t = 0; t < threads; ++t) {
+    lines.insert(lines.end(), state[t].warnings.begin(), state[t].warnings.end());
+    if (state[t].gauss != 0) gauss_flag = state[t].gauss;
+    if (state[t].lorentz != 0) lorentz_flag = state[t].lorentz;
+  }
+  // A reflection's lines are all met by one thread, in their order.
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const CW_Width_Warning& a, const CW_Width_Warning& b) { return a.k < b.k; });
+  for (const CW_Width_Warning& w : lines) Write_CW_Width_Warning(w);
+}
+
+bool CW_Reflection_Routine(Reflection_Params_Routine params) {
+  return params == Calc_Reflection_Params_CW || params == Calc_Reflection_Params_Opt ||
+         params == Calc_Reflection_Params_PV;
 }
 
 // The constant-wavelength point routines are safe to run on several threads at once; the sweep
@@ -513,48 +590,55 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   if (npts < 1) return;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const bool bkg_cycle = Bkg_Calc_In_Cycle[n];
-  int r = 1;
   const bool background = bkg_cycle || Bkg_Mode_One[n];
-  // A point's bookkeeping, and the parameters of the reflections it is the first to meet; true
-  // when reflections cover it.
-  auto count_point = [&](const Point_Reflections& e) {
+  // A point's bookkeeping; true when reflections cover it.
+  auto note_point = [&](const Point_Reflections& e) {
     First_Refl_Of_Point[n] = e.First;
     Last_Refl_Of_Point[n] = e.Last;
     ++Points_Computed[n];
     if (e.First == 0 || e.Last == 0) return false;
     ++Points_With_Reflections[n];
-    for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
-    r = std::max(r, e.Last + 1);
     return true;
   };
   int last_reflection = 0;
   for (int i = 1; i <= npts; ++i)
     if (!Point_Skipped(pa.KR(i, n))) last_reflection = std::max(last_reflection, pa.KR(i, n).Last);
   if (Blocks_Possible(points, last_reflection)) {
-    // Every reflection's parameters first, in the order the points meet them (the structure
-    // factors and the warnings stay on this thread), then the point sums.
+    // The points first, then the parameters of every reflection they meet (1 up to the last of
+    // a covered point), then the point sums.
     std::vector<Sweep_Point> list;
     list.reserve(npts);
+    int last_met = 0;
     for (int i = 1; i <= npts; ++i) {
       const Point_Reflections e = pa.KR(i, n);
       if (Point_Skipped(e)) continue;
-      if (count_point(e)) {
+      if (note_point(e)) {
         list.push_back({i, e.First, e.Last});
+        last_met = std::max(last_met, e.Last);
       } else if (background) {
         list.push_back({i, 0, 0});
       } else {
         pa.YC(i, n) = 0.0f;
       }
     }
+    if (CW_Reflection_Routine(params) && CW_Reflections_Thread_Safe(n, last_met)) {
+      Reflection_Blocks(n, params, last_met, gauss_flag, lorentz_flag);
+    } else {
+      for (int k = 1; k <= last_met; ++k) params(k, n, gauss_flag, lorentz_flag);
+    }
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
     Pack_CW_Rows(last_reflection);
     Sweep_Blocks(n, points, list);
     return;
   }
+  // The parameters of the reflections a point is the first to meet, then the point.
+  int r = 1;
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections e = pa.KR(i, n);
     if (Point_Skipped(e)) continue;
-    if (count_point(e)) {
+    if (note_point(e)) {
+      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
+      r = std::max(r, e.Last + 1);
       points(i, n, pa.TXV(i, n), e.First, e.Last);
     } else if (background) {
       points(i, n, pa.TXV(i, n), 0, 0);

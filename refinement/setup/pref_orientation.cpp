@@ -44,15 +44,15 @@ Refined_Slot Slot_Of(float code, float aux) {
 int Phase_Parameter(int phase, int slot, int pattern) {
   return Slot_Of(PAR_Code(phase, slot, pattern), PAR_Aux(phase, slot, pattern)).number;
 }
-// DERIV(number) += v times the multiplier of a refined phase slot, or of a global slot.
+// DERIV(number) (the thread's derivative row) += v times the multiplier of a refined phase slot, or of a global slot.
 void Add_Phase_Derivative(int phase, int slot, int pattern, float v) {
   const Refined_Slot r = Slot_Of(PAR_Code(phase, slot, pattern), PAR_Aux(phase, slot, pattern));
-  if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
+  if (r.number > 0) Deriv_Row()[r.number] += v * r.multiplier;
 }
 void Add_Global_Derivative(int pattern, int slot, float v) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const Refined_Slot r = Slot_Of(pat.GLB_Code[slot], pat.GLB_Aux[slot]);
-  if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
+  if (r.number > 0) Deriv_Row()[r.number] += v * r.multiplier;
 }
 
 // h.G*.H for the symmetric reciprocal metric.
@@ -241,7 +241,7 @@ void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orienta
 bool Derivatives_Wanted(bool derivatives) { return derivatives && PCR.Num_Refined > 0; }
 
 void Scale_Derivatives(float f) {
-  auto& deriv = Refined_Params.DERIV;
+  auto& deriv = Deriv_Row();
   for (int i = 1; i <= PCR.Num_Refined; ++i) deriv[i] *= f;
 }
 

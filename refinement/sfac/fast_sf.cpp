@@ -32,10 +32,14 @@ struct Rotated_Index {
 
 // The scratch buffers of the fast sums, grown to the largest phase met and reused: the sums of
 // atoms 0..nat-1, the rotated index of operators 1..nsym, and an atom's operator numbers in the
-// order summed (entries 0..count-1, with room for operator 1 even at nsym 0).
-std::vector<Atom_Sums> Sums;
-quellix::Slot_Vector<Rotated_Index> Rotated;
-std::vector<int> Operator_List;
+// order summed (entries 0..count-1, with room for operator 1 even at nsym 0). One set per
+// thread: the reflections of a pass may be summed on several at once.
+struct Fast_Work {
+  std::vector<Atom_Sums> Sums;
+  quellix::Slot_Vector<Rotated_Index> Rotated;
+  std::vector<int> Operator_List;
+};
+thread_local Fast_Work Thread_Work;
 
 // True when every atom of the phase can be summed here: no object or SASH species (their
 // complex multipliers belong to the general routine) and, for the fast routine, no operator range.
@@ -67,13 +71,14 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
   const int natoms = nat > 0 ? nat : 0;
-  if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(natoms);
-  if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1) Operator_List.resize(nsym + 1);
-  if (Rotated.Last() < nsym) Rotated.Resize_Keeping(nsym);
+  Fast_Work& work = Thread_Work;
+  if (work.Sums.size() < static_cast<std::size_t>(natoms)) work.Sums.resize(natoms);
+  if (work.Operator_List.size() < static_cast<std::size_t>(nsym) + 1) work.Operator_List.resize(nsym + 1);
+  if (work.Rotated.Last() < nsym) work.Rotated.Resize_Keeping(nsym);
   for (int j = 1; j <= nsym; ++j) {
     const auto& op = ph.Ops[j];
     const auto& R = op.Rotation;
-    Rotated_Index& r = Rotated[j];
+    Rotated_Index& r = work.Rotated[j];
     for (int m = 0; m < 3; ++m)
       r.hp[m] =
           h[0] * static_cast<float>(R[0][m]) + h[1] * static_cast<float>(R[1][m]) + h[2] * static_cast<float>(R[2][m]);
@@ -92,7 +97,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     const int iat = offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const auto& x = atom.Atom_Par;
-    Atom_Sums& a = Sums[i];
+    Atom_Sums& a = work.Sums[i];
     a = Atom_Sums{};
     const float tb = std::exp(-x[4] * s2);
     float f = 1.0f, fpp = 0.0f;
@@ -103,15 +108,15 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     int nops = nsym;
     const int* ops = nullptr;
     if constexpr (Ranges) {
-      nops = Atom_Range(atom, nsym, Operator_List.data());
-      ops = Operator_List.data();
+      nops = Atom_Range(atom, nsym, work.Operator_List.data());
+      ops = work.Operator_List.data();
     }
     float sa = 0.0f, sb = 0.0f;
     float pa[3] = {0.0f, 0.0f, 0.0f}, pb[3] = {0.0f, 0.0f, 0.0f};
     float qa[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, qb[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const float b[6] = {x[13], x[14], x[15], 2.0f * x[16], 2.0f * x[17], 2.0f * x[18]};
     for (int o = 0; o < nops; ++o) {
-      const Rotated_Index& r = Rotated[Ranges ? ops[o] : o + 1];
+      const Rotated_Index& r = work.Rotated[Ranges ? ops[o] : o + 1];
       const float t = aniso ? std::exp(-(b[0] * r.q6[0] + b[1] * r.q6[1] + b[2] * r.q6[2] + b[3] * r.q6[3] +
                                          b[4] * r.q6[4] + b[5] * r.q6[5]))
                             : 1.0f;
@@ -176,7 +181,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const Atom_Sums& a = Sums[i];
+    const Atom_Sums& a = work.Sums[i];
     const float fr2 = 2.0f * a.Fr, fi2 = 2.0f * a.Fi;
     auto put = [&](int k, float d) {
       const int n = Npar(atom, k);

@@ -31,7 +31,8 @@ struct Nuclear_Work {
   }
 };
 
-Nuclear_Work Work;
+// One per thread: the reflections of a pass may be summed on several at once.
+thread_local Nuclear_Work Thread_Work;
 
 }  // namespace
 
@@ -41,30 +42,31 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
   SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool deriv = Derivatives_Wanted(phase);
   const int natoms = nat > 0 ? nat : 0;
-  Work.Reserve(natoms > 0 ? natoms : 1);
+  Nuclear_Work& work = Thread_Work;
+  work.Reserve(natoms > 0 ? natoms : 1);
   const Complex I(0.0f, 1.0f);
   Complex Fp(0.0f, 0.0f), Fm(0.0f, 0.0f);
 
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
-    Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
+    Complex* gp = &work.Gp[static_cast<std::size_t>(i) * Slots];
+    Complex* gm = &work.Gm[static_cast<std::size_t>(i) * Slots];
     const int used = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? Slots : 10;
     for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const float t = std::exp(-atom.Atom_Par[4] * s2);
-    Work.W0[i] = Complex(f * t, fpp * t);
-    const Complex w = Work.W0[i] * atom.Atom_Par[5];
-    Work.W[i] = w;
+    work.W0[i] = Complex(f * t, fpp * t);
+    const Complex w = work.W0[i] * atom.Atom_Par[5];
+    work.W[i] = w;
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool multiplier = spc < 0;
     const bool betas = deriv && atom.N_t > 1;
     const Vec3f r = positions ? (*positions)[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
-    const int nops = Atom_Operator_Range(atom, nsym, Work.Ops.data());
+    const int nops = Atom_Operator_Range(atom, nsym, work.Ops.data());
     for (int o = 0; o < nops; ++o) {
-      const auto& op = ph.Ops[Work.Ops[o]];
+      const auto& op = ph.Ops[work.Ops[o]];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const float phi = Two_Pi * (Dot(hp, r) + Dot(h, op.Translation));
       const float c = std::cos(phi), s = std::sin(phi);
@@ -72,8 +74,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
       float fr = 1.0f, fi = 0.0f;
       if (multiplier) {
         if (atom.Typ == "SASH")
-          Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
-        else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
+          Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, work.Dfr.data(), work.Dfi.data());
+        else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, work.Dfr.data(), work.Dfi.data());
       }
       const Complex m(ta * fr, ta * fi);
       const Complex ep = cen == 1 ? Complex(c, s) : Complex(c, 0.0f);
@@ -104,7 +106,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
         }
         if (multiplier) {
           for (int k = 19; k <= SF_Atom_Parameters; ++k) {
-            const Complex dm(ta * Work.Dfr[k], ta * Work.Dfi[k]);
+            const Complex dm(ta * work.Dfr[k], ta * work.Dfi[k]);
             gp[10 + k - 19] += dm * ep;
             gm[10 + k - 19] += dm * em;
           }
@@ -145,9 +147,9 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
-    const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    const Complex w = Work.W[i];
+    const Complex* gp = &work.Gp[static_cast<std::size_t>(i) * Slots];
+    const Complex* gm = &work.Gm[static_cast<std::size_t>(i) * Slots];
+    const Complex w = work.W[i];
     for (int k = 1; k <= 3; ++k) {
       const float d = M * d_intensity(w * gp[k], w * gm[k]);
       if (Npar(atom, (k)) != 0) Add_Derivative(Npar(atom, (k)), Code_Sign(Mult(atom, (k))) * d);
@@ -156,7 +158,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     if (Npar(atom, 4) != 0)
       Add_Derivative(Npar(atom, 4), Code_Sign(Mult(atom, 4)) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));
     if (Npar(atom, 5) != 0) {
-      const Complex w0 = Work.W0[i];
+      const Complex w0 = work.W0[i];
       Add_Derivative(Npar(atom, 5), Code_Sign(Mult(atom, 5)) * M * d_intensity(w0 * gp[0], w0 * gm[0]));
     }
     if (atom.N_t <= 1) continue;

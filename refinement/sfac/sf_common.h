@@ -58,9 +58,9 @@ inline float Annealing_Form_Factor(std::size_t row) {
 // Sign of a code's multiplier: +1 for 0 or more, -1 below.
 inline float Code_Sign(float mult) { return mult >= 0.0f ? 1.0f : -1.0f; }
 
-// Adds value to DERIV(n) for n >= 1.
+// Adds value to DERIV(n) (the thread's derivative row) for n >= 1.
 inline void Add_Derivative(int n, float value) {
-  auto& d = Refined_Params.DERIV;
+  auto& d = Deriv_Row();
   if (n > 0 && n < static_cast<int>(d.size())) d[n] += value;
 }
 

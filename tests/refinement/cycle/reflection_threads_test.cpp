@@ -1,0 +1,213 @@
+// The reflection pass of a constant-wavelength sweep on the sweep's threads: the PbSO4-like
+// example (6,000 points, 767 reflections of a five-atom Pnma structure, 34 refined parameters)
+// swept in the general, fast nuclear and pseudo-Voigt families, with widths that go negative at
+// some reflections, gives on 1, 2, 3 and 7 threads, sweep after sweep, the same bits in every
+// reflection's arrays and ring slot, in DERIV, VX, RJAC and YC, the same flags and the same
+// listing lines in the same order; and the sweep of a ring too small for the reflections (one
+// reflection after another, point by point) gives the same pattern, sums, flags and lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/parameter_slots.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_files.h"
+#include "base/run_statistics.h"
+#include "base/run_units.h"
+#include "base/screen_messages.h"
+#include "base/setup_state.h"
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/lsq_cycles.h"
+#include "cycle/point_derivatives.h"
+#include "cycle/reflection_order.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_reader.h"
+#include "setup/prepare_refinement.h"
+#include "sfac/sf_model_load.h"
+#include "system/units.h"
+#include "../../common/temp_path.h"
+
+namespace tarnvale::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The example read and set up in a folder of its own, as the program sets up a run.
+bool Set_Up_PbSO4(const fs::path& dir) {
+  fs::create_directories(dir);
+  for (const char* f : {"pbso4_x.pcr", "pbso4_x.dat"})
+    fs::copy_file(Examples() / f, dir / f, fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Run_File_Names[1] = "pbso4_x";
+  Data_File(1) = "pbso4_x";
+  Open_Run_File(1);
+  Open_Run_File(2);
+  if (Run_Error || Read_PCR_File() != Step_Status::Done) return false;
+  return Prepare_Refinement() != Step_Status::Run_Error;
+}
+
+// Everything a sweep leaves, as bits: the pattern and the sums; the reflections' arrays; their
+// ring slots, DERIV and the ring's tangents (the parallel form only: a small ring holds other
+// slots).
+struct Sweep_Bits {
+  std::vector<std::uint32_t> sums, reflections, ring;
+  int gauss = 0, lorentz = 0;
+  std::string listing;
+};
+
+void Put(std::vector<std::uint32_t>& to, float v) { to.push_back(std::bit_cast<std::uint32_t>(v)); }
+void Put(std::vector<std::uint32_t>& to, int v) { to.push_back(static_cast<std::uint32_t>(v)); }
+
+int Last_Reflection() {
+  int last = 0;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) last = std::max(last, Pattern_Arrays.KR(i, 1).Last);
+  return last;
+}
+
+// One sweep of pattern 1 as a cycle runs it, DERIV filled with deriv first, the listing written to
+// a file of its own.
+Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
+  Refined_Params_Type& rp = Refined_Params;
+  const int npar = PCR.Num_Refined;
+  Set_Sweep_Threads(threads);
+  std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
+  std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
+  std::fill(rp.DERIV.begin(), rp.DERIV.end(), deriv);
+  Points_Computed[1] = Points_With_Reflections[1] = 0;
+  if (Bkg_Calc_In_Cycle[1]) Calc_Cycle_Background(1);
+  if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Close_Unit(Listing_Unit);
+  quellix::system::Open_Unit(Listing_Unit, listing.string(), {quellix::system::File_Status::Replace});
+  Sweep_Bits b;
+  Sweep_Pattern_Points_CW(1, b.gauss, b.lorentz);
+  quellix::system::Close_Unit(Listing_Unit);
+  Set_Sweep_Threads(0);
+  b.listing = Read(listing);
+
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Put(b.sums, Pattern_Arrays.YC(i, 1));
+  for (int p = 1; p <= npar; ++p) {
+    Put(b.sums, rp.VX[p]);
+    for (int q = p; q <= npar; ++q) Put(b.sums, rp.RJAC(p, q));
+  }
+  Put(b.sums, Points_Computed[1]);
+  Put(b.sums, Points_With_Reflections[1]);
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int last = Last_Reflection();
+  for (int k = 1; k <= last; ++k) {
+    for (const auto* t : {&ra.HALFG, &ra.HALFL, &ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+      Put(b.reflections, (*t)(k, 1));
+    for (int j = 1; j <= 6; ++j) Put(b.reflections, ra.REFS(k, j, 1));
+  }
+  for (float v : rp.DERIV) Put(b.ring, v);
+  for (int s = 1; s <= ra.TANN.Last(); ++s) {
+    Put(b.ring, ra.TANN[s]);
+    Put(b.ring, ra.TANN2[s]);
+    Put(b.ring, ra.HSS[s]);
+  }
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  for (int k = 1; k <= last; ++k) {
+    const CW_Ring_Slot& s = CW_Slot(k, maxo);
+    for (int v : {s.k, s.phase, int{s.Has_Axial_Entries}, int{s.Has_Asym_Entries}, int{s.packed}}) Put(b.ring, v);
+    for (float v : {s.T, s.dT_dTk, s.Tan_Theta, s.Tan_2Theta, s.Scale, s.Intensity, s.TCH_dH_dHG, s.TCH_dH_dHL,
+                    s.TCH_dEta_dHG, s.TCH_dEta_dHL})
+      Put(b.ring, v);
+    Put(b.ring, static_cast<int>(s.entries.size()));
+    for (const CW_Derivative_Entry& e : s.entries) {
+      Put(b.ring, e.q);
+      Put(b.ring, int{e.kind});
+      Put(b.ring, e.value);
+    }
+    for (const CW_Ring_Slot::Run& r : s.runs)
+      for (int v : {r.q, static_cast<int>(r.count), static_cast<int>(r.first), int{r.kind}}) Put(b.ring, v);
+    for (float v : s.run_values) Put(b.ring, v);
+  }
+  return b;
+}
+
+TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
+  const fs::path dir = quellix::testing_support::Unique_Temp_Path("reflection_threads", "");
+  ASSERT_TRUE(Set_Up_PbSO4(dir)) << Run_Error_Message;
+  ASSERT_GT(PCR.Num_Refined, 0);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, PCR.Num_Refined));
+  Prepare_CW_Ring();
+  Set_Background_Flags(1);
+  ASSERT_TRUE(Load_Structure_Factor_Model().empty());
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  const int last = Last_Reflection();
+  ASSERT_GT(last, 500);
+  ASSERT_LT(last, Run_Dimensions.MaxOVERL) << "the ring holds every reflection: the parallel form";
+
+  // The Gaussian width's square below 0 around tan(theta) = sqrt(W / U), the Lorentzian width
+  // below 0 at high angles.
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const float u = ph.PAR(par::U, 1), w = ph.PAR(par::W, 1);
+  ASSERT_GT(u, 0.0f);
+  ASSERT_GT(w, 0.0f);
+  ph.PAR(par::V, 1) = -2.02f * std::sqrt(u * w);
+  ph.PAR(par::X, 1) = -1.5f * std::fabs(ph.PAR(par::Y, 1)) - 0.01f;
+
+  for (int mode : {0, 1, 10}) {
+    SCOPED_TRACE("calculation mode " + std::to_string(mode));
+    Setup_Patterns[1].Calc_Mode = mode;
+    const Sweep_Bits one = Sweep(1, dir / "one.out", 1.0e3f);
+    EXPECT_EQ(one.gauss, -1);
+    EXPECT_EQ(one.lorentz, -1);
+    EXPECT_NE(one.listing.find(" => Square of FWHM(G) < 0 at 2theta: "), std::string::npos) << one.listing;
+    const bool lorentz_line = one.listing.find(" => Lorentzian FWHM <0 at 2theta: ") != std::string::npos ||
+                              one.listing.find(" => Lorentzian FWHM < 0 at 2theta: ") != std::string::npos;
+    EXPECT_TRUE(lorentz_line) << one.listing;
+    EXPECT_GT(std::count(one.listing.begin(), one.listing.end(), '\n'), 4);
+    for (int threads : {2, 3, 7, 1, 7, 3, 2}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const Sweep_Bits b = Sweep(threads, dir / "threads.out", 1.0e3f);
+      EXPECT_TRUE(b.sums == one.sums) << "YC, VX, RJAC";
+      EXPECT_TRUE(b.reflections == one.reflections) << "reflection arrays";
+      EXPECT_TRUE(b.ring == one.ring) << "ring slots, DERIV";
+      EXPECT_EQ(b.gauss, one.gauss);
+      EXPECT_EQ(b.lorentz, one.lorentz);
+      EXPECT_EQ(b.listing, one.listing);
+    }
+    // A ring of no more slots than reflections: one reflection after another as the points meet
+    // them. The background points before the first reflection are summed before any reflection
+    // clears DERIV: that form starts from a DERIV as clear as a run leaves it.
+    const int maxo = Run_Dimensions.MaxOVERL;
+    Run_Dimensions.MaxOVERL = last;
+    Prepare_CW_Ring();
+    const Sweep_Bits serial = Sweep(7, dir / "serial.out", 0.0f);
+    Run_Dimensions.MaxOVERL = maxo;
+    Prepare_CW_Ring();
+    EXPECT_TRUE(serial.sums == one.sums) << "YC, VX, RJAC";
+    EXPECT_TRUE(serial.reflections == one.reflections) << "reflection arrays";
+    EXPECT_EQ(serial.gauss, one.gauss);
+    EXPECT_EQ(serial.lorentz, one.lorentz);
+    EXPECT_EQ(serial.listing, one.listing);
+  }
+  quellix::system::Close_Unit(1);
+  quellix::system::Close_Unit(2);
+  fs::current_path(fs::temp_directory_path());
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
