@@ -327,6 +327,181 @@ Axial_Sums axial_quadrature(const Axial_Asymmetry_Cache_Type& c, float x, float 
   return sums;
 }
 
+// Points the several-point quadrature takes side by side, and the abscissae it takes per pass
+// (their intermediate values, a few kilobytes, stay in the first-level cache).
+constexpr int Lanes = 8;
+constexpr int Abscissa_Block = 32;
+
+// A value per lane, and a mask per lane (all bits set or none), as GCC's vector types: the
+// operators act lane by lane with the rounding of the scalar operation, on any machine (where
+// the instruction set has no vectors this wide the compiler splits them).
+using Lane_Floats = float __attribute__((vector_size(Lanes * sizeof(float))));
+using Lane_Masks = std::int32_t __attribute__((vector_size(Lanes * sizeof(float))));
+
+// The quadrature of axial_quadrature for points x[0..points), points at most Lanes, one lane per
+// point: every lane takes the abscissae in their order with the arithmetic of the one-point form,
+// so that its sums are those of the one-point form bit for bit; the vectors run across the
+// lanes, and the sums of the lanes side by side instead of one serial chain each. Lanes past the
+// points repeat the last one and are not written.
+template <bool WithDerivatives>
+[[gnu::always_inline]] inline void axial_quadrature_lanes(const Axial_Asymmetry_Cache_Type& c, const float* x,
+                                                          int points, float eta, float fwhm, Axial_Sums* sums) {
+  Lane_Floats xs;
+  for (int l = 0; l < Lanes; ++l) xs[l] = x[std::min(l, points - 1)];
+  const int count = std::min(c.abscissae, Max_Abscissae);
+  const float* delta = c.delta();
+  const float* wG = c.w_G();
+  const float* dS = c.w_dG_dS();
+  const float* dD = c.w_dG_dD();
+  const float* mv = c.w_G_move();
+  const float gh = Gauss_Height / fwhm;
+  const float f2 = fwhm * fwhm;
+  const float ge = 1.0f - eta;
+  const float lh = Lorentz_Height * fwhm, ls = Lorentz_Slope * fwhm;
+  const Lane_Masks magnitude = Lane_Masks{} + 0x7fffffff;  // std::fabs clears the sign bit
+  Lane_Floats value{}, d_x0{}, d_fwhm{}, d_eta{}, s{}, d{};
+  Lane_Floats dn[Abscissa_Block], q[Abscissa_Block], e[Abscissa_Block];
+  Lane_Masks keep[Abscissa_Block];
+  for (int first = 0; first < count; first += Abscissa_Block) {
+    const int block = std::min(Abscissa_Block, count - first);
+    for (int j = 0; j < block; ++j) {
+      const Lane_Floats dl = xs - delta[first + j];
+      const Lane_Floats r = Gauss_Width * dl / fwhm;
+      const Lane_Floats abs_dl = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(dl) & magnitude);
+      dn[j] = dl;
+      q[j] = r * r;
+      keep[j] = ~(abs_dl / fwhm > Gauss_Cutoff);  // all bits set where the Gaussian counts
+      e[j] = Lane_Floats{};
+    }
+    for (int j = 0; j < block; ++j)
+      for (int l = 0; l < points; ++l)
+        if (keep[j][l]) e[j][l] = std::exp(-q[j][l]);
+    for (int j = 0; j < block; ++j) {
+      const int n = first + j;
+      const float w = wG[n];
+      const Lane_Floats dl = dn[j];
+      if constexpr (WithDerivatives) {
+        const Lane_Floats g0 = gh * e[j];
+        const Lane_Floats gx0 = Gauss_Slope * dl * g0 / f2;
+        const Lane_Floats gf0 = (2.0f * q[j] - 1.0f) * g0 / fwhm;
+        // Masked as in the one-point form: +0 where the Gaussian is cut off.
+        const Lane_Floats g = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g0) & keep[j]);
+        const Lane_Floats gx = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gx0) & keep[j]);
+        const Lane_Floats gf = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gf0) & keep[j]);
+        const Lane_Floats d2 = 4.0f * dl * dl;
+        const Lane_Floats den = d2 + f2;
+        const Lane_Floats den2 = den * den;
+        const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
+        const Lane_Floats v = eta * lv + ge * g;
+        const Lane_Floats dx = eta * lx + ge * gx;
+        const Lane_Floats df = eta * lf + ge * gf;
+        const Lane_Floats de = lv - g;
+        value += w * v;
+        d_x0 += w * dx;
+        d_fwhm += w * df;
+        d_eta += w * de;
+        const Lane_Floats moved = mv[n] * dx;
+        s += dS[n] * v + moved;
+        d += dD[n] * v + moved;
+      } else {
+        const Lane_Floats lorentz = lh / (4.0f * dl * dl + f2);
+        const Lane_Floats full = eta * lorentz + ge * (gh * e[j]);
+        const Lane_Floats cut = eta * lorentz;
+        const Lane_Floats v = reinterpret_cast<Lane_Floats>((reinterpret_cast<Lane_Masks>(full) & keep[j]) |
+                                                            (reinterpret_cast<Lane_Masks>(cut) & ~keep[j]));
+        value += w * v;
+      }
+    }
+  }
+  for (int l = 0; l < points; ++l) {
+    Axial_Sums& out = sums[l];
+    out.weight = c.sum_w_G;
+    out.value = value[l];
+    if constexpr (WithDerivatives) {
+      out.d_x0 = d_x0[l];
+      out.d_fwhm = d_fwhm[l];
+      out.d_eta = d_eta[l];
+      out.s = s[l];
+      out.d = d[l];
+      out.norm_s = c.sum_w_dG_dS;
+      out.norm_d = c.sum_w_dG_dD;
+    }
+  }
+}
+
+// The several-point quadrature compiled for the base instruction set and, on x86-64, for AVX
+// (eight lanes to a vector); the arithmetic of every lane is the same: no instruction set
+// fuses a multiply and an add there.
+using Lanes_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, int, float, float, Axial_Sums*);
+struct Lanes_Routines {
+  Lanes_Routine derivatives, values;
+};
+
+void lanes_derivatives_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
+                            Axial_Sums* sums) {
+  axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
+}
+void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
+                       Axial_Sums* sums) {
+  axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void lanes_derivatives_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
+                                                  float eta, float fwhm, Axial_Sums* sums) {
+  axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
+}
+[[gnu::target("avx")]] void lanes_values_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta,
+                                             float fwhm, Axial_Sums* sums) {
+  axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
+}
+#endif
+
+const Lanes_Routines& lanes_routines() {
+#if defined(__x86_64__)
+  static const Lanes_Routines routines = __builtin_cpu_supports("avx")
+                                             ? Lanes_Routines{lanes_derivatives_avx, lanes_values_avx}
+                                             : Lanes_Routines{lanes_derivatives_base, lanes_values_base};
+#else
+  static const Lanes_Routines routines{lanes_derivatives_base, lanes_values_base};
+#endif
+  return routines;
+}
+
+// The peak and its derivatives from the quadrature sums of a point.
+Asymmetric_PV_Result finish_with_derivatives(const Axial_Sums& sums, bool half_sums) {
+  Asymmetric_PV_Result r;
+  // A vanishing weight sum (degenerate range) leaves nothing to average: all results 0.
+  if (std::fabs(sums.weight) <= 1.0e-6f) return r;
+  r.value = sums.value / sums.weight;
+  r.d_two_theta0 = sums.d_x0 / sums.weight;
+  r.d_fwhm = sums.d_fwhm / sums.weight;
+  r.d_eta = sums.d_eta / sums.weight;
+
+  // P = sum(w G R) / sum(w G) over abscissae that move with emin: its derivatives take the
+  // normalisation's change and the move of the abscissae from the same quadrature sums.
+  const float dP_dS = (sums.s - r.value * sums.norm_s) / sums.weight;
+  const float dP_dD = (sums.d - r.value * sums.norm_d) / sums.weight;
+  if (half_sums) {
+    r.d_asym1 = 0.5f * (dP_dS + dP_dD);
+    r.d_asym2 = 0.5f * (dP_dD - dP_dS);
+  } else {
+    r.d_asym1 = dP_dS;
+    r.d_asym2 = dP_dD;
+  }
+  return r;
+}
+
+// The peak alone from the quadrature sums of a point.
+float finish_value(const Axial_Sums& sums) {
+  return std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
+}
+
+// Whether the peak is the symmetric pseudo-Voigt: no asymmetry, or too near 90 degrees for it.
+bool symmetric_peak(bool use_asymmetry, float two_theta0) {
+  return !use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f;
+}
+
 }  // namespace
 
 void Init_Quadrature_Tables() {
@@ -380,7 +555,7 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
                                          float& d_two_theta0, float& d_fwhm, float& d_eta, float& d_asym1,
                                          float& d_asym2, float& value, bool use_asymmetry, bool sum_difference,
                                          Axial_Asymmetry_Cache_Type& cache) {
-  if (!use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f) {
+  if (symmetric_peak(use_asymmetry, two_theta0)) {
     const Peak p = pseudo_voigt(x - two_theta0, eta, fwhm);
     value = p.value;
     d_two_theta0 = p.d_x0;
@@ -392,28 +567,54 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
   }
   const bool half_sums = sum_difference || asym2 < 1.0e-6f;
   ensure_set_up(cache, two_theta0, asym1, asym2, half_sums);
-  const Axial_Sums sums = axial_quadrature<true>(cache, x, eta, fwhm);
+  const Asymmetric_PV_Result r = finish_with_derivatives(axial_quadrature<true>(cache, x, eta, fwhm), half_sums);
+  value = r.value;
+  d_two_theta0 = r.d_two_theta0;
+  d_fwhm = r.d_fwhm;
+  d_eta = r.d_eta;
+  d_asym1 = r.d_asym1;
+  d_asym2 = r.d_asym2;
+}
 
-  // A vanishing weight sum (degenerate range) leaves nothing to average: all results 0.
-  if (std::fabs(sums.weight) <= 1.0e-6f) {
-    value = d_two_theta0 = d_fwhm = d_eta = d_asym1 = d_asym2 = 0.0f;
+void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
+                               float two_theta0, bool use_asymmetry, bool sum_difference,
+                               Axial_Asymmetry_Cache_Type& cache, std::span<Asymmetric_PV_Result> results) {
+  const std::size_t count = std::min(x.size(), results.size());
+  if (count == 0) return;
+  if (symmetric_peak(use_asymmetry, two_theta0)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Peak p = pseudo_voigt(x[i] - two_theta0, eta, fwhm);
+      results[i] = {p.value, p.d_x0, p.d_fwhm, p.d_eta, 0.0f, 0.0f};
+    }
     return;
   }
-  value = sums.value / sums.weight;
-  d_two_theta0 = sums.d_x0 / sums.weight;
-  d_fwhm = sums.d_fwhm / sums.weight;
-  d_eta = sums.d_eta / sums.weight;
+  const bool half_sums = sum_difference || asym2 < 1.0e-6f;
+  ensure_set_up(cache, two_theta0, asym1, asym2, half_sums);
+  const Lanes_Routine quadrature = lanes_routines().derivatives;
+  Axial_Sums sums[Lanes];
+  for (std::size_t first = 0; first < count; first += Lanes) {
+    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
+    quadrature(cache, x.data() + first, points, eta, fwhm, sums);
+    for (int l = 0; l < points; ++l) results[first + l] = finish_with_derivatives(sums[l], half_sums);
+  }
+}
 
-  // P = sum(w G R) / sum(w G) over abscissae that move with emin: its derivatives take the
-  // normalisation's change and the move of the abscissae from the same quadrature sums.
-  const float dP_dS = (sums.s - value * sums.norm_s) / sums.weight;
-  const float dP_dD = (sums.d - value * sums.norm_d) / sums.weight;
-  if (half_sums) {
-    d_asym1 = 0.5f * (dP_dS + dP_dD);
-    d_asym2 = 0.5f * (dP_dD - dP_dS);
-  } else {
-    d_asym1 = dP_dS;
-    d_asym2 = dP_dD;
+void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
+                               float two_theta0, bool use_asymmetry, bool sum_difference,
+                               Axial_Asymmetry_Cache_Type& cache, std::span<float> values) {
+  const std::size_t count = std::min(x.size(), values.size());
+  if (count == 0) return;
+  if (symmetric_peak(use_asymmetry, two_theta0)) {
+    for (std::size_t i = 0; i < count; ++i) values[i] = pseudo_voigt_value(x[i] - two_theta0, eta, fwhm);
+    return;
+  }
+  ensure_set_up(cache, two_theta0, asym1, asym2, sum_difference || asym2 < 1.0e-6f);
+  const Lanes_Routine quadrature = lanes_routines().values;
+  Axial_Sums sums[Lanes];
+  for (std::size_t first = 0; first < count; first += Lanes) {
+    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
+    quadrature(cache, x.data() + first, points, eta, fwhm, sums);
+    for (int l = 0; l < points; ++l) values[first + l] = finish_value(sums[l]);
   }
 }
 
@@ -426,10 +627,9 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
 
 float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
                                bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Cache_Type& cache) {
-  if (!use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f) return pseudo_voigt_value(x - two_theta0, eta, fwhm);
+  if (symmetric_peak(use_asymmetry, two_theta0)) return pseudo_voigt_value(x - two_theta0, eta, fwhm);
   ensure_set_up(cache, two_theta0, asym1, asym2, sum_difference || asym2 < 1.0e-6f);
-  const Axial_Sums sums = axial_quadrature<false>(cache, x, eta, fwhm);
-  return std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
+  return finish_value(axial_quadrature<false>(cache, x, eta, fwhm));
 }
 
 void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0, float eta,
@@ -440,11 +640,8 @@ void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> value
     for (std::size_t i = 0; i < n; ++i) values[i] = pseudo_voigt_value(x[i] - two_theta0, eta, fwhm);
     return;
   }
-  ensure_set_up(Axial_Asymmetry_Cache, two_theta0, asym1, asym2, asym2 < 1.0e-5f);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Axial_Sums sums = axial_quadrature<false>(Axial_Asymmetry_Cache, x[i], eta, fwhm);
-    values[i] = std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
-  }
+  Calc_Asymmetric_PV_Values(eta, fwhm, asym1, asym2, x.first(n), two_theta0, true, asym2 < 1.0e-5f,
+                            Axial_Asymmetry_Cache, values.first(n));
 }
 
 }  // namespace quellix::profiles

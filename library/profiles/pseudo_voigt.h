@@ -111,6 +111,25 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
 float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
                                bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Cache_Type& cache);
 
+// Results of the asymmetric pseudo-Voigt at one point.
+struct Asymmetric_PV_Result {
+  float value = 0.0f;
+  float d_two_theta0 = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f, d_asym1 = 0.0f, d_asym2 = 0.0f;
+};
+
+// The peak at several points at once, each result equal bit for bit to that of the one-point
+// form with the caller's set-up at the same x: the quadrature takes the points side by side, one
+// lane per point, abscissa by abscissa, each lane with the arithmetic and the order of sums of
+// the one-point form. Writes min(x.size(), results.size()) results.
+void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
+                               float two_theta0, bool use_asymmetry, bool sum_difference,
+                               Axial_Asymmetry_Cache_Type& cache, std::span<Asymmetric_PV_Result> results);
+// The values alone at several points, each equal to Calc_Asymmetric_PV_Value at its x; writes
+// min(x.size(), values.size()) values.
+void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
+                               float two_theta0, bool use_asymmetry, bool sum_difference,
+                               Axial_Asymmetry_Cache_Type& cache, std::span<float> values);
+
 // Values of the asymmetric pseudo-Voigt at every x; writes min(x.size(), values.size()) values.
 // Asymmetry is used unless |asym1| + |asym2| < 1.0e-5; asym2 below 1.0e-5 selects the
 // sum-difference convention.

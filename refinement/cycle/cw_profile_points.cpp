@@ -120,7 +120,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         a_free = A > 0.0f;
         if (!a_free) A = 1.0e-4f;
       }
-      if (nprof == 7 || nprof == 12) st.Axial_Setup = &Reflection_Axial_Setup(k, 0);
+      if (nprof == 7 || nprof == 12) Use_Reflection_Axial_Setup(k, 0);
       const float omega = Shape_Value<Family>(n, nprof, x2, T);
       const float rs = ra.REFS(k, 3, n) * slot.Scale;
       const float ck = omega * rs * A;
@@ -142,12 +142,14 @@ void Profile_Points(int i, int n, float x, int first, int last) {
           if (st.Asym_On && slot.Has_Axial_Entries) {
             // The axial-divergence quadrature steps where its abscissae cross the edge of the
             // weight function, and its own derivatives by S_L and D_L follow the smooth part only
-            // to about 2 %: these two are taken as central differences of the shape's value.
+            // to about 2 %: these two are taken as central differences of the shape's value (the
+            // value alone, which is the value of the form with derivatives bit for bit).
             const float sl = st.SL_Eff, dl = st.DL_Eff;
             auto value_at = [&](int variant, float a, float b) {
               st.SL_Eff = a;
               st.DL_Eff = b;
-              st.Axial_Setup = &Reflection_Axial_Setup(k, variant);
+              st.Value_Only = true;
+              Use_Reflection_Axial_Setup(k, variant);
               return Shape_Value<Family>(n, nprof, x2, T);
             };
             const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f),

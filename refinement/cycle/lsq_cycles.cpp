@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include "cycle/normal_matrix.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
+#include "profile/peak_shapes.h"
 #include "cycle/point_normal_equations.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/laue_intensities.h"
@@ -455,19 +457,26 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
       dense.Resize(max_param, 0.0f);
       Point_Deriv.Bind(dense.data(), max_param);
     }
+    thread_local std::array<float, Sweep_Block_Points> block_x;
     try {
       for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
         Point_Record = &records[b];
-        const std::size_t end = std::min(list.size(), (b + 1) * Sweep_Block_Points);
-        for (std::size_t j = b * Sweep_Block_Points; j < end; ++j) {
+        const std::size_t begin = b * Sweep_Block_Points;
+        const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
+        // The block's positions, so that a shape can take a reflection at the points ahead too.
+        for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = Pattern_Arrays.TXV(list[j].i, n);
+        for (std::size_t j = begin; j < end; ++j) {
           const Sweep_Point& e = list[j];
-          points(e.i, n, Pattern_Arrays.TXV(e.i, n), e.first, e.last);
+          Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
+          points(e.i, n, block_x[j - begin], e.first, e.last);
         }
+        Profile_Point_State.Points_Ahead = {};
         Point_Record = nullptr;
         Prepare_Point_Terms(records[b]);
       }
     } catch (...) {
       Point_Record = nullptr;
+      Profile_Point_State.Points_Ahead = {};
       next = blocks;
       std::lock_guard<std::mutex> guard(lock);
       if (!error) error = std::current_exception();

@@ -207,7 +207,9 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Asym_Mode = 0;
         // The shares need the shape's value only, with the reflection's own divergence set-up.
         st.Value_Only = true;
-        st.Axial_Setup = (nprof == 7 || nprof == 12) ? &Reflection_Axial_Setup(k, 0) : nullptr;
+        st.Axial_Setup = nullptr;
+        st.Axial_Batch = nullptr;
+        if (nprof == 7 || nprof == 12) Use_Reflection_Axial_Setup(k, 0);
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
         const float r3 = ra.REFS(k, 3, n), scale = value(par::Scale);
@@ -235,6 +237,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           if (x2 > pat.Wdt * pat.Wdt) continue;
           st.Delta = d;
           st.X_Point = x;
+          st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
           float om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
           if (st.Asym_On) {
             const float z = d / H;
@@ -265,6 +268,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         }
         Profile_Point_State.Value_Only = false;
         Profile_Point_State.Axial_Setup = nullptr;
+        Profile_Point_State.Axial_Batch = nullptr;
+        Profile_Point_State.Points_Ahead = {};
       };
       std::atomic<std::size_t> next{0};
       if (tof) {

@@ -1,7 +1,10 @@
 // The normalised peak shapes of the profile sums and their helpers.
 #include "profile/peak_shapes.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,19 +112,111 @@ float split_pseudo_voigt(int n, float x) {
 
 }  // namespace
 
-quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant) {
+namespace {
+
+// A reflection's set-up of one variant and the results kept with it.
+struct Reflection_Axial_Slot {
+  quellix::profiles::Axial_Asymmetry_Cache_Type setup;
+  Axial_Point_Batch batch;
+};
+
+Reflection_Axial_Slot& reflection_axial_slot(int k, int variant) {
   // Direct-mapped by reflection and variant; a slot is allocated when first used.
   constexpr std::size_t Slots = 4096;
-  thread_local std::vector<std::unique_ptr<quellix::profiles::Axial_Asymmetry_Cache_Type>> table(Slots);
+  thread_local std::vector<std::unique_ptr<Reflection_Axial_Slot>> table(Slots);
   const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + variant) % Slots;
-  std::unique_ptr<quellix::profiles::Axial_Asymmetry_Cache_Type>& slot = table[i];
+  std::unique_ptr<Reflection_Axial_Slot>& slot = table[i];
   // Not cleared: a set-up writes the part of the table its rule uses.
-  if (!slot) slot = std::make_unique_for_overwrite<quellix::profiles::Axial_Asymmetry_Cache_Type>();
+  if (!slot) slot = std::make_unique_for_overwrite<Reflection_Axial_Slot>();
   return *slot;
+}
+
+inline std::uint32_t bits_of(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The result the batch holds for the state's point and these arguments, or none.
+const quellix::profiles::Asymmetric_PV_Result* kept_result(Axial_Point_Batch& b, float eta) {
+  const Profile_Point_State_Type& s = Profile_Point_State;
+  if (b.count == 0 || bits_of(b.eta) != bits_of(eta) || bits_of(b.fwhm) != bits_of(s.Fwhm) ||
+      bits_of(b.two_theta0) != bits_of(s.T_Refl) || bits_of(b.sl) != bits_of(s.SL_Eff) ||
+      bits_of(b.dl) != bits_of(s.DL_Eff) || b.asym_on != s.Asym_On || b.asym_mode != s.Asym_Mode ||
+      b.value_only != s.Value_Only)
+    return nullptr;
+  for (int j = b.next; j < b.count; ++j) {
+    if (bits_of(b.x[j]) == bits_of(s.X_Point)) {
+      b.next = j + 1;
+      return &b.results[j];
+    }
+  }
+  return nullptr;
+}
+
+// The batch evaluated afresh at the points ahead (the first of them the state's point) with the
+// state's set-up; the result at the state's point.
+const quellix::profiles::Asymmetric_PV_Result& new_batch(Axial_Point_Batch& b,
+                                                         quellix::profiles::Axial_Asymmetry_Cache_Type& setup,
+                                                         float eta) {
+  const Profile_Point_State_Type& s = Profile_Point_State;
+  b.eta = eta;
+  b.fwhm = s.Fwhm;
+  b.two_theta0 = s.T_Refl;
+  b.sl = s.SL_Eff;
+  b.dl = s.DL_Eff;
+  b.asym_on = s.Asym_On;
+  b.asym_mode = s.Asym_Mode;
+  b.value_only = s.Value_Only;
+  b.count = static_cast<int>(std::min<std::size_t>(s.Points_Ahead.size(), Axial_Point_Batch::Capacity));
+  b.next = 1;
+  std::copy_n(s.Points_Ahead.begin(), b.count, b.x.begin());
+  const std::span<const float> x(b.x.data(), b.count);
+  if (s.Value_Only) {
+    std::array<float, Axial_Point_Batch::Capacity> values;
+    quellix::profiles::Calc_Asymmetric_PV_Values(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, x, s.T_Refl, s.Asym_On,
+                                                 s.Asym_Mode != 0, setup, values);
+    for (int j = 0; j < b.count; ++j) b.results[j].value = values[j];
+  } else {
+    quellix::profiles::Calc_Asymmetric_PV_Points(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, x, s.T_Refl, s.Asym_On,
+                                                 s.Asym_Mode != 0, setup, b.results);
+  }
+  return b.results[0];
+}
+
+// The shape's results into the state: the value returned, the derivatives unless Value_Only.
+float shape_result(const quellix::profiles::Asymmetric_PV_Result& r) {
+  Profile_Point_State_Type& s = Profile_Point_State;
+  if (!s.Value_Only) {
+    s.dOmega_dT = r.d_two_theta0;
+    s.dOmega_dH = r.d_fwhm;
+    s.dOmega_dEta = r.d_eta;
+    s.dOmega_dSL = r.d_asym1;
+    s.dOmega_dDL = r.d_asym2;
+  }
+  return r.value;
+}
+
+}  // namespace
+
+quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant) {
+  return reflection_axial_slot(k, variant).setup;
+}
+
+Axial_Point_Batch& Reflection_Axial_Batch(int k, int variant) { return reflection_axial_slot(k, variant).batch; }
+
+void Use_Reflection_Axial_Setup(int k, int variant) {
+  Reflection_Axial_Slot& slot = reflection_axial_slot(k, variant);
+  Profile_Point_State.Axial_Setup = &slot.setup;
+  Profile_Point_State.Axial_Batch = &slot.batch;
 }
 
 float Asymmetric_PV_Shape(float eta) {
   Profile_Point_State_Type& s = Profile_Point_State;
+  // With the points ahead known, the reflection is evaluated at several of them at once; being
+  // a function of its arguments alone, the shape gives there what it gives point by point.
+  const bool batched = s.Axial_Batch && s.Axial_Setup && !s.Points_Ahead.empty() &&
+                       bits_of(s.Points_Ahead.front()) == bits_of(s.X_Point);
+  if (batched) {
+    if (const quellix::profiles::Asymmetric_PV_Result* kept = kept_result(*s.Axial_Batch, eta))
+      return shape_result(*kept);
+  }
   quellix::profiles::Axial_Asymmetry_Cache_Type& setup =
       s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
   // A kept set-up serves its own key only, bit for bit. The library lets keys within 1e-6 share
@@ -135,6 +230,7 @@ float Asymmetric_PV_Shape(float eta) {
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
     quellix::profiles::Set_Up_Axial_Asymmetry(setup, s.T_Refl, s.SL_Eff, s.DL_Eff, half_sums);
   }
+  if (batched) return shape_result(new_batch(*s.Axial_Batch, setup, eta));
   if (s.Value_Only)
     return quellix::profiles::Calc_Asymmetric_PV_Value(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl, s.Asym_On,
                                                        s.Asym_Mode != 0, setup);

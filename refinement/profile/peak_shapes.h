@@ -7,13 +7,29 @@
 // its FWHM, normalised to unit area in the pattern's x unit. Single precision throughout.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "data/voigt_breadths.h"  // Calc_Voigt_Breadths, the equivalent Voigt widths
 #include "profiles/pseudo_voigt.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
+
+// Results of the asymmetric pseudo-Voigt of one reflection (one set-up variant) at a run of
+// points, evaluated together and kept for the calls that follow, point by point: they are those
+// of the shape's arguments in the key (every one but the point), compared bit for bit.
+struct Axial_Point_Batch {
+  static constexpr int Capacity = 8;  // the lane width of the library's several-point form
+  float eta = 0.0f, fwhm = 0.0f, two_theta0 = 0.0f, sl = 0.0f, dl = 0.0f;
+  bool asym_on = false, value_only = false;
+  int asym_mode = 0;
+  int count = 0;  // points held; 0 none
+  int next = 0;   // where the next look-up starts (the points come in order)
+  std::array<float, Capacity> x{};
+  std::array<quellix::profiles::Asymmetric_PV_Result, Capacity> results{};  // value only when value_only
+};
 
 // The reflection and point a profile sum is evaluating; written by the sums, read by the shapes.
 struct Profile_Point_State_Type {
@@ -38,6 +54,13 @@ struct Profile_Point_State_Type {
   // The axial-divergence set-up of the current reflection (Reflection_Axial_Setup), or none: the
   // thread's one set-up serves.
   quellix::profiles::Axial_Asymmetry_Cache_Type* Axial_Setup = nullptr;
+  // The results kept for the current reflection with that set-up (Reflection_Axial_Batch), or
+  // none: every point is evaluated alone.
+  Axial_Point_Batch* Axial_Batch = nullptr;
+  // The positions of this point and of those the sum takes after it (the rest of a block of the
+  // sweep, or of a reflection's window), in order: the asymmetric pseudo-Voigt evaluates the
+  // reflection at the first of them together. Empty, or not starting at X_Point: this point alone.
+  std::span<const float> Points_Ahead;
   // The asymmetric pseudo-Voigt computes its value alone: the derivative results are left as
   // they are.
   bool Value_Only = false;
@@ -50,6 +73,10 @@ inline thread_local Profile_Point_State_Type Profile_Point_State;
 // against the key, so that a reflection is set up once per cycle however many reflections
 // overlap at a point.
 quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant);
+// The results kept for reflection k and variant beside its set-up (same table and slot).
+Axial_Point_Batch& Reflection_Axial_Batch(int k, int variant);
+// Points the state at the set-up and the kept results of reflection k and variant.
+void Use_Reflection_Axial_Setup(int k, int variant);
 
 // Mixing eta (left side of a split peak) or Pearson exponent m of the current reflection, and the
 // right-side eta of the split pseudo-Voigt, per phase 1..16 and pattern 1..80.

@@ -38,6 +38,8 @@ TEST(HotPaths, DoNotAllocate) {
   for (std::size_t i = 0; i < x.size(); ++i) x[i] = 9.8f + 0.025f * i;
   const bool saved = qp::TOF_Lorentzian_Component;
   qp::TOF_Profile_Derivatives_Type d;
+  static qp::Axial_Asymmetry_Cache_Type own;
+  std::array<qp::Asymmetric_PV_Result, 16> results{};
 
   const long before = allocations.load();
   float v, a, b, c, e, f;
@@ -45,6 +47,8 @@ TEST(HotPaths, DoNotAllocate) {
     for (float xi : x)
       qp::Calc_Asymmetric_PV_With_Derivatives(0.4f, 0.1f, 0.02f, 0.03f, xi, tt0, a, b, c, e, f, v, true, false);
     qp::Calc_Asymmetric_PV_Profile(x, y, tt0, 0.4f, 0.1f, 0.03f, 0.02f);
+    qp::Calc_Asymmetric_PV_Points(0.4f, 0.1f, 0.02f, 0.03f, x, tt0, true, false, own, results);
+    qp::Calc_Asymmetric_PV_Values(0.4f, 0.1f, 0.02f, 0.03f, x, tt0, true, false, own, y);
   }
   for (const bool lorentzian : {false, true}) {
     qp::TOF_Lorentzian_Component = lorentzian;

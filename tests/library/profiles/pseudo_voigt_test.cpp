@@ -637,3 +637,69 @@ TEST_F(PseudoVoigt, QuadratureGivesTheSumsOfTheAbscissaeInTheirOrder) {
     }
   }
 }
+
+TEST_F(PseudoVoigt, SeveralPointsAtOnceGiveTheOnePointBits) {
+  // Low angles (large rules), both conventions, a vanishing second width, narrow and wide peaks,
+  // no asymmetry and the symmetric band about 90 degrees; counts of points below, at and past
+  // the lane width of the several-point quadrature, and a single point.
+  struct Case {
+    const char* name;
+    float eta, fwhm, asym1, asym2, two_theta0;
+    bool use_asymmetry, sum_difference;
+    int points;
+  };
+  const std::vector<Case> cases = {{"low angle", 0.3f, 0.08f, 0.02f, 0.03f, 8.0f, true, false, 13},
+                                   {"narrow", 0.6f, 0.02f, 0.03f, 0.01f, 15.0f, true, false, 8},
+                                   {"sum-difference", 0.1f, 0.3f, 0.05f, 0.01f, 40.0f, true, true, 17},
+                                   {"Gaussian", 0.0f, 0.05f, 0.02f, 0.02f, 25.0f, true, false, 9},
+                                   {"Lorentzian, no D_L", 1.0f, 0.05f, 0.04f, 0.0f, 60.0f, true, false, 3},
+                                   {"high angle", 0.5f, 0.2f, 0.03f, 0.01f, 118.0f, true, false, 7},
+                                   {"single point", 0.45f, 0.06f, 0.03f, 0.02f, 12.0f, true, false, 1},
+                                   {"no asymmetry", 0.45f, 0.06f, 0.03f, 0.02f, 12.0f, false, false, 10},
+                                   {"near 90", 0.45f, 0.06f, 0.03f, 0.02f, 89.8f, true, false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qp::Axial_Asymmetry_Cache_Type cache;
+    qp::Set_Up_Axial_Asymmetry(cache, c.two_theta0, c.asym1, c.asym2, c.sum_difference || c.asym2 < 1.0e-6f);
+    // Points inside the peak, on both sides, where the first and the last abscissa reach the
+    // Gaussian's cut-off exactly, just within and past it, and far out in the Lorentzian tail.
+    const float cut = 6.0f * c.fwhm;
+    const std::vector<float> spots = {c.two_theta0,
+                                      c.two_theta0 - 0.3f * c.fwhm,
+                                      c.two_theta0 + 0.7f * c.fwhm,
+                                      cache.delta()[0] + cut,
+                                      cache.delta()[cache.abscissae - 1] - cut,
+                                      std::nextafter(c.two_theta0 + cut, 0.0f),
+                                      c.two_theta0 + 1.02f * cut,
+                                      c.two_theta0 - 1.5f * cut,
+                                      c.two_theta0 + 20.0f * c.fwhm};
+    std::vector<float> xs(c.points);
+    for (int i = 0; i < c.points; ++i) xs[i] = spots[i % spots.size()] + 0.37f * c.fwhm * (i / spots.size());
+    std::vector<qp::Asymmetric_PV_Result> many(xs.size() + 1);
+    many.back().value = -7.0f;
+    std::vector<float> values(xs.size() + 1, -7.0f);
+    qp::Calc_Asymmetric_PV_Points(c.eta, c.fwhm, c.asym1, c.asym2, xs, c.two_theta0, c.use_asymmetry, c.sum_difference,
+                                  cache, many);
+    qp::Calc_Asymmetric_PV_Values(c.eta, c.fwhm, c.asym1, c.asym2, xs, c.two_theta0, c.use_asymmetry, c.sum_difference,
+                                  cache, values);
+    EXPECT_EQ(many.back().value, -7.0f) << "only as many results as points";
+    EXPECT_EQ(values.back(), -7.0f) << "only as many values as points";
+    for (int i = 0; i < c.points; ++i) {
+      SCOPED_TRACE(testing::Message() << "point " << i << " at " << xs[i]);
+      Asymmetric_Result one{};
+      qp::Calc_Asymmetric_PV_With_Derivatives(c.eta, c.fwhm, c.asym1, c.asym2, xs[i], c.two_theta0, one.d_two_theta0,
+                                              one.d_fwhm, one.d_eta, one.d_asym1, one.d_asym2, one.value,
+                                              c.use_asymmetry, c.sum_difference, cache);
+      const qp::Asymmetric_PV_Result& r = many[i];
+      EXPECT_EQ(bits(r.value), bits(one.value));
+      EXPECT_EQ(bits(r.d_two_theta0), bits(one.d_two_theta0));
+      EXPECT_EQ(bits(r.d_fwhm), bits(one.d_fwhm));
+      EXPECT_EQ(bits(r.d_eta), bits(one.d_eta));
+      EXPECT_EQ(bits(r.d_asym1), bits(one.d_asym1));
+      EXPECT_EQ(bits(r.d_asym2), bits(one.d_asym2));
+      const float v = qp::Calc_Asymmetric_PV_Value(c.eta, c.fwhm, c.asym1, c.asym2, xs[i], c.two_theta0,
+                                                   c.use_asymmetry, c.sum_difference, cache);
+      EXPECT_EQ(bits(values[i]), bits(v));
+    }
+  }
+}

@@ -2,8 +2,12 @@
 // three-peak derivatives, numerical profile and Voigt breadths.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "profile/peak_shapes.h"
 #include "setup/numerical_profile_tables.h"
@@ -245,6 +249,88 @@ TEST(PeakShapes, VoigtBreadthsOfThePseudoVoigt) {
   Calc_Voigt_Breadths(0.3f, 0.5f, g, l);  // breadths scale with the FWHM
   EXPECT_NEAR(g, 0.3f * 0.73746f, 2e-5f);
   EXPECT_NEAR(l, 0.3f * 0.43591f, 2e-5f);
+}
+
+// The asymmetric pseudo-Voigt of one reflection and set-up variant at a point, as the sweep
+// calls it: with the points ahead and the reflection's kept results, or alone.
+struct Axial_Call {
+  int k, variant;
+  float two_theta0, eta, fwhm, sl, dl;
+  bool value_only;
+};
+struct Shape_Results {
+  float value, d_t, d_h, d_eta, d_sl, d_dl;
+};
+
+Shape_Results asymmetric_shape(const Axial_Call& c, float x, std::span<const float> ahead, bool together) {
+  Profile_Point_State_Type& s = Profile_Point_State;
+  s.Asym_On = true;
+  s.Asym_Mode = 0;
+  s.T_Refl = c.two_theta0;
+  s.SL_Eff = c.sl;
+  s.DL_Eff = c.dl;
+  s.Fwhm = c.fwhm;
+  s.X_Point = x;
+  s.Value_Only = c.value_only;
+  // Left as they are by the value alone.
+  s.dOmega_dT = s.dOmega_dH = s.dOmega_dEta = s.dOmega_dSL = s.dOmega_dDL = -7.0f;
+  if (together) {
+    Use_Reflection_Axial_Setup(c.k, c.variant);
+    s.Points_Ahead = ahead;
+  } else {
+    s.Axial_Setup = nullptr;
+    s.Axial_Batch = nullptr;
+    s.Points_Ahead = {};
+  }
+  Shape_Results r{};
+  r.value = Asymmetric_PV_Shape(c.eta);
+  r = {r.value, s.dOmega_dT, s.dOmega_dH, s.dOmega_dEta, s.dOmega_dSL, s.dOmega_dDL};
+  s.Axial_Setup = nullptr;
+  s.Axial_Batch = nullptr;
+  s.Points_Ahead = {};
+  s.Value_Only = false;
+  return r;
+}
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+TEST(PeakShapes, AsymmetricShapeWithThePointsAheadGivesThePointByPointBits) {
+  // A sweep over 21 points: overlapping reflections, the value alone at shifted widths (the
+  // central differences), a mixing that changes from one point on, a reflection met only at some
+  // points, one whose kept results share a slot of the table with another's, one in the
+  // symmetric band about 90 degrees, and points ahead that do not start at the point.
+  std::vector<float> xs;
+  for (int i = 0; i <= 20; ++i) xs.push_back(29.6f + 0.04f * i);
+  const std::vector<Axial_Call> calls = {
+      {1, 0, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, false}, {1, 1, 30.0f, 0.4f, 0.08f, 0.0236f, 0.018f, true},
+      {1, 2, 30.0f, 0.4f, 0.08f, 0.0224f, 0.018f, true}, {2, 0, 30.2f, 0.6f, 0.1f, 0.023f, 0.0f, false},
+      {820, 1, 29.9f, 0.3f, 0.07f, 0.03f, 0.01f, false}, {3, 0, 90.1f, 0.5f, 0.2f, 0.023f, 0.018f, false}};
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    for (std::size_t c = 0; c < calls.size(); ++c) {
+      Axial_Call call = calls[c];
+      if (call.k == 1 && i >= 9) call.eta = 0.45f;
+      if (call.k == 2 && i % 5 == 2) continue;
+      SCOPED_TRACE(testing::Message() << "point " << i << ", reflection " << call.k << " variant " << call.variant);
+      std::span<const float> ahead(xs.data() + i, xs.size() - i);
+      if (call.k == 820 && i == 11) ahead = ahead.subspan(1);
+      const Shape_Results alone = asymmetric_shape(call, xs[i], {}, false);
+      const Shape_Results together = asymmetric_shape(call, xs[i], ahead, true);
+      EXPECT_EQ(bits(together.value), bits(alone.value));
+      EXPECT_EQ(bits(together.d_t), bits(alone.d_t));
+      EXPECT_EQ(bits(together.d_h), bits(alone.d_h));
+      EXPECT_EQ(bits(together.d_eta), bits(alone.d_eta));
+      EXPECT_EQ(bits(together.d_sl), bits(alone.d_sl));
+      EXPECT_EQ(bits(together.d_dl), bits(alone.d_dl));
+    }
+  }
+  // Reflection 2 was taken at points 0 to 7, 8 to 15 and 16 to 20 together, skipping those it
+  // does not reach; reflection 820 (variant 1) shares the slot of reflection 1 (variant 0), so
+  // that each takes its point alone.
+  const Axial_Point_Batch& kept = Reflection_Axial_Batch(2, 0);
+  EXPECT_EQ(kept.count, 5);
+  EXPECT_EQ(bits(kept.x[0]), bits(xs[16]));
+  EXPECT_EQ(kept.next, 5);
+  EXPECT_EQ(&Reflection_Axial_Batch(820, 1), &Reflection_Axial_Batch(1, 0));
 }
 
 }  // namespace
