@@ -600,6 +600,12 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const bool bkg_cycle = Bkg_Calc_In_Cycle[n];
   const bool background = bkg_cycle || Bkg_Mode_One[n];
+  // The points before the pattern's first reflection add their background derivatives before
+  // any reflection clears DERIV, and the passes that write DERIV directly (single-crystal and
+  // Laue intensities, such as the integrated patterns of the cycle before) leave their last
+  // reflection's values in it, unmarked: the sweep starts from a clear row.
+  Point_Deriv.Clear();
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   // A point's bookkeeping; true when reflections cover it.
   auto note_point = [&](const Point_Reflections& e) {
     First_Refl_Of_Point[n] = e.First;

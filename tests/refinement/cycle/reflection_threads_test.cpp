@@ -190,11 +190,12 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
     }
     // A ring of no more slots than reflections: one reflection after another as the points meet
     // them. The background points before the first reflection are summed before any reflection
-    // clears DERIV: that form starts from a DERIV as clear as a run leaves it.
+    // clears DERIV, which an integrated-intensity pass of the cycle before leaves holding its
+    // last reflection's derivatives: the sweep starts from a clear row all the same.
     const int maxo = Run_Dimensions.MaxOVERL;
     Run_Dimensions.MaxOVERL = last;
     Prepare_CW_Ring();
-    const Sweep_Bits serial = Sweep(7, dir / "serial.out", 0.0f);
+    const Sweep_Bits serial = Sweep(7, dir / "serial.out", 1.0e3f);
     Run_Dimensions.MaxOVERL = maxo;
     Prepare_CW_Ring();
     EXPECT_TRUE(serial.sums == one.sums) << "YC, VX, RJAC";
