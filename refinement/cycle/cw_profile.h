@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cycle/point_derivatives.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/one_based.h"
 
@@ -71,7 +72,41 @@ struct CW_Ring_Slot {
   std::vector<Run> runs;
   std::vector<float> run_values;
   bool packed = false;
+  // The same row, when no number appears in it twice, laid out over the numbers span_q ..
+  // span_q + span_len - 1 (span_len a multiple of 4, 0: use the runs) as blocks of one quantity:
+  // block b adds block_values[4 quads before it + t] * factor[b.kind] to DERIV(span_q + b.offset
+  // + t), t < 4 b.quads, a number of the span the row or the quantity lacks holding value 0.
+  // Adding 0 to a sum started from +0 leaves it as it is, so the blocks give the runs' values
+  // bit for bit wherever the factors are finite. layout numbers the distinct lists of the row's
+  // numbers in their order (CW_Row_Layouts): the point sums set a list's marks once per point.
+  struct Block {
+    std::uint16_t offset;
+    std::uint16_t quads;
+    std::uint8_t kind;
+  };
+  int span_q = 0, span_len = 0, layout = -1;
+  std::vector<Block> blocks;
+  std::vector<float> block_values;
 };
+
+// The distinct lists of the numbers of the packed rows, in the order of their entries; the
+// first CW_Row_Layout_Count are those of the last packing.
+inline std::vector<std::vector<int>> CW_Row_Layouts;
+inline int CW_Row_Layout_Count = 0;
+
+// Adds the derivative row of a slot to a point's derivatives, each entry factor[kind] times: by
+// its blocks where they serve, else by its runs, or entry by entry for a slot not packed.
+template <class Factors>
+void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const Factors& factor) {
+  if (!slot.packed) {
+    pd.Add_Row(slot.entries.data(), slot.entries.size(), factor);
+    return;
+  }
+  if (slot.span_len > 0 && pd.Add_Blocks(slot.layout, CW_Row_Layouts[slot.layout], slot.span_q, slot.span_len,
+                                         slot.blocks.data(), slot.blocks.size(), slot.block_values.data(), factor))
+    return;
+  pd.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), factor);
+}
 
 // The runs of the usable slots of reflections 1..last (each in a slot of its own) from their
 // entries, for point sums that add a reflection's row run by run.

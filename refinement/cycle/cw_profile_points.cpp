@@ -7,7 +7,6 @@
 #include "cycle/cycle_background.h"
 #include "cycle/optimised_modes.h"
 #include "profile/peak_shapes.h"
-#include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -240,8 +239,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      if (slot.packed) pd.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), G);
-      else pd.Add_Row(slot.entries.data(), slot.entries.size(), G);
+      Add_Slot_Row(pd, slot, G);
     }
   }
 

@@ -90,8 +90,104 @@ bool CW_Reflections_Thread_Safe(int n, int last) {
 
 int Refined_Count() { return PCR.Num_Refined; }
 
+namespace {
+
+// Scratch of the block layouts: seen[q] marks the numbers of a row (all 0 between rows), at
+// the positions of one quantity's numbers.
+struct Row_Layout_Scratch {
+  std::vector<std::uint8_t> seen;
+  std::vector<int> at;
+};
+
+// The block layout of a packed slot's row (see CW_Ring_Slot::Block).
+void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
+  std::vector<std::uint8_t>& seen = scratch.seen;
+  std::vector<int>& at = scratch.at;
+  slot.span_len = 0;
+  slot.layout = -1;
+  slot.blocks.clear();
+  slot.block_values.clear();
+  if (slot.runs.empty()) return;
+  int lo = slot.runs.front().q, hi = lo;
+  bool distinct = true;
+  for (const CW_Ring_Slot::Run& r : slot.runs) {
+    if (r.kind >= Q_Count) return;
+    lo = std::min(lo, r.q);
+    hi = std::max(hi, r.q + static_cast<int>(r.count) - 1);
+  }
+  if (hi - lo >= 4096) return;  // too spread for a span
+  if (static_cast<int>(seen.size()) <= hi + 3) seen.resize(hi + 4, 0);
+  for (const CW_Ring_Slot::Run& r : slot.runs)
+    for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q) {
+      if (seen[q]) distinct = false;
+      seen[q] = 1;
+    }
+  for (const CW_Ring_Slot::Run& r : slot.runs)
+    for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q) seen[q] = 0;
+  if (!distinct) return;  // a number's two values would be added in the runs' order
+  const int len = (hi - lo + 4) / 4 * 4;
+  const int q0 = std::max(hi - len + 1, 1);
+  // A quantity's numbers in one block, broken where a gap of more than 8 numbers would add
+  // nothing but zeros; every block lies inside the span and takes the values of its own
+  // numbers only.
+  std::uint8_t kinds_done[Q_Count + 1] = {};
+  for (const CW_Ring_Slot::Run& r0 : slot.runs) {
+    if (kinds_done[r0.kind]) continue;
+    kinds_done[r0.kind] = 1;
+    at.clear();
+    for (const CW_Ring_Slot::Run& r : slot.runs)
+      if (r.kind == r0.kind)
+        for (int t = 0; t < static_cast<int>(r.count); ++t) at.push_back(r.q + t - q0);
+    std::sort(at.begin(), at.end());
+    std::size_t a = 0;
+    while (a < at.size()) {
+      std::size_t b = a + 1;
+      while (b < at.size() && at[b] - at[b - 1] <= 8) ++b;
+      const int quads = (at[b - 1] - at[a] + 4) / 4;
+      const int offset = std::min(at[a], len - 4 * quads);
+      const std::size_t base = slot.block_values.size();
+      slot.block_values.resize(base + 4 * quads, 0.0f);
+      for (const CW_Ring_Slot::Run& r : slot.runs)
+        if (r.kind == r0.kind)
+          for (int t = 0; t < static_cast<int>(r.count); ++t) {
+            const int pos = r.q + t - q0;
+            if (pos >= at[a] && pos <= at[b - 1]) slot.block_values[base + pos - offset] = slot.run_values[r.first + t];
+          }
+      slot.blocks.push_back({static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(quads), r0.kind});
+      a = b;
+    }
+  }
+  // The layout: an earlier list of the same numbers in the same order, or a new one.
+  int id = 0;
+  for (; id < CW_Row_Layout_Count; ++id) {
+    const std::vector<int>& l = CW_Row_Layouts[id];
+    std::size_t m = 0;
+    bool same = true;
+    for (const CW_Ring_Slot::Run& r : slot.runs) {
+      for (int t = 0; t < static_cast<int>(r.count) && same; ++t, ++m) same = m < l.size() && l[m] == r.q + t;
+      if (!same) break;
+    }
+    if (same && m == l.size()) break;
+  }
+  if (id == CW_Row_Layout_Count) {
+    if (static_cast<int>(CW_Row_Layouts.size()) <= id) CW_Row_Layouts.emplace_back();
+    std::vector<int>& l = CW_Row_Layouts[id];
+    l.clear();
+    for (const CW_Ring_Slot::Run& r : slot.runs)
+      for (int t = 0; t < static_cast<int>(r.count); ++t) l.push_back(r.q + t);
+    ++CW_Row_Layout_Count;
+  }
+  slot.span_q = q0;
+  slot.span_len = len;
+  slot.layout = id;
+}
+
+}  // namespace
+
 void Pack_CW_Rows(int last) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  CW_Row_Layout_Count = 0;
+  static Row_Layout_Scratch scratch;  // the packing runs on the run's thread only
   for (int k = 1; k <= last; ++k) {
     CW_Ring_Slot& slot = CW_Slot(k, maxo);
     slot.runs.clear();
@@ -105,6 +201,7 @@ void Pack_CW_Rows(int last) {
       slot.run_values.push_back(e.value);
     }
     slot.packed = true;
+    Lay_Out_CW_Row(slot, scratch);
   }
 }
 

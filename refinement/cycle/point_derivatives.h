@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@ struct Point_Derivatives {
     value = dense;
     index.clear();
     index.reserve(max_param + 1);
+    layouts.reserve(64);
     mark.Resize(max_param, 0);
   }
   // DERIV(q) += v for a refined parameter q (1..max_param); other numbers are ignored.
@@ -86,6 +88,39 @@ struct Point_Derivatives {
       for (int s = 0; s <= end - q; ++s) dst[s] += src[s] * f;
     }
   }
+  // The same for a row laid out in blocks over DERIV(q0 ..) (CW_Ring_Slot::Block): block j adds
+  // values[t] * factor[b[j].kind] to DERIV(q0 + b[j].offset + t), t < 4 b[j].quads, its values
+  // following those of the blocks before; a number the row lacks adds a 0, which leaves a sum
+  // begun at +0 as it is. The numbers of the row (marks, in their order) are marked at the first
+  // row of their layout at this point. False, with nothing added, where a block's factor is not
+  // finite (0 times it would not be 0) or the span passes the storage: add the runs instead.
+  template <class Block, class Factors>
+  bool Add_Blocks(int layout, const std::vector<int>& marks, int q0, int span, const Block* b, std::size_t nb,
+                  const float* values, const Factors& factor) {
+    if (q0 + span - 1 > mark.Last()) return false;
+    for (std::size_t j = 0; j < nb; ++j)
+      if (!std::isfinite(factor[b[j].kind])) return false;
+    if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end()) {
+      std::uint8_t* mk = mark.data();
+      for (int q : marks) Mark(mk, q);
+      layouts.push_back(layout);
+    }
+    typedef float Quad __attribute__((vector_size(16)));
+    float* dst = value + q0;
+    for (std::size_t j = 0; j < nb; ++j) {
+      const float f = factor[b[j].kind];
+      const Quad fq = {f, f, f, f};
+      float* d = dst + b[j].offset;
+      for (int t = 0; t < b[j].quads; ++t, d += 4, values += 4) {
+        Quad x, y;
+        std::memcpy(&x, values, sizeof x);
+        std::memcpy(&y, d, sizeof y);
+        y += x * fq;
+        std::memcpy(d, &y, sizeof y);
+      }
+    }
+    return true;
+  }
   // Back to zero for the next point: only the touched entries are cleared.
   void Mark(std::uint8_t* mk, int q) {
     if (!mk[q]) {
@@ -99,7 +134,9 @@ struct Point_Derivatives {
       mark[q] = 0;
     }
     index.clear();
+    layouts.clear();
   }
+  std::vector<int> layouts;  // the layouts whose numbers are marked at this point
 };
 
 // The accumulator of the profile sums, one per thread: the run's thread binds it to DERIV, a

@@ -1,11 +1,16 @@
-// A reflection's derivative row packed in runs adds to a point's derivative vector the very values,
-// in the very order, of the row added entry by entry, and lists the touched parameters in the
-// same order: runs of every length against the eight-at-a-time mark test, numbers repeated in a
-// row, a change of quantity inside consecutive numbers, numbers of zero, below zero and past the
-// storage, and several reflections at one point.
+// A reflection's derivative row packed in runs, or laid out in blocks of one quantity, adds to a
+// point's derivative vector the very values, in the very order, of the row added entry by entry,
+// and lists the touched parameters in the same order: runs of every length against the
+// eight-at-a-time mark test, numbers repeated in a row, a change of quantity inside consecutive
+// numbers, numbers of zero, below zero and past the storage, several reflections at one point,
+// rows of one layout, gaps that break a quantity's block, values of -0 and sums that cancel, and
+// factors that are not finite.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -77,7 +82,58 @@ std::vector<Row_Case> Cases() {
     Append_Run(c.rows[2], 1, 64, Q_Intensity, gen);
     cases.push_back(c);
   }
+  {
+    Row_Case c{"rows of one layout, and gaps that break a quantity's block", {{}, {}, {}, {}}};
+    for (int r : {0, 2}) {
+      Append_Run(c.rows[r], 1, 4, Q_Intensity, gen);
+      Append_Run(c.rows[r], 20, 30, Q_Intensity, gen);  // 15 numbers after the last: a block of its own
+      c.rows[r].push_back({9, Q_Gauss2, 0.5f});
+      Append_Run(c.rows[r], 40, 42, Q_Intensity, gen);
+      c.rows[r].push_back({68, Q_Eta, -1.5f});  // the span's last number
+    }
+    Append_Run(c.rows[1], 1, 4, Q_Intensity, gen);  // a layout of its own between them
+    c.rows[1].push_back({45, Q_Gauss2, 2.0f});
+    Append_Run(c.rows[3], 2, 3, Q_Lorentz, gen);  // the span starts at the first number
+    cases.push_back(c);
+  }
+  {
+    Row_Case c{"values of -0 and sums that cancel", {{}, {}, {}}};
+    Append_Run(c.rows[0], 3, 12, Q_Intensity, gen);
+    c.rows[1] = c.rows[0];
+    for (CW_Derivative_Entry& e : c.rows[1]) e.value = -e.value;  // the sums return to +0
+    for (int q = 3; q <= 12; ++q) c.rows[2].push_back({q, Q_Intensity, -0.0f});
+    c.rows[2].push_back({20, Q_Eta, -0.0f});
+    cases.push_back(c);
+  }
   return cases;
+}
+
+// Sizes the ring to the rows of a case, fills it and packs it.
+void Pack_Rows(const Row_Case& c) {
+  Run_Dimensions.MaxOVERL = static_cast<int>(c.rows.size()) + 1;
+  CW_Ring.Resize(Run_Dimensions.MaxOVERL);
+  for (std::size_t r = 0; r < c.rows.size(); ++r)
+    CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).entries = c.rows[r];
+  Pack_CW_Rows(static_cast<int>(c.rows.size()));
+}
+
+// The case's rows added entry by entry and as the point sums add them (blocks, else runs), with
+// the factors given: every bit of the dense vectors and the order of the touched parameters.
+void Expect_Same_Sums(const Row_Case& c, const float* factor) {
+  std::vector<float> by_entry(Max_Param + 1, 0.0f), by_slot(Max_Param + 1, 0.0f);
+  Point_Derivatives a, b;
+  a.Bind(by_entry.data(), Max_Param);
+  b.Bind(by_slot.data(), Max_Param);
+  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    const CW_Ring_Slot& slot = CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
+    a.Add_Row(slot.entries.data(), slot.entries.size(), factor);
+    Add_Slot_Row(b, slot, factor);
+  }
+  EXPECT_EQ(std::memcmp(by_entry.data(), by_slot.data(), by_entry.size() * sizeof(float)), 0) << c.name;
+  EXPECT_EQ(a.index, b.index) << c.name;
+  b.Clear();
+  for (int q = 0; q <= Max_Param; ++q)
+    EXPECT_TRUE(by_slot[q] == 0.0f && !std::signbit(by_slot[q])) << c.name << ", parameter " << q;
 }
 
 TEST(PointDerivatives, ARowPackedInRunsAddsTheBitsOfTheRowEntryByEntry) {
@@ -105,6 +161,46 @@ TEST(PointDerivatives, ARowPackedInRunsAddsTheBitsOfTheRowEntryByEntry) {
     EXPECT_FALSE(a.index.empty()) << c.name;
     b.Clear();
     for (int q = 0; q <= Max_Param; ++q) EXPECT_EQ(by_run[q], 0.0f) << c.name << ", parameter " << q;
+    Expect_Same_Sums(c, factor);
+  }
+}
+
+TEST(PointDerivatives, BlocksServeRowsOfDistinctNumbersInsideTheStorageOnly) {
+  std::vector<Row_Case> cases = Cases();
+  std::vector<int> spans;
+  for (const Row_Case& c : cases) {
+    Pack_Rows(c);
+    spans.clear();
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+      spans.push_back(CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).span_len);
+    const std::string name = c.name;
+    if (name.rfind("a number twice", 0) == 0 || name.rfind("runs of the lengths", 0) == 0) {
+      EXPECT_EQ(spans[0], 0) << name;  // 14, or 50-66, twice: their two values keep the runs' order
+    } else if (name.rfind("rows of one layout", 0) == 0) {
+      const CW_Ring_Slot& s0 = CW_Slot(1, Run_Dimensions.MaxOVERL);
+      const CW_Ring_Slot& s2 = CW_Slot(3, Run_Dimensions.MaxOVERL);
+      EXPECT_EQ(s0.layout, s2.layout);
+      EXPECT_NE(s0.layout, CW_Slot(2, Run_Dimensions.MaxOVERL).layout);
+      EXPECT_EQ(s0.span_q + s0.span_len - 1, 68);
+      EXPECT_EQ(s0.span_len % 4, 0);
+      int intensity_blocks = 0;
+      for (const CW_Ring_Slot::Block& b : s0.blocks) intensity_blocks += b.kind == Q_Intensity;
+      EXPECT_EQ(intensity_blocks, 3);  // 1-4, 20-30 and 40-42 apart
+      EXPECT_EQ(CW_Slot(4, Run_Dimensions.MaxOVERL).span_q, 1);
+    } else if (name.rfind("numbers of zero", 0) != 0) {
+      for (int s : spans) EXPECT_GT(s, 0) << name;
+    }
+  }
+  // Factors that are not finite: 0 times them is no 0, so the rows they enter fall back to the
+  // runs and give the bits of the entries, infinities and NaNs included, and no other number.
+  float factor[Q_Count];
+  for (int k = 0; k < Q_Count; ++k) factor[k] = 1.25f;
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    factor[Q_Gauss2] = bad;
+    for (const Row_Case& c : cases) {
+      Pack_Rows(c);
+      Expect_Same_Sums(c, factor);
+    }
   }
 }
 
