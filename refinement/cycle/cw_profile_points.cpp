@@ -45,8 +45,10 @@ void Profile_Points(int i, int n, float x, int first, int last) {
   std::array<float, Q_Count> G{};
 
   if (first > 0 && last >= first) {
-    for (int k = first; k <= last; ++k) {
-      const CW_Ring_Slot& slot = CW_Slot(k, maxo);
+    // The ring slot of reflection k (CW_Slot) follows k without a division.
+    int ring = first % maxo + 1;
+    for (int k = first; k <= last; ++k, ring = ring == maxo ? 1 : ring + 1) {
+      const CW_Ring_Slot& slot = CW_Ring[ring];
       if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
       const int p = slot.phase;
       const PCR_Phase_Type& ph = PCR_Phases[p];
