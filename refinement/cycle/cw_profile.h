@@ -72,38 +72,45 @@ struct CW_Ring_Slot {
   std::vector<Run> runs;
   std::vector<float> run_values;
   bool packed = false;
-  // The same row, when no number appears in it twice, laid out over the numbers span_q ..
-  // span_q + span_len - 1 (span_len a multiple of 4, 0: use the runs) as blocks of one quantity:
-  // block b adds block_values[4 quads before it + t] * factor[b.kind] to DERIV(span_q + b.offset
-  // + t), t < 4 b.quads, a number of the span the row or the quantity lacks holding value 0.
-  // Adding 0 to a sum started from +0 leaves it as it is, so the blocks give the runs' values
-  // bit for bit wherever the factors are finite. layout numbers the distinct lists of the row's
-  // numbers in their order (CW_Row_Layouts): the point sums set a list's marks once per point.
-  struct Block {
-    std::uint16_t offset;
-    std::uint16_t quads;
-    std::uint8_t kind;
+  // The same row laid out in segments of consecutive numbers, 8 at a time, in layers for
+  // numbers entered more than once (Pack_CW_Rows; empty: use the runs): segment s adds
+  // segment_values[t] * factor[segment_kinds[t]] to DERIV(s.q + t - s.first), t from s.first to
+  // s.first + 8 s.octs - 1, where a number the row lacks holds value 0 and quantity Q_Count, whose
+  // factor is 0: it adds a 0, which leaves a sum begun at +0 as it is, so the segments give the
+  // runs' values bit for bit. segment_last is the last number they cover; layout numbers the
+  // distinct lists of the row's numbers in their order (CW_Row_Layouts): the point sums set a
+  // list's marks once per point.
+  struct Segment {
+    int q;
+    std::uint32_t first, octs;
   };
-  int span_q = 0, span_len = 0, layout = -1;
-  std::vector<Block> blocks;
-  std::vector<float> block_values;
+  std::vector<Segment> segments;
+  std::vector<float> segment_values;
+  std::vector<std::uint8_t> segment_kinds;
+  int segment_last = 0, layout = -1;
 };
+static_assert(Q_Count < Segment_Factors, "the factor 0 of the segments' gaps needs a slot");
 
-// The distinct lists of the numbers of the packed rows, in the order of their entries; the
-// first CW_Row_Layout_Count are those of the last packing.
-inline std::vector<std::vector<int>> CW_Row_Layouts;
+// The distinct lists of the numbers of the packed rows, in the order of their entries, as ranges
+// of consecutive numbers; the first CW_Row_Layout_Count are those of the last packing.
+struct CW_Number_Range {
+  int q;
+  std::uint32_t count;
+};
+inline std::vector<std::vector<CW_Number_Range>> CW_Row_Layouts;
 inline int CW_Row_Layout_Count = 0;
 
-// Adds the derivative row of a slot to a point's derivatives, each entry factor[kind] times: by
-// its blocks where they serve, else by its runs, or entry by entry for a slot not packed.
-template <class Factors>
-void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const Factors& factor) {
+// Adds the derivative row of a slot to a point's derivatives, each entry factor[kind] times
+// (factor[Q_Count] .. 0): by its segments where they serve, else by its runs, or entry by entry
+// for a slot not packed.
+inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const Segment_Factor_Array& factor) {
   if (!slot.packed) {
     pd.Add_Row(slot.entries.data(), slot.entries.size(), factor);
     return;
   }
-  if (slot.span_len > 0 && pd.Add_Blocks(slot.layout, CW_Row_Layouts[slot.layout], slot.span_q, slot.span_len,
-                                         slot.blocks.data(), slot.blocks.size(), slot.block_values.data(), factor))
+  if (!slot.segments.empty() &&
+      pd.Add_Segments(slot.layout, CW_Row_Layouts[slot.layout], slot.segment_last, slot.segments.data(),
+                      slot.segments.size(), slot.segment_values.data(), slot.segment_kinds.data(), factor))
     return;
   pd.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), factor);
 }

@@ -42,7 +42,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
   st.X_Point = x;
   const float wdt2 = pat.Wdt * pat.Wdt;
   float yc = 0.0f;
-  std::array<float, Q_Count> G{};
+  Segment_Factor_Array G{};  // the factors of the quantities, 0 past them
 
   if (first > 0 && last >= first) {
     // The ring slot of reflection k (CW_Slot) follows k without a division.

@@ -1,7 +1,9 @@
 // Once-per-cycle parameters of a constant-wavelength reflection: d, Bragg angle, position,
 // widths, intensity and the sparse derivative row of the point sums.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <cstdlib>
 #include <vector>
 
@@ -92,93 +94,104 @@ int Refined_Count() { return PCR.Num_Refined; }
 
 namespace {
 
-// Scratch of the block layouts: seen[q] marks the numbers of a row (all 0 between rows), at
-// the positions of one quantity's numbers.
+// Scratch of the segment layouts: the entries of a row by layer and number, and the count of
+// each number's entries so far (all 0 between rows).
 struct Row_Layout_Scratch {
-  std::vector<std::uint8_t> seen;
-  std::vector<int> at;
+  struct Entry {
+    int layer, q;
+    float value;
+    std::uint8_t kind;
+  };
+  std::vector<Entry> sorted;
+  std::vector<int> met, order;
+  std::array<int, 8> recent{-1, -1, -1, -1, -1, -1, -1, -1};  // the last layouts made, of this packing
+  std::size_t next_recent = 0;
 };
 
-// The block layout of a packed slot's row (see CW_Ring_Slot::Block).
+// The segments of a packed slot's row (see CW_Ring_Slot::Segment). A number's first entry goes
+// to layer 0, its second to layer 1, and so on, and the layers are added one after another, so
+// every number takes its values in the order of the entries, as the runs add them. In a layer
+// the numbers go in runs of numbers at most 8 apart, each in segments a multiple of 8 numbers
+// long that end at or before the last number the point sums store.
 void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
-  std::vector<std::uint8_t>& seen = scratch.seen;
-  std::vector<int>& at = scratch.at;
-  slot.span_len = 0;
+  slot.segments.clear();
+  slot.segment_values.clear();
+  slot.segment_kinds.clear();
+  slot.segment_last = 0;
   slot.layout = -1;
-  slot.blocks.clear();
-  slot.block_values.clear();
-  if (slot.runs.empty()) return;
-  int lo = slot.runs.front().q, hi = lo;
-  bool distinct = true;
-  for (const CW_Ring_Slot::Run& r : slot.runs) {
-    if (r.kind >= Q_Count) return;
-    lo = std::min(lo, r.q);
-    hi = std::max(hi, r.q + static_cast<int>(r.count) - 1);
+  const int limit = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
+  std::vector<Row_Layout_Scratch::Entry>& sorted = scratch.sorted;
+  std::vector<int>& met = scratch.met;
+  sorted.clear();
+  if (slot.runs.empty() || limit < 8) return;
+  for (const CW_Ring_Slot::Run& r : slot.runs)  // numbers past the storage are left out by the runs
+    if (r.kind >= Q_Count || r.q + static_cast<int>(r.count) - 1 > limit) return;
+  // The runs in the order of their numbers: where none overlaps the next, every number is entered
+  // once and the entries follow in that order; else each entry goes to its layer, and the
+  // entries are sorted by layer and number.
+  std::vector<int>& order = scratch.order;
+  order.resize(slot.runs.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return slot.runs[a].q < slot.runs[b].q; });
+  bool once = true;
+  for (std::size_t j = 1; j < order.size() && once; ++j)
+    once = slot.runs[order[j - 1]].q + static_cast<int>(slot.runs[order[j - 1]].count) <= slot.runs[order[j]].q;
+  if (!once) std::iota(order.begin(), order.end(), 0);  // the entries' order, for their layers
+  for (int j : order) {
+    const CW_Ring_Slot::Run& r = slot.runs[j];
+    for (int t = 0; t < static_cast<int>(r.count); ++t)
+      sorted.push_back({0, r.q + t, slot.run_values[r.first + t], r.kind});
   }
-  if (hi - lo >= 4096) return;  // too spread for a span
-  if (static_cast<int>(seen.size()) <= hi + 3) seen.resize(hi + 4, 0);
-  for (const CW_Ring_Slot::Run& r : slot.runs)
-    for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q) {
-      if (seen[q]) distinct = false;
-      seen[q] = 1;
-    }
-  for (const CW_Ring_Slot::Run& r : slot.runs)
-    for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q) seen[q] = 0;
-  if (!distinct) return;  // a number's two values would be added in the runs' order
-  const int len = (hi - lo + 4) / 4 * 4;
-  const int q0 = std::max(hi - len + 1, 1);
-  // A quantity's numbers in one block, broken where a gap of more than 8 numbers would add
-  // nothing but zeros; every block lies inside the span and takes the values of its own
-  // numbers only.
-  std::uint8_t kinds_done[Q_Count + 1] = {};
-  for (const CW_Ring_Slot::Run& r0 : slot.runs) {
-    if (kinds_done[r0.kind]) continue;
-    kinds_done[r0.kind] = 1;
-    at.clear();
-    for (const CW_Ring_Slot::Run& r : slot.runs)
-      if (r.kind == r0.kind)
-        for (int t = 0; t < static_cast<int>(r.count); ++t) at.push_back(r.q + t - q0);
-    std::sort(at.begin(), at.end());
-    std::size_t a = 0;
-    while (a < at.size()) {
-      std::size_t b = a + 1;
-      while (b < at.size() && at[b] - at[b - 1] <= 8) ++b;
-      const int quads = (at[b - 1] - at[a] + 4) / 4;
-      const int offset = std::min(at[a], len - 4 * quads);
-      const std::size_t base = slot.block_values.size();
-      slot.block_values.resize(base + 4 * quads, 0.0f);
-      for (const CW_Ring_Slot::Run& r : slot.runs)
-        if (r.kind == r0.kind)
-          for (int t = 0; t < static_cast<int>(r.count); ++t) {
-            const int pos = r.q + t - q0;
-            if (pos >= at[a] && pos <= at[b - 1]) slot.block_values[base + pos - offset] = slot.run_values[r.first + t];
-          }
-      slot.blocks.push_back({static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(quads), r0.kind});
-      a = b;
-    }
+  if (!once) {
+    if (static_cast<int>(met.size()) <= limit) met.resize(limit + 1, 0);
+    for (Row_Layout_Scratch::Entry& e : sorted) e.layer = met[e.q]++;
+    for (const Row_Layout_Scratch::Entry& e : sorted) met[e.q] = 0;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.layer != b.layer ? a.layer < b.layer : a.q < b.q; });
   }
-  // The layout: an earlier list of the same numbers in the same order, or a new one.
-  int id = 0;
-  for (; id < CW_Row_Layout_Count; ++id) {
-    const std::vector<int>& l = CW_Row_Layouts[id];
-    std::size_t m = 0;
-    bool same = true;
-    for (const CW_Ring_Slot::Run& r : slot.runs) {
-      for (int t = 0; t < static_cast<int>(r.count) && same; ++t, ++m) same = m < l.size() && l[m] == r.q + t;
-      if (!same) break;
+  // Each segment starts at the first number left of its layer's run, or 8 before the end of the
+  // storage, whichever is lower, and takes as many eights as the run needs and the storage
+  // holds. Segments may overlap: where one holds a number of another it holds a 0.
+  std::size_t a = 0;
+  while (a < sorted.size()) {
+    std::size_t b = a + 1;
+    while (b < sorted.size() && sorted[b].layer == sorted[a].layer && sorted[b].q - sorted[b - 1].q <= 8) ++b;
+    const int q = std::min(sorted[a].q, limit - 7);
+    const int octs = std::min((sorted[b - 1].q - q + 8) / 8, (limit - q + 1) / 8);
+    const int end = q + 8 * octs - 1;
+    const std::size_t first = slot.segment_values.size();
+    slot.segment_values.resize(first + 8 * octs, 0.0f);
+    slot.segment_kinds.resize(first + 8 * octs, static_cast<std::uint8_t>(Q_Count));
+    for (; a < b && sorted[a].q <= end; ++a) {
+      slot.segment_values[first + sorted[a].q - q] = sorted[a].value;
+      slot.segment_kinds[first + sorted[a].q - q] = sorted[a].kind;
     }
-    if (same && m == l.size()) break;
+    slot.segments.push_back({q, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(octs)});
+    slot.segment_last = std::max(slot.segment_last, end);
   }
-  if (id == CW_Row_Layout_Count) {
+  // The layout: that of one of the last few rows laid out when it has the same runs of numbers,
+  // else a new one.
+  auto same_numbers = [&](const std::vector<CW_Number_Range>& l) {
+    if (l.size() != slot.runs.size()) return false;
+    for (std::size_t m = 0; m < l.size(); ++m)
+      if (l[m].q != slot.runs[m].q || l[m].count != slot.runs[m].count) return false;
+    return true;
+  };
+  int id = -1;
+  for (int recent : scratch.recent)
+    if (recent >= 0 && recent < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[recent])) {
+      id = recent;
+      break;
+    }
+  if (id < 0) {
+    id = CW_Row_Layout_Count++;
     if (static_cast<int>(CW_Row_Layouts.size()) <= id) CW_Row_Layouts.emplace_back();
-    std::vector<int>& l = CW_Row_Layouts[id];
+    std::vector<CW_Number_Range>& l = CW_Row_Layouts[id];
     l.clear();
-    for (const CW_Ring_Slot::Run& r : slot.runs)
-      for (int t = 0; t < static_cast<int>(r.count); ++t) l.push_back(r.q + t);
-    ++CW_Row_Layout_Count;
+    for (const CW_Ring_Slot::Run& r : slot.runs) l.push_back({r.q, r.count});
+    scratch.recent[scratch.next_recent] = id;
+    scratch.next_recent = (scratch.next_recent + 1) % scratch.recent.size();
   }
-  slot.span_q = q0;
-  slot.span_len = len;
   slot.layout = id;
 }
 
@@ -188,6 +201,7 @@ void Pack_CW_Rows(int last) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   CW_Row_Layout_Count = 0;
   static Row_Layout_Scratch scratch;  // the packing runs on the run's thread only
+  scratch.recent.fill(-1);
   for (int k = 1; k <= last; ++k) {
     CW_Ring_Slot& slot = CW_Slot(k, maxo);
     slot.runs.clear();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +12,19 @@
 #include "system/one_based.h"
 
 namespace tarnvale {
+
+// The factors of a point's quantities for the segments of a row (CW_Ring_Slot::Segment), the
+// entries past the quantities 0.
+constexpr int Segment_Factors = 16;
+using Segment_Factor_Array = std::array<float, Segment_Factors>;
+
+// dst[t] += values[t] * factor[kinds[t]] for t < 8 octs: the same multiply and add, rounded
+// apart, on every machine (eight at a time where the machine has AVX2).
+void Add_Segment_Values(float* dst, const float* values, const std::uint8_t* kinds, std::uint32_t octs,
+                        const float* factor);
+// The same one number at a time: the body of machines without AVX2.
+void Add_Segment_Values_One_By_One(float* dst, const float* values, const std::uint8_t* kinds, std::uint32_t octs,
+                                   const float* factor);
 
 struct Point_Derivatives {
   float* value = nullptr;                   // DERIV(0..MaxPARAM), dense (the run array's storage)
@@ -23,7 +36,8 @@ struct Point_Derivatives {
     value = dense;
     index.clear();
     index.reserve(max_param + 1);
-    layouts.reserve(64);
+    std::fill(layout_point.begin(), layout_point.end(), 0u);
+    point = 1;
     mark.Resize(max_param, 0);
   }
   // DERIV(q) += v for a refined parameter q (1..max_param); other numbers are ignored.
@@ -69,57 +83,50 @@ struct Point_Derivatives {
       const float f = factor[runs[j].kind];
       const float* src = values + runs[j].first;
       const int end = std::min(q + count - 1, last);  // numbers past the storage are ignored
-      int t = q;
-      constexpr std::uint64_t ones = 0x0101010101010101ull;  // eight marks set
-      for (; t + 31 <= end; t += 32) {
-        std::uint64_t words[4];
-        std::memcpy(words, mk + t, sizeof words);
-        if ((words[0] & words[1] & words[2] & words[3]) == ones) continue;
-        for (int s = t; s < t + 32; ++s) Mark(mk, s);
-      }
-      for (; t + 7 <= end; t += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, mk + t, sizeof eight);
-        if (eight == ones) continue;
-        for (int s = t; s < t + 8; ++s) Mark(mk, s);
-      }
-      for (; t <= end; ++t) Mark(mk, t);
+      Mark_Range(mk, q, end);
       float* dst = v + q;
       for (int s = 0; s <= end - q; ++s) dst[s] += src[s] * f;
     }
   }
-  // The same for a row laid out in blocks over DERIV(q0 ..) (CW_Ring_Slot::Block): block j adds
-  // values[t] * factor[b[j].kind] to DERIV(q0 + b[j].offset + t), t < 4 b[j].quads, its values
-  // following those of the blocks before; a number the row lacks adds a 0, which leaves a sum
-  // begun at +0 as it is. The numbers of the row (marks, in their order) are marked at the first
-  // row of their layout at this point. False, with nothing added, where a block's factor is not
-  // finite (0 times it would not be 0) or the span passes the storage: add the runs instead.
-  template <class Block, class Factors>
-  bool Add_Blocks(int layout, const std::vector<int>& marks, int q0, int span, const Block* b, std::size_t nb,
-                  const float* values, const Factors& factor) {
-    if (q0 + span - 1 > mark.Last()) return false;
-    for (std::size_t j = 0; j < nb; ++j)
-      if (!std::isfinite(factor[b[j].kind])) return false;
-    if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end()) {
+  // The same for a row laid out in segments (CW_Ring_Slot::Segment): segment j adds
+  // values[t] * factor[kinds[t]] to DERIV(seg[j].q + t - seg[j].first), t < 8 seg[j].octs from
+  // seg[j].first. A number the row lacks has the value 0 and a quantity whose factor is 0 (the
+  // factors past the quantities, which must be 0), so it adds a 0 whatever the other factors,
+  // and a sum begun at +0 stays as it is. The row's numbers (marks: ranges q .. q + count - 1,
+  // in their order) are marked at the first row of their layout at this point. False, with nothing added, where the segments
+  // pass the storage (last, the last number they cover) or the last factor is not 0: add the
+  // runs instead.
+  template <class Range, class Segment>
+  bool Add_Segments(int layout, const std::vector<Range>& marks, int last, const Segment* seg, std::size_t n,
+                    const float* values, const std::uint8_t* kinds, const Segment_Factor_Array& factor) {
+    if (last > mark.Last() || factor.back() != 0.0f) return false;
+    if (static_cast<std::size_t>(layout) >= layout_point.size()) layout_point.resize(layout + 1, 0);
+    if (layout_point[layout] != point) {
       std::uint8_t* mk = mark.data();
-      for (int q : marks) Mark(mk, q);
-      layouts.push_back(layout);
+      for (const Range& r : marks) Mark_Range(mk, r.q, r.q + static_cast<int>(r.count) - 1);
+      layout_point[layout] = point;
     }
-    typedef float Quad __attribute__((vector_size(16)));
-    float* dst = value + q0;
-    for (std::size_t j = 0; j < nb; ++j) {
-      const float f = factor[b[j].kind];
-      const Quad fq = {f, f, f, f};
-      float* d = dst + b[j].offset;
-      for (int t = 0; t < b[j].quads; ++t, d += 4, values += 4) {
-        Quad x, y;
-        std::memcpy(&x, values, sizeof x);
-        std::memcpy(&y, d, sizeof y);
-        y += x * fq;
-        std::memcpy(d, &y, sizeof y);
-      }
-    }
+    for (std::size_t j = 0; j < n; ++j)
+      Add_Segment_Values(value + seg[j].q, values + seg[j].first, kinds + seg[j].first, seg[j].octs, factor.data());
     return true;
+  }
+  // Mark(mk, t) for t = q .. end in turn, the marks tested 32 and 8 at a time.
+  void Mark_Range(std::uint8_t* mk, int q, int end) {
+    int t = q;
+    constexpr std::uint64_t ones = 0x0101010101010101ull;  // eight marks set
+    for (; t + 31 <= end; t += 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, mk + t, sizeof words);
+      if ((words[0] & words[1] & words[2] & words[3]) == ones) continue;
+      for (int s = t; s < t + 32; ++s) Mark(mk, s);
+    }
+    for (; t + 7 <= end; t += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, mk + t, sizeof eight);
+      if (eight == ones) continue;
+      for (int s = t; s < t + 8; ++s) Mark(mk, s);
+    }
+    for (; t <= end; ++t) Mark(mk, t);
   }
   // Back to zero for the next point: only the touched entries are cleared.
   void Mark(std::uint8_t* mk, int q) {
@@ -134,9 +141,15 @@ struct Point_Derivatives {
       mark[q] = 0;
     }
     index.clear();
-    layouts.clear();
+    if (++point == 0) {  // the count came round: no layout is marked at the next point
+      std::fill(layout_point.begin(), layout_point.end(), 0u);
+      point = 1;
+    }
   }
-  std::vector<int> layouts;  // the layouts whose numbers are marked at this point
+  // The point a layout's numbers were last marked at, by layout; point counts the points since
+  // the marks were bound (each Clear begins the next).
+  std::vector<std::uint32_t> layout_point;
+  std::uint32_t point = 1;
 };
 
 // The accumulator of the profile sums, one per thread: the run's thread binds it to DERIV, a

@@ -89,11 +89,11 @@ std::vector<Row_Case> Cases() {
       Append_Run(c.rows[r], 20, 30, Q_Intensity, gen);  // 15 numbers after the last: a block of its own
       c.rows[r].push_back({9, Q_Gauss2, 0.5f});
       Append_Run(c.rows[r], 40, 42, Q_Intensity, gen);
-      c.rows[r].push_back({68, Q_Eta, -1.5f});  // the span's last number
+      c.rows[r].push_back({68, Q_Eta, -1.5f});  // its segment moved back to end at the storage's end
     }
     Append_Run(c.rows[1], 1, 4, Q_Intensity, gen);  // a layout of its own between them
     c.rows[1].push_back({45, Q_Gauss2, 2.0f});
-    Append_Run(c.rows[3], 2, 3, Q_Lorentz, gen);  // the span starts at the first number
+    Append_Run(c.rows[3], 2, 3, Q_Lorentz, gen);  // one segment from the first number
     cases.push_back(c);
   }
   {
@@ -108,8 +108,9 @@ std::vector<Row_Case> Cases() {
   return cases;
 }
 
-// Sizes the ring to the rows of a case, fills it and packs it.
+// Sizes the ring to the rows of a case, fills it and packs it for a storage of Max_Param.
 void Pack_Rows(const Row_Case& c) {
+  Run_Dimensions.MaxPARAM = Max_Param;
   Run_Dimensions.MaxOVERL = static_cast<int>(c.rows.size()) + 1;
   CW_Ring.Resize(Run_Dimensions.MaxOVERL);
   for (std::size_t r = 0; r < c.rows.size(); ++r)
@@ -117,9 +118,9 @@ void Pack_Rows(const Row_Case& c) {
   Pack_CW_Rows(static_cast<int>(c.rows.size()));
 }
 
-// The case's rows added entry by entry and as the point sums add them (blocks, else runs), with
-// the factors given: every bit of the dense vectors and the order of the touched parameters.
-void Expect_Same_Sums(const Row_Case& c, const float* factor) {
+// The case's rows added entry by entry and as the point sums add them (segments, else runs),
+// with the factors given: every bit of the dense vectors and the order of the touched parameters.
+void Expect_Same_Sums(const Row_Case& c, const Segment_Factor_Array& factor) {
   std::vector<float> by_entry(Max_Param + 1, 0.0f), by_slot(Max_Param + 1, 0.0f);
   Point_Derivatives a, b;
   a.Bind(by_entry.data(), Max_Param);
@@ -129,7 +130,12 @@ void Expect_Same_Sums(const Row_Case& c, const float* factor) {
     a.Add_Row(slot.entries.data(), slot.entries.size(), factor);
     Add_Slot_Row(b, slot, factor);
   }
-  EXPECT_EQ(std::memcmp(by_entry.data(), by_slot.data(), by_entry.size() * sizeof(float)), 0) << c.name;
+  // Every bit, but of a NaN only that it is one: which operand's NaN an addition of two passes on
+  // is the compiler's choice.
+  for (int q = 0; q <= Max_Param; ++q)
+    EXPECT_TRUE(std::memcmp(&by_entry[q], &by_slot[q], sizeof(float)) == 0 ||
+                (std::isnan(by_entry[q]) && std::isnan(by_slot[q])))
+        << c.name << ", parameter " << q << ": " << by_entry[q] << " " << by_slot[q];
   EXPECT_EQ(a.index, b.index) << c.name;
   b.Clear();
   for (int q = 0; q <= Max_Param; ++q)
@@ -137,14 +143,10 @@ void Expect_Same_Sums(const Row_Case& c, const float* factor) {
 }
 
 TEST(PointDerivatives, ARowPackedInRunsAddsTheBitsOfTheRowEntryByEntry) {
-  float factor[Q_Count];
+  Segment_Factor_Array factor{};  // 0 past the quantities
   for (int k = 0; k < Q_Count; ++k) factor[k] = 0.3f + 0.7f * static_cast<float>(k) / 3.0f;
   for (const Row_Case& c : Cases()) {
-    Run_Dimensions.MaxOVERL = static_cast<int>(c.rows.size()) + 1;
-    CW_Ring.Resize(Run_Dimensions.MaxOVERL);
-    for (std::size_t r = 0; r < c.rows.size(); ++r)
-      CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).entries = c.rows[r];
-    Pack_CW_Rows(static_cast<int>(c.rows.size()));
+    Pack_Rows(c);
 
     std::vector<float> by_entry(Max_Param + 1, 0.0f), by_run(Max_Param + 1, 0.0f);
     Point_Derivatives a, b;
@@ -165,43 +167,75 @@ TEST(PointDerivatives, ARowPackedInRunsAddsTheBitsOfTheRowEntryByEntry) {
   }
 }
 
-TEST(PointDerivatives, BlocksServeRowsOfDistinctNumbersInsideTheStorageOnly) {
+TEST(PointDerivatives, SegmentsServeRowsOfDistinctNumbersInsideTheStorageOnly) {
   std::vector<Row_Case> cases = Cases();
-  std::vector<int> spans;
   for (const Row_Case& c : cases) {
     Pack_Rows(c);
-    spans.clear();
-    for (std::size_t r = 0; r < c.rows.size(); ++r)
-      spans.push_back(CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).span_len);
     const std::string name = c.name;
-    if (name.rfind("a number twice", 0) == 0 || name.rfind("runs of the lengths", 0) == 0) {
-      EXPECT_EQ(spans[0], 0) << name;  // 14, or 50-66, twice: their two values keep the runs' order
+    auto slot = [](int r) -> const CW_Ring_Slot& { return CW_Slot(r + 1, Run_Dimensions.MaxOVERL); };
+    if (name.rfind("numbers of zero", 0) == 0) {
+      EXPECT_TRUE(slot(0).segments.empty()) << name;  // numbers past the storage
+    } else if (name.rfind("a number twice", 0) == 0) {
+      // 14 and 12 entered twice: their second values in a layer of their own, after the first.
+      ASSERT_EQ(slot(0).segments.size(), 2u);
+      EXPECT_EQ(slot(0).segments[1].q, 12);
+      EXPECT_EQ(slot(0).segments[1].octs, 1u);
     } else if (name.rfind("rows of one layout", 0) == 0) {
-      const CW_Ring_Slot& s0 = CW_Slot(1, Run_Dimensions.MaxOVERL);
-      const CW_Ring_Slot& s2 = CW_Slot(3, Run_Dimensions.MaxOVERL);
-      EXPECT_EQ(s0.layout, s2.layout);
-      EXPECT_NE(s0.layout, CW_Slot(2, Run_Dimensions.MaxOVERL).layout);
-      EXPECT_EQ(s0.span_q + s0.span_len - 1, 68);
-      EXPECT_EQ(s0.span_len % 4, 0);
-      int intensity_blocks = 0;
-      for (const CW_Ring_Slot::Block& b : s0.blocks) intensity_blocks += b.kind == Q_Intensity;
-      EXPECT_EQ(intensity_blocks, 3);  // 1-4, 20-30 and 40-42 apart
-      EXPECT_EQ(CW_Slot(4, Run_Dimensions.MaxOVERL).span_q, 1);
-    } else if (name.rfind("numbers of zero", 0) != 0) {
-      for (int s : spans) EXPECT_GT(s, 0) << name;
+      EXPECT_EQ(slot(0).layout, slot(2).layout);
+      EXPECT_NE(slot(0).layout, slot(1).layout);
+      // 1-9, 20-30, 40-42 and 68 apart, the last moved back to end at the storage's last number.
+      ASSERT_EQ(slot(0).segments.size(), 4u);
+      EXPECT_EQ(slot(0).segments[0].q, 1);
+      EXPECT_EQ(slot(0).segments[1].q, 20);
+      EXPECT_EQ(slot(0).segments[3].q + 8 * static_cast<int>(slot(0).segments[3].octs) - 1, Max_Param);
+      EXPECT_EQ(slot(0).segment_last, Max_Param);
+      EXPECT_EQ(slot(3).segments.size(), 1u);
+      EXPECT_EQ(slot(3).segments[0].q, 2);
+    } else {
+      for (std::size_t r = 0; r < c.rows.size(); ++r) EXPECT_FALSE(slot(static_cast<int>(r)).segments.empty()) << name;
     }
   }
-  // Factors that are not finite: 0 times them is no 0, so the rows they enter fall back to the
-  // runs and give the bits of the entries, infinities and NaNs included, and no other number.
-  float factor[Q_Count];
+  // Factors that are not finite: the entries they enter give the bits of the entries, infinities
+  // and NaNs included, and the numbers a row lacks take nothing of them.
+  Segment_Factor_Array factor{};
   for (int k = 0; k < Q_Count; ++k) factor[k] = 1.25f;
   for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     factor[Q_Gauss2] = bad;
+    factor[Q_Intensity] = -bad;
     for (const Row_Case& c : cases) {
       Pack_Rows(c);
       Expect_Same_Sums(c, factor);
     }
   }
+}
+
+// The segment sums of this machine (eight at a time with AVX2) and those of a machine without it
+// agree bit for bit: every quantity's factor, the 0 of the gaps, factors above 7 and below 8,
+// infinities, NaNs, -0 and sums that overflow.
+TEST(PointDerivatives, SegmentSumsAreTheSameOnEveryMachine) {
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+  std::uniform_int_distribution<int> kind(0, Segment_Factors - 1);
+  Segment_Factor_Array factor{};
+  for (int k = 0; k + 1 < Segment_Factors; ++k) factor[k] = value(gen);
+  factor[3] = std::numeric_limits<float>::infinity();
+  factor[9] = std::numeric_limits<float>::quiet_NaN();
+  factor[12] = -0.0f;
+  constexpr std::uint32_t octs = 6;
+  std::vector<float> values(8 * octs), here(8 * octs + 1), portable;
+  std::vector<std::uint8_t> kinds(8 * octs);
+  for (std::size_t t = 0; t < values.size(); ++t) {
+    values[t] = t % 11 == 0 ? 0.0f : value(gen);
+    kinds[t] = static_cast<std::uint8_t>(kind(gen));
+    here[t + 1] = t % 7 == 0 ? std::numeric_limits<float>::max() : value(gen);
+  }
+  values[5] = std::numeric_limits<float>::max();
+  kinds[5] = 0;
+  portable = here;
+  // The destination one float past an aligned start, as a parameter row's numbers fall.
+  Add_Segment_Values(here.data() + 1, values.data(), kinds.data(), octs, factor.data());
+  Add_Segment_Values_One_By_One(portable.data() + 1, values.data(), kinds.data(), octs, factor.data());
+  EXPECT_EQ(std::memcmp(here.data(), portable.data(), here.size() * sizeof(float)), 0);
 }
 
 }  // namespace
