@@ -91,12 +91,13 @@ struct CW_Ring_Slot {
 };
 static_assert(Q_Count < Segment_Factors, "the factor 0 of the segments' gaps needs a slot");
 
-// The distinct lists of the numbers of the packed rows, in the order of their entries, as ranges
-// of consecutive numbers; the first CW_Row_Layout_Count are those of the last packing.
+// Numbers q .. q + count - 1.
 struct CW_Number_Range {
   int q;
   std::uint32_t count;
 };
+// The distinct lists of the numbers of the packed rows, in the order of their entries, as the
+// rows' runs of consecutive numbers; the first CW_Row_Layout_Count are those of the last packing.
 inline std::vector<std::vector<CW_Number_Range>> CW_Row_Layouts;
 inline int CW_Row_Layout_Count = 0;
 

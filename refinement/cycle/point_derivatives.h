@@ -93,9 +93,9 @@ struct Point_Derivatives {
   // seg[j].first. A number the row lacks has the value 0 and a quantity whose factor is 0 (the
   // factors past the quantities, which must be 0), so it adds a 0 whatever the other factors,
   // and a sum begun at +0 stays as it is. The row's numbers (marks: ranges q .. q + count - 1,
-  // in their order) are marked at the first row of their layout at this point. False, with nothing added, where the segments
-  // pass the storage (last, the last number they cover) or the last factor is not 0: add the
-  // runs instead.
+  // in their order) are marked at the first row of their layout at this point. False, with
+  // nothing added, where the segments pass the storage (last, the last number they cover) or
+  // the last factor is not 0: add the runs instead.
   template <class Range, class Segment>
   bool Add_Segments(int layout, const std::vector<Range>& marks, int last, const Segment* seg, std::size_t n,
                     const float* values, const std::uint8_t* kinds, const Segment_Factor_Array& factor) {
@@ -128,13 +128,14 @@ struct Point_Derivatives {
     }
     for (; t <= end; ++t) Mark(mk, t);
   }
-  // Back to zero for the next point: only the touched entries are cleared.
+  // Marks q and lists it, unless it is marked.
   void Mark(std::uint8_t* mk, int q) {
     if (!mk[q]) {
       mk[q] = 1;
       index.push_back(q);
     }
   }
+  // Back to zero for the next point: only the touched entries are cleared.
   void Clear() {
     for (int q : index) {
       value[q] = 0.0f;
