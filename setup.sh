@@ -17,7 +17,7 @@ packages=(
   gfortran
   clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
-  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev openbox xdotool xclip xterm
+  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev libx11-dev openbox xdotool xclip xterm
   ncompress
   python3-pil python3-skimage python3-ezdxf librsvg2-bin ghostscript poppler-utils
   grace

@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+#include "x_server.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -57,29 +60,15 @@ std::string Describe(const Box& b) {
          std::to_string(b.Y);
 }
 
-int Field_Of(const std::string& text, const std::string& label) {
-  const auto at = text.find(label);
-  return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
-}
-
 // The program's own idea of where its window is can lag behind the window manager's moves: the
-// X server's geometry and the window manager's frame extents are the truth (the controls' screen
-// positions, mapped through the native window, are right already). The client's place is the
-// server's absolute one (xdotool's geometry adds the frame's offset to it once more under a
-// reparenting window manager); the frame is the client grown by the extents.
-void Place_As_The_Server_Has_It(Window& w) {
-  const std::string id = std::to_string(w.Id);
-  int status = 0;
-  const std::string info = Run_Tool({"xwininfo", "-id", id}, &status);
-  if (status != 0 || info.find("Absolute upper-left X:") == std::string::npos) return;
-  const Box inner{Field_Of(info, "Absolute upper-left X:"), Field_Of(info, "Absolute upper-left Y:"),
-                  Field_Of(info, "Width:"), Field_Of(info, "Height:")};
-  int left = 0, right = 0, top = 0, bottom = 0;
-  const std::string extents = Run_Tool({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
-  const auto eq = extents.find('=');
-  if (eq != std::string::npos) std::sscanf(extents.c_str() + eq + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom);
-  w.Inner = inner;
-  w.Frame = Box{inner.X - left, inner.Y - top, inner.Width + left + right, inner.Height + top + bottom};
+// X server's geometry and the window manager's frame extents are the truth. A window the server
+// no longer has keeps the map's places.
+void Place_As_The_Server_Has_It(Server_Link* link, Window& w) {
+  const Server_Window s = Read_Window(link, w.Id);
+  if (!s.Exists) return;
+  w.Inner = Box{s.X, s.Y, s.Width, s.Height};
+  w.Frame = Box{s.X - s.Left, s.Y - s.Top, s.Width + s.Left + s.Right, s.Height + s.Top + s.Bottom};
+  w.Placed = s.Placed;
 }
 
 }  // namespace
@@ -183,18 +172,24 @@ void X_Session::SetUp() {
     ASSERT_FALSE(Past(start, 10)) << "the window manager did not start";
     Pause_Briefly();
   }
+  Link_ = Open_Link(":" + number);
+  ASSERT_NE(Link_, nullptr) << "no connection to the X server";
 }
 
 void X_Session::TearDown() {
   // A failed session keeps its folder with a picture of the screen as it was left.
-  if (HasFailure() || !Faults_.empty())
+  const bool faulty =
+      std::any_of(Faults_.begin(), Faults_.end(), [](const auto& noted) { return !noted.second.empty(); });
+  if (HasFailure() || faulty)
     Run_Tool({"/usr/bin/python3", "-c",
               "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=None).save(sys.argv[1])",
               (Dir / "screen.png").string()});
   Stop(Program);
   Stop(Manager_);
+  Close_Link(Link_);
   Stop(Server_);
-  for (const auto& [title, fault] : Faults_) ADD_FAILURE() << "window \"" << title << "\": " << fault;
+  for (const auto& [title, fault] : Faults_)
+    if (!fault.empty()) ADD_FAILURE() << "window \"" << title << "\": " << fault;
   if (!Largest_.empty()) std::printf("largest window: %s\n", Largest_.c_str());
   if (!HasFailure()) fs::remove_all(Dir);
   else std::printf("session folder kept: %s\n", Dir.c_str());
@@ -251,6 +246,7 @@ std::vector<Window> X_Session::Windows() {
           w.Inner.Width >> w.Inner.Height;
       words.get();
       std::getline(words, w.Title);
+      w.Program_Inner = w.Inner;
       shown.push_back(std::move(w));
     } else if (kind == "control" && !shown.empty()) {
       Control c;
@@ -262,52 +258,66 @@ std::vector<Window> X_Session::Windows() {
       shown.back().Controls.push_back(std::move(c));
     }
   }
-  for (Window& w : shown) Place_As_The_Server_Has_It(w);
+  for (Window& w : shown) Place_As_The_Server_Has_It(Link_, w);
   Check(shown);
   return shown;
 }
 
-void X_Session::Check(const std::vector<Window>& shown) {
+std::string Screen_Fault(const Window& w) {
+  // While the window manager frames and places a window, the server has it at the screen's
+  // corner in a frame not yet moved, or where the program asked, the extents set or not: no place
+  // the user sees.
+  if (!w.Placed) return {};
   const Box screen{0, 0, Screen_Width, Screen_Height};
+  // The client area and the title bar above it must be on the screen (a frame's border of a
+  // pixel or two may overhang).
+  const Box reachable{w.Inner.X, w.Frame.Y, w.Inner.Width, w.Inner.Y + w.Inner.Height - w.Frame.Y};
+  if (!Inside(reachable, screen)) return "does not fit the screen: " + Describe(w.Frame);
+  // The controls' places and the program's client area are of one instant; the server's client
+  // area, read later, may already stand elsewhere or have another size after a move or resize.
+  for (const Control& c : w.Controls)
+    if (c.Kind == "button" && !c.Caption.empty() && (!c.Visible || !Inside(c.Where, w.Program_Inner)))
+      return "button \"" + c.Caption + "\" out of sight at " + Describe(c.Where);
+  return {};
+}
+
+void X_Session::Check(const std::vector<Window>& shown) {
   for (const Window& w : shown) {
+    if (!w.Placed) continue;
     const long area = static_cast<long>(w.Frame.Width) * w.Frame.Height;
     if (area > Largest_Area_) {
       Largest_Area_ = area;
       Largest_ = "\"" + w.Title + "\" " + std::to_string(w.Frame.Width) + "x" + std::to_string(w.Frame.Height);
     }
     if (Faults_.count(w.Title) != 0) continue;
-    // The client area and the title bar above it must be on the screen (a frame's border of a
-    // pixel or two may overhang).
-    const Box reachable{w.Inner.X, w.Frame.Y, w.Inner.Width, w.Inner.Y + w.Inner.Height - w.Frame.Y};
-    if (!Inside(reachable, screen)) {
-      Faults_[w.Title] = "does not fit the screen: " + Describe(w.Frame);
-      continue;
-    }
-    for (const Control& c : w.Controls)
-      if (c.Kind == "button" && !c.Caption.empty() && (!c.Visible || !Inside(c.Where, w.Inner))) {
-        Faults_[w.Title] = "button \"" + c.Caption + "\" out of sight at " + Describe(c.Where);
-        break;
-      }
+    if (std::string fault = Screen_Fault(w); !fault.empty()) Faults_[w.Title] = std::move(fault);
   }
+}
+
+std::string X_Session::Take_Fault(const std::string& title) {
+  const auto found = Faults_.find(title);
+  if (found == Faults_.end()) return {};
+  // The title stays noted, so that the window is not judged again.
+  return std::exchange(found->second, std::string());
 }
 
 Window X_Session::Wait_Window(const std::string& title, double seconds, bool focused) {
   const auto start = Clock::now();
   while (!Past(start, seconds)) {
     for (const Window& w : Windows())
-      if (w.Title.find(title) != std::string::npos) {
+      if (w.Placed && w.Title.find(title) != std::string::npos) {
         if (!focused) return w;
         // Input goes to the focused window: wait for the window manager to give it the focus.
         if (Run_Tool({"xdotool", "getactivewindow", "getwindowname"}).find(title) != std::string::npos) {
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           for (const Window& again : Windows())
-            if (again.Title.find(title) != std::string::npos) return again;
+            if (again.Placed && again.Title.find(title) != std::string::npos) return again;
         }
       }
     Pause_Briefly();
   }
   std::string titles;
-  for (const Window& w : Windows()) titles += " \"" + w.Title + "\"";
+  for (const Window& w : Windows()) titles += " \"" + w.Title + "\"" + (w.Placed ? "" : " (not placed)");
   ADD_FAILURE() << "no window \"" << title << "\" within " << seconds << " s; shown:" << titles;
   return {};
 }
@@ -419,7 +429,8 @@ bool X_Session::Wait_File_Answering(const fs::path& dir, const std::string& exte
       written = written || (entry.path().extension() == extension && fs::file_size(entry.path(), error) > 0);
     bool answered = false;
     for (const Window& w : Windows()) {
-      bool other = !w.Title.empty() && w.Button("OK") != nullptr;
+      // A click on a box the window manager has not placed yet would reach the window below.
+      bool other = w.Placed && !w.Title.empty() && w.Button("OK") != nullptr;
       for (const std::string& k : known) other = other && w.Title.find(k) == std::string::npos;
       if (!other) continue;
       Click_Button(w, "OK");

@@ -1,7 +1,8 @@
 // Sessions of the real window programs on an X server of their own (Xvfb at 1280 x 1024 with
 // the openbox window manager), driven by real X input sent with xdotool. The programs tell
 // where their windows and controls are through the kit's screen map (TARNVALE_KIT_SCREEN_MAP);
-// every window seen while the session runs must fit the screen with its buttons in sight.
+// every window seen while the session runs, once the window manager has placed it, must fit the
+// screen with its buttons in sight.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace x_sessions {
+
+struct Server_Link;
 
 inline constexpr int Screen_Width = 1280;
 inline constexpr int Screen_Height = 1024;
@@ -35,6 +38,13 @@ struct Window {
   unsigned long Id = 0;  // the X window
   Box Frame;             // with the window manager's decorations, as the X server has it
   Box Inner;
+  // The client area as the program had it when it wrote the map, in the same instant as the
+  // places of its controls: those lag the server's after a move by the window manager until the
+  // program has taken its events.
+  Box Program_Inner;
+  // The window manager has framed, placed and mapped it (see Server_Window): only then does the
+  // server's geometry say where the user sees the window.
+  bool Placed = false;
   std::string Title;
   std::vector<Control> Controls;
   const Control* Button(const std::string& caption) const;
@@ -42,6 +52,11 @@ struct Window {
   // The drawing area of the kit window with that handle (0 for the main window), or nullptr.
   const Control* Canvas(int handle) const;
 };
+
+// The fault the screen check finds in a window (empty when none): a window placed by the window
+// manager whose client area or title bar leaves the screen, or a button out of sight (clipped, or
+// outside the client area as the program laid it out). A window not yet placed is not judged.
+std::string Screen_Fault(const Window& w);
 
 // Runs a program (no shell) and returns its standard output; status gets its exit status.
 std::string Run_Tool(const std::vector<std::string>& argv, int* status = nullptr);
@@ -62,8 +77,8 @@ class X_Session : public ::testing::Test {
   pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {});
   // The windows of the program now shown (each is also checked against the screen).
   std::vector<Window> Windows();
-  // Waits (polling) until a window whose title holds the text is shown and, with focused, has
-  // the focus (input from the keyboard goes there).
+  // Waits (polling) until a window whose title holds the text is shown, placed by the window
+  // manager, and, with focused, has the focus (input from the keyboard goes there).
   Window Wait_Window(const std::string& title, double seconds = 20, bool focused = true);
   // Waits for a window whose title is not empty and holds none of the texts (a dialog opened).
   Window Wait_Other_Window(const std::vector<std::string>& known, double seconds = 20);
@@ -84,8 +99,8 @@ class X_Session : public ::testing::Test {
   // Waits until the file exists and is not empty.
   bool Wait_File(const std::filesystem::path& file, double seconds = 30);
   // Waits until a file of the extension, not empty, is in the folder, answering with OK every
-  // message box (a window with an OK button whose title holds none of the known texts) until
-  // none has come for a second and a half.
+  // message box (a placed window with an OK button whose title holds none of the known texts)
+  // until none has come for a second and a half.
   bool Wait_File_Answering(const std::filesystem::path& dir, const std::string& extension,
                            const std::vector<std::string>& known, double seconds = 60);
   // The drawing area of a window once it has kept its place and size for a moment (tool bars
@@ -95,6 +110,9 @@ class X_Session : public ::testing::Test {
   bool Stacked_Above(const Window& a, const Window& b);
   // The text of a message box (as the screen map has it), which is then closed with OK.
   std::string Box_Text(const Window& box);
+  // The fault noted for the window of that title (empty when none), which is then the test's to
+  // judge: it no longer fails the session.
+  std::string Take_Fault(const std::string& title);
 
   // Real input: keys in xdotool's names ("Return", "ctrl+a"), typed text, mouse clicks.
   void Key(const std::string& keys);
@@ -129,8 +147,9 @@ class X_Session : public ::testing::Test {
   void Check(const std::vector<Window>& shown);
   bool Menu_Item_Shown(const std::string& caption);
   pid_t Server_ = -1, Manager_ = -1;
+  Server_Link* Link_ = nullptr;
   std::filesystem::path Map_;
-  std::map<std::string, std::string> Faults_;  // one note per window title
+  std::map<std::string, std::string> Faults_;  // one note per window title (emptied when taken)
   std::string Largest_;
   long Largest_Area_ = 0;
 };
