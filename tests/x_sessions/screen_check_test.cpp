@@ -59,6 +59,12 @@ TEST(Screen_Check, Judges_Placed_Windows_Only) {
       {"the left border over the edge", [](Window& w) { Move_To(w, 0, 20); }, ""},
       {"moved before the program saw it", [](Window& w) { Move_To(w, 600, 500); }, ""},
       {"resized before the program saw it", [](Window& w) { w.Inner.Width = w.Inner.Height = 100; }, ""},
+      {"moved by the program, not yet by the server",
+       [](Window& w) {
+         w.Program_Inner.X = 600;
+         w.Program_Inner.Y = 500;
+       },
+       ""},
       {"a button beyond the client area", [](Window& w) { w.Controls[0].Where.X = 440; },
        "button \"OK\" out of sight at 80x25 at 440,360"},
       {"a button clipped", [](Window& w) { w.Controls[0].Visible = false; },

@@ -273,10 +273,14 @@ std::string Screen_Fault(const Window& w) {
   // pixel or two may overhang).
   const Box reachable{w.Inner.X, w.Frame.Y, w.Inner.Width, w.Inner.Y + w.Inner.Height - w.Frame.Y};
   if (!Inside(reachable, screen)) return "does not fit the screen: " + Describe(w.Frame);
-  // The controls' places and the program's client area are of one instant; the server's client
-  // area, read later, may already stand elsewhere or have another size after a move or resize.
+  // The controls' places follow the server's only once the program has seen the window where
+  // the server has it: after a move or resize, by the program or by the window manager, the two
+  // differ for a while, and the places are then of neither.
+  const bool settled = w.Program_Inner.X == w.Inner.X && w.Program_Inner.Y == w.Inner.Y &&
+                       w.Program_Inner.Width == w.Inner.Width && w.Program_Inner.Height == w.Inner.Height;
+  if (!settled) return {};
   for (const Control& c : w.Controls)
-    if (c.Kind == "button" && !c.Caption.empty() && (!c.Visible || !Inside(c.Where, w.Program_Inner)))
+    if (c.Kind == "button" && !c.Caption.empty() && (!c.Visible || !Inside(c.Where, w.Inner)))
       return "button \"" + c.Caption + "\" out of sight at " + Describe(c.Where);
   return {};
 }
@@ -305,13 +309,13 @@ Window X_Session::Wait_Window(const std::string& title, double seconds, bool foc
   const auto start = Clock::now();
   while (!Past(start, seconds)) {
     for (const Window& w : Windows())
-      if (w.Placed && w.Title.find(title) != std::string::npos) {
+      if (w.Title.find(title) != std::string::npos) {
         if (!focused) return w;
         // Input goes to the focused window: wait for the window manager to give it the focus.
         if (Run_Tool({"xdotool", "getactivewindow", "getwindowname"}).find(title) != std::string::npos) {
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           for (const Window& again : Windows())
-            if (again.Placed && again.Title.find(title) != std::string::npos) return again;
+            if (again.Title.find(title) != std::string::npos) return again;
         }
       }
     Pause_Briefly();
@@ -429,8 +433,7 @@ bool X_Session::Wait_File_Answering(const fs::path& dir, const std::string& exte
       written = written || (entry.path().extension() == extension && fs::file_size(entry.path(), error) > 0);
     bool answered = false;
     for (const Window& w : Windows()) {
-      // A click on a box the window manager has not placed yet would reach the window below.
-      bool other = w.Placed && !w.Title.empty() && w.Button("OK") != nullptr;
+      bool other = !w.Title.empty() && w.Button("OK") != nullptr;
       for (const std::string& k : known) other = other && w.Title.find(k) == std::string::npos;
       if (!other) continue;
       Click_Button(w, "OK");

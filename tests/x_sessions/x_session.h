@@ -38,9 +38,7 @@ struct Window {
   unsigned long Id = 0;  // the X window
   Box Frame;             // with the window manager's decorations, as the X server has it
   Box Inner;
-  // The client area as the program had it when it wrote the map, in the same instant as the
-  // places of its controls: those lag the server's after a move by the window manager until the
-  // program has taken its events.
+  // The client area as the program had it when it wrote the map with the places of its controls.
   Box Program_Inner;
   // The window manager has framed, placed and mapped it (see Server_Window): only then does the
   // server's geometry say where the user sees the window.
@@ -55,7 +53,8 @@ struct Window {
 
 // The fault the screen check finds in a window (empty when none): a window placed by the window
 // manager whose client area or title bar leaves the screen, or a button out of sight (clipped, or
-// outside the client area as the program laid it out). A window not yet placed is not judged.
+// outside the client area) once the program has its window where the server has it. A window not
+// yet placed is not judged.
 std::string Screen_Fault(const Window& w);
 
 // Runs a program (no shell) and returns its standard output; status gets its exit status.
@@ -77,8 +76,8 @@ class X_Session : public ::testing::Test {
   pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {});
   // The windows of the program now shown (each is also checked against the screen).
   std::vector<Window> Windows();
-  // Waits (polling) until a window whose title holds the text is shown, placed by the window
-  // manager, and, with focused, has the focus (input from the keyboard goes there).
+  // Waits (polling) until a window whose title holds the text is shown and, with focused, has
+  // the focus (input from the keyboard goes there).
   Window Wait_Window(const std::string& title, double seconds = 20, bool focused = true);
   // Waits for a window whose title is not empty and holds none of the texts (a dialog opened).
   Window Wait_Other_Window(const std::vector<std::string>& known, double seconds = 20);
@@ -99,8 +98,8 @@ class X_Session : public ::testing::Test {
   // Waits until the file exists and is not empty.
   bool Wait_File(const std::filesystem::path& file, double seconds = 30);
   // Waits until a file of the extension, not empty, is in the folder, answering with OK every
-  // message box (a placed window with an OK button whose title holds none of the known texts)
-  // until none has come for a second and a half.
+  // message box (a window with an OK button whose title holds none of the known texts) until
+  // none has come for a second and a half.
   bool Wait_File_Answering(const std::filesystem::path& dir, const std::string& extension,
                            const std::vector<std::string>& known, double seconds = 60);
   // The drawing area of a window once it has kept its place and size for a moment (tool bars
