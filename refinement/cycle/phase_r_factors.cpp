@@ -120,6 +120,39 @@ Measured_Share Measured_Reflection_Share(int n, int k) {
   return s;
 }
 
+namespace {
+
+// What a point gives the share of every reflection over it.
+struct Point_Share {
+  bool summed = false;      // reached by reflections and not excluded
+  bool fitted = false;      // calculated counts above the floor of 1e-6 of the pattern's maximum
+  bool positive = false;    // calculated counts above 0
+  double net_over_yc = 0;   // (y - background) / calculated counts
+  double var_over_yc2 = 0;  // |variance| / calculated counts squared
+};
+
+// The points of pattern n, point i at [i] as in the tables, at the calculated pattern of the cycle.
+std::vector<Point_Share> Point_Shares(int n) {
+  const Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const int npts = PCR_Patterns[n].NPTS;
+  const float floor = 1.0e-6f * PCR_Patterns[n].Ymax;
+  std::vector<Point_Share> points(static_cast<std::size_t>(npts) + 1);
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Reflections& kr = pa.KR(i, n);
+    if (kr.First == 0 || Point_Skipped(kr)) continue;
+    Point_Share& pt = points[i];
+    const float yc = pa.YC(i, n);
+    pt.summed = true;
+    pt.fitted = std::fabs(yc) > floor;
+    pt.positive = yc > 0.0f;
+    pt.net_over_yc = static_cast<double>(pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
+    pt.var_over_yc2 = std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
+  }
+  return points;
+}
+
+}  // namespace
+
 void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), false); }
 
 void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
@@ -142,6 +175,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     Prepare_Measured_Shares();
     Measured_Shares.Made[n] = true;
     for (int k = 1; k <= nr && k <= Measured_Shares.Icalc.n1; ++k) Measured_Shares.Icalc(k, n) = -1.0f;
+    const std::vector<Point_Share> points = Point_Shares(n);
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[p];
       if (ph.Contrib[n] == 0) continue;
@@ -221,15 +255,16 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         // intensity comes back, shared with its neighbours at the floor as their profiles say.
         const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
         double e_sum = 0, g_sum = 0, v_sum = 0;
-        // The columns of pattern n, point i at [i] as in the tables (tx is that of TXV), taken
-        // once for the points of the window.
-        const auto kr_n = quellix::Column_Of(std::as_const(pa.KR), n);
-        const auto y_n = quellix::Column_Of(std::as_const(pa.Y), n);
-        const auto yc_n = quellix::Column_Of(std::as_const(pa.YC), n);
-        const auto var_n = quellix::Column_Of(std::as_const(pa.VAR), n);
+        // Without asymmetry coefficients the factor 1 - (A1 Fa + A2 Fb)/tan(theta) - (A3 Fa +
+        // A4 Fb)/tan(2theta) is 1 at every point, exactly as computed: Fa and Fb are finite where
+        // Delta/H is at most the window (the split shape's right side can reach beyond it).
+        const bool asym_factor =
+            st.Asym_On &&
+            !(nprof != 11 && value(par::Asym1) == 0.0f && value(par::Asym2) == 0.0f && value(par::Asym3) == 0.0f &&
+              value(par::Asym4) == 0.0f && 1.0f - 0.0f / tan_t - 0.0f / tan_2t == 1.0f);
         for (int i = i1; i <= i2; ++i) {
-          const Point_Reflections& kr = kr_n[i];
-          if (kr.First == 0 || Point_Skipped(kr)) continue;
+          const Point_Share& pt = points[i];
+          if (!pt.summed) continue;
           const float x = tx[i];
           const float d = x - xk;
           const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
@@ -239,7 +274,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           st.X_Point = x;
           st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
           float om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
-          if (st.Asym_On) {
+          if (asym_factor) {
             const float z = d / H;
             // exp(-z^2) below the smallest normal float adds nothing to the factor.
             const float fa = z * z < 87.3f ? 2.0f * z * std::exp(-z * z) : 0.0f, fb = (4.0f * z * z - 3.0f) * fa;
@@ -251,10 +286,9 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const float dx = i < npts ? tx[i + 1] - x : x - tx[i - 1];
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
-          const float yc = yc_n[i];
-          if (std::fabs(yc) > 1.0e-6f * pat.Ymax || (at_floor && yc > 0.0f)) {
-            g_sum += w * (y_n[i] - Get_Background_Value(i, n)) / yc;
-            v_sum += w * w * std::fabs(var_n[i]) / (static_cast<double>(yc) * yc);
+          if (pt.fitted || (at_floor && pt.positive)) {
+            g_sum += w * pt.net_over_yc;
+            v_sum += w * w * pt.var_over_yc2;
           } else {
             g_sum += w;
           }
