@@ -54,6 +54,9 @@ struct CW_Ring_Slot {
   float T = 0.0f;       // peak position: 2theta_k plus the zero and displacement terms
   float dT_dTk = 1.0f;  // dT/d(2theta_k)
   float Tan_Theta = 0.0f, Tan_2Theta = 0.0f, Scale = 0.0f;
+  // The coefficients of Fa and Fb in the asymmetry factor, A1/tan(theta) + A3/tan(2theta) and
+  // A2/tan(theta) + A4/tan(2theta); 0 above the pattern's asymmetry limit.
+  float Asym_Ca = 0.0f, Asym_Cb = 0.0f;
   float Intensity = 0.0f;          // I = FF CORR
   bool Has_Axial_Entries = false;  // S_L or D_L of the reflection is refined
   bool Has_Asym_Entries = false;   // a coefficient of Fa or Fb of the reflection is refined

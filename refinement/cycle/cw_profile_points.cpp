@@ -103,8 +103,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
       float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
       bool a_free = false;
-      const float ca = st.Asym_On ? value(par::Asym1) / tan_t + value(par::Asym3) / slot.Tan_2Theta : 0.0f;
-      const float cb = st.Asym_On ? value(par::Asym2) / tan_t + value(par::Asym4) / slot.Tan_2Theta : 0.0f;
+      const float ca = slot.Asym_Ca, cb = slot.Asym_Cb;
       if (st.Asym_On && ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
         a_free = true;  // A = 1 with no derivative: Fa and Fb are not needed
       } else if (st.Asym_On) {

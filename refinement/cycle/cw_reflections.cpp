@@ -629,6 +629,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   slot.Tan_Theta = tan_t;
   slot.Tan_2Theta = r.tan_2t;
   slot.Scale = r.Par(par::Scale);
+  slot.Asym_Ca = asym_on ? r.Par(par::Asym1) / tan_t + r.Par(par::Asym3) / r.tan_2t : 0.0f;
+  slot.Asym_Cb = asym_on ? r.Par(par::Asym2) / tan_t + r.Par(par::Asym4) / r.tan_2t : 0.0f;
   slot.Intensity = I;
 
   if (deriv) {
