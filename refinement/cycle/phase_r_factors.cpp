@@ -243,7 +243,6 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Value_Only = true;
         st.Axial_Setup = nullptr;
         st.Axial_Batch = nullptr;
-        if (nprof == 7 || nprof == 12) Use_Reflection_Axial_Setup(k, 0);
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
         const float r3 = ra.REFS(k, 3, n), scale = value(par::Scale);
@@ -262,6 +261,14 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             st.Asym_On &&
             !(nprof != 11 && value(par::Asym1) == 0.0f && value(par::Asym2) == 0.0f && value(par::Asym3) == 0.0f &&
               value(par::Asym4) == 0.0f && 1.0f - 0.0f / tan_t - 0.0f / tan_2t == 1.0f);
+        // The asymmetric pseudo-Voigt over the whole window at once.
+        const bool axial = !tof && (nprof == 7 || nprof == 12);
+        thread_local std::vector<float> window_values;
+        if (axial && i2 >= i1) {
+          const std::size_t count = static_cast<std::size_t>(i2 - i1 + 1);
+          window_values.resize(count);
+          Asymmetric_PV_Values(k, Shape_Eta[p][n], std::span<const float>(&tx[i1], count), window_values);
+        }
         for (int i = i1; i <= i2; ++i) {
           const Point_Share& pt = points[i];
           if (!pt.summed) continue;
@@ -270,10 +277,15 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
           const float x2 = d * d / (hs * hs);
           if (x2 > pat.Wdt * pat.Wdt) continue;
-          st.Delta = d;
-          st.X_Point = x;
-          st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
-          float om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
+          float om = 0.0f;
+          if (axial) {
+            om = window_values[i - i1];
+          } else {
+            st.Delta = d;
+            st.X_Point = x;
+            st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
+            om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
+          }
           if (asym_factor) {
             const float z = d / H;
             // exp(-z^2) below the smallest normal float adds nothing to the factor.

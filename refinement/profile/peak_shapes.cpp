@@ -193,6 +193,22 @@ float shape_result(const quellix::profiles::Asymmetric_PV_Result& r) {
   return r.value;
 }
 
+// The set-up made for the state's reflection unless it holds that key already. A kept set-up
+// serves its own key only, bit for bit. The library lets keys within 1e-6 share one, and which
+// nearby key a thread's table met last depends on how the reflections were shared out among the
+// threads (and, from cycle to cycle, on which thread took a reflection): made afresh for every
+// other key, the shape is a function of its arguments alone.
+void set_up_for_state(quellix::profiles::Axial_Asymmetry_Cache_Type& setup) {
+  const Profile_Point_State_Type& s = Profile_Point_State;
+  const bool half_sums = s.Asym_Mode != 0 || s.DL_Eff < 1.0e-6f;
+  if (s.Asym_On && std::fabs(s.T_Refl - 90.0f) >= 0.4f &&
+      (!setup.filled || setup.sum_difference != half_sums || setup.two_theta0 != s.T_Refl || setup.asym1 != s.SL_Eff ||
+       setup.asym2 != s.DL_Eff)) {
+    if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+    quellix::profiles::Set_Up_Axial_Asymmetry(setup, s.T_Refl, s.SL_Eff, s.DL_Eff, half_sums);
+  }
+}
+
 }  // namespace
 
 quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant) {
@@ -219,17 +235,7 @@ float Asymmetric_PV_Shape(float eta) {
   }
   quellix::profiles::Axial_Asymmetry_Cache_Type& setup =
       s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
-  // A kept set-up serves its own key only, bit for bit. The library lets keys within 1e-6 share
-  // one, and which nearby key a thread's table met last depends on how the reflections were
-  // shared out among the threads (and, from cycle to cycle, on which thread took a reflection):
-  // made afresh for every other key, the shape is a function of its arguments alone.
-  const bool half_sums = s.Asym_Mode != 0 || s.DL_Eff < 1.0e-6f;
-  if (s.Asym_On && std::fabs(s.T_Refl - 90.0f) >= 0.4f &&
-      (!setup.filled || setup.sum_difference != half_sums || setup.two_theta0 != s.T_Refl || setup.asym1 != s.SL_Eff ||
-       setup.asym2 != s.DL_Eff)) {
-    if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
-    quellix::profiles::Set_Up_Axial_Asymmetry(setup, s.T_Refl, s.SL_Eff, s.DL_Eff, half_sums);
-  }
+  set_up_for_state(setup);
   if (batched) return shape_result(new_batch(*s.Axial_Batch, setup, eta));
   if (s.Value_Only)
     return quellix::profiles::Calc_Asymmetric_PV_Value(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl, s.Asym_On,
@@ -239,6 +245,14 @@ float Asymmetric_PV_Shape(float eta) {
                                                          s.dOmega_dT, s.dOmega_dH, s.dOmega_dEta, s.dOmega_dSL,
                                                          s.dOmega_dDL, value, s.Asym_On, s.Asym_Mode != 0, setup);
   return value;
+}
+
+void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<float> values) {
+  const Profile_Point_State_Type& s = Profile_Point_State;
+  quellix::profiles::Axial_Asymmetry_Cache_Type& setup = Reflection_Axial_Setup(k, 0);
+  set_up_for_state(setup);
+  quellix::profiles::Calc_Asymmetric_PV_Values(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, x, s.T_Refl, s.Asym_On,
+                                               s.Asym_Mode != 0, setup, values);
 }
 
 float Calc_Profile_Function(int n, int nprof, float x, float T) {

@@ -77,6 +77,10 @@ quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int
 Axial_Point_Batch& Reflection_Axial_Batch(int k, int variant);
 // Points the state at the set-up and the kept results of reflection k and variant.
 void Use_Reflection_Axial_Setup(int k, int variant);
+// The values alone of the asymmetric pseudo-Voigt (profiles 7 and 12) of reflection k, the
+// state's reflection, at the points x, with the reflection's set-up of variant 0: what the shape
+// gives at each point alone, bit for bit, in one pass over the points.
+void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<float> values);
 
 // Mixing eta (left side of a split peak) or Pearson exponent m of the current reflection, and the
 // right-side eta of the split pseudo-Voigt, per phase 1..16 and pattern 1..80.

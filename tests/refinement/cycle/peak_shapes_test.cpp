@@ -333,5 +333,49 @@ TEST(PeakShapes, AsymmetricShapeWithThePointsAheadGivesThePointByPointBits) {
   EXPECT_EQ(&Reflection_Axial_Batch(820, 1), &Reflection_Axial_Batch(1, 0));
 }
 
+TEST(PeakShapes, AsymmetricValuesOverAWindowGiveThePointByPointBits) {
+  // Windows shorter than, as long as and longer than the lanes, divergence on and off, the
+  // symmetric band about 90 degrees, D_L below the half-sum limit, and a reflection whose kept
+  // set-up holds a key within 1e-6 of the new one (a nearby key must not serve it).
+  struct Window_Case {
+    int k, points;
+    float two_theta0, eta, fwhm, sl, dl;
+    bool asym_on;
+  };
+  const std::vector<Window_Case> cases = {
+      {5, 1, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, true},    {5, 7, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, true},
+      {6, 8, 45.0f, 0.7f, 0.12f, 0.03f, 0.0f, true},       {7, 9, 12.0f, 0.2f, 0.05f, 0.04f, 0.02f, true},
+      {8, 37, 120.0f, 0.5f, 0.3f, 0.02f, 0.015f, true},    {9, 20, 90.2f, 0.5f, 0.2f, 0.023f, 0.018f, true},
+      {10, 15, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, false}, {5, 12, 30.0f, 0.4f, 0.08f, 0.0230001f, 0.018f, true}};
+  Profile_Point_State_Type& s = Profile_Point_State;
+  for (const Window_Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "reflection " << c.k << ", " << c.points << " points at " << c.two_theta0);
+    std::vector<float> xs;
+    for (int i = 0; i < c.points; ++i) xs.push_back(c.two_theta0 - 0.3f + 0.6f * i / std::max(c.points - 1, 1));
+    s.Asym_On = c.asym_on;
+    s.Asym_Mode = 0;
+    s.T_Refl = c.two_theta0;
+    s.SL_Eff = c.sl;
+    s.DL_Eff = c.dl;
+    s.Fwhm = c.fwhm;
+    std::vector<float> values(xs.size(), -1.0f);
+    Asymmetric_PV_Values(c.k, c.eta, xs, values);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      s.X_Point = xs[i];
+      s.Value_Only = true;
+      s.Axial_Setup = nullptr;
+      s.Axial_Batch = nullptr;
+      s.Points_Ahead = {};
+      EXPECT_EQ(bits(values[i]), bits(Asymmetric_PV_Shape(c.eta))) << "point " << i;
+    }
+    s.Value_Only = false;
+    // The reflection's own set-up now holds this key exactly.
+    if (c.asym_on && std::fabs(c.two_theta0 - 90.0f) >= 0.4f) {
+      EXPECT_EQ(bits(Reflection_Axial_Setup(c.k, 0).asym1), bits(c.sl));
+      EXPECT_EQ(bits(Reflection_Axial_Setup(c.k, 0).two_theta0), bits(c.two_theta0));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale
