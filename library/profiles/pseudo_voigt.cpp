@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/exp_float.h"
+
 namespace quellix::profiles {
 
 namespace {
@@ -275,7 +277,7 @@ Axial_Sums axial_quadrature(const Axial_Asymmetry_Cache_Type& c, float x, float 
     q[n] = r * r;
     keep[n] = std::fabs(dn) / fwhm > Gauss_Cutoff ? 0 : -1;  // all bits set where the Gaussian counts
   }
-  for (int n = 0; n < count; ++n) e[n] = keep[n] ? std::exp(-q[n]) : 0.0f;
+  for (int n = 0; n < count; ++n) e[n] = keep[n] ? math::Exp_Float(-q[n]) : 0.0f;
   const float gh = Gauss_Height / fwhm;
   const float f2 = fwhm * fwhm;
   const float ge = 1.0f - eta;
@@ -343,7 +345,7 @@ using Lane_Masks = std::int32_t __attribute__((vector_size(Lanes * sizeof(float)
 // so that its sums are those of the one-point form bit for bit; the vectors run across the
 // lanes, and the sums of the lanes side by side instead of one serial chain each. Lanes past the
 // points repeat the last one and are not written.
-template <bool WithDerivatives>
+template <bool WithDerivatives, bool EightExponentials = false>
 [[gnu::always_inline]] inline void axial_quadrature_lanes(const Axial_Asymmetry_Cache_Type& c, const float* x,
                                                           int points, float eta, float fwhm, Axial_Sums* sums) {
   Lane_Floats xs;
@@ -373,9 +375,20 @@ template <bool WithDerivatives>
       keep[j] = ~(abs_dl / fwhm > Gauss_Cutoff);  // all bits set where the Gaussian counts
       e[j] = Lane_Floats{};
     }
-    for (int j = 0; j < block; ++j)
-      for (int l = 0; l < points; ++l)
-        if (keep[j][l]) e[j][l] = std::exp(-q[j][l]);
+    if constexpr (EightExponentials) {
+#if defined(__x86_64__)
+      for (int j = 0; j < block; ++j) {
+        const Lane_Floats minus_q = -q[j];
+        Lane_Floats g;
+        math::Exp_Float_8(reinterpret_cast<const float*>(&minus_q), reinterpret_cast<float*>(&g));
+        e[j] = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g) & keep[j]);
+      }
+#endif
+    } else {
+      for (int j = 0; j < block; ++j)
+        for (int l = 0; l < points; ++l)
+          if (keep[j][l]) e[j][l] = math::Exp_Float(-q[j][l]);
+    }
     for (int j = 0; j < block; ++j) {
       const int n = first + j;
       const float w = wG[n];
@@ -455,11 +468,23 @@ void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int 
                                              float fwhm, Axial_Sums* sums) {
   axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
 }
+// With AVX2 and FMA the exponentials of the Gaussian are taken eight at a time too (the same
+// bits as one at a time: only the exponential's own polynomial is fused).
+[[gnu::target("avx2,fma")]] void lanes_derivatives_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
+                                                        float eta, float fwhm, Axial_Sums* sums) {
+  axial_quadrature_lanes<true, true>(c, x, points, eta, fwhm, sums);
+}
+[[gnu::target("avx2,fma")]] void lanes_values_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
+                                                   float eta, float fwhm, Axial_Sums* sums) {
+  axial_quadrature_lanes<false, true>(c, x, points, eta, fwhm, sums);
+}
 #endif
 
 const Lanes_Routines& lanes_routines() {
 #if defined(__x86_64__)
-  static const Lanes_Routines routines = __builtin_cpu_supports("avx")
+  static const Lanes_Routines routines = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+                                             ? Lanes_Routines{lanes_derivatives_avx2, lanes_values_avx2}
+                                         : __builtin_cpu_supports("avx")
                                              ? Lanes_Routines{lanes_derivatives_avx, lanes_values_avx}
                                              : Lanes_Routines{lanes_derivatives_base, lanes_values_base};
 #else
