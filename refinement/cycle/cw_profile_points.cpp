@@ -23,6 +23,11 @@ constexpr float Deg = 57.29578f;
 // The shape of a reflection: the general selector, or the restricted one of the optimised modes.
 template <CW_Family Family>
 inline float Shape_Value(int n, int nprof, float x2, float T) {
+  // The asymmetric pseudo-Voigt straight away, as both selectors give it (it has no slope).
+  if (nprof == 7 || nprof == 12) {
+    Profile_Point_State.Shape_Slope = 0.0f;
+    return Asymmetric_PV_Shape(Shape_Eta[Profile_Point_State.Iph][n]);
+  }
   if constexpr (Family == CW_Family::General) return Calc_Profile_Function(n, nprof, x2, T);
   else return Calc_Profile_Function_Opt(n, nprof, x2);
 }
