@@ -57,7 +57,12 @@ struct CW_Ring_Slot {
   // The coefficients of Fa and Fb in the asymmetry factor, A1/tan(theta) + A3/tan(2theta) and
   // A2/tan(theta) + A4/tan(2theta); 0 above the pattern's asymmetry limit.
   float Asym_Ca = 0.0f, Asym_Cb = 0.0f;
-  float Intensity = 0.0f;          // I = FF CORR
+  float Intensity = 0.0f;  // I = FF CORR
+  // The reflection's values the point sums read: H, 2theta_k, REFS(3) times the scale, eta and
+  // HG (REFS(1), REFS(2), GAM, HALFG), S_L and D_L with the phase's shifts, and whether it lies at
+  // or below the pattern's asymmetry limit.
+  float H = 0.0f, Tk = 0.0f, Rs = 0.0f, Eta = 0.0f, HG = 0.0f, SL = 0.0f, DL = 0.0f;
+  bool Asym_On = false;
   bool Has_Axial_Entries = false;  // S_L or D_L of the reflection is refined
   bool Has_Asym_Entries = false;   // a coefficient of Fa or Fb of the reflection is refined
   // Profile 7: dH/dHG, dH/dHL, deta/dHG and deta/dHL of the reflection's widths.

@@ -60,8 +60,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n];
       auto value = [&](int s) { return ph.PAR(s, n); };
       st.Iph = p;
-      const float H = ra.REFS(k, 1, n);
-      const float tk = ra.REFS(k, 2, n);
+      const float H = slot.H;
+      const float tk = slot.Tk;
       if (!(H > 0.0f)) continue;
       float eta_dtk = 0.0f;  // d(eta)/d(2theta_k)
       switch (nprof) {
@@ -77,10 +77,10 @@ void Profile_Points(int i, int n, float x, int first, int last) {
           eta_dtk = -100.0f * value(par::X) / (tk * tk) - 20000.0f * value(par::Y) / (tk * tk * tk);
           Check_Pearson_M(n);
           break;
-        case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
+        case 7: Shape_Eta[p][n] = slot.Eta; break;
         default: break;
       }
-      st.Asym_On = pat.AsyLim >= tk;
+      st.Asym_On = slot.Asym_On;
       st.Fwhm = H;
       const float T = slot.T;
       st.T_Refl = T;
@@ -88,8 +88,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       st.Delta = delta;
       float hs = H;
       if (nprof == 7 || nprof == 12) {
-        st.SL_Eff = ra.SL_I(k, n) + value(par::SL_asym);
-        st.DL_Eff = ra.DL_I(k, n) + value(par::DL_asym);
+        st.SL_Eff = slot.SL;
+        st.DL_Eff = slot.DL;
       }
       const float hr = nprof == 11 ? ra.HALFL(k, n) : 0.0f;
       if (nprof == 11) {
@@ -127,7 +127,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       }
       if (nprof == 7 || nprof == 12) Use_Reflection_Axial_Setup(k, 0);
       const float omega = Shape_Value<Family>(n, nprof, x2, T);
-      const float rs = ra.REFS(k, 3, n) * slot.Scale;
+      const float rs = slot.Rs;
       const float ck = omega * rs * A;
       yc += slot.Intensity * ck;
       if (!want || slot.entries.empty()) continue;
@@ -237,7 +237,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       G[Q_Split] = rs * A * dO_dsplit;
       if (nprof == 7) {
         // H and eta follow HG and HL (Thompson-Cox-Hastings).
-        const float hg = ra.HALFG(k, n);
+        const float hg = slot.HG;
         const float g_hg = gH * slot.TCH_dH_dHG + gEta * slot.TCH_dEta_dHG;
         G[Q_Gauss2] = hg > 0.0f ? g_hg / (2.0f * hg) : 0.0f;
         G[Q_Lorentz] = gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL;

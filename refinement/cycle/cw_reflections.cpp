@@ -649,6 +649,14 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
     if (e.kind == Q_SL || e.kind == Q_DL) slot.Has_Axial_Entries = true;
     if (e.kind == Q_Asym_Fa || e.kind == Q_Asym_Fb) slot.Has_Asym_Entries = true;
   }
+  slot.H = ra.REFS(k, 1, n);
+  slot.Tk = ra.REFS(k, 2, n);
+  slot.Rs = ra.REFS(k, 3, n) * slot.Scale;
+  slot.Eta = ra.GAM(k, n);
+  slot.HG = ra.HALFG(k, n);
+  slot.SL = ra.SL_I(k, n) + r.Par(par::SL_asym);
+  slot.DL = ra.DL_I(k, n) + r.Par(par::DL_asym);
+  slot.Asym_On = r.pat.AsyLim >= slot.Tk;
   slot.k = k;
 }
 
