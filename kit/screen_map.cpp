@@ -49,6 +49,16 @@ const char* Kind_Of(QWidget* w) {
   return "other";
 }
 
+// Where a point of a widget is on the screen, from its window's client area as the map gives it.
+// Qt's own mapping goes through the native window's place, which follows a move of the window only
+// once the X server reports it; a box moved to its place just before it is shown then has its
+// controls written where they would be at the screen's corner, and when the server puts the window
+// where it was asked no move of the widget follows to have them written again.
+QPoint On_Screen(const QWidget* w, QPoint local) {
+  const QWidget* top = w->window();
+  return top->geometry().topLeft() + w->mapTo(top, local);
+}
+
 class Map_Writer : public QObject {
  public:
   explicit Map_Writer(std::string path) : Path_(std::move(path)) {
@@ -101,7 +111,7 @@ class Map_Writer : public QObject {
         if (w->window() != top) continue;
         // The drawing areas, by their window handles: where a plot's user units lie on the screen.
         if (auto* canvas = dynamic_cast<detail::Canvas*>(w); canvas != nullptr && canvas->isVisible()) {
-          const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+          const QPoint origin = On_Screen(canvas, QPoint(0, 0));
           std::fprintf(f, "control %d canvas %d %d %d %d %d\n", canvas->Handle, origin.x(), origin.y(), canvas->width(),
                        canvas->height(), canvas->visibleRegion().isEmpty() ? 0 : 1);
           continue;
@@ -110,7 +120,7 @@ class Map_Writer : public QObject {
         if (auto* bar = qobject_cast<QTabBar*>(w); bar != nullptr && bar->isVisible()) {
           for (int t = 0; t < bar->count(); ++t) {
             const QRect r = bar->tabRect(t);
-            const QPoint origin = bar->mapToGlobal(r.topLeft());
+            const QPoint origin = On_Screen(bar, r.topLeft());
             std::fprintf(f, "control 0 tab %d %d %d %d %d %s\n", origin.x(), origin.y(), r.width(), r.height(),
                          bar->visibleRegion().intersects(r) ? 1 : 0, One_Line(bar->tabText(t)).c_str());
           }
@@ -125,7 +135,7 @@ class Map_Writer : public QObject {
         bool scrollable = false;
         for (QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget())
           scrollable = scrollable || qobject_cast<QAbstractScrollArea*>(p) != nullptr;
-        const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+        const QPoint origin = On_Screen(w, QPoint(0, 0));
         const bool visible = scrollable || !w->visibleRegion().isEmpty();
         const QString caption = button != nullptr ? button->text() : QString();
         std::fprintf(f, "control %d %s %d %d %d %d %d %s\n", field ? w->property("kit_field").toInt() : 0, Kind_Of(w),
@@ -137,7 +147,7 @@ class Map_Writer : public QObject {
               const QTableWidgetItem* item = grid->item(row, column);
               if (item == nullptr) continue;
               const QRect r = grid->visualItemRect(item);
-              const QPoint at = grid->viewport()->mapToGlobal(r.topLeft());
+              const QPoint at = On_Screen(grid->viewport(), r.topLeft());
               std::fprintf(f, "control %d cell %d %d %d %d 1 %d %d %s\n", w->property("kit_field").toInt(), at.x(),
                            at.y(), r.width(), r.height(), row + 1, column + 1, One_Line(item->text()).c_str());
             }
@@ -156,7 +166,7 @@ class Map_Writer : public QObject {
       if (a->isSeparator() || !a->isVisible()) continue;
       const QRect r = bar != nullptr ? bar->actionGeometry(a) : menu->actionGeometry(a);
       if (r.isEmpty()) continue;
-      const QPoint origin = w->mapToGlobal(r.topLeft());
+      const QPoint origin = On_Screen(w, r.topLeft());
       std::fprintf(f, "control 0 menu %d %d %d %d %d %s\n", origin.x(), origin.y(), r.width(), r.height(),
                    a->isEnabled() ? 1 : 0, One_Line(a->text()).c_str());
     }
