@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -367,8 +368,13 @@ void Canvas::keyPressEvent(QKeyEvent* e) {
 
 // ---- Frame
 
-Frame::Frame(int handle, QWidget* parent) : QMainWindow(parent), Handle(handle) {
-  if (parent != nullptr) setWindowFlag(Qt::Window, true);
+Frame::Frame(int handle, QWidget* parent, Qt::WindowType kind)
+    : QMainWindow(parent, parent != nullptr ? Qt::WindowFlags(kind) : Qt::WindowFlags()), Handle(handle) {}
+
+void Frame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (e->spontaneous()) return;
+  if (Shows++ == 0) Owned_At_First_Show = windowType() == Qt::Dialog && parentWidget() != nullptr;
 }
 
 void Frame::closeEvent(QCloseEvent* e) {

@@ -67,11 +67,17 @@ class Canvas : public QWidget {
 // A top-level window of the kit (main or child): its close box asks the program.
 class Frame : public QMainWindow {
  public:
-  explicit Frame(int handle, QWidget* parent);
+  // A frame with a parent is a window of its own, of the given kind (Qt::Window or Qt::Dialog).
+  Frame(int handle, QWidget* parent, Qt::WindowType kind = Qt::Window);
   int Handle;
+  // How often the kit showed it since it opened, and whether at the first show it was a
+  // dialog-type window of its parent (for the tests: a kind changed later hides and shows it).
+  int Shows = 0;
+  bool Owned_At_First_Show = false;
 
  protected:
   void closeEvent(QCloseEvent*) override;
+  void showEvent(QShowEvent*) override;
 };
 
 struct Window_Record {

@@ -132,17 +132,17 @@ quellix::messages::Message_Backend Window_Message_Backend() {
     Window_Spec spec;
     spec.Height = static_cast<int>(std::lround(0.5 * h));
     spec.Title = "Info Window";
+    // Owned by the main window (a dialog-type frame of it): the window manager keeps it in front
+    // of the main window, also when that is activated again after a dialog or a box closed. It
+    // opens hidden and is shown once, in its place and with its content.
+    spec.Owned = true;
+    spec.Flags |= Hide_Window;
     WindowOpenChild(handle, spec);
     // Two editor styles: mode 0 wraps long lines, mode 1 does not.
     WEditFile(" ", mode == 1 ? 0x00800024 : 0x0080002C, 4);
     if (Window_Record* w = Find_Window(handle)) {
-      // Owned by the main window (a dialog-type frame of it): the window manager keeps it in front
-      // of the main window, also when that is activated again after a dialog or a box closed.
-      if (w->Top->parentWidget() != nullptr) {
-        w->Top->setWindowFlags((w->Top->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
-        w->Top->show();
-      }
       Place_Beside_Dialogs(w->Top);
+      w->Top->show();
       w->Top->raise();
     }
     Window_Select(0);

@@ -546,6 +546,16 @@ bool Window_Visible(int window) {
   return w != nullptr && w->Top != nullptr && w->Top->isVisible();
 }
 
+int Window_Shows(int window) {
+  Window_Record* w = Top_Window(window);
+  return w != nullptr && w->Top != nullptr ? w->Top->Shows : -1;
+}
+
+bool Window_Owned_At_First_Show(int window) {
+  Window_Record* w = Top_Window(window);
+  return w != nullptr && w->Top != nullptr && w->Top->Owned_At_First_Show;
+}
+
 int Active_Window() {
   QCoreApplication::processEvents();
   QWidget* active = QApplication::activeWindow();

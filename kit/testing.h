@@ -73,6 +73,10 @@ bool Write_Solid_Picture(const std::string& file, int width, int height, int rgb
 bool Save_Screen_Picture(int dialog_or_window, const std::string& file, bool dialog = true);
 bool Window_Exists(int window);
 bool Window_Visible(int window);
+// How often the kit showed a window's frame since it opened (-1 for no window), and whether at
+// its first show it was a dialog-type window of the main window, kept in front of it.
+int Window_Shows(int window);
+bool Window_Owned_At_First_Show(int window);
 int Active_Window();  // the handle of the active window, -1 when no window of the kit is active
 // From the call on, counts how often the window's frame is hidden and how many mouse presses
 // reach its widgets (what filters installed later let through); a new call starts again.

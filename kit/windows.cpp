@@ -84,7 +84,9 @@ void Open_Frame(Window_Record& w, const Window_Spec& spec, bool main) {
   if (!main) {
     if (Window_Record* m = Find_Window(0); m != nullptr && m->Top != nullptr) parent = m->Top;
   }
-  w.Top = new Frame(w.Handle, parent);
+  // The kind is fixed before the first show: changing it later unmaps the window on X and maps
+  // it again, and a window manager may lose that second map.
+  w.Top = new Frame(w.Handle, parent, spec.Owned ? Qt::Dialog : Qt::Window);
   w.Top->setAttribute(Qt::WA_DeleteOnClose, false);
   w.Top->setCentralWidget(New_Body(w, w.Top));
   w.Top->setWindowTitle(To_Q(spec.Title));

@@ -26,6 +26,9 @@ struct Window_Spec {
   std::vector<int> Toolbars;  // tool-bar resources by row, 0 an empty slot
   int Colours = 0;            // colour count (accepted; drawing is always in true colour)
   int Dialog = 0;             // a dialog resource as the client area
+  // A child window that is a dialog-type frame of the main window, made so before it is first
+  // shown: the window manager keeps it in front of the main window.
+  bool Owned = false;
 };
 
 // The main window, handle 0, made the current window.

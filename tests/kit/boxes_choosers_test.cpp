@@ -93,6 +93,38 @@ TEST_F(Boxes, LibraryMessagesShowInKitBoxesAndTheInfoWindow) {
   qm::Set_Message_Backend(qm::Console_Backend());
 }
 
+// The Info Window is a dialog-type window of the main window from its first show, and shown
+// once: a kind given after the show hides the window and shows it again, and on X a window
+// manager can lose that second map.
+TEST_F(Boxes, InfoWindowOpensOnceAsADialogOfTheMainWindowBesideTheDialogs) {
+  qm::Set_Message_Backend(Window_Message_Backend());
+  WDialogLoad(107);
+  WDialogShow(-1, -1, 0, Modeless);
+  const std::array<int, 4> d = kt::Field_Screen_Rect(107, 0);
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    qm::Append_Info_Window("Final parameters", mode);
+    const int info = qm::Info_Window_Handle;
+    EXPECT_EQ(kt::Window_Shows(info), 1);
+    EXPECT_TRUE(kt::Window_Owned_At_First_Show(info));
+    EXPECT_TRUE(kt::Window_Visible(info));
+    EXPECT_EQ(Window_Current(), 0);
+    // Beside the dialog, not over it.
+    const std::array<int, 4> r = kt::Window_Screen_Rect(info);
+    const bool apart = r[0] >= d[0] + d[2] || d[0] >= r[0] + r[2] || r[1] >= d[1] + d[3] || d[1] >= r[1] + r[3];
+    EXPECT_TRUE(apart) << "the Info Window covers the dialog";
+    qm::Close_Info_Window();
+  }
+  // A plain child window keeps its kind.
+  int child = -1;
+  WindowOpenChild(child);
+  EXPECT_EQ(kt::Window_Shows(child), 1);
+  EXPECT_FALSE(kt::Window_Owned_At_First_Show(child));
+  WindowCloseChild(child);
+  WDialogUnload(107);
+  qm::Set_Message_Backend(qm::Console_Backend());
+}
+
 class Choosers : public Boxes {
  protected:
   void SetUp() override {
