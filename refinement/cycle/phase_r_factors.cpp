@@ -223,7 +223,6 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
           default: break;
         }
-        const float sin_t = std::sin(tk / (2.0f * Deg));
         const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);
         if (nprof == 4) {
           st.Split_Shift = value(par::Shp1) * Deg * tan_t;
@@ -231,7 +230,6 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           st.Weight_Plus = value(par::X);
           st.Weight_Minus = value(par::Shp2) * tan_t + value(par::Y);
         }
-        (void)sin_t;
         st.SL_Eff = energy ? 0.0f : ra.SL_I(k, n) + value(par::SL_asym);
         st.DL_Eff = energy ? 0.0f : ra.DL_I(k, n) + value(par::DL_asym);
         st.Fwhm = H;
