@@ -656,7 +656,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   slot.HG = ra.HALFG(k, n);
   slot.SL = ra.SL_I(k, n) + r.Par(par::SL_asym);
   slot.DL = ra.DL_I(k, n) + r.Par(par::DL_asym);
-  slot.Asym_On = r.pat.AsyLim >= slot.Tk;
+  slot.Asym_On = asym_on;
   slot.k = k;
 }
 
