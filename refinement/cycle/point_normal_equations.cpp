@@ -115,20 +115,21 @@ inline Lanes_Of_Floats* At(float* p) { return reinterpret_cast<Lanes_Of_Floats*>
 
 // sums[j][t] += v[k][t] g[j][k] for the rows t of a chunk, the columns j < Cols and the points k
 // in order, a point whose g is 0 in every column passed over; v[k] is stride floats after
-// v[k - 1]. A column whose g[j][k] is 0 while another's is not adds v[k][t] 0, which leaves its
-// sums as they are: the loads of a point's rows serve every column.
+// v[k - 1], g[j][k] g_stride floats after g[j][k - 1]. A column whose g[j][k] is 0 while
+// another's is not adds v[k][t] 0, which leaves its sums as they are: the loads of a point's rows
+// serve every column.
 template <std::size_t Cols>
-[[gnu::always_inline]] inline void Sum_Chunk(const float* v, std::size_t stride, const float* const* g, std::size_t np,
-                                             float* const* sums) {
+[[gnu::always_inline]] inline void Sum_Chunk(const float* v, std::size_t stride, const float* const* g,
+                                             std::size_t g_stride, std::size_t np, float* const* sums) {
   Lanes acc[Cols][Chunk_Lanes];
   for (std::size_t j = 0; j < Cols; ++j)
     for (std::size_t l = 0; l < Chunk_Lanes; ++l) acc[j][l] = *At(sums[j] + l * Floats_Per_Lanes);
-  for (std::size_t k = 0; k < np; ++k, v += stride) {
+  for (std::size_t k = 0, at = 0; k < np; ++k, v += stride, at += g_stride) {
     bool none = true;
-    for (std::size_t j = 0; j < Cols; ++j) none = none && g[j][k] == 0.0f;
+    for (std::size_t j = 0; j < Cols; ++j) none = none && g[j][at] == 0.0f;
     if (none) continue;
     Lanes gk[Cols];
-    for (std::size_t j = 0; j < Cols; ++j) gk[j] = Lanes{} + g[j][k];
+    for (std::size_t j = 0; j < Cols; ++j) gk[j] = Lanes{} + g[j][at];
     for (std::size_t l = 0; l < Chunk_Lanes; ++l) {
       const Lanes x = *At(v + l * Floats_Per_Lanes);
       for (std::size_t j = 0; j < Cols; ++j) acc[j][l] += x * gk[j];
@@ -152,16 +153,18 @@ template <std::size_t Cols>
 constexpr std::size_t Chunk_Cols = 2;
 
 struct Lane_Routines {
-  void (*chunk)(const float*, std::size_t, const float* const*, std::size_t, float* const*);
-  void (*chunk_cols)(const float*, std::size_t, const float* const*, std::size_t, float* const*);
+  void (*chunk)(const float*, std::size_t, const float* const*, std::size_t, std::size_t, float* const*);
+  void (*chunk_cols)(const float*, std::size_t, const float* const*, std::size_t, std::size_t, float* const*);
   void (*right_side)(const float*, std::size_t, const float*, const float*, std::size_t, float*);
 };
 
-void Sum_Chunk_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t np, float* const* sums) {
-  Sum_Chunk<1>(v, stride, g, np, sums);
+void Sum_Chunk_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t g_stride, std::size_t np,
+                   float* const* sums) {
+  Sum_Chunk<1>(v, stride, g, g_stride, np, sums);
 }
-void Sum_Chunk_Cols_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t np, float* const* sums) {
-  Sum_Chunk<Chunk_Cols>(v, stride, g, np, sums);
+void Sum_Chunk_Cols_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t g_stride, std::size_t np,
+                        float* const* sums) {
+  Sum_Chunk<Chunk_Cols>(v, stride, g, g_stride, np, sums);
 }
 void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, const float* wp, std::size_t np,
                         float* sums) {
@@ -169,13 +172,13 @@ void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, cons
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx")]] void Sum_Chunk_Avx(const float* v, std::size_t stride, const float* const* g, std::size_t np,
-                                          float* const* sums) {
-  Sum_Chunk<1>(v, stride, g, np, sums);
+[[gnu::target("avx")]] void Sum_Chunk_Avx(const float* v, std::size_t stride, const float* const* g,
+                                          std::size_t g_stride, std::size_t np, float* const* sums) {
+  Sum_Chunk<1>(v, stride, g, g_stride, np, sums);
 }
 [[gnu::target("avx")]] void Sum_Chunk_Cols_Avx(const float* v, std::size_t stride, const float* const* g,
-                                               std::size_t np, float* const* sums) {
-  Sum_Chunk<Chunk_Cols>(v, stride, g, np, sums);
+                                               std::size_t g_stride, std::size_t np, float* const* sums) {
+  Sum_Chunk<Chunk_Cols>(v, stride, g, g_stride, np, sums);
 }
 [[gnu::target("avx")]] void Sum_Right_Side_Avx(const float* v, std::size_t stride, const float* r, const float* wp,
                                                std::size_t np, float* sums) {
@@ -206,37 +209,76 @@ bool Make_Dense_Terms(const Point_Terms_Record& rec, Point_Terms_Record::Dense& 
     std::memcpy(&bits, &v, sizeof bits);
     return static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
   };
-  for (int q : rec.index) top = std::max(top, q);
-  for (float v : rec.value) exponents |= exponent_all_ones(v);
+  // A point whose parameters are those of the point before it, in the same order (neighbouring
+  // points mostly are), adds none to the set.
+  auto same_as_before = [&](std::size_t k) {
+    if (k == 0) return false;
+    const Point_Terms_Record::Point &p = rec.points[k], &before = rec.points[k - 1];
+    return p.count == before.count && std::equal(rec.index.begin() + p.first, rec.index.begin() + p.first + p.count,
+                                                 rec.index.begin() + before.first);
+  };
+  const std::size_t np = rec.points.size();
+  thread_local std::vector<std::uint8_t> repeated;
+  repeated.resize(np);
+  for (std::size_t k = 0; k < np; ++k) repeated[k] = same_as_before(k);
+  for (std::size_t k = 0; k < np; ++k) {
+    if (repeated[k]) continue;
+    const Point_Terms_Record::Point& p = rec.points[k];
+    for (std::size_t a = p.first; a < p.first + p.count; ++a) top = std::max(top, rec.index[a]);
+  }
   for (const Point_Terms_Record::Point& p : rec.points) {
     exponents |= exponent_all_ones(p.r) | exponent_all_ones(p.wp);
     // A derivative times its weight that overflows is an infinite g, which a zero of the table
-    // would turn into a NaN.
+    // would turn into a NaN; the product of a derivative that is not finite is not finite either.
     for (std::size_t a = p.first; a < p.first + p.count; ++a) exponents |= exponent_all_ones(rec.value[a] * p.wp);
   }
   if (exponents != 0) return false;
   thread_local quellix::Slot_Vector<int> position;  // parameter -> its place in cols
   position.Resize_Keeping(top, -1);
   int* place = position.data();
-  for (int q : rec.index) place[q] = 0;
+  for (std::size_t k = 0; k < np; ++k) {
+    if (repeated[k]) continue;
+    const Point_Terms_Record::Point& p = rec.points[k];
+    for (std::size_t a = p.first; a < p.first + p.count; ++a) place[rec.index[a]] = 0;
+  }
   d.cols.clear();
   for (int q = 1; q <= top; ++q)
     if (place[q] == 0) d.cols.push_back(q);
-  const std::size_t u = d.cols.size(), np = rec.points.size();
+  const std::size_t u = d.cols.size();
   for (std::size_t j = 0; j < u; ++j) place[d.cols[j]] = static_cast<int>(j);
   d.rows = (u + Chunk_Rows - 1) / Chunk_Rows * Chunk_Rows;
-  d.values.assign(np * d.rows, 0.0f);
+  d.values.resize(np * d.rows);
   d.r.resize(np);
   d.wp.resize(np);
   float* values = d.values.data();
   const int* index = rec.index.data();
   const float* value = rec.value.data();
+  // A point's places in its row, kept for the points after it with the same parameters; in
+  // order, they are the first count places.
+  thread_local std::vector<int> places;
+  bool in_order = false;
   for (std::size_t k = 0; k < np; ++k) {
     const Point_Terms_Record::Point& p = rec.points[k];
     d.r[k] = p.r;
     d.wp[k] = p.wp;
     float* row = values + k * d.rows;
-    for (std::size_t a = p.first; a < p.first + p.count; ++a) row[place[index[a]]] = value[a];
+    const float* v = value + p.first;
+    if (!repeated[k]) {
+      places.resize(p.count);
+      in_order = true;
+      for (std::size_t a = 0; a < p.count; ++a) {
+        places[a] = place[index[p.first + a]];
+        in_order = in_order && places[a] == static_cast<int>(a);
+      }
+    }
+    if (in_order) {
+      std::copy_n(v, p.count, row);
+      std::fill(row + p.count, row + d.rows, 0.0f);
+      continue;
+    }
+    // A point's parameters are distinct: touching u of them, it fills the row up to the padding.
+    std::fill(row + (p.count == u ? u : 0), row + d.rows, 0.0f);
+    for (std::size_t a = 0; a < p.count; ++a) row[places[a]] = v[a];
   }
   for (int q : d.cols) place[q] = -1;  // ready for the next record
   d.made = true;
@@ -339,14 +381,20 @@ void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
   rhs.assign(stride, 0.0f);
   for (std::size_t j : mine) rhs[j] = vx[d.cols[j]];
   sums.right_side(d.values.data(), stride, d.r.data(), d.wp.data(), np, rhs.data());
-  // The part's columns, each with g_j = value_j wp of every point.
+  for (std::size_t j : mine) vx[d.cols[j]] = rhs[j];
+  // The part's columns, each with g_j = value_j wp, point by point: g(k, m) of column mine[m].
+  const std::size_t nm = mine.size();
   thread_local std::vector<float> g;
-  g.resize(mine.size() * np);
-  for (std::size_t m = 0; m < mine.size(); ++m) {
-    vx[d.cols[mine[m]]] = rhs[mine[m]];
-    const float* c = d.values.data() + mine[m];
-    float* gm = g.data() + m * np;
-    for (std::size_t k = 0; k < np; ++k) gm[k] = c[k * stride] * d.wp[k];
+  g.resize(nm * np);
+  const bool every_column = nm == u;  // mine[m] == m
+  for (std::size_t k = 0; k < np; ++k) {
+    const float* row = d.values.data() + k * stride;
+    const float wk = d.wp[k];
+    float* gk = g.data() + k * nm;
+    if (every_column)
+      for (std::size_t m = 0; m < nm; ++m) gk[m] = row[m] * wk;
+    else
+      for (std::size_t m = 0; m < nm; ++m) gk[m] = row[mine[m]] * wk;
   }
   // Element (cols[i], cols[j]), i <= j, takes value_i g_j of every point in the order of the
   // points, as point by point; a point that does not touch parameter i adds 0, which leaves the
@@ -359,26 +407,35 @@ void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
     float* targets[Chunk_Cols];
     float part_sums[Chunk_Cols][Chunk_Rows];
     std::size_t n_rows[Chunk_Cols];
+    bool rows_in_order[Chunk_Cols];
     const bool consecutive =
         i0 + Chunk_Rows <= u && d.cols[i0 + Chunk_Rows - 1] - d.cols[i0] == static_cast<int>(Chunk_Rows) - 1;
     for (std::size_t c = 0; c < count; ++c) {
       float* column = rj + (static_cast<std::int64_t>(d.cols[mine[m + c]]) - 1) * ld - 1;
-      gs[c] = g.data() + (m + c) * np;
+      gs[c] = g.data() + m + c;
       n_rows[c] = std::min(Chunk_Rows, mine[m + c] + 1 - i0);
       if (consecutive && n_rows[c] == Chunk_Rows) {
         targets[c] = column + d.cols[i0];
         n_rows[c] = 0;
         continue;
       }
-      for (std::size_t t = 0; t < Chunk_Rows; ++t) part_sums[c][t] = t < n_rows[c] ? column[d.cols[i0 + t]] : 0.0f;
+      // The rows of a column's diagonal chunk are mostly consecutive parameters too.
+      rows_in_order[c] = d.cols[i0 + n_rows[c] - 1] - d.cols[i0] == static_cast<int>(n_rows[c]) - 1;
+      if (rows_in_order[c]) std::copy_n(column + d.cols[i0], n_rows[c], part_sums[c]);
+      else
+        for (std::size_t t = 0; t < n_rows[c]; ++t) part_sums[c][t] = column[d.cols[i0 + t]];
+      std::fill(part_sums[c] + n_rows[c], part_sums[c] + Chunk_Rows, 0.0f);
       targets[c] = part_sums[c];
     }
-    if (count == Chunk_Cols) sums.chunk_cols(d.values.data() + i0, stride, gs, np, targets);
+    if (count == Chunk_Cols) sums.chunk_cols(d.values.data() + i0, stride, gs, nm, np, targets);
     else
-      for (std::size_t c = 0; c < count; ++c) sums.chunk(d.values.data() + i0, stride, gs + c, np, targets + c);
+      for (std::size_t c = 0; c < count; ++c) sums.chunk(d.values.data() + i0, stride, gs + c, nm, np, targets + c);
     for (std::size_t c = 0; c < count; ++c) {
+      if (n_rows[c] == 0) continue;
       float* column = rj + (static_cast<std::int64_t>(d.cols[mine[m + c]]) - 1) * ld - 1;
-      for (std::size_t t = 0; t < n_rows[c]; ++t) column[d.cols[i0 + t]] = part_sums[c][t];
+      if (rows_in_order[c]) std::copy_n(part_sums[c], n_rows[c], column + d.cols[i0]);
+      else
+        for (std::size_t t = 0; t < n_rows[c]; ++t) column[d.cols[i0 + t]] = part_sums[c][t];
     }
   };
   // Chunk by chunk of rows, so that a chunk's derivatives stay in the first-level cache while

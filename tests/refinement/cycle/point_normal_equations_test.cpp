@@ -1,9 +1,9 @@
 // The recorded terms of a block of points added to the normal equations: bit for bit the sums of
 // the points added one by one in their order, for every share of the columns, whatever the
-// parameters the points touch (in any order, in runs or scattered, more than one chunk of rows),
-// their weights (negative and zero too), numbers that are not finite, derivatives whose products
-// with their weights overflow and sums that hold -0 before, with the dense table made by each
-// part or once beforehand.
+// parameters the points touch (in any order, in runs or scattered, more than one chunk of rows,
+// the same ones at neighbouring points, all of them), their weights (negative and zero too),
+// numbers that are not finite, derivatives whose products with their weights overflow and sums
+// that hold -0 before, with the dense table made by each part or once beforehand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,10 +30,14 @@ struct Record_Case {
   bool not_finite;      // one derivative infinite, one residual NaN
   bool overflowing;     // one derivative finite, but infinite times its point's weight
   bool negative_zeros;  // VX and RJAC hold some -0 before the record is added
+  int run = 1;          // points in a row that touch the same parameters in the same order
+  bool sorted = false;  // each point's parameters in increasing order, the smallest first
+  bool every = false;   // every point touches every parameter of the pool
 };
 
-// Points touching random parameters in a shuffled order, with zero derivatives of either sign
-// among them and every 7th weight negative, every 11th zero.
+// Points touching random parameters in a shuffled order (or the smallest ones in increasing
+// order), in runs of points that touch the same ones, with zero derivatives of either sign among
+// them and every 7th weight negative, every 11th zero.
 Point_Terms_Record Make_Record(const Record_Case& c, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<float> value(-2.0f, 2.0f);
@@ -41,9 +45,13 @@ Point_Terms_Record Make_Record(const Record_Case& c, unsigned seed) {
   for (int q = 1; q <= Params; ++q)
     if (!c.scattered || q % 3 == 1) pool.push_back(q);
   Point_Terms_Record rec;
+  int m = 0;
   for (int k = 0; k < c.points; ++k) {
-    std::shuffle(pool.begin(), pool.end(), gen);
-    const int m = 1 + static_cast<int>(gen() % static_cast<unsigned>(std::min<int>(c.most_touched, pool.size())));
+    if (k % c.run == 0) {
+      if (!c.sorted) std::shuffle(pool.begin(), pool.end(), gen);
+      m = c.every ? static_cast<int>(pool.size())
+                  : 1 + static_cast<int>(gen() % static_cast<unsigned>(std::min<int>(c.most_touched, pool.size())));
+    }
     float wp = 0.5f + std::fabs(value(gen));
     if (k % 7 == 3) wp = -0.3f;
     if (k % 11 == 5) wp = 0.0f;
@@ -92,6 +100,11 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
       {"numbers that are not finite", 64, 40, false, true, false, false},
       {"a derivative times its weight that overflows", 64, 40, false, false, true, false},
       {"sums that hold -0", 64, 6, false, false, false, true},
+      {"runs of points with the same parameters", 64, 40, false, false, false, false, 5},
+      {"runs with the same parameters in order", 64, Params, false, false, false, false, 4, true},
+      {"scattered runs in order", 50, 30, true, false, false, false, 3, true},
+      {"every parameter at every point", 30, Params, false, false, false, false, 1, false, true},
+      {"every parameter in order, runs", 30, Params, false, false, false, false, 7, true, true},
   };
   for (const Record_Case& c : cases) {
     const Point_Terms_Record rec = Make_Record(c, 101u + static_cast<unsigned>(c.points * c.most_touched));
