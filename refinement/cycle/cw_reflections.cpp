@@ -2,12 +2,17 @@
 // widths, intensity and the sparse derivative row of the point sums.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "cycle/cw_profile.h"
+#include "cycle/lsq_cycles.h"
 #include "cycle/optimised_modes.h"
 #include "profile/microstructure.h"
 #include "profile/peak_shapes.h"
@@ -104,15 +109,20 @@ struct Row_Layout_Scratch {
   };
   std::vector<Entry> sorted;
   std::vector<int> met, order;
-  std::array<int, 8> recent{-1, -1, -1, -1, -1, -1, -1, -1};  // the last layouts made, of this packing
-  std::size_t next_recent = 0;
+};
+
+// The last layouts made, of one packing.
+struct Recent_Layouts {
+  std::array<int, 8> id{-1, -1, -1, -1, -1, -1, -1, -1};
+  std::size_t next = 0;
 };
 
 // The segments of a packed slot's row (see CW_Ring_Slot::Segment). A number's first entry goes
 // to layer 0, its second to layer 1, and so on, and the layers are added one after another, so
 // every number takes its values in the order of the entries, as the runs add them. In a layer
 // the numbers go in runs of numbers at most 8 apart, each in segments a multiple of 8 numbers
-// long that end at or before the last number the point sums store.
+// long that end at or before the last number the point sums store. The slot's layout is left
+// to Number_CW_Row_Layout.
 void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
   slot.segments.clear();
   slot.segment_values.clear();
@@ -169,8 +179,12 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
     slot.segments.push_back({q, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(octs)});
     slot.segment_last = std::max(slot.segment_last, end);
   }
-  // The layout: that of one of the last few rows laid out when it has the same runs of numbers,
-  // else a new one.
+}
+
+// The layout of a slot with segments: that of one of the last few rows laid out when it has the
+// same runs of numbers, else a new one. The slots are numbered in the order of the reflections.
+void Number_CW_Row_Layout(CW_Ring_Slot& slot, Recent_Layouts& recent_layouts) {
+  if (slot.segments.empty()) return;
   auto same_numbers = [&](const std::vector<CW_Number_Range>& l) {
     if (l.size() != slot.runs.size()) return false;
     for (std::size_t m = 0; m < l.size(); ++m)
@@ -178,7 +192,7 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
     return true;
   };
   int id = -1;
-  for (int recent : scratch.recent)
+  for (int recent : recent_layouts.id)
     if (recent >= 0 && recent < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[recent])) {
       id = recent;
       break;
@@ -189,8 +203,8 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
     std::vector<CW_Number_Range>& l = CW_Row_Layouts[id];
     l.clear();
     for (const CW_Ring_Slot::Run& r : slot.runs) l.push_back({r.q, r.count});
-    scratch.recent[scratch.next_recent] = id;
-    scratch.next_recent = (scratch.next_recent + 1) % scratch.recent.size();
+    recent_layouts.id[recent_layouts.next] = id;
+    recent_layouts.next = (recent_layouts.next + 1) % recent_layouts.id.size();
   }
   slot.layout = id;
 }
@@ -199,24 +213,44 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
 
 void Pack_CW_Rows(int last) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Row_Layout_Count = 0;
-  static Row_Layout_Scratch scratch;  // the packing runs on the run's thread only
-  scratch.recent.fill(-1);
-  for (int k = 1; k <= last; ++k) {
-    CW_Ring_Slot& slot = CW_Slot(k, maxo);
-    slot.runs.clear();
-    slot.run_values.clear();
-    for (const CW_Derivative_Entry& e : slot.entries) {
-      if (e.q <= 0) continue;
-      CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
-      if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
-        slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
-      ++slot.runs.back().count;
-      slot.run_values.push_back(e.value);
+  // A slot's runs and segments depend on its row alone (the sweep packs fewer reflections than
+  // the ring has slots, one each): the reflections go to the sweep's threads in blocks. Their
+  // layouts are then numbered in the order of the reflections.
+  constexpr int Block = 32;
+  const int blocks = (last + Block - 1) / Block;
+  std::atomic<int> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const std::function<void(int)> job = [&](int) {
+    thread_local Row_Layout_Scratch scratch;
+    try {
+      for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
+        for (int k = b * Block + 1; k <= std::min(last, (b + 1) * Block); ++k) {
+          CW_Ring_Slot& slot = CW_Slot(k, maxo);
+          slot.runs.clear();
+          slot.run_values.clear();
+          for (const CW_Derivative_Entry& e : slot.entries) {
+            if (e.q <= 0) continue;
+            CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
+            if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
+              slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
+            ++slot.runs.back().count;
+            slot.run_values.push_back(e.value);
+          }
+          slot.packed = true;
+          Lay_Out_CW_Row(slot, scratch);
+        }
+    } catch (...) {
+      next = blocks;
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
     }
-    slot.packed = true;
-    Lay_Out_CW_Row(slot, scratch);
-  }
+  };
+  Run_Sweep_Threads(std::min(Sweep_Thread_Count(), blocks), job);
+  if (error) std::rethrow_exception(error);
+  CW_Row_Layout_Count = 0;
+  Recent_Layouts recent;
+  for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), recent);
 }
 
 void Prepare_CW_Ring() {

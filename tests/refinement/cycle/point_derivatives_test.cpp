@@ -4,7 +4,7 @@
 // eight-at-a-time mark test, numbers repeated in a row, a change of quantity inside consecutive
 // numbers, numbers of zero, below zero and past the storage, several reflections at one point,
 // rows of one layout, gaps that break a quantity's block, values of -0 and sums that cancel, and
-// factors that are not finite.
+// factors that are not finite; and rows packed on several threads as on one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 
 #include "base/run_dimensions.h"
 #include "cycle/cw_profile.h"
+#include "cycle/lsq_cycles.h"
 #include "cycle/point_derivatives.h"
 
 namespace tarnvale {
@@ -205,6 +206,66 @@ TEST(PointDerivatives, SegmentsServeRowsOfDistinctNumbersInsideTheStorageOnly) {
     for (const Row_Case& c : cases) {
       Pack_Rows(c);
       Expect_Same_Sums(c, factor);
+    }
+  }
+}
+
+// The rows of many reflections packed on one thread and on several: every slot's runs, segments,
+// values and layout, and the list of layouts, the same (layouts repeat among rows far apart and
+// rows of the recent ones alternate with new ones).
+TEST(PointDerivatives, RowsPackedOnSeveralThreadsGiveTheRowsOfOneThread) {
+  std::vector<std::vector<CW_Derivative_Entry>> kinds_of_row;
+  for (const Row_Case& c : Cases())
+    for (const auto& row : c.rows) kinds_of_row.push_back(row);
+  std::mt19937 gen(5);
+  Row_Case many{"many rows", {}};
+  for (int r = 0; r < 300; ++r) many.rows.push_back(kinds_of_row[gen() % kinds_of_row.size()]);
+  struct Packed {
+    std::vector<CW_Ring_Slot> slots;
+    std::vector<std::vector<CW_Number_Range>> layouts;
+  };
+  auto pack = [&](int threads) {
+    Set_Sweep_Threads(threads);
+    Pack_Rows(many);
+    Set_Sweep_Threads(0);
+    Packed p;
+    for (std::size_t r = 0; r < many.rows.size(); ++r)
+      p.slots.push_back(CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL));
+    p.layouts.assign(CW_Row_Layouts.begin(), CW_Row_Layouts.begin() + CW_Row_Layout_Count);
+    return p;
+  };
+  const Packed one = pack(1);
+  EXPECT_GT(one.layouts.size(), 1u);
+  for (int threads : {3, 8}) {
+    const Packed several = pack(threads);
+    ASSERT_EQ(several.layouts.size(), one.layouts.size()) << threads;
+    for (std::size_t l = 0; l < one.layouts.size(); ++l) {
+      ASSERT_EQ(several.layouts[l].size(), one.layouts[l].size()) << threads << " threads, layout " << l;
+      for (std::size_t m = 0; m < one.layouts[l].size(); ++m) {
+        EXPECT_EQ(several.layouts[l][m].q, one.layouts[l][m].q);
+        EXPECT_EQ(several.layouts[l][m].count, one.layouts[l][m].count);
+      }
+    }
+    for (std::size_t r = 0; r < one.slots.size(); ++r) {
+      const CW_Ring_Slot &a = one.slots[r], &b = several.slots[r];
+      EXPECT_EQ(b.layout, a.layout) << threads << " threads, row " << r;
+      EXPECT_EQ(b.segment_last, a.segment_last) << threads << " threads, row " << r;
+      ASSERT_EQ(b.runs.size(), a.runs.size()) << threads << " threads, row " << r;
+      for (std::size_t m = 0; m < a.runs.size(); ++m) {
+        EXPECT_EQ(b.runs[m].q, a.runs[m].q);
+        EXPECT_EQ(b.runs[m].count, a.runs[m].count);
+        EXPECT_EQ(b.runs[m].kind, a.runs[m].kind);
+      }
+      ASSERT_EQ(b.segments.size(), a.segments.size()) << threads << " threads, row " << r;
+      for (std::size_t m = 0; m < a.segments.size(); ++m) {
+        EXPECT_EQ(b.segments[m].q, a.segments[m].q);
+        EXPECT_EQ(b.segments[m].octs, a.segments[m].octs);
+      }
+      EXPECT_EQ(b.segment_kinds, a.segment_kinds) << threads << " threads, row " << r;
+      ASSERT_EQ(b.segment_values.size(), a.segment_values.size());
+      EXPECT_EQ(std::memcmp(b.segment_values.data(), a.segment_values.data(), a.segment_values.size() * sizeof(float)),
+                0)
+          << threads << " threads, row " << r;
     }
   }
 }
