@@ -95,6 +95,38 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
 // Positions and window widths of the reflections of each pattern at their last ordering.
 quellix::Slots<quellix::Slot_Vector<Reflection_Window>, PCR_Max_Patterns> Ordered_Windows;
 
+// Points lo..hi of a pattern.
+struct Point_Span {
+  int lo, hi;
+};
+
+// For each of points 1..npts, mark(i, k) once, with k the first span (in increasing order of k
+// when upward, else decreasing; spans[0] unused) that holds point i. A point once marked is
+// passed over through links to the next point not yet marked, so that the work goes with the
+// points and spans rather than with the points of every span.
+template <typename Mark>
+void Mark_First_Windows(const std::vector<Point_Span>& spans, int npts, bool upward, Mark mark) {
+  static std::vector<int> next;  // the run's thread only
+  next.resize(static_cast<std::size_t>(std::max(npts, 0)) + 2);
+  for (std::size_t i = 0; i < next.size(); ++i) next[i] = static_cast<int>(i);
+  auto unmarked = [&](int i) {  // the first point from i on not yet marked (npts + 1: none)
+    while (next[i] != i) {
+      next[i] = next[next[i]];
+      i = next[i];
+    }
+    return i;
+  };
+  const int nr = static_cast<int>(spans.size()) - 1;
+  for (int j = 1; j <= nr; ++j) {
+    const int k = upward ? j : nr + 1 - j;
+    const Point_Span s = spans[k];
+    for (int i = unmarked(s.lo); i <= s.hi; i = unmarked(i)) {
+      mark(i, k);
+      next[i] = i + 1;
+    }
+  }
+}
+
 }  // namespace
 
 void Order_Reflections(int n, int npts) {
@@ -133,6 +165,10 @@ void Order_Reflections(int n, int npts) {
   float offset = 0.0f;
   quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[std::clamp(n, 0, PCR_Max_Patterns)];
   kept.Resize(nr);
+  // The points of every reflection's window; a point's first and last reflections are the
+  // lowest and highest numbers whose windows hold it.
+  static std::vector<Point_Span> spans;  // the run's thread only
+  spans.assign(static_cast<std::size_t>(nr) + 1, Point_Span{1, 0});
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window w = Window_Of(n, k, offset);
     kept[k] = w;
@@ -142,12 +178,10 @@ void Order_Reflections(int n, int npts) {
     // A pattern of no point has no slot 0 to mark.
     ilo = std::max(std::min(ilo, npts), 1);
     ihi = std::min(ihi, npts);
-    for (int i = ilo; i <= ihi; ++i) {
-      Point_Reflections& e = pa.KR(i, n);
-      e.Last = k;
-      if (e.First == 0) e.First = k;
-    }
+    spans[k] = {ilo, ihi};
   }
+  Mark_First_Windows(spans, npts, false, [&](int i, int k) { pa.KR(i, n).Last = k; });
+  Mark_First_Windows(spans, npts, true, [&](int i, int k) { pa.KR(i, n).First = k; });
 
   // Excluded regions.
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {

@@ -3,6 +3,8 @@
 // backgrounds that cannot be evaluated.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "../setup/setup_fixture.h"
 #include "cw_cycle_fixture.h"
 #include "cycle/reflection_order.h"
@@ -10,41 +12,51 @@
 namespace tarnvale {
 namespace {
 
-// Points covered by reflection k: its window of Wdt FWHM on each side of the peak.
+// Points covered by reflection k: its window of Wdt FWHM on each side of the peak; also where
+// windows lie inside others, in either order of their numbers, and where the reflections are
+// not in the order of their positions.
 TEST(Order_Reflections, EachPointHoldsTheFirstAndLastReflectionReachingIt) {
-  testing::Make_CW_Run(5);
-  PCR_Patterns[1].Nex = 1;
-  PCR_Patterns[1].Excl_Low[1] = 50.0f;
-  PCR_Patterns[1].Excl_High[1] = 52.0f;
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
-  const PCR_Pattern_Type& pat = PCR_Patterns[1];
-  const int nr = PCR.Phase_Pattern_Count[1][1];
-  bool forced = false;
-  for (int i = 1; i <= pat.NPTS; ++i) {
-    const float x = Pattern_Arrays.TXV(i, 1);
-    const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-    if (i >= 1751 && i <= 1851) {  // 50 .. 52 degrees && x <= 52.0f) {
-      EXPECT_TRUE(Point_Skipped(e)) << x;
-      continue;
+  enum Variant { As_Made, Every_Other_Wider, Every_Third_Narrower_Reversed };
+  for (Variant v : {As_Made, Every_Other_Wider, Every_Third_Narrower_Reversed}) {
+    testing::Make_CW_Run(5);
+    PCR_Patterns[1].Nex = 1;
+    PCR_Patterns[1].Excl_Low[1] = 50.0f;
+    PCR_Patterns[1].Excl_High[1] = 52.0f;
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    if (v == Every_Other_Wider)
+      for (int k = 2; k <= nr; k += 2) Refl_Arrays.REFS(k, 1, 1) *= 8.0f;
+    if (v == Every_Third_Narrower_Reversed) {
+      for (int k = 1; k <= nr / 2; ++k) std::swap(Refl_Arrays.REFS(k, 2, 1), Refl_Arrays.REFS(nr + 1 - k, 2, 1));
+      for (int k = 1; k <= nr; ++k) Refl_Arrays.REFS(k, 1, 1) *= k % 3 == 0 ? 0.2f : 3.0f;
     }
-    (void)x;
-    int first = 0, last = 0;
-    for (int k = 1; k <= nr; ++k) {
-      // The window's ends go to their nearest points.
-      const float w = Refl_Arrays.REFS(k, 1, 1) * pat.Wdt, t = Refl_Arrays.REFS(k, 2, 1);
-      const int lo = static_cast<int>((t - w - pat.Thmin) / pat.Step + 1.5f);
-      const int hi = static_cast<int>((t + w - pat.Thmin) / pat.Step + 1.5f);
-      if (i >= lo && i <= hi) {
-        if (first == 0) first = k;
-        last = k;
+    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    const PCR_Pattern_Type& pat = PCR_Patterns[1];
+    bool forced = false;
+    for (int i = 1; i <= pat.NPTS; ++i) {
+      const float x = Pattern_Arrays.TXV(i, 1);
+      const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+      if (i >= 1751 && i <= 1851) {  // 50 .. 52 degrees
+        EXPECT_TRUE(Point_Skipped(e)) << x;
+        continue;
       }
+      int first = 0, last = 0;
+      for (int k = 1; k <= nr; ++k) {
+        // The window's ends go to their nearest points.
+        const float w = Refl_Arrays.REFS(k, 1, 1) * pat.Wdt, t = Refl_Arrays.REFS(k, 2, 1);
+        const int lo = static_cast<int>((t - w - pat.Thmin) / pat.Step + 1.5f);
+        const int hi = static_cast<int>((t + w - pat.Thmin) / pat.Step + 1.5f);
+        if (i >= lo && i <= hi) {
+          if (first == 0) first = k;
+          last = k;
+        }
+      }
+      if (e.First == 1 && first > 1 && !forced) {
+        forced = true;  // the first point that reflection 1 does not reach starts from reflection 1
+        first = 1;
+      }
+      EXPECT_EQ(e.Last, last) << "variant " << v << ", " << x << " i " << i;
+      EXPECT_EQ(e.First, first) << "variant " << v << ", " << x;
     }
-    if (e.First == 1 && first > 1 && !forced) {
-      forced = true;  // the first point that reflection 1 does not reach starts from reflection 1
-      first = 1;
-    }
-    EXPECT_EQ(e.Last, last) << x << " i " << i;
-    EXPECT_EQ(e.First, first) << x;
   }
 }
 
