@@ -263,8 +263,8 @@ TEST(PointDerivatives, RowsPackedOnSeveralThreadsGiveTheRowsOfOneThread) {
       }
       EXPECT_EQ(b.segment_kinds, a.segment_kinds) << threads << " threads, row " << r;
       ASSERT_EQ(b.segment_values.size(), a.segment_values.size());
-      EXPECT_EQ(std::memcmp(b.segment_values.data(), a.segment_values.data(), a.segment_values.size() * sizeof(float)),
-                0)
+      EXPECT_TRUE(a.segment_values.empty() || std::memcmp(b.segment_values.data(), a.segment_values.data(),
+                                                          a.segment_values.size() * sizeof(float)) == 0)
           << threads << " threads, row " << r;
     }
   }
