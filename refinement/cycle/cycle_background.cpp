@@ -204,7 +204,7 @@ void Calc_Cycle_Background(int n) {
     }
     // A point's value depends on its abscissa alone: the points go to the sweep's threads in
     // blocks, each value the one a single thread computes.
-    constexpr int Block = 1024;
+    constexpr int Block = 256;
     const int blocks = (npts + Block - 1) / Block;
     float* bk = pa.BK.Column(n);
     std::atomic<int> next{0};
