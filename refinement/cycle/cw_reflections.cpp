@@ -2,13 +2,9 @@
 // widths, intensity and the sparse derivative row of the point sums.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <cstdlib>
-#include <exception>
-#include <functional>
-#include <mutex>
 #include <vector>
 
 #include "cycle/cw_profile.h"
@@ -217,37 +213,24 @@ void Pack_CW_Rows(int last) {
   // the ring has slots, one each): the reflections go to the sweep's threads in blocks. Their
   // layouts are then numbered in the order of the reflections.
   constexpr int Block = 32;
-  const int blocks = (last + Block - 1) / Block;
-  std::atomic<int> next{0};
-  std::mutex lock;
-  std::exception_ptr error;
-  const std::function<void(int)> job = [&](int) {
+  Run_Sweep_Blocks((last + Block - 1) / Block, [&](int b) {
     thread_local Row_Layout_Scratch scratch;
-    try {
-      for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
-        for (int k = b * Block + 1; k <= std::min(last, (b + 1) * Block); ++k) {
-          CW_Ring_Slot& slot = CW_Slot(k, maxo);
-          slot.runs.clear();
-          slot.run_values.clear();
-          for (const CW_Derivative_Entry& e : slot.entries) {
-            if (e.q <= 0) continue;
-            CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
-            if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
-              slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
-            ++slot.runs.back().count;
-            slot.run_values.push_back(e.value);
-          }
-          slot.packed = true;
-          Lay_Out_CW_Row(slot, scratch);
-        }
-    } catch (...) {
-      next = blocks;
-      std::lock_guard<std::mutex> guard(lock);
-      if (!error) error = std::current_exception();
+    for (int k = b * Block + 1; k <= std::min(last, (b + 1) * Block); ++k) {
+      CW_Ring_Slot& slot = CW_Slot(k, maxo);
+      slot.runs.clear();
+      slot.run_values.clear();
+      for (const CW_Derivative_Entry& e : slot.entries) {
+        if (e.q <= 0) continue;
+        CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
+        if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
+          slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
+        ++slot.runs.back().count;
+        slot.run_values.push_back(e.value);
+      }
+      slot.packed = true;
+      Lay_Out_CW_Row(slot, scratch);
     }
-  };
-  Run_Sweep_Threads(std::min(Sweep_Thread_Count(), blocks), job);
-  if (error) std::rethrow_exception(error);
+  });
   CW_Row_Layout_Count = 0;
   Recent_Layouts recent;
   for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), recent);

@@ -2,7 +2,6 @@
 #include "cycle/cycle_background.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <span>
@@ -205,14 +204,10 @@ void Calc_Cycle_Background(int n) {
     // A point's value depends on its abscissa alone: the points go to the sweep's threads in
     // blocks, each value the one a single thread computes.
     constexpr int Block = 256;
-    const int blocks = (npts + Block - 1) / Block;
     float* bk = pa.BK.Column(n);
-    std::atomic<int> next{0};
-    const std::function<void(int)> job = [&](int) {
-      for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
-        for (int i = b * Block; i < std::min(npts, (b + 1) * Block); ++i) bk[i] = Formula_Background(pat, tx[i], false);
-    };
-    Run_Sweep_Threads(std::min(Sweep_Thread_Count(), blocks), job);
+    Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int b) {
+      for (int i = b * Block; i < std::min(npts, (b + 1) * Block); ++i) bk[i] = Formula_Background(pat, tx[i], false);
+    });
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.values.empty()) {
     for (int m = 1; m <= pat.Nprof_Back; ++m) {

@@ -592,6 +592,24 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job) {
   Pool().Run(count, job);
 }
 
+void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block) {
+  if (blocks < 1) return;
+  std::atomic<int> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const std::function<void(int)> job = [&](int) {
+    try {
+      for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) block(b);
+    } catch (...) {
+      next = blocks;
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
+    }
+  };
+  Run_Sweep_Threads(std::min(Sweep_Thread_Count(), blocks), job);
+  if (error) std::rethrow_exception(error);
+}
+
 void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
                           int& lorentz_flag) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];

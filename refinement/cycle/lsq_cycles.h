@@ -48,6 +48,10 @@ void Set_Sweep_Threads(int threads);
 // Runs job(0) on this thread and job(1) .. job(count - 1) on threads kept for the run's sweeps
 // (each keeps its own point state), returning when all have returned.
 void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
+// Runs block(b) for b = 0 .. blocks - 1, each on one of at most the sweep's threads, taken in
+// turn as the threads come free; the first exception a block throws is thrown again here once
+// every thread has stopped (the blocks not yet begun are passed over).
+void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block);
 
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
