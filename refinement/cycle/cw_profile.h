@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "cycle/lsq_cycles.h"
 #include "cycle/point_derivatives.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/one_based.h"
@@ -169,6 +171,15 @@ bool CW_Reflections_Thread_Safe(int n, int last);
 // Point i of pattern n at x with the reflections first..last (first 0: none): YC(i,n), the
 // background derivatives, the weight and the point's terms of VX and the upper triangle of RJAC.
 void Calc_Profile_Points_CW(int i, int n, float x, int first, int last);
+
+// Whether the points of pattern n may be summed a block at a time (Calc_Profile_Block_CW) with
+// the constant-wavelength point routine points: every usable reflection of 1..last has a slot of
+// its own and the asymmetric pseudo-Voigt (profile 7) with S_L and D_L not refined.
+bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int last);
+// The points of a block of pattern n (x their abscissae), each summed as the point routine sums
+// it alone, bit for bit: the shape of each reflection is evaluated at all of its points of the
+// block at once, then each point adds its reflections in their order.
+void Calc_Profile_Block_CW(int n, std::span<const Sweep_Point> points, const float* x);
 
 // The structure factor of reflection k of phase p in pattern n through the structure-factor
 // call and its dispatch on the phase type, filed in FF(k,n) (and the magnetic part in the tail

@@ -1,6 +1,10 @@
 // The profile sum of a constant-wavelength pattern at one point, its derivatives and its
 // contribution to the normal equations.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 #include <cmath>
 
 #include "cycle/cw_profile.h"
@@ -253,6 +257,182 @@ void Profile_Points(int i, int n, float x, int first, int last) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a point takes of one reflection in a block sum: the profile value times Rs A (ck), and
+// the factors of the reflection's derivative row.
+struct Pair_Terms {
+  enum Use : std::uint8_t { None, Value, Row };
+  Segment_Factor_Array G;
+  float ck;
+  Use use;
+};
+
+// Points per pass of a block sum: the terms of their pairs stay in the core's cache.
+constexpr std::size_t Block_Sum_Points = 16;
+
+void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const float* x) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  const int npar = Refined_Count();
+  const bool want = std::abs(pat.Job) < 2 && npar > 0;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  Profile_Point_State_Type& st = Profile_Point_State;
+  const std::size_t m = points.size();
+
+  // The pairs of point j at offset[j], one for each reflection first..last.
+  std::array<std::size_t, Block_Sum_Points + 1> offset{};
+  int kmin = 0, kmax = 0;
+  for (std::size_t j = 0; j < m; ++j) {
+    const Sweep_Point& e = points[j];
+    const bool any = e.first > 0 && e.last >= e.first;
+    offset[j + 1] = offset[j] + (any ? static_cast<std::size_t>(e.last - e.first + 1) : 0);
+    if (!any) continue;
+    kmin = kmin == 0 ? e.first : std::min(kmin, e.first);
+    kmax = std::max(kmax, e.last);
+  }
+  thread_local std::vector<Pair_Terms> pairs;
+  if (pairs.size() < offset[m]) pairs.resize(offset[m]);
+  for (std::size_t t = 0; t < offset[m]; ++t) pairs[t].use = Pair_Terms::None;
+
+  // Each reflection at all of its points of the block, as Profile_Points takes it at one.
+  std::array<float, Block_Sum_Points> xs{}, ds{};
+  std::array<std::size_t, Block_Sum_Points> at{};
+  std::array<quellix::profiles::Asymmetric_PV_Result, Block_Sum_Points> shape{};
+  for (int k = kmin; kmin > 0 && k <= kmax; ++k) {
+    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
+    const int p = slot.phase;
+    const float H = slot.H;
+    if (!(H > 0.0f)) continue;
+    const float T = slot.T;
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+      const Sweep_Point& e = points[j];
+      if (e.first <= 0 || k < e.first || k > e.last) continue;
+      const float delta = x[j] - T;
+      const float x2 = delta * delta / (H * H);
+      if (x2 > wdt2) continue;
+      xs[count] = x[j];
+      ds[count] = delta;
+      at[count] = offset[j] + static_cast<std::size_t>(k - e.first);
+      ++count;
+    }
+    if (count == 0) continue;
+    st.Iph = p;
+    Shape_Eta[p][n] = slot.Eta;
+    st.Asym_On = slot.Asym_On;
+    st.Fwhm = H;
+    st.T_Refl = T;
+    st.SL_Eff = slot.SL;
+    st.DL_Eff = slot.DL;
+    Asymmetric_PV_Shapes(k, Shape_Eta[p][n], std::span<const float>(xs.data(), count),
+                         std::span<quellix::profiles::Asymmetric_PV_Result>(shape.data(), count));
+    const float ca = slot.Asym_Ca, cb = slot.Asym_Cb;
+    const bool rows = want && !slot.entries.empty();
+    const float rs = slot.Rs;
+    for (std::size_t c = 0; c < count; ++c) {
+      const float delta = ds[c];
+      // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
+      float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
+      bool a_free = false;
+      if (st.Asym_On && ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
+        a_free = true;
+      } else if (st.Asym_On) {
+        const float z = delta / H;
+        const float e = z * z < 87.3f ? std::exp(-z * z) : 0.0f;
+        fa = 2.0f * z * e;
+        fb = (4.0f * z * z - 3.0f) * fa;
+        const float as = ca * fa + cb * fb;
+        const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+        const float dfb = 8.0f * z * fa + (4.0f * z * z - 3.0f) * dfa;
+        dAs_dz = ca * dfa + cb * dfb;
+        A = 1.0f - as;
+        a_free = A > 0.0f;
+        if (!a_free) A = 1.0e-4f;
+      }
+      const quellix::profiles::Asymmetric_PV_Result& r = shape[c];
+      const float omega = r.value;
+      Pair_Terms& t = pairs[at[c]];
+      t.ck = omega * rs * A;
+      t.use = rows ? Pair_Terms::Row : Pair_Terms::Value;
+      if (!rows) continue;
+      const float dO_dT = r.d_two_theta0, dO_dH = r.d_fwhm, dO_deta = r.d_eta;
+      const float dO_dSL = r.d_asym1, dO_dDL = r.d_asym2;
+      const float dO_detaR = 0.0f, dO_dwp = 0.0f, dO_dwm = 0.0f, dO_dsplit = 0.0f;
+      const float eta_dtk = 0.0f;
+      const float dA_dT = (st.Asym_On && a_free) ? dAs_dz / H : 0.0f;
+      const float dA_dH = (st.Asym_On && a_free) ? dAs_dz * (delta / H) / H : 0.0f;
+      const float gT = rs * (A * dO_dT + omega * dA_dT);
+      const float gH = rs * (A * dO_dH + omega * dA_dH);
+      const float gEta = rs * A * dO_deta;
+      Segment_Factor_Array& G = t.G;
+      G[Q_Intensity] = t.ck;
+      G[Q_Peak_Shift] = gT;
+      G[Q_Refl_Position] = gT * slot.dT_dTk + gEta * eta_dtk + 0.0f;
+      G[Q_Eta] = gEta;
+      G[Q_Eta_Right] = rs * A * dO_detaR;
+      G[Q_Right2] = 0.0f;
+      G[Q_SL] = rs * A * dO_dSL;
+      G[Q_DL] = rs * A * dO_dDL;
+      G[Q_Asym_Fa] = (st.Asym_On && a_free) ? -rs * omega * fa : 0.0f;
+      G[Q_Asym_Fb] = (st.Asym_On && a_free) ? -rs * omega * fb : 0.0f;
+      G[Q_Weight_Plus] = rs * A * dO_dwp;
+      G[Q_Weight_Minus] = rs * A * dO_dwm;
+      G[Q_Split] = rs * A * dO_dsplit;
+      // H and eta follow HG and HL (Thompson-Cox-Hastings).
+      const float hg = slot.HG;
+      const float g_hg = gH * slot.TCH_dH_dHG + gEta * slot.TCH_dEta_dHG;
+      G[Q_Gauss2] = hg > 0.0f ? g_hg / (2.0f * hg) : 0.0f;
+      G[Q_Lorentz] = gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL;
+      for (std::size_t q = Q_Count; q < G.size(); ++q) G[q] = 0.0f;
+    }
+  }
+
+  // Each point: its reflections in their order, then the point's own terms.
+  Point_Derivatives& pd = Point_Deriv;
+  for (std::size_t j = 0; j < m; ++j) {
+    const Sweep_Point& e = points[j];
+    pd.Clear();
+    st.X_Point = x[j];
+    float yc = 0.0f;
+    if (e.first > 0 && e.last >= e.first) {
+      const Pair_Terms* t = pairs.data() + offset[j];
+      int ring = e.first % maxo + 1;
+      for (int k = e.first; k <= e.last; ++k, ++t, ring = ring == maxo ? 1 : ring + 1) {
+        if (t->use == Pair_Terms::None) continue;
+        const CW_Ring_Slot& slot = CW_Ring[ring];
+        yc += slot.Intensity * t->ck;
+        if (t->use == Pair_Terms::Row) Add_Slot_Row(pd, slot, t->G);
+      }
+    }
+    Finish_Profile_Point(e.i, n, x[j], yc);
+  }
+}
+
+}  // namespace
+
+bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int last) {
+  const bool pv = points == Calc_Profile_Points_PV;
+  if (!pv && points != Calc_Profile_Points_CW && points != Calc_Profile_Points_Opt) return false;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  if (last >= maxo) return false;
+  for (int k = 1; k <= last; ++k) {
+    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    if (slot.k != k) continue;
+    if (slot.Has_Axial_Entries) return false;
+    if (!pv && PCR_Phases[slot.phase].Npr[n] != 7) return false;
+  }
+  return true;
+}
+
+void Calc_Profile_Block_CW(int n, std::span<const Sweep_Point> points, const float* x) {
+  for (std::size_t b = 0; b < points.size(); b += Block_Sum_Points) {
+    const std::size_t count = std::min(Block_Sum_Points, points.size() - b);
+    Sum_Points_By_Reflections(n, points.subspan(b, count), x + b);
+  }
+}
 
 void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
   Profile_Points<CW_Family::General>(i, n, x, first, last);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -372,11 +373,6 @@ namespace {
 
 int Requested_Sweep_Threads = 0;
 
-// A point of a sweep in blocks: its number and reflections (first 0: the background alone).
-struct Sweep_Point {
-  int i, first, last;
-};
-
 // Threads kept for the sweeps of a run: each keeps its own point state and the divergence
 // set-ups of the reflections it met, from sweep to sweep.
 class Sweep_Pool {
@@ -438,7 +434,7 @@ Sweep_Pool& Pool() {
 // points, exactly as a sweep on one thread adds them: the result does not depend on the threads.
 constexpr std::size_t Sweep_Block_Points = 64;
 
-void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_Point>& list) {
+void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_Point>& list, bool by_reflections) {
   if (list.empty()) return;
   const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
   const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
@@ -465,6 +461,12 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
         const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
         // The block's positions, so that a shape can take a reflection at the points ahead too.
         for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = Pattern_Arrays.TXV(list[j].i, n);
+        if (by_reflections) {
+          Calc_Profile_Block_CW(n, std::span<const Sweep_Point>(list.data() + begin, end - begin), block_x.data());
+          Point_Record = nullptr;
+          Prepare_Point_Terms(records[b]);
+          continue;
+        }
         for (std::size_t j = begin; j < end; ++j) {
           const Sweep_Point& e = list[j];
           Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
@@ -661,7 +663,7 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     }
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
     Pack_CW_Rows(last_reflection);
-    Sweep_Blocks(n, points, list);
+    Sweep_Blocks(n, points, list, CW_Block_Sums_Possible(n, points, last_reflection));
     return;
   }
   // The parameters of the reflections a point is the first to meet, then the point.

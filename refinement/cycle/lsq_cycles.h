@@ -33,6 +33,11 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
 using Reflection_Params_Routine = void (*)(int k, int n, int& gauss_flag, int& lorentz_flag);
 using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int last);
 
+// A point of a sweep in blocks: its number and reflections (first 0: the background alone).
+struct Sweep_Point {
+  int i, first, last;
+};
+
 // The sweep every pair shares: for each point not excluded, the parameters of the reflections
 // it reaches first (each once, before its first point), then the point sum; points without
 // reflections still get their background when it is evaluated in the cycle.

@@ -255,6 +255,15 @@ void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<
                                                s.Asym_Mode != 0, setup, values);
 }
 
+void Asymmetric_PV_Shapes(int k, float eta, std::span<const float> x,
+                          std::span<quellix::profiles::Asymmetric_PV_Result> results) {
+  const Profile_Point_State_Type& s = Profile_Point_State;
+  quellix::profiles::Axial_Asymmetry_Cache_Type& setup = Reflection_Axial_Setup(k, 0);
+  set_up_for_state(setup);
+  quellix::profiles::Calc_Asymmetric_PV_Points(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, x, s.T_Refl, s.Asym_On,
+                                               s.Asym_Mode != 0, setup, results);
+}
+
 float Calc_Profile_Function(int n, int nprof, float x, float T) {
   Profile_Point_State_Type& s = Profile_Point_State;
   s.Shape_Slope = 0.0f;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cw_cycle_fixture.h"
 #include "metrics/cell.h"
+#include "cycle/optimised_modes.h"
+#include "cycle/point_normal_equations.h"
 #include "cycle/reflection_order.h"
 
 namespace tarnvale {
@@ -224,6 +229,123 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Profile_Case>& info) {
       return "Profile" + std::to_string(info.param.nprof % 100) + (info.param.microstructure ? "Microstructure" : "");
     });
+
+// The block sums take each reflection at all of its points of a block at once: every point's
+// calculated value and its terms of the normal equations are the point routine's, bit for bit,
+// whatever the size of the blocks.
+struct Block_Case {
+  std::string name;
+  std::vector<Item> items;
+  float asym_limit;
+  bool asym_coefficients;  // Asym1..4 as Set_Shape_Values leaves them, else 0 and not refined
+  std::size_t block;       // points per call
+};
+
+std::uint32_t Bits(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+void Set_Up_Block_Case(const Block_Case& c) {
+  testing::Make_CW_Run(7);
+  PCR_Patterns[1].AsyLim = c.asym_limit;
+  Set_Shape_Values(7);
+  if (!c.asym_coefficients)
+    for (int slot : {14, 35, 36, 37}) PCR_Phases[1].PAR(slot, 1) = 0.0f;
+  testing::Refine(c.items);
+  Set_Background_Flags(1);
+  Prepare_CW_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
+  Calc_Cycle_Background(1);
+  testing::Compute_Reflections();
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Pack_CW_Rows(PCR.Phase_Pattern_Count[1][1]);
+}
+
+TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
+  std::vector<Item> items = With(Common_Items(), {{"X", false, 15}, {"Y", false, 16}, {"LorStr", false, 33}});
+  std::vector<Item> without_asym;
+  for (const Item& it : items)
+    if (it.global || (it.slot != 14 && it.slot != 35 && it.slot != 36 && it.slot != 37)) without_asym.push_back(it);
+  const std::vector<Block_Case> cases = {
+      {"axial divergence and asymmetry coefficients, blocks of 64", items, 45.0f, true, 64},
+      {"axial divergence and asymmetry coefficients, blocks of 7", items, 45.0f, true, 7},
+      {"axial divergence alone, every peak", without_asym, 180.0f, false, 64},
+      {"symmetric peaks, blocks of 23", without_asym, 0.0f, false, 23},
+      {"nothing refined: values only", {}, 180.0f, false, 64},
+  };
+  for (const Block_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set_Up_Block_Case(c);
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    ASSERT_TRUE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
+    const int npts = PCR_Patterns[1].NPTS;
+    std::vector<Sweep_Point> list;
+    for (int i = 1; i <= npts; ++i) {
+      const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+      const bool any = e.First != 0 && e.Last != 0;
+      list.push_back({i, any ? e.First : 0, any ? e.Last : 0});
+    }
+    // Point by point.
+    Point_Terms_Record one, block;
+    std::vector<float> yc_one(npts + 1), yc_block(npts + 1);
+    Point_Record = &one;
+    for (const Sweep_Point& e : list) {
+      Calc_Profile_Points_CW(e.i, 1, Pattern_Arrays.TXV(e.i, 1), e.first, e.last);
+      yc_one[e.i] = Pattern_Arrays.YC(e.i, 1);
+      Pattern_Arrays.YC(e.i, 1) = -1.0f;
+    }
+    // By blocks.
+    Point_Record = &block;
+    std::vector<float> x;
+    for (std::size_t b = 0; b < list.size(); b += c.block) {
+      const std::size_t count = std::min(c.block, list.size() - b);
+      x.clear();
+      for (std::size_t j = b; j < b + count; ++j) x.push_back(Pattern_Arrays.TXV(list[j].i, 1));
+      Calc_Profile_Block_CW(1, std::span<const Sweep_Point>(list.data() + b, count), x.data());
+    }
+    Point_Record = nullptr;
+    for (int i = 1; i <= npts; ++i) yc_block[i] = Pattern_Arrays.YC(i, 1);
+
+    int peaks = 0;
+    for (int i = 1; i <= npts; ++i) {
+      ASSERT_EQ(Bits(yc_one[i]), Bits(yc_block[i])) << "YC at point " << i;
+      if (yc_one[i] > 0.0f) ++peaks;
+    }
+    EXPECT_GT(peaks, npts / 4);
+    ASSERT_EQ(one.points.size(), block.points.size());
+    for (std::size_t j = 0; j < one.points.size(); ++j) {
+      const Point_Terms_Record::Point &a = one.points[j], &b = block.points[j];
+      ASSERT_EQ(a.first, b.first) << "point " << j;
+      ASSERT_EQ(a.count, b.count) << "point " << j;
+      ASSERT_EQ(Bits(a.r), Bits(b.r)) << "point " << j;
+      ASSERT_EQ(Bits(a.wp), Bits(b.wp)) << "point " << j;
+    }
+    ASSERT_EQ(one.index, block.index);
+    ASSERT_EQ(one.value.size(), block.value.size());
+    for (std::size_t t = 0; t < one.value.size(); ++t) {
+      ASSERT_EQ(Bits(one.value[t]), Bits(block.value[t])) << t;
+    }
+    if (!c.items.empty()) {
+      EXPECT_GT(one.value.size(), one.points.size());
+    }
+  }
+}
+
+// Only the asymmetric pseudo-Voigt with S_L and D_L held is summed by blocks.
+TEST(CW_Block_Sums, AreTakenForTheAsymmetricPseudoVoigtWithItsDivergenceHeld) {
+  Set_Up_Block_Case({"", {{"Scale", false, 1}, {"S_L", false, 41}}, 45.0f, true, 64});
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  EXPECT_FALSE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
+  testing::Refine({{"Scale", false, 1}});
+  testing::Compute_Reflections();
+  EXPECT_TRUE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
+  EXPECT_FALSE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, Run_Dimensions.MaxOVERL));
+  PCR_Phases[1].Npr[1] = 5;
+  EXPECT_FALSE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
+  EXPECT_TRUE(CW_Block_Sums_Possible(1, Calc_Profile_Points_PV, nr));
+}
 
 // The cell coefficients move the peak through its position only: their derivative of 2theta_k
 // against a difference of the position itself.
