@@ -340,6 +340,11 @@ constexpr int Abscissa_Block = 32;
 using Lane_Floats = float __attribute__((vector_size(Lanes * sizeof(float))));
 using Lane_Masks = std::int32_t __attribute__((vector_size(Lanes * sizeof(float))));
 
+// The quadrature sums of the lanes side by side (those of Axial_Sums that depend on the point).
+struct Lane_Sums {
+  Lane_Floats value, d_x0, d_fwhm, d_eta, s, d;
+};
+
 // The quadrature of axial_quadrature for points x[0..points), points at most Lanes, one lane per
 // point: every lane takes the abscissae in their order with the arithmetic of the one-point form,
 // so that its sums are those of the one-point form bit for bit; the vectors run across the
@@ -347,7 +352,7 @@ using Lane_Masks = std::int32_t __attribute__((vector_size(Lanes * sizeof(float)
 // points repeat the last one and are not written.
 template <bool WithDerivatives, bool EightExponentials = false>
 [[gnu::always_inline]] inline void axial_quadrature_lanes(const Axial_Asymmetry_Cache_Type& c, const float* x,
-                                                          int points, float eta, float fwhm, Axial_Sums* sums) {
+                                                          int points, float eta, float fwhm, Lane_Sums& sums) {
   Lane_Floats xs;
   for (int l = 0; l < Lanes; ++l) xs[l] = x[std::min(l, points - 1)];
   const int count = std::min(c.abscissae, Max_Abscissae);
@@ -426,56 +431,50 @@ template <bool WithDerivatives, bool EightExponentials = false>
       }
     }
   }
-  for (int l = 0; l < points; ++l) {
-    Axial_Sums& out = sums[l];
-    out.weight = c.sum_w_G;
-    out.value = value[l];
-    if constexpr (WithDerivatives) {
-      out.d_x0 = d_x0[l];
-      out.d_fwhm = d_fwhm[l];
-      out.d_eta = d_eta[l];
-      out.s = s[l];
-      out.d = d[l];
-      out.norm_s = c.sum_w_dG_dS;
-      out.norm_d = c.sum_w_dG_dD;
-    }
+  sums.value = value;
+  if constexpr (WithDerivatives) {
+    sums.d_x0 = d_x0;
+    sums.d_fwhm = d_fwhm;
+    sums.d_eta = d_eta;
+    sums.s = s;
+    sums.d = d;
   }
 }
 
 // The several-point quadrature compiled for the base instruction set and, on x86-64, for AVX
 // (eight lanes to a vector); the arithmetic of every lane is the same: no instruction set
 // fuses a multiply and an add there.
-using Lanes_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, int, float, float, Axial_Sums*);
+using Lanes_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, int, float, float, Lane_Sums&);
 struct Lanes_Routines {
   Lanes_Routine derivatives, values;
 };
 
 void lanes_derivatives_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
-                            Axial_Sums* sums) {
+                            Lane_Sums& sums) {
   axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
 }
 void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
-                       Axial_Sums* sums) {
+                       Lane_Sums& sums) {
   axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx")]] void lanes_derivatives_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
-                                                  float eta, float fwhm, Axial_Sums* sums) {
+                                                  float eta, float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
 }
 [[gnu::target("avx")]] void lanes_values_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta,
-                                             float fwhm, Axial_Sums* sums) {
+                                             float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
 }
 // With AVX2 and FMA the exponentials of the Gaussian are taken eight at a time too (the same
 // bits as one at a time: only the exponential's own polynomial is fused).
 [[gnu::target("avx2,fma")]] void lanes_derivatives_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
-                                                        float eta, float fwhm, Axial_Sums* sums) {
+                                                        float eta, float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<true, true>(c, x, points, eta, fwhm, sums);
 }
 [[gnu::target("avx2,fma")]] void lanes_values_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
-                                                   float eta, float fwhm, Axial_Sums* sums) {
+                                                   float eta, float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<false, true>(c, x, points, eta, fwhm, sums);
 }
 #endif
@@ -515,6 +514,38 @@ Asymmetric_PV_Result finish_with_derivatives(const Axial_Sums& sums, bool half_s
     r.d_asym2 = dP_dD;
   }
   return r;
+}
+
+// finish_with_derivatives for the lanes' sums at once, the weight sums those of the set-up: the
+// same divisions, lane by lane. Writes the results of lanes 0 .. points - 1.
+void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, bool half_sums,
+                                   int points, Asymmetric_PV_Result* results) {
+  const float weight = c.sum_w_G;
+  if (std::fabs(weight) <= 1.0e-6f) {
+    for (int l = 0; l < points; ++l) results[l] = Asymmetric_PV_Result{};
+    return;
+  }
+  const Lane_Floats value = sums.value / weight;
+  const Lane_Floats d_x0 = sums.d_x0 / weight, d_fwhm = sums.d_fwhm / weight, d_eta = sums.d_eta / weight;
+  const Lane_Floats dP_dS = (sums.s - value * c.sum_w_dG_dS) / weight;
+  const Lane_Floats dP_dD = (sums.d - value * c.sum_w_dG_dD) / weight;
+  Lane_Floats d_asym1 = dP_dS, d_asym2 = dP_dD;
+  if (half_sums) {
+    d_asym1 = 0.5f * (dP_dS + dP_dD);
+    d_asym2 = 0.5f * (dP_dD - dP_dS);
+  }
+  for (int l = 0; l < points; ++l) results[l] = {value[l], d_x0[l], d_fwhm[l], d_eta[l], d_asym1[l], d_asym2[l]};
+}
+
+// The same of the values alone.
+void finish_lanes_values(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, int points, float* values) {
+  const float weight = c.sum_w_G;
+  if (std::fabs(weight) <= 1.0e-6f) {
+    for (int l = 0; l < points; ++l) values[l] = 0.0f;
+    return;
+  }
+  const Lane_Floats value = sums.value / weight;
+  for (int l = 0; l < points; ++l) values[l] = value[l];
 }
 
 // The peak alone from the quadrature sums of a point.
@@ -616,11 +647,11 @@ void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, 
   const bool half_sums = sum_difference || asym2 < 1.0e-6f;
   ensure_set_up(cache, two_theta0, asym1, asym2, half_sums);
   const Lanes_Routine quadrature = lanes_routines().derivatives;
-  Axial_Sums sums[Lanes];
+  Lane_Sums sums;
   for (std::size_t first = 0; first < count; first += Lanes) {
     const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
     quadrature(cache, x.data() + first, points, eta, fwhm, sums);
-    for (int l = 0; l < points; ++l) results[first + l] = finish_with_derivatives(sums[l], half_sums);
+    finish_lanes_with_derivatives(sums, cache, half_sums, points, results.data() + first);
   }
 }
 
@@ -635,11 +666,11 @@ void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, 
   }
   ensure_set_up(cache, two_theta0, asym1, asym2, sum_difference || asym2 < 1.0e-6f);
   const Lanes_Routine quadrature = lanes_routines().values;
-  Axial_Sums sums[Lanes];
+  Lane_Sums sums;
   for (std::size_t first = 0; first < count; first += Lanes) {
     const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
     quadrature(cache, x.data() + first, points, eta, fwhm, sums);
-    for (int l = 0; l < points; ++l) values[first + l] = finish_value(sums[l]);
+    finish_lanes_values(sums, cache, points, values.data() + first);
   }
 }
 

@@ -260,14 +260,9 @@ void Profile_Points(int i, int n, float x, int first, int last) {
 
 namespace {
 
-// What a point takes of one reflection in a block sum: the profile value times Rs A (ck), and
-// the factors of the reflection's derivative row.
-struct Pair_Terms {
-  enum Use : std::uint8_t { None, Value, Row };
-  Segment_Factor_Array G;
-  float ck;
-  Use use;
-};
+// What a point takes of one reflection in a block sum: nothing, the profile value times Rs A
+// (the first factor of the row), or the factors of the reflection's derivative row too.
+enum class Pair_Use : std::uint8_t { None, Value, Row };
 
 // Points per pass of a block sum: the terms of their pairs stay in the core's cache.
 constexpr std::size_t Block_Sum_Points = 16;
@@ -292,9 +287,13 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     kmin = kmin == 0 ? e.first : std::min(kmin, e.first);
     kmax = std::max(kmax, e.last);
   }
-  thread_local std::vector<Pair_Terms> pairs;
-  if (pairs.size() < offset[m]) pairs.resize(offset[m]);
-  for (std::size_t t = 0; t < offset[m]; ++t) pairs[t].use = Pair_Terms::None;
+  thread_local std::vector<Segment_Factor_Array> factors;
+  thread_local std::vector<Pair_Use> use;
+  if (factors.size() < offset[m]) {
+    factors.resize(offset[m]);
+    use.resize(offset[m]);
+  }
+  std::fill_n(use.begin(), offset[m], Pair_Use::None);
 
   // Each reflection at all of its points of the block, as Profile_Points takes it at one.
   std::array<float, Block_Sum_Points> xs{}, ds{};
@@ -354,9 +353,9 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       }
       const quellix::profiles::Asymmetric_PV_Result& r = shape[c];
       const float omega = r.value;
-      Pair_Terms& t = pairs[at[c]];
-      t.ck = omega * rs * A;
-      t.use = rows ? Pair_Terms::Row : Pair_Terms::Value;
+      Segment_Factor_Array& G = factors[at[c]];
+      G[Q_Intensity] = omega * rs * A;
+      use[at[c]] = rows ? Pair_Use::Row : Pair_Use::Value;
       if (!rows) continue;
       const float dO_dT = r.d_two_theta0, dO_dH = r.d_fwhm, dO_deta = r.d_eta;
       const float dO_dSL = r.d_asym1, dO_dDL = r.d_asym2;
@@ -367,8 +366,6 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       const float gT = rs * (A * dO_dT + omega * dA_dT);
       const float gH = rs * (A * dO_dH + omega * dA_dH);
       const float gEta = rs * A * dO_deta;
-      Segment_Factor_Array& G = t.G;
-      G[Q_Intensity] = t.ck;
       G[Q_Peak_Shift] = gT;
       G[Q_Refl_Position] = gT * slot.dT_dTk + gEta * eta_dtk + 0.0f;
       G[Q_Eta] = gEta;
@@ -398,13 +395,14 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     st.X_Point = x[j];
     float yc = 0.0f;
     if (e.first > 0 && e.last >= e.first) {
-      const Pair_Terms* t = pairs.data() + offset[j];
+      const Segment_Factor_Array* G = factors.data() + offset[j];
+      const Pair_Use* u = use.data() + offset[j];
       int ring = e.first % maxo + 1;
-      for (int k = e.first; k <= e.last; ++k, ++t, ring = ring == maxo ? 1 : ring + 1) {
-        if (t->use == Pair_Terms::None) continue;
+      for (int k = e.first; k <= e.last; ++k, ++G, ++u, ring = ring == maxo ? 1 : ring + 1) {
+        if (*u == Pair_Use::None) continue;
         const CW_Ring_Slot& slot = CW_Ring[ring];
-        yc += slot.Intensity * t->ck;
-        if (t->use == Pair_Terms::Row) Add_Slot_Row(pd, slot, t->G);
+        yc += slot.Intensity * (*G)[Q_Intensity];
+        if (*u == Pair_Use::Row) Add_Slot_Row(pd, slot, *G);
       }
     }
     Finish_Profile_Point(e.i, n, x[j], yc);
