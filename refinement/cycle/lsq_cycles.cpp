@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -374,7 +375,11 @@ namespace {
 int Requested_Sweep_Threads = 0;
 
 // Threads kept for the sweeps of a run: each keeps its own point state and the divergence
-// set-ups of the reflections it met, from sweep to sweep.
+// set-ups of the reflections it met, from sweep to sweep. A cycle hands its threads a job
+// several times within a few milliseconds, so a thread that has finished one watches for the
+// next for a moment (Spin_Time) before it sleeps, and the run's thread watches for the last
+// job's end the same way: a sleeping thread takes tens of microseconds to wake. What the jobs
+// compute does not depend on whether a thread watched or slept.
 class Sweep_Pool {
  public:
   // Runs job(0) on this thread and job(1) .. job(count - 1) on kept threads, and returns when
@@ -384,43 +389,71 @@ class Sweep_Pool {
       const int id = static_cast<int>(threads_.size()) + 1;
       threads_.emplace_back([this, id] { Loop(id); });
     }
+    job_ = &job;
+    running_.store(count - 1, std::memory_order_relaxed);
     {
+      // Under the lock, so that a thread about to sleep either sees the new job or is woken.
       std::lock_guard<std::mutex> guard(lock_);
-      job_ = &job;
-      active_ = count - 1;
-      running_ = count - 1;
-      ++generation_;
+      handover_.store(Next_Handover(handover_.load(std::memory_order_relaxed), count - 1), std::memory_order_release);
     }
     start_.notify_all();
     job(0);
-    std::unique_lock<std::mutex> guard(lock_);
-    done_.wait(guard, [&] { return running_ == 0; });
+    if (!Watch([&] { return running_.load(std::memory_order_acquire) == 0; })) {
+      std::unique_lock<std::mutex> guard(lock_);
+      done_.wait(guard, [&] { return running_.load(std::memory_order_acquire) == 0; });
+    }
     job_ = nullptr;
   }
 
  private:
+  static constexpr auto Spin_Time = std::chrono::microseconds(50);
+  // The handover word: the job's serial number above, the number of kept threads it takes below.
+  static constexpr int Count_Bits = 20;
+  static std::uint64_t Next_Handover(std::uint64_t last, int active) {
+    return ((last >> Count_Bits) + 1) << Count_Bits | static_cast<std::uint64_t>(active);
+  }
+  // True when ready() came true within Spin_Time.
+  template <class Ready>
+  static bool Watch(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + Spin_Time;
+    for (;;) {
+      for (int j = 0; j < 64; ++j) {
+        if (ready()) return true;
+        Pause();
+      }
+      if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+  }
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
   void Loop(int id) {
     std::uint64_t seen = 0;
     for (;;) {
-      const std::function<void(int)>* job = nullptr;
-      {
+      auto fresh = [&] { return handover_.load(std::memory_order_acquire) != seen; };
+      if (!Watch(fresh)) {
         std::unique_lock<std::mutex> guard(lock_);
-        start_.wait(guard, [&] { return generation_ != seen; });
-        seen = generation_;
-        if (id > active_) continue;
-        job = job_;
+        start_.wait(guard, fresh);
       }
-      (*job)(id);
-      std::lock_guard<std::mutex> guard(lock_);
-      if (--running_ == 0) done_.notify_all();
+      seen = handover_.load(std::memory_order_acquire);
+      const int active = static_cast<int>(seen & ((std::uint64_t{1} << Count_Bits) - 1));
+      // job_ stays as it is until every thread the job takes has returned.
+      if (id > active) continue;
+      (*job_)(id);
+      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> guard(lock_);
+        done_.notify_all();
+      }
     }
   }
   std::vector<std::thread> threads_;
   std::mutex lock_;
   std::condition_variable start_, done_;
   const std::function<void(int)>* job_ = nullptr;
-  std::uint64_t generation_ = 0;
-  int active_ = 0, running_ = 0;
+  std::atomic<std::uint64_t> handover_{0};
+  std::atomic<int> running_{0};
 };
 
 // Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting.

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cw_cycle_fixture.h"
@@ -108,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
 // The cycles apply their own shifts: cycles handed no lister leave the model, the recorded values
 // and the calculated pattern bit for bit as cycles listed do, and the lister is handed the record
 // of every cycle.
+// The kept threads take job after job, some within microseconds of the last (watched for) and
+// some after they have gone to sleep: every thread a job asks for runs it once, none of the others
+// does, and an exception of a block comes back to the caller.
+TEST(Sweep_Threads, EveryJobRunsOnceOnEachThreadItAsksFor) {
+  constexpr int Jobs = 3000, Most = 8;
+  std::array<std::atomic<int>, Most> runs{};
+  for (int j = 0; j < Jobs; ++j) {
+    const int count = 1 + (j * 7) % Most;
+    for (auto& r : runs) r = 0;
+    Run_Sweep_Threads(count, [&](int id) { runs[id].fetch_add(1); });
+    for (int id = 0; id < Most; ++id) ASSERT_EQ(runs[id].load(), id < count ? 1 : 0) << "job " << j << " thread " << id;
+    if (j % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::atomic<int> done{0};
+  EXPECT_THROW(Run_Sweep_Blocks(64,
+                                [&](int b) {
+                                  if (b == 40) throw std::runtime_error("block 40");
+                                  done.fetch_add(1);
+                                }),
+               std::runtime_error);
+  EXPECT_LT(done.load(), 64);
+}
+
 TEST(LSQ_Cycles, ShiftsAreTheSameWhetherOrNotTheCyclesAreListed) {
   auto run = [](const Cycle_Lister& list) {
     testing::Make_CW_Run(5);
