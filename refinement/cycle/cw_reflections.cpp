@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "cycle/cw_profile.h"
@@ -236,9 +237,36 @@ void Pack_CW_Rows(int last) {
   for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), recent);
 }
 
+namespace {
+
+// v emptied, with the storage it had.
+template <class T>
+std::vector<T> Emptied(std::vector<T>& v) {
+  std::vector<T> e = std::move(v);
+  e.clear();
+  return e;
+}
+
+}  // namespace
+
 void Prepare_CW_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Ring.Resize(m);
+  if (CW_Ring.Last() != m) {
+    CW_Ring.Resize(m);
+  } else {
+    // Every slot as a new ring has it, its rows keeping their storage.
+    for (int s = 0; s <= m; ++s) {
+      CW_Ring_Slot& slot = CW_Ring[s];
+      CW_Ring_Slot fresh;
+      fresh.entries = Emptied(slot.entries);
+      fresh.runs = Emptied(slot.runs);
+      fresh.run_values = Emptied(slot.run_values);
+      fresh.segments = Emptied(slot.segments);
+      fresh.segment_values = Emptied(slot.segment_values);
+      fresh.segment_kinds = Emptied(slot.segment_kinds);
+      slot = std::move(fresh);
+    }
+  }
   const int npar = std::max(Refined_Count(), 0);
   for (int s = 1; s <= m; ++s) CW_Ring[s].entries.reserve(2 * npar + 16);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cycle/cw_profile.h"
 #include "profile/microstructure.h"
@@ -402,7 +404,17 @@ bool TOF_Profile_Supported(int nprof) { return nprof == 7 || nprof == 9 || nprof
 
 void Prepare_TOF_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  TOF_Ring.Resize(m);
+  if (TOF_Ring.Last() != m) {
+    TOF_Ring.Resize(m);
+  } else {
+    // Every slot as a new ring has it, its row keeping its storage.
+    for (int s = 0; s <= m; ++s) {
+      std::vector<TOF_Derivative_Entry> entries = std::move(TOF_Ring[s].entries);
+      entries.clear();
+      TOF_Ring[s] = TOF_Ring_Slot{};
+      TOF_Ring[s].entries = std::move(entries);
+    }
+  }
   const int npar = std::max(Refined_Count(), 0);
   for (int s = 1; s <= m; ++s) TOF_Ring[s].entries.reserve(2 * npar + 32);
   Warned_No_Structure_Factor.fill(false);

@@ -333,6 +333,29 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
   }
 }
 
+// A ring prepared again for a new run (its slots kept with their storage) holds nothing of the
+// reflections of the last one.
+TEST(CW_Ring, PreparedAgainHoldsNoReflectionOfTheLastRun) {
+  Set_Up_Block_Case({"", Common_Items(), 45.0f, true, 64});
+  const int m = Run_Dimensions.MaxOVERL;
+  int filled = 0;
+  for (int s = 1; s <= m; ++s)
+    if (CW_Ring[s].k > 0 && CW_Ring[s].packed && !CW_Ring[s].entries.empty() && !CW_Ring[s].segments.empty()) ++filled;
+  ASSERT_GT(filled, 10);
+  Prepare_CW_Ring();
+  ASSERT_EQ(CW_Ring.Last(), m);
+  for (int s = 0; s <= m; ++s) {
+    const CW_Ring_Slot& slot = CW_Ring[s];
+    EXPECT_EQ(slot.k, 0) << s;
+    EXPECT_FALSE(slot.packed) << s;
+    EXPECT_EQ(slot.layout, -1) << s;
+    EXPECT_EQ(slot.H, 0.0f) << s;
+    EXPECT_TRUE(slot.entries.empty() && slot.runs.empty() && slot.run_values.empty() && slot.segments.empty() &&
+                slot.segment_values.empty() && slot.segment_kinds.empty())
+        << s;
+  }
+}
+
 // Only the asymmetric pseudo-Voigt with S_L and D_L held is summed by blocks.
 TEST(CW_Block_Sums, AreTakenForTheAsymmetricPseudoVoigtWithItsDivergenceHeld) {
   Set_Up_Block_Case({"", {{"Scale", false, 1}, {"S_L", false, 41}}, 45.0f, true, 64});
