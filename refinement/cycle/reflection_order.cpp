@@ -1,6 +1,7 @@
 // Reflection windows of the points of a pattern.
 #include "cycle/reflection_order.h"
 
+#include "cycle/lsq_cycles.h"
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
+#include "cycle/lsq_cycles.h"
 #include "data/resolution_file.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
@@ -162,24 +164,28 @@ void Order_Reflections(int n, int npts) {
   for (int i = 1; i <= npts; ++i) pa.KR(i, n) = {0, 0};
   const float* tx = pa.TXV.Column(n);
 
-  float offset = 0.0f;
   quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[std::clamp(n, 0, PCR_Max_Patterns)];
   kept.Resize(nr);
-  // The points of every reflection's window; a point's first and last reflections are the
-  // lowest and highest numbers whose windows hold it.
+  // The points of every reflection's window, on the sweep's threads in blocks of reflections (a
+  // window depends on its reflection alone: the offset a pattern's kind leaves unset stays 0); a
+  // point's first and last reflections are the lowest and highest numbers whose windows hold it.
   static std::vector<Point_Span> spans;  // the run's thread only
   spans.assign(static_cast<std::size_t>(nr) + 1, Point_Span{1, 0});
-  for (int k = 1; k <= nr; ++k) {
-    const Reflection_Window w = Window_Of(n, k, offset);
-    kept[k] = w;
-    const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
-    if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
-    int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
-    // A pattern of no point has no slot 0 to mark.
-    ilo = std::max(std::min(ilo, npts), 1);
-    ihi = std::min(ihi, npts);
-    spans[k] = {ilo, ihi};
-  }
+  constexpr int Window_Block = 64;
+  Run_Sweep_Blocks((nr + Window_Block - 1) / Window_Block, [&](int b) {
+    float offset = 0.0f;
+    for (int k = b * Window_Block + 1; k <= std::min(nr, (b + 1) * Window_Block); ++k) {
+      const Reflection_Window w = Window_Of(n, k, offset);
+      kept[k] = w;
+      const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
+      if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
+      int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
+      // A pattern of no point has no slot 0 to mark.
+      ilo = std::max(std::min(ilo, npts), 1);
+      ihi = std::min(ihi, npts);
+      spans[k] = {ilo, ihi};
+    }
+  });
   Mark_First_Windows(spans, npts, false, [&](int i, int k) { pa.KR(i, n).Last = k; });
   Mark_First_Windows(spans, npts, true, [&](int i, int k) { pa.KR(i, n).First = k; });
 
