@@ -476,6 +476,17 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   if (records.size() < blocks) records.resize(blocks);
   for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
+  // The blocks taken by the threads heaviest first (the most point-reflection pairs; the peaks
+  // widen and crowd towards the end of a pattern), so that the last ones taken are short: the
+  // records are added in the order of the points whatever the order they were made in.
+  static std::vector<std::size_t> order;
+  static std::vector<std::int64_t> pairs;
+  order.resize(blocks);
+  pairs.assign(blocks, 0);
+  for (std::size_t j = 0; j < list.size(); ++j)
+    if (list[j].first > 0) pairs[j / Sweep_Block_Points] += list[j].last - list[j].first + 1;
+  for (std::size_t b = 0; b < blocks; ++b) order[b] = b;
+  std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return pairs[a] > pairs[b]; });
 
   std::atomic<std::size_t> next{0};
   std::mutex lock;
@@ -488,7 +499,8 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
     }
     thread_local std::array<float, Sweep_Block_Points> block_x;
     try {
-      for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+      for (std::size_t t = next.fetch_add(1); t < blocks; t = next.fetch_add(1)) {
+        const std::size_t b = order[t];
         Point_Record = &records[b];
         const std::size_t begin = b * Sweep_Block_Points;
         const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);

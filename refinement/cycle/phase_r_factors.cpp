@@ -306,8 +306,10 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         out = {true, at_floor, ik, e_sum, g_sum, v_sum};
       };
       auto measure_all = [&](std::atomic<std::size_t>& next) {
+        // From the last reflection down: the windows widen towards the end of a pattern, so the
+        // last ones taken are short.
         for (std::size_t j = next.fetch_add(1); j < mine.size(); j = next.fetch_add(1)) {
-          const int k = mine[j];
+          const int k = mine[mine.size() - 1 - j];
           measure(k, shares[k]);
         }
         Profile_Point_State.Value_Only = false;
