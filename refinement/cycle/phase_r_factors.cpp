@@ -305,24 +305,22 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         }
         out = {true, at_floor, ik, e_sum, g_sum, v_sum};
       };
-      auto measure_all = [&](std::atomic<std::size_t>& next) {
-        // From the last reflection down: the windows widen towards the end of a pattern, so the
-        // last ones taken are short.
-        for (std::size_t j = next.fetch_add(1); j < mine.size(); j = next.fetch_add(1)) {
-          const int k = mine[mine.size() - 1 - j];
-          measure(k, shares[k]);
-        }
+      // From the last reflection down: the windows widen towards the end of a pattern, so the
+      // last ones taken are short. The point state is left as the sweep expects it.
+      auto measure_one = [&](int j) {
+        const int k = mine[mine.size() - 1 - static_cast<std::size_t>(j)];
+        measure(k, shares[k]);
         Profile_Point_State.Value_Only = false;
         Profile_Point_State.Axial_Setup = nullptr;
         Profile_Point_State.Axial_Batch = nullptr;
         Profile_Point_State.Points_Ahead = {};
       };
-      std::atomic<std::size_t> next{0};
+      const int count = static_cast<int>(mine.size());
       if (tof) {
-        measure_all(next);
+        for (int j = 0; j < count; ++j) measure_one(j);
       } else {
-        const std::function<void(int)> job = [&](int) { measure_all(next); };
-        Run_Sweep_Threads(std::min(Sweep_Thread_Count(), static_cast<int>(mine.size() / 8) + 1), job);
+        // An exception of a reflection comes back to this thread.
+        Run_Sweep_Blocks(count, measure_one);
       }
       for (int k = 1; k <= nr; ++k) {
         const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
