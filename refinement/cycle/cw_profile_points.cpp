@@ -24,6 +24,36 @@ namespace {
 
 constexpr float Deg = 57.29578f;
 
+// The asymmetry factor A = 1 - A_s(z) of a reflection at Delta, z = Delta/H, never below 1e-4,
+// with Fa, Fb and dA_s/dz; moves: A moves with z (its derivative terms count).
+struct Asymmetry_Factor {
+  float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
+  bool moves = false;
+};
+
+inline Asymmetry_Factor Asymmetry_Of(const CW_Ring_Slot& slot, bool on, float delta, float H) {
+  Asymmetry_Factor f;
+  if (!on) return f;
+  const float ca = slot.Asym_Ca, cb = slot.Asym_Cb;
+  if (ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
+    f.moves = true;  // A = 1 with no derivative: Fa and Fb are not needed
+    return f;
+  }
+  const float z = delta / H;
+  // exp(-z^2) below the smallest normal float adds nothing to A.
+  const float e = z * z < 87.3f ? std::exp(-z * z) : 0.0f;
+  f.fa = 2.0f * z * e;
+  f.fb = (4.0f * z * z - 3.0f) * f.fa;
+  const float as = ca * f.fa + cb * f.fb;
+  const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+  const float dfb = 8.0f * z * f.fa + (4.0f * z * z - 3.0f) * dfa;
+  f.dAs_dz = ca * dfa + cb * dfb;
+  f.A = 1.0f - as;
+  f.moves = f.A > 0.0f;
+  if (!f.moves) f.A = 1.0e-4f;
+  return f;
+}
+
 // The shape of a reflection: the general selector, or the restricted one of the optimised modes.
 template <CW_Family Family>
 inline float Shape_Value(int n, int nprof, float x2, float T) {
@@ -109,26 +139,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         st.Weight_Plus = value(par::X);
         st.Weight_Minus = value(par::Shp2) * tan_t + value(par::Y);
       }
-      // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
-      float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
-      bool a_free = false;
-      const float ca = slot.Asym_Ca, cb = slot.Asym_Cb;
-      if (st.Asym_On && ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
-        a_free = true;  // A = 1 with no derivative: Fa and Fb are not needed
-      } else if (st.Asym_On) {
-        const float z = delta / H;
-        // exp(-z^2) below the smallest normal float adds nothing to A.
-        const float e = z * z < 87.3f ? std::exp(-z * z) : 0.0f;
-        fa = 2.0f * z * e;
-        fb = (4.0f * z * z - 3.0f) * fa;
-        const float as = ca * fa + cb * fb;
-        const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-        const float dfb = 8.0f * z * fa + (4.0f * z * z - 3.0f) * dfa;
-        dAs_dz = ca * dfa + cb * dfb;
-        A = 1.0f - as;
-        a_free = A > 0.0f;
-        if (!a_free) A = 1.0e-4f;
-      }
+      const Asymmetry_Factor af = Asymmetry_Of(slot, st.Asym_On, delta, H);
+      const float A = af.A, fa = af.fa, fb = af.fb, dAs_dz = af.dAs_dz;
       if (nprof == 7 || nprof == 12) Use_Reflection_Axial_Setup(k, 0);
       const float omega = Shape_Value<Family>(n, nprof, x2, T);
       const float rs = slot.Rs;
@@ -218,8 +230,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
           break;
       }
       // The asymmetry factor moves with T and H through z.
-      const float dA_dT = (st.Asym_On && a_free) ? dAs_dz / H : 0.0f;
-      const float dA_dH = (st.Asym_On && a_free) ? dAs_dz * (delta / H) / H : 0.0f;
+      const float dA_dT = af.moves ? dAs_dz / H : 0.0f;
+      const float dA_dH = af.moves ? dAs_dz * (delta / H) / H : 0.0f;
       const float gT = rs * (A * dO_dT + omega * dA_dT);
       float gH = rs * (A * dO_dH + omega * dA_dH);  // d/dH of Omega A
       const float gEta = rs * A * dO_deta;
@@ -234,8 +246,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       G[Q_Right2] = hr > 0.0f ? rs * A * dO_dHR / (2.0f * hr) : 0.0f;
       G[Q_SL] = rs * A * dO_dSL;
       G[Q_DL] = rs * A * dO_dDL;
-      G[Q_Asym_Fa] = (st.Asym_On && a_free) ? -rs * omega * fa : 0.0f;
-      G[Q_Asym_Fb] = (st.Asym_On && a_free) ? -rs * omega * fb : 0.0f;
+      G[Q_Asym_Fa] = af.moves ? -rs * omega * fa : 0.0f;
+      G[Q_Asym_Fb] = af.moves ? -rs * omega * fb : 0.0f;
       G[Q_Weight_Plus] = rs * A * dO_dwp;
       G[Q_Weight_Minus] = rs * A * dO_dwm;
       G[Q_Split] = rs * A * dO_dsplit;
@@ -328,29 +340,12 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     st.DL_Eff = slot.DL;
     Asymmetric_PV_Shapes(k, Shape_Eta[p][n], std::span<const float>(xs.data(), count),
                          std::span<quellix::profiles::Asymmetric_PV_Result>(shape.data(), count));
-    const float ca = slot.Asym_Ca, cb = slot.Asym_Cb;
     const bool rows = want && !slot.entries.empty();
     const float rs = slot.Rs;
     for (std::size_t c = 0; c < count; ++c) {
       const float delta = ds[c];
-      // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
-      float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
-      bool a_free = false;
-      if (st.Asym_On && ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
-        a_free = true;
-      } else if (st.Asym_On) {
-        const float z = delta / H;
-        const float e = z * z < 87.3f ? std::exp(-z * z) : 0.0f;
-        fa = 2.0f * z * e;
-        fb = (4.0f * z * z - 3.0f) * fa;
-        const float as = ca * fa + cb * fb;
-        const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-        const float dfb = 8.0f * z * fa + (4.0f * z * z - 3.0f) * dfa;
-        dAs_dz = ca * dfa + cb * dfb;
-        A = 1.0f - as;
-        a_free = A > 0.0f;
-        if (!a_free) A = 1.0e-4f;
-      }
+      const Asymmetry_Factor af = Asymmetry_Of(slot, st.Asym_On, delta, H);
+      const float A = af.A, fa = af.fa, fb = af.fb, dAs_dz = af.dAs_dz;
       const quellix::profiles::Asymmetric_PV_Result& r = shape[c];
       const float omega = r.value;
       Segment_Factor_Array& G = factors[at[c]];
@@ -361,8 +356,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       const float dO_dSL = r.d_asym1, dO_dDL = r.d_asym2;
       const float dO_detaR = 0.0f, dO_dwp = 0.0f, dO_dwm = 0.0f, dO_dsplit = 0.0f;
       const float eta_dtk = 0.0f;
-      const float dA_dT = (st.Asym_On && a_free) ? dAs_dz / H : 0.0f;
-      const float dA_dH = (st.Asym_On && a_free) ? dAs_dz * (delta / H) / H : 0.0f;
+      const float dA_dT = af.moves ? dAs_dz / H : 0.0f;
+      const float dA_dH = af.moves ? dAs_dz * (delta / H) / H : 0.0f;
       const float gT = rs * (A * dO_dT + omega * dA_dT);
       const float gH = rs * (A * dO_dH + omega * dA_dH);
       const float gEta = rs * A * dO_deta;
@@ -373,8 +368,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       G[Q_Right2] = 0.0f;
       G[Q_SL] = rs * A * dO_dSL;
       G[Q_DL] = rs * A * dO_dDL;
-      G[Q_Asym_Fa] = (st.Asym_On && a_free) ? -rs * omega * fa : 0.0f;
-      G[Q_Asym_Fb] = (st.Asym_On && a_free) ? -rs * omega * fb : 0.0f;
+      G[Q_Asym_Fa] = af.moves ? -rs * omega * fa : 0.0f;
+      G[Q_Asym_Fb] = af.moves ? -rs * omega * fb : 0.0f;
       G[Q_Weight_Plus] = rs * A * dO_dwp;
       G[Q_Weight_Minus] = rs * A * dO_dwm;
       G[Q_Split] = rs * A * dO_dsplit;

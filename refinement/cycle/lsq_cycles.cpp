@@ -508,16 +508,14 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
         for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = Pattern_Arrays.TXV(list[j].i, n);
         if (by_reflections) {
           Calc_Profile_Block_CW(n, std::span<const Sweep_Point>(list.data() + begin, end - begin), block_x.data());
-          Point_Record = nullptr;
-          Prepare_Point_Terms(records[b]);
-          continue;
+        } else {
+          for (std::size_t j = begin; j < end; ++j) {
+            const Sweep_Point& e = list[j];
+            Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
+            points(e.i, n, block_x[j - begin], e.first, e.last);
+          }
+          Profile_Point_State.Points_Ahead = {};
         }
-        for (std::size_t j = begin; j < end; ++j) {
-          const Sweep_Point& e = list[j];
-          Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
-          points(e.i, n, block_x[j - begin], e.first, e.last);
-        }
-        Profile_Point_State.Points_Ahead = {};
         Point_Record = nullptr;
         Prepare_Point_Terms(records[b]);
       }

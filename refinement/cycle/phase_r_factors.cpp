@@ -2,10 +2,8 @@
 #include "cycle/phase_r_factors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
