@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "math/exp_float.h"
 
@@ -228,6 +229,15 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
     c.sum_w_dG_dS += c_w_dG_dS[j];
     c.sum_w_dG_dD += c_w_dG_dD[j];
   }
+  bool finite = true;
+  c.delta_low = n > 0 ? c_delta[0] : 0.0f;
+  c.delta_high = c.delta_low;
+  for (int j = 0; j < n; ++j) {
+    finite = finite && std::isfinite(c_delta[j]);
+    c.delta_low = std::min(c.delta_low, c_delta[j]);
+    c.delta_high = std::max(c.delta_high, c_delta[j]);
+  }
+  if (!finite) c.delta_low = c.delta_high = std::numeric_limits<float>::quiet_NaN();
 }
 
 namespace {
@@ -340,6 +350,26 @@ constexpr int Abscissa_Block = 32;
 using Lane_Floats = float __attribute__((vector_size(Lanes * sizeof(float))));
 using Lane_Masks = std::int32_t __attribute__((vector_size(Lanes * sizeof(float))));
 
+// Whether every lane is farther than the Gaussian's cut-off from every abscissa of the set-up, so
+// that the full form's mask would clear the Gaussian everywhere. Rounding is monotonic: no lane's
+// distance to an abscissa, nor its quotient by a positive FWHM, rounds below the bound's.
+inline bool lorentzian_alone(const Axial_Asymmetry_Cache_Type& c, const Lane_Floats& xs, float fwhm) {
+  float low = xs[0], high = xs[0];
+  bool finite = true;
+  for (int l = 0; l < Lanes; ++l) {
+    finite = finite && std::isfinite(xs[l]);
+    low = std::min(low, xs[l]);
+    high = std::max(high, xs[l]);
+  }
+  return finite && ((low - c.delta_high) / fwhm > Gauss_Cutoff || (c.delta_low - high) / fwhm > Gauss_Cutoff);
+}
+
+inline bool any_lane(const Lane_Masks& m) {
+  std::int32_t any = 0;
+  for (int l = 0; l < Lanes; ++l) any |= m[l];
+  return any != 0;
+}
+
 // The quadrature sums of the lanes side by side (those of Axial_Sums that depend on the point).
 struct Lane_Sums {
   Lane_Floats value, d_x0, d_fwhm, d_eta, s, d;
@@ -367,6 +397,43 @@ template <bool WithDerivatives, bool EightExponentials = false>
   const float lh = Lorentz_Height * fwhm, ls = Lorentz_Slope * fwhm;
   const Lane_Masks magnitude = Lane_Masks{} + 0x7fffffff;  // std::fabs clears the sign bit
   Lane_Floats value{}, d_x0{}, d_fwhm{}, d_eta{}, s{}, d{};
+  if (lorentzian_alone(c, xs, fwhm)) {
+    // The Gaussian's terms are +0 at every abscissa: the same sums without its arithmetic.
+    const Lane_Floats gauss_zero = ge * Lane_Floats{};
+    for (int n = 0; n < count; ++n) {
+      const float w = wG[n];
+      const Lane_Floats dl = xs - delta[n];
+      if constexpr (WithDerivatives) {
+        const Lane_Floats d2 = 4.0f * dl * dl;
+        const Lane_Floats den = d2 + f2;
+        const Lane_Floats den2 = den * den;
+        const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
+        const Lane_Floats v = eta * lv + gauss_zero;
+        const Lane_Floats dx = eta * lx + gauss_zero;
+        const Lane_Floats df = eta * lf + gauss_zero;
+        const Lane_Floats de = lv - Lane_Floats{};
+        value += w * v;
+        d_x0 += w * dx;
+        d_fwhm += w * df;
+        d_eta += w * de;
+        const Lane_Floats moved = mv[n] * dx;
+        s += dS[n] * v + moved;
+        d += dD[n] * v + moved;
+      } else {
+        const Lane_Floats lorentz = lh / (4.0f * dl * dl + f2);
+        value += w * (eta * lorentz);
+      }
+    }
+    sums.value = value;
+    if constexpr (WithDerivatives) {
+      sums.d_x0 = d_x0;
+      sums.d_fwhm = d_fwhm;
+      sums.d_eta = d_eta;
+      sums.s = s;
+      sums.d = d;
+    }
+    return;
+  }
   Lane_Floats dn[Abscissa_Block], q[Abscissa_Block], e[Abscissa_Block];
   Lane_Masks keep[Abscissa_Block];
   for (int first = 0; first < count; first += Abscissa_Block) {
@@ -383,6 +450,7 @@ template <bool WithDerivatives, bool EightExponentials = false>
     if constexpr (EightExponentials) {
 #if defined(__x86_64__)
       for (int j = 0; j < block; ++j) {
+        if (!any_lane(keep[j])) continue;  // +0 in every lane, as the mask leaves it
         const Lane_Floats minus_q = -q[j];
         Lane_Floats g;
         math::Exp_Float_8(reinterpret_cast<const float*>(&minus_q), reinterpret_cast<float*>(&g));

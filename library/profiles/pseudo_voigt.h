@@ -69,6 +69,8 @@ struct Axial_Asymmetry_Cache_Type {
   const float* w_G_move() const { return table.data() + 4 * abscissae; }
   // Sums of w_G, w_dG_dS and w_dG_dD over the abscissae in use, in their order.
   float sum_w_G = 0.0f, sum_w_dG_dS = 0.0f, sum_w_dG_dD = 0.0f;
+  // The lowest and highest abscissa in use; NaN when one is not finite.
+  float delta_low = 0.0f, delta_high = 0.0f;
 };
 inline thread_local Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
 

@@ -2,6 +2,7 @@
 // normalisation, derivatives against finite differences, branches and the set-up cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -700,6 +701,42 @@ TEST_F(PseudoVoigt, SeveralPointsAtOnceGiveTheOnePointBits) {
       const float v = qp::Calc_Asymmetric_PV_Value(c.eta, c.fwhm, c.asym1, c.asym2, xs[i], c.two_theta0,
                                                    c.use_asymmetry, c.sum_difference, cache);
       EXPECT_EQ(bits(values[i]), bits(v));
+    }
+    // Whole lanes of the Lorentzian tails, past the cut-off of every abscissa: from the cut-off of
+    // the highest (lowest) abscissa outwards in single steps of the float, where a Gaussian term of
+    // the order of 1e-44 still counts, then far out.
+    if (cache.abscissae == 0) continue;
+    const float* delta = cache.delta();
+    const float high = *std::max_element(delta, delta + cache.abscissae);
+    const float low = *std::min_element(delta, delta + cache.abscissae);
+    for (const float side : {1.0f, -1.0f}) {
+      SCOPED_TRACE(side > 0.0f ? "high tail" : "low tail");
+      std::vector<float> tail;
+      float at = side > 0.0f ? high + cut : low - cut;
+      for (int i = 0; i < 5; ++i, at = std::nextafter(at, side * 1.0e6f)) tail.push_back(at);
+      for (const float far : {0.5f, 3.0f, 50.0f}) tail.push_back(tail.front() + side * far * c.fwhm);
+      std::vector<qp::Asymmetric_PV_Result> lanes(tail.size());
+      std::vector<float> lane_values(tail.size());
+      qp::Calc_Asymmetric_PV_Points(c.eta, c.fwhm, c.asym1, c.asym2, tail, c.two_theta0, c.use_asymmetry,
+                                    c.sum_difference, cache, lanes);
+      qp::Calc_Asymmetric_PV_Values(c.eta, c.fwhm, c.asym1, c.asym2, tail, c.two_theta0, c.use_asymmetry,
+                                    c.sum_difference, cache, lane_values);
+      for (std::size_t i = 0; i < tail.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "tail point " << i << " at " << tail[i]);
+        Asymmetric_Result one{};
+        qp::Calc_Asymmetric_PV_With_Derivatives(c.eta, c.fwhm, c.asym1, c.asym2, tail[i], c.two_theta0,
+                                                one.d_two_theta0, one.d_fwhm, one.d_eta, one.d_asym1, one.d_asym2,
+                                                one.value, c.use_asymmetry, c.sum_difference, cache);
+        EXPECT_EQ(bits(lanes[i].value), bits(one.value));
+        EXPECT_EQ(bits(lanes[i].d_two_theta0), bits(one.d_two_theta0));
+        EXPECT_EQ(bits(lanes[i].d_fwhm), bits(one.d_fwhm));
+        EXPECT_EQ(bits(lanes[i].d_eta), bits(one.d_eta));
+        EXPECT_EQ(bits(lanes[i].d_asym1), bits(one.d_asym1));
+        EXPECT_EQ(bits(lanes[i].d_asym2), bits(one.d_asym2));
+        EXPECT_EQ(bits(lane_values[i]),
+                  bits(qp::Calc_Asymmetric_PV_Value(c.eta, c.fwhm, c.asym1, c.asym2, tail[i], c.two_theta0,
+                                                    c.use_asymmetry, c.sum_difference, cache)));
+      }
     }
   }
 }
