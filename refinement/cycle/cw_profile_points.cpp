@@ -318,13 +318,15 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     const float H = slot.H;
     if (!(H > 0.0f)) continue;
     const float T = slot.T;
+    // Within 0.999 of the window no rounding of (Delta/H)^2 reaches the window's square (nor can
+    // H^2 underflow): the test needs the quotient only near the window's edge.
+    const float inside = H >= 1.0e-15f ? 0.999f * (pat.Wdt * H) : -1.0f;
     std::size_t count = 0;
     for (std::size_t j = 0; j < m; ++j) {
       const Sweep_Point& e = points[j];
       if (e.first <= 0 || k < e.first || k > e.last) continue;
       const float delta = x[j] - T;
-      const float x2 = delta * delta / (H * H);
-      if (x2 > wdt2) continue;
+      if (!(std::fabs(delta) <= inside) && delta * delta / (H * H) > wdt2) continue;
       xs[count] = x[j];
       ds[count] = delta;
       at[count] = offset[j] + static_cast<std::size_t>(k - e.first);
