@@ -98,6 +98,10 @@ struct CW_Ring_Slot {
   std::vector<float> segment_values;
   std::vector<std::uint8_t> segment_kinds;
   int segment_last = 0, layout = -1;
+  // The quantities the segments enter (bit kind set for each kind they hold), and whether every
+  // value of the segments is finite.
+  std::uint16_t segment_kind_mask = 0;
+  bool segment_values_finite = false;
 };
 static_assert(Q_Count < Segment_Factors, "the factor 0 of the segments' gaps needs a slot");
 

@@ -2,7 +2,9 @@
 // contribution to the normal equations.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 #include <cmath>
@@ -279,6 +281,153 @@ enum class Pair_Use : std::uint8_t { None, Value, Row };
 // Points per pass of a block sum: the terms of their pairs stay in the core's cache.
 constexpr std::size_t Block_Sum_Points = 16;
 
+// Points whose derivative rows a block sum adds side by side, one vector lane per point.
+constexpr std::size_t Row_Lanes = 8;
+using Row_Lane_Floats = float __attribute__((vector_size(Row_Lanes * sizeof(float))));
+
+// What the lanes keep across a group of points: the derivatives of every lane by number, the
+// factors of the quantities of the reflection at hand, and each lane's marks and numbers met
+// in order, as Point_Derivatives keeps them for one point. Between groups every value is +0 and
+// no number is marked.
+struct Row_Lanes_State {
+  std::vector<float> value;  // Row_Lanes for each number 0 .. max_param: +0 outside a group
+  std::array<float, Segment_Factors * Row_Lanes> factor{};
+  std::array<std::vector<std::uint8_t>, Row_Lanes> mark;
+  std::array<std::vector<int>, Row_Lanes> index;
+  std::array<std::vector<std::uint32_t>, Row_Lanes> layout_group;  // the group a layout was marked at
+  std::uint32_t group = 0;
+};
+
+// dst[q + t] += values[t] * factor[kinds[t]] lane by lane over the row's segments, the lanes of
+// number q (of kind q) at dst + Row_Lanes q (factor + Row_Lanes q), taken through locals (the
+// containers keep only a float's alignment): in every lane the multiply and add of
+// Add_Segment_Values, one lane per point (AVX where the processor has it: the same operations,
+// rounded apart).
+[[gnu::always_inline]] inline void Add_Row_Lanes_Body(const CW_Ring_Slot& slot, const float* factor, float* dst) {
+  const float* values = slot.segment_values.data();
+  const std::uint8_t* kinds = slot.segment_kinds.data();
+  for (const CW_Ring_Slot::Segment& sg : slot.segments) {
+    float* d = dst + static_cast<std::size_t>(sg.q) * Row_Lanes;
+    const std::uint32_t count = 8 * sg.octs;
+    for (std::uint32_t t = 0; t < count; ++t, d += Row_Lanes) {
+      Row_Lane_Floats f, sum;
+      std::memcpy(&f, factor + static_cast<std::size_t>(kinds[sg.first + t]) * Row_Lanes, sizeof f);
+      std::memcpy(&sum, d, sizeof sum);
+      sum += values[sg.first + t] * f;
+      std::memcpy(d, &sum, sizeof sum);
+    }
+  }
+}
+void Add_Row_Lanes_Base(const CW_Ring_Slot& slot, const float* factor, float* dst) {
+  Add_Row_Lanes_Body(slot, factor, dst);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void Add_Row_Lanes_Avx(const CW_Ring_Slot& slot, const float* factor, float* dst) {
+  Add_Row_Lanes_Body(slot, factor, dst);
+}
+#endif
+using Add_Row_Lanes_Routine = void (*)(const CW_Ring_Slot&, const float*, float*);
+Add_Row_Lanes_Routine Add_Row_Lanes() {
+#if defined(__x86_64__)
+  static const Add_Row_Lanes_Routine routine = __builtin_cpu_supports("avx") ? Add_Row_Lanes_Avx : Add_Row_Lanes_Base;
+#else
+  static const Add_Row_Lanes_Routine routine = Add_Row_Lanes_Base;
+#endif
+  return routine;
+}
+
+// Points j0 .. j0 + lanes - 1 of a block sum (the pairs' factors and uses made): each lane adds its
+// reflections in their order as the point loop does, the rows of a reflection for all lanes at
+// once. A lane whose point takes no row of the reflection adds +0 times the row, which leaves its
+// sums as they are (begun at +0, they are never -0). Then each point's derivatives go to the
+// point's accumulator, the numbers in the order met, and the point ends as the point loop ends it.
+void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x, std::size_t j0, std::size_t lanes,
+                     const std::size_t* offset, const Segment_Factor_Array* factors, const Pair_Use* use) {
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  Point_Derivatives& pd = Point_Deriv;
+  const std::size_t numbers = pd.mark.size();
+  thread_local Row_Lanes_State lanes_state;
+  Row_Lanes_State& ls = lanes_state;
+  if (ls.value.size() < numbers * Row_Lanes) ls.value.resize(numbers * Row_Lanes, 0.0f);
+  if (++ls.group == 0) {
+    for (auto& g : ls.layout_group) std::fill(g.begin(), g.end(), 0u);
+    ls.group = 1;
+  }
+  // The numbers of the lanes back to +0 and unmarked (left by a group an exception ended, else
+  // none).
+  auto clear_lanes = [&ls] {
+    for (std::size_t l = 0; l < Row_Lanes; ++l) {
+      for (int q : ls.index[l]) {
+        ls.mark[l][static_cast<std::size_t>(q)] = 0;
+        std::fill_n(ls.value.begin() + static_cast<std::ptrdiff_t>(q) * Row_Lanes, Row_Lanes, 0.0f);
+      }
+      ls.index[l].clear();
+    }
+  };
+  clear_lanes();
+  for (std::size_t l = 0; l < Row_Lanes; ++l)
+    if (ls.mark[l].size() < numbers) ls.mark[l].resize(numbers, 0);
+  int first = 0, last = 0;
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const Sweep_Point& e = points[j0 + l];
+    if (e.first <= 0 || e.last < e.first) continue;
+    first = first == 0 ? e.first : std::min(first, e.first);
+    last = std::max(last, e.last);
+  }
+  std::array<float, Row_Lanes> yc{};
+  const Add_Row_Lanes_Routine add_row = Add_Row_Lanes();
+  for (int k = first; first > 0 && k <= last; ++k) {
+    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    std::array<const Segment_Factor_Array*, Row_Lanes> row{};
+    bool any_row = false;
+    for (std::size_t l = 0; l < lanes; ++l) {
+      const Sweep_Point& e = points[j0 + l];
+      if (e.first <= 0 || k < e.first || k > e.last) continue;
+      const std::size_t at = offset[j0 + l] + static_cast<std::size_t>(k - e.first);
+      if (use[at] == Pair_Use::None) continue;
+      yc[l] += slot.Intensity * factors[at][Q_Intensity];
+      if (use[at] != Pair_Use::Row) continue;
+      row[l] = &factors[at];
+      any_row = true;
+      // The row's numbers marked at the first row of their layout at this point.
+      std::vector<std::uint32_t>& seen = ls.layout_group[l];
+      const std::size_t layout = static_cast<std::size_t>(slot.layout);
+      if (layout >= seen.size()) seen.resize(layout + 1, 0u);
+      std::uint32_t& marked = seen[layout];
+      if (marked != ls.group) {
+        std::uint8_t* mk = ls.mark[l].data();
+        for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
+          for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
+            if (!mk[q]) {
+              mk[q] = 1;
+              ls.index[l].push_back(q);
+            }
+        marked = ls.group;
+      }
+    }
+    if (!any_row) continue;
+    for (std::uint16_t mask = slot.segment_kind_mask; mask != 0; mask &= static_cast<std::uint16_t>(mask - 1)) {
+      const int kind = std::countr_zero(mask);
+      float* f = ls.factor.data() + static_cast<std::size_t>(kind) * Row_Lanes;
+      for (std::size_t l = 0; l < Row_Lanes; ++l)
+        f[l] = row[l] != nullptr ? (*row[l])[static_cast<std::size_t>(kind)] : 0.0f;
+    }
+    add_row(slot, ls.factor.data(), ls.value.data());
+  }
+  Profile_Point_State_Type& st = Profile_Point_State;
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const std::size_t j = j0 + l;
+    pd.Clear();
+    for (int q : ls.index[l]) {
+      pd.Mark(pd.mark.data(), q);
+      pd.value[q] = ls.value[static_cast<std::size_t>(q) * Row_Lanes + l];
+    }
+    st.X_Point = x[j];
+    Finish_Profile_Point(points[j].i, n, x[j], yc[l]);
+  }
+  clear_lanes();
+}
+
 void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const float* x) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npar = Refined_Count();
@@ -311,9 +460,17 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   std::array<float, Block_Sum_Points> xs{}, ds{};
   std::array<std::size_t, Block_Sum_Points> at{};
   std::array<quellix::profiles::Asymmetric_PV_Result, Block_Sum_Points> shape{};
+  // The rows go side by side where every row of the block is laid out in segments within the
+  // storage, with finite values (+0 times a value that is not finite would not leave a sum as
+  // it is).
+  bool lanes_possible = want;
   for (int k = kmin; kmin > 0 && k <= kmax; ++k) {
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
     if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
+    if (want && !slot.entries.empty() &&
+        (!slot.packed || slot.segments.empty() || slot.layout < 0 || !slot.segment_values_finite ||
+         slot.segment_last > Point_Deriv.mark.Last()))
+      lanes_possible = false;
     const int p = slot.phase;
     const float H = slot.H;
     if (!(H > 0.0f)) continue;
@@ -385,6 +542,11 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   }
 
   // Each point: its reflections in their order, then the point's own terms.
+  if (lanes_possible) {
+    for (std::size_t j0 = 0; j0 < m; j0 += Row_Lanes)
+      Sum_Point_Lanes(n, points, x, j0, std::min(Row_Lanes, m - j0), offset.data(), factors.data(), use.data());
+    return;
+  }
   Point_Derivatives& pd = Point_Deriv;
   for (std::size_t j = 0; j < m; ++j) {
     const Sweep_Point& e = points[j];

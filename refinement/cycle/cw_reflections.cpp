@@ -126,6 +126,8 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
   slot.segment_kinds.clear();
   slot.segment_last = 0;
   slot.layout = -1;
+  slot.segment_kind_mask = 0;
+  slot.segment_values_finite = false;
   const int limit = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
   std::vector<Row_Layout_Scratch::Entry>& sorted = scratch.sorted;
   std::vector<int>& met = scratch.met;
@@ -176,6 +178,10 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
     slot.segments.push_back({q, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(octs)});
     slot.segment_last = std::max(slot.segment_last, end);
   }
+  bool finite = true;
+  for (const float v : slot.segment_values) finite = finite && std::isfinite(v);
+  for (const std::uint8_t kind : slot.segment_kinds) slot.segment_kind_mask |= static_cast<std::uint16_t>(1u << kind);
+  slot.segment_values_finite = finite;
 }
 
 // The layout of a slot with segments: that of one of the last few rows laid out when it has the

@@ -239,6 +239,7 @@ struct Block_Case {
   float asym_limit;
   bool asym_coefficients;  // Asym1..4 as Set_Shape_Values leaves them, else 0 and not refined
   std::size_t block;       // points per call
+  float wdt = 0.0f;        // the window in FWHM, 0: the fixture's
 };
 
 std::uint32_t Bits(float v) {
@@ -250,6 +251,7 @@ std::uint32_t Bits(float v) {
 void Set_Up_Block_Case(const Block_Case& c) {
   testing::Make_CW_Run(7);
   PCR_Patterns[1].AsyLim = c.asym_limit;
+  if (c.wdt > 0.0f) PCR_Patterns[1].Wdt = c.wdt;
   Set_Shape_Values(7);
   if (!c.asym_coefficients)
     for (int slot : {14, 35, 36, 37}) PCR_Phases[1].PAR(slot, 1) = 0.0f;
@@ -274,6 +276,9 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
       {"axial divergence alone, every peak", without_asym, 180.0f, false, 64},
       {"symmetric peaks, blocks of 23", without_asym, 0.0f, false, 23},
       {"nothing refined: values only", {}, 180.0f, false, 64},
+      // Windows of 30 FWHM, overlapping: points side by side meet different reflections, and a
+      // point that takes the rows of some of them does not take those of others.
+      {"wide windows", items, 45.0f, true, 64, 30.0f},
   };
   for (const Block_Case& c : cases) {
     SCOPED_TRACE(c.name);
