@@ -424,78 +424,70 @@ template <bool WithDerivatives, bool EightExponentials = false>
         value += w * (eta * lorentz);
       }
     }
-    sums.value = value;
-    if constexpr (WithDerivatives) {
-      sums.d_x0 = d_x0;
-      sums.d_fwhm = d_fwhm;
-      sums.d_eta = d_eta;
-      sums.s = s;
-      sums.d = d;
-    }
-    return;
-  }
-  Lane_Floats dn[Abscissa_Block], q[Abscissa_Block], e[Abscissa_Block];
-  Lane_Masks keep[Abscissa_Block];
-  for (int first = 0; first < count; first += Abscissa_Block) {
-    const int block = std::min(Abscissa_Block, count - first);
-    for (int j = 0; j < block; ++j) {
-      const Lane_Floats dl = xs - delta[first + j];
-      const Lane_Floats r = Gauss_Width * dl / fwhm;
-      const Lane_Floats abs_dl = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(dl) & magnitude);
-      dn[j] = dl;
-      q[j] = r * r;
-      keep[j] = ~(abs_dl / fwhm > Gauss_Cutoff);  // all bits set where the Gaussian counts
-      e[j] = Lane_Floats{};
-    }
-    if constexpr (EightExponentials) {
-#if defined(__x86_64__)
+  } else {
+    Lane_Floats dn[Abscissa_Block], q[Abscissa_Block], e[Abscissa_Block];
+    Lane_Masks keep[Abscissa_Block];
+    for (int first = 0; first < count; first += Abscissa_Block) {
+      const int block = std::min(Abscissa_Block, count - first);
       for (int j = 0; j < block; ++j) {
-        if (!any_lane(keep[j])) continue;  // +0 in every lane, as the mask leaves it
-        const Lane_Floats minus_q = -q[j];
-        Lane_Floats g;
-        math::Exp_Float_8(reinterpret_cast<const float*>(&minus_q), reinterpret_cast<float*>(&g));
-        e[j] = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g) & keep[j]);
+        const Lane_Floats dl = xs - delta[first + j];
+        const Lane_Floats r = Gauss_Width * dl / fwhm;
+        const Lane_Floats abs_dl = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(dl) & magnitude);
+        dn[j] = dl;
+        q[j] = r * r;
+        keep[j] = ~(abs_dl / fwhm > Gauss_Cutoff);  // all bits set where the Gaussian counts
+        e[j] = Lane_Floats{};
       }
+      if constexpr (EightExponentials) {
+#if defined(__x86_64__)
+        for (int j = 0; j < block; ++j) {
+          if (!any_lane(keep[j])) continue;  // +0 in every lane, as the mask leaves it
+          const Lane_Floats minus_q = -q[j];
+          Lane_Floats g;
+          math::Exp_Float_8(reinterpret_cast<const float*>(&minus_q), reinterpret_cast<float*>(&g));
+          e[j] = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g) & keep[j]);
+        }
 #endif
-    } else {
-      for (int j = 0; j < block; ++j)
-        for (int l = 0; l < points; ++l)
-          if (keep[j][l]) e[j][l] = math::Exp_Float(-q[j][l]);
-    }
-    for (int j = 0; j < block; ++j) {
-      const int n = first + j;
-      const float w = wG[n];
-      const Lane_Floats dl = dn[j];
-      if constexpr (WithDerivatives) {
-        const Lane_Floats g0 = gh * e[j];
-        const Lane_Floats gx0 = Gauss_Slope * dl * g0 / f2;
-        const Lane_Floats gf0 = (2.0f * q[j] - 1.0f) * g0 / fwhm;
-        // Masked as in the one-point form: +0 where the Gaussian is cut off.
-        const Lane_Floats g = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g0) & keep[j]);
-        const Lane_Floats gx = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gx0) & keep[j]);
-        const Lane_Floats gf = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gf0) & keep[j]);
-        const Lane_Floats d2 = 4.0f * dl * dl;
-        const Lane_Floats den = d2 + f2;
-        const Lane_Floats den2 = den * den;
-        const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
-        const Lane_Floats v = eta * lv + ge * g;
-        const Lane_Floats dx = eta * lx + ge * gx;
-        const Lane_Floats df = eta * lf + ge * gf;
-        const Lane_Floats de = lv - g;
-        value += w * v;
-        d_x0 += w * dx;
-        d_fwhm += w * df;
-        d_eta += w * de;
-        const Lane_Floats moved = mv[n] * dx;
-        s += dS[n] * v + moved;
-        d += dD[n] * v + moved;
       } else {
-        const Lane_Floats lorentz = lh / (4.0f * dl * dl + f2);
-        const Lane_Floats full = eta * lorentz + ge * (gh * e[j]);
-        const Lane_Floats cut = eta * lorentz;
-        const Lane_Floats v = reinterpret_cast<Lane_Floats>((reinterpret_cast<Lane_Masks>(full) & keep[j]) |
-                                                            (reinterpret_cast<Lane_Masks>(cut) & ~keep[j]));
-        value += w * v;
+        for (int j = 0; j < block; ++j)
+          for (int l = 0; l < points; ++l)
+            if (keep[j][l]) e[j][l] = math::Exp_Float(-q[j][l]);
+      }
+      for (int j = 0; j < block; ++j) {
+        const int n = first + j;
+        const float w = wG[n];
+        const Lane_Floats dl = dn[j];
+        if constexpr (WithDerivatives) {
+          const Lane_Floats g0 = gh * e[j];
+          const Lane_Floats gx0 = Gauss_Slope * dl * g0 / f2;
+          const Lane_Floats gf0 = (2.0f * q[j] - 1.0f) * g0 / fwhm;
+          // Masked as in the one-point form: +0 where the Gaussian is cut off.
+          const Lane_Floats g = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g0) & keep[j]);
+          const Lane_Floats gx = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gx0) & keep[j]);
+          const Lane_Floats gf = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gf0) & keep[j]);
+          const Lane_Floats d2 = 4.0f * dl * dl;
+          const Lane_Floats den = d2 + f2;
+          const Lane_Floats den2 = den * den;
+          const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
+          const Lane_Floats v = eta * lv + ge * g;
+          const Lane_Floats dx = eta * lx + ge * gx;
+          const Lane_Floats df = eta * lf + ge * gf;
+          const Lane_Floats de = lv - g;
+          value += w * v;
+          d_x0 += w * dx;
+          d_fwhm += w * df;
+          d_eta += w * de;
+          const Lane_Floats moved = mv[n] * dx;
+          s += dS[n] * v + moved;
+          d += dD[n] * v + moved;
+        } else {
+          const Lane_Floats lorentz = lh / (4.0f * dl * dl + f2);
+          const Lane_Floats full = eta * lorentz + ge * (gh * e[j]);
+          const Lane_Floats cut = eta * lorentz;
+          const Lane_Floats v = reinterpret_cast<Lane_Floats>((reinterpret_cast<Lane_Masks>(full) & keep[j]) |
+                                                              (reinterpret_cast<Lane_Masks>(cut) & ~keep[j]));
+          value += w * v;
+        }
       }
     }
   }
