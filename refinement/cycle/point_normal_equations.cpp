@@ -139,23 +139,12 @@ template <std::size_t Cols>
     for (std::size_t l = 0; l < Chunk_Lanes; ++l) *At(sums[j] + l * Floats_Per_Lanes) = acc[j][l];
 }
 
-// sums[t] += r[k] (v[k][t] wp[k]) for the stride lanes of every point k in order: the terms of
-// the right side, as point by point (a parameter the point does not touch adds 0).
-[[gnu::always_inline]] inline void Sum_Right_Side(const float* v, std::size_t stride, const float* r, const float* wp,
-                                                  std::size_t np, float* sums) {
-  for (std::size_t k = 0; k < np; ++k, v += stride) {
-    const Lanes rk = Lanes{} + r[k], wk = Lanes{} + wp[k];
-    for (std::size_t l = 0; l < stride; l += Floats_Per_Lanes) *At(sums + l) += rk * (*At(v + l) * wk);
-  }
-}
-
 // Columns summed at a time over the same rows.
 constexpr std::size_t Chunk_Cols = 2;
 
 struct Lane_Routines {
   void (*chunk)(const float*, std::size_t, const float* const*, std::size_t, std::size_t, float* const*);
   void (*chunk_cols)(const float*, std::size_t, const float* const*, std::size_t, std::size_t, float* const*);
-  void (*right_side)(const float*, std::size_t, const float*, const float*, std::size_t, float*);
 };
 
 void Sum_Chunk_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t g_stride, std::size_t np,
@@ -165,10 +154,6 @@ void Sum_Chunk_Sse(const float* v, std::size_t stride, const float* const* g, st
 void Sum_Chunk_Cols_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t g_stride, std::size_t np,
                         float* const* sums) {
   Sum_Chunk<Chunk_Cols>(v, stride, g, g_stride, np, sums);
-}
-void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, const float* wp, std::size_t np,
-                        float* sums) {
-  Sum_Right_Side(v, stride, r, wp, np, sums);
 }
 
 #if defined(__x86_64__)
@@ -180,19 +165,15 @@ void Sum_Right_Side_Sse(const float* v, std::size_t stride, const float* r, cons
                                                std::size_t g_stride, std::size_t np, float* const* sums) {
   Sum_Chunk<Chunk_Cols>(v, stride, g, g_stride, np, sums);
 }
-[[gnu::target("avx")]] void Sum_Right_Side_Avx(const float* v, std::size_t stride, const float* r, const float* wp,
-                                               std::size_t np, float* sums) {
-  Sum_Right_Side(v, stride, r, wp, np, sums);
-}
 #endif
 
 const Lane_Routines& Lane_Sums() {
 #if defined(__x86_64__)
   static const Lane_Routines routines = __builtin_cpu_supports("avx")
-                                            ? Lane_Routines{Sum_Chunk_Avx, Sum_Chunk_Cols_Avx, Sum_Right_Side_Avx}
-                                            : Lane_Routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse, Sum_Right_Side_Sse};
+                                            ? Lane_Routines{Sum_Chunk_Avx, Sum_Chunk_Cols_Avx}
+                                            : Lane_Routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse};
 #else
-  static const Lane_Routines routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse, Sum_Right_Side_Sse};
+  static const Lane_Routines routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse};
 #endif
   return routines;
 }
@@ -375,13 +356,6 @@ void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
   mine.clear();
   for (std::size_t j = 0; j < u; ++j)
     if (d.cols[j] % parts == part) mine.push_back(j);
-  // The right side of every column is summed, but only the part's start from VX: the others are
-  // being written by the other parts.
-  thread_local std::vector<float> rhs;
-  rhs.assign(stride, 0.0f);
-  for (std::size_t j : mine) rhs[j] = vx[d.cols[j]];
-  sums.right_side(d.values.data(), stride, d.r.data(), d.wp.data(), np, rhs.data());
-  for (std::size_t j : mine) vx[d.cols[j]] = rhs[j];
   // The part's columns, each with g_j = value_j wp, point by point: g(k, m) of column mine[m].
   const std::size_t nm = mine.size();
   thread_local std::vector<float> g;
@@ -396,6 +370,17 @@ void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
     else
       for (std::size_t m = 0; m < nm; ++m) gk[m] = row[mine[m]] * wk;
   }
+  // The right side of the part's columns: r g_j of every point in order, as point by point (a
+  // parameter the point does not touch adds r times 0).
+  thread_local std::vector<float> rhs;
+  rhs.resize(nm);
+  for (std::size_t m = 0; m < nm; ++m) rhs[m] = vx[d.cols[mine[m]]];
+  for (std::size_t k = 0; k < np; ++k) {
+    const float rk = d.r[k];
+    const float* gk = g.data() + k * nm;
+    for (std::size_t m = 0; m < nm; ++m) rhs[m] += rk * gk[m];
+  }
+  for (std::size_t m = 0; m < nm; ++m) vx[d.cols[mine[m]]] = rhs[m];
   // Element (cols[i], cols[j]), i <= j, takes value_i g_j of every point in the order of the
   // points, as point by point; a point that does not touch parameter i adds 0, which leaves the
   // sum as it is, and one that does not touch j (g_j = 0) adds nothing or 0. The rows i0 ..
