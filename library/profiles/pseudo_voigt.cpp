@@ -397,31 +397,36 @@ template <bool WithDerivatives, bool EightExponentials = false>
   const float lh = Lorentz_Height * fwhm, ls = Lorentz_Slope * fwhm;
   const Lane_Masks magnitude = Lane_Masks{} + 0x7fffffff;  // std::fabs clears the sign bit
   Lane_Floats value{}, d_x0{}, d_fwhm{}, d_eta{}, s{}, d{};
+  // The Lorentzian's terms at abscissa n, offsets dl, and the Gaussian's g, gx, gf (+0 where it
+  // is cut off) added to the sums with derivatives, in the one-point form's order.
+  auto add_terms = [&](int n, const Lane_Floats& dl, const Lane_Floats& g, const Lane_Floats& gx, const Lane_Floats& gf)
+      __attribute__((always_inline)) {
+    const float w = wG[n];
+    const Lane_Floats d2 = 4.0f * dl * dl;
+    const Lane_Floats den = d2 + f2;
+    const Lane_Floats den2 = den * den;
+    const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
+    const Lane_Floats v = eta * lv + ge * g;
+    const Lane_Floats dx = eta * lx + ge * gx;
+    const Lane_Floats df = eta * lf + ge * gf;
+    const Lane_Floats de = lv - g;
+    value += w * v;
+    d_x0 += w * dx;
+    d_fwhm += w * df;
+    d_eta += w * de;
+    const Lane_Floats moved = mv[n] * dx;
+    s += dS[n] * v + moved;
+    d += dD[n] * v + moved;
+  };
   if (lorentzian_alone(c, xs, fwhm)) {
     // The Gaussian's terms are +0 at every abscissa: the same sums without its arithmetic.
-    const Lane_Floats gauss_zero = ge * Lane_Floats{};
     for (int n = 0; n < count; ++n) {
-      const float w = wG[n];
       const Lane_Floats dl = xs - delta[n];
       if constexpr (WithDerivatives) {
-        const Lane_Floats d2 = 4.0f * dl * dl;
-        const Lane_Floats den = d2 + f2;
-        const Lane_Floats den2 = den * den;
-        const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
-        const Lane_Floats v = eta * lv + gauss_zero;
-        const Lane_Floats dx = eta * lx + gauss_zero;
-        const Lane_Floats df = eta * lf + gauss_zero;
-        const Lane_Floats de = lv - Lane_Floats{};
-        value += w * v;
-        d_x0 += w * dx;
-        d_fwhm += w * df;
-        d_eta += w * de;
-        const Lane_Floats moved = mv[n] * dx;
-        s += dS[n] * v + moved;
-        d += dD[n] * v + moved;
+        add_terms(n, dl, Lane_Floats{}, Lane_Floats{}, Lane_Floats{});
       } else {
         const Lane_Floats lorentz = lh / (4.0f * dl * dl + f2);
-        value += w * (eta * lorentz);
+        value += wG[n] * (eta * lorentz);
       }
     }
   } else {
@@ -455,7 +460,6 @@ template <bool WithDerivatives, bool EightExponentials = false>
       }
       for (int j = 0; j < block; ++j) {
         const int n = first + j;
-        const float w = wG[n];
         const Lane_Floats dl = dn[j];
         if constexpr (WithDerivatives) {
           const Lane_Floats g0 = gh * e[j];
@@ -465,28 +469,14 @@ template <bool WithDerivatives, bool EightExponentials = false>
           const Lane_Floats g = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(g0) & keep[j]);
           const Lane_Floats gx = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gx0) & keep[j]);
           const Lane_Floats gf = reinterpret_cast<Lane_Floats>(reinterpret_cast<Lane_Masks>(gf0) & keep[j]);
-          const Lane_Floats d2 = 4.0f * dl * dl;
-          const Lane_Floats den = d2 + f2;
-          const Lane_Floats den2 = den * den;
-          const Lane_Floats lv = lh / den, lx = ls * dl / den2, lf = Lorentz_Height * (d2 - f2) / den2;
-          const Lane_Floats v = eta * lv + ge * g;
-          const Lane_Floats dx = eta * lx + ge * gx;
-          const Lane_Floats df = eta * lf + ge * gf;
-          const Lane_Floats de = lv - g;
-          value += w * v;
-          d_x0 += w * dx;
-          d_fwhm += w * df;
-          d_eta += w * de;
-          const Lane_Floats moved = mv[n] * dx;
-          s += dS[n] * v + moved;
-          d += dD[n] * v + moved;
+          add_terms(n, dl, g, gx, gf);
         } else {
           const Lane_Floats lorentz = lh / (4.0f * dl * dl + f2);
           const Lane_Floats full = eta * lorentz + ge * (gh * e[j]);
           const Lane_Floats cut = eta * lorentz;
           const Lane_Floats v = reinterpret_cast<Lane_Floats>((reinterpret_cast<Lane_Masks>(full) & keep[j]) |
                                                               (reinterpret_cast<Lane_Masks>(cut) & ~keep[j]));
-          value += w * v;
+          value += wG[n] * v;
         }
       }
     }
