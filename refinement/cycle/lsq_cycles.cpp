@@ -1,6 +1,7 @@
 // The cycle driver of a refinement run.
 #include "cycle/lsq_cycles.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -456,10 +457,15 @@ class Sweep_Pool {
   std::atomic<int> running_{0};
 };
 
-// Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting.
+// Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting. A
+// child forked from the run (a test's death test) has none of the kept threads: it makes a pool
+// of its own at its first job, the parent's left as it was.
+Sweep_Pool* Current_Pool = nullptr;  // the run's thread only
 Sweep_Pool& Pool() {
-  static Sweep_Pool* pool = new Sweep_Pool;
-  return *pool;
+  static const bool watched = pthread_atfork(nullptr, nullptr, [] { Current_Pool = nullptr; }) == 0;
+  (void)watched;
+  if (Current_Pool == nullptr) Current_Pool = new Sweep_Pool;
+  return *Current_Pool;
 }
 
 // The points in blocks, each block summed by the thread that takes it with its terms of the
@@ -684,8 +690,8 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   if (Blocks_Possible(points, last_reflection)) {
     // The points first, then the parameters of every reflection they meet (1 up to the last of
     // a covered point), then the point sums.
-    std::vector<Sweep_Point> list;
-    list.reserve(npts);
+    static std::vector<Sweep_Point> list;  // kept from sweep to sweep (the run's thread only)
+    list.clear();
     int last_met = 0;
     for (int i = 1; i <= npts; ++i) {
       const Point_Reflections e = pa.KR(i, n);
