@@ -102,29 +102,32 @@ struct Point_Span {
   int lo, hi;
 };
 
-// For each of points 1..npts, mark(i, k) once, with k the first span (in increasing order of k
+// For each of points from..to, mark(i, k) once, with k the first span (in increasing order of k
 // when upward, else decreasing; spans[0] unused) that holds point i. A point once marked is
-// passed over through links to the next point not yet marked, so that the work goes with the
-// points and spans rather than with the points of every span.
+// passed over through links to the next point not yet marked (next: the links, by point from
+// from on), so that the work goes with the points and spans rather than with the points of
+// every span.
 template <typename Mark>
-void Mark_First_Windows(const std::vector<Point_Span>& spans, int npts, bool upward, Mark mark) {
-  static std::vector<int> next;  // the run's thread only
-  next.resize(static_cast<std::size_t>(std::max(npts, 0)) + 2);
+void Mark_First_Windows(const std::vector<Point_Span>& spans, int from, int to, bool upward, std::vector<int>& next,
+                        Mark mark) {
+  next.resize(static_cast<std::size_t>(std::max(to - from + 1, 0)) + 1);
   for (std::size_t i = 0; i < next.size(); ++i) next[i] = static_cast<int>(i);
-  auto unmarked = [&](int i) {  // the first point from i on not yet marked (npts + 1: none)
-    while (next[i] != i) {
-      next[i] = next[next[i]];
-      i = next[i];
+  auto unmarked = [&](int i) {  // the first point from i on not yet marked (to + 1: none)
+    int j = i - from;
+    while (next[j] != j) {
+      next[j] = next[next[j]];
+      j = next[j];
     }
-    return i;
+    return j + from;
   };
   const int nr = static_cast<int>(spans.size()) - 1;
   for (int j = 1; j <= nr; ++j) {
     const int k = upward ? j : nr + 1 - j;
-    const Point_Span s = spans[k];
-    for (int i = unmarked(s.lo); i <= s.hi; i = unmarked(i)) {
+    const int lo = std::max(spans[k].lo, from), hi = std::min(spans[k].hi, to);
+    if (lo > hi) continue;
+    for (int i = unmarked(lo); i <= hi; i = unmarked(i)) {
       mark(i, k);
-      next[i] = i + 1;
+      next[i - from] = i - from + 1;
     }
   }
 }
@@ -186,8 +189,14 @@ void Order_Reflections(int n, int npts) {
       spans[k] = {ilo, ihi};
     }
   });
-  Mark_First_Windows(spans, npts, false, [&](int i, int k) { pa.KR(i, n).Last = k; });
-  Mark_First_Windows(spans, npts, true, [&](int i, int k) { pa.KR(i, n).First = k; });
+  // The marks of a block of points depend on the spans alone: the blocks go to the threads.
+  constexpr int Mark_Block = 256;
+  Run_Sweep_Blocks((npts + Mark_Block - 1) / Mark_Block, [&](int b) {
+    thread_local std::vector<int> next;
+    const int from = b * Mark_Block + 1, to = std::min(npts, (b + 1) * Mark_Block);
+    Mark_First_Windows(spans, from, to, false, next, [&](int i, int k) { pa.KR(i, n).Last = k; });
+    Mark_First_Windows(spans, from, to, true, next, [&](int i, int k) { pa.KR(i, n).First = k; });
+  });
 
   // Excluded regions.
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
