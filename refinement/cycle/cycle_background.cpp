@@ -36,6 +36,9 @@ void Add_B(const PCR_Pattern_Type& pat, int j, float v) {
   if (q > 0 && v != 0.0f) Point_Deriv.Add(q, v * pat.GLB_Code[s]);
 }
 
+// Whether B_j of the pattern is refined: Add_B adds nothing for it else.
+bool Refined_B(const PCR_Pattern_Type& pat, int j) { return static_cast<int>(pat.GLB_Aux[glb::Background(j)]) > 0; }
+
 int Signed_Nba(const PCR_Pattern_Type& pat) { return pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1); }
 
 // Q of the point for the damped-sine terms, 0 where the scale gives none.
@@ -51,7 +54,8 @@ float Q_Of(const PCR_Pattern_Type& pat, float x) {
 }
 
 // The formula backgrounds (polynomial, with damped sines, cosine and Chebyshev series) at x;
-// with derivatives, each parameter's derivative is added through Add_B.
+// with derivatives, each refined parameter's derivative is added through Add_B instead, and the
+// value returned is not the background's.
 float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives) {
   const int nba = Signed_Nba(pat);
   float v = 0.0f;
@@ -62,6 +66,10 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
     v = B(pat, 1);
     if (derivatives) Add_B(pat, 1, 1.0f);
     for (int l = 1; l <= 23; ++l) {
+      // A term that adds nothing needs no cosine: with derivatives, a parameter not refined (the
+      // value is not used then); else a coefficient of 0 times a finite cosine, which leaves a
+      // sum other than 0 as it is.
+      if (derivatives ? !Refined_B(pat, l + 1) : B(pat, l + 1) == 0.0f && v != 0.0f && !std::isnan(phi)) continue;
       const float c = std::cos(static_cast<float>(l) * phi);
       v += B(pat, l + 1) * c;
       if (derivatives) Add_B(pat, l + 1, c);
@@ -73,6 +81,7 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
     v = B(pat, 1);
     if (derivatives) Add_B(pat, 1, 1.0f);
     for (int m = 1; m <= 17; ++m) {
+      if (derivatives && !Refined_B(pat, m + 1)) continue;  // the value is not used then
       const float c = quellix::math::Cos_Deg(static_cast<float>(m) * f * x);
       v += B(pat, m + 1) * c;
       if (derivatives) Add_B(pat, m + 1, c);

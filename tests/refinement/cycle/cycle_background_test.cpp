@@ -3,6 +3,7 @@
 // kept apart from the profile coefficients, and the refused models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -101,6 +102,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Background_Derivatives,
                                            Background_Case{"Points", 6, true, {1, 2, 3, 4, 5, 6}},
                                            Background_Case{"FileCurve", 1, false, {1, 2, 3, 4}}),
                          [](const ::testing::TestParamInfo<Background_Case>& info) { return info.param.name; });
+
+// The Chebyshev series at every point, bit for bit the sum of all of its terms in their order:
+// with coefficients of 0 among the others, and with every coefficient 0 after a first of -0 (a
+// sum of zeros takes the signs of the terms).
+TEST(Cycle_Background, ChebyshevValuesAreTheWholeSeries) {
+  for (const bool zeros_only : {false, true}) {
+    Set_Model({"Chebyshev", -5, false, {1, 2}});
+    for (int j = 1; j <= 24; ++j) B(j) = zeros_only || j % 4 != 1 ? 0.0f : 40.0f / static_cast<float>(j);
+    if (zeros_only) B(1) = -0.0f;
+    Calc_Cycle_Background(1);
+    const PCR_Pattern_Type& pat = PCR_Patterns[1];
+    int differing = 0;
+    for (int i = 1; i <= pat.NPTS; ++i) {
+      const float x = Pattern_Arrays.TXV(i, 1);
+      const float t = std::clamp((x - 0.5f * (pat.Thmin + pat.Thmax)) * 2.0f / (pat.Thmax - pat.Thmin), -1.0f, 1.0f);
+      const float phi = std::acos(t);
+      float v = B(1);
+      for (int l = 1; l <= 23; ++l) v += B(l + 1) * std::cos(static_cast<float>(l) * phi);
+      if (std::signbit(v) != std::signbit(Pattern_Arrays.BK(i, 1)) || !(v == Pattern_Arrays.BK(i, 1))) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << (zeros_only ? "zeros after -0" : "zeros among the coefficients");
+  }
+}
 
 // With 377 points the appended point at Thmax carries the last height, and the first profile
 // coefficient (slot 378 of the heights) is not touched.
