@@ -127,15 +127,13 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out, b
   if (result.ec != std::errc()) return Fill_Stars(w > 0 ? w : 1, out);
   static Field digits;  // kept between calls: the engine is not re-entrant
   digits.Clear();
-  int point = -1;
-  for (const char* p = buffer; p < result.ptr; ++p) {
-    if (*p == '.') {
-      point = static_cast<int>(digits.length);
-    } else {
-      digits.Add(*p);
-    }
-  }
-  if (point < 0) point = static_cast<int>(digits.length);
+  // The digits without the point, and where the point stood among them.
+  const std::size_t written = static_cast<std::size_t>(result.ptr - buffer);
+  const char* dot = static_cast<const char*>(std::memchr(buffer, '.', written));
+  const std::size_t before_point = dot != nullptr ? static_cast<std::size_t>(dot - buffer) : written;
+  digits.Add(std::string_view(buffer, before_point));
+  if (dot != nullptr) digits.Add(std::string_view(dot + 1, written - before_point - 1));
+  int point = static_cast<int>(before_point);
   point += shift;
   // Integer part: digits before the point, without leading zeros.
   int first = 0;
