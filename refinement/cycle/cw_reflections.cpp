@@ -108,10 +108,11 @@ struct Row_Layout_Scratch {
   std::vector<int> met, order;
 };
 
-// The last layouts made, of one packing.
+// The last layouts made, of one packing, and the one the last slot took (one of them).
 struct Recent_Layouts {
   std::array<int, 8> id{-1, -1, -1, -1, -1, -1, -1, -1};
   std::size_t next = 0;
+  int last = -1;
 };
 
 // The segments of a packed slot's row (see CW_Ring_Slot::Segment). A number's first entry goes
@@ -194,12 +195,15 @@ void Number_CW_Row_Layout(CW_Ring_Slot& slot, Recent_Layouts& recent_layouts) {
       if (l[m].q != slot.runs[m].q || l[m].count != slot.runs[m].count) return false;
     return true;
   };
+  // The recent layouts differ in their numbers (one is made only where none of them has the
+  // slot's), so the one the last slot took, mostly the match, is the only one that can match.
   int id = -1;
-  for (int recent : recent_layouts.id)
-    if (recent >= 0 && recent < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[recent])) {
-      id = recent;
-      break;
-    }
+  const int last = recent_layouts.last;
+  if (last >= 0 && last < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[last])) id = last;
+  for (std::size_t r = 0; id < 0 && r < recent_layouts.id.size(); ++r) {
+    const int recent = recent_layouts.id[r];
+    if (recent >= 0 && recent < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[recent])) id = recent;
+  }
   if (id < 0) {
     id = CW_Row_Layout_Count++;
     if (static_cast<int>(CW_Row_Layouts.size()) <= id) CW_Row_Layouts.emplace_back();
@@ -210,6 +214,7 @@ void Number_CW_Row_Layout(CW_Ring_Slot& slot, Recent_Layouts& recent_layouts) {
     recent_layouts.next = (recent_layouts.next + 1) % recent_layouts.id.size();
   }
   slot.layout = id;
+  recent_layouts.last = id;
 }
 
 }  // namespace
