@@ -62,6 +62,25 @@ std::string Numor_File_Name(int numor, bool compressed) {
   return quellix::system::Write_Format("(I6.6)", numor) + (compressed ? ".Z" : "");
 }
 
+namespace {
+
+// The file name of a path, and whether it names a compressed numor: a name ending in ".Z" (a
+// folder of the path may hold ".Z" in its name).
+std::string File_Name_Of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+bool Compressed_Numor(const std::string& path) {
+  const std::string name = File_Name_Of(path);
+  return name.size() > 2 && name.ends_with(".Z");
+}
+// Where a compressed numor is decoded: its name without ".Z" in the temporary directory.
+std::string Decoded_Numor_Path(const std::string& path) {
+  const std::string name = File_Name_Of(path);
+  return (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) /
+          name.substr(0, name.size() - 2))
+      .string();
+}
+
+}  // namespace
+
 void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view instrument_in, bool bare_names) {
   Plotter_State& s = State();
   const std::string instrument(quellix::strings::Trim_Blanks_Tabs(instrument_in));
@@ -71,15 +90,12 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
   for (const std::string& original : paths) {
     std::string path = original;
     std::string decoded;
-    if (path.find(".Z") != std::string::npos) {
+    if (Compressed_Numor(path)) {
       if (quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory).empty()) {
         qm::Show_Info_Box("No temporary directory was found in your system");
         continue;
       }
-      const std::string name = std::filesystem::path(path).filename().string();
-      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) /
-                 name.substr(0, name.rfind(".Z")))
-                    .string();
+      decoded = Decoded_Numor_Path(path);
       qi::Reset_Instrm_Data_Error();
       if (!qi::Uncompress_Numor_File(path, decoded)) {
         qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
@@ -120,8 +136,8 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
     Clear_Prf_Profile(prf);
     std::string name = original;
     if (bare_names) {
-      name = std::filesystem::path(original).filename().string();
-      if (const std::size_t z = name.rfind(".Z"); z != std::string::npos) name.resize(z);
+      name = File_Name_Of(original);
+      if (Compressed_Numor(original)) name.resize(name.size() - 2);
     }
     prf.file_name = Fit_Field(name, 250);
     prf.kind = "DATA";
@@ -183,11 +199,8 @@ bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view
       break;
     }
     std::string path = original, decoded;
-    if (path.find(".Z") != std::string::npos) {
-      const std::string name = std::filesystem::path(path).filename().string();
-      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) /
-                 name.substr(0, name.rfind(".Z")))
-                    .string();
+    if (Compressed_Numor(path)) {
+      decoded = Decoded_Numor_Path(path);
       qi::Reset_Instrm_Data_Error();
       if (quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory).empty() || !qi::Uncompress_Numor_File(path, decoded)) {
         qm::Show_Error_Box(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess).empty()

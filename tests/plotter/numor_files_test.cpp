@@ -111,6 +111,27 @@ TEST_F(Numor_Files, CompressedNumorThatCannotBeDecodedIsReported) {
   fs::remove_all(dir);
 }
 
+// A numor is compressed by its own name alone: in a folder whose name holds ".Z" a plain numor
+// loads and lists as it is, and a packed one is decoded under its name without the ".Z".
+TEST_F(Numor_Files, AFolderNamedWithDotZLeavesPlainNumorsPlain) {
+  const fs::path dir = fs::temp_directory_path() / ("vistrell.Zfolder_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path plain = dir / "kb7_layout2_102577", packed = dir / "kb7_102577.Z";
+  fs::copy_file(Numors / "numors" / "kb7_layout2_102577", plain);
+  fs::copy_file(Numors / "kb7_102577.Z", packed);
+  Load_Numor_Files({plain.string(), packed.string()}, "KB7", true);
+  ASSERT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_EQ(State().nperfiles, 2);
+  EXPECT_EQ(State().PAT[1].y, State().PAT[2].y);
+  EXPECT_EQ(State().Prf_Profiles[1].file_name, "kb7_layout2_102577");
+  EXPECT_EQ(State().Prf_Profiles[2].file_name, "kb7_102577");
+  const fs::path listing = dir / "headers.txt";
+  EXPECT_TRUE(Write_Numor_Headers({plain.string(), packed.string()}, "KB7", listing.string()));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  fs::remove_all(dir);
+}
+
 TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
   const fs::path listing = fs::temp_directory_path() / ("vistrell_headers_" + std::to_string(::getpid()) + ".txt");
   ASSERT_TRUE(
