@@ -93,6 +93,9 @@ TEST(Order_Reflections, ForcedFirstReflectionIsNoOverlap) {
   testing::Boxes_To_Stderr();
   if (widest > 1) {
     Run_Dimensions.MaxOVERL = widest - 1;
+    // The ordering marks the points on the sweep's threads: the child starts afresh, so that the
+    // leak check at its exit can see their storage.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(Order_Reflections(1, PCR_Patterns[1].NPTS), ::testing::ExitedWithCode(1), "Excessive peak overlap");
   }
   Run_Dimensions.MaxOVERL = 200;
