@@ -274,24 +274,29 @@ void Profile_Points(int i, int n, float x, int first, int last) {
 
 namespace {
 
-// What a point takes of one reflection in a block sum: nothing, the profile value times Rs A
-// (the first factor of the row), or the factors of the reflection's derivative row too.
-enum class Pair_Use : std::uint8_t { None, Value, Row };
-
 // Points per pass of a block sum: the terms of their pairs stay in the core's cache.
 constexpr std::size_t Block_Sum_Points = 16;
 
 // Points whose derivative rows a block sum adds side by side, one vector lane per point.
 constexpr std::size_t Row_Lanes = 8;
+constexpr std::size_t Lane_Groups = (Block_Sum_Points + Row_Lanes - 1) / Row_Lanes;
 using Row_Lane_Floats = float __attribute__((vector_size(Row_Lanes * sizeof(float))));
+using Row_Lane_Ints = std::int32_t __attribute__((vector_size(Row_Lanes * sizeof(std::int32_t))));
 
-// What the lanes keep across a group of points: the derivatives of every lane by number, the
-// factors of the quantities of the reflection at hand, and each lane's marks and numbers met
-// in order, as Point_Derivatives keeps them for one point. Between groups every value is +0 and
-// no number is marked.
+// The factors of one reflection's pairs with a group of Row_Lanes points of a block, quantity by
+// quantity, one lane per point, and which lanes take the reflection (bit l for lane l): any, its
+// profile value times Rs A (factor Q_Intensity), rows, its derivative row too. A lane that takes
+// no row of the reflection holds +0 in every factor.
+struct Lane_Factors {
+  alignas(32) std::array<float, Segment_Factors * Row_Lanes> factor;
+  std::uint8_t any, rows;
+};
+
+// What the lanes keep across a group of points: the derivatives of every lane by number, and
+// each lane's marks and numbers met in order, as Point_Derivatives keeps them for one point.
+// Between groups every value is +0 and no number is marked.
 struct Row_Lanes_State {
   std::vector<float> value;  // Row_Lanes for each number 0 .. max_param: +0 outside a group
-  std::array<float, Segment_Factors * Row_Lanes> factor{};
   std::array<std::vector<std::uint8_t>, Row_Lanes> mark;
   std::array<std::vector<int>, Row_Lanes> index;
   std::array<std::vector<std::uint32_t>, Row_Lanes> layout_group;  // the group a layout was marked at
@@ -336,13 +341,115 @@ Add_Row_Lanes_Routine Add_Row_Lanes() {
   return routine;
 }
 
-// Points j0 .. j0 + lanes - 1 of a block sum (the pairs' factors and uses made): each lane adds its
-// reflections in their order as the point loop does, the rows of a reflection for all lanes at
-// once. A lane whose point takes no row of the reflection adds +0 times the row, which leaves its
-// sums as they are (begun at +0, they are never -0). Then each point's derivatives go to the
-// point's accumulator, the numbers in the order met, and the point ends as the point loop ends it.
+// The inputs of a reflection's factors at the points of a block, by point: Delta, the profile
+// value and its derivatives, the asymmetry factor with Fa, Fb and dA_s/dz and whether A moves
+// (-1) or not (0), and whether the point takes the reflection (-1) or not (0).
+struct Lane_Inputs {
+  alignas(32) std::array<float, Block_Sum_Points> delta{}, omega{}, d_t{}, d_h{}, d_eta{}, d_sl{}, d_dl{};
+  alignas(32) std::array<float, Block_Sum_Points> a{}, fa{}, fb{}, das{};
+  alignas(32) std::array<std::int32_t, Block_Sum_Points> moves{}, taken{};
+};
+
+// The factors of a reflection at the points from .. from + Row_Lanes - 1 of a block, one lane
+// per point, each lane with the arithmetic of the point loop (no multiply fused with an add):
+// only the profile value times Rs A where the reflection has no rows; +0 in the lanes of the
+// points that do not take it. asymmetry: the asymmetry factor differs from lane to lane (else
+// it is 1 everywhere, moving with z where the asymmetry is on).
+[[gnu::always_inline]] inline void Lane_Factors_Body(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
+                                                     bool rows, bool asymmetry, float* out) {
+  // Taken through locals and references: the containers keep only a float's alignment, and
+  // the vectors stay out of the calling convention of a build without AVX.
+  Row_Lane_Ints taken, moves;
+  Row_Lane_Floats omega, A, fa, fb, das, delta, d_t, d_h, d_eta, d_sl, d_dl;
+  auto load = [from](auto& v, const auto& a) { std::memcpy(&v, a.data() + from, sizeof v); };
+  auto fill = [](Row_Lane_Floats& v, float s) {
+    for (std::size_t l = 0; l < Row_Lanes; ++l) v[l] = s;
+  };
+  const Row_Lane_Floats zero{};
+  Row_Lane_Floats one, rs, minus_rs, H;
+  fill(one, 1.0f);
+  fill(rs, slot.Rs);
+  fill(minus_rs, -slot.Rs);
+  fill(H, slot.H);
+  load(taken, in.taken);
+  load(omega, in.omega);
+  if (asymmetry) {
+    load(A, in.a);
+    load(fa, in.fa);
+    load(fb, in.fb);
+    load(das, in.das);
+    load(moves, in.moves);
+  } else {
+    A = one;
+    fa = fb = das = zero;
+    moves = Row_Lane_Ints{} + (slot.Asym_On ? -1 : 0);
+  }
+  auto put = [&](int q, const Row_Lane_Floats& v) {
+    const Row_Lane_Floats kept = taken != 0 ? v : zero;
+    std::memcpy(out + static_cast<std::size_t>(q) * Row_Lanes, &kept, sizeof kept);
+  };
+  put(Q_Intensity, omega * rs * A);
+  if (!rows) return;
+  load(delta, in.delta);
+  load(d_t, in.d_t);
+  load(d_h, in.d_h);
+  load(d_eta, in.d_eta);
+  load(d_sl, in.d_sl);
+  load(d_dl, in.d_dl);
+  const Row_Lane_Floats dA_dT = moves != 0 ? das / H : zero;
+  const Row_Lane_Floats dA_dH = moves != 0 ? das * (delta / H) / H : zero;
+  const Row_Lane_Floats gT = rs * (A * d_t + omega * dA_dT);
+  const Row_Lane_Floats gH = rs * (A * d_h + omega * dA_dH);
+  const Row_Lane_Floats rs_a = rs * A;
+  const Row_Lane_Floats gEta = rs_a * d_eta;
+  put(Q_Peak_Shift, gT);
+  put(Q_Refl_Position, gT * slot.dT_dTk + gEta * zero + zero);
+  put(Q_Eta, gEta);
+  put(Q_Eta_Right, rs_a * zero);
+  put(Q_Right2, zero);
+  put(Q_SL, rs_a * d_sl);
+  put(Q_DL, rs_a * d_dl);
+  const Row_Lane_Floats minus_rs_omega = minus_rs * omega;
+  put(Q_Asym_Fa, moves != 0 ? minus_rs_omega * fa : zero);
+  put(Q_Asym_Fb, moves != 0 ? minus_rs_omega * fb : zero);
+  put(Q_Weight_Plus, rs_a * zero);
+  put(Q_Weight_Minus, rs_a * zero);
+  put(Q_Split, rs_a * zero);
+  // H and eta follow HG and HL (Thompson-Cox-Hastings).
+  const float hg = slot.HG;
+  const Row_Lane_Floats g_hg = gH * slot.TCH_dH_dHG + gEta * slot.TCH_dEta_dHG;
+  put(Q_Gauss2, hg > 0.0f ? g_hg / (2.0f * hg) : zero);
+  put(Q_Lorentz, gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL);
+  for (int q = Q_Count; q < Segment_Factors; ++q) put(q, zero);
+}
+void Lane_Factors_Base(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from, bool rows, bool asymmetry,
+                       float* out) {
+  Lane_Factors_Body(slot, in, from, rows, asymmetry, out);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void Lane_Factors_Avx(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
+                                             bool rows, bool asymmetry, float* out) {
+  Lane_Factors_Body(slot, in, from, rows, asymmetry, out);
+}
+#endif
+using Lane_Factors_Routine = void (*)(const CW_Ring_Slot&, const Lane_Inputs&, std::size_t, bool, bool, float*);
+Lane_Factors_Routine Lane_Factors_Of() {
+#if defined(__x86_64__)
+  static const Lane_Factors_Routine routine = __builtin_cpu_supports("avx") ? Lane_Factors_Avx : Lane_Factors_Base;
+#else
+  static const Lane_Factors_Routine routine = Lane_Factors_Base;
+#endif
+  return routine;
+}
+
+// Points j0 .. j0 + lanes - 1 of a block sum (group g of the block's reflections' factors): each
+// lane adds its reflections in their order as the point loop does, the rows of a reflection for
+// all lanes at once. A lane whose point takes no row of the reflection adds +0 times the row,
+// which leaves its sums as they are (begun at +0, they are never -0). Then each point's
+// derivatives go to the point's accumulator, the numbers in the order met, and the point ends as
+// the point loop ends it.
 void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x, std::size_t j0, std::size_t lanes,
-                     const std::size_t* offset, const Segment_Factor_Array* factors, const Pair_Use* use) {
+                     int kmin, std::size_t groups, const Lane_Factors* cells) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   Point_Derivatives& pd = Point_Deriv;
   const std::size_t numbers = pd.mark.size();
@@ -376,43 +483,34 @@ void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x,
   }
   std::array<float, Row_Lanes> yc{};
   const Add_Row_Lanes_Routine add_row = Add_Row_Lanes();
+  const std::size_t g = j0 / Row_Lanes;
   for (int k = first; first > 0 && k <= last; ++k) {
+    const Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
+    if (cell.any == 0) continue;
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
-    std::array<const Segment_Factor_Array*, Row_Lanes> row{};
-    bool any_row = false;
-    for (std::size_t l = 0; l < lanes; ++l) {
-      const Sweep_Point& e = points[j0 + l];
-      if (e.first <= 0 || k < e.first || k > e.last) continue;
-      const std::size_t at = offset[j0 + l] + static_cast<std::size_t>(k - e.first);
-      if (use[at] == Pair_Use::None) continue;
-      yc[l] += slot.Intensity * factors[at][Q_Intensity];
-      if (use[at] != Pair_Use::Row) continue;
-      row[l] = &factors[at];
-      any_row = true;
-      // The row's numbers marked at the first row of their layout at this point.
+    for (unsigned b = cell.any; b != 0; b &= b - 1) {
+      const unsigned l = static_cast<unsigned>(std::countr_zero(b));
+      yc[l] += slot.Intensity * cell.factor[Q_Intensity * Row_Lanes + l];
+    }
+    if (cell.rows == 0) continue;
+    // The row's numbers marked at the first row of their layout at each point.
+    const std::size_t layout = static_cast<std::size_t>(slot.layout);
+    for (unsigned b = cell.rows; b != 0; b &= b - 1) {
+      const unsigned l = static_cast<unsigned>(std::countr_zero(b));
       std::vector<std::uint32_t>& seen = ls.layout_group[l];
-      const std::size_t layout = static_cast<std::size_t>(slot.layout);
       if (layout >= seen.size()) seen.resize(layout + 1, 0u);
       std::uint32_t& marked = seen[layout];
-      if (marked != ls.group) {
-        std::uint8_t* mk = ls.mark[l].data();
-        for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
-          for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
-            if (!mk[q]) {
-              mk[q] = 1;
-              ls.index[l].push_back(q);
-            }
-        marked = ls.group;
-      }
+      if (marked == ls.group) continue;
+      std::uint8_t* mk = ls.mark[l].data();
+      for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
+        for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
+          if (!mk[q]) {
+            mk[q] = 1;
+            ls.index[l].push_back(q);
+          }
+      marked = ls.group;
     }
-    if (!any_row) continue;
-    for (std::uint16_t mask = slot.segment_kind_mask; mask != 0; mask &= static_cast<std::uint16_t>(mask - 1)) {
-      const int kind = std::countr_zero(mask);
-      float* f = ls.factor.data() + static_cast<std::size_t>(kind) * Row_Lanes;
-      for (std::size_t l = 0; l < Row_Lanes; ++l)
-        f[l] = row[l] != nullptr ? (*row[l])[static_cast<std::size_t>(kind)] : 0.0f;
-    }
-    add_row(slot, ls.factor.data(), ls.value.data());
+    add_row(slot, cell.factor.data(), ls.value.data());
   }
   Profile_Point_State_Type& st = Profile_Point_State;
   for (std::size_t l = 0; l < lanes; ++l) {
@@ -436,30 +534,26 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   const float wdt2 = pat.Wdt * pat.Wdt;
   Profile_Point_State_Type& st = Profile_Point_State;
   const std::size_t m = points.size();
+  const std::size_t groups = (m + Row_Lanes - 1) / Row_Lanes;
 
-  // The pairs of point j at offset[j], one for each reflection first..last.
-  std::array<std::size_t, Block_Sum_Points + 1> offset{};
   int kmin = 0, kmax = 0;
-  for (std::size_t j = 0; j < m; ++j) {
-    const Sweep_Point& e = points[j];
-    const bool any = e.first > 0 && e.last >= e.first;
-    offset[j + 1] = offset[j] + (any ? static_cast<std::size_t>(e.last - e.first + 1) : 0);
-    if (!any) continue;
+  for (const Sweep_Point& e : points) {
+    if (e.first <= 0 || e.last < e.first) continue;
     kmin = kmin == 0 ? e.first : std::min(kmin, e.first);
     kmax = std::max(kmax, e.last);
   }
-  thread_local std::vector<Segment_Factor_Array> factors;
-  thread_local std::vector<Pair_Use> use;
-  if (factors.size() < offset[m]) {
-    factors.resize(offset[m]);
-    use.resize(offset[m]);
-  }
-  std::fill_n(use.begin(), offset[m], Pair_Use::None);
+  // The factors of reflection k with the points of group g at cell (k - kmin) groups + g.
+  thread_local std::vector<Lane_Factors> cells;
+  const std::size_t ncells = static_cast<std::size_t>(kmax - kmin + 1) * groups;
+  if (cells.size() < ncells) cells.resize(ncells);
+  for (std::size_t c = 0; c < ncells; ++c) cells[c].any = cells[c].rows = 0;
 
   // Each reflection at all of its points of the block, as Profile_Points takes it at one.
   std::array<float, Block_Sum_Points> xs{}, ds{};
-  std::array<std::size_t, Block_Sum_Points> at{};
+  std::array<std::size_t, Block_Sum_Points> js{};
   std::array<quellix::profiles::Asymmetric_PV_Result, Block_Sum_Points> shape{};
+  Lane_Inputs in;
+  const Lane_Factors_Routine lane_factors = Lane_Factors_Of();
   // The rows go side by side where every row of the block is laid out in segments within the
   // storage, with finite values (+0 times a value that is not finite would not leave a sum as
   // it is).
@@ -486,7 +580,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       if (!(std::fabs(delta) <= inside) && delta * delta / (H * H) > wdt2) continue;
       xs[count] = x[j];
       ds[count] = delta;
-      at[count] = offset[j] + static_cast<std::size_t>(k - e.first);
+      js[count] = j;
       ++count;
     }
     if (count == 0) continue;
@@ -500,51 +594,45 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     Asymmetric_PV_Shapes(k, Shape_Eta[p][n], std::span<const float>(xs.data(), count),
                          std::span<quellix::profiles::Asymmetric_PV_Result>(shape.data(), count));
     const bool rows = want && !slot.entries.empty();
-    const float rs = slot.Rs;
+    // Where the asymmetry factor is 1 at every point it needs no lanes of its own.
+    const bool asymmetry = slot.Asym_On && !(slot.Asym_Ca == 0.0f && slot.Asym_Cb == 0.0f && !slot.Has_Asym_Entries);
+    std::uint32_t taken = 0;
     for (std::size_t c = 0; c < count; ++c) {
-      const float delta = ds[c];
-      const Asymmetry_Factor af = Asymmetry_Of(slot, st.Asym_On, delta, H);
-      const float A = af.A, fa = af.fa, fb = af.fb, dAs_dz = af.dAs_dz;
+      const std::size_t j = js[c];
       const quellix::profiles::Asymmetric_PV_Result& r = shape[c];
-      const float omega = r.value;
-      Segment_Factor_Array& G = factors[at[c]];
-      G[Q_Intensity] = omega * rs * A;
-      use[at[c]] = rows ? Pair_Use::Row : Pair_Use::Value;
-      if (!rows) continue;
-      const float dO_dT = r.d_two_theta0, dO_dH = r.d_fwhm, dO_deta = r.d_eta;
-      const float dO_dSL = r.d_asym1, dO_dDL = r.d_asym2;
-      const float dO_detaR = 0.0f, dO_dwp = 0.0f, dO_dwm = 0.0f, dO_dsplit = 0.0f;
-      const float eta_dtk = 0.0f;
-      const float dA_dT = af.moves ? dAs_dz / H : 0.0f;
-      const float dA_dH = af.moves ? dAs_dz * (delta / H) / H : 0.0f;
-      const float gT = rs * (A * dO_dT + omega * dA_dT);
-      const float gH = rs * (A * dO_dH + omega * dA_dH);
-      const float gEta = rs * A * dO_deta;
-      G[Q_Peak_Shift] = gT;
-      G[Q_Refl_Position] = gT * slot.dT_dTk + gEta * eta_dtk + 0.0f;
-      G[Q_Eta] = gEta;
-      G[Q_Eta_Right] = rs * A * dO_detaR;
-      G[Q_Right2] = 0.0f;
-      G[Q_SL] = rs * A * dO_dSL;
-      G[Q_DL] = rs * A * dO_dDL;
-      G[Q_Asym_Fa] = af.moves ? -rs * omega * fa : 0.0f;
-      G[Q_Asym_Fb] = af.moves ? -rs * omega * fb : 0.0f;
-      G[Q_Weight_Plus] = rs * A * dO_dwp;
-      G[Q_Weight_Minus] = rs * A * dO_dwm;
-      G[Q_Split] = rs * A * dO_dsplit;
-      // H and eta follow HG and HL (Thompson-Cox-Hastings).
-      const float hg = slot.HG;
-      const float g_hg = gH * slot.TCH_dH_dHG + gEta * slot.TCH_dEta_dHG;
-      G[Q_Gauss2] = hg > 0.0f ? g_hg / (2.0f * hg) : 0.0f;
-      G[Q_Lorentz] = gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL;
-      for (std::size_t q = Q_Count; q < G.size(); ++q) G[q] = 0.0f;
+      in.delta[j] = ds[c];
+      in.omega[j] = r.value;
+      in.d_t[j] = r.d_two_theta0;
+      in.d_h[j] = r.d_fwhm;
+      in.d_eta[j] = r.d_eta;
+      in.d_sl[j] = r.d_asym1;
+      in.d_dl[j] = r.d_asym2;
+      if (asymmetry) {
+        const Asymmetry_Factor af = Asymmetry_Of(slot, true, ds[c], H);
+        in.a[j] = af.A;
+        in.fa[j] = af.fa;
+        in.fb[j] = af.fb;
+        in.das[j] = af.dAs_dz;
+        in.moves[j] = af.moves ? -1 : 0;
+      }
+      in.taken[j] = -1;
+      taken |= 1u << j;
     }
+    for (std::size_t g = 0; g < groups; ++g) {
+      const auto bits = static_cast<std::uint8_t>(taken >> (g * Row_Lanes));
+      if (bits == 0) continue;
+      Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
+      cell.any = bits;
+      cell.rows = rows ? bits : 0;
+      lane_factors(slot, in, g * Row_Lanes, rows, asymmetry, cell.factor.data());
+    }
+    for (std::size_t c = 0; c < count; ++c) in.taken[js[c]] = 0;
   }
 
   // Each point: its reflections in their order, then the point's own terms.
   if (lanes_possible) {
     for (std::size_t j0 = 0; j0 < m; j0 += Row_Lanes)
-      Sum_Point_Lanes(n, points, x, j0, std::min(Row_Lanes, m - j0), offset.data(), factors.data(), use.data());
+      Sum_Point_Lanes(n, points, x, j0, std::min(Row_Lanes, m - j0), kmin, groups, cells.data());
     return;
   }
   Point_Derivatives& pd = Point_Deriv;
@@ -554,14 +642,18 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     st.X_Point = x[j];
     float yc = 0.0f;
     if (e.first > 0 && e.last >= e.first) {
-      const Segment_Factor_Array* G = factors.data() + offset[j];
-      const Pair_Use* u = use.data() + offset[j];
+      const std::size_t g = j / Row_Lanes, l = j % Row_Lanes;
+      const unsigned bit = 1u << l;
       int ring = e.first % maxo + 1;
-      for (int k = e.first; k <= e.last; ++k, ++G, ++u, ring = ring == maxo ? 1 : ring + 1) {
-        if (*u == Pair_Use::None) continue;
+      for (int k = e.first; k <= e.last; ++k, ring = ring == maxo ? 1 : ring + 1) {
+        const Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
+        if ((cell.any & bit) == 0) continue;
         const CW_Ring_Slot& slot = CW_Ring[ring];
-        yc += slot.Intensity * (*G)[Q_Intensity];
-        if (*u == Pair_Use::Row) Add_Slot_Row(pd, slot, *G);
+        yc += slot.Intensity * cell.factor[Q_Intensity * Row_Lanes + l];
+        if ((cell.rows & bit) == 0) continue;
+        Segment_Factor_Array G;
+        for (std::size_t q = 0; q < G.size(); ++q) G[q] = cell.factor[q * Row_Lanes + l];
+        Add_Slot_Row(pd, slot, G);
       }
     }
     Finish_Profile_Point(e.i, n, x[j], yc);
