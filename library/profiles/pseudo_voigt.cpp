@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -587,6 +588,35 @@ void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_
   for (int l = 0; l < points; ++l) results[l] = {value[l], d_x0[l], d_fwhm[l], d_eta[l], d_asym1[l], d_asym2[l]};
 }
 
+// The same into the columns from index first.
+void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, bool half_sums,
+                                   int points, const Asymmetric_PV_Columns& results, std::size_t first) {
+  const float weight = c.sum_w_G;
+  const Lane_Floats zero{};
+  auto put = [points, first](std::span<float> column, const Lane_Floats& v) {
+    if (points == Lanes) {
+      std::memcpy(column.data() + first, &v, sizeof v);
+      return;
+    }
+    for (int l = 0; l < points; ++l) column[first + static_cast<std::size_t>(l)] = v[l];
+  };
+  if (std::fabs(weight) <= 1.0e-6f) {
+    for (std::span<float> column :
+         {results.value, results.d_two_theta0, results.d_fwhm, results.d_eta, results.d_asym1, results.d_asym2})
+      put(column, zero);
+    return;
+  }
+  const Lane_Floats value = sums.value / weight;
+  const Lane_Floats dP_dS = (sums.s - value * c.sum_w_dG_dS) / weight;
+  const Lane_Floats dP_dD = (sums.d - value * c.sum_w_dG_dD) / weight;
+  put(results.value, value);
+  put(results.d_two_theta0, sums.d_x0 / weight);
+  put(results.d_fwhm, sums.d_fwhm / weight);
+  put(results.d_eta, sums.d_eta / weight);
+  put(results.d_asym1, half_sums ? 0.5f * (dP_dS + dP_dD) : dP_dS);
+  put(results.d_asym2, half_sums ? 0.5f * (dP_dD - dP_dS) : dP_dD);
+}
+
 // The same of the values alone.
 void finish_lanes_values(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, int points, float* values) {
   const float weight = c.sum_w_G;
@@ -702,6 +732,36 @@ void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, 
     const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
     quadrature(cache, x.data() + first, points, eta, fwhm, sums);
     finish_lanes_with_derivatives(sums, cache, half_sums, points, results.data() + first);
+  }
+}
+
+void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
+                               float two_theta0, bool use_asymmetry, bool sum_difference,
+                               Axial_Asymmetry_Cache_Type& cache, const Asymmetric_PV_Columns& results) {
+  std::size_t count = x.size();
+  for (std::span<float> column :
+       {results.value, results.d_two_theta0, results.d_fwhm, results.d_eta, results.d_asym1, results.d_asym2})
+    count = std::min(count, column.size());
+  if (count == 0) return;
+  if (symmetric_peak(use_asymmetry, two_theta0)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Peak p = pseudo_voigt(x[i] - two_theta0, eta, fwhm);
+      results.value[i] = p.value;
+      results.d_two_theta0[i] = p.d_x0;
+      results.d_fwhm[i] = p.d_fwhm;
+      results.d_eta[i] = p.d_eta;
+      results.d_asym1[i] = results.d_asym2[i] = 0.0f;
+    }
+    return;
+  }
+  const bool half_sums = sum_difference || asym2 < 1.0e-6f;
+  ensure_set_up(cache, two_theta0, asym1, asym2, half_sums);
+  const Lanes_Routine quadrature = lanes_routines().derivatives;
+  Lane_Sums sums;
+  for (std::size_t first = 0; first < count; first += Lanes) {
+    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
+    quadrature(cache, x.data() + first, points, eta, fwhm, sums);
+    finish_lanes_with_derivatives(sums, cache, half_sums, points, results, first);
   }
 }
 

@@ -126,6 +126,14 @@ struct Asymmetric_PV_Result {
 void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
                                float two_theta0, bool use_asymmetry, bool sum_difference,
                                Axial_Asymmetry_Cache_Type& cache, std::span<Asymmetric_PV_Result> results);
+// The results of several points column by column: the result of point i at index i of each.
+struct Asymmetric_PV_Columns {
+  std::span<float> value, d_two_theta0, d_fwhm, d_eta, d_asym1, d_asym2;
+};
+// The same results by column; writes min(x.size(), the columns' sizes) results.
+void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
+                               float two_theta0, bool use_asymmetry, bool sum_difference,
+                               Axial_Asymmetry_Cache_Type& cache, const Asymmetric_PV_Columns& results);
 // The values alone at several points, each equal to Calc_Asymmetric_PV_Value at its x; writes
 // min(x.size(), values.size()) values.
 void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,

@@ -279,7 +279,6 @@ constexpr std::size_t Block_Sum_Points = 16;
 
 // Points whose derivative rows a block sum adds side by side, one vector lane per point.
 constexpr std::size_t Row_Lanes = 8;
-constexpr std::size_t Lane_Groups = (Block_Sum_Points + Row_Lanes - 1) / Row_Lanes;
 using Row_Lane_Floats = float __attribute__((vector_size(Row_Lanes * sizeof(float))));
 using Row_Lane_Ints = std::int32_t __attribute__((vector_size(Row_Lanes * sizeof(std::int32_t))));
 
@@ -299,9 +298,20 @@ struct Row_Lanes_State {
   std::vector<float> value;  // Row_Lanes for each number 0 .. max_param: +0 outside a group
   std::array<std::vector<std::uint8_t>, Row_Lanes> mark;
   std::array<std::vector<int>, Row_Lanes> index;
-  std::array<std::vector<std::uint32_t>, Row_Lanes> layout_group;  // the group a layout was marked at
+  // By row layout: the group whose lanes layout_lanes holds, and the lanes (bit l for lane l)
+  // that marked the layout's numbers in it.
+  std::vector<std::uint32_t> layout_group;
+  std::vector<std::uint8_t> layout_lanes;
   std::uint32_t group = 0;
 };
+
+// Bit l of lane l, and the lanes of the bits set in a mask of Row_Lanes bits (-1 in a lane whose
+// bit is set, else 0).
+static_assert(Row_Lanes == 8, "one bit of a byte for each lane");
+[[gnu::always_inline]] inline void Lanes_Of_Bits(unsigned bits, Row_Lane_Ints& lanes) {
+  const Row_Lane_Ints lane_bit = {1, 2, 4, 8, 16, 32, 64, 128};
+  lanes = (lane_bit & static_cast<std::int32_t>(bits)) != 0;
+}
 
 // dst[q + t] += values[t] * factor[kinds[t]] lane by lane over the row's segments, the lanes of
 // number q (of kind q) at dst + Row_Lanes q (factor + Row_Lanes q), taken through locals (the
@@ -343,20 +353,20 @@ Add_Row_Lanes_Routine Add_Row_Lanes() {
 
 // The inputs of a reflection's factors at the points of a block, by point: Delta, the profile
 // value and its derivatives, the asymmetry factor with Fa, Fb and dA_s/dz and whether A moves
-// (-1) or not (0), and whether the point takes the reflection (-1) or not (0).
+// (-1) or not (0).
 struct Lane_Inputs {
   alignas(32) std::array<float, Block_Sum_Points> delta{}, omega{}, d_t{}, d_h{}, d_eta{}, d_sl{}, d_dl{};
   alignas(32) std::array<float, Block_Sum_Points> a{}, fa{}, fb{}, das{};
-  alignas(32) std::array<std::int32_t, Block_Sum_Points> moves{}, taken{};
+  alignas(32) std::array<std::int32_t, Block_Sum_Points> moves{};
 };
 
 // The factors of a reflection at the points from .. from + Row_Lanes - 1 of a block, one lane
 // per point, each lane with the arithmetic of the point loop (no multiply fused with an add):
 // only the profile value times Rs A where the reflection has no rows; +0 in the lanes of the
-// points that do not take it. asymmetry: the asymmetry factor differs from lane to lane (else
+// points that do not take it (bit l of taken_bits unset). asymmetry: the asymmetry factor differs from lane to lane (else
 // it is 1 everywhere, moving with z where the asymmetry is on).
 [[gnu::always_inline]] inline void Lane_Factors_Body(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
-                                                     bool rows, bool asymmetry, float* out) {
+                                                     unsigned taken_bits, bool rows, bool asymmetry, float* out) {
   // Taken through locals and references: the containers keep only a float's alignment, and
   // the vectors stay out of the calling convention of a build without AVX.
   Row_Lane_Ints taken, moves;
@@ -371,7 +381,7 @@ struct Lane_Inputs {
   fill(rs, slot.Rs);
   fill(minus_rs, -slot.Rs);
   fill(H, slot.H);
-  load(taken, in.taken);
+  Lanes_Of_Bits(taken_bits, taken);
   load(omega, in.omega);
   if (asymmetry) {
     load(A, in.a);
@@ -422,22 +432,72 @@ struct Lane_Inputs {
   put(Q_Lorentz, gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL);
   for (int q = Q_Count; q < Segment_Factors; ++q) put(q, zero);
 }
-void Lane_Factors_Base(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from, bool rows, bool asymmetry,
-                       float* out) {
-  Lane_Factors_Body(slot, in, from, rows, asymmetry, out);
+void Lane_Factors_Base(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from, unsigned taken_bits,
+                       bool rows, bool asymmetry, float* out) {
+  Lane_Factors_Body(slot, in, from, taken_bits, rows, asymmetry, out);
 }
 #if defined(__x86_64__)
 [[gnu::target("avx")]] void Lane_Factors_Avx(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
-                                             bool rows, bool asymmetry, float* out) {
-  Lane_Factors_Body(slot, in, from, rows, asymmetry, out);
+                                             unsigned taken_bits, bool rows, bool asymmetry, float* out) {
+  Lane_Factors_Body(slot, in, from, taken_bits, rows, asymmetry, out);
 }
 #endif
-using Lane_Factors_Routine = void (*)(const CW_Ring_Slot&, const Lane_Inputs&, std::size_t, bool, bool, float*);
+using Lane_Factors_Routine = void (*)(const CW_Ring_Slot&, const Lane_Inputs&, std::size_t, unsigned, bool, bool,
+                                      float*);
 Lane_Factors_Routine Lane_Factors_Of() {
 #if defined(__x86_64__)
   static const Lane_Factors_Routine routine = __builtin_cpu_supports("avx") ? Lane_Factors_Avx : Lane_Factors_Base;
 #else
   static const Lane_Factors_Routine routine = Lane_Factors_Base;
+#endif
+  return routine;
+}
+
+// The points of a block by lane: their abscissae and the range first .. last of reflections each
+// may take (1 .. 0 where it takes none, 0 .. 0 past the block's points).
+struct Block_Lanes {
+  alignas(32) std::array<float, Block_Sum_Points> x{};
+  alignas(32) std::array<std::int32_t, Block_Sum_Points> first{}, last{};
+};
+
+// The points of groups 0 .. groups - 1 of a block that take reflection k at T of width H (bit j
+// for point j), as the point loop chooses them: k within the point's range and Delta = x - T
+// within the window (within inside of T without the quotient); each point's Delta into delta.
+[[gnu::always_inline]] inline unsigned Taken_Points_Body(const Block_Lanes& b, std::size_t groups, int k, float T,
+                                                         float H, float inside, float wdt2, float* delta) {
+  unsigned bits = 0;
+  const float h2 = H * H;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::size_t from = g * Row_Lanes;
+    Row_Lane_Floats x;
+    Row_Lane_Ints first, last;
+    std::memcpy(&x, b.x.data() + from, sizeof x);
+    std::memcpy(&first, b.first.data() + from, sizeof first);
+    std::memcpy(&last, b.last.data() + from, sizeof last);
+    const Row_Lane_Floats d = x - T;
+    const Row_Lane_Ints near = (d <= inside) & (d >= -inside);
+    const Row_Lane_Ints taken = (first <= k) & (last >= k) & (near | ~(d * d / h2 > wdt2));
+    std::memcpy(delta + from, &d, sizeof d);
+    for (std::size_t l = 0; l < Row_Lanes; ++l) bits |= static_cast<unsigned>(taken[l] & 1) << (from + l);
+  }
+  return bits;
+}
+unsigned Taken_Points_Base(const Block_Lanes& b, std::size_t groups, int k, float T, float H, float inside, float wdt2,
+                           float* delta) {
+  return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx")]] unsigned Taken_Points_Avx(const Block_Lanes& b, std::size_t groups, int k, float T, float H,
+                                                 float inside, float wdt2, float* delta) {
+  return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
+}
+#endif
+using Taken_Points_Routine = unsigned (*)(const Block_Lanes&, std::size_t, int, float, float, float, float, float*);
+Taken_Points_Routine Taken_Points() {
+#if defined(__x86_64__)
+  static const Taken_Points_Routine routine = __builtin_cpu_supports("avx") ? Taken_Points_Avx : Taken_Points_Base;
+#else
+  static const Taken_Points_Routine routine = Taken_Points_Base;
 #endif
   return routine;
 }
@@ -457,7 +517,7 @@ void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x,
   Row_Lanes_State& ls = lanes_state;
   if (ls.value.size() < numbers * Row_Lanes) ls.value.resize(numbers * Row_Lanes, 0.0f);
   if (++ls.group == 0) {
-    for (auto& g : ls.layout_group) std::fill(g.begin(), g.end(), 0u);
+    std::fill(ls.layout_group.begin(), ls.layout_group.end(), 0u);
     ls.group = 1;
   }
   // The numbers of the lanes back to +0 and unmarked (left by a group an exception ended, else
@@ -481,26 +541,33 @@ void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x,
     first = first == 0 ? e.first : std::min(first, e.first);
     last = std::max(last, e.last);
   }
-  std::array<float, Row_Lanes> yc{};
+  Row_Lane_Floats yc{};
   const Add_Row_Lanes_Routine add_row = Add_Row_Lanes();
   const std::size_t g = j0 / Row_Lanes;
   for (int k = first; first > 0 && k <= last; ++k) {
     const Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
     if (cell.any == 0) continue;
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
-    for (unsigned b = cell.any; b != 0; b &= b - 1) {
-      const unsigned l = static_cast<unsigned>(std::countr_zero(b));
-      yc[l] += slot.Intensity * cell.factor[Q_Intensity * Row_Lanes + l];
-    }
+    Row_Lane_Ints any;
+    Lanes_Of_Bits(cell.any, any);
+    Row_Lane_Floats value;
+    std::memcpy(&value, cell.factor.data() + Q_Intensity * Row_Lanes, sizeof value);
+    yc = any != 0 ? yc + slot.Intensity * value : yc;
     if (cell.rows == 0) continue;
     // The row's numbers marked at the first row of their layout at each point.
     const std::size_t layout = static_cast<std::size_t>(slot.layout);
-    for (unsigned b = cell.rows; b != 0; b &= b - 1) {
+    if (layout >= ls.layout_group.size()) {
+      ls.layout_group.resize(layout + 1, 0u);
+      ls.layout_lanes.resize(layout + 1, 0);
+    }
+    if (ls.layout_group[layout] != ls.group) {
+      ls.layout_group[layout] = ls.group;
+      ls.layout_lanes[layout] = 0;
+    }
+    const unsigned unmarked = cell.rows & ~static_cast<unsigned>(ls.layout_lanes[layout]);
+    ls.layout_lanes[layout] |= cell.rows;
+    for (unsigned b = unmarked; b != 0; b &= b - 1) {
       const unsigned l = static_cast<unsigned>(std::countr_zero(b));
-      std::vector<std::uint32_t>& seen = ls.layout_group[l];
-      if (layout >= seen.size()) seen.resize(layout + 1, 0u);
-      std::uint32_t& marked = seen[layout];
-      if (marked == ls.group) continue;
       std::uint8_t* mk = ls.mark[l].data();
       for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
         for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
@@ -508,7 +575,6 @@ void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x,
             mk[q] = 1;
             ls.index[l].push_back(q);
           }
-      marked = ls.group;
     }
     add_row(slot, cell.factor.data(), ls.value.data());
   }
@@ -549,10 +615,15 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   for (std::size_t c = 0; c < ncells; ++c) cells[c].any = cells[c].rows = 0;
 
   // Each reflection at all of its points of the block, as Profile_Points takes it at one.
-  std::array<float, Block_Sum_Points> xs{}, ds{};
-  std::array<std::size_t, Block_Sum_Points> js{};
-  std::array<quellix::profiles::Asymmetric_PV_Result, Block_Sum_Points> shape{};
+  Block_Lanes block;
+  for (std::size_t j = 0; j < m; ++j) {
+    const Sweep_Point& e = points[j];
+    block.x[j] = x[j];
+    block.first[j] = e.first > 0 ? e.first : 1;
+    block.last[j] = e.first > 0 ? e.last : 0;
+  }
   Lane_Inputs in;
+  const Taken_Points_Routine taken_points = Taken_Points();
   const Lane_Factors_Routine lane_factors = Lane_Factors_Of();
   // The rows go side by side where every row of the block is laid out in segments within the
   // storage, with finite values (+0 times a value that is not finite would not leave a sum as
@@ -572,18 +643,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     // Within 0.999 of the window no rounding of (Delta/H)^2 reaches the window's square (nor can
     // H^2 underflow): the test needs the quotient only near the window's edge.
     const float inside = H >= 1.0e-15f ? 0.999f * (pat.Wdt * H) : -1.0f;
-    std::size_t count = 0;
-    for (std::size_t j = 0; j < m; ++j) {
-      const Sweep_Point& e = points[j];
-      if (e.first <= 0 || k < e.first || k > e.last) continue;
-      const float delta = x[j] - T;
-      if (!(std::fabs(delta) <= inside) && delta * delta / (H * H) > wdt2) continue;
-      xs[count] = x[j];
-      ds[count] = delta;
-      js[count] = j;
-      ++count;
-    }
-    if (count == 0) continue;
+    const unsigned taken = taken_points(block, groups, k, T, H, inside, wdt2, in.delta.data());
+    if (taken == 0) continue;
     st.Iph = p;
     Shape_Eta[p][n] = slot.Eta;
     st.Asym_On = slot.Asym_On;
@@ -591,32 +652,29 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     st.T_Refl = T;
     st.SL_Eff = slot.SL;
     st.DL_Eff = slot.DL;
-    Asymmetric_PV_Shapes(k, Shape_Eta[p][n], std::span<const float>(xs.data(), count),
-                         std::span<quellix::profiles::Asymmetric_PV_Result>(shape.data(), count));
+    // The shape from the first point that takes the reflection to the last, by column into the
+    // lanes (points between them that do not take it are left out of the factors).
+    const auto from = static_cast<std::size_t>(std::countr_zero(taken));
+    const auto count = static_cast<std::size_t>(std::bit_width(taken)) - from;
+    auto column = [from, count](std::array<float, Block_Sum_Points>& a) {
+      return std::span<float>(a.data() + from, count);
+    };
+    Asymmetric_PV_Shapes(
+        k, Shape_Eta[p][n], std::span<const float>(x + from, count),
+        {column(in.omega), column(in.d_t), column(in.d_h), column(in.d_eta), column(in.d_sl), column(in.d_dl)});
     const bool rows = want && !slot.entries.empty();
     // Where the asymmetry factor is 1 at every point it needs no lanes of its own.
     const bool asymmetry = slot.Asym_On && !(slot.Asym_Ca == 0.0f && slot.Asym_Cb == 0.0f && !slot.Has_Asym_Entries);
-    std::uint32_t taken = 0;
-    for (std::size_t c = 0; c < count; ++c) {
-      const std::size_t j = js[c];
-      const quellix::profiles::Asymmetric_PV_Result& r = shape[c];
-      in.delta[j] = ds[c];
-      in.omega[j] = r.value;
-      in.d_t[j] = r.d_two_theta0;
-      in.d_h[j] = r.d_fwhm;
-      in.d_eta[j] = r.d_eta;
-      in.d_sl[j] = r.d_asym1;
-      in.d_dl[j] = r.d_asym2;
-      if (asymmetry) {
-        const Asymmetry_Factor af = Asymmetry_Of(slot, true, ds[c], H);
+    if (asymmetry) {
+      for (unsigned b = taken; b != 0; b &= b - 1) {
+        const auto j = static_cast<std::size_t>(std::countr_zero(b));
+        const Asymmetry_Factor af = Asymmetry_Of(slot, true, in.delta[j], H);
         in.a[j] = af.A;
         in.fa[j] = af.fa;
         in.fb[j] = af.fb;
         in.das[j] = af.dAs_dz;
         in.moves[j] = af.moves ? -1 : 0;
       }
-      in.taken[j] = -1;
-      taken |= 1u << j;
     }
     for (std::size_t g = 0; g < groups; ++g) {
       const auto bits = static_cast<std::uint8_t>(taken >> (g * Row_Lanes));
@@ -624,9 +682,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
       cell.any = bits;
       cell.rows = rows ? bits : 0;
-      lane_factors(slot, in, g * Row_Lanes, rows, asymmetry, cell.factor.data());
+      lane_factors(slot, in, g * Row_Lanes, bits, rows, asymmetry, cell.factor.data());
     }
-    for (std::size_t c = 0; c < count; ++c) in.taken[js[c]] = 0;
   }
 
   // Each point: its reflections in their order, then the point's own terms.

@@ -256,7 +256,7 @@ void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<
 }
 
 void Asymmetric_PV_Shapes(int k, float eta, std::span<const float> x,
-                          std::span<quellix::profiles::Asymmetric_PV_Result> results) {
+                          const quellix::profiles::Asymmetric_PV_Columns& results) {
   const Profile_Point_State_Type& s = Profile_Point_State;
   quellix::profiles::Axial_Asymmetry_Cache_Type& setup = Reflection_Axial_Setup(k, 0);
   set_up_for_state(setup);

@@ -83,9 +83,9 @@ void Use_Reflection_Axial_Setup(int k, int variant);
 void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<float> values);
 // The shape and its derivatives (profiles 7 and 12) of reflection k, the state's reflection, at
 // the points x, with the reflection's set-up of variant 0: what Asymmetric_PV_Shape gives at each
-// point, bit for bit, for several points at once.
+// point, bit for bit, for several points at once, by column.
 void Asymmetric_PV_Shapes(int k, float eta, std::span<const float> x,
-                          std::span<quellix::profiles::Asymmetric_PV_Result> results);
+                          const quellix::profiles::Asymmetric_PV_Columns& results);
 
 // Mixing eta (left side of a split peak) or Pearson exponent m of the current reflection, and the
 // right-side eta of the split pseudo-Voigt, per phase 1..16 and pattern 1..80.

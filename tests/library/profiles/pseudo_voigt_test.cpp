@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -685,6 +686,17 @@ TEST_F(PseudoVoigt, SeveralPointsAtOnceGiveTheOnePointBits) {
                                   cache, values);
     EXPECT_EQ(many.back().value, -7.0f) << "only as many results as points";
     EXPECT_EQ(values.back(), -7.0f) << "only as many values as points";
+    // The same results by column, the columns one longer than the points.
+    std::vector<std::vector<float>> columns(6, std::vector<float>(xs.size() + 1, -7.0f));
+    qp::Calc_Asymmetric_PV_Points(c.eta, c.fwhm, c.asym1, c.asym2, xs, c.two_theta0, c.use_asymmetry, c.sum_difference,
+                                  cache, {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5]});
+    for (int i = 0; i <= c.points; ++i) {
+      const qp::Asymmetric_PV_Result& r = many[i];
+      const std::array<float, 6> by_row = {r.value, r.d_two_theta0, r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2};
+      for (std::size_t q = 0; q < columns.size(); ++q)
+        EXPECT_EQ(bits(columns[q][i]), i < c.points ? bits(by_row[q]) : bits(-7.0f))
+            << "column " << q << " point " << i;
+    }
     for (int i = 0; i < c.points; ++i) {
       SCOPED_TRACE(testing::Message() << "point " << i << " at " << xs[i]);
       Asymmetric_Result one{};
