@@ -492,21 +492,99 @@ template <bool WithDerivatives, bool EightExponentials = false>
   }
 }
 
+// The peak and its derivatives from the lanes' sums, the weight sums those of the set-up (the
+// divisions of finish_with_derivatives, lane by lane), into the columns from index first, for
+// lanes 0 .. points - 1.
+[[gnu::always_inline]] inline void finish_lanes_into_columns(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c,
+                                                             bool half_sums, int points,
+                                                             const Asymmetric_PV_Columns& results, std::size_t first) {
+  const float weight = c.sum_w_G;
+  const Lane_Floats zero{};
+  auto put = [points, first](const std::span<float>& column, const Lane_Floats& v) {
+    if (points == Lanes) {
+      std::memcpy(column.data() + first, &v, sizeof v);
+      return;
+    }
+    for (int l = 0; l < points; ++l) column[first + static_cast<std::size_t>(l)] = v[l];
+  };
+  if (std::fabs(weight) <= 1.0e-6f) {
+    for (std::span<float> column :
+         {results.value, results.d_two_theta0, results.d_fwhm, results.d_eta, results.d_asym1, results.d_asym2})
+      put(column, zero);
+    return;
+  }
+  const Lane_Floats value = sums.value / weight;
+  const Lane_Floats dP_dS = (sums.s - value * c.sum_w_dG_dS) / weight;
+  const Lane_Floats dP_dD = (sums.d - value * c.sum_w_dG_dD) / weight;
+  put(results.value, value);
+  put(results.d_two_theta0, sums.d_x0 / weight);
+  put(results.d_fwhm, sums.d_fwhm / weight);
+  put(results.d_eta, sums.d_eta / weight);
+  put(results.d_asym1, half_sums ? 0.5f * (dP_dS + dP_dD) : dP_dS);
+  put(results.d_asym2, half_sums ? 0.5f * (dP_dD - dP_dS) : dP_dD);
+}
+
+// The peak and its derivatives at the points x[0..count) into the columns, Lanes points at a time.
+template <bool EightExponentials = false>
+[[gnu::always_inline]] inline void lanes_into_columns(const Axial_Asymmetry_Cache_Type& c, const float* x,
+                                                      std::size_t count, float eta, float fwhm, bool half_sums,
+                                                      const Asymmetric_PV_Columns& results) {
+  Lane_Sums sums;
+  for (std::size_t first = 0; first < count; first += Lanes) {
+    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
+    axial_quadrature_lanes<true, EightExponentials>(c, x + first, points, eta, fwhm, sums);
+    finish_lanes_into_columns(sums, c, half_sums, points, results, first);
+  }
+}
+
+// The values alone from the lanes' sums (the division of finish_value, lane by lane).
+[[gnu::always_inline]] inline void finish_lanes_values(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c,
+                                                       int points, float* values) {
+  const float weight = c.sum_w_G;
+  if (std::fabs(weight) <= 1.0e-6f) {
+    for (int l = 0; l < points; ++l) values[l] = 0.0f;
+    return;
+  }
+  const Lane_Floats value = sums.value / weight;
+  for (int l = 0; l < points; ++l) values[l] = value[l];
+}
+
+// The values alone at the points x[0..count), Lanes points at a time.
+template <bool EightExponentials = false>
+[[gnu::always_inline]] inline void lanes_into_values(const Axial_Asymmetry_Cache_Type& c, const float* x,
+                                                     std::size_t count, float eta, float fwhm, float* values) {
+  Lane_Sums sums;
+  for (std::size_t first = 0; first < count; first += Lanes) {
+    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
+    axial_quadrature_lanes<false, EightExponentials>(c, x + first, points, eta, fwhm, sums);
+    finish_lanes_values(sums, c, points, values + first);
+  }
+}
+
 // The several-point quadrature compiled for the base instruction set and, on x86-64, for AVX
 // (eight lanes to a vector); the arithmetic of every lane is the same: no instruction set
 // fuses a multiply and an add there.
 using Lanes_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, int, float, float, Lane_Sums&);
+using Values_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, std::size_t, float, float, float*);
+using Columns_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, std::size_t, float, float, bool,
+                                 const Asymmetric_PV_Columns&);
 struct Lanes_Routines {
-  Lanes_Routine derivatives, values;
+  Lanes_Routine derivatives;
+  Values_Routine values;
+  Columns_Routine columns;
 };
 
 void lanes_derivatives_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
                             Lane_Sums& sums) {
   axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
 }
-void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
-                       Lane_Sums& sums) {
-  axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
+void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count, float eta, float fwhm,
+                       float* values) {
+  lanes_into_values(c, x, count, eta, fwhm, values);
+}
+void columns_base(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count, float eta, float fwhm,
+                  bool half_sums, const Asymmetric_PV_Columns& results) {
+  lanes_into_columns(c, x, count, eta, fwhm, half_sums, results);
 }
 
 #if defined(__x86_64__)
@@ -514,9 +592,13 @@ void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int 
                                                   float eta, float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
 }
-[[gnu::target("avx")]] void lanes_values_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta,
-                                             float fwhm, Lane_Sums& sums) {
-  axial_quadrature_lanes<false>(c, x, points, eta, fwhm, sums);
+[[gnu::target("avx")]] void lanes_values_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count,
+                                             float eta, float fwhm, float* values) {
+  lanes_into_values(c, x, count, eta, fwhm, values);
+}
+[[gnu::target("avx")]] void columns_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count,
+                                        float eta, float fwhm, bool half_sums, const Asymmetric_PV_Columns& results) {
+  lanes_into_columns(c, x, count, eta, fwhm, half_sums, results);
 }
 // With AVX2 and FMA the exponentials of the Gaussian are taken eight at a time too (the same
 // bits as one at a time: only the exponential's own polynomial is fused).
@@ -524,21 +606,26 @@ void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int 
                                                         float eta, float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<true, true>(c, x, points, eta, fwhm, sums);
 }
-[[gnu::target("avx2,fma")]] void lanes_values_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
-                                                   float eta, float fwhm, Lane_Sums& sums) {
-  axial_quadrature_lanes<false, true>(c, x, points, eta, fwhm, sums);
+[[gnu::target("avx2,fma")]] void lanes_values_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x,
+                                                   std::size_t count, float eta, float fwhm, float* values) {
+  lanes_into_values<true>(c, x, count, eta, fwhm, values);
+}
+[[gnu::target("avx2,fma")]] void columns_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count,
+                                              float eta, float fwhm, bool half_sums,
+                                              const Asymmetric_PV_Columns& results) {
+  lanes_into_columns<true>(c, x, count, eta, fwhm, half_sums, results);
 }
 #endif
 
 const Lanes_Routines& lanes_routines() {
 #if defined(__x86_64__)
   static const Lanes_Routines routines = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-                                             ? Lanes_Routines{lanes_derivatives_avx2, lanes_values_avx2}
+                                             ? Lanes_Routines{lanes_derivatives_avx2, lanes_values_avx2, columns_avx2}
                                          : __builtin_cpu_supports("avx")
-                                             ? Lanes_Routines{lanes_derivatives_avx, lanes_values_avx}
-                                             : Lanes_Routines{lanes_derivatives_base, lanes_values_base};
+                                             ? Lanes_Routines{lanes_derivatives_avx, lanes_values_avx, columns_avx}
+                                             : Lanes_Routines{lanes_derivatives_base, lanes_values_base, columns_base};
 #else
-  static const Lanes_Routines routines{lanes_derivatives_base, lanes_values_base};
+  static const Lanes_Routines routines{lanes_derivatives_base, lanes_values_base, columns_base};
 #endif
   return routines;
 }
@@ -586,46 +673,6 @@ void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_
     d_asym2 = 0.5f * (dP_dD - dP_dS);
   }
   for (int l = 0; l < points; ++l) results[l] = {value[l], d_x0[l], d_fwhm[l], d_eta[l], d_asym1[l], d_asym2[l]};
-}
-
-// The same into the columns from index first.
-void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, bool half_sums,
-                                   int points, const Asymmetric_PV_Columns& results, std::size_t first) {
-  const float weight = c.sum_w_G;
-  const Lane_Floats zero{};
-  auto put = [points, first](std::span<float> column, const Lane_Floats& v) {
-    if (points == Lanes) {
-      std::memcpy(column.data() + first, &v, sizeof v);
-      return;
-    }
-    for (int l = 0; l < points; ++l) column[first + static_cast<std::size_t>(l)] = v[l];
-  };
-  if (std::fabs(weight) <= 1.0e-6f) {
-    for (std::span<float> column :
-         {results.value, results.d_two_theta0, results.d_fwhm, results.d_eta, results.d_asym1, results.d_asym2})
-      put(column, zero);
-    return;
-  }
-  const Lane_Floats value = sums.value / weight;
-  const Lane_Floats dP_dS = (sums.s - value * c.sum_w_dG_dS) / weight;
-  const Lane_Floats dP_dD = (sums.d - value * c.sum_w_dG_dD) / weight;
-  put(results.value, value);
-  put(results.d_two_theta0, sums.d_x0 / weight);
-  put(results.d_fwhm, sums.d_fwhm / weight);
-  put(results.d_eta, sums.d_eta / weight);
-  put(results.d_asym1, half_sums ? 0.5f * (dP_dS + dP_dD) : dP_dS);
-  put(results.d_asym2, half_sums ? 0.5f * (dP_dD - dP_dS) : dP_dD);
-}
-
-// The same of the values alone.
-void finish_lanes_values(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, int points, float* values) {
-  const float weight = c.sum_w_G;
-  if (std::fabs(weight) <= 1.0e-6f) {
-    for (int l = 0; l < points; ++l) values[l] = 0.0f;
-    return;
-  }
-  const Lane_Floats value = sums.value / weight;
-  for (int l = 0; l < points; ++l) values[l] = value[l];
 }
 
 // The peak alone from the quadrature sums of a point.
@@ -756,13 +803,7 @@ void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, 
   }
   const bool half_sums = sum_difference || asym2 < 1.0e-6f;
   ensure_set_up(cache, two_theta0, asym1, asym2, half_sums);
-  const Lanes_Routine quadrature = lanes_routines().derivatives;
-  Lane_Sums sums;
-  for (std::size_t first = 0; first < count; first += Lanes) {
-    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
-    quadrature(cache, x.data() + first, points, eta, fwhm, sums);
-    finish_lanes_with_derivatives(sums, cache, half_sums, points, results, first);
-  }
+  lanes_routines().columns(cache, x.data(), count, eta, fwhm, half_sums, results);
 }
 
 void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
@@ -775,13 +816,7 @@ void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, 
     return;
   }
   ensure_set_up(cache, two_theta0, asym1, asym2, sum_difference || asym2 < 1.0e-6f);
-  const Lanes_Routine quadrature = lanes_routines().values;
-  Lane_Sums sums;
-  for (std::size_t first = 0; first < count; first += Lanes) {
-    const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
-    quadrature(cache, x.data() + first, points, eta, fwhm, sums);
-    finish_lanes_values(sums, cache, points, values.data() + first);
-  }
+  lanes_routines().values(cache, x.data(), count, eta, fwhm, values.data());
 }
 
 void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
