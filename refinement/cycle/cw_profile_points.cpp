@@ -437,8 +437,8 @@ void Lane_Factors_Base(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::siz
   Lane_Factors_Body(slot, in, from, taken_bits, rows, asymmetry, out);
 }
 #if defined(__x86_64__)
-[[gnu::target("avx")]] void Lane_Factors_Avx(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
-                                             unsigned taken_bits, bool rows, bool asymmetry, float* out) {
+[[gnu::target("avx2")]] void Lane_Factors_Avx2(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
+                                               unsigned taken_bits, bool rows, bool asymmetry, float* out) {
   Lane_Factors_Body(slot, in, from, taken_bits, rows, asymmetry, out);
 }
 #endif
@@ -446,7 +446,7 @@ using Lane_Factors_Routine = void (*)(const CW_Ring_Slot&, const Lane_Inputs&, s
                                       float*);
 Lane_Factors_Routine Lane_Factors_Of() {
 #if defined(__x86_64__)
-  static const Lane_Factors_Routine routine = __builtin_cpu_supports("avx") ? Lane_Factors_Avx : Lane_Factors_Base;
+  static const Lane_Factors_Routine routine = __builtin_cpu_supports("avx2") ? Lane_Factors_Avx2 : Lane_Factors_Base;
 #else
   static const Lane_Factors_Routine routine = Lane_Factors_Base;
 #endif
@@ -487,15 +487,15 @@ unsigned Taken_Points_Base(const Block_Lanes& b, std::size_t groups, int k, floa
   return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
 }
 #if defined(__x86_64__)
-[[gnu::target("avx")]] unsigned Taken_Points_Avx(const Block_Lanes& b, std::size_t groups, int k, float T, float H,
-                                                 float inside, float wdt2, float* delta) {
+[[gnu::target("avx2")]] unsigned Taken_Points_Avx2(const Block_Lanes& b, std::size_t groups, int k, float T, float H,
+                                                   float inside, float wdt2, float* delta) {
   return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
 }
 #endif
 using Taken_Points_Routine = unsigned (*)(const Block_Lanes&, std::size_t, int, float, float, float, float, float*);
 Taken_Points_Routine Taken_Points() {
 #if defined(__x86_64__)
-  static const Taken_Points_Routine routine = __builtin_cpu_supports("avx") ? Taken_Points_Avx : Taken_Points_Base;
+  static const Taken_Points_Routine routine = __builtin_cpu_supports("avx2") ? Taken_Points_Avx2 : Taken_Points_Base;
 #else
   static const Taken_Points_Routine routine = Taken_Points_Base;
 #endif
