@@ -149,6 +149,49 @@ std::vector<Point_Share> Point_Shares(int n) {
   return points;
 }
 
+// The sums of a reflection's share over its window: e of its profile, g of its share of the net
+// counts, v of the variance of that share.
+struct Window_Sums {
+  double e = 0, g = 0, v = 0;
+};
+
+// Point pt's terms of weight w (the profile times the step) in the share sums. at_floor: a
+// profile-matching reflection at the intensity floor, which takes its share of every point with
+// positive counts.
+inline void Add_Point_Share(Window_Sums& sums, const Point_Share& pt, double w, bool at_floor) {
+  sums.e += w;
+  if (pt.fitted || (at_floor && pt.positive)) {
+    sums.g += w * pt.net_over_yc;
+    sums.v += w * w * pt.var_over_yc2;
+  } else {
+    sums.g += w;
+  }
+}
+
+// The share sums of a reflection at xk of width H whose profile values at points i1 .. i2 (of
+// x, point i at x[i - 1]) are values[i - i1], at the summed points within the window of wdt
+// widths: each point weighed by its step, the points in order.
+Window_Sums Axial_Window_Sums(const std::vector<Point_Share>& points, std::span<const float> x, int i1, int i2,
+                              float xk, float H, float wdt, bool at_floor, std::span<const float> values) {
+  Window_Sums sums;
+  const int npts = static_cast<int>(x.size());
+  const float h2 = H * H, wdt2 = wdt * wdt;
+  // Within 0.999 of the window no rounding of (Delta/H)^2 reaches the window's square (nor can
+  // H^2 underflow): the test needs the quotient only near the window's edge.
+  const float inside = H >= 1.0e-15f ? 0.999f * (wdt * H) : -1.0f;
+  for (int i = i1; i <= i2; ++i) {
+    const Point_Share& pt = points[static_cast<std::size_t>(i)];
+    if (!pt.summed) continue;
+    const float xi = x[static_cast<std::size_t>(i - 1)];
+    const float d = xi - xk;
+    if (!(std::fabs(d) <= inside) && d * d / h2 > wdt2) continue;
+    const float dx = i < npts ? x[static_cast<std::size_t>(i)] - xi : xi - x[static_cast<std::size_t>(i - 2)];
+    const double w = static_cast<double>(values[static_cast<std::size_t>(i - i1)]) * dx;
+    Add_Point_Share(sums, pt, w, at_floor);
+  }
+  return sums;
+}
+
 }  // namespace
 
 void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), false); }
@@ -249,7 +292,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         // anything is calculated, however little: once the background is below the data its
         // intensity comes back, shared with its neighbours at the floor as their profiles say.
         const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
-        double e_sum = 0, g_sum = 0, v_sum = 0;
+        Window_Sums sums;
         // Without asymmetry coefficients the factor 1 - (A1 Fa + A2 Fb)/tan(theta) - (A3 Fa +
         // A4 Fb)/tan(2theta) is 1 at every point, exactly as computed: Fa and Fb are finite where
         // Delta/H is at most the window (the split shape's right side can reach beyond it).
@@ -264,6 +307,13 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const std::size_t count = static_cast<std::size_t>(i2 - i1 + 1);
           window_values.resize(count);
           Asymmetric_PV_Values(k, Shape_Eta[p][n], std::span<const float>(&tx[i1], count), window_values);
+          if (!asym_factor) {
+            const Window_Sums window =
+                Axial_Window_Sums(points, std::span<const float>(&tx[1], static_cast<std::size_t>(npts)), i1, i2, xk, H,
+                                  pat.Wdt, at_floor, window_values);
+            out = {true, at_floor, ik, window.e, window.g, window.v};
+            return;
+          }
         }
         for (int i = i1; i <= i2; ++i) {
           const Point_Share& pt = points[i];
@@ -292,16 +342,9 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             om *= a;
           }
           const float dx = i < npts ? tx[i + 1] - x : x - tx[i - 1];
-          const double w = static_cast<double>(om) * dx;
-          e_sum += w;
-          if (pt.fitted || (at_floor && pt.positive)) {
-            g_sum += w * pt.net_over_yc;
-            v_sum += w * w * pt.var_over_yc2;
-          } else {
-            g_sum += w;
-          }
+          Add_Point_Share(sums, pt, static_cast<double>(om) * dx, at_floor);
         }
-        out = {true, at_floor, ik, e_sum, g_sum, v_sum};
+        out = {true, at_floor, ik, sums.e, sums.g, sums.v};
       };
       // From the last reflection down: the windows widen towards the end of a pattern, so the
       // last ones taken are short. The point state is left as the sweep expects it.
