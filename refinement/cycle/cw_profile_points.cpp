@@ -279,6 +279,7 @@ constexpr std::size_t Block_Sum_Points = 16;
 
 // Points whose derivative rows a block sum adds side by side, one vector lane per point.
 constexpr std::size_t Row_Lanes = 8;
+constexpr std::size_t Lane_Groups = (Block_Sum_Points + Row_Lanes - 1) / Row_Lanes;
 using Row_Lane_Floats = float __attribute__((vector_size(Row_Lanes * sizeof(float))));
 using Row_Lane_Ints = std::int32_t __attribute__((vector_size(Row_Lanes * sizeof(std::int32_t))));
 
@@ -303,6 +304,7 @@ struct Row_Lanes_State {
   std::vector<std::uint32_t> layout_group;
   std::vector<std::uint8_t> layout_lanes;
   std::uint32_t group = 0;
+  Row_Lane_Floats yc{};  // the lanes' profile sums
 };
 
 // Bit l of lane l, and the lanes of the bits set in a mask of Row_Lanes bits (-1 in a lane whose
@@ -502,82 +504,75 @@ Taken_Points_Routine Taken_Points() {
   return routine;
 }
 
-// Points j0 .. j0 + lanes - 1 of a block sum (group g of the block's reflections' factors): each
-// lane adds its reflections in their order as the point loop does, the rows of a reflection for
-// all lanes at once. A lane whose point takes no row of the reflection adds +0 times the row,
-// which leaves its sums as they are (begun at +0, they are never -0). Then each point's
-// derivatives go to the point's accumulator, the numbers in the order met, and the point ends as
-// the point loop ends it.
-void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x, std::size_t j0, std::size_t lanes,
-                     int kmin, std::size_t groups, const Lane_Factors* cells) {
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  Point_Derivatives& pd = Point_Deriv;
-  const std::size_t numbers = pd.mark.size();
-  thread_local Row_Lanes_State lanes_state;
-  Row_Lanes_State& ls = lanes_state;
+// The numbers of the lanes back to +0 and unmarked.
+void Clear_Lanes(Row_Lanes_State& ls) {
+  for (std::size_t l = 0; l < Row_Lanes; ++l) {
+    for (int q : ls.index[l]) {
+      ls.mark[l][static_cast<std::size_t>(q)] = 0;
+      std::fill_n(ls.value.begin() + static_cast<std::ptrdiff_t>(q) * Row_Lanes, Row_Lanes, 0.0f);
+    }
+    ls.index[l].clear();
+  }
+}
+
+// A group of Row_Lanes points of a block sum begun: the lanes' storage for every number, at +0
+// and unmarked (a group an exception ended leaves its numbers, cleared here), and a new group
+// for the marks of the row layouts.
+void Begin_Lanes(Row_Lanes_State& ls) {
+  const std::size_t numbers = Point_Deriv.mark.size();
   if (ls.value.size() < numbers * Row_Lanes) ls.value.resize(numbers * Row_Lanes, 0.0f);
   if (++ls.group == 0) {
     std::fill(ls.layout_group.begin(), ls.layout_group.end(), 0u);
     ls.group = 1;
   }
-  // The numbers of the lanes back to +0 and unmarked (left by a group an exception ended, else
-  // none).
-  auto clear_lanes = [&ls] {
-    for (std::size_t l = 0; l < Row_Lanes; ++l) {
-      for (int q : ls.index[l]) {
-        ls.mark[l][static_cast<std::size_t>(q)] = 0;
-        std::fill_n(ls.value.begin() + static_cast<std::ptrdiff_t>(q) * Row_Lanes, Row_Lanes, 0.0f);
-      }
-      ls.index[l].clear();
-    }
-  };
-  clear_lanes();
+  Clear_Lanes(ls);
   for (std::size_t l = 0; l < Row_Lanes; ++l)
     if (ls.mark[l].size() < numbers) ls.mark[l].resize(numbers, 0);
-  int first = 0, last = 0;
-  for (std::size_t l = 0; l < lanes; ++l) {
-    const Sweep_Point& e = points[j0 + l];
-    if (e.first <= 0 || e.last < e.first) continue;
-    first = first == 0 ? e.first : std::min(first, e.first);
-    last = std::max(last, e.last);
+  ls.yc = Row_Lane_Floats{};
+}
+
+// Reflection k's factors added at the lanes that take it (bit l of any for lane l), its row at
+// those of rows, as the point loop adds them at each point: the profile value times the
+// intensity to the lane's sum, the row's numbers marked at the lane's first row of their layout,
+// and the row added for all lanes at once. A lane that takes no row of the reflection adds +0
+// times the row, which leaves its sums as they are (begun at +0, they are never -0).
+void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, const float* factor, unsigned any, unsigned rows,
+               Add_Row_Lanes_Routine add_row) {
+  Row_Lane_Ints taken;
+  Lanes_Of_Bits(any, taken);
+  Row_Lane_Floats value;
+  std::memcpy(&value, factor + Q_Intensity * Row_Lanes, sizeof value);
+  ls.yc = taken != 0 ? ls.yc + slot.Intensity * value : ls.yc;
+  if (rows == 0) return;
+  const std::size_t layout = static_cast<std::size_t>(slot.layout);
+  if (layout >= ls.layout_group.size()) {
+    ls.layout_group.resize(layout + 1, 0u);
+    ls.layout_lanes.resize(layout + 1, 0);
   }
-  Row_Lane_Floats yc{};
-  const Add_Row_Lanes_Routine add_row = Add_Row_Lanes();
-  const std::size_t g = j0 / Row_Lanes;
-  for (int k = first; first > 0 && k <= last; ++k) {
-    const Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
-    if (cell.any == 0) continue;
-    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
-    Row_Lane_Ints any;
-    Lanes_Of_Bits(cell.any, any);
-    Row_Lane_Floats value;
-    std::memcpy(&value, cell.factor.data() + Q_Intensity * Row_Lanes, sizeof value);
-    yc = any != 0 ? yc + slot.Intensity * value : yc;
-    if (cell.rows == 0) continue;
-    // The row's numbers marked at the first row of their layout at each point.
-    const std::size_t layout = static_cast<std::size_t>(slot.layout);
-    if (layout >= ls.layout_group.size()) {
-      ls.layout_group.resize(layout + 1, 0u);
-      ls.layout_lanes.resize(layout + 1, 0);
-    }
-    if (ls.layout_group[layout] != ls.group) {
-      ls.layout_group[layout] = ls.group;
-      ls.layout_lanes[layout] = 0;
-    }
-    const unsigned unmarked = cell.rows & ~static_cast<unsigned>(ls.layout_lanes[layout]);
-    ls.layout_lanes[layout] |= cell.rows;
-    for (unsigned b = unmarked; b != 0; b &= b - 1) {
-      const unsigned l = static_cast<unsigned>(std::countr_zero(b));
-      std::uint8_t* mk = ls.mark[l].data();
-      for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
-        for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
-          if (!mk[q]) {
-            mk[q] = 1;
-            ls.index[l].push_back(q);
-          }
-    }
-    add_row(slot, cell.factor.data(), ls.value.data());
+  if (ls.layout_group[layout] != ls.group) {
+    ls.layout_group[layout] = ls.group;
+    ls.layout_lanes[layout] = 0;
   }
+  const unsigned unmarked = rows & ~static_cast<unsigned>(ls.layout_lanes[layout]);
+  ls.layout_lanes[layout] = static_cast<std::uint8_t>(ls.layout_lanes[layout] | rows);
+  for (unsigned b = unmarked; b != 0; b &= b - 1) {
+    const unsigned l = static_cast<unsigned>(std::countr_zero(b));
+    std::uint8_t* mk = ls.mark[l].data();
+    for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
+      for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
+        if (!mk[q]) {
+          mk[q] = 1;
+          ls.index[l].push_back(q);
+        }
+  }
+  add_row(slot, factor, ls.value.data());
+}
+
+// Points j0 .. j0 + lanes - 1 of a block ended: each point's derivatives to the point's
+// accumulator, the numbers in the order met, and the point ended as the point loop ends it.
+void End_Lanes(Row_Lanes_State& ls, int n, std::span<const Sweep_Point> points, const float* x, std::size_t j0,
+               std::size_t lanes) {
+  Point_Derivatives& pd = Point_Deriv;
   Profile_Point_State_Type& st = Profile_Point_State;
   for (std::size_t l = 0; l < lanes; ++l) {
     const std::size_t j = j0 + l;
@@ -587,9 +582,9 @@ void Sum_Point_Lanes(int n, std::span<const Sweep_Point> points, const float* x,
       pd.value[q] = ls.value[static_cast<std::size_t>(q) * Row_Lanes + l];
     }
     st.X_Point = x[j];
-    Finish_Profile_Point(points[j].i, n, x[j], yc[l]);
+    Finish_Profile_Point(points[j].i, n, x[j], ls.yc[l]);
   }
-  clear_lanes();
+  Clear_Lanes(ls);
 }
 
 void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const float* x) {
@@ -608,11 +603,29 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     kmin = kmin == 0 ? e.first : std::min(kmin, e.first);
     kmax = std::max(kmax, e.last);
   }
-  // The factors of reflection k with the points of group g at cell (k - kmin) groups + g.
+  // The rows go side by side where every row of the block is laid out in segments within the
+  // storage, with finite values (+0 times a value that is not finite would not leave a sum as
+  // it is): each reflection's factors go to the lanes as they are made.
+  bool lanes_possible = want;
+  for (int k = kmin; lanes_possible && kmin > 0 && k <= kmax; ++k) {
+    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    if (slot.k != k || slot.entries.empty()) continue;
+    if (!slot.packed || slot.segments.empty() || slot.layout < 0 || !slot.segment_values_finite ||
+        slot.segment_last > Point_Deriv.mark.Last())
+      lanes_possible = false;
+  }
+  thread_local std::array<Row_Lanes_State, Lane_Groups> lane_states;
+  alignas(32) std::array<float, Segment_Factors * Row_Lanes> factor;  // a group's factors of one reflection
+  // Else each point adds its reflections one by one, the factors of reflection k with the points
+  // of group g kept at cell (k - kmin) groups + g.
   thread_local std::vector<Lane_Factors> cells;
-  const std::size_t ncells = static_cast<std::size_t>(kmax - kmin + 1) * groups;
-  if (cells.size() < ncells) cells.resize(ncells);
-  for (std::size_t c = 0; c < ncells; ++c) cells[c].any = cells[c].rows = 0;
+  if (lanes_possible) {
+    for (std::size_t g = 0; g < groups; ++g) Begin_Lanes(lane_states[g]);
+  } else {
+    const std::size_t ncells = static_cast<std::size_t>(kmax - kmin + 1) * groups;
+    if (cells.size() < ncells) cells.resize(ncells);
+    for (std::size_t c = 0; c < ncells; ++c) cells[c].any = cells[c].rows = 0;
+  }
 
   // Each reflection at all of its points of the block, as Profile_Points takes it at one.
   Block_Lanes block;
@@ -625,17 +638,10 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   Lane_Inputs in;
   const Taken_Points_Routine taken_points = Taken_Points();
   const Lane_Factors_Routine lane_factors = Lane_Factors_Of();
-  // The rows go side by side where every row of the block is laid out in segments within the
-  // storage, with finite values (+0 times a value that is not finite would not leave a sum as
-  // it is).
-  bool lanes_possible = want;
+  const Add_Row_Lanes_Routine add_row = Add_Row_Lanes();
   for (int k = kmin; kmin > 0 && k <= kmax; ++k) {
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
     if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
-    if (want && !slot.entries.empty() &&
-        (!slot.packed || slot.segments.empty() || slot.layout < 0 || !slot.segment_values_finite ||
-         slot.segment_last > Point_Deriv.mark.Last()))
-      lanes_possible = false;
     const int p = slot.phase;
     const float H = slot.H;
     if (!(H > 0.0f)) continue;
@@ -679,6 +685,11 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     for (std::size_t g = 0; g < groups; ++g) {
       const auto bits = static_cast<std::uint8_t>(taken >> (g * Row_Lanes));
       if (bits == 0) continue;
+      if (lanes_possible) {
+        lane_factors(slot, in, g * Row_Lanes, bits, rows, asymmetry, factor.data());
+        Add_Lanes(lane_states[g], slot, factor.data(), bits, rows ? bits : 0u, add_row);
+        continue;
+      }
       Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
       cell.any = bits;
       cell.rows = rows ? bits : 0;
@@ -688,8 +699,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
 
   // Each point: its reflections in their order, then the point's own terms.
   if (lanes_possible) {
-    for (std::size_t j0 = 0; j0 < m; j0 += Row_Lanes)
-      Sum_Point_Lanes(n, points, x, j0, std::min(Row_Lanes, m - j0), kmin, groups, cells.data());
+    for (std::size_t g = 0; g < groups; ++g)
+      End_Lanes(lane_states[g], n, points, x, g * Row_Lanes, std::min(Row_Lanes, m - g * Row_Lanes));
     return;
   }
   Point_Derivatives& pd = Point_Deriv;
