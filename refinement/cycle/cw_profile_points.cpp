@@ -275,7 +275,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
 namespace {
 
 // Points per pass of a block sum: the terms of their pairs stay in the core's cache.
-constexpr std::size_t Block_Sum_Points = 16;
+constexpr std::size_t Block_Sum_Points = 64;
 
 // Points whose derivative rows a block sum adds side by side, one vector lane per point.
 constexpr std::size_t Row_Lanes = 8;
@@ -465,9 +465,9 @@ struct Block_Lanes {
 // The points of groups 0 .. groups - 1 of a block that take reflection k at T of width H (bit j
 // for point j), as the point loop chooses them: k within the point's range and Delta = x - T
 // within the window (within inside of T without the quotient); each point's Delta into delta.
-[[gnu::always_inline]] inline unsigned Taken_Points_Body(const Block_Lanes& b, std::size_t groups, int k, float T,
-                                                         float H, float inside, float wdt2, float* delta) {
-  unsigned bits = 0;
+[[gnu::always_inline]] inline std::uint64_t Taken_Points_Body(const Block_Lanes& b, std::size_t groups, int k, float T,
+                                                              float H, float inside, float wdt2, float* delta) {
+  std::uint64_t bits = 0;
   const float h2 = H * H;
   for (std::size_t g = 0; g < groups; ++g) {
     const std::size_t from = g * Row_Lanes;
@@ -480,21 +480,22 @@ struct Block_Lanes {
     const Row_Lane_Ints near = (d <= inside) & (d >= -inside);
     const Row_Lane_Ints taken = (first <= k) & (last >= k) & (near | ~(d * d / h2 > wdt2));
     std::memcpy(delta + from, &d, sizeof d);
-    for (std::size_t l = 0; l < Row_Lanes; ++l) bits |= static_cast<unsigned>(taken[l] & 1) << (from + l);
+    for (std::size_t l = 0; l < Row_Lanes; ++l) bits |= static_cast<std::uint64_t>(taken[l] & 1) << (from + l);
   }
   return bits;
 }
-unsigned Taken_Points_Base(const Block_Lanes& b, std::size_t groups, int k, float T, float H, float inside, float wdt2,
-                           float* delta) {
+std::uint64_t Taken_Points_Base(const Block_Lanes& b, std::size_t groups, int k, float T, float H, float inside,
+                                float wdt2, float* delta) {
   return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
 }
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] unsigned Taken_Points_Avx2(const Block_Lanes& b, std::size_t groups, int k, float T, float H,
-                                                   float inside, float wdt2, float* delta) {
+[[gnu::target("avx2")]] std::uint64_t Taken_Points_Avx2(const Block_Lanes& b, std::size_t groups, int k, float T,
+                                                        float H, float inside, float wdt2, float* delta) {
   return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
 }
 #endif
-using Taken_Points_Routine = unsigned (*)(const Block_Lanes&, std::size_t, int, float, float, float, float, float*);
+using Taken_Points_Routine = std::uint64_t (*)(const Block_Lanes&, std::size_t, int, float, float, float, float,
+                                               float*);
 Taken_Points_Routine Taken_Points() {
 #if defined(__x86_64__)
   static const Taken_Points_Routine routine = __builtin_cpu_supports("avx2") ? Taken_Points_Avx2 : Taken_Points_Base;
@@ -649,7 +650,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     // Within 0.999 of the window no rounding of (Delta/H)^2 reaches the window's square (nor can
     // H^2 underflow): the test needs the quotient only near the window's edge.
     const float inside = H >= 1.0e-15f ? 0.999f * (pat.Wdt * H) : -1.0f;
-    const unsigned taken = taken_points(block, groups, k, T, H, inside, wdt2, in.delta.data());
+    const std::uint64_t taken = taken_points(block, groups, k, T, H, inside, wdt2, in.delta.data());
     if (taken == 0) continue;
     st.Iph = p;
     Shape_Eta[p][n] = slot.Eta;
@@ -672,7 +673,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     // Where the asymmetry factor is 1 at every point it needs no lanes of its own.
     const bool asymmetry = slot.Asym_On && !(slot.Asym_Ca == 0.0f && slot.Asym_Cb == 0.0f && !slot.Has_Asym_Entries);
     if (asymmetry) {
-      for (unsigned b = taken; b != 0; b &= b - 1) {
+      for (std::uint64_t b = taken; b != 0; b &= b - 1) {
         const auto j = static_cast<std::size_t>(std::countr_zero(b));
         const Asymmetry_Factor af = Asymmetry_Of(slot, true, in.delta[j], H);
         in.a[j] = af.A;
