@@ -70,18 +70,7 @@ struct CW_Ring_Slot {
   // Profile 7: dH/dHG, dH/dHL, deta/dHG and deta/dHL of the reflection's widths.
   float TCH_dH_dHG = 0.0f, TCH_dH_dHL = 0.0f, TCH_dEta_dHG = 0.0f, TCH_dEta_dHL = 0.0f;
   std::vector<CW_Derivative_Entry> entries;
-  // The entries of positive numbers as runs of consecutive numbers of one quantity, in their
-  // order, with the values side by side (Pack_CW_Rows); valid while packed, which the
-  // reflection routines clear with the entries.
-  struct Run {
-    int q;                // the first number of the run
-    std::uint32_t count;  // numbers q .. q + count - 1
-    std::uint32_t first;  // their values at run_values[first ..]
-    std::uint8_t kind;
-  };
-  std::vector<Run> runs;
-  std::vector<float> run_values;
-  bool packed = false;
+  bool packed = false;  // the runs and segments below hold the entries (Pack_CW_Rows)
   // The same row laid out in segments of consecutive numbers, 8 at a time, in layers for
   // numbers entered more than once (Pack_CW_Rows; empty: use the runs): segment s adds
   // segment_values[t] * factor[segment_kinds[t]] to DERIV(s.q + t - s.first), t from s.first to
@@ -102,6 +91,18 @@ struct CW_Ring_Slot {
   // value of the segments is finite.
   std::uint16_t segment_kind_mask = 0;
   bool segment_values_finite = false;
+  // The entries of positive numbers as runs of consecutive numbers of one quantity, in their
+  // order, with the values side by side (Pack_CW_Rows); valid while packed, which the
+  // reflection routines clear with the entries. (After the segments: the block sums read the
+  // segments alone.)
+  struct Run {
+    int q;                // the first number of the run
+    std::uint32_t count;  // numbers q .. q + count - 1
+    std::uint32_t first;  // their values at run_values[first ..]
+    std::uint8_t kind;
+  };
+  std::vector<Run> runs;
+  std::vector<float> run_values;
 };
 static_assert(Q_Count < Segment_Factors, "the factor 0 of the segments' gaps needs a slot");
 
