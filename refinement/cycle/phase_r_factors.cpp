@@ -168,6 +168,16 @@ inline void Add_Point_Share(Window_Sums& sums, const Point_Share& pt, double w, 
   }
 }
 
+// Whether the point at Delta = d from a reflection lies within its window of wdt widths h, h the
+// width of the side the point is on: (Delta/h)^2 at most wdt^2. Within 0.999 of the window no
+// rounding of the quotient reaches the window's square (nor can h^2 underflow, nor d^2 overflow
+// within a pattern whose abscissae span less than 1e19): the quotient is needed only near the
+// window's edge.
+inline bool In_Window(float d, float h, float wdt) {
+  const float inside = h >= 1.0e-15f ? 0.999f * (wdt * h) : -1.0f;
+  return std::fabs(d) <= inside || !(d * d / (h * h) > wdt * wdt);
+}
+
 // The share sums of a reflection at xk of width H whose profile values at points i1 .. i2 (of
 // x, point i at x[i - 1]) are values[i - i1], at the summed points within the window of wdt
 // widths: each point weighed by its step, the points in order.
@@ -175,16 +185,11 @@ Window_Sums Axial_Window_Sums(const std::vector<Point_Share>& points, std::span<
                               float xk, float H, float wdt, bool at_floor, std::span<const float> values) {
   Window_Sums sums;
   const int npts = static_cast<int>(x.size());
-  const float h2 = H * H, wdt2 = wdt * wdt;
-  // Within 0.999 of the window no rounding of (Delta/H)^2 reaches the window's square (nor can
-  // H^2 underflow): the test needs the quotient only near the window's edge.
-  const float inside = H >= 1.0e-15f ? 0.999f * (wdt * H) : -1.0f;
   for (int i = i1; i <= i2; ++i) {
     const Point_Share& pt = points[static_cast<std::size_t>(i)];
     if (!pt.summed) continue;
     const float xi = x[static_cast<std::size_t>(i - 1)];
-    const float d = xi - xk;
-    if (!(std::fabs(d) <= inside) && d * d / h2 > wdt2) continue;
+    if (!In_Window(xi - xk, H, wdt)) continue;
     const float dx = i < npts ? x[static_cast<std::size_t>(i)] - xi : xi - x[static_cast<std::size_t>(i - 2)];
     const double w = static_cast<double>(values[static_cast<std::size_t>(i - i1)]) * dx;
     Add_Point_Share(sums, pt, w, at_floor);
@@ -321,8 +326,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const float x = tx[i];
           const float d = x - xk;
           const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
+          if (!In_Window(d, hs, pat.Wdt)) continue;
           const float x2 = d * d / (hs * hs);
-          if (x2 > pat.Wdt * pat.Wdt) continue;
           float om = 0.0f;
           if (axial) {
             om = window_values[i - i1];
