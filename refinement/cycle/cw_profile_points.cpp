@@ -11,6 +11,7 @@
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
+#include "cycle/instruction_set_routines.h"
 #include "cycle/optimised_modes.h"
 #include "profile/peak_shapes.h"
 #include "cycle/point_normal_equations.h"
@@ -335,23 +336,7 @@ static_assert(Row_Lanes == 8, "one bit of a byte for each lane");
     }
   }
 }
-void Add_Row_Lanes_Base(const CW_Ring_Slot& slot, const float* factor, float* dst) {
-  Add_Row_Lanes_Body(slot, factor, dst);
-}
-#if defined(__x86_64__)
-[[gnu::target("avx")]] void Add_Row_Lanes_Avx(const CW_Ring_Slot& slot, const float* factor, float* dst) {
-  Add_Row_Lanes_Body(slot, factor, dst);
-}
-#endif
-using Add_Row_Lanes_Routine = void (*)(const CW_Ring_Slot&, const float*, float*);
-Add_Row_Lanes_Routine Add_Row_Lanes() {
-#if defined(__x86_64__)
-  static const Add_Row_Lanes_Routine routine = __builtin_cpu_supports("avx") ? Add_Row_Lanes_Avx : Add_Row_Lanes_Base;
-#else
-  static const Add_Row_Lanes_Routine routine = Add_Row_Lanes_Base;
-#endif
-  return routine;
-}
+using Add_Row_Lanes_Routine = decltype(&Add_Row_Lanes_Body);
 
 // The inputs of a reflection's factors at the points of a block, by point: Delta, the profile
 // value and its derivatives, the asymmetry factor with Fa, Fb and dA_s/dz and whether A moves
@@ -434,26 +419,6 @@ struct Lane_Inputs {
   put(Q_Lorentz, gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL);
   for (int q = Q_Count; q < Segment_Factors; ++q) put(q, zero);
 }
-void Lane_Factors_Base(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from, unsigned taken_bits,
-                       bool rows, bool asymmetry, float* out) {
-  Lane_Factors_Body(slot, in, from, taken_bits, rows, asymmetry, out);
-}
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] void Lane_Factors_Avx2(const CW_Ring_Slot& slot, const Lane_Inputs& in, std::size_t from,
-                                               unsigned taken_bits, bool rows, bool asymmetry, float* out) {
-  Lane_Factors_Body(slot, in, from, taken_bits, rows, asymmetry, out);
-}
-#endif
-using Lane_Factors_Routine = void (*)(const CW_Ring_Slot&, const Lane_Inputs&, std::size_t, unsigned, bool, bool,
-                                      float*);
-Lane_Factors_Routine Lane_Factors_Of() {
-#if defined(__x86_64__)
-  static const Lane_Factors_Routine routine = __builtin_cpu_supports("avx2") ? Lane_Factors_Avx2 : Lane_Factors_Base;
-#else
-  static const Lane_Factors_Routine routine = Lane_Factors_Base;
-#endif
-  return routine;
-}
 
 // The points of a block by lane: their abscissae and the range first .. last of reflections each
 // may take (1 .. 0 where it takes none, 0 .. 0 past the block's points).
@@ -483,26 +448,6 @@ struct Block_Lanes {
     for (std::size_t l = 0; l < Row_Lanes; ++l) bits |= static_cast<std::uint64_t>(taken[l] & 1) << (from + l);
   }
   return bits;
-}
-std::uint64_t Taken_Points_Base(const Block_Lanes& b, std::size_t groups, int k, float T, float H, float inside,
-                                float wdt2, float* delta) {
-  return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
-}
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] std::uint64_t Taken_Points_Avx2(const Block_Lanes& b, std::size_t groups, int k, float T,
-                                                        float H, float inside, float wdt2, float* delta) {
-  return Taken_Points_Body(b, groups, k, T, H, inside, wdt2, delta);
-}
-#endif
-using Taken_Points_Routine = std::uint64_t (*)(const Block_Lanes&, std::size_t, int, float, float, float, float,
-                                               float*);
-Taken_Points_Routine Taken_Points() {
-#if defined(__x86_64__)
-  static const Taken_Points_Routine routine = __builtin_cpu_supports("avx2") ? Taken_Points_Avx2 : Taken_Points_Base;
-#else
-  static const Taken_Points_Routine routine = Taken_Points_Base;
-#endif
-  return routine;
 }
 
 // The numbers of the lanes back to +0 and unmarked.
@@ -637,9 +582,9 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     block.last[j] = e.first > 0 ? e.last : 0;
   }
   Lane_Inputs in;
-  const Taken_Points_Routine taken_points = Taken_Points();
-  const Lane_Factors_Routine lane_factors = Lane_Factors_Of();
-  const Add_Row_Lanes_Routine add_row = Add_Row_Lanes();
+  const auto taken_points = With_Avx2<Taken_Points_Body>();
+  const auto lane_factors = With_Avx2<Lane_Factors_Body>();
+  const auto add_row = With_Avx<Add_Row_Lanes_Body>();
   for (int k = kmin; kmin > 0 && k <= kmax; ++k) {
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
     if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/screen_messages.h"
+#include "cycle/instruction_set_routines.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "base/run_units.h"
@@ -37,36 +38,6 @@ Inversion_Work work;
 [[gnu::always_inline]] inline void Eliminate_Two(double* __restrict o, const double* __restrict a, double qa,
                                                  const double* __restrict b, double qb, int n) {
   for (int j = 0; j < n; ++j) o[j] = (o[j] - a[j] * qa) - b[j] * qb;
-}
-
-struct Row_Routines {
-  void (*one)(double*, const double*, double, int);
-  void (*two)(double*, const double*, double, const double*, double, int);
-};
-
-void Eliminate_One_Sse2(double* o, const double* a, double qa, int n) { Eliminate_One(o, a, qa, n); }
-void Eliminate_Two_Sse2(double* o, const double* a, double qa, const double* b, double qb, int n) {
-  Eliminate_Two(o, a, qa, b, qb, n);
-}
-#if defined(__x86_64__)
-[[gnu::target("avx")]] void Eliminate_One_Avx(double* o, const double* a, double qa, int n) {
-  Eliminate_One(o, a, qa, n);
-}
-[[gnu::target("avx")]] void Eliminate_Two_Avx(double* o, const double* a, double qa, const double* b, double qb,
-                                              int n) {
-  Eliminate_Two(o, a, qa, b, qb, n);
-}
-#endif
-
-const Row_Routines& Row_Steps() {
-#if defined(__x86_64__)
-  static const Row_Routines routines = __builtin_cpu_supports("avx")
-                                           ? Row_Routines{Eliminate_One_Avx, Eliminate_Two_Avx}
-                                           : Row_Routines{Eliminate_One_Sse2, Eliminate_Two_Sse2};
-#else
-  static const Row_Routines routines{Eliminate_One_Sse2, Eliminate_Two_Sse2};
-#endif
-  return routines;
 }
 
 // " ==> Singular matrix!!" to the listing and the screen; returns the column.
@@ -135,7 +106,8 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
 
   // Gauss-Jordan steps two columns at a time: one pass over the rows takes every row through
   // both steps, each element getting the very operations of the steps one after the other.
-  const Row_Routines& steps = Row_Steps();
+  const auto eliminate_one = With_Avx<Eliminate_One>();
+  const auto eliminate_two = With_Avx<Eliminate_Two>();
   auto row = [&](int m) { return w + static_cast<std::size_t>(perm[m]) * nn; };
   // Pivot of column c: the largest |value(m)| among m = c..n-1, the first of equal ones, to place c.
   auto pivot = [&](int c, auto value) {
@@ -161,7 +133,7 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
   auto eliminate = [&](int c, int m, double q) {
     double* orow = row(m);
     const double* prow = row(c);
-    steps.one(orow, prow, q, n);
+    eliminate_one(orow, prow, q, n);
     orow[c] = -prow[c] * q;
     rhs[perm[m]] -= rhs[perm[c]] * q;
   };
@@ -191,7 +163,7 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
       const double q2 = q == 0.0 ? orow[c + 1] : orow[c + 1] - prow[c + 1] * q;
       if (q != 0.0 && q2 != 0.0) {
         const double oc = -prow[c] * q;
-        steps.two(orow, prow, q, qrow, q2, n);
+        eliminate_two(orow, prow, q, qrow, q2, n);
         orow[c] = oc - qrow[c] * q2;
         orow[c + 1] = -qrow[c + 1] * q2;
         rhs[O] -= rhs[perm[c]] * q;

@@ -10,6 +10,7 @@
 
 #include "cycle/cycle_background.h"
 #include "cycle/cw_profile.h"
+#include "cycle/instruction_set_routines.h"
 #include "cycle/point_derivatives.h"
 #include "pcr/pcr_model.h"
 #include "base/run_arrays.h"
@@ -141,42 +142,6 @@ template <std::size_t Cols>
 
 // Columns summed at a time over the same rows.
 constexpr std::size_t Chunk_Cols = 2;
-
-struct Lane_Routines {
-  void (*chunk)(const float*, std::size_t, const float* const*, std::size_t, std::size_t, float* const*);
-  void (*chunk_cols)(const float*, std::size_t, const float* const*, std::size_t, std::size_t, float* const*);
-};
-
-void Sum_Chunk_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t g_stride, std::size_t np,
-                   float* const* sums) {
-  Sum_Chunk<1>(v, stride, g, g_stride, np, sums);
-}
-void Sum_Chunk_Cols_Sse(const float* v, std::size_t stride, const float* const* g, std::size_t g_stride, std::size_t np,
-                        float* const* sums) {
-  Sum_Chunk<Chunk_Cols>(v, stride, g, g_stride, np, sums);
-}
-
-#if defined(__x86_64__)
-[[gnu::target("avx")]] void Sum_Chunk_Avx(const float* v, std::size_t stride, const float* const* g,
-                                          std::size_t g_stride, std::size_t np, float* const* sums) {
-  Sum_Chunk<1>(v, stride, g, g_stride, np, sums);
-}
-[[gnu::target("avx")]] void Sum_Chunk_Cols_Avx(const float* v, std::size_t stride, const float* const* g,
-                                               std::size_t g_stride, std::size_t np, float* const* sums) {
-  Sum_Chunk<Chunk_Cols>(v, stride, g, g_stride, np, sums);
-}
-#endif
-
-const Lane_Routines& Lane_Sums() {
-#if defined(__x86_64__)
-  static const Lane_Routines routines = __builtin_cpu_supports("avx")
-                                            ? Lane_Routines{Sum_Chunk_Avx, Sum_Chunk_Cols_Avx}
-                                            : Lane_Routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse};
-#else
-  static const Lane_Routines routines{Sum_Chunk_Sse, Sum_Chunk_Cols_Sse};
-#endif
-  return routines;
-}
 
 // False, with nothing made, when a derivative, residual, weight or a derivative times its weight
 // is not finite: a zero of a point that does not touch a parameter times such a number would add
@@ -351,7 +316,8 @@ void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
   const std::int64_t ld = rp.RJAC.n1;
   float* rj = rp.RJAC.data();
   const std::size_t u = d.cols.size(), np = rec.points.size(), stride = d.rows;
-  const Lane_Routines& sums = Lane_Sums();
+  const auto sum_chunk = With_Avx<Sum_Chunk<1>>();
+  const auto sum_chunk_cols = With_Avx<Sum_Chunk<Chunk_Cols>>();
   thread_local std::vector<std::size_t> mine;
   mine.clear();
   for (std::size_t j = 0; j < u; ++j)
@@ -412,9 +378,9 @@ void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
       std::fill(part_sums[c] + n_rows[c], part_sums[c] + Chunk_Rows, 0.0f);
       targets[c] = part_sums[c];
     }
-    if (count == Chunk_Cols) sums.chunk_cols(d.values.data() + i0, stride, gs, nm, np, targets);
+    if (count == Chunk_Cols) sum_chunk_cols(d.values.data() + i0, stride, gs, nm, np, targets);
     else
-      for (std::size_t c = 0; c < count; ++c) sums.chunk(d.values.data() + i0, stride, gs + c, nm, np, targets + c);
+      for (std::size_t c = 0; c < count; ++c) sum_chunk(d.values.data() + i0, stride, gs + c, nm, np, targets + c);
     for (std::size_t c = 0; c < count; ++c) {
       if (n_rows[c] == 0) continue;
       float* column = rj + (static_cast<std::int64_t>(d.cols[mine[m + c]]) - 1) * ld - 1;
