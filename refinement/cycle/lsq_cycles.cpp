@@ -377,9 +377,12 @@ int Requested_Sweep_Threads = 0;
 
 // Threads kept for the sweeps of a run: each keeps its own point state and the divergence
 // set-ups of the reflections it met, from sweep to sweep. A cycle hands its threads a job
-// several times within a few milliseconds, so a thread that has finished one watches for the
-// next for a moment (Spin_Time) before it sleeps, and the run's thread watches for the last
-// job's end the same way: a sleeping thread takes tens of microseconds to wake. What the jobs
+// several times within a few milliseconds, the serial work between two of them lasting up to a
+// few hundred microseconds, so a thread that has finished one watches for the next for a moment
+// (Spin_Time) before it sleeps, and the run's thread watches for the last job's end the same
+// way: a sleeping thread takes tens of microseconds to wake, and the run's thread pays for
+// waking the others. Past the first Busy_Spin_Time a watching thread yields its core between
+// looks, so that on a loaded machine the watch gives way to the work of others. What the jobs
 // compute does not depend on whether a thread watched or slept.
 class Sweep_Pool {
  public:
@@ -407,7 +410,8 @@ class Sweep_Pool {
   }
 
  private:
-  static constexpr auto Spin_Time = std::chrono::microseconds(50);
+  static constexpr auto Spin_Time = std::chrono::microseconds(1000);
+  static constexpr auto Busy_Spin_Time = std::chrono::microseconds(50);
   // The handover word: the job's serial number above, the number of kept threads it takes below.
   static constexpr int Count_Bits = 20;
   static std::uint64_t Next_Handover(std::uint64_t last, int active) {
@@ -416,13 +420,16 @@ class Sweep_Pool {
   // True when ready() came true within Spin_Time.
   template <class Ready>
   static bool Watch(Ready ready) {
-    const auto until = std::chrono::steady_clock::now() + Spin_Time;
+    const auto start = std::chrono::steady_clock::now();
+    const auto busy_until = start + Busy_Spin_Time, until = start + Spin_Time;
     for (;;) {
       for (int j = 0; j < 64; ++j) {
         if (ready()) return true;
         Pause();
       }
-      if (std::chrono::steady_clock::now() >= until) return ready();
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return ready();
+      if (now >= busy_until) std::this_thread::yield();
     }
   }
   static void Pause() {
