@@ -185,10 +185,24 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
   slot.segment_values_finite = finite;
 }
 
+// Whether slot's runs hold the numbers of before's, both with segments: then slot takes the
+// layout before took, the one the recent layouts name last.
+bool Same_Numbers_As(const CW_Ring_Slot& slot, const CW_Ring_Slot& before) {
+  if (slot.segments.empty() || before.segments.empty() || slot.runs.size() != before.runs.size()) return false;
+  for (std::size_t m = 0; m < slot.runs.size(); ++m)
+    if (slot.runs[m].q != before.runs[m].q || slot.runs[m].count != before.runs[m].count) return false;
+  return true;
+}
+
 // The layout of a slot with segments: that of one of the last few rows laid out when it has the
-// same runs of numbers, else a new one. The slots are numbered in the order of the reflections.
-void Number_CW_Row_Layout(CW_Ring_Slot& slot, Recent_Layouts& recent_layouts) {
+// same runs of numbers, else a new one. The slots are numbered in the order of the reflections;
+// as_before: the slot has the numbers of the slot before it (Same_Numbers_As).
+void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& recent_layouts) {
   if (slot.segments.empty()) return;
+  if (as_before) {
+    slot.layout = recent_layouts.last;
+    return;
+  }
   auto same_numbers = [&](const std::vector<CW_Number_Range>& l) {
     if (l.size() != slot.runs.size()) return false;
     for (std::size_t m = 0; m < l.size(); ++m)
@@ -225,9 +239,14 @@ void Pack_CW_Rows(int last) {
   // the ring has slots, one each): the reflections go to the sweep's threads in blocks. Their
   // layouts are then numbered in the order of the reflections.
   constexpr int Block = 32;
+  // Whether a slot has the numbers of the slot before it, found in the slot's block (the first
+  // of a block is left to the numbering, its slot before being another block's).
+  static std::vector<std::uint8_t> as_before;  // slots 1..last (the run's thread only)
+  as_before.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
   Run_Sweep_Blocks((last + Block - 1) / Block, [&](int b) {
     thread_local Row_Layout_Scratch scratch;
-    for (int k = b * Block + 1; k <= std::min(last, (b + 1) * Block); ++k) {
+    const int first = b * Block + 1, end = std::min(last, (b + 1) * Block);
+    for (int k = first; k <= end; ++k) {
       CW_Ring_Slot& slot = CW_Slot(k, maxo);
       slot.runs.clear();
       slot.run_values.clear();
@@ -242,10 +261,11 @@ void Pack_CW_Rows(int last) {
       slot.packed = true;
       Lay_Out_CW_Row(slot, scratch);
     }
+    for (int k = first + 1; k <= end; ++k) as_before[k] = Same_Numbers_As(CW_Slot(k, maxo), CW_Slot(k - 1, maxo));
   });
   CW_Row_Layout_Count = 0;
   Recent_Layouts recent;
-  for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), recent);
+  for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), as_before[k] != 0, recent);
 }
 
 namespace {
