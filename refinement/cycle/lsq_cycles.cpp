@@ -312,7 +312,7 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
     for (int j = 1; j <= slots; ++j) {
       const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase;
       if (k < 1 || k > std::min(PCR.Nph, PCR_Max_Phases)) continue;
-      const Final_Reflection r = Final_Reflection_Values(n, k, j);
+      const Reflection_Intensities r = Final_Reflection_Intensities(n, k, j);
       if (std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
       reason = quellix::system::Write_Format("(a,a,i6,a,i3,a,i3,a)", std::string(stage), " the intensity of reflection",
                                              j, " of phase", k, " in pattern", n, " is not finite");

@@ -428,6 +428,19 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   }
 }
 
+Reflection_Intensities Final_Reflection_Intensities(int p, int k, int j) {
+  const auto& R = Refl_Arrays;
+  Reflection_Intensities r;
+  r.F2 = R.FF(j, p);
+  const float factor = PAR(k, par::Scale, p) * R.REFS(j, 3, p) * R.CORR(j, p);
+  r.Icalc = factor * r.F2;
+  if (std::abs(PCR_Phases[k].Jbt) == Jbt_Nuclear_Magnetic) {
+    const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
+    if (m >= 1 && m <= Pattern_Arrays.BK.n1) r.Imag = factor * Pattern_Arrays.BK(m, p);
+  }
+  return r;
+}
+
 Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   Final_Reflection r;
   const auto& R = Refl_Arrays;
@@ -445,18 +458,16 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.HwG = R.HALFG(j, p);
   r.HwL = R.HALFL(j, p);
   r.Corr = R.CORR(j, p);
-  r.F2 = R.FF(j, p);
+  const Reflection_Intensities in = Final_Reflection_Intensities(p, k, j);
+  r.F2 = in.F2;
+  r.Icalc = in.Icalc;
+  r.Imag = in.Imag;
   r.A = R.ASFA(j, p);
   r.B = R.BSFA(j, p);
   const float factor = PAR(k, par::Scale, p) * R.REFS(j, 3, p) * r.Corr;
-  r.Icalc = factor * r.F2;
   r.Iobs = R.FOBS(j, p);
   r.Sigma = R.SIGM(j, p);
   const PCR_Phase_Type& ph = PCR_Phases[k];
-  if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) {
-    const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
-    if (m >= 1 && m <= Pattern_Arrays.BK.n1) r.Imag = factor * Pattern_Arrays.BK(m, p);
-  }
   r.Fcalc = std::sqrt(std::fabs(r.F2));
   r.Fobs = factor > 0.0f && r.Iobs > 0.0f ? std::sqrt(r.Iobs / factor) : 0.0f;
   const int vk = r.Ivk;

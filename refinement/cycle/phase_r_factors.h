@@ -47,5 +47,10 @@ struct Final_Reflection {
 // The values of reflection slot j of pattern p, a reflection of phase k, from the run arrays:
 // Icalc = scale x intensity factor x F^2 x CORR; Iobs and its deviation from FOBS and SIGM.
 Final_Reflection Final_Reflection_Values(int p, int k, int j);
+// Of those values, the squared structure factor and the intensities Icalc and Imag alone.
+struct Reflection_Intensities {
+  float F2 = 0, Icalc = 0, Imag = 0;
+};
+Reflection_Intensities Final_Reflection_Intensities(int p, int k, int j);
 
 }  // namespace tarnvale
