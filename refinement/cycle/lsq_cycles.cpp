@@ -692,18 +692,24 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     return true;
   };
   int last_reflection = 0;
-  for (int i = 1; i <= npts; ++i)
-    if (!Point_Skipped(pa.KR(i, n))) last_reflection = std::max(last_reflection, pa.KR(i, n).Last);
+  for (const Point_Reflections* e = pa.KR.Column(n); e != pa.KR.Column(n) + npts; ++e)
+    if (!Point_Skipped(*e)) last_reflection = std::max(last_reflection, e->Last);
   if (Blocks_Possible(points, last_reflection)) {
     // The points first, then the parameters of every reflection they meet (1 up to the last of
     // a covered point), then the point sums.
     static std::vector<Sweep_Point> list;  // kept from sweep to sweep (the run's thread only)
     list.clear();
     int last_met = 0;
+    // The bookkeeping of note_point, kept in locals over the points and stored once.
+    const Point_Reflections* kr = pa.KR.Column(n);  // point i at kr[i - 1]
+    int computed = 0, with_reflections = 0, last_noted = 0;
     for (int i = 1; i <= npts; ++i) {
-      const Point_Reflections e = pa.KR(i, n);
+      const Point_Reflections e = kr[i - 1];
       if (Point_Skipped(e)) continue;
-      if (note_point(e)) {
+      ++computed;
+      last_noted = i;
+      if (e.First != 0 && e.Last != 0) {
+        ++with_reflections;
         list.push_back({i, e.First, e.Last});
         last_met = std::max(last_met, e.Last);
       } else if (background) {
@@ -712,6 +718,12 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
         pa.YC(i, n) = 0.0f;
       }
     }
+    if (last_noted > 0) {
+      First_Refl_Of_Point[n] = kr[last_noted - 1].First;
+      Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
+    }
+    Points_Computed[n] += computed;
+    Points_With_Reflections[n] += with_reflections;
     if (CW_Reflection_Routine(params) && CW_Reflections_Thread_Safe(n, last_met)) {
       Reflection_Blocks(n, params, last_met, gauss_flag, lorentz_flag);
     } else {
