@@ -2,6 +2,7 @@
 #include "profiles/pseudo_voigt.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -654,25 +655,15 @@ Asymmetric_PV_Result finish_with_derivatives(const Axial_Sums& sums, bool half_s
   return r;
 }
 
-// finish_with_derivatives for the lanes' sums at once, the weight sums those of the set-up: the
-// same divisions, lane by lane. Writes the results of lanes 0 .. points - 1.
+// finish_with_derivatives for the lanes' sums at once into records: the divisions of
+// finish_lanes_into_columns, each lane's results then into its record. Writes the results of
+// lanes 0 .. points - 1.
 void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, bool half_sums,
                                    int points, Asymmetric_PV_Result* results) {
-  const float weight = c.sum_w_G;
-  if (std::fabs(weight) <= 1.0e-6f) {
-    for (int l = 0; l < points; ++l) results[l] = Asymmetric_PV_Result{};
-    return;
-  }
-  const Lane_Floats value = sums.value / weight;
-  const Lane_Floats d_x0 = sums.d_x0 / weight, d_fwhm = sums.d_fwhm / weight, d_eta = sums.d_eta / weight;
-  const Lane_Floats dP_dS = (sums.s - value * c.sum_w_dG_dS) / weight;
-  const Lane_Floats dP_dD = (sums.d - value * c.sum_w_dG_dD) / weight;
-  Lane_Floats d_asym1 = dP_dS, d_asym2 = dP_dD;
-  if (half_sums) {
-    d_asym1 = 0.5f * (dP_dS + dP_dD);
-    d_asym2 = 0.5f * (dP_dD - dP_dS);
-  }
-  for (int l = 0; l < points; ++l) results[l] = {value[l], d_x0[l], d_fwhm[l], d_eta[l], d_asym1[l], d_asym2[l]};
+  std::array<float, Lanes> value, d_two_theta0, d_fwhm, d_eta, d_asym1, d_asym2;
+  finish_lanes_into_columns(sums, c, half_sums, points, {value, d_two_theta0, d_fwhm, d_eta, d_asym1, d_asym2}, 0);
+  for (int l = 0; l < points; ++l)
+    results[l] = {value[l], d_two_theta0[l], d_fwhm[l], d_eta[l], d_asym1[l], d_asym2[l]};
 }
 
 // The peak alone from the quadrature sums of a point.
