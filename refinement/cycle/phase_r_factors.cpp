@@ -168,15 +168,16 @@ inline void Add_Point_Share(Window_Sums& sums, const Point_Share& pt, double w, 
   }
 }
 
-// Whether the point at Delta = d from a reflection lies within its window of wdt widths h, h the
-// width of the side the point is on: (Delta/h)^2 at most wdt^2. Within 0.999 of the window no
-// rounding of the quotient reaches the window's square (nor can h^2 underflow, nor d^2 overflow
-// within a pattern whose abscissae span less than 1e19): the quotient is needed only near the
-// window's edge.
-inline bool In_Window(float d, float h, float wdt) {
-  const float inside = h >= 1.0e-15f ? 0.999f * (wdt * h) : -1.0f;
-  return std::fabs(d) <= inside || !(d * d / (h * h) > wdt * wdt);
-}
+// The window of wdt widths h about a reflection, h the width of the side a point is on: the
+// point at Delta = d lies within it where (Delta/h)^2 is at most wdt^2. Within 0.999 of the
+// window no rounding of the quotient reaches the window's square (nor can h^2 underflow, nor d^2
+// overflow within a pattern whose abscissae span less than 1e19): the quotient is needed only
+// near the window's edge.
+struct Window_Test {
+  float inside, h2, wdt2;
+  Window_Test(float h, float wdt) : inside(h >= 1.0e-15f ? 0.999f * (wdt * h) : -1.0f), h2(h * h), wdt2(wdt * wdt) {}
+  bool Holds(float d) const { return std::fabs(d) <= inside || !(d * d / h2 > wdt2); }
+};
 
 // The share sums of a reflection at xk of width H whose profile values at points i1 .. i2 (of
 // x, point i at x[i - 1]) are values[i - i1], at the summed points within the window of wdt
@@ -185,11 +186,12 @@ Window_Sums Axial_Window_Sums(const std::vector<Point_Share>& points, std::span<
                               float xk, float H, float wdt, bool at_floor, std::span<const float> values) {
   Window_Sums sums;
   const int npts = static_cast<int>(x.size());
+  const Window_Test window(H, wdt);
   for (int i = i1; i <= i2; ++i) {
     const Point_Share& pt = points[static_cast<std::size_t>(i)];
     if (!pt.summed) continue;
     const float xi = x[static_cast<std::size_t>(i - 1)];
-    if (!In_Window(xi - xk, H, wdt)) continue;
+    if (!window.Holds(xi - xk)) continue;
     const float dx = i < npts ? x[static_cast<std::size_t>(i)] - xi : xi - x[static_cast<std::size_t>(i - 2)];
     const double w = static_cast<double>(values[static_cast<std::size_t>(i - i1)]) * dx;
     Add_Point_Share(sums, pt, w, at_floor);
@@ -320,13 +322,15 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             return;
           }
         }
+        const Window_Test left(H, pat.Wdt), right(nprof == 11 ? hr : H, pat.Wdt);
         for (int i = i1; i <= i2; ++i) {
           const Point_Share& pt = points[i];
           if (!pt.summed) continue;
           const float x = tx[i];
           const float d = x - xk;
-          const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
-          if (!In_Window(d, hs, pat.Wdt)) continue;
+          const bool on_right = nprof == 11 && d > 0.0f;
+          const float hs = on_right ? hr : H;
+          if (!(on_right ? right : left).Holds(d)) continue;
           const float x2 = d * d / (hs * hs);
           float om = 0.0f;
           if (axial) {
