@@ -11,6 +11,7 @@
 // shape's derivative by that quantity.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -146,6 +147,17 @@ inline int Satellite_Vector_Slot(int kv) {
 inline quellix::Slot_Vector<CW_Ring_Slot> CW_Ring;  // slots 1..MaxOVERL
 void Prepare_CW_Ring();
 inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[k % max_overl + 1]; }
+
+// The window of wdt widths h about a reflection, h the width of the side a point is on: the
+// point at Delta = d lies within it where (Delta/h)^2 is at most wdt^2. Within 0.999 of the
+// window no rounding of the quotient reaches the window's square (nor can h^2 underflow, nor d^2
+// overflow within a pattern whose abscissae span less than 1e19): the quotient is needed only
+// near the window's edge. The sweep and the agreement factors choose a reflection's points by it.
+struct Window_Test {
+  float inside, h2, wdt2;
+  Window_Test(float h, float wdt) : inside(h >= 1.0e-15f ? 0.999f * (wdt * h) : -1.0f), h2(h * h), wdt2(wdt * wdt) {}
+  bool Holds(float d) const { return std::fabs(d) <= inside || !(d * d / h2 > wdt2); }
+};
 
 // Parameters of reflection k of constant-wavelength pattern n; the flags become -1 when a
 // negative squared Gaussian width or a negative Lorentzian width had to be replaced. A

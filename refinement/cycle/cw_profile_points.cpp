@@ -429,7 +429,7 @@ struct Block_Lanes {
 
 // The points of groups 0 .. groups - 1 of a block that take reflection k at T of width H (bit j
 // for point j), as the point loop chooses them: k within the point's range and Delta = x - T
-// within the window (within inside of T without the quotient); each point's Delta into delta.
+// within the window (Window_Test's inside and wdt2, lane by lane); each point's Delta into delta.
 [[gnu::always_inline]] inline std::uint64_t Taken_Points_Body(const Block_Lanes& b, std::size_t groups, int k, float T,
                                                               float H, float inside, float wdt2, float* delta) {
   std::uint64_t bits = 0;
@@ -538,7 +538,6 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  const float wdt2 = pat.Wdt * pat.Wdt;
   Profile_Point_State_Type& st = Profile_Point_State;
   const std::size_t m = points.size();
   const std::size_t groups = (m + Row_Lanes - 1) / Row_Lanes;
@@ -592,10 +591,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
     const float H = slot.H;
     if (!(H > 0.0f)) continue;
     const float T = slot.T;
-    // Within 0.999 of the window no rounding of (Delta/H)^2 reaches the window's square (nor can
-    // H^2 underflow): the test needs the quotient only near the window's edge.
-    const float inside = H >= 1.0e-15f ? 0.999f * (pat.Wdt * H) : -1.0f;
-    const std::uint64_t taken = taken_points(block, groups, k, T, H, inside, wdt2, in.delta.data());
+    const Window_Test window(H, pat.Wdt);
+    const std::uint64_t taken = taken_points(block, groups, k, T, H, window.inside, window.wdt2, in.delta.data());
     if (taken == 0) continue;
     st.Iph = p;
     Shape_Eta[p][n] = slot.Eta;

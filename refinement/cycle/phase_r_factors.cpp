@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/lsq_cycles.h"
 #include "profile/peak_shapes.h"
@@ -167,17 +168,6 @@ inline void Add_Point_Share(Window_Sums& sums, const Point_Share& pt, double w, 
     sums.g += w;
   }
 }
-
-// The window of wdt widths h about a reflection, h the width of the side a point is on: the
-// point at Delta = d lies within it where (Delta/h)^2 is at most wdt^2. Within 0.999 of the
-// window no rounding of the quotient reaches the window's square (nor can h^2 underflow, nor d^2
-// overflow within a pattern whose abscissae span less than 1e19): the quotient is needed only
-// near the window's edge.
-struct Window_Test {
-  float inside, h2, wdt2;
-  Window_Test(float h, float wdt) : inside(h >= 1.0e-15f ? 0.999f * (wdt * h) : -1.0f), h2(h * h), wdt2(wdt * wdt) {}
-  bool Holds(float d) const { return std::fabs(d) <= inside || !(d * d / h2 > wdt2); }
-};
 
 // The share sums of a reflection at xk of width H whose profile values at points i1 .. i2 (of
 // x, point i at x[i - 1]) are values[i - i1], at the summed points within the window of wdt
