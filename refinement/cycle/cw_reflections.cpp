@@ -282,24 +282,29 @@ std::vector<T> Emptied(std::vector<T>& v) {
 
 void Prepare_CW_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  if (CW_Ring.Last() != m) {
-    CW_Ring.Resize(m);
-  } else {
-    // Every slot as a new ring has it, its rows keeping their storage.
-    for (int s = 0; s <= m; ++s) {
-      CW_Ring_Slot& slot = CW_Ring[s];
-      CW_Ring_Slot fresh;
-      fresh.entries = Emptied(slot.entries);
-      fresh.runs = Emptied(slot.runs);
-      fresh.run_values = Emptied(slot.run_values);
-      fresh.segments = Emptied(slot.segments);
-      fresh.segment_values = Emptied(slot.segment_values);
-      fresh.segment_kinds = Emptied(slot.segment_kinds);
-      slot = std::move(fresh);
-    }
-  }
+  const bool sized = CW_Ring.Last() == m;
+  if (!sized) CW_Ring.Resize(m);
   const int npar = std::max(Refined_Count(), 0);
-  for (int s = 1; s <= m; ++s) CW_Ring[s].entries.reserve(2 * npar + 16);
+  // Every slot as a new ring has it, its rows keeping their storage, on the sweep's threads in
+  // blocks of slots.
+  constexpr int Block = 64;
+  Run_Sweep_Blocks(m / Block + 1, [&](int b) {
+    const int last = std::min(m, (b + 1) * Block - 1);
+    for (int s = b * Block; s <= last; ++s) {
+      CW_Ring_Slot& slot = CW_Ring[s];
+      if (sized) {
+        CW_Ring_Slot fresh;
+        fresh.entries = Emptied(slot.entries);
+        fresh.runs = Emptied(slot.runs);
+        fresh.run_values = Emptied(slot.run_values);
+        fresh.segments = Emptied(slot.segments);
+        fresh.segment_values = Emptied(slot.segment_values);
+        fresh.segment_kinds = Emptied(slot.segment_kinds);
+        slot = std::move(fresh);
+      }
+      if (s >= 1) slot.entries.reserve(2 * npar + 16);
+    }
+  });
 }
 
 void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2) {

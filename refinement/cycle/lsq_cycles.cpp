@@ -551,8 +551,9 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   Run_Sweep_Threads(threads, add);
 }
 
-// Reflections per block of a parallel reflection pass.
-constexpr int Reflection_Block_Size = 8;
+// Reflections per block of a parallel reflection pass: 16 floats of a reflection table fill a
+// cache line, so that two threads seldom write into the same line.
+constexpr int Reflection_Block_Size = 16;
 
 // What a thread of a reflection pass keeps: the width lines of its reflections in the order it
 // met them and the flags it raised.

@@ -130,24 +130,30 @@ struct Point_Share {
   double var_over_yc2 = 0;  // |variance| / calculated counts squared
 };
 
-// The points of pattern n, point i at [i] as in the tables, at the calculated pattern of the cycle.
-std::vector<Point_Share> Point_Shares(int n) {
+// The points of pattern n, point i at [i] as in the tables, at the calculated pattern of the cycle,
+// into points (the run's thread), on the sweep's threads in blocks of points.
+void Make_Point_Shares(int n, std::vector<Point_Share>& points) {
   const Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int npts = PCR_Patterns[n].NPTS;
   const float floor = 1.0e-6f * PCR_Patterns[n].Ymax;
-  std::vector<Point_Share> points(static_cast<std::size_t>(npts) + 1);
-  for (int i = 1; i <= npts; ++i) {
-    const Point_Reflections& kr = pa.KR(i, n);
-    if (kr.First == 0 || Point_Skipped(kr)) continue;
-    Point_Share& pt = points[i];
-    const float yc = pa.YC(i, n);
-    pt.summed = true;
-    pt.fitted = std::fabs(yc) > floor;
-    pt.positive = yc > 0.0f;
-    pt.net_over_yc = static_cast<double>(pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
-    pt.var_over_yc2 = std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
-  }
-  return points;
+  points.resize(static_cast<std::size_t>(std::max(npts, 0)) + 1);
+  points[0] = Point_Share{};
+  constexpr int Block = 512;
+  Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int b) {
+    const int last = std::min(npts, (b + 1) * Block);
+    for (int i = b * Block + 1; i <= last; ++i) {
+      const Point_Reflections& kr = pa.KR(i, n);
+      Point_Share& pt = points[static_cast<std::size_t>(i)];
+      pt = Point_Share{};
+      if (kr.First == 0 || Point_Skipped(kr)) continue;
+      const float yc = pa.YC(i, n);
+      pt.summed = true;
+      pt.fitted = std::fabs(yc) > floor;
+      pt.positive = yc > 0.0f;
+      pt.net_over_yc = static_cast<double>(pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
+      pt.var_over_yc2 = std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
+    }
+  });
 }
 
 // The sums of a reflection's share over its window: e of its profile, g of its share of the net
@@ -213,7 +219,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     Prepare_Measured_Shares();
     Measured_Shares.Made[n] = true;
     for (int k = 1; k <= nr && k <= Measured_Shares.Icalc.n1; ++k) Measured_Shares.Icalc(k, n) = -1.0f;
-    const std::vector<Point_Share> points = Point_Shares(n);
+    static std::vector<Point_Share> points;  // the run's thread only
+    Make_Point_Shares(n, points);
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[p];
       if (ph.Contrib[n] == 0) continue;

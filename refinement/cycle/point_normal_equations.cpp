@@ -234,9 +234,8 @@ bool Make_Dense_Terms(const Point_Terms_Record& rec, Point_Terms_Record::Dense& 
 // Point by point over the parameters of the part (q % parts == part), for records with numbers
 // that are not finite: every pair of touched parameters in the upper triangle, as
 // Add_Point_Terms adds it.
-void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int parts) {
+void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int parts, float* vx) {
   Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data();
   const std::int64_t ld = rp.RJAC.n1;
   float* rj = rp.RJAC.data();
   for (const Point_Terms_Record::Point& p : rec.points) {
@@ -278,7 +277,7 @@ bool Part_Holds_Negative_Zero(int part, int parts) {
   return found != 0;
 }
 
-void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts);
+void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts, float* vx);
 
 }  // namespace
 
@@ -295,24 +294,31 @@ void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int
   // Sums never become -0 by additions to anything else, so one look before the records serves
   // them all.
   const bool dense = !Part_Holds_Negative_Zero(part, parts);
+  // The right side of the part's parameters in a copy of VX of the thread's own, written back
+  // at the end: the parts' elements of VX share cache lines, which the threads would otherwise
+  // pass to and fro at every record.
+  quellix::Slot_Vector<float>& shared = Refined_Params.VX;
+  thread_local std::vector<float> vx;
+  vx.assign(shared.begin(), shared.end());
   for (std::size_t b = 0; b < count; ++b) {
-    if (dense) Add_Dense_Part(recs[b], part, parts);
-    else Add_Point_Terms_Part_Sparse(recs[b], part, parts);
+    if (dense) Add_Dense_Part(recs[b], part, parts, vx.data());
+    else Add_Point_Terms_Part_Sparse(recs[b], part, parts, vx.data());
   }
+  for (std::size_t q = 0; q < vx.size(); ++q)
+    if (static_cast<int>(q) % parts == part) shared.data()[q] = vx[q];
 }
 
 namespace {
 
-void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts) {
+void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts, float* vx) {
   if (rec.points.empty()) return;
   thread_local Point_Terms_Record::Dense own;
   if (!rec.dense.made && !Make_Dense_Terms(rec, own)) {
-    Add_Point_Terms_Part_Sparse(rec, part, parts);
+    Add_Point_Terms_Part_Sparse(rec, part, parts, vx);
     return;
   }
   const Point_Terms_Record::Dense& d = rec.dense.made ? rec.dense : own;
   Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data();
   const std::int64_t ld = rp.RJAC.n1;
   float* rj = rp.RJAC.data();
   const std::size_t u = d.cols.size(), np = rec.points.size(), stride = d.rows;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "cycle/lsq_cycles.h"
 #include "pcr/pcr_model.h"
 #include "base/run_arrays.h"
 #include "system/format_engine.h"
@@ -13,6 +15,9 @@ namespace tarnvale {
 namespace {
 
 double Quotient(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+
+// Points a block of the threaded pass over a pattern takes.
+constexpr int Block = 512;
 
 int Points(int n) {
   const int npts = PCR_Patterns[n].NPTS;
@@ -72,14 +77,23 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
 
 void Calc_Serial_Correlation(int n, bool yc_holds_background) {
   const auto& pa = Pattern_Arrays;
+  const int npts = Points(n);
+  // The weighted residuals on the sweep's threads in blocks of points, their sums in order.
+  static std::vector<double> residuals;  // the run's thread only
+  residuals.resize(static_cast<std::size_t>(std::max(npts, 0)));
+  Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int blk) {
+    const int last = std::min(npts, (blk + 1) * Block);
+    for (int i = blk * Block + 1; i <= last; ++i) {
+      const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + pa.BK(i, n);
+      const double var = pa.VAR(i, n);
+      residuals[static_cast<std::size_t>(i - 1)] = var > 0.0 ? (pa.Y(i, n) - yc) / std::sqrt(var) : 0.0;
+    }
+  });
   double num = 0.0, den = 0.0, previous = 0.0;
   bool first = true;
-  const int npts = Points(n);
   for (int i = 1; i <= npts; ++i) {
     if (Point_Skipped(pa.KR(i, n))) continue;
-    const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + pa.BK(i, n);
-    const double var = pa.VAR(i, n);
-    const double delta = var > 0.0 ? (pa.Y(i, n) - yc) / std::sqrt(var) : 0.0;
+    const double delta = residuals[static_cast<std::size_t>(i - 1)];
     if (!first) num += (delta - previous) * (delta - previous);
     den += delta * delta;
     previous = delta;
