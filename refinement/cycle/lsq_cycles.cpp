@@ -480,7 +480,7 @@ Sweep_Pool& Pool() {
 // points, exactly as a sweep on one thread adds them: the result does not depend on the threads.
 constexpr std::size_t Sweep_Block_Points = 64;
 
-void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_Point>& list, bool by_reflections) {
+void Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Point> list, bool by_reflections) {
   if (list.empty()) return;
   const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
   const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
@@ -495,9 +495,13 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   static std::vector<std::size_t> order;
   static std::vector<std::int64_t> pairs;
   order.resize(blocks);
-  pairs.assign(blocks, 0);
-  for (std::size_t j = 0; j < list.size(); ++j)
-    if (list[j].first > 0) pairs[j / Sweep_Block_Points] += list[j].last - list[j].first + 1;
+  pairs.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::int64_t sum = 0;
+    for (std::size_t j = b * Sweep_Block_Points; j < std::min(list.size(), (b + 1) * Sweep_Block_Points); ++j)
+      if (list[j].first > 0) sum += list[j].last - list[j].first + 1;
+    pairs[b] = sum;
+  }
   for (std::size_t b = 0; b < blocks; ++b) order[b] = b;
   std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return pairs[a] > pairs[b]; });
 
@@ -699,11 +703,15 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     // The points first, then the parameters of every reflection they meet (1 up to the last of
     // a covered point), then the point sums.
     static std::vector<Sweep_Point> list;  // kept from sweep to sweep (the run's thread only)
-    list.clear();
     int last_met = 0;
-    // The bookkeeping of note_point, kept in locals over the points and stored once.
+    // The bookkeeping of note_point, kept in locals over the points and stored once; the list
+    // (at most one entry a point, its storage kept from sweep to sweep) filled through a local
+    // pointer, which the compiler keeps in a register where it reloads the end of a vector after
+    // every store.
     const Point_Reflections* kr = pa.KR.Column(n);  // point i at kr[i - 1]
     int computed = 0, with_reflections = 0, last_noted = 0;
+    if (list.size() < static_cast<std::size_t>(npts)) list.resize(static_cast<std::size_t>(npts));
+    Sweep_Point* out = list.data();
     for (int i = 1; i <= npts; ++i) {
       const Point_Reflections e = kr[i - 1];
       if (Point_Skipped(e)) continue;
@@ -711,14 +719,15 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
       last_noted = i;
       if (e.First != 0 && e.Last != 0) {
         ++with_reflections;
-        list.push_back({i, e.First, e.Last});
+        *out++ = {i, e.First, e.Last};
         last_met = std::max(last_met, e.Last);
       } else if (background) {
-        list.push_back({i, 0, 0});
+        *out++ = {i, 0, 0};
       } else {
         pa.YC(i, n) = 0.0f;
       }
     }
+    const std::span<const Sweep_Point> swept(list.data(), static_cast<std::size_t>(out - list.data()));
     if (last_noted > 0) {
       First_Refl_Of_Point[n] = kr[last_noted - 1].First;
       Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
@@ -732,7 +741,7 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     }
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
     Pack_CW_Rows(last_reflection);
-    Sweep_Blocks(n, points, list, CW_Block_Sums_Possible(n, points, last_reflection));
+    Sweep_Blocks(n, points, swept, CW_Block_Sums_Possible(n, points, last_reflection));
     return;
   }
   // The parameters of the reflections a point is the first to meet, then the point.
