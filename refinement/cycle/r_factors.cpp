@@ -16,7 +16,7 @@ namespace {
 
 double Quotient(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
-// Points a block of the threaded pass over a pattern takes.
+// Points a block of the threaded passes over a pattern takes.
 constexpr int Block = 512;
 
 int Points(int n) {
@@ -29,31 +29,44 @@ int Points(int n) {
 
 void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
   const auto& pa = Pattern_Arrays;
+  const int npts = Points(n);
+  // Each point's terms, taken on the sweep's threads in blocks of points; the sums then go
+  // through the points in order, as one pass over them would take them.
+  struct Point_Terms {
+    double yo, abs_net, w_d2, w_yo2, w_net2, abs_d;
+  };
+  static std::vector<Point_Terms> terms;  // the run's thread only
+  if (terms.size() < static_cast<std::size_t>(std::max(npts, 0))) terms.resize(static_cast<std::size_t>(npts));
+  Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int blk) {
+    const int last = std::min(npts, (blk + 1) * Block);
+    for (int i = blk * Block + 1; i <= last; ++i) {
+      const double yo = pa.Y(i, n);
+      const double b = pa.BK(i, n);
+      const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + b;
+      const double var = pa.VAR(i, n);
+      const double w = var > 0.0 ? 1.0 / var : 0.0;
+      const double d = yo - yc;
+      const double net = yo - b;
+      terms[static_cast<std::size_t>(i - 1)] = {yo, std::fabs(net), w * d * d, w * yo * yo, w * net * net, std::fabs(d)};
+    }
+  });
   Agreement_Factors all{}, bragg{};
   double abs_all = 0.0, abs_bragg = 0.0;
-  const int npts = Points(n);
+  auto add = [](Agreement_Factors& f, double& a, const Point_Terms& t) {
+    ++f.N;
+    f.SumYobs += t.yo;
+    f.SumYnet += t.abs_net;
+    f.Residual += t.w_d2;
+    f.SumWYobs2 += t.w_yo2;
+    f.SumWYnet2 += t.w_net2;
+    a += t.abs_d;
+  };
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections r = pa.KR(i, n);
     if (Point_Skipped(r)) continue;
-    const double yo = pa.Y(i, n);
-    const double b = pa.BK(i, n);
-    const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + b;
-    const double var = pa.VAR(i, n);
-    const double w = var > 0.0 ? 1.0 / var : 0.0;
-    const double d = yo - yc;
-    const double net = yo - b;
-    for (int k = 0; k < 2; ++k) {
-      if (k == 1 && r.First == 0 && r.Last == 0) break;
-      Agreement_Factors& f = k == 0 ? all : bragg;
-      double& a = k == 0 ? abs_all : abs_bragg;
-      ++f.N;
-      f.SumYobs += yo;
-      f.SumYnet += std::fabs(net);
-      f.Residual += w * d * d;
-      f.SumWYobs2 += w * yo * yo;
-      f.SumWYnet2 += w * net * net;
-      a += std::fabs(d);
-    }
+    const Point_Terms& t = terms[static_cast<std::size_t>(i - 1)];
+    add(all, abs_all, t);
+    if (!(r.First == 0 && r.Last == 0)) add(bragg, abs_bragg, t);
   }
   const int patterns = std::max(PCR.NPATT, 1);
   const double p = static_cast<double>(PCR.Num_Refined) / patterns;
