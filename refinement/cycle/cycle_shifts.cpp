@@ -181,7 +181,7 @@ const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
   return nullptr;
 }
 
-const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion) {
+const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion, bool chi2_statistics) {
   Cycle_Shift_Record& rec = Record;
   rec.Cycle = cycle;
   rec.Convergence_Pass = completion == 123;
@@ -193,7 +193,8 @@ const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion) {
   Next_Profile_Cycle();
   if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue) Calc_Pattern_Statistics(n);
+      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue && (!chi2_statistics || PCR_Patterns[n].Int))
+        Calc_Pattern_Statistics(n);
     }
   }
   rec.Phases = std::clamp(PCR.Nph, 0, PCR_Max_Phases);

@@ -105,12 +105,15 @@ struct Cycle_Shift_Record {
 
 // Applies the shifts of cycle `cycle` (VX, scaled by the relaxation factors) to the model and
 // returns the record of them; completion 123 is the pass after convergence, whose shifts are
-// zero. The record is the cycle's own and holds until the next call.
+// zero. The record is the cycle's own and holds until the next call. chi2_statistics: the
+// caller has just made the statistics of the profile patterns its Chi2 sums (every refined
+// pattern but those of integrated intensities), from the patterns as they are; the others are
+// made here.
 //   reads   VX, RJAC, the codes and limits of every refined value, the run statistics
 //   writes  the model's refined values and the multipliers the guards halve, VALX, SVALX, DVX,
 //           IANA, SHF, JPOUT, the phases' cells and volumes, Moment_Store, the pattern
 //           statistics of the cycle, the screen
-const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion);
+const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion, bool chi2_statistics = false);
 
 // What the cycles call after the shifts of each cycle: the listing of the record.
 using Cycle_Lister = std::function<void(const Cycle_Shift_Record&)>;

@@ -1076,7 +1076,8 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish asked for.
 void Finish_Cycle(int c, int ncy, const Cycle_Lister& list) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 0);
+  // The pattern statistics are those the cycle's Chi2 made.
+  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 0, true);
   if (list) list(shifts);
   After_Cycle_Listing();
   const int ls2 = PCR_Patterns[1].Ls2;
@@ -1169,7 +1170,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
     Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
     if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
-    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 123);
+    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 123, true);
     if (list) list(shifts);
   }
   const PCR_Pattern_Type& p1 = PCR_Patterns[1];
