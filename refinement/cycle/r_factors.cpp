@@ -47,7 +47,8 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
       const double w = var > 0.0 ? 1.0 / var : 0.0;
       const double d = yo - yc;
       const double net = yo - b;
-      terms[static_cast<std::size_t>(i - 1)] = {yo, std::fabs(net), w * d * d, w * yo * yo, w * net * net, std::fabs(d)};
+      terms[static_cast<std::size_t>(i - 1)] = {yo,          std::fabs(net), w * d * d,
+                                                w * yo * yo, w * net * net,  std::fabs(d)};
     }
   });
   Agreement_Factors all{}, bragg{};
