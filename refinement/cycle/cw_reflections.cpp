@@ -243,9 +243,8 @@ void Pack_CW_Rows(int last) {
   // of a block is left to the numbering, its slot before being another block's).
   static std::vector<std::uint8_t> as_before;  // slots 1..last (the run's thread only)
   as_before.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
-  Run_Sweep_Blocks((last + Block - 1) / Block, [&](int b) {
+  Run_Sweep_Ranges(1, last, Block, [&](int first, int end) {
     thread_local Row_Layout_Scratch scratch;
-    const int first = b * Block + 1, end = std::min(last, (b + 1) * Block);
     for (int k = first; k <= end; ++k) {
       CW_Ring_Slot& slot = CW_Slot(k, maxo);
       slot.runs.clear();
@@ -288,9 +287,8 @@ void Prepare_CW_Ring() {
   // Every slot as a new ring has it, its rows keeping their storage, on the sweep's threads in
   // blocks of slots.
   constexpr int Block = 64;
-  Run_Sweep_Blocks(m / Block + 1, [&](int b) {
-    const int last = std::min(m, (b + 1) * Block - 1);
-    for (int s = b * Block; s <= last; ++s) {
+  Run_Sweep_Ranges(0, m, Block, [&](int first, int last) {
+    for (int s = first; s <= last; ++s) {
       CW_Ring_Slot& slot = CW_Ring[s];
       if (sized) {
         CW_Ring_Slot fresh;

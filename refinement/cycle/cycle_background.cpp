@@ -214,8 +214,8 @@ void Calc_Cycle_Background(int n) {
     // blocks, each value the one a single thread computes.
     constexpr int Block = 256;
     float* bk = pa.BK.Column(n);
-    Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int b) {
-      for (int i = b * Block; i < std::min(npts, (b + 1) * Block); ++i) bk[i] = Formula_Background(pat, tx[i], false);
+    Run_Sweep_Ranges(0, npts - 1, Block, [&](int from, int to) {
+      for (int i = from; i <= to; ++i) bk[i] = Formula_Background(pat, tx[i], false);
     });
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.values.empty()) {

@@ -655,6 +655,14 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job) {
   Pool().Run(count, job);
 }
 
+void Run_Sweep_Ranges(int first, int last, int size, const std::function<void(int, int)>& range) {
+  if (last < first || size < 1) return;
+  Run_Sweep_Blocks((last - first) / size + 1, [&](int b) {
+    const int from = first + b * size;
+    range(from, std::min(last, from + (size - 1)));
+  });
+}
+
 void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block) {
   if (blocks < 1) return;
   std::atomic<int> next{0};

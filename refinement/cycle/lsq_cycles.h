@@ -57,6 +57,9 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
 // turn as the threads come free; the first exception a block throws is thrown again here once
 // every thread has stopped (the blocks not yet begun are passed over).
 void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block);
+// The same for the indices first .. last in blocks of size: range(from, to) for each block's
+// first and last index.
+void Run_Sweep_Ranges(int first, int last, int size, const std::function<void(int, int)>& range);
 
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without

@@ -139,9 +139,8 @@ void Make_Point_Shares(int n, std::vector<Point_Share>& points) {
   points.resize(static_cast<std::size_t>(std::max(npts, 0)) + 1);
   points[0] = Point_Share{};
   constexpr int Block = 512;
-  Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int b) {
-    const int last = std::min(npts, (b + 1) * Block);
-    for (int i = b * Block + 1; i <= last; ++i) {
+  Run_Sweep_Ranges(1, npts, Block, [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
       const Point_Reflections& kr = pa.KR(i, n);
       Point_Share& pt = points[static_cast<std::size_t>(i)];
       pt = Point_Share{};

@@ -25,21 +25,53 @@ int Points(int n) {
   return static_cast<int>(std::min<std::int64_t>(npts, extent));
 }
 
+// The weighted residual of point i of pattern n, of the Durbin-Watson statistic.
+double Weighted_Residual(int i, int n, bool yc_holds_background) {
+  const auto& pa = Pattern_Arrays;
+  const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + pa.BK(i, n);
+  const double var = pa.VAR(i, n);
+  return var > 0.0 ? (pa.Y(i, n) - yc) / std::sqrt(var) : 0.0;
+}
+
+// Points 1..npts of pattern n: weighted residuals of each at [i - 1] (the run's thread only).
+std::vector<double> Residuals;
+
+// The Durbin-Watson statistic and SCOR of pattern n from Residuals, in the order of the points.
+void Serial_Correlation_Of_Residuals(int n, int npts) {
+  const auto& pa = Pattern_Arrays;
+  double num = 0.0, den = 0.0, previous = 0.0;
+  bool first = true;
+  for (int i = 1; i <= npts; ++i) {
+    if (Point_Skipped(pa.KR(i, n))) continue;
+    const double delta = Residuals[static_cast<std::size_t>(i - 1)];
+    if (!first) num += (delta - previous) * (delta - previous);
+    den += delta * delta;
+    previous = delta;
+    first = false;
+  }
+  const double d = Quotient(num, den);
+  const double rho = den > 0.0 ? 1.0 - 0.5 * d : 0.0;
+  double scor = 1.0;
+  if (rho > 0.0 && rho < 1.0) scor = std::sqrt((1.0 + rho) / (1.0 - rho));
+  Pattern_Statistics.Durbin_Watson[n] = static_cast<float>(d);
+  Pattern_Statistics.SCOR[n] = static_cast<float>(scor);
+}
+
 }  // namespace
 
 void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
-  // Each point's terms, taken on the sweep's threads in blocks of points; the sums then go
-  // through the points in order, as one pass over them would take them.
+  // Each point's terms and weighted residual, taken on the sweep's threads in blocks of points;
+  // the sums then go through the points in order, as one pass over them would take them.
   struct Point_Terms {
     double yo, abs_net, w_d2, w_yo2, w_net2, abs_d;
   };
   static std::vector<Point_Terms> terms;  // the run's thread only
   if (terms.size() < static_cast<std::size_t>(std::max(npts, 0))) terms.resize(static_cast<std::size_t>(npts));
-  Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int blk) {
-    const int last = std::min(npts, (blk + 1) * Block);
-    for (int i = blk * Block + 1; i <= last; ++i) {
+  if (Residuals.size() < terms.size()) Residuals.resize(terms.size());
+  Run_Sweep_Ranges(1, npts, Block, [&](int from, int to) {
+    for (int i = from; i <= to; ++i) {
       const double yo = pa.Y(i, n);
       const double b = pa.BK(i, n);
       const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + b;
@@ -49,6 +81,7 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
       const double net = yo - b;
       terms[static_cast<std::size_t>(i - 1)] = {yo,          std::fabs(net), w * d * d,
                                                 w * yo * yo, w * net * net,  std::fabs(d)};
+      Residuals[static_cast<std::size_t>(i - 1)] = Weighted_Residual(i, n, yc_holds_background);
     }
   });
   Agreement_Factors all{}, bragg{};
@@ -86,39 +119,17 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
   }
   Pattern_Statistics.All[n] = all;
   Pattern_Statistics.Bragg[n] = bragg;
-  Calc_Serial_Correlation(n, yc_holds_background);
+  Serial_Correlation_Of_Residuals(n, npts);
 }
 
 void Calc_Serial_Correlation(int n, bool yc_holds_background) {
-  const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
-  // The weighted residuals on the sweep's threads in blocks of points, their sums in order.
-  static std::vector<double> residuals;  // the run's thread only
-  residuals.resize(static_cast<std::size_t>(std::max(npts, 0)));
-  Run_Sweep_Blocks((npts + Block - 1) / Block, [&](int blk) {
-    const int last = std::min(npts, (blk + 1) * Block);
-    for (int i = blk * Block + 1; i <= last; ++i) {
-      const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + pa.BK(i, n);
-      const double var = pa.VAR(i, n);
-      residuals[static_cast<std::size_t>(i - 1)] = var > 0.0 ? (pa.Y(i, n) - yc) / std::sqrt(var) : 0.0;
-    }
+  if (Residuals.size() < static_cast<std::size_t>(std::max(npts, 0))) Residuals.resize(static_cast<std::size_t>(npts));
+  Run_Sweep_Ranges(1, npts, Block, [&](int from, int to) {
+    for (int i = from; i <= to; ++i)
+      Residuals[static_cast<std::size_t>(i - 1)] = Weighted_Residual(i, n, yc_holds_background);
   });
-  double num = 0.0, den = 0.0, previous = 0.0;
-  bool first = true;
-  for (int i = 1; i <= npts; ++i) {
-    if (Point_Skipped(pa.KR(i, n))) continue;
-    const double delta = residuals[static_cast<std::size_t>(i - 1)];
-    if (!first) num += (delta - previous) * (delta - previous);
-    den += delta * delta;
-    previous = delta;
-    first = false;
-  }
-  const double d = Quotient(num, den);
-  const double rho = den > 0.0 ? 1.0 - 0.5 * d : 0.0;
-  double scor = 1.0;
-  if (rho > 0.0 && rho < 1.0) scor = std::sqrt((1.0 + rho) / (1.0 - rho));
-  Pattern_Statistics.Durbin_Watson[n] = static_cast<float>(d);
-  Pattern_Statistics.SCOR[n] = static_cast<float>(scor);
+  Serial_Correlation_Of_Residuals(n, npts);
 }
 
 float Pattern_Chi2(int n) { return Pattern_Statistics.All[n].Chi2; }

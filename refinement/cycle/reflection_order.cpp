@@ -1,7 +1,6 @@
 // Reflection windows of the points of a pattern.
 #include "cycle/reflection_order.h"
 
-#include "cycle/lsq_cycles.h"
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -175,9 +174,9 @@ void Order_Reflections(int n, int npts) {
   static std::vector<Point_Span> spans;  // the run's thread only
   spans.assign(static_cast<std::size_t>(nr) + 1, Point_Span{1, 0});
   constexpr int Window_Block = 64;
-  Run_Sweep_Blocks((nr + Window_Block - 1) / Window_Block, [&](int b) {
+  Run_Sweep_Ranges(1, nr, Window_Block, [&](int from, int to) {
     float offset = 0.0f;
-    for (int k = b * Window_Block + 1; k <= std::min(nr, (b + 1) * Window_Block); ++k) {
+    for (int k = from; k <= to; ++k) {
       const Reflection_Window w = Window_Of(n, k, offset);
       kept[k] = w;
       const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
@@ -191,9 +190,8 @@ void Order_Reflections(int n, int npts) {
   });
   // The marks of a block of points depend on the spans alone: the blocks go to the threads.
   constexpr int Mark_Block = 256;
-  Run_Sweep_Blocks((npts + Mark_Block - 1) / Mark_Block, [&](int b) {
+  Run_Sweep_Ranges(1, npts, Mark_Block, [&](int from, int to) {
     thread_local std::vector<int> next;
-    const int from = b * Mark_Block + 1, to = std::min(npts, (b + 1) * Mark_Block);
     Mark_First_Windows(spans, from, to, false, next, [&](int i, int k) { pa.KR(i, n).Last = k; });
     Mark_First_Windows(spans, from, to, true, next, [&](int i, int k) { pa.KR(i, n).First = k; });
   });
