@@ -303,6 +303,12 @@ namespace fs = std::filesystem;
 
 fs::path Examples() { return fs::path(TARNVALE_EXAMPLES); }
 
+// The timed cycles compute and solve everything but move nothing (every relaxation factor 0), so
+// that each is the same cycle of the same model: a fit that has not settled (the joint
+// round-robin fit wanders between cycles, its windows holding 1.5 to 3 million pairs) would
+// otherwise time a different cycle for every count of iterations.
+void Apply_No_Shifts() { PCR.R_at = PCR.R_an = PCR.R_pr = PCR.R_gl = 0.0f; }
+
 // The PbSO4-like run read and set up in a folder of its own, once per process: the true control
 // file, so that the cycles stay where the model converged. The convergence test never ends the
 // run early (Eps 1e-6), so every timed call is one plain cycle.
@@ -327,6 +333,7 @@ bool Set_Up_PbSO4_Run() {
   if (Prepare_Refinement() == Step_Status::Run_Error) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
+  Apply_No_Shifts();
   PbSO4_Ready = true;
   return true;
 }
@@ -428,6 +435,7 @@ bool Set_Up_Round_Robin(int c) {
   if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
+  Apply_No_Shifts();
   PbSO4_Ready = false;
   Round_Robin_Ready = c;
   return true;
