@@ -147,6 +147,17 @@ inline int Satellite_Vector_Slot(int kv) {
 inline quellix::Slot_Vector<CW_Ring_Slot> CW_Ring;  // slots 1..MaxOVERL
 void Prepare_CW_Ring();
 inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[k % max_overl + 1]; }
+// The slot of reflection k, emptied of its derivative row and unusable (k = -k) until the
+// reflection routine has completed it.
+inline CW_Ring_Slot& Begin_CW_Slot(int k, int max_overl) {
+  CW_Ring_Slot& slot = CW_Slot(k, max_overl);
+  slot.k = -k;
+  slot.entries.clear();
+  slot.packed = false;
+  slot.Has_Axial_Entries = false;
+  slot.Has_Asym_Entries = false;
+  return slot;
+}
 
 // The window of wdt widths h about a reflection, h the width of the side a point is on: the
 // point at Delta = d lies within it where (Delta/h)^2 is at most wdt^2. Within 0.999 of the

@@ -636,12 +636,7 @@ template <CW_Family Family>
 void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Ring_Slot& slot = CW_Slot(k, maxo);
-  slot.k = -k;  // unusable until the values below are complete
-  slot.entries.clear();
-  slot.packed = false;
-  slot.Has_Axial_Entries = false;
-  slot.Has_Asym_Entries = false;
+  CW_Ring_Slot& slot = Begin_CW_Slot(k, maxo);
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;

@@ -289,7 +289,13 @@ void Order_Reflections(int n, int npts) {
   }
 }
 
-int Peak_Left_Window(int n) {
+namespace {
+
+// The first reflection k of pattern n whose window now fails keeps(now, then) against the window
+// of the last Order_Reflections of the pattern, the count of its reflections (at least 1) when
+// the list has changed length, 0 when every reflection passes or the pattern was never ordered.
+template <class Keeps>
+int First_Window_Not_Kept(int n, Keeps keeps) {
   if (n < 1 || n > PCR_Max_Patterns) return 0;
   const quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[n];
   int first_refl = 1, nr = 0;
@@ -297,31 +303,26 @@ int Peak_Left_Window(int n) {
   if (kept.empty()) return 0;
   if (nr != kept.Last()) return std::max(nr, 1);
   float offset = 0.0f;
-  for (int k = 1; k <= nr; ++k) {
-    const Reflection_Window now = Window_Of(n, k, offset);
-    const Reflection_Window& then = kept[k];
-    const float shift = std::fabs(now.Position() - then.Position());
-    if (!(shift <= 0.25f * (then.left + then.right))) return k;
-  }
+  for (int k = 1; k <= nr; ++k)
+    if (!keeps(Window_Of(n, k, offset), kept[k])) return k;
   return 0;
 }
 
+}  // namespace
+
+int Peak_Left_Window(int n) {
+  return First_Window_Not_Kept(n, [](const Reflection_Window& now, const Reflection_Window& then) {
+    const float shift = std::fabs(now.Position() - then.Position());
+    return shift <= 0.25f * (then.left + then.right);
+  });
+}
+
 int Window_Outgrown(int n, float fraction) {
-  if (n < 1 || n > PCR_Max_Patterns) return 0;
-  const quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[n];
-  int first_refl = 1, nr = 0;
-  Reflection_Block(n, Sort_All_Phases, first_refl, nr);
-  if (kept.empty()) return 0;
-  if (nr != kept.Last()) return std::max(nr, 1);
-  float offset = 0.0f;
-  for (int k = 1; k <= nr; ++k) {
-    const Reflection_Window now = Window_Of(n, k, offset);
-    const Reflection_Window& then = kept[k];
+  return First_Window_Not_Kept(n, [fraction](const Reflection_Window& now, const Reflection_Window& then) {
     const float beyond = std::max((then.Position() - then.left) - (now.Position() - now.left),
                                   (now.Position() + now.right) - (then.Position() + then.right));
-    if (!(beyond <= fraction * (then.left + then.right))) return k;
-  }
-  return 0;
+    return beyond <= fraction * (then.left + then.right);
+  });
 }
 
 }  // namespace tarnvale
