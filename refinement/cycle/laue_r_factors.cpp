@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
 #include "data/laue_data.h"
 #include "pcr/pcr_model.h"
@@ -325,19 +326,9 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(w.SumS, st.SumF);
   Bragg_R_Table[p][in] = rf2;
-  float rf_f = 0, rf2w_f = 0, rf2_f = 0, rf_s = 0, rf2w_s = 0, rf2_s = 0;
-  if (ph.Nvk != 0) {
-    if (st.SumF_Fund > 1.0f) {
-      rf_f = 100.0f * w.SumS_f / st.SumF_Fund;
-      rf2w_f = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW_f, st.SumF2w_Fund));
-      rf2_f = 100.0f * Ratio_Or_Zero(w.SumU_f, st.SumF2_Fund);
-    }
-    if (st.SumF_Sat > 1.0f) {
-      rf_s = 100.0f * w.SumS_s / st.SumF_Sat;
-      rf2w_s = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW_s, st.SumF2w_Sat));
-      rf2_s = 100.0f * Ratio_Or_Zero(w.SumU_s, st.SumF2_Sat);
-    }
-  }
+  const Class_R_Factors classes =
+      ph.Nvk != 0 ? Fundamental_And_Satellite_R(st, {w.SumS_f, w.SumW_f, w.SumU_f}, {w.SumS_s, w.SumW_s, w.SumU_s})
+                  : Class_R_Factors{};
   if (mode != 1) return;
 
   for (int unit : {Listing_Unit, Summary_Unit}) {
@@ -359,18 +350,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
                                p, rf2, rf2w, st.Chi2_Intens);
     }
   }
-  if (ipow < 2 && ph.Nvk != 0) {
-    for (int unit : {Summary_Unit, Listing_Unit}) {
-      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_f);
-      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", rf_f);
-      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", rf2w_f);
-    }
-    for (int unit : {Summary_Unit, Listing_Unit}) {
-      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", rf2_s);
-      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", rf_s);
-      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", rf2w_s);
-    }
-  }
+  if (ipow < 2 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
 
   // The correction records of this phase, by increasing wavelength.
   const Laue_Correction_Records& rec = Laue_State.Records[in];

@@ -816,19 +816,9 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(SumS, st.SumF);
   SX_Bragg_R[phase][pattern] = rf2;
-  float rf_f = 0, rf2w_f = 0, rf2_f = 0, rf_s = 0, rf2w_s = 0, rf2_s = 0;
-  if (ph.Nvk != 0) {
-    if (st.SumF_Fund > 1.0f) {
-      rf_f = 100.0f * SumS_f / st.SumF_Fund;
-      rf2w_f = 100.0f * std::sqrt(Ratio_Or_Zero(SumW_f, st.SumF2w_Fund));
-      rf2_f = 100.0f * Ratio_Or_Zero(SumU_f, st.SumF2_Fund);
-    }
-    if (st.SumF_Sat > 1.0f) {
-      rf_s = 100.0f * SumS_s / st.SumF_Sat;
-      rf2w_s = 100.0f * std::sqrt(Ratio_Or_Zero(SumW_s, st.SumF2w_Sat));
-      rf2_s = 100.0f * Ratio_Or_Zero(SumU_s, st.SumF2_Sat);
-    }
-  }
+  const Class_R_Factors classes =
+      ph.Nvk != 0 ? Fundamental_And_Satellite_R(st, {SumS_f, SumW_f, SumU_f}, {SumS_s, SumW_s, SumU_s})
+                  : Class_R_Factors{};
   if (PCR.Cry == Cry_All_Integrated && mode == 1) Write_Calc_Intensities_File(phase, pattern);
   if (mode == 2) return;
   const auto both = [&](std::string_view format, const auto&... values) {
@@ -890,24 +880,43 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
     if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
     if (ph.Nvk != 0) {
-      screen(" => RF2-satellites : ", rf2_s);
-      screen(" => RF -satellites : ", rf_s);
+      screen(" => RF2-satellites : ", classes.rf2_s);
+      screen(" => RF -satellites : ", classes.rf_s);
     }
     both(
         "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
         phase, rf2, rf2w, rf, st.Chi2_Intens, n_eff, rmub);
-    if (mode == 1 && ph.Nvk != 0) {
-      for (int unit : {Summary_Unit, Listing_Unit}) {
-        qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_f);
-        qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", rf_f);
-        qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", rf2w_f);
-      }
-      for (int unit : {Summary_Unit, Listing_Unit}) {
-        qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", rf2_s);
-        qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", rf_s);
-        qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", rf2w_s);
-      }
-    }
+    if (mode == 1 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
+  }
+}
+
+Class_R_Factors Fundamental_And_Satellite_R(const SX_Stats& st, const Reflection_Class_Sums& fundamental,
+                                            const Reflection_Class_Sums& satellite) {
+  Class_R_Factors r;
+  if (st.SumF_Fund > 1.0f) {
+    r.rf_f = 100.0f * fundamental.S / st.SumF_Fund;
+    r.rf2w_f = 100.0f * std::sqrt(Ratio_Or_Zero(fundamental.W, st.SumF2w_Fund));
+    r.rf2_f = 100.0f * Ratio_Or_Zero(fundamental.U, st.SumF2_Fund);
+  }
+  if (st.SumF_Sat > 1.0f) {
+    r.rf_s = 100.0f * satellite.S / st.SumF_Sat;
+    r.rf2w_s = 100.0f * std::sqrt(Ratio_Or_Zero(satellite.W, st.SumF2w_Sat));
+    r.rf2_s = 100.0f * Ratio_Or_Zero(satellite.U, st.SumF2_Sat);
+  }
+  return r;
+}
+
+void Write_Fundamental_And_Satellite_R(const Class_R_Factors& r) {
+  namespace qs = quellix::system;
+  for (int unit : {Summary_Unit, Listing_Unit}) {
+    qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", r.rf2_f);
+    qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", r.rf_f);
+    qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", r.rf2w_f);
+  }
+  for (int unit : {Summary_Unit, Listing_Unit}) {
+    qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", r.rf2_s);
+    qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", r.rf_s);
+    qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", r.rf2w_s);
   }
 }
 
