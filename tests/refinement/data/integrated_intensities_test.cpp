@@ -359,6 +359,56 @@ TEST(SX_R_Factors, Zero_Sums_Give_Zero_Factors) {
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
 }
 
+// The factors of the fundamental and of the satellite reflections, each class from its own sums;
+// a class whose |F| sum is not above 1 keeps factors of 0, and so does a weighted factor without
+// a weighted sum. The same six lines go to the summary and to the listing, fundamental first.
+TEST(SX_R_Factors, Fundamental_And_Satellite_Classes) {
+  struct Row {
+    float sum_f, sum_f2, sum_f2w;  // the class's sums of |F|, of F^2 and of weighted F^2
+    float rf, rf2, rf2w;           // expected for the sums S 4, U 30, W 9 of the class
+  };
+  const Row rows[] = {
+      {50.0f, 400.0f, 900.0f, 8.0f, 7.5f, 10.0f},  // 100 x 4/50, 100 x 30/400, 100 x sqrt(9/900)
+      {1.0f, 400.0f, 900.0f, 0.0f, 0.0f, 0.0f},    // |F| sum of 1: not counted
+      {20.0f, 0.0f, 0.0f, 20.0f, 0.0f, 0.0f},      // no F^2 sums: their factors 0, never a NaN
+  };
+  const Reflection_Class_Sums sums{4.0f, 9.0f, 30.0f};
+  for (const Row& fundamental : rows) {
+    for (const Row& satellite : rows) {
+      SX_Stats st;
+      st.SumF_Fund = fundamental.sum_f;
+      st.SumF2_Fund = fundamental.sum_f2;
+      st.SumF2w_Fund = fundamental.sum_f2w;
+      st.SumF_Sat = satellite.sum_f;
+      st.SumF2_Sat = satellite.sum_f2;
+      st.SumF2w_Sat = satellite.sum_f2w;
+      const Class_R_Factors r = Fundamental_And_Satellite_R(st, sums, sums);
+      EXPECT_FLOAT_EQ(r.rf_f, fundamental.rf) << fundamental.sum_f;
+      EXPECT_FLOAT_EQ(r.rf2_f, fundamental.rf2) << fundamental.sum_f;
+      EXPECT_FLOAT_EQ(r.rf2w_f, fundamental.rf2w) << fundamental.sum_f;
+      EXPECT_FLOAT_EQ(r.rf_s, satellite.rf) << satellite.sum_f;
+      EXPECT_FLOAT_EQ(r.rf2_s, satellite.rf2) << satellite.sum_f;
+      EXPECT_FLOAT_EQ(r.rf2w_s, satellite.rf2w) << satellite.sum_f;
+    }
+  }
+  Reader_Run run;
+  Write_Fundamental_And_Satellite_R({8.0f, 10.0f, 7.5f, 0.0f, 0.0f, 0.0f});
+  const std::vector<std::string> expected = {
+      " =>    RF2 - fundamental reflections:   7.50    ", " =>    RF  - fundamental reflections:   8.00    ",
+      " =>    RF2w- fundamental reflections:   10.0    ", " =>    RF2 - satellite   reflections:   0.00    ",
+      " =>    RF  - satellite   reflections:   0.00    ", " =>    RF2w- satellite   reflections:   0.00    "};
+  for (int unit : {7, 8}) {
+    std::string text = run.files.Text(unit);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    EXPECT_EQ(lines, expected) << unit;
+  }
+}
+
 // The chi-square of three observations by weighting scheme, the variance scaled by the previous
 // chi-square only above 0.1, and the scale of crystallographic domains.
 TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
