@@ -81,7 +81,7 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
       const double net = yo - b;
       terms[static_cast<std::size_t>(i - 1)] = {yo,          std::fabs(net), w * d * d,
                                                 w * yo * yo, w * net * net,  std::fabs(d)};
-      Residuals[static_cast<std::size_t>(i - 1)] = Weighted_Residual(i, n, yc_holds_background);
+      Residuals[static_cast<std::size_t>(i - 1)] = var > 0.0 ? d / std::sqrt(var) : 0.0;  // as Weighted_Residual
     }
   });
   Agreement_Factors all{}, bragg{};
