@@ -135,6 +135,12 @@ inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const 
 // The runs of the usable slots of reflections 1..last (each in a slot of its own) from their
 // entries, for point sums that add a reflection's row run by run.
 void Pack_CW_Rows(int last);
+// The same in steps, for a reflection pass that packs each range of rows it made: the marks of
+// rows 1..last cleared, the rows first..last packed (ranges apart may be packed at once), and
+// the layouts of rows 1..last numbered in their order once all are packed.
+void Begin_CW_Row_Packing(int last);
+void Pack_CW_Row_Range(int first, int last);
+void Number_CW_Rows(int last);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.

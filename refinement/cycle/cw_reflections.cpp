@@ -233,38 +233,54 @@ void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& re
 
 }  // namespace
 
-void Pack_CW_Rows(int last) {
+namespace {
+
+// Whether a slot has the numbers of the slot before it, found by the packing of the slot's range
+// (the first of a range is left to the numbering, its slot before being another range's): slots
+// 1..last of the rows being packed (sized on the run's thread, each range writing its own).
+std::vector<std::uint8_t> Rows_As_Before;
+
+void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
+  slot.runs.clear();
+  slot.run_values.clear();
+  for (const CW_Derivative_Entry& e : slot.entries) {
+    if (e.q <= 0) continue;
+    CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
+    if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
+      slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
+    ++slot.runs.back().count;
+    slot.run_values.push_back(e.value);
+  }
+  slot.packed = true;
+  Lay_Out_CW_Row(slot, scratch);
+}
+
+}  // namespace
+
+void Begin_CW_Row_Packing(int last) { Rows_As_Before.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0); }
+
+void Pack_CW_Row_Range(int first, int last) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  thread_local Row_Layout_Scratch scratch;
+  for (int k = first; k <= last; ++k) Pack_CW_Row(CW_Slot(k, maxo), scratch);
+  for (int k = first + 1; k <= last; ++k) Rows_As_Before[k] = Same_Numbers_As(CW_Slot(k, maxo), CW_Slot(k - 1, maxo));
+}
+
+void Number_CW_Rows(int last) {
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  CW_Row_Layout_Count = 0;
+  Recent_Layouts recent;
+  for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), Rows_As_Before[k] != 0, recent);
+}
+
+void Pack_CW_Rows(int last) {
   // A slot's runs and segments depend on its row alone (the sweep packs fewer reflections than
   // the ring has slots, one each): the reflections go to the sweep's threads in blocks. Their
   // layouts are then numbered in the order of the reflections.
   constexpr int Block = 32;
-  // Whether a slot has the numbers of the slot before it, found in the slot's block (the first
-  // of a block is left to the numbering, its slot before being another block's).
-  static std::vector<std::uint8_t> as_before;  // slots 1..last (the run's thread only)
-  as_before.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
-  Run_Sweep_Ranges(1, last, Block, [&](int first, int end) {
-    thread_local Row_Layout_Scratch scratch;
-    for (int k = first; k <= end; ++k) {
-      CW_Ring_Slot& slot = CW_Slot(k, maxo);
-      slot.runs.clear();
-      slot.run_values.clear();
-      for (const CW_Derivative_Entry& e : slot.entries) {
-        if (e.q <= 0) continue;
-        CW_Ring_Slot::Run* r = slot.runs.empty() ? nullptr : &slot.runs.back();
-        if (r == nullptr || r->kind != e.kind || e.q != r->q + static_cast<int>(r->count))
-          slot.runs.push_back({e.q, 0, static_cast<std::uint32_t>(slot.run_values.size()), e.kind});
-        ++slot.runs.back().count;
-        slot.run_values.push_back(e.value);
-      }
-      slot.packed = true;
-      Lay_Out_CW_Row(slot, scratch);
-    }
-    for (int k = first + 1; k <= end; ++k) as_before[k] = Same_Numbers_As(CW_Slot(k, maxo), CW_Slot(k - 1, maxo));
-  });
-  CW_Row_Layout_Count = 0;
-  Recent_Layouts recent;
-  for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), as_before[k] != 0, recent);
+  Begin_CW_Row_Packing(last);
+  Run_Sweep_Ranges(1, last, Block, Pack_CW_Row_Range);
+  Number_CW_Rows(last);
 }
 
 namespace {

@@ -569,8 +569,10 @@ struct Reflection_Thread_State {
 // The parameters of reflections 1..last of pattern n on the sweep's threads, in blocks. A
 // reflection's values, ring slot and derivative row depend on it alone (the ring holds every
 // reflection); each thread sums the structure factors' derivatives into a row of its own, and the
-// run's thread leaves DERIV cleared as one pass over the reflections leaves it. The width lines
-// are then written in the order of the reflections and the flags raised as one pass raises them.
+// run's thread leaves DERIV cleared as one pass over the reflections leaves it. A thread packs the
+// rows of a block as soon as it has made them, while they are in its cache (Pack_CW_Row_Range;
+// the packing begun and the layouts numbered by the caller). The width lines are then written in
+// the order of the reflections and the flags raised as one pass raises them.
 void Reflection_Blocks(int n, Reflection_Params_Routine params, int last, int& gauss_flag, int& lorentz_flag) {
   if (last < 1) return;
   const int blocks = (last + Reflection_Block_Size - 1) / Reflection_Block_Size;
@@ -602,6 +604,7 @@ void Reflection_Blocks(int n, Reflection_Params_Routine params, int last, int& g
       for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
         const int end = std::min(last, (b + 1) * Reflection_Block_Size);
         for (int k = b * Reflection_Block_Size + 1; k <= end; ++k) params(k, n, t.gauss, t.lorentz);
+        Pack_CW_Row_Range(b * Reflection_Block_Size + 1, end);
       }
     } catch (...) {
       next = blocks;
@@ -743,12 +746,15 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     Points_Computed[n] += computed;
     Points_With_Reflections[n] += with_reflections;
     if (CW_Reflection_Routine(params) && CW_Reflections_Thread_Safe(n, last_met)) {
+      Begin_CW_Row_Packing(last_reflection);
       Reflection_Blocks(n, params, last_met, gauss_flag, lorentz_flag);
+      if (last_reflection > last_met) Pack_CW_Row_Range(last_met + 1, last_reflection);
+      Number_CW_Rows(last_reflection);
     } else {
       for (int k = 1; k <= last_met; ++k) params(k, n, gauss_flag, lorentz_flag);
+      Pack_CW_Rows(last_reflection);
     }
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
-    Pack_CW_Rows(last_reflection);
     Sweep_Blocks(n, points, swept, CW_Block_Sums_Possible(n, points, last_reflection));
     return;
   }

@@ -3,7 +3,8 @@
 // swept in the general, fast nuclear and pseudo-Voigt families, with widths that go negative at
 // some reflections, gives on 1, 2, 3 and 7 threads, sweep after sweep, the same bits in every
 // reflection's arrays and ring slot, in DERIV, VX, RJAC and YC, the same flags and the same
-// listing lines in the same order; and the sweep of a ring too small for the reflections (one
+// listing lines in the same order, with the rows packed in the pass as a packing of their own
+// packs them; and the sweep of a ring too small for the reflections (one
 // reflection after another, point by point) gives the same pattern, sums, flags and lines.
 #include <gtest/gtest.h>
 
@@ -73,6 +74,9 @@ bool Set_Up_PbSO4(const fs::path& dir) {
 // slots).
 struct Sweep_Bits {
   std::vector<std::uint32_t> sums, reflections, ring;
+  // The segments and layout numbers of the rows as the sweep left them, and as a packing of its
+  // own (Pack_CW_Rows) makes them from the same entries.
+  std::vector<std::uint32_t> layouts, repacked;
   int gauss = 0, lorentz = 0;
   std::string listing;
 };
@@ -84,6 +88,29 @@ int Last_Reflection() {
   int last = 0;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) last = std::max(last, Pattern_Arrays.KR(i, 1).Last);
   return last;
+}
+
+// The segments of rows 1..last with their layout numbers, and the layouts' lists of numbers.
+std::vector<std::uint32_t> Layout_Bits(int last) {
+  std::vector<std::uint32_t> to;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  for (int k = 1; k <= last; ++k) {
+    const CW_Ring_Slot& s = CW_Slot(k, maxo);
+    for (int v : {s.segment_last, s.layout, int{s.segment_kind_mask}, int{s.segment_values_finite},
+                  static_cast<int>(s.segments.size())})
+      Put(to, v);
+    for (const CW_Ring_Slot::Segment& g : s.segments)
+      for (int v : {g.q, static_cast<int>(g.first), static_cast<int>(g.octs)}) Put(to, v);
+    for (float v : s.segment_values) Put(to, v);
+    for (std::uint8_t v : s.segment_kinds) Put(to, int{v});
+  }
+  Put(to, CW_Row_Layout_Count);
+  for (int id = 0; id < CW_Row_Layout_Count; ++id)
+    for (const CW_Number_Range& r : CW_Row_Layouts[static_cast<std::size_t>(id)]) {
+      Put(to, r.q);
+      Put(to, static_cast<int>(r.count));
+    }
+  return to;
 }
 
 // One sweep of pattern 1 as a cycle runs it, DERIV filled with deriv first, the listing written to
@@ -142,6 +169,9 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
       for (int v : {r.q, static_cast<int>(r.count), static_cast<int>(r.first), int{r.kind}}) Put(b.ring, v);
     for (float v : s.run_values) Put(b.ring, v);
   }
+  b.layouts = Layout_Bits(last);
+  Pack_CW_Rows(last);
+  b.repacked = Layout_Bits(last);
   return b;
 }
 
@@ -178,12 +208,16 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
                               one.listing.find(" => Lorentzian FWHM < 0 at 2theta: ") != std::string::npos;
     EXPECT_TRUE(lorentz_line) << one.listing;
     EXPECT_GT(std::count(one.listing.begin(), one.listing.end(), '\n'), 4);
+    EXPECT_GT(one.layouts.size(), static_cast<std::size_t>(6 * last)) << "rows laid out in segments";
+    EXPECT_TRUE(one.layouts == one.repacked) << "rows packed in the reflection pass";
     for (int threads : {2, 3, 7, 1, 7, 3, 2}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       const Sweep_Bits b = Sweep(threads, dir / "threads.out", 1.0e3f);
       EXPECT_TRUE(b.sums == one.sums) << "YC, VX, RJAC";
       EXPECT_TRUE(b.reflections == one.reflections) << "reflection arrays";
       EXPECT_TRUE(b.ring == one.ring) << "ring slots, DERIV";
+      EXPECT_TRUE(b.layouts == one.layouts) << "segments and layouts";
+      EXPECT_TRUE(b.layouts == b.repacked) << "rows packed in the reflection pass";
       EXPECT_EQ(b.gauss, one.gauss);
       EXPECT_EQ(b.lorentz, one.lorentz);
       EXPECT_EQ(b.listing, one.listing);
