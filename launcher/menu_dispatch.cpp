@@ -34,7 +34,7 @@ void Kit_Help(const std::string& path) {
   else Recorded_Messages.push_back("Help: " + path);
 }
 
-// The Part's three routes of a document: the kit's help call, the opener, the editor.
+// The three ways a help document is opened: the kit's help call, the opener, the editor.
 enum class Route { Kit_Help, Opener, Editor };
 
 struct Help_Entry {
