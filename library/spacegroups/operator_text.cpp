@@ -74,10 +74,21 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
       Set_Symmetry_Error(" Blank operator field");
       return;
     }
-    int sign = 1, letter_coefficient = 1, constant_sign = 1, decimals = 0;
+    // The constant of a component is the sum of its constant terms, each a signed number, a
+    // decimal or a fraction: z+1/2+1 is z+3/2 and -x+1/2-1 is -x-1/2.
+    int sign = 1, letter_coefficient = 1, decimals = 0;
     long long denominator = 0;
-    bool empty = true, slash = false, point = false;
-    double value = 0.0;
+    bool empty = true, slash = false, point = false, in_term = false;
+    double value = 0.0, constant = 0.0;
+    int term_sign = 1;
+    const auto end_term = [&] {
+      if (!in_term) return;
+      constant += term_sign * (slash && denominator > 0 ? value / static_cast<double>(denominator) : value);
+      in_term = slash = point = false;
+      value = 0.0;
+      denominator = 0;
+      decimals = 0;
+    };
     for (; p < length; ++p) {
       const char c = text[p];
       if (c == ' ') continue;
@@ -86,26 +97,35 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
         break;
       }
       if (Is_Letter_XYZ(c)) {
+        end_term();
         rotation[j][Letter_Column(c)] = sign * letter_coefficient;
         letter_coefficient = 1;
         sign = 1;
         empty = false;
       } else if (c == '+' || c == '-') {
+        end_term();
         sign = c == '+' ? 1 : -1;
         empty = false;
       } else if (c == '/') {
         slash = true;
         empty = false;
       } else if (c == '.') {
+        if (!in_term) {
+          in_term = true;
+          term_sign = sign;
+        }
         point = true;
         empty = false;
       } else if (c >= '0' && c <= '9') {
         const int d = c - '0';
         const char next = p + 1 < length ? text[p + 1] : ' ';
-        if (Is_Letter_XYZ(next)) {
+        if (Is_Letter_XYZ(next) && !in_term) {
           letter_coefficient = d;
         } else {
-          constant_sign = sign;
+          if (!in_term) {
+            in_term = true;
+            term_sign = sign;
+          }
           if (slash) {
             // A translation's denominator is a small integer; a run of digits that would not fit
             // is no operator.
@@ -131,8 +151,8 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
       Set_Symmetry_Error(" Blank operator field");
       return;
     }
-    if (slash && denominator > 0) value /= static_cast<double>(denominator);
-    if (translation != nullptr) (*translation)[j] = static_cast<float>(constant_sign * value);
+    end_term();
+    if (translation != nullptr) (*translation)[j] = static_cast<float>(constant);
   }
   if (det_check && math3d::Determinant_Int3(rotation) == 0)
     Set_Symmetry_Error(" The above operator is wrong: " + std::string(text));

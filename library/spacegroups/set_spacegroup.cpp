@@ -326,11 +326,27 @@ struct Table_Storage {
   }
 };
 
-// Reads operator texts into the work list; false (error set) at the first bad text.
-bool Read_Operators(const std::vector<std::string>& texts, int count) {
+// Reads operator texts into the work list; false (error set) at the first bad text. The
+// translations of a space group's operators are multiples of 1/24 in every setting with a rational
+// origin: each is taken modulo 1 on that grid (0.3333 is 1/3, 3/2 is 1/2), and one farther than
+// 0.0005 from it (1/5, 0.33) is refused with its operator named, as no closure could make a
+// finite group of it. Generators to be closed are put on the grid; a whole reduced set (reduce
+// false) keeps its translations as given.
+bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduce) {
+  constexpr float grid = 24.0f;
   for (int i = 0; i < count; ++i) {
     Parse_Operator_Text(texts[i], 0, work.rotations[i], &work.translations[i]);
     if (Symmetry_Error_Flag) return false;
+    for (float& t : work.translations[i]) {
+      const double steps = static_cast<double>(t) * grid;
+      const double nearest = std::round(steps);
+      if (std::fabs(steps - nearest) > 0.0005 * grid) {
+        Set_Symmetry_Error(" Translation off the grid of 1/24 in the operator " +
+                           std::string(strings::Trim_Blanks(texts[i])));
+        return false;
+      }
+      if (reduce) t = Step_Value(static_cast<int>(std::fmod(std::fmod(nearest, grid) + grid, grid)));
+    }
   }
   return true;
 }
@@ -1283,7 +1299,7 @@ bool Reduce_Fixed(Spg_Type& group, std::string_view symbol, const std::vector<st
     Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
     return false;
   }
-  if (!Read_Operators(*generators, given)) return false;
+  if (!Read_Operators(*generators, given, false)) return false;
   std::string lattice_text;
   const std::string_view passed = strings::Trim_Right(symbol);
   Deduce_Lattice_From_Operators(r.crystal_system, r.centre_code, r.lattice_index, given,
@@ -1353,7 +1369,7 @@ bool Reduce_Generated(Spg_Type& group, const std::string& wmode, const std::stri
       Validate_Generator_Text((*generators)[i], ok);
       if (!ok) return false;
     }
-    if (!Read_Operators(*generators, given)) return false;
+    if (!Read_Operators(*generators, given, true)) return false;
     pieces = given;
   } else {
     pieces = Read_Table_Generators(wsym);

@@ -50,6 +50,36 @@ TEST(OperatorText, ReadAndWriteBack) {
   EXPECT_EQ(Format_Operator_Text({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.0001f, 1, 0}), "x,y+1,z");
 }
 
+// A constant made of several terms is their sum: a fraction followed by an integer or another
+// fraction, a decimal, a term before the letters.
+TEST(OperatorText, ConstantsOfSeveralTermsAreSummed) {
+  struct Case {
+    std::string text;
+    Vec3f translation;
+  };
+  const std::vector<Case> cases = {
+      {"x,y,z+1/2+1", {0, 0, 1.5f}},
+      {"-x+1/2-1,-y,-z", {-0.5f, 0, 0}},
+      {"x,-y+1/2-1,z+1/2", {0, -0.5f, 0.5f}},
+      {"x+1/4+1/4,y-1/3+1,z+0.25+1/4", {0.5f, 2.0f / 3, 0.5f}},
+      {"1/2+x,1-y+1/2,-1/3-z", {0.5f, 1.5f, -1.0f / 3}},
+      {"x+1+1/2,y-2-1/4,z+0.5-0.25", {1.5f, -2.25f, 0.25f}},
+      {"2x+1/3+1/3,x+y+1/6,-z+3/2", {2.0f / 3, 1.0f / 6, 1.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Mat3i r{};
+    Vec3f t{};
+    Parse_Operator_Text(c.text, 0, r, &t);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[i], c.translation[i], 1e-6f) << i;
+  }
+  Mat3i r{};
+  Vec3f t{};
+  Parse_Operator_Text("2x+1/3,x+y,-z", 0, r, &t);
+  EXPECT_EQ(r, (Mat3i{{{2, 0, 0}, {1, 1, 0}, {0, 0, -1}}}));
+}
+
 // The fraction of a translation is found within the comparison tolerance in force, so texts
 // written into a string follow a change of it.
 TEST(OperatorText, WrittenTextsFollowTheTolerance) {
