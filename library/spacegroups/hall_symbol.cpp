@@ -125,13 +125,20 @@ void No_Group_Message(std::string_view hall) {
                      " generate no space group: more than 48 of them");
 }
 
-// Whether (R, t) -> inversion (R, t) inversion maps every operator of the table to one of it
-// (the same rotation, translations apart by a lattice vector).
+// Whether the table and the inversion times the table make the group: (R, t) -> inversion (R, t)
+// inversion maps every operator of the table to one of it (the same rotation, translations apart
+// by a lattice vector), and an inversion the table holds already (from a -3 or a -1 of the other
+// parts, "I 1 -1b -3cu") is this one, else their product is a translation outside the lattice.
 bool Inversion_Keeps_Table(const Twelfths_Operator& inversion, std::span<const Twelfths_Operator> table, int n,
                            const Twelfths_Lattice& lattice) {
   const Vec3i& c = inversion.Translation;
   for (int k = 0; k < n; ++k) {
     const Mat3i& r = table[k].Rotation;
+    if (r == inversion.Rotation) {
+      const Vec3i d{Mod12(c[0] - table[k].Translation[0]), Mod12(c[1] - table[k].Translation[1]),
+                    Mod12(c[2] - table[k].Translation[2])};
+      if (!lattice.Member[(d[0] * 12 + d[1]) * 12 + d[2]]) return false;
+    }
     // (-1, c)(R, t)(-1, c) = (R, c - t - R c).
     Vec3i t{};
     for (int i = 0; i < 3; ++i)

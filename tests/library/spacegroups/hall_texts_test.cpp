@@ -131,6 +131,42 @@ TEST(HallTexts, RandomTextsAgreeWithGemmiAndReadAsGroups) {
   EXPECT_GT(refused_by_both, 300);
 }
 
+// Every generator a Hall text gives (gemmi's reading of its parts, each with every centring
+// vector of its letter) is in the group read from it, whether or not gemmi closes them to the
+// same set: an explicit inversion beside another improper part ("I 1 -1b -3cu") included.
+TEST(HallTexts, EveryGeneratorOfATextIsInItsGroup) {
+  Random rng{271};
+  std::vector<std::string> texts = {"I 1 -1b -3cu", "P 1 -1b -3cu", "F 1 -1d -3", "I 2zd -1nv 2cv", "C -1b -3"};
+  for (int n = 0; n < 1500; ++n) texts.push_back(Random_Hall_Text(rng));
+  int checked = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<Op24> generators;
+    std::vector<std::array<int, 3>> centrings;
+    try {
+      oracle::Gemmi_Generators(text, generators, centrings);
+    } catch (const std::exception&) {
+      continue;
+    }
+    qs::Spg_Type spg;
+    qs::Reset_Error_Symmetry();
+    qs::Set_SpaceGroup(text, spg, nullptr, -1, "HAL");
+    if (qs::Symmetry_Error_Flag) continue;
+    std::set<Op24> group;
+    for (int k = 0; k < spg.Multiplicity; ++k)
+      group.insert(oracle::Make(spg.Operators[k].Rotation, spg.Operators[k].Translation));
+    for (const Op24& g : generators)
+      for (const auto& c : centrings) {
+        Op24 op = g;
+        for (int i = 0; i < 3; ++i) op.tran[i] = oracle::Wrap24(op.tran[i] + c[i]);
+        EXPECT_TRUE(group.count(op)) << "a generator is missing from the " << spg.Multiplicity << " operators";
+      }
+    EXPECT_TRUE(Closed(std::vector<Op24>(group.begin(), group.end())));
+    ++checked;
+  }
+  EXPECT_GT(checked, 600);
+}
+
 // A lattice that the axes do not keep grows until they keep it: "B 3c" and "I 3w" read as groups.
 TEST(HallTexts, LatticeGrowsToOneTheAxesKeep) {
   for (const char* text : {"B 3c", "I 3w", "A 4", "C 3 2\"", "B 6"}) {
