@@ -36,7 +36,10 @@ bool In_Unit(Laue laue, int h, int k, int l) {
     case Laue::L4mmm:
     case Laue::L6mmm: return h >= k && k >= 0 && l >= 0;
     case Laue::L3: return (h + k > 0 && l > 0) || (h > 0 && k >= 0 && l == 0) || (h == 0 && k == 0 && l > 0);
-    case Laue::L3m: return (h >= k && k >= 0) || (h >= 0 && h < k && l > 0);
+    // One member of each class of -3m1: the classes with a member of l >= 0 and h, k >= 0 are
+    // every class, and among those members the two branches take one (h k 0 and h h l have
+    // their equivalents k h 0 and h h -l, which the first leaves out).
+    case Laue::L3m: return (h >= k && k >= 0 && l >= 0) || (h >= 0 && h < k && l > 0);
     case Laue::L31m: return (h >= k && k > 0) || (k == 0 && h >= 0 && l >= 0);
     case Laue::Lm3: return l >= 0 && h >= l && (k == l || (h > l && k > l));
     case Laue::Lm3m: return h >= k && k >= l && l >= 0;

@@ -8,6 +8,9 @@
 
 #include "group_fixtures.h"
 #include "reflections/reflection_types.h"
+#include "sgtables/space_group_info.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/fixed_text.h"
 
 namespace quellix::reflections {
 namespace {
@@ -37,9 +40,12 @@ TEST(AsymmetricUnit, RulesOfTheClasses) {
   EXPECT_EQ(Asym_Unit_Hkl_Orthorhombic({-1, -2, -3}), (Vec3i{1, 2, 3}));
   EXPECT_EQ(Asym_Unit_Hkl_Orthorhombic({1, -2, 3}), none);
   EXPECT_EQ(Asym_Unit_Hkl_Trigonal({0, 7, 1}, "-3m"), (Vec3i{0, 7, 1}));
-  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({7, 0, -1}, "-3m"), (Vec3i{7, 0, -1}));
+  // 7 0 -1 and 2 2 -1 are equivalents of 0 7 1 and 2 2 1: one member of each class is in the unit.
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({7, 0, -1}, "-3m"), none);
   EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 2, 1}, "-3m"), (Vec3i{2, 2, 1}));
-  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 2, -1}, "-3M"), (Vec3i{2, 2, -1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 2, -1}, "-3M"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({7, 0, 1}, "-3m"), (Vec3i{7, 0, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({3, 1, 0}, "-3m"), (Vec3i{3, 1, 0}));
   EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 1, 1}, "-3m"), (Vec3i{2, 1, 1}));
   EXPECT_EQ(Asym_Unit_Hkl_Trigonal({1, 2, -1}, "-3m"), none);
   EXPECT_EQ(Asym_Unit_Hkl_Trigonal({1, 2, 1}, "-4"), none);
@@ -119,6 +125,67 @@ TEST(AsymmetricUnit, OneRepresentativePerClass) {
           }
         }
   }
+}
+
+// Every tabulated setting, its forms with the origin moved and the same groups built from their
+// operators: each class of equivalents within -4..4 (gemmi's operators with Friedel's law) has
+// one member in the asymmetric unit, and the image of every member is that one, so that merged
+// reflections are named alike whatever order they come in.
+TEST(AsymmetricUnit, OneRepresentativePerClassInEverySetting) {
+  sgtables::Load_Space_Group_Info_Table();
+  const auto table = sgtables::Space_Group_Info_Table;
+  const std::vector<std::string> shifts = {"", "(0 0 1)", "(1 2 3)", "(0 0 6)", "(-7 5 11)", "(6 -6 0)", "(0 0 -1)"};
+  int groups = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    std::string base(strings::Trim_Right(table[row].Hall_Symbol));
+    base = base.substr(0, base.find(" ("));
+    for (const std::string& shift : shifts) {
+      const std::string hall =
+          shift.empty() ? std::string(strings::Trim_Right(table[row].Hall_Symbol)) : base + " " + shift;
+      gemmi::GroupOps ops;
+      try {
+        ops = gemmi::symops_from_hall(hall.c_str());
+      } catch (const std::exception&) {
+        continue;
+      }
+      std::vector<std::string> texts;
+      for (const gemmi::Op& op : ops) texts.push_back(op.triplet());
+      for (const bool from_operators : {false, true}) {
+        if (from_operators && shift != "(1 2 3)" && !shift.empty()) continue;
+        SCOPED_TRACE(hall + (from_operators ? " from its operators" : ""));
+        spacegroups::Spg_Type spg;
+        spacegroups::Reset_Error_Symmetry();
+        if (from_operators) spacegroups::Set_SpaceGroup(" ", spg, &texts, static_cast<int>(texts.size()), "GEN");
+        else spacegroups::Set_SpaceGroup(hall, spg, nullptr, -1, "HAL");
+        ASSERT_FALSE(spacegroups::Symmetry_Error_Flag) << spacegroups::Symmetry_Error_Text;
+        ++groups;
+        std::set<Vec3i> seen;
+        for (int h = -4; h <= 4; ++h)
+          for (int k = -4; k <= 4; ++k)
+            for (int l = -4; l <= 4; ++l) {
+              const Vec3i c{h, k, l};
+              if (c == Vec3i{} || seen.count(c)) continue;
+              const std::vector<Vec3i> orbit = reftest::Laue_Orbit(ops, c);
+              std::set<Vec3i> members, images;
+              for (const Vec3i& g : orbit) {
+                seen.insert(g);
+                if (const Vec3i a = Get_Asym_Unit_Hkl(g, spg); a != Vec3i{}) members.insert(a);
+                images.insert(Get_Equiv_Hkl_In_Asym_Unit(g, spg));
+              }
+              ASSERT_EQ(members.size(), 1u) << "class of " << h << " " << k << " " << l;
+              EXPECT_NE(std::find(orbit.begin(), orbit.end(), *members.begin()), orbit.end());
+              // Each member's image is the one member, or its Friedel mate (one class with it).
+              for (const Vec3i& image : images) {
+                const Vec3i& m = *members.begin();
+                const Vec3i mate{-m[0], -m[1], -m[2]};
+                EXPECT_TRUE(image == m || image == mate) << "class of " << h << " " << k << " " << l << ": " << image[0]
+                                                         << " " << image[1] << " " << image[2];
+              }
+            }
+      }
+    }
+  }
+  EXPECT_GT(groups, 5000);
 }
 
 }  // namespace
