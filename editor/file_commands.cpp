@@ -517,6 +517,7 @@ bool Import_Structure_File(Import_Kind kind, const std::string& chosen) {
                                             : Import_Error_Message);
     return false;
   }
+  if (kind == Import_Kind::CIF && !Import_Warning_Message.empty()) Show_Info(Import_Warning_Message);
   Editor.Saved = false;
   Editor.Changed = true;
   Editor.New_Model = true;

@@ -788,13 +788,13 @@ const Shift_Solutions& Solutions_Of(const std::array<int, 9>& r) {
 // shift: a tabulated setting with the same rotations whose translations become the group's when
 // the origin moves by some p on the grid of 24ths (t = t' + (R - 1) p); 0 when none does. The
 // shifts that one operator allows are looked up, not searched, and then tried on all operators.
-int Type_Number_By_Origin_Shift(const Spg_Type& g) {
-  if (g.Multiplicity <= 0) return 0;
+bool Origin_Shift_Of_Table_Row(const Spg_Type& g, int& found_row, std::array<int, 3>& found_shift) {
+  if (g.Multiplicity <= 0) return false;
   std::vector<Operator_Key> own;
   own.reserve(g.Operators.size());
   for (const Symmetry_Operator_Type& op : g.Operators) {
     own.push_back(Key_Of(op.Rotation, op.Translation));
-    if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return 0;
+    if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return false;
   }
   const auto own_rotations = Rotations_Of(own);
   // The operator whose shifts are looked up: one whose R - 1 has the largest rank, so that a value
@@ -863,11 +863,21 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
           }
           all = std::binary_search(ops.begin(), ops.end(), shifted);
         }
-        if (all) return Space_Group_Info_Table[row].Group_Number;
+        if (all) {
+          found_row = static_cast<int>(row);
+          found_shift = {c[0], c[1], c[2]};
+          return true;
+        }
       }
     }
   }
-  return 0;
+  return false;
+}
+
+int Type_Number_By_Origin_Shift(const Spg_Type& g) {
+  int row = -1;
+  std::array<int, 3> shift{};
+  return Origin_Shift_Of_Table_Row(g, row, shift) ? Space_Group_Info_Table[row].Group_Number : 0;
 }
 
 // Gives the record the storage of its last operator texts, count of them: texts beyond the count
@@ -1692,6 +1702,13 @@ void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<
   // setting texts keep saying that it is not tabulated.
   if (!Symmetry_Error_Flag && group.Group_Number == 0 && group.Multiplicity > 0)
     group.Group_Number = Type_Number_By_Origin_Shift(group);
+}
+
+bool Find_Tabulated_Origin_Shift(const Spg_Type& group, int& row, std::array<int, 3>& shift) {
+  if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
+  row = -1;
+  shift = {0, 0, 0};
+  return Origin_Shift_Of_Table_Row(group, row, shift);
 }
 
 void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result) {

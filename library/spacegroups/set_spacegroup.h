@@ -2,6 +2,7 @@
 // generators or a full operator list, and the intersection of several groups.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ void Forget_Built_Rows();
 // International Tables (Cmce, Cmme, Ccce, Aem2, Aea2). Without a suffix the table's default
 // setting (origin choice 2, hexagonal axes). -1 when the table has no such setting.
 int Find_HM_Setting(std::string_view symbol);
+
+// The tabulated setting a group is in but for an origin shift: its row (0-based) and the shift p
+// in 24ths of the edges with t = t' + (R - 1) p for every operator (R, t) of the group and (R, t')
+// of the row, up to lattice translations; false when no row is.
+bool Find_Tabulated_Origin_Shift(const Spg_Type& group, int& row, std::array<int, 3>& shift);
 
 // The group of the operators common to every given group.
 void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result);

@@ -6,11 +6,13 @@
 
 #include "metrics/displacements.h"
 #include "spacegroups/operator_algebra.h"
+#include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
 #include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/cif_atoms.h"
 #include "structures/cif_syntax.h"
 #include "structures/structure_file_frame.h"
@@ -146,9 +148,6 @@ void Formula_Word(std::string_view w, std::string& element, float& count) {
   }
 }
 
-// The space group of a block. An operator list describes the setting exactly, while a symbol
-// may leave the origin choice or the axes open; so the group of the symbol is taken when the
-// block has no operators or when the symbol gives the same operators, else that of the list.
 // A rhombohedral cell in rhombohedral axes: a = b = c and alpha = beta = gamma, not 90 degrees.
 bool Is_Rhombohedral_Cell(const std::array<float, 6>& c) {
   const float a = c[0];
@@ -171,52 +170,133 @@ std::string Axes_For_Cell(const Cif_Block_Data& data, const std::string& hm, con
   return names_axes ? hm : hm + ":R";
 }
 
+// Adds a line to what the reading says it took without the file saying it.
+void Add_Structure_Warning(const std::string& text) {
+  if (!Structure_Warning.empty()) Structure_Warning += '\n';
+  Structure_Warning += text;
+}
+
+// The row of origin choice 1 of a group's type, -1 for a type of one origin.
+int Origin_1_Row(const spacegroups::Spg_Type& spg) {
+  for (std::size_t row = 0; row < sgtables::Space_Group_Info_Table.size(); ++row) {
+    const sgtables::Space_Group_Info_Entry& e = sgtables::Space_Group_Info_Table[row];
+    if (e.Group_Number == spg.Group_Number && strings::Trim_Blanks(e.HM_Symbol).ends_with(":1"))
+      return static_cast<int>(row);
+  }
+  return -1;
+}
+
 // A group of two origin choices named by its Hermann-Mauguin symbol alone, with no suffix, no
 // Hall symbol and no operators, is taken in origin choice 2 (the table's default); other readers
-// take choice 1, so the reading says which it took and how to give the other.
-void Warn_Of_Origin_Taken(const Cif_Block_Data& data, const std::string& hm, const std::string& hall) {
-  if (hm.empty() || !hall.empty() || hm.find(':') != std::string::npos) return;
+// take choice 1, so the reading says which it took and how to give the other. Whether the group
+// has two origins is asked of the symbol the group was built as ("F d 3 m" and "F 41/d -3 2/m"
+// are F d -3 m).
+void Warn_Of_Origin_Taken(const Cif_Block_Data& data, const std::string& hm, const spacegroups::Spg_Type& spg) {
+  if (hm.empty() || hm.find(':') != std::string::npos) return;
   int line = 0;
   const std::string raw(
       strings::Trim_Right(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
-  if (raw != hm || spacegroups::Find_HM_Setting(hm + ":1") < 0) return;
-  Structure_Warning = " => Warning: the space group " + hm +
-                      " has two origin choices and the file names neither: origin choice 2 (the centre of "
-                      "symmetry at the origin) is taken; for origin choice 1 write " +
-                      hm + ":1 or give the symmetry operators";
+  if (raw != hm) return;
+  const int row = Origin_1_Row(spg);
+  if (row < 0 || strings::Equal_Ignoring_Case(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].Hall_Symbol),
+                                              strings::Trim_Blanks(spg.Hall_Symbol)))
+    return;
+  // The table writes its symbols in capitals; the letters after the lattice's are lower case.
+  std::string origin_1(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].HM_Symbol));
+  for (std::size_t i = 1; i < origin_1.size(); ++i)
+    if (origin_1[i] >= 'A' && origin_1[i] <= 'Z') origin_1[i] = static_cast<char>(origin_1[i] - 'A' + 'a');
+  Add_Structure_Warning(" => Warning: the space group " + hm +
+                        " has two origin choices and the file names neither: origin choice 2 (the centre of "
+                        "symmetry at the origin) is taken; for origin choice 1 write " +
+                        origin_1 + " or give the symmetry operators");
 }
 
+// A group read from one symbol of the file, or why it was not.
+struct Symbol_Reading {
+  bool ok = false;
+  spacegroups::Spg_Type spg;
+  std::string message;
+};
+
+Symbol_Reading Read_Group_Symbol(const std::string& symbol, bool is_hall) {
+  namespace sg = spacegroups;
+  Symbol_Reading r;
+  if (symbol.empty()) return r;
+  sg::Reset_Error_Symmetry();
+  // A symbol is parsed only as the kind the file names it, never guessed: a compact
+  // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
+  const int index = is_hall ? -1 : sg::Find_HM_Setting(symbol);
+  if (index >= 0) {
+    sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[index].Hall_Symbol, r.spg, nullptr, -1, "HAL");
+  } else {
+    sg::Set_SpaceGroup(symbol, r.spg, nullptr, -1, is_hall ? "HAL" : "HMS");
+  }
+  r.ok = !sg::Symmetry_Error_Flag && r.spg.Multiplicity > 0;
+  if (!r.ok) r.message = " => Space group symbol '" + symbol + "' not accepted:" + sg::Symmetry_Error_Text;
+  sg::Reset_Error_Symmetry();
+  return r;
+}
+
+// The name a message gives a group: its symbol, or its Hall symbol where it has one.
+std::string Group_Name(const spacegroups::Spg_Type& spg) {
+  const std::string hm(strings::Trim_Blanks(spg.HM_Symbol)), hall(strings::Trim_Blanks(spg.Hall_Symbol));
+  if (!hm.empty() && hm != "Unknown" && hm != "unknown") return hm + (hall.empty() ? "" : " (Hall " + hall + ")");
+  if (!hall.empty()) return "Hall " + hall;
+  return spg.Group_Number > 0 ? "a setting of group " + std::to_string(spg.Group_Number) + " that no table holds"
+                              : std::string("a setting no table holds");
+}
+
+// The count of distinct operators of a list, modulo integer translations.
+int Distinct_Operators(const std::vector<std::string>& ops) {
+  std::vector<std::array<int, 12>> keys;
+  for (const std::string& text : ops) {
+    Mat3i r{};
+    Vec3f t{};
+    spacegroups::Parse_Operator_Text(text, 0, r, &t);
+    std::array<int, 12> k{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
+      k[9 + i] = static_cast<int>(std::lround(24.0 * (t[i] - std::floor(t[i])))) % 24;
+    }
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  }
+  spacegroups::Reset_Error_Symmetry();
+  return static_cast<int>(keys.size());
+}
+
+// The space group of a block. An operator list describes the setting exactly; so does a Hall
+// symbol, while a Hermann-Mauguin symbol may leave the origin choice or the axes open. So the
+// operator loop decides when the block has one, else the Hall symbol, else the Hermann-Mauguin
+// symbol; the record of a symbol is taken where it gives the same operators. A symbol that names
+// another group than the one taken, and a loop that lists only part of its group, are reported
+// in Structure_Warning.
 bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, spacegroups::Spg_Type& spg,
                 std::string& message) {
   namespace sg = spacegroups;
   int line = 0;
   const std::string hm = Axes_For_Cell(data, HM_From(data, line), cell);
   const std::string hall = Hall_From(data, line);
-  const std::vector<std::string> ops = Operators_From(data, line);
+  int ops_line = 0;
+  const std::vector<std::string> ops = Operators_From(data, ops_line);
   if (hm.empty() && hall.empty() && ops.empty()) {
     message = " => No Space Group/No Symmetry information in this file ";
     return false;
   }
-  sg::Spg_Type from_symbol;
-  bool symbol_ok = false;
-  std::string symbol_message;
-  for (const bool is_hall : {false, true}) {
-    const std::string& symbol = is_hall ? hall : hm;
-    if (symbol.empty() || symbol_ok) continue;
-    sg::Reset_Error_Symmetry();
-    from_symbol = sg::Spg_Type{};
-    // A symbol is parsed only as the kind the file names it, never guessed: a compact
-    // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
-    const int index = is_hall ? -1 : sg::Find_HM_Setting(symbol);
-    if (index >= 0) {
-      sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[index].Hall_Symbol, from_symbol, nullptr, -1, "HAL");
-    } else {
-      sg::Set_SpaceGroup(symbol, from_symbol, nullptr, -1, is_hall ? "HAL" : "HMS");
-    }
-    symbol_ok = !sg::Symmetry_Error_Flag && from_symbol.Multiplicity > 0;
-    if (!symbol_ok && symbol_message.empty())
-      symbol_message = " => Space group symbol '" + symbol + "' not accepted:" + sg::Symmetry_Error_Text;
-  }
+  Symbol_Reading by_hm = Read_Group_Symbol(hm, false);
+  Symbol_Reading by_hall = Read_Group_Symbol(hall, true);
+  // A Hermann-Mauguin symbol without a suffix names both origin choices of its group.
+  Symbol_Reading by_hm_origin_1;
+  if (by_hm.ok && hm.find(':') == std::string::npos)
+    if (const int row = Origin_1_Row(by_hm.spg); row >= 0)
+      by_hm_origin_1 =
+          Read_Group_Symbol(std::string(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].Hall_Symbol)), true);
+  const auto disagree = [&](const Symbol_Reading& r, const std::string& kind, const std::string& symbol,
+                            const std::string& taken_from) {
+    if (!r.ok || sg::Same_Operator_Sets(r.spg, spg)) return;
+    if (&r == &by_hm && by_hm_origin_1.ok && sg::Same_Operator_Sets(by_hm_origin_1.spg, spg)) return;
+    Add_Structure_Warning(" => Warning: the " + kind + " symbol '" + symbol + "' names " + Group_Name(r.spg) +
+                          ", not the group of the " + taken_from + ": " + Group_Name(spg) + " is taken");
+  };
   if (!ops.empty()) {
     sg::Reset_Error_Symmetry();
     sg::Spg_Type from_ops;
@@ -224,23 +304,50 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     const bool ops_ok = !sg::Symmetry_Error_Flag && from_ops.Multiplicity > 0;
     const std::string ops_message = sg::Symmetry_Error_Text;
     sg::Reset_Error_Symmetry();
+    const std::string loop_name = "operator loop of line " + std::to_string(ops_line + 1);
     if (ops_ok) {
-      spg = (symbol_ok && spacegroups::Same_Operator_Sets(from_symbol, from_ops)) ? std::move(from_symbol)
-                                                                                  : std::move(from_ops);
+      if (by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, from_ops)) spg = by_hm.spg;
+      else if (by_hall.ok && sg::Same_Operator_Sets(by_hall.spg, from_ops)) spg = by_hall.spg;
+      else spg = std::move(from_ops);
+      disagree(by_hm, "Hermann-Mauguin", hm, loop_name);
+      disagree(by_hall, "Hall", hall, loop_name);
+      const int listed = Distinct_Operators(ops);
+      if (listed != spg.Multiplicity)
+        Add_Structure_Warning(" => Warning: the " + loop_name + " lists " + std::to_string(listed) + " of the " +
+                              std::to_string(spg.Multiplicity) + " operators of its group: the group they generate, " +
+                              Group_Name(spg) + ", is taken");
       return true;
     }
-    if (!symbol_ok) {
-      message = " => The symmetry operators of line " + std::to_string(line + 1) + " give no group:" + ops_message;
+    if (!by_hm.ok && !by_hall.ok) {
+      message = " => The symmetry operators of line " + std::to_string(ops_line + 1) + " give no group:" + ops_message;
       return false;
     }
+    // A loop that gives no group leaves the symbols to name it, with a word.
+    spg = by_hall.ok ? by_hall.spg : by_hm.spg;
+    Add_Structure_Warning(" => Warning: the symmetry operators of line " + std::to_string(ops_line + 1) +
+                          " give no group (" + std::string(strings::Trim_Blanks(ops_message)) +
+                          "): " + Group_Name(spg) + " of the symbol is taken");
+    if (by_hm.ok && !hall.empty()) disagree(by_hm, "Hermann-Mauguin", hm, "Hall symbol");
+    return true;
   }
-  sg::Reset_Error_Symmetry();
-  if (!symbol_ok) {
-    message = symbol_message;
+  if (by_hall.ok) {
+    // Without a loop the Hall symbol names the setting, the origin choice included.
+    spg = (by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, by_hall.spg)) ? by_hm.spg : by_hall.spg;
+    disagree(by_hm, "Hermann-Mauguin", hm, "Hall symbol '" + hall + "'");
+    if (!hm.empty() && !by_hm.ok)
+      Add_Structure_Warning(by_hm.message + ": the group of the Hall symbol '" + hall + "' is taken");
+    return true;
+  }
+  if (!by_hm.ok) {
+    message = !hm.empty() ? by_hm.message : by_hall.message;
     return false;
   }
-  spg = std::move(from_symbol);
-  Warn_Of_Origin_Taken(data, hm, hall);
+  spg = by_hm.spg;
+  if (!hall.empty()) {
+    Add_Structure_Warning(by_hall.message + ": the group of the Hermann-Mauguin symbol '" + hm + "' is taken");
+    return true;
+  }
+  Warn_Of_Origin_Taken(data, hm, spg);
   return true;
 }
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "sgtables/space_group_info.h"
 #include "spacegroups/identify_spacegroup.h"
 #include "spacegroups/operator_algebra.h"
 #include "spacegroups/operator_text.h"
@@ -25,6 +26,7 @@
 #include "structures/cif_atoms.h"
 #include "structures/cif_reader.h"
 #include "structures/shelx_reader.h"
+#include "structures/structure_file_frame.h"
 
 namespace tarnvale {
 
@@ -93,7 +95,7 @@ void Set_Titles(const std::string& title, bool phase_name, const std::string& fi
 enum class Atom_Style { Shelx, Cif };
 
 bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::metrics::Cell_Type& cell,
-                     const quellix::spacegroups::Spg_Type& spg, Atom_Style style) {
+                     Atom_Style style) {
   PCR_Phase_Type& f = PCR_Phases[1];
   if (atm.Natoms > PCR_Max_Atoms) {
     f.Nat = 0;
@@ -115,14 +117,13 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
       t.Atom_Par[4] = biso;
       t.Atom_Par[5] = a.Occ;
     } else {
-      // The scattering type without its charge: Fe3+ gives Fe, O2- gives O.
+      // The scattering type without its charge: Fe3+ gives Fe, O2- gives O. The CIF reader has
+      // scaled the occupancy by site over general multiplicity and made the betas.
       std::string typ;
       for (char c : a.Sfac_Symbol.substr(0, std::min<std::size_t>(4, a.Sfac_Symbol.size())))
         if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != ' ') typ += c;
       t.Typ = typ;
-      const int general = spg.Multiplicity > 0 ? spg.Multiplicity : 1;
-      t.Atom_Par[5] = static_cast<float>(quellix::spacegroups::Get_Site_Multiplicity(a.X, spg)) * a.Occ /
-                      static_cast<float>(general);
+      t.Atom_Par[5] = a.Occ;
       t.Atom_Par[4] = aniso ? 0.0f : a.Biso;
     }
     if (aniso) {
@@ -231,11 +232,12 @@ bool Import_SHELX_File(std::string& code_file) {
   qs::Read_SHELX_Fvar(lines, i, last, nfvar, fvar);
   quellix::atoms::Atom_List_Type atm;
   qs::Read_SHELX_Atoms(lines, 0, last, nfvar, fvar, sfac, cell, atm);
-  return Set_Phase_Atoms(atm, cell, spg, Atom_Style::Shelx);
+  return Set_Phase_Atoms(atm, cell, Atom_Style::Shelx);
 }
 
 bool Import_CIF_File(std::string& code_file) {
   Import_Error_Message.clear();
+  Import_Warning_Message.clear();
   const std::string code(quellix::strings::Trim_Blanks(code_file));
   if (code.empty()) return false;
   const std::string name = code + ".cif";
@@ -244,11 +246,11 @@ bool Import_CIF_File(std::string& code_file) {
     code_file.clear();
     return false;
   }
+  // The lines whole: a CIF line may run well past 132 characters.
   std::vector<std::string> lines;
-  if (!Read_Lines(name, 132, lines)) return false;
+  if (!Read_Lines(name, std::string::npos, lines)) return false;
   const int last = static_cast<int>(lines.size()) - 1;
   namespace qs = quellix::structures;
-  namespace sg = quellix::spacegroups;
   int i = 0;
   {
     // The operator loop is counted before the model is touched.
@@ -261,61 +263,41 @@ bool Import_CIF_File(std::string& code_file) {
       return false;
     }
   }
+  // The crystal of the first data block as every program takes it from a CIF: the library's
+  // reader decides the group (the operator loop, else the Hall symbol, else the Hermann-Mauguin
+  // symbol) and scales the occupancies and converts the displacements.
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atm;
+  qs::Reset_Error_Formats();
+  qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+  if (qs::Err_Formats) {
+    Import_Error_Message = std::string(quellix::strings::Trim_Blanks(qs::Err_Formats_Mess));
+    qs::Reset_Error_Formats();
+    return false;
+  }
+  const std::string symbol = Control_File_Group_Symbol(spg);
+  if (symbol.empty()) {
+    Import_Error_Message = "The space group of the file (" + std::string(quellix::strings::Trim_Blanks(spg.HM_Symbol)) +
+                           ") has no symbol a control file can hold; give the structure in a tabulated setting";
+    return false;
+  }
+  Import_Warning_Message = qs::Structure_Warning;
   Structure_Import_Prologue();
 
   i = 0;
   std::string title;
   qs::Read_CIF_Title(lines, i, last, title);
   Set_Titles(title, true, code);
-
   std::array<float, 6> values{};
-  i = 0;
-  qs::Read_CIF_Cell(lines, i, last, values);
-  const quellix::metrics::Cell_Type cell = Set_Phase_Cell(values);
-
-  sg::Spg_Type spg;
-  std::string symbol;
-  i = 0;
-  qs::Read_CIF_HM_Symbol(lines, i, last, symbol);
-  if (!quellix::strings::Trim_Blanks(symbol).empty()) {
-    // An R group given by its symbol alone on a cell in rhombohedral axes (a = b = c and
-    // alpha = beta = gamma, not 90) is taken in that setting, as the coordinates are.
-    std::string hm(quellix::strings::Trim_Blanks(symbol));
-    const bool rhombohedral_cell = std::abs(values[0] - values[1]) < 1e-4f && std::abs(values[0] - values[2]) < 1e-4f &&
-                                   std::abs(values[3] - values[4]) < 1e-3f && std::abs(values[3] - values[5]) < 1e-3f &&
-                                   std::abs(values[3] - 90.0f) > 1e-3f;
-    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(hm.back())));
-    if (rhombohedral_cell && std::toupper(static_cast<unsigned char>(hm[0])) == 'R' &&
-        hm.find(':') == std::string::npos && last != 'H' && last != 'R')
-      hm += ":R";
-    sg::Set_SpaceGroup(hm, spg, nullptr, -1, "HMS");
-  } else {
-    i = 0;
-    qs::Read_CIF_Hall_Symbol(lines, i, last, symbol);
-    if (!quellix::strings::Trim_Blanks(symbol).empty()) {
-      sg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(symbol)), spg, nullptr, -1, "HAL");
-    } else {
-      int nops = 0;
-      std::vector<std::string> ops;
-      i = 0;
-      qs::Read_CIF_Symmetry_Operators(lines, i, last, nops, ops);
-      ops.resize(std::max(nops, 0));
-      sg::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), "GEN");
-      sg::Identify_SpaceGroup(spg);
-    }
+  for (int k = 0; k < 3; ++k) {
+    values[k] = cell.Lengths[k];
+    values[k + 3] = cell.Angles[k];
   }
-  // The control file names the rhombohedral setting by a trailing "R" (its reader takes no ":").
-  std::string written = spg.HM_Symbol;
-  if (const std::size_t colon = written.find(':'); colon != std::string::npos && colon + 1 < written.size() &&
-                                                   std::toupper(static_cast<unsigned char>(written[colon + 1])) == 'R')
-    written = std::string(quellix::strings::Trim_Blanks(written.substr(0, colon))) + " R";
-  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(written, 20);
-
-  quellix::atoms::Atom_List_Type atm;
-  int nat = 0;
-  i = 0;
-  qs::Read_CIF_Atoms(lines, i, last, nat, atm);
-  return Set_Phase_Atoms(atm, cell, spg, Atom_Style::Cif);
+  Set_Phase_Cell(values);
+  PCR_Phases[1].Magnetic.SpG_Symbol = symbol;
+  PCR_Phases[1].Magnetic.SpG_Input_Kind = symbol.starts_with("HALL ") ? 1 : 0;
+  return Set_Phase_Atoms(atm, cell, Atom_Style::Cif);
 }
 
 bool Import_XTD_File(const std::string& file_name) {
@@ -396,42 +378,42 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
     sg::Reset_Error_Symmetry();
     if (same) return c.text;
   }
-  // A centric group away from the origin in no tabulated setting: its Hall symbol is that of the
-  // group with the origin moved to the centre, with the change of origin in twelfths, when that
-  // group is tabulated and the symbol rebuilds the same operators.
-  if (spg.Centre_Code != 0 || spg.Operators.empty()) return {};
-  const quellix::Vec3f c = spg.Centre_Coord;
-  std::vector<std::string> moved;
-  for (const sg::Symmetry_Operator_Type& op : spg.Operators) {
-    quellix::Vec3f t = op.Translation;
-    for (int i = 0; i < 3; ++i) {
-      float rc = 0.0f;
-      for (int j = 0; j < 3; ++j) rc += static_cast<float>(op.Rotation[i][j]) * c[j];
-      t[i] += rc - c[i];
-    }
-    moved.push_back(sg::Format_Operator_Text(op.Rotation, t));
+  // A group in a tabulated setting but for an origin shift p (24ths, t = t' + (R - 1) p): the
+  // row's Hall symbol with its own shift and the origin moved, in twelfths, when p lies on that
+  // grid. The shifts p/2 and -p/2 are tried (a centric group has both), each component written
+  // in 0..11 and in -5..6, with a blank before the shift and without: the first text that holds
+  // in the control file's field and rebuilds the same operators names the group.
+  int row = -1;
+  std::array<int, 3> p{};
+  if (!sg::Find_Tabulated_Origin_Shift(spg, row, p)) return {};
+  if (p[0] % 2 != 0 || p[1] % 2 != 0 || p[2] % 2 != 0) return {};
+  const std::string table_hall(
+      quellix::strings::Trim_Blanks(quellix::sgtables::Space_Group_Info_Table[row].Hall_Symbol));
+  const std::size_t open = table_hall.find(" (");
+  std::array<int, 3> own{};
+  if (open != std::string::npos) {
+    std::istringstream words(table_hall.substr(open + 2));
+    for (int& v : own) words >> v;
   }
-  sg::Reset_Error_Symmetry();
-  sg::Spg_Type at_centre;
-  sg::Set_SpaceGroup(" ", at_centre, &moved, static_cast<int>(moved.size()), "GEN");
-  const std::string centre_hall = std::string(quellix::strings::Trim_Blanks(at_centre.Hall_Symbol));
-  const bool tabulated = !sg::Symmetry_Error_Flag && !centre_hall.empty();
-  sg::Reset_Error_Symmetry();
-  if (!tabulated) return {};
-  for (int sign : {1, -1}) {
-    std::string shift;
-    for (int i = 0; i < 3; ++i) {
-      const int twelfths = static_cast<int>(std::lround(sign * 12.0 * c[i])) % 12;
-      shift += (i == 0 ? "" : " ") + std::to_string(twelfths);
-    }
-    const std::string hall = centre_hall + " (" + shift + ")";
-    if (hall.size() > 15) continue;
-    sg::Spg_Type rebuilt;
-    sg::Set_SpaceGroup(hall, rebuilt, nullptr, -1, "HAL");
-    const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
-    sg::Reset_Error_Symmetry();
-    if (same) return "HALL " + hall;
-  }
+  const std::string bare = table_hall.substr(0, open);
+  for (const int sign : {1, -1})
+    for (const bool centred_range : {false, true})
+      for (const char* gap : {" ", ""}) {
+        std::string moved = bare + gap;
+        for (int i = 0; i < 3; ++i) {
+          int v = (((own[i] + sign * p[i] / 2) % 12) + 12) % 12;
+          if (centred_range && v > 6) v -= 12;
+          moved += (i == 0 ? "(" : " ") + std::to_string(v);
+        }
+        moved += ")";
+        if (moved.size() > 15) continue;
+        sg::Reset_Error_Symmetry();
+        sg::Spg_Type rebuilt;
+        sg::Set_SpaceGroup(moved, rebuilt, nullptr, -1, "HAL");
+        const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
+        sg::Reset_Error_Symmetry();
+        if (same) return "HALL " + moved;
+      }
   return {};
 }
 

@@ -21,8 +21,9 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title);
 
 // The text under which a control file gives the group: its Hermann-Mauguin symbol, else "HALL"
 // and its Hall symbol, the first that the control-file reader turns into the same operators
-// (the same set, translations taken modulo a lattice vector). Empty when neither does, as for a
-// group built from operators in a setting the tables do not hold.
+// (the same set, translations taken modulo a lattice vector), else "HALL" and the Hall symbol of
+// the tabulated setting the group is in but for an origin shift, with that shift. Empty when none
+// does, as for a group built from operators of a setting the tables do not hold in any origin.
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg);
 
 // Phase ph (1-based, called in phase order) from a structure: the name, the cell in every
@@ -56,10 +57,18 @@ void Structure_Import_Prologue(bool keep_aut = false);
 // When neither file exists code_file is blanked.
 bool Import_SHELX_File(std::string& code_file);
 
-// CIF code_file.cif: title, cell, the group from the Hermann-Mauguin symbol, else the Hall
-// symbol, else the operator loop; atoms with the occupancy scaled by site over general
-// multiplicity, the type without charge, betas and Biso 0 for anisotropic atoms. When the file
-// does not exist code_file is blanked.
+// What an import that succeeded says it took without the file saying it (a symbol that names
+// another group than the operator loop, an origin choice the file leaves open), blank when
+// nothing.
+inline std::string Import_Warning_Message;
+
+// CIF code_file.cif, its first data block as the library's CIF reader takes it: title, cell, the
+// group of the operator loop, else of the Hall symbol, else of the Hermann-Mauguin symbol, under
+// the symbol Control_File_Group_Symbol gives it; atoms with the occupancy scaled by site over
+// general multiplicity, the type without charge, betas and Biso 0 for anisotropic atoms. What the
+// reader reports goes to Import_Warning_Message. A file the reader refuses, or whose group no
+// control-file symbol names, leaves the model unchanged. When the file does not exist code_file
+// is blanked.
 bool Import_CIF_File(std::string& code_file);
 
 // Keyword structure file: the title, cell, spgr and atom keywords only (the file name is used

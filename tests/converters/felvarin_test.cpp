@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -490,6 +492,74 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
   for (std::size_t i = 0; i < patterns[0].size(); ++i)
     ASSERT_NEAR(patterns[0][i], patterns[1][i], 0.10001 + 1e-6 * patterns[0][i]) << "point " << i;
 #endif
+}
+
+// Every test CIF, against the independent reader's values (tests/data/structures/cif_reference.txt,
+// scripts/reference/make_cif_reference.py): the control file felvarin writes reads back with the
+// group of the file's operators (the loop, else the Hall symbol, else the Hermann-Mauguin symbol)
+// and the atoms at the file's coordinates with the occupancy per general position.
+TEST_F(Felvarin, EveryTestCifGivesTheGroupAndAtomsOfTheIndependentReader) {
+  struct Block {
+    std::string file;
+    std::vector<std::array<int, 12>> ops;
+    std::vector<std::array<double, 5>> atoms;  // x, y, z, occupancy, site multiplicity
+  };
+  std::vector<Block> blocks;
+  std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "structures" / "cif_reference.txt");
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "block") {
+      std::string file;
+      words >> file >> number;
+      if (number == 1) blocks.push_back({file, {}, {}});
+    } else if (number == 1 && key == "op") {
+      std::array<int, 12> op{};
+      for (int& v : op) words >> v;
+      blocks.back().ops.push_back(op);
+    } else if (number == 1 && key == "atom") {
+      std::string label, element;
+      std::array<double, 5> a{};
+      double u = 0;
+      words >> label >> element >> a[0] >> a[1] >> a[2] >> a[3];
+      for (int k = 0; k < 7; ++k) words >> u;
+      words >> a[4];
+      blocks.back().atoms.push_back(a);
+    }
+  }
+  ASSERT_GE(blocks.size(), 20u);
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.file);
+    fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "structures" / "cif" / b.file, dir / b.file,
+                  fs::copy_options::overwrite_existing);
+    const Run_Result r = Run_Felvarin({b.file}, dir);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string code = fs::path(b.file).stem().string();
+    Read_Back(code);
+    const quellix::spacegroups::Spg_Type& g = tarnvale::PCR_Phases[1].Magnetic.SpG;
+    ASSERT_EQ(g.Multiplicity, static_cast<int>(b.ops.size())) << tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol;
+    for (const auto& op : b.ops) {
+      bool held = false;
+      for (const quellix::spacegroups::Symmetry_Operator_Type& s : g.Operators) {
+        bool same = true;
+        for (int i = 0; i < 3 && same; ++i)
+          for (int j = 0; j < 3 && same; ++j) same = s.Rotation[i][j] == op[3 * i + j];
+        for (int i = 0; i < 3 && same; ++i)
+          same = ((std::lround(24.0f * s.Translation[i]) % 24) + 24) % 24 == op[9 + i];
+        held = held || same;
+      }
+      EXPECT_TRUE(held) << tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol;
+    }
+    ASSERT_EQ(tarnvale::PCR_Phases[1].Nat, static_cast<int>(b.atoms.size()));
+    for (int i = 1; i <= tarnvale::PCR_Phases[1].Nat; ++i) {
+      const auto& want = b.atoms[i - 1];
+      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[i];
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.Atom_Par[k + 1], want[k], 1e-5) << a.Atom;
+      EXPECT_NEAR(a.Atom_Par[5], want[3] * want[4] / static_cast<double>(b.ops.size()), 1e-4) << a.Atom;
+    }
+  }
 }
 
 }  // namespace

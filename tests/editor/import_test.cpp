@@ -72,6 +72,45 @@ TEST_F(Import, A_Failed_Import_Is_Reported) {
   EXPECT_EQ(Reported_Messages.size(), 1u);
 }
 
+// The CIF reader's word on what it took is shown after the import; a file whose operators give
+// no group is refused with the reader's message and the model kept.
+TEST_F(Import, What_The_CIF_Reader_Says_Is_Shown) {
+  const std::string head =
+      "data_m\n_cell_length_a 7.1\n_cell_length_b 8.2\n_cell_length_c 9.3\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 101.5\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P 1 21/c 1'\n";
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "C1 0.1 0.2 0.3\n";
+  Write("hall.cif", head + "_symmetry_space_group_name_Hall '-P 2yn'\n" + atoms);
+  Write("bad.cif", head + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/5,-z\n" + atoms);
+  Write("q.ins", Quartz);
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+  Reported_Messages.clear();
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::CIF, dir_ + "/hall.cif"));
+  EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, "P 1 21/n 1");
+  ASSERT_EQ(Reported_Messages.size(), 1u);
+  EXPECT_NE(Reported_Messages[0].find("'P 1 21/c 1'"), std::string::npos) << Reported_Messages[0];
+  EXPECT_NE(Reported_Messages[0].find("'-P 2yn'"), std::string::npos) << Reported_Messages[0];
+
+  Write("q.ins", Quartz);
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+  const std::string kept = PCR_Phases[1].Magnetic.SpG_Symbol;
+  Reported_Messages.clear();
+  // The loop's failure is told; the symbol gives the group.
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::CIF, dir_ + "/bad.cif"));
+  EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, "P 1 21/c 1");
+  ASSERT_EQ(Reported_Messages.size(), 1u);
+  EXPECT_NE(Reported_Messages[0].find("-x,y+1/5,-z"), std::string::npos) << Reported_Messages[0];
+  Write("worse.cif", "data_m\n_cell_length_a 7\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/5,-z\n" + atoms);
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+  Reported_Messages.clear();
+  EXPECT_FALSE(Import_Structure_File(Import_Kind::CIF, dir_ + "/worse.cif"));
+  EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, kept);
+  ASSERT_EQ(Reported_Messages.size(), 1u);
+  EXPECT_NE(Reported_Messages[0].find("give no group"), std::string::npos) << Reported_Messages[0];
+}
+
 // Files with more symmetry than the group construction takes are refused before the model is
 // touched: the model loaded before stays whole.
 TEST_F(Import, Oversized_Symmetry_Is_Refused_With_The_Model_Kept) {

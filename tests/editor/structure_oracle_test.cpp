@@ -1,6 +1,7 @@
 // CIF imports compared with an independent reader: the first block of every test CIF, imported
 // into the model, gives the cell, the atoms' coordinates, the occupancy scaled by site over
-// general multiplicity and the betas 2 pi^2 a*_i a*_j U_ij that gemmi's values give
+// general multiplicity, the betas 2 pi^2 a*_i a*_j U_ij and, through the control file written and
+// read back, the group of the operators that gemmi's values give
 // (tests/data/structures/cif_reference.txt, made by scripts/reference/make_cif_reference.py). SHELX imports
 // give the wavelength, cell and group of the file and the U_eq and betas computed independently
 // with numpy (shelx_reference.txt, scripts/reference/make_shelx_reference.py).
@@ -34,8 +35,21 @@ struct Reference_Atom {
 struct Reference_Block {
   std::array<double, 6> Cell{};
   int Operators = 0;
+  std::vector<std::array<int, 12>> Ops;  // rotation by rows, then translation in 24ths
   std::vector<Reference_Atom> Atoms;
 };
+
+// Whether the group holds the operator (translations modulo lattice translations).
+bool Holds(const quellix::spacegroups::Spg_Type& g, const std::array<int, 12>& op) {
+  for (const quellix::spacegroups::Symmetry_Operator_Type& s : g.Operators) {
+    bool same = true;
+    for (int i = 0; i < 3 && same; ++i)
+      for (int j = 0; j < 3 && same; ++j) same = s.Rotation[i][j] == op[3 * i + j];
+    for (int i = 0; i < 3 && same; ++i) same = ((std::lround(24.0f * s.Translation[i]) % 24) + 24) % 24 == op[9 + i];
+    if (same) return true;
+  }
+  return false;
+}
 
 // The first block of each file.
 std::map<std::string, Reference_Block> Read_Reference() {
@@ -58,6 +72,10 @@ std::map<std::string, Reference_Block> Read_Reference() {
       for (double& v : current->Cell) words >> v;
     } else if (key == "ops") {
       words >> current->Operators;
+    } else if (key == "op") {
+      std::array<int, 12> op{};
+      for (int& v : op) words >> v;
+      current->Ops.push_back(op);
     } else if (key == "atom") {
       Reference_Atom a;
       std::string element;
@@ -118,6 +136,10 @@ TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
     ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back())
                                      << Read("imported.pcr");
     EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, symbol);
+    // The group the control file holds is the file's, as the independent reader takes it.
+    const quellix::spacegroups::Spg_Type& group = PCR_Phases[1].Magnetic.SpG;
+    EXPECT_EQ(group.Multiplicity, block.Operators) << symbol;
+    for (const auto& op : block.Ops) EXPECT_TRUE(Holds(group, op)) << symbol;
     EXPECT_EQ(PCR_Phases[1].Nat, static_cast<int>(block.Atoms.size()));
     EXPECT_NEAR(PCR_Atoms[1].Atom_Par[5], occ, 1e-5);
   }

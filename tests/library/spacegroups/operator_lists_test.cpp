@@ -101,8 +101,8 @@ TEST(OperatorLists, EverySettingAndShiftedFormReadsAsGemmiReadsItsHallSymbol) {
     std::string base(quellix::strings::Trim_Right(row.Hall_Symbol));
     base = base.substr(0, base.find(" ("));
     for (const std::string& shift : shifts) {
-      const std::string hall = shift.empty() ? std::string(quellix::strings::Trim_Right(row.Hall_Symbol))
-                                             : base + " " + shift;
+      const std::string hall =
+          shift.empty() ? std::string(quellix::strings::Trim_Right(row.Hall_Symbol)) : base + " " + shift;
       SCOPED_TRACE(hall);
       std::vector<Op24> group;
       try {
@@ -144,12 +144,8 @@ TEST(OperatorLists, TranslationsOffTheGridAreRefusedWithTheirOperator) {
     std::string refused;  // the operator the message names, empty when the list is read
   };
   const std::vector<Case> cases = {
-      {{"x,y,z+1/5"}, "x,y,z+1/5"},
-      {{"-x,-y,-z", "-x+0.1,y,-z"}, "-x+0.1,y,-z"},
-      {{"x,y+0.33,z"}, "x,y+0.33,z"},
-      {{"-x,y+1/7,-z"}, "-x,y+1/7,-z"},
-      {{"x,y,z+0.3333", "-y,x-y,z+0.6667"}, ""},
-      {{"-x,y+0.5,-z+1.5"}, ""},
+      {{"x,y,z+1/5"}, "x,y,z+1/5"},     {{"-x,-y,-z", "-x+0.1,y,-z"}, "-x+0.1,y,-z"}, {{"x,y+0.33,z"}, "x,y+0.33,z"},
+      {{"-x,y+1/7,-z"}, "-x,y+1/7,-z"}, {{"x,y,z+0.3333", "-y,x-y,z+0.6667"}, ""},    {{"-x,y+0.5,-z+1.5"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ops.back());

@@ -20,6 +20,7 @@
 #include "metrics/displacements.h"
 #include "structures/block_location.h"
 #include "structures/cif_atoms.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structures/structure_file_frame.h"
 
@@ -271,6 +272,63 @@ TEST(ReadCifCrystal, OriginChoiceTakenForASymbolAloneIsNamed) {
     } else {
       EXPECT_EQ(qs::Structure_Warning, "");
     }
+  }
+}
+
+// The operator loop decides, else the Hall symbol, else the Hermann-Mauguin symbol; whatever the
+// file says otherwise is reported: a symbol of another group, a loop that lists part of its group
+// or gives none, an origin choice the file leaves open.
+TEST(ReadCifCrystal, GroupTakenAndWhatIsSaidAboutIt) {
+  const std::string p21c_loop = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\n";
+  std::string pn3m_origin_1 = "loop_\n_space_group_symop_operation_xyz\n";
+  {
+    qg::Spg_Type g;
+    qg::Set_SpaceGroup("P 4n 2 3 -1n", g, nullptr, -1, "HAL");
+    for (int k = 0; k < g.Multiplicity; ++k) pn3m_origin_1 += "'" + g.Operator_Texts[k] + "'\n";
+  }
+  struct Case {
+    std::string symmetry;
+    std::string group;              // the Hall symbol of the group taken
+    std::vector<std::string> said;  // parts of the warning, none when nothing is said
+  };
+  const std::vector<Case> cases = {
+      {"_symmetry_space_group_name_H-M 'F d -3 m'\n_symmetry_space_group_name_Hall 'F 4d 2 3 -1d'", "F 4d 2 3 -1d", {}},
+      {"_symmetry_space_group_name_H-M 'P n -3 n'\n_symmetry_space_group_name_Hall 'P 4 2 3 -1n'", "P 4 2 3 -1n", {}},
+      {"_symmetry_space_group_name_H-M 'P n n n'\n_symmetry_space_group_name_Hall 'P 2 2 -1n'", "P 2 2 -1n", {}},
+      {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n_symmetry_space_group_name_Hall '-P 2yn'",
+       "-P 2yn",
+       {"Hermann-Mauguin symbol 'P 1 21/c 1' names P 1 21/c 1", "Hall symbol '-P 2yn'", "P 1 21/n 1"}},
+      // A symbol without a suffix names either origin; one of another group is reported.
+      {"_symmetry_space_group_name_H-M 'P n 3 m'\n" + pn3m_origin_1, "P 4n 2 3 -1n", {}},
+      {"_symmetry_space_group_name_H-M 'P m -3 m'\n" + pn3m_origin_1,
+       "P 4n 2 3 -1n",
+       {"'P m -3 m' names P m -3 m", "operator loop of line 9", "P n -3 m:1"}},
+      {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + p21c_loop, "-P 2ybc", {"lists 3 of the 4 operators"}},
+      {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/5,-z\n",
+       "-P 2ybc",
+       {"give no group", "-x,y+1/5,-z", "P 1 21/c 1 (Hall -P 2ybc) of the symbol is taken"}},
+      {"_symmetry_space_group_name_H-M 'F d 3 m'", "-F 4vw 2vw 3", {"origin choice 2", "F d -3 m:1 or give"}},
+      {"_symmetry_space_group_name_H-M 'F 41/d -3 2/m'", "-F 4vw 2vw 3", {"origin choice 2", "F d -3 m:1 or give"}},
+      {"_symmetry_space_group_name_H-M 'P n -3 n'\n_symmetry_space_group_name_Hall 'P 4 2 3 -1q'",
+       "-P 4a 2bc 3",
+       {"'P 4 2 3 -1q' not accepted", "Hermann-Mauguin symbol 'P n -3 n' is taken"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symmetry);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(Cubic(c.symmetry));
+    qm::Cell_Type cell;
+    qg::Spg_Type spg, want;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    qg::Set_SpaceGroup(c.group, want, nullptr, -1, "HAL");
+    EXPECT_TRUE(qg::Same_Operator_Sets(spg, want)) << spg.HM_Symbol << " " << spg.Hall_Symbol;
+    if (c.said.empty()) {
+      EXPECT_EQ(qs::Structure_Warning, "");
+    }
+    for (const std::string& part : c.said)
+      EXPECT_NE(qs::Structure_Warning.find(part), std::string::npos) << part << "\n" << qs::Structure_Warning;
   }
 }
 

@@ -174,7 +174,7 @@ TEST_F(Structure_Import, CifGivesScaledOccupanciesTypesWithoutChargeAndBetas) {
   Previous_Model();
   Write("s.cif", std::string(Cif_Head) +
                      "_symmetry_space_group_name_H-M 'F m -3 m'\n"
-                     "_symmetry_space_group_name_Hall '-P 2ac 2ab'\n"
+                     "_symmetry_space_group_name_Hall '-F 4 2 3'\n"
                      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                      "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
                      "Na1 Na1+ 0 0 0 0.0152 1\n"
@@ -188,8 +188,9 @@ TEST_F(Structure_Import, CifGivesScaledOccupanciesTypesWithoutChargeAndBetas) {
   EXPECT_EQ(tarnvale::PCR.Title, "COMM A test structure");
   EXPECT_EQ(Phase().Phase_Name, "A test structure");
   EXPECT_EQ(tarnvale::PCR.Nph, 1);
-  // The Hermann-Mauguin symbol is used, the Hall symbol of another group is not read.
+  // Symbols of one group: the Hermann-Mauguin symbol names it, and nothing is reported.
   EXPECT_EQ(Phase().Magnetic.SpG_Symbol, "F m -3 m");
+  EXPECT_EQ(tarnvale::Import_Warning_Message, "");
   for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Phase().Cell_Pattern(k, 1), 5.6402f);
   ASSERT_EQ(Phase().Nat, 3);
   struct Want {
@@ -215,14 +216,15 @@ TEST_F(Structure_Import, CifGivesScaledOccupanciesTypesWithoutChargeAndBetas) {
 }
 
 // Without a symbol the group comes from the operator loop and is identified; a Hall symbol alone
-// is used when there is no Hermann-Mauguin symbol.
+// is used when there is no Hermann-Mauguin symbol. The control file names the group by the
+// table's symbol.
 TEST_F(Structure_Import, CifGroupFromHallSymbolOrOperators) {
   struct Case {
     std::string symmetry, group;
   };
   const std::vector<Case> cases = {
       {"_symmetry_space_group_name_Hall '-P 2ybc'\n", "P 1 21/c 1"},
-      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n", "P 1 21/C 1"},
+      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n", "P 1 21/c 1"},
   };
   for (const Case& c : cases) {
     Write("g.cif", std::string(Cif_Head) + c.symmetry +
