@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "math/vector_matrix.h"
+#include "math3d/primitives.h"
 #include "sgtables/generator_table.h"
 #include "sgtables/space_group_info.h"
 #include "sgtables/table_rows.h"
@@ -26,6 +27,7 @@
 #include "spacegroups/hm_symbol.h"
 #include "spacegroups/identify_spacegroup.h"
 #include "spacegroups/lattice_centring.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/rotation_classes.h"
 #include "strings/fixed_text.h"
@@ -1500,6 +1502,155 @@ std::string Full_Cubic_Symbol_Short(std::string_view full) {
   return {};
 }
 
+// Whether the group has a rotation of order n about d, in either sense, whose screw is s/n of d:
+// (1/n) (1 + R + ... + R^(n-1)) t is s/n d or (n-s)/n d modulo a lattice translation.
+bool Has_Axis(const Spg_Type& g, const Vec3i& d, int n, int s) {
+  const int trace = n == 2 ? -1 : n == 3 ? 0 : n == 4 ? 1 : 2;
+  for (const Symmetry_Operator_Type& op : g.Operators) {
+    const Mat3i& r = op.Rotation;
+    if (r[0][0] + r[1][1] + r[2][2] != trace || math3d::Determinant_Int3(r) != 1) continue;
+    bool on_axis = true;
+    for (int i = 0; i < 3; ++i) on_axis = on_axis && r[i][0] * d[0] + r[i][1] * d[1] + r[i][2] * d[2] == d[i];
+    if (!on_axis) continue;
+    // The screw in 24ths: the sum of t over the powers of R.
+    Vec3f w{}, t = op.Translation;
+    Mat3i power{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int k = 0; k < n; ++k) {
+      for (int i = 0; i < 3; ++i)
+        w[i] += static_cast<float>(power[i][0]) * t[0] + static_cast<float>(power[i][1]) * t[1] +
+                static_cast<float>(power[i][2]) * t[2];
+      Mat3i next{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) next[i][j] = r[i][0] * power[0][j] + r[i][1] * power[1][j] + r[i][2] * power[2][j];
+      power = next;
+    }
+    for (const int screw : {s, n - s}) {
+      bool same = true;
+      for (int i = 0; i < 3; ++i) {
+        const float x = (w[i] - static_cast<float>(screw * d[i])) / static_cast<float>(n);
+        same = same && std::fabs(x - std::round(x)) < 1.0e-3f;
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the rotation parts of a full symbol are those of the group: each "2/x" or "21/x" a
+// two-fold rotation or screw along the direction of its place (orthorhombic [100], [010], [001];
+// tetragonal, trigonal and hexagonal [001], [100], [1-10]; on rhombohedral axes [111], [1-10];
+// cubic [001], [111], [1-10]), and the first part "4/x", "41/x", "42/x" or "43/x" of a cubic
+// symbol its four-fold axis.
+bool Full_Symbol_Axes_Hold(std::string_view full, const Spg_Type& g) {
+  const std::vector<std::string> words = Blank_Separated_Words(full);
+  const std::string_view system = g.Crystal_System;
+  const bool cubic = system.starts_with("Cubic");
+  const bool trigonal = system.starts_with("Trigonal");
+  const bool rhombohedral = trigonal && Has_Axis(g, {1, 1, 1}, 3, 0);
+  int family = -1;
+  if (system.starts_with("Orthorhombic")) family = 0;
+  else if (system.starts_with("Tetragonal") || system.starts_with("Hexagonal") || trigonal)
+    family = rhombohedral ? 2 : 1;
+  else if (cubic) family = 3;
+  if (family < 0) return true;
+  static constexpr Vec3i places[4][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                         {{0, 0, 1}, {1, 0, 0}, {1, -1, 0}},
+                                         {{1, 1, 1}, {1, -1, 0}, {1, -1, 0}},
+                                         {{0, 0, 1}, {1, 1, 1}, {1, -1, 0}}};
+  for (std::size_t k = 1; k < words.size() && k <= 3; ++k) {
+    const std::string& w = words[k];
+    const std::size_t slash = w.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string axis = w.substr(0, slash);
+    const bool two_fold = axis == "2" || axis == "21";
+    const bool four_fold = cubic && k == 1 && (axis == "4" || axis == "41" || axis == "42" || axis == "43");
+    if (!two_fold && !four_fold) continue;
+    const int n = two_fold ? 2 : 4;
+    const int screw = axis.size() > 1 ? axis[1] - '0' : 0;
+    if (!Has_Axis(g, places[family][k - 1], n, screw)) return false;
+  }
+  return true;
+}
+
+// The short symbols a full or an e-glide symbol may name: its short form, with each glide e of a
+// word given as a, b and c in turn (an e plane holds two glides; either names its group).
+std::vector<std::string> Short_Symbol_Readings(const std::string& base) {
+  const std::string short_form = base.find('/') == std::string::npos ? base : Short_Of_Full_Symbol(base);
+  std::vector<std::string> readings;
+  if (short_form.empty()) return readings;
+  readings.push_back(short_form);
+  for (std::size_t i = 1; i < short_form.size(); ++i) {
+    if (short_form[i] != 'e' && short_form[i] != 'E') continue;
+    std::vector<std::string> more;
+    for (const std::string& r : readings)
+      for (const char letter : {'a', 'b', 'c'}) {
+        std::string t = r;
+        t[i] = letter;
+        more.push_back(t);
+      }
+    readings = std::move(more);
+  }
+  return readings;
+}
+
+void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector<std::string>* generators, int count,
+                      std::string_view mode, bool hall_preference);
+
+// A full symbol names the tabulated setting of its short one ("P 4/n 2/b 2/m:1" is P 4/n b m:1),
+// and a symbol with an e glide the setting of its a, b or c glide ("B m e 2" is B m a 2), when
+// the two-fold parts of the full symbol are those of that setting: the record is then the
+// table's, with its symbols. A full symbol whose parts are not is refused, naming the short
+// symbol; one the parser reads into another group keeps its reading.
+void Read_As_Short_Symbol(std::string_view typed, Spg_Type& group) {
+  // Subscript marks ("2_1/n") are read as the screw digits they mark.
+  std::string text(strings::Trim_Blanks(typed));
+  for (std::size_t i = 1; i + 1 < text.size(); ++i)
+    if (text[i] == '_' && text[i + 1] >= '1' && text[i + 1] <= '5' && text[i - 1] >= '2' && text[i - 1] <= '6')
+      text.erase(i, 1);
+  const std::size_t colon = text.find(':');
+  const std::string base(strings::Trim_Blanks(std::string_view(text).substr(0, colon)));
+  const bool read = !Symmetry_Error_Flag;
+  if (read && !strings::Trim_Blanks(group.Hall_Symbol).empty()) return;
+  // A symbol read into the operators of a tabulated setting ("B b m b" is the table's B a m b)
+  // names that setting.
+  int exact = -1;
+  std::array<int, 3> shift{};
+  if (read && Find_Tabulated_Origin_Shift(group, exact, shift) && shift == std::array<int, 3>{0, 0, 0}) {
+    Spg_Type table;
+    Build_SpaceGroup(Space_Group_Info_Table[exact].Hall_Symbol, table, nullptr, -1, "HAL", false);
+    if (!Symmetry_Error_Flag && Same_Operator_Sets(table, group)) group = std::move(table);
+    Reset_Error_Symmetry();
+    return;
+  }
+  const bool e_glide = base.find_first_of("eE", 1) != std::string::npos;
+  if (base.find('/') == std::string::npos && !e_glide) return;
+  const std::string suffix =
+      colon == std::string::npos ? std::string() : ":" + std::string(strings::Trim_Blanks(text.substr(colon + 1)));
+  const bool error = Symmetry_Error_Flag;
+  const std::string error_text = Symmetry_Error_Text;
+  std::string named;
+  for (const std::string& reading : Short_Symbol_Readings(base)) {
+    const int row = Find_HM_Setting(reading + suffix);
+    if (row < 0) continue;
+    if (named.empty()) named = reading + suffix;
+    Spg_Type table;
+    Build_SpaceGroup(Space_Group_Info_Table[row].Hall_Symbol, table, nullptr, -1, "HAL", false);
+    const bool built = !Symmetry_Error_Flag;
+    Symmetry_Error_Flag = error;
+    Symmetry_Error_Text = error_text;
+    if (!built) continue;
+    const bool same = read && Same_Operator_Sets(table, group);
+    const bool fits = (!read || table.Group_Number == group.Group_Number) && Full_Symbol_Axes_Hold(base, table);
+    if (same || fits) {
+      Reset_Error_Symmetry();
+      group = std::move(table);
+      return;
+    }
+  }
+  if (!read && !named.empty() && base.find('/') != std::string::npos)
+    Set_Symmetry_Error(" The full symbol " + base + " names other axes than the group of its short symbol " + named);
+}
+
 // The HMS road: the group read from its Hermann-Mauguin symbol, or for a setting suffix of the
 // table from the row's Hall symbol.
 bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, const Road_Choice& road, Reduced_Set& r,
@@ -1512,12 +1663,7 @@ bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, cons
     const std::size_t at = hm.find(':');
     const std::string base(strings::Trim_Right(strings::Trim_Left(hm.substr(0, at))));
     const std::string suffix(strings::Trim_Right(strings::Trim_Left(hm.substr(at + 1))));
-    const std::string short_symbol = Short_Of_Full_Symbol(base);
-    if (!suffix.empty() && !short_symbol.empty() && Find_HM_Setting(short_symbol + ":" + suffix) >= 0) {
-      Set_Symmetry_Error(" The full symbol " + base +
-                         " is read without a setting suffix; with one, give the short symbol " + short_symbol + ":" +
-                         suffix);
-    } else if (suffix.empty()) {
+    if (suffix.empty()) {
       Set_Symmetry_Error(" The setting suffix after the colon is empty: it names no setting of " + base);
     } else {
       Set_Symmetry_Error(" The setting suffix :" + suffix + " names no setting of " + base);
@@ -1698,6 +1844,9 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
 void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
                     std::string_view mode, bool hall_preference) {
   Build_SpaceGroup(symbol, group, generators, count, mode, hall_preference);
+  const std::string_view road = strings::Trim_Blanks(mode);
+  if (generators == nullptr && (road.empty() || strings::Equal_Ignoring_Case(road.substr(0, 3), "HMS")))
+    Read_As_Short_Symbol(symbol, group);
   // A setting the table lacks still is one of the 230 types: its number says which, while the
   // setting texts keep saying that it is not tabulated.
   if (!Symmetry_Error_Flag && group.Group_Number == 0 && group.Multiplicity > 0)

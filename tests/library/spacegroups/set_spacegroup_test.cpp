@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 
 using namespace quellix;
 using namespace quellix::spacegroups;
@@ -330,6 +332,45 @@ TEST(SetSpaceGroup, SettingSuffixesThatNameNoSettingAreRefusedByName) {
       EXPECT_EQ(Symmetry_Error_Text, k.message);
       EXPECT_EQ(g.Multiplicity, 0);
     }
+  }
+}
+
+// The full symbol of every Hall setting (spglib's, tests/data/spacegroups/full_symbols.txt, made
+// by scripts/reference/full_symbols_reference.py), with the suffix of its origin choice or axes,
+// names the group of its Hall symbol, and the record is the table's row of that setting: its
+// Hermann-Mauguin and Hall symbols, not the typed text. A full symbol whose two-fold parts are not
+// those of its short symbol's group is refused, naming that symbol.
+TEST(SetSpaceGroup, FullSymbolsNameTheirTabulatedSettings) {
+  // Settings that differ only by their origin or cell choice share a full symbol ("C 2/m 2/m 2/e"
+  // for -C 2b 2 and -C 2b 2b): the symbol names one of them.
+  std::map<std::string, std::vector<std::string>> halls_of;
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/spacegroups/full_symbols.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    halls_of[line.substr(tab + 1)].push_back(line.substr(0, tab));
+  }
+  int read = 0;
+  for (const auto& [full, halls] : halls_of) {
+    SCOPED_TRACE(full);
+    Spg_Type g;
+    Set_SpaceGroup(full, g, nullptr, -1, "HMS");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    const std::set<Op_Key> keys = Keys_Of(g);
+    EXPECT_TRUE(std::any_of(halls.begin(), halls.end(), [&](const std::string& h) { return Oracle_Keys(h) == keys; }))
+        << g.Hall_Symbol << " is not " << halls[0];
+    EXPECT_FALSE(strings::Trim_Blanks(g.Hall_Symbol).empty()) << g.HM_Symbol;
+    EXPECT_GE(Find_HM_Setting(g.HM_Symbol), 0) << g.HM_Symbol;
+    read += static_cast<int>(halls.size());
+  }
+  EXPECT_EQ(read, 530);
+  for (const char* wrong : {"P 4/m 2/b 2/m", "P 4/n 21/b 2/m:1", "P 6/m 21/c 2/c", "P 41/n -3 2/n"}) {
+    SCOPED_TRACE(wrong);
+    Spg_Type g;
+    Set_SpaceGroup(wrong, g, nullptr, -1, "HMS");
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_NE(Symmetry_Error_Text.find(" names other axes than the group of its short symbol"), std::string::npos)
+        << Symmetry_Error_Text;
   }
 }
 

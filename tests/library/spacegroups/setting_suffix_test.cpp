@@ -1,7 +1,7 @@
 // Setting suffixes on every Hermann-Mauguin symbol of the table: ":1" and ":2" are read only for
 // the groups with two origins, ":R" and ":H" only for the rhombohedral ones, a bare colon never;
-// a full symbol with a suffix is refused naming the full symbol, and subscript marks of full
-// symbols are read.
+// a full symbol with a suffix names the setting of its short symbol with that suffix, and
+// subscript marks of full symbols are read.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -66,12 +66,15 @@ TEST(SettingSuffix, EverySuffixThatNamesNoSettingIsRefused) {
 }
 
 TEST(SettingSuffix, FullSymbols) {
-  // With a suffix: the message names the full symbol and the short one to give.
-  const Built full = Build("P 4/n 2/b 2/m:1");
-  EXPECT_FALSE(full.ok);
-  EXPECT_EQ(full.error,
-            " The full symbol P 4/n 2/b 2/m is read without a setting suffix; with one, give the short symbol P 4/n b "
-            "m:1");
+  // With a suffix: the setting of the short symbol with that suffix.
+  for (const auto& [full, short_symbol] : std::vector<std::pair<std::string, std::string>>{
+           {"P 4/n 2/b 2/m:1", "P 4/n b m:1"}, {"P 4/n 2/b 2/m", "P 4/n b m"}, {"F 41/d -3 2/m:1", "F d -3 m:1"}}) {
+    SCOPED_TRACE(full);
+    const Built a = Build(full), b = Build(short_symbol);
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(a.hall, b.hall);
+  }
   // Subscript marks are read, and full cubic symbols name the rows of their short ones.
   const std::vector<std::pair<std::string, std::string>> same = {
       {"P 2_1/n 2_1/m 2_1/a", "P 21/n 21/m 21/a"},
