@@ -65,6 +65,10 @@ const std::array<std::string_view, Num_Reflection_Conditions> Reflection_Conditi
     "(0 0 0 l)    l=3n : screw axis // [00l] axis with 4c/6 translation (64)",  // 56
     "(0 0 0 l)    l=6n : screw axis // [00l] axis with  c/6 translation (61)",  // 57
     "(0 0 0 l)    l=6n : screw axis // [00l] axis with 5c/6 translation (65)",  // 58
+    "(  h  h  l)     h=2n : (1-10) glide plane with (a+b)/4 translation",  // 59
+    "(  h -h  l)     h=2n : (110)  glide plane with (a-b)/4 translation",  // 60
+    "(h h 0)      h=2n : screw axis // [110] with (a+b)/2 translation (21)",  // 61
+    "(h -h 0)     h=2n : screw axis // [1-10] with (a-b)/2 translation (21)",  // 62
 };
 
 }  // namespace quellix::reflections

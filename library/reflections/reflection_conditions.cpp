@@ -1,7 +1,7 @@
 // Reflection conditions from the absences of small boxes of reflections.
 #include "reflections/reflection_conditions.h"
 
-#include <functional>
+#include <cstdlib>
 
 #include "reflections/hkl_symmetry.h"
 #include "strings/fixed_text.h"
@@ -22,7 +22,7 @@ bool Not_Multiple(int x, int m) { return x % m != 0; }
 bool Starts(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 struct Families {
-  bool M, OC, TC, C, H, MOC, Six;
+  bool M, TC, C, H, MOC, Six;
 };
 
 Families Families_Of(const Spg_Type& spg) {
@@ -31,7 +31,6 @@ Families Families_Of(const Spg_Type& spg) {
              cubic = Starts(cs, "Cubic");
   Families f{};
   f.M = mono || tetra || ortho || cubic;
-  f.OC = ortho || cubic;
   f.TC = tetra || cubic;
   f.C = cubic;
   f.H = !spg.Lattice_Symbol.empty() && spg.Lattice_Symbol[0] == 'h';
@@ -40,166 +39,172 @@ Families Families_Of(const Spg_Type& spg) {
   return f;
 }
 
-// Every reflection of the box h, k, l in -6..6 that taken() selects is absent.
-bool Holds_3(const Spg_Type& spg, const std::function<bool(int, int, int)>& taken) {
-  for (int h = -Box; h <= Box; ++h)
-    for (int k = -Box; k <= Box; ++k)
-      for (int l = -Box; l <= Box; ++l)
-        if (taken(h, k, l) && !Is_Hkl_Absent({h, k, l}, spg)) return false;
-  return true;
+// One condition: the reflections it takes (those it forbids unless they are absent) and the
+// families of groups it is offered to.
+struct Condition_Test {
+  int number;
+  bool (*applies)(const Families&);
+  Vec3i (*zone)(int, int, int);  // the reflections of its zone or axis from running indices
+  int dimensions;                // 3 integral, 2 zonal, 1 serial
+  bool (*taken)(int, int, int);
+};
+
+bool Any(const Families&) { return true; }
+bool Mono_Up(const Families& f) { return f.M; }
+bool Tetra_Cubic(const Families& f) { return f.TC; }
+bool Tetra(const Families& f) { return f.TC && !f.C; }
+bool Cubic(const Families& f) { return f.C; }
+bool Hexagonal_Axes(const Families& f) { return f.H; }
+bool Mono_Ortho_Cubic(const Families& f) { return f.MOC; }
+bool Six_Fold(const Families& f) { return f.H && f.Six; }
+
+// The tests in the order the report gives them.
+const std::vector<Condition_Test>& Condition_Tests() {
+  static const std::vector<Condition_Test> tests = [] {
+    const auto hkl = [](int a, int b, int c) { return Vec3i{a, b, c}; };
+    std::vector<Condition_Test> t = {
+        {1, Any, hkl, 3, [](int h, int k, int) { return Odd(h + k); }},
+        {2, Any, hkl, 3, [](int, int k, int l) { return Odd(k + l); }},
+        {3, Any, hkl, 3, [](int h, int, int l) { return Odd(h + l); }},
+        {4, Any, hkl, 3, [](int h, int k, int l) { return Odd(h + k + l); }},
+        {5, Any, hkl, 3,
+         [](int h, int k, int l) {
+           const bool all_even = !Odd(h) && !Odd(k) && !Odd(l), all_odd = Odd(h) && Odd(k) && Odd(l);
+           return !all_even && !all_odd;
+         }},
+        {6, Any, hkl, 3, [](int h, int k, int l) { return Not_Multiple(-h + k + l, 3); }},
+    };
+    const auto zero_kl = [](int a, int b, int) { return Vec3i{0, a, b}; };
+    const auto h_zero_l = [](int a, int b, int) { return Vec3i{a, 0, b}; };
+    const auto hk_zero = [](int a, int b, int) { return Vec3i{a, b, 0}; };
+    const auto h_minus_h_l = [](int a, int b, int) { return Vec3i{a, -a, b}; };
+    const auto h_h_l = [](int a, int b, int) { return Vec3i{a, a, b}; };
+    const auto h_k_k = [](int a, int b, int) { return Vec3i{a, b, b}; };
+    const auto h_k_h = [](int a, int b, int) { return Vec3i{a, b, a}; };
+    const auto h_k_minus_k = [](int a, int b, int) { return Vec3i{a, b, -b}; };
+    const auto minus_h_k_h = [](int a, int b, int) { return Vec3i{-a, b, a}; };
+    const auto first_odd = [](int a, int, int) { return Odd(a); };
+    const auto second_odd = [](int, int b, int) { return Odd(b); };
+    const auto sum_odd = [](int a, int b, int) { return Odd(a + b); };
+    const auto sum_not_4 = [](int a, int b, int) { return Not_Multiple(a + b, 4); };
+    const auto twice_first_not_4 = [](int a, int b, int) { return Not_Multiple(2 * a + b, 4); };
+    const auto twice_second_not_4 = [](int a, int b, int) { return Not_Multiple(2 * b + a, 4); };
+    const std::vector<Condition_Test> zonal = {
+        {7, Mono_Up, zero_kl, 2, first_odd},
+        {8, Mono_Up, zero_kl, 2, second_odd},
+        {9, Mono_Up, zero_kl, 2, sum_odd},
+        // A d glide of a centred lattice perpendicular to a or b is a tetragonal group's too
+        // (C -4 b 2 on its C cell, F -4 d 2).
+        {10, Mono_Up, zero_kl, 2, sum_not_4},
+        {11, Mono_Up, h_zero_l, 2, first_odd},
+        {12, Mono_Up, h_zero_l, 2, second_odd},
+        {13, Mono_Up, h_zero_l, 2, sum_odd},
+        {14, Mono_Up, h_zero_l, 2, sum_not_4},
+        {15, Mono_Up, hk_zero, 2, first_odd},
+        {16, Mono_Up, hk_zero, 2, second_odd},
+        {17, Mono_Up, hk_zero, 2, sum_odd},
+        {18, Mono_Up, hk_zero, 2, sum_not_4},
+        {19, Hexagonal_Axes, h_minus_h_l, 2, second_odd},
+        {20, Hexagonal_Axes, zero_kl, 2, second_odd},
+        {21, Hexagonal_Axes,
+         [](int a, int b, int) {
+           return Vec3i{-a, 0, b};
+         },
+         2, second_odd},
+        {22, Hexagonal_Axes, h_h_l, 2, second_odd},
+        {23, Hexagonal_Axes,
+         [](int a, int b, int) {
+           return Vec3i{-2 * a, a, b};
+         },
+         2, second_odd},
+        {24, Hexagonal_Axes,
+         [](int a, int b, int) {
+           return Vec3i{a, -2 * a, b};
+         },
+         2, second_odd},
+        {25, Any, h_h_l, 2, second_odd},
+        {26, Any, h_k_k, 2, first_odd},
+        {27, Any, h_k_h, 2, second_odd},
+        {28, Tetra_Cubic, h_h_l, 2, second_odd},
+        {29, Tetra_Cubic, h_h_l, 2, twice_first_not_4},
+        {30, Tetra_Cubic, h_minus_h_l, 2, second_odd},
+        {31, Tetra_Cubic, h_minus_h_l, 2, twice_first_not_4},
+        {32, Cubic, h_k_k, 2, first_odd},
+        {33, Cubic, h_k_k, 2, twice_second_not_4},
+        {34, Cubic, h_k_minus_k, 2, first_odd},
+        {35, Cubic, h_k_minus_k, 2, twice_second_not_4},
+        {36, Cubic, h_k_h, 2, second_odd},
+        {37, Cubic, h_k_h, 2, twice_first_not_4},
+        {38, Cubic, minus_h_k_h, 2, second_odd},
+        {39, Cubic, minus_h_k_h, 2, twice_first_not_4},
+        // The glides perpendicular to the face diagonals of a tetragonal group on a centred cell
+        // (C -4 b 2, the P -4 b 2 of the cell turned by 45 degrees).
+        {59, Tetra, h_h_l, 2, first_odd},
+        {60, Tetra, h_minus_h_l, 2, first_odd},
+    };
+    t.insert(t.end(), zonal.begin(), zonal.end());
+    const auto h00 = [](int a, int, int) { return Vec3i{a, 0, 0}; };
+    const auto k00 = [](int a, int, int) { return Vec3i{0, a, 0}; };
+    const auto l00 = [](int a, int, int) { return Vec3i{0, 0, a}; };
+    const auto hh0 = [](int a, int, int) { return Vec3i{a, a, 0}; };
+    const auto h_minus_h0 = [](int a, int, int) { return Vec3i{a, -a, 0}; };
+    const auto odd = [](int a, int, int) { return Odd(a); };
+    const auto not_4 = [](int a, int, int) { return Not_Multiple(a, 4); };
+    const auto not_3 = [](int a, int, int) { return Not_Multiple(a, 3); };
+    const auto not_6 = [](int a, int, int) { return Not_Multiple(a, 6); };
+    const std::vector<Condition_Test> serial = {
+        {40, Mono_Up, h00, 1, odd},
+        {41, Cubic, h00, 1, odd},
+        {42, Cubic, h00, 1, not_4},
+        {43, Cubic, h00, 1, not_4},
+        {44, Mono_Up, k00, 1, odd},
+        {45, Cubic, k00, 1, odd},
+        {46, Cubic, k00, 1, not_4},
+        {47, Cubic, k00, 1, not_4},
+        {48, Mono_Ortho_Cubic, l00, 1, odd},
+        {49, Tetra_Cubic, l00, 1, odd},
+        {50, Tetra_Cubic, l00, 1, not_4},
+        {51, Tetra_Cubic, l00, 1, not_4},
+        {52, Hexagonal_Axes, l00, 1, odd},
+        {53, Hexagonal_Axes, l00, 1, not_3},
+        {54, Hexagonal_Axes, l00, 1, not_3},
+        {55, Six_Fold, l00, 1, not_3},
+        {56, Six_Fold, l00, 1, not_3},
+        {57, Six_Fold, l00, 1, not_6},
+        {58, Six_Fold, l00, 1, not_6},
+        // The two-fold screws along the face diagonals of a tetragonal group on a centred cell
+        // (C 4 2 21, the P 4 21 2 of the cell turned by 45 degrees).
+        {61, Tetra, hh0, 1, odd},
+        {62, Tetra, h_minus_h0, 1, odd},
+    };
+    t.insert(t.end(), serial.begin(), serial.end());
+    return t;
+  }();
+  return tests;
 }
 
-// Every reflection zone(a, b), a and b in -6..6, that taken(a, b) selects is absent.
-bool Holds_2(const Spg_Type& spg, const std::function<Vec3i(int, int)>& zone,
-             const std::function<bool(int, int)>& taken) {
+// Every reflection of the test's zone within the box (indices -6 to 6) that it takes is absent.
+bool Holds(const Spg_Type& spg, const Condition_Test& t) {
+  const int nb = t.dimensions >= 2 ? Box : 0, nc = t.dimensions == 3 ? Box : 0;
   for (int a = -Box; a <= Box; ++a)
-    for (int b = -Box; b <= Box; ++b)
-      if (taken(a, b) && !Is_Hkl_Absent(zone(a, b), spg)) return false;
+    for (int b = -nb; b <= nb; ++b)
+      for (int c = -nc; c <= nc; ++c)
+        if (t.taken(a, b, c) && !Is_Hkl_Absent(t.zone(a, b, c), spg)) return false;
   return true;
 }
 
-// Every reflection axis(a), a in -6..6, that taken(a) selects is absent.
-bool Holds_1(const Spg_Type& spg, const std::function<Vec3i(int)>& axis, const std::function<bool(int)>& taken) {
-  for (int a = -Box; a <= Box; ++a)
-    if (taken(a) && !Is_Hkl_Absent(axis(a), spg)) return false;
-  return true;
-}
-
-std::vector<int> Integral_Holding(const Spg_Type& spg) {
-  std::vector<int> found;
-  const std::array<std::function<bool(int, int, int)>, 6> tests = {
-      [](int h, int k, int) { return Odd(h + k); },
-      [](int, int k, int l) { return Odd(k + l); },
-      [](int h, int, int l) { return Odd(h + l); },
-      [](int h, int k, int l) { return Odd(h + k + l); },
-      [](int h, int k, int l) {
-        const bool all_even = !Odd(h) && !Odd(k) && !Odd(l), all_odd = Odd(h) && Odd(k) && Odd(l);
-        return !all_even && !all_odd;
-      },
-      [](int h, int k, int l) { return Not_Multiple(-h + k + l, 3); },
-  };
-  for (int i = 0; i < 6; ++i)
-    if (Holds_3(spg, tests[i])) found.push_back(i + 1);
-  return found;
-}
-
-std::vector<int> Zonal_Holding(const Spg_Type& spg) {
+// The numbers of the tests of one kind that hold, in order.
+std::vector<int> Holding(const Spg_Type& spg, int dimensions) {
   const Families f = Families_Of(spg);
-  struct Test {
-    bool applies;
-    std::function<Vec3i(int, int)> zone;
-    std::function<bool(int, int)> taken;
-  };
-  const auto zero_kl = [](int a, int b) { return Vec3i{0, a, b}; };
-  const auto h_zero_l = [](int a, int b) { return Vec3i{a, 0, b}; };
-  const auto hk_zero = [](int a, int b) { return Vec3i{a, b, 0}; };
-  const auto h_minus_h_l = [](int a, int b) { return Vec3i{a, -a, b}; };
-  const auto h_h_l = [](int a, int b) { return Vec3i{a, a, b}; };
-  const auto h_k_k = [](int a, int b) { return Vec3i{a, b, b}; };
-  const auto h_k_h = [](int a, int b) { return Vec3i{a, b, a}; };
-  const auto first_odd = [](int a, int) { return Odd(a); };
-  const auto second_odd = [](int, int b) { return Odd(b); };
-  const auto sum_odd = [](int a, int b) { return Odd(a + b); };
-  const auto sum_not_4 = [](int a, int b) { return Not_Multiple(a + b, 4); };
-  const auto twice_first_not_4 = [](int a, int b) { return Not_Multiple(2 * a + b, 4); };
-  const auto twice_second_not_4 = [](int a, int b) { return Not_Multiple(2 * b + a, 4); };
-  const std::vector<Test> tests = {
-      {f.M, zero_kl, first_odd},       // 7
-      {f.M, zero_kl, second_odd},      // 8
-      {f.M, zero_kl, sum_odd},         // 9
-      {f.OC, zero_kl, sum_not_4},      // 10
-      {f.M, h_zero_l, first_odd},      // 11
-      {f.M, h_zero_l, second_odd},     // 12
-      {f.M, h_zero_l, sum_odd},        // 13
-      {f.OC, h_zero_l, sum_not_4},     // 14
-      {f.M, hk_zero, first_odd},       // 15
-      {f.M, hk_zero, second_odd},      // 16
-      {f.M, hk_zero, sum_odd},         // 17
-      {f.OC, hk_zero, sum_not_4},      // 18
-      {f.H, h_minus_h_l, second_odd},  // 19
-      {f.H, zero_kl, second_odd},      // 20
-      {f.H,
-       [](int a, int b) {
-         return Vec3i{-a, 0, b};
-       },
-       second_odd},              // 21
-      {f.H, h_h_l, second_odd},  // 22
-      {f.H,
-       [](int a, int b) {
-         return Vec3i{-2 * a, a, b};
-       },
-       second_odd},  // 23
-      {f.H,
-       [](int a, int b) {
-         return Vec3i{a, -2 * a, b};
-       },
-       second_odd},                            // 24
-      {true, h_h_l, second_odd},               // 25
-      {true, h_k_k, first_odd},                // 26
-      {true, h_k_h, second_odd},               // 27
-      {f.TC, h_h_l, second_odd},               // 28
-      {f.TC, h_h_l, twice_first_not_4},        // 29
-      {f.TC, h_minus_h_l, second_odd},         // 30
-      {f.TC, h_minus_h_l, twice_first_not_4},  // 31
-      {f.C, h_k_k, first_odd},                 // 32
-      {f.C, h_k_k, twice_second_not_4},        // 33
-      {f.C,
-       [](int a, int b) {
-         return Vec3i{a, b, -b};
-       },
-       first_odd},  // 34
-      {f.C,
-       [](int a, int b) {
-         return Vec3i{a, b, -b};
-       },
-       twice_second_not_4},             // 35
-      {f.C, h_k_h, second_odd},         // 36
-      {f.C, h_k_h, twice_first_not_4},  // 37
-      {f.C,
-       [](int a, int b) {
-         return Vec3i{-a, b, a};
-       },
-       second_odd},  // 38
-      {f.C,
-       [](int a, int b) {
-         return Vec3i{-a, b, a};
-       },
-       twice_first_not_4},  // 39
-  };
   std::vector<int> found;
-  for (std::size_t i = 0; i < tests.size(); ++i)
-    if (tests[i].applies && Holds_2(spg, tests[i].zone, tests[i].taken)) found.push_back(static_cast<int>(i) + 7);
+  for (const Condition_Test& t : Condition_Tests())
+    if (t.dimensions == dimensions && t.applies(f) && Holds(spg, t)) found.push_back(t.number);
   return found;
 }
 
-std::vector<int> Serial_Holding(const Spg_Type& spg) {
-  const Families f = Families_Of(spg);
-  const auto h00 = [](int a) { return Vec3i{a, 0, 0}; };
-  const auto k00 = [](int a) { return Vec3i{0, a, 0}; };
-  const auto l00 = [](int a) { return Vec3i{0, 0, a}; };
-  const auto odd = [](int a) { return Odd(a); };
-  const auto not_4 = [](int a) { return Not_Multiple(a, 4); };
-  std::vector<int> found;
-  const auto test = [&](bool applies, const std::function<Vec3i(int)>& axis, const std::function<bool(int)>& taken,
-                        std::initializer_list<int> numbers) {
-    if (!applies || !Holds_1(spg, axis, taken)) return false;
-    found.insert(found.end(), numbers);
-    return true;
-  };
-  test(f.M, h00, odd, {40});
-  test(f.C, h00, odd, {41});
-  test(f.C, h00, not_4, {42, 43});
-  test(f.M, k00, odd, {44});
-  test(f.C, k00, odd, {45});
-  test(f.C, k00, not_4, {46, 47});
-  test(f.MOC, l00, odd, {48});
-  test(f.TC, l00, odd, {49});
-  test(f.TC, l00, not_4, {50, 51});
-  test(f.H, l00, odd, {52});
-  if (test(f.H, l00, [](int a) { return Not_Multiple(a, 3); }, {53, 54}) && f.Six) found.insert(found.end(), {55, 56});
-  test(f.H && f.Six, l00, [](int a) { return Not_Multiple(a, 6); }, {57, 58});
-  return found;
-}
+std::vector<int> Integral_Holding(const Spg_Type& spg) { return Holding(spg, 3); }
+std::vector<int> Zonal_Holding(const Spg_Type& spg) { return Holding(spg, 2); }
+std::vector<int> Serial_Holding(const Spg_Type& spg) { return Holding(spg, 1); }
 
 // A free-format record of a text: one leading blank.
 std::string Free_Format(std::string_view text) {
@@ -272,6 +277,20 @@ std::vector<int> Reflection_Conditions_Holding(const Spg_Type& spg) {
   for (int n : Zonal_Holding(spg)) all.push_back(n);
   for (int n : Serial_Holding(spg)) all.push_back(n);
   return all;
+}
+
+bool Violates_Reflection_Condition(int number, const Vec3i& h) {
+  for (const Condition_Test& t : Condition_Tests()) {
+    if (t.number != number) continue;
+    if (t.dimensions == 3)
+      return std::abs(h[0]) <= Box && std::abs(h[1]) <= Box && std::abs(h[2]) <= Box && t.taken(h[0], h[1], h[2]);
+    const int nb = t.dimensions >= 2 ? Box : 0, nc = 0;
+    for (int a = -Box; a <= Box; ++a)
+      for (int b = -nb; b <= nb; ++b)
+        for (int c = -nc; c <= nc; ++c)
+          if (t.zone(a, b, c) == h) return t.taken(a, b, c);
+  }
+  return false;
 }
 
 void Search_Extinctions(const Spg_Type& spg, int& count, std::vector<std::string>& lines) {

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "math/small_types.h"
 #include "spacegroups/spg_types.h"
 
 namespace quellix::reflections {
 
-inline constexpr int Num_Reflection_Conditions = 58;
-// The constant texts, entry n-1 holding condition n (1-6 integral, 7-39 zonal, 40-58 serial).
+inline constexpr int Num_Reflection_Conditions = 62;
+// The constant texts, entry n-1 holding condition n (1-6 integral, 7-39 and 59-60 zonal, 40-58 and 61-62 serial).
 extern const std::array<std::string_view, Num_Reflection_Conditions> Reflection_Condition_Rows;
 
 // The report's texts, 80 characters each, filled on first use.
@@ -33,6 +34,10 @@ void Write_Reflection_Conditions(const spacegroups::Spg_Type& spg, std::optional
 
 // The numbers of the conditions that hold, in the order the writers report them.
 std::vector<int> Reflection_Conditions_Holding(const spacegroups::Spg_Type& spg);
+
+// Whether condition `number` forbids h (h lies in its zone or on its axis, within indices -6 to 6,
+// and breaks its rule): a group for which the condition holds has h absent.
+bool Violates_Reflection_Condition(int number, const Vec3i& h);
 
 // The report's lines (at most 132 characters each), as the writers put them on a unit; built in
 // memory, so no scratch file is shared between programs.

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Writes the 58 texts of the reflection-condition report as C++ source.
+"""Writes the texts of the reflection-condition report as C++ source.
 
 Usage: /usr/bin/python3 scripts/generate/gen_reflection_condition_texts.py scripts/generate/tables/reflection_conditions.txt [<output root>]
 
-The data file lists the texts in full, numbered 1 to 58 (integral, zonal and serial conditions in
-the arrangement of International Tables for Crystallography, Volume A), one a line as: <number>
+The data file lists the texts in full, numbered from 1 (integral, zonal and serial conditions in
+the arrangement of International Tables for Crystallography, Volume A, then the screw axes along
+the face diagonals of tetragonal groups on centred cells), one a line as: <number>
 "<text>"; lines starting with "#" are its header. Writes
 library/reflections/reflection_condition_rows.cpp under <output root> (the repository by default).
 """
@@ -29,8 +30,9 @@ def main():
         if not m or int(m.group(1)) in rows:
             sys.exit("gen_reflection_condition_texts: bad or repeated line %r" % line)
         rows[int(m.group(1))] = m.group(2)
-    if sorted(rows) != list(range(1, 59)):
-        sys.exit("gen_reflection_condition_texts: expected entries 1 to 58, found %d" % len(rows))
+    count = len(rows)
+    if sorted(rows) != list(range(1, count + 1)):
+        sys.exit("gen_reflection_condition_texts: expected entries 1 to %d without gaps" % count)
     for n, t in rows.items():
         if len(t) > 80 or '"' in t or "\\" in t:
             sys.exit("gen_reflection_condition_texts: entry %d does not fit" % n)
@@ -45,7 +47,7 @@ def main():
         "",
         "const std::array<std::string_view, Num_Reflection_Conditions> Reflection_Condition_Rows = {",
     ]
-    for n in range(1, 59):
+    for n in range(1, count + 1):
         out.append('    "%s",  // %d' % (rows[n], n))
     out += ["};", "", "}  // namespace quellix::reflections", ""]
     target = (Path(sys.argv[2]) if len(sys.argv) == 3 else ROOT) / "library" / "reflections" / "reflection_condition_rows.cpp"
