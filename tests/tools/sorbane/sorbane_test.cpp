@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "math/math_state.h"
@@ -438,6 +439,32 @@ TEST(SorbaneProgram, ReducedFileReadsBackAndPowderForm) {
   EXPECT_NE(powder.find("Intensities to be read from Tarnvale JBT=-3, IRF=2\n"), std::string::npos);
   EXPECT_NE(powder.find("     6       20.0000        0.5000\n"), std::string::npos) << powder;
   EXPECT_NE(powder.find("    12       10.0000        0.5000\n"), std::string::npos) << powder;
+}
+
+// Merged reflections of Laue class -3m1 are named by the one member of their class in the
+// asymmetric unit, whichever member comes first: the lines in either order give the same names.
+TEST(SorbaneProgram, MergedReflectionsAreNamedAlikeForAnyLineOrder) {
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "order");
+  const std::vector<std::string> lines = {"   1   0  -7  100.00    5.00", "   0   1   7  102.00    5.00",
+                                          "   2   1   3   50.00    3.00", "   1   2  -3   52.00    3.00",
+                                          "   1   1  -1   30.00    2.00", "   1   1   1   31.00    2.00"};
+  std::set<std::string> names[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string code = pass == 0 ? "forward" : "backward";
+    std::ofstream(dir / (code + ".red")) << "Order\nINPFIL " << code << ".hkl\nOUTFIL " << code
+                                         << "\nCELL 5 5 12 90 90 120\nWAVE 1\nSPGR P -3 m 1\nHKL_T 0\n";
+    std::ofstream hkl(dir / (code + ".hkl"));
+    for (std::size_t i = 0; i < lines.size(); ++i) hkl << lines[pass == 0 ? i : lines.size() - 1 - i] << '\n';
+    hkl.close();
+    ASSERT_EQ(Run_Sorbane(dir, {code}), 0) << Read_Text_File(dir / "screen.txt");
+    std::istringstream red(Read_Text_File(dir / (code + ".int")));
+    std::string line;
+    for (int skip = 0; skip < 3; ++skip) std::getline(red, line);
+    while (std::getline(red, line))
+      if (line.size() >= 12) names[pass].insert(line.substr(0, 12));
+  }
+  EXPECT_EQ(names[0], names[1]);
+  EXPECT_EQ(names[0], (std::set<std::string>{"   0   1   7", "   2   1   3", "   1   1   1"}));
 }
 
 TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
