@@ -2,13 +2,17 @@
 #include "setup/calculation_modes.h"
 
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
+#include "scattering/anomalous_table.h"
 
 namespace tarnvale {
 
@@ -28,6 +32,20 @@ int Anode_From_Wavelength(float lambda) {
   for (int k = 0; k < 4; ++k)
     if (Anode_Wavelengths[k] < v) return k + 1;
   return 5;
+}
+
+void List_Anode_Choice(float lambda, int anode) {
+  if (anode < 1 || anode > quellix::scattering::Kalpha_Anodes) return;
+  const auto& line = quellix::scattering::Xray_Line_Table[static_cast<std::size_t>(anode - 1)];
+  if (std::fabs(lambda - line.Kalpha1) <= Anode_Line_Tolerance ||
+      std::fabs(lambda - line.Kalpha2) <= Anode_Line_Tolerance)
+    return;
+  // The anode's element as it is written: "Mo".
+  std::string target(line.Target);
+  for (std::size_t i = 1; i < target.size(); ++i)
+    target[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(target[i])));
+  quellix::system::Write_Format_To_Unit(Listing, "(a,f8.5,a,a,a,f7.5,a)", " => No f', f'' tabulated at the wavelength",
+                                        lambda, " A: those of ", target, " K-alpha1 (", line.Kalpha1, " A) are used");
 }
 
 void Set_Anode_Index() {

@@ -8,6 +8,12 @@ namespace tarnvale {
 // wavelength below lambda + 0.1.
 int Anode_From_Wavelength(float lambda);
 
+// The listing line (unit 7) that names the tube line whose f', f'' stand in for a wavelength
+// that is none of the anode's K-alpha lines (farther than Anode_Line_Tolerance from both);
+// nothing for such a wavelength or for an index outside 1..5.
+inline constexpr float Anode_Line_Tolerance = 0.005f;
+void List_Anode_Choice(float lambda, int anode);
+
 // Anode index of every pattern: X-ray and electron jobs (0, 2, 4, -4) by their first
 // wavelength, 0 for the others.
 void Set_Anode_Index();

@@ -360,8 +360,6 @@ Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern) {
   const int maxr = Run_Dimensions.MaxREFLX;
   const int jtyp = std::abs(ph.Jtyp[ip]);
   int anode = Setup_Patterns[ip].Anode;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == Irf_Integrated)
-    anode = Anode_From_Wavelength(pat.Lambda1);
   const int ajbt = std::abs(ph.Jbt);
   const bool wants_coefficients =
       !(ajbt == Jbt_Profile_Variable_Scale || (ajbt == Jbt_Profile_Fixed_Scale && ph.Nat == 0));
@@ -397,7 +395,19 @@ Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern) {
     Stop_Setup(" Illegal IRF value ");
   }
   Set_Plot_Range(pattern);
-  if (wants_coefficients && !early) Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+  // Integrated intensities carry their own wavelength (the header of the .int file, or the
+  // calculation's): the pattern has none.
+  const Integrated_Data_Type& data = Integrated_Data[phase][ip];
+  const bool xray = jtyp == 0 || jtyp == 2 || jtyp == 4;
+  if (xray && (std::abs(irf) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) && data.Read && data.Lambda > 0.0f)
+    anode = Anode_From_Wavelength(data.Lambda);
+  if (wants_coefficients && !early) {
+    if (xray && jtyp != 4) {
+      const float lambda = data.Read && data.Lambda > 0.0f ? data.Lambda : pat.Lambda1;
+      List_Anode_Choice(lambda, anode);
+    }
+    Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+  }
   if (ph.Nat > 0 && (wants_coefficients || early)) List_Initial_Magnetic_Form_Factors(pattern, phase);
   // Read integrated data carry no profile block of their own.
   if (std::abs(irf) != Irf_Integrated) Apply_Multiplicity_To_LP(phase, pattern);

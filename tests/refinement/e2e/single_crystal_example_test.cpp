@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "scattering/anomalous_table.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -514,6 +515,60 @@ TEST_F(Single_Crystal, Two_Phases_Keep_Their_Own_Lambda_Half_Companions) {
   const double x1 = std::stod(out.substr(a + 9, 16)), x2 = std::stod(out.substr(b + 18, 16));
   EXPECT_NEAR(x1, 0.1, 0.04);
   EXPECT_NEAR(x1, x2, 1e-4);
+}
+
+// X-ray single-crystal data take f' and f'' at the wavelength of their intensity file, not at
+// the pattern's (a single-crystal run gives none: its default is copper's): molybdenum data get
+// the molybdenum column of the table, and a wavelength of no tube line the column of the line
+// the anode rule chooses, which the listing names.
+TEST_F(Single_Crystal, Xray_Dispersion_Is_Taken_At_The_Wavelength_Of_The_Data) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::string neutrons = "\n   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1";
+  const std::size_t job = pcr.find(neutrons);
+  ASSERT_NE(job, std::string::npos);
+  pcr.replace(job, neutrons.size(), "\n   0   0   1   0   0   0   0   0   0   0   0   0   0   0   1");
+  // No cycle: the neutron intensities are only a list of reflections for the X-ray model.
+  const std::size_t cycles = pcr.find("\n 15  0.05");
+  ASSERT_NE(cycles, std::string::npos);
+  pcr.replace(cycles, 10, "\n  0  0.05");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  const std::string data = e2e::Read(dir_ / "nacl_sx.int");
+  const std::string header = "\n  1.2000       0       0\n";
+  ASSERT_NE(data.find(header), std::string::npos);
+  quellix::scattering::Load_Anomalous_Table();
+  struct Case {
+    const char* lambda;
+    int column;  // Cr, Fe, Cu, Mo, Ag: 0..4
+    bool named;  // the listing names the line whose terms stand in
+  };
+  const Case cases[] = {{"0.71073", 3, false}, {"1.54060", 2, false}, {"0.80000", 3, true}, {"0.56090", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lambda);
+    std::string file = data;
+    file.replace(file.find(header), header.size(), std::string("\n  ") + c.lambda + "       0       0\n");
+    e2e::Write(dir_ / "nacl_sx.int", file);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+    // " CL     11.4604 ... 17.0000   0.1490   0.1580": f' and f'' close the species line.
+    for (const auto& [label, z] : {std::pair<std::string, int>{"\n CL  ", 17}, {"\n NA  ", 11}}) {
+      const std::size_t at = out.find(label, out.find(" => X-ray scattering coeff."));
+      ASSERT_NE(at, std::string::npos) << label;
+      std::istringstream line(out.substr(at + 1, out.find('\n', at + 1) - at - 1));
+      std::string name;
+      std::vector<double> v;
+      line >> name;
+      for (double x; line >> x;) v.push_back(x);
+      ASSERT_EQ(v.size(), 13u) << name;
+      float fp = 0.0f, fpp = 0.0f;
+      ASSERT_TRUE(quellix::scattering::Get_Anomalous_Terms(z, c.column, fp, fpp));
+      EXPECT_NEAR(v[11], fp, 5e-4) << name;
+      EXPECT_NEAR(v[12], fpp, 5e-4) << name;
+    }
+    const bool named = out.find(
+                           " => No f', f'' tabulated at the wavelength 0.80000 A: those of Mo K-alpha1 (0.70932 "
+                           "A) are used") != std::string::npos;
+    EXPECT_EQ(named, c.named);
+  }
 }
 
 TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {
