@@ -464,12 +464,14 @@ bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metr
     t.Atom = Cut(a.Label, 6);
     t.Typ = Cut(a.Chem.empty() ? a.Sfac_Symbol : a.Chem, 4);
     for (int k = 1; k <= 3; ++k) t.Atom_Par[k] = a.X[k - 1];
-    // The equivalent isotropic U when the reader gives one, else its Biso.
-    float biso = a.Ueq != 0.0f ? U_To_B * a.Ueq : a.Biso;
+    // An anisotropic atom's betas carry its whole displacement, and Biso multiplies in beside
+    // them: it is 0. An isotropic atom takes its U (as B) when the reader gives one, else its Biso.
+    const bool aniso = a.Thermal_Type == "aniso";
+    float biso = aniso ? 0.0f : (a.Ueq != 0.0f ? U_To_B * a.Ueq : a.Biso);
     if (biso < 0.0f) biso = 1.0f;
     t.Atom_Par[4] = biso;
     t.Atom_Par[5] = a.Occ;
-    if (a.Thermal_Type == "aniso") {
+    if (aniso) {
       t.N_t = 2;
       quellix::metrics::Aniso beta = a.U;
       if (a.U_Type == "u_ij") beta = quellix::metrics::Convert_U_to_Beta(a.U, cell);

@@ -281,8 +281,8 @@ TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
   for (int ph = 1; ph <= 2; ++ph) Expect_Phase(ph, Structures[ph - 1]);
 }
 
-// A SHELX file with anisotropic atoms: N_t 2 with the betas, and Biso from the equivalent U, as an
-// independent oracle computed them (committed reference).
+// A SHELX file with anisotropic atoms: N_t 2 with the betas as an independent oracle computed them
+// (committed reference), and Biso 0, since the betas carry the whole displacement.
 TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
   const fs::path data = fs::path(TARNVALE_TEST_DATA) / "structures";
   fs::copy_file(data / "quartz_p3221.ins", dir / "quartz_p3221.ins");
@@ -313,11 +313,79 @@ TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
       if (upper != label) continue;
       ++checked;
       EXPECT_EQ(a.N_t, 2) << label;
-      EXPECT_NEAR(a.Atom_Par[4], 78.956825 * ueq, 2e-4) << label;
+      EXPECT_GT(ueq, 0.0) << label;
+      EXPECT_EQ(a.Atom_Par[4], 0.0f) << label;
       for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.Atom_Par[13 + k], beta[k], 2e-5) << label << ' ' << k;
     }
   }
   EXPECT_EQ(checked, 2);
+}
+
+// Anisotropic atoms of a CIF next to an isotropic one: the control file, calculated as a neutron
+// pattern, gives the structure factors that gemmi gives the CIF's model, at every
+// sin(theta)/lambda (a Biso written beside the betas would count the displacement twice, and
+// weaken the reflections at 0.6 per angstrom to a third).
+TEST_F(Felvarin, AnisotropicAtomsGiveTheStructureFactorsOfTheirCif) {
+  Write("mono.cif",
+        "data_mono\n_cell_length_a 5.1\n_cell_length_b 6.2\n_cell_length_c 7.3\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 104.5\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n"
+        "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "_atom_site_U_iso_or_equiv\n_atom_site_adp_type\n_atom_site_occupancy\n"
+        "Fe1 Fe 0.1 0.2 0.3 0.012 Uani 1\nS1 S 0.25 0.35 0.45 0.010 Uiso 1\nO1 O 0.4 0.1 0.15 0.02 Uani 1\n"
+        "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+        "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+        "Fe1 0.010 0.015 0.012 0.002 0.003 -0.001\nO1 0.025 0.018 0.020 -0.004 0.006 0.003\n");
+  const Run_Result r = Run_Felvarin({"mono.cif"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  // The written calculation, as a neutron pattern with its complex structure factors listed.
+  std::string pcr = Read_File(dir / "mono.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("\n   2   7   1   0", "\n   3   7   1   0");
+  replace("\n   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
+          "\n   0   0   1   0   1   0   0   0   0   1   0   0   0   3   0   0   0");
+  Write("mono.pcr", pcr);
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir, TARNCON_EXE, {"mono"}, "", {"TARNVALE"}), 0)
+      << Read_File(dir / "screen.txt");
+  const fs::path out = dir / "gemmi.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen(out.c_str(), "w", stdout)) _exit(99);
+    const std::string script = std::string(TARNVALE_TEST_DATA) + "/../../scripts/oracles/check_neutron_sf_gemmi.py";
+    const std::string cif = (dir / "mono.cif").string(), hkl = (dir / "mono.hkl").string();
+    execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), cif.c_str(), hkl.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  const std::string table = Read_File(out);
+  // Only a missing gemmi excuses the comparison.
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+    EXPECT_EQ(table, "no gemmi\n");
+    return;
+  }
+  std::istringstream in(table);
+  int rows = 0, high = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    int h = 0, k = 0, l = 0;
+    double theirs = 0, ours = 0;
+    ASSERT_TRUE(static_cast<bool>(w >> h >> k >> l >> theirs >> ours)) << line;
+    ++rows;
+    // Freal and Fimag are written with four decimals (of 10 fm).
+    EXPECT_NEAR(ours, theirs, 0.003 * theirs + 0.01) << line;
+    // sin(theta)/lambda of the monoclinic cell (beta 104.5 degrees).
+    const double sb = std::sin(104.5 * M_PI / 180), cb = std::cos(104.5 * M_PI / 180);
+    const double s2 =
+        (h * h / (5.1 * 5.1) + l * l / (7.3 * 7.3) - 2 * h * l * cb / (5.1 * 7.3)) / (sb * sb) + k * k / (6.2 * 6.2);
+    if (std::sqrt(s2) / 2 > 0.55) ++high;
+  }
+  EXPECT_GT(rows, 400);
+  EXPECT_GT(high, 100);
 }
 
 TEST_F(Felvarin, KeywordStructureFileBecomesOnePhase) {
