@@ -214,6 +214,7 @@ struct Int_Reading {
   std::string format{};
   float muR = 0.0f;
   std::size_t extra_column = 1;  // 1-based column where the free text after the fields starts
+  int unscaled = 0;              // records whose code names no scale factor given
 };
 
 Slot_Counts Count_Earlier_Slots(int pattern, int phase) {
@@ -401,6 +402,18 @@ int Record_Domain(int domain, bool cluster) {
   return domain < 0 || domain > 24 ? 0 : domain;
 }
 
+// Whether a single-crystal code names a scale factor that the control file gives the phase: 0
+// and 1 (Scale1), the codes of the scale lines read (Sc1..Sc6 always, six more for every further
+// line that Num_ScaleFact asks for) and 22 to 24, which the x-Lambda/2 line gives as well. A phase
+// with twin domains numbers its domains instead.
+bool Scale_Code_Given(const PCR_Phase_Type& ph, int pattern, int code) {
+  if (ph.N_Domains > 0) return true;
+  if (code < 0 || code > par::Scale_Count) return false;
+  const int n = ph.Num_ScaleFact[pattern];
+  const int lines = 1 + (n > 6 ? 1 : 0) + (n > 12 ? 1 : 0) + (n > 18 ? 1 : 0);
+  return code <= 6 * lines || code >= 22;
+}
+
 // False, with the reason listed, for a record the arrays cannot hold: indices the packed code
 // cannot keep, a value or sigma whose squares single precision cannot hold, a propagation
 // vector the phase lacks.
@@ -584,8 +597,15 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (!Read_Int_Record(line, x.format, variant, r)) break;
     if (Ends_Int_List(r, vectors)) break;
-    const int domain = Record_Domain(r.domain, cluster);
+    int domain = Record_Domain(r.domain, cluster);
     if (!Record_Usable(x, r)) continue;
+    // A code whose scale factor the control file does not give would be fitted with a scale of 0.
+    if (!cluster && !Scale_Code_Given(ph, x.pattern, r.domain)) {
+      List_Line("(a,3i4,a,i6,a,i3,a)", " -> Reflection: (", r.h, r.k, r.l, ") of code", r.domain,
+                " has no scale factor (Num_ScaleFact", ph.Num_ScaleFact[x.pattern], ") and is excluded");
+      ++x.unscaled;
+      domain = 0;
+    }
     // sin(theta)/lambda.
     Vec3f hv{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (vectors && r.ivk != 0)
@@ -780,6 +800,10 @@ void Read_Int_File(int pattern, int phase) {
   if (x.vectors) Read_Propagation_Vectors(ph);
   Read_Records(x, slots);
   qs::Close_Unit(Int_Unit);
+  if (x.unscaled > 0)
+    Write_Screen_Message(" => Warning: " + std::to_string(x.unscaled) + " reflections of phase " +
+                         std::to_string(phase) +
+                         " carry codes of scale factors the control file does not give and are excluded (listed)");
 
   // The second capacity test: the per-point arrays keep values of reflection slot r at point
   // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie

@@ -48,7 +48,10 @@ struct Integrated_Data_Type {
   int Companions = 0;   // reflections with a lambda/2 companion (IWW not 0)
 };
 
-// Scale factor of domain code c (its magnitude; 0 and values above 24 take Scale1).
+// Scale factor of domain code c (its magnitude): Scale1 for 0 and 1, Scale2..Scale24 for 2 to
+// 24. The reader keeps no single-crystal code outside 0..24, nor one of a scale factor that the
+// control file does not give: it excludes such a reflection (code 0) and lists it; a value above
+// 24 here takes Scale1.
 float Domain_Scale(int phase, int pattern, int c);
 
 // (phase 1..16, pattern 1..80).

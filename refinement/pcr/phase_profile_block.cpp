@@ -2,6 +2,7 @@
 // FIX keywords, asymmetry and preferred orientation, peak shifts, size and strain, TLS, the
 // Laue-class cell and its reciprocal coefficients, special reflections; then the propagation
 // vectors and chiral fractions of the phase.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -254,7 +255,20 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
 
   if (scale_form) {
     Zero_Slots(f, p, {par::Cell_A, par::Cell_B, par::Cell_C, par::Cell_D, par::Cell_E, par::Cell_F}, false);
+    // Slots 36 to 38 follow x-Lambda/2 as well; a fourth scale line (more than 18 scale factors
+    // or domains) gives Scale22..Scale24 first, and those stand.
+    const bool fourth_line = f.Num_ScaleFact[p] > 18 || f.N_Domains > 18;
+    std::array<float, 3> kept{}, kept_codes{};
+    for (int k = 0; k < 3; ++k) {
+      kept[k] = f.PAR(par::Scale_Slots[22 + k], p);
+      kept_codes[k] = f.PAR_Code(par::Scale_Slots[22 + k], p);
+    }
     if (!Read_Slot_Run(f, p, par::x_Lamb1_2, 5)) return false;
+    if (fourth_line)
+      for (int k = 0; k < 3; ++k) {
+        f.PAR(par::Scale_Slots[22 + k], p) = kept[k];
+        f.PAR_Code(par::Scale_Slots[22 + k], p) = kept_codes[k];
+      }
   } else {
     if (npr == Npr_TCH) {
       if (!Read_Slots(

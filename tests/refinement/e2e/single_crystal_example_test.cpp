@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -568,6 +569,100 @@ TEST_F(Single_Crystal, Xray_Dispersion_Is_Taken_At_The_Wavelength_Of_The_Data) {
                            " => No f', f'' tabulated at the wavelength 0.80000 A: those of Mo K-alpha1 (0.70932 "
                            "A) are used") != std::string::npos;
     EXPECT_EQ(named, c.named);
+  }
+}
+
+// The code of a reflection names its scale factor: with 24 scale factors on four lines of six,
+// codes 22 to 24 take Scale22..Scale24 of the fourth line (the x-Lambda/2 line after the cell,
+// which holds the same slots, gives zeros here). A code whose scale factor the control file does
+// not give (25; 7 with the first line alone) is excluded and named, not fitted with a scale of 0.
+TEST_F(Single_Crystal, Codes_Take_The_Scale_Factors_They_Name) {
+  const std::string start = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::string data = e2e::Read(dir_ / "nacl_sx.int");
+  const std::string scale_line =
+      "  1.60000   0.00000   0.00000   0.00000   0.00000   0.00000    1\n"
+      "    11.00      0.00      0.00      0.00      0.00      0.00\n";
+  ASSERT_NE(start.find(scale_line), std::string::npos);
+  // Scale c is 2 + c/10.
+  auto scale_lines = [](int count) {
+    std::string t;
+    for (int line = 0; line < (count + 5) / 6; ++line) {
+      char buffer[80];
+      for (int i = 1; i <= 6; ++i) {
+        std::snprintf(buffer, sizeof buffer, " %9.5f", 2.0 + 0.1 * (6 * line + i));
+        t += buffer;
+      }
+      if (line == 0) t += "   " + std::to_string(count);
+      t += line == 0 ? "\n    11.00" : "\n     0.00";
+      t += "      0.00      0.00      0.00      0.00      0.00\n";
+    }
+    return t;
+  };
+  // An observation's code, in the last field of its record.
+  auto recode = [](std::string text, const std::string& hkl, int code) {
+    const std::size_t at = text.find("\n" + hkl + " ");
+    EXPECT_NE(at, std::string::npos) << hkl;
+    const std::size_t end = text.find('\n', at + 1);
+    char field[8];
+    std::snprintf(field, sizeof field, "%3d", code);
+    text.replace(end - 3, 3, field);
+    return text;
+  };
+  struct Case {
+    int count;
+    std::vector<std::pair<std::string, int>> codes;   // a reflection and the code it is given
+    std::vector<std::pair<std::string, int>> scaled;  // its equivalent of code 1 and the scale named
+    std::string excluded;                             // the reflection listed without a scale factor
+  };
+  const Case cases[] = {
+      {24,
+       {{"   1   1  -1", 22}, {"   2   2  -2", 23}, {"   3   3  -3", 24}, {"   4   4   0", 25}},
+       {{"   1   1   1", 22}, {"   2   2   2", 23}, {"   3   3   3", 24}},
+       " -> Reflection: (   4   4   0) of code    25 has no scale factor (Num_ScaleFact 24) and is excluded"},
+      {1,
+       {{"   1   1  -1", 5}, {"   2   2  -2", 7}},
+       {{"   1   1   1", 5}},
+       " -> Reflection: (   2   2  -2) of code     7 has no scale factor (Num_ScaleFact  1) and is excluded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string pcr = start;
+    pcr.replace(pcr.find(scale_line), scale_line.size(), scale_lines(c.count));
+    pcr.replace(pcr.find("\n 15  0.05"), 10, "\n  0  0.05");
+    e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+    std::string file = data;
+    for (const auto& [hkl, code] : c.codes) file = recode(file, hkl, code);
+    e2e::Write(dir_ / "nacl_sx.int", file);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+    // "   1   1  -1   0    22      12.7016      23.2087 ...": the code and F2cal of a reflection.
+    auto listed = [&](const std::string& hkl, int& code, double& f2cal) {
+      const std::size_t at = out.rfind("\n" + hkl + "   0 ");
+      if (at == std::string::npos) return false;
+      std::istringstream in(out.substr(at + 17));
+      double f2obs = 0;
+      return static_cast<bool>(in >> code >> f2obs >> f2cal);
+    };
+    // Equivalents have the same F2 and extinction: their F2cal stand as their scales.
+    for (std::size_t i = 0; i < c.scaled.size(); ++i) {
+      int code = 0, reference_code = 0;
+      double f2cal = 0, reference = 0;
+      ASSERT_TRUE(listed(c.codes[i].first, code, f2cal)) << c.codes[i].first;
+      ASSERT_TRUE(listed(c.scaled[i].first, reference_code, reference)) << c.scaled[i].first;
+      EXPECT_EQ(code, c.scaled[i].second);
+      EXPECT_EQ(reference_code, 1);
+      EXPECT_NEAR(f2cal / reference, (2.0 + 0.1 * code) / 2.1, 2e-4) << c.codes[i].first;
+    }
+    EXPECT_NE(out.find(c.excluded), std::string::npos) << out.substr(0, 4000);
+    int code = -1;
+    double f2cal = -1;
+    const std::string hkl = c.excluded.substr(17, 12);
+    ASSERT_TRUE(listed(hkl, code, f2cal)) << hkl;
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(e2e::Read(dir_ / "screen.txt")
+                  .find(" => Warning: 1 reflections of phase 1 carry codes of scale factors the control file "
+                        "does not give and are excluded (listed)"),
+              std::string::npos);
   }
 }
 

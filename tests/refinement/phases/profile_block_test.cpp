@@ -120,6 +120,39 @@ TEST_F(Profile_Blocks, ScaleFormOfASingleCrystalCalculation) {
   EXPECT_EQ(f.Irf[1], 0);
 }
 
+TEST_F(Profile_Blocks, ScalesTwentyTwoToTwentyFourOfTheFourthScaleLineStand) {
+  // Slots 36 to 38 are Scale22..Scale24 of the fourth scale line and follow x-Lambda/2 as well:
+  // with 24 scale factors on four lines the scale line's values and codes stand against the
+  // x-Lambda/2 line's zeros; with six the x-Lambda/2 line gives them.
+  PCR.Cry = 4;
+  const struct {
+    int count;
+    const char* lines;         // the scale lines after the first
+    const char* after_lambda;  // the x-Lambda/2 line and its codes
+    float scale22, code24;     // slot 36 and the code of slot 38
+  } cases[] = {
+      {24, " 7 8 9 10 11 12\n 0 0 0 0 0 0\n 13 14 15 16 17 18\n 0 0 0 0 0 0\n 19 20 21 22 23 24\n 0 0 0 0 0 241\n",
+       " 0.5 0 0 0 0\n 0 0 0 0 0\n", 22.0f, 241.0f},
+      {6, "", " 0.5 32 33 34 0\n 0 0 0 251 0\n", 32.0f, 251.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    SetUp();
+    PCR.Cry = 4;
+    const std::string text = "single crystal\n" + Phase_Line(0, 2, 0) + "P -1\n 1.0 2.0 3.0 4.0 5.0 6.0 " +
+                             std::to_string(c.count) + "\n 11 21 31 41 51 61\n" + c.lines +
+                             " 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0\n 71 0 0 0 0 0 0\n" + Cell + "\n 81 91 0 0 0 0\n" +
+                             c.after_lambda;
+    ASSERT_EQ(Read_Phases(text), 0) << Messages();
+    const PCR_Phase_Type& f = PCR_Phases[1];
+    EXPECT_FLOAT_EQ(f.PAR(35, 1), 0.5f);
+    EXPECT_FLOAT_EQ(f.PAR(36, 1), c.scale22);
+    EXPECT_FLOAT_EQ(f.PAR(37, 1), c.scale22 + 1.0f);
+    EXPECT_FLOAT_EQ(f.PAR(38, 1), c.scale22 + 2.0f);
+    EXPECT_FLOAT_EQ(f.PAR_Code(38, 1), c.code24);
+  }
+}
+
 TEST_F(Profile_Blocks, DomainFractionsOfTheScaleFormWithoutIntegratedIntensities) {
   // Cry 4 with eight domains: the fractions after the fifth are on the next line, as the writer
   // puts them, also when Irf is not 4.
