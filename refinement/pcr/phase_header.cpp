@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "magnetic/magnetic_group_closure.h"
+#include "magnetic/magnetic_group_family.h"
 #include "magnetic/magnetic_lookup.h"
 #include "magnetic/magnetic_pcr.h"
 #include "pcr/pcr_model.h"
@@ -13,6 +14,7 @@
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "scattering/element_table.h"
+#include "spacegroups/class_names.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
@@ -474,6 +476,11 @@ bool Read_Shubnikov_Group(int ph) {
       }
     }
   }
+  // The crystal system, lattice and type the block does not state, and the Laue class of the
+  // group's rotations, by which the cell is constrained (a hexagonal cell stays hexagonal).
+  mg::Complete_Magnetic_Group_Description(m.Mag_Group);
+  const mg::Magnetic_Group_Family family = mg::Family_Of_Magnetic_Group(g);
+  sg::Reset_Error_Symmetry();
   m.Cen = std::max(1, g.Centred);
   const int t = g.Num_Lat + g.Num_ALat;
   m.Lattice_Factor = static_cast<float>(m.Cen * t);
@@ -486,6 +493,12 @@ bool Read_Shubnikov_Group(int ph) {
   for (const Vec3f& v : g.Anti_Latt)
     if (k < sg::Max_Centring_Vectors) sg::Current_Centring_Vectors[k++] = v;
   Copy_Magnetic_Group_Record(g, m.SpG);
+  m.SpG.Laue_Class = family.Laue_Class;
+  m.SpG.Point_Group = family.Point_Group;
+  m.SpG.Setting_Choice = family.Setting_Choice;
+  m.SpG.Hexagonal_Axes = family.Hexagonal_Axes;
+  m.Laue = sg::Get_Laue_Class_Number(family.Laue_Class);
+  sg::Current_Hexagonal_Axes = family.Hexagonal_Axes;
   m.Nsym = g.Num_Ops;
   return true;
 }

@@ -193,6 +193,8 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     for (int i = 1; i <= mag.N_Mag_Group_Text; ++i)
       Write_Format_To_Unit(unit, "(a)", "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[i])));
     Write_Format_To_Unit(unit, "(a)", "      ");
+    // A nuclear and magnetic phase lists its group's operators in the group's own report.
+    if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) return;
   } else {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file");
     Write_Format_To_Unit(unit, "(a,i3,a,i3,/)", "  => NUMSPG:", mag.Laue, " NMAGR:", mag.MagMat);
