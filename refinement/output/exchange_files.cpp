@@ -333,6 +333,17 @@ void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length
     m.Mult = n.Mult;
     m.Occ = n.Occ;
     m.Occ_Std = n.Occ_Std;
+    // The file gives the site's occupancy, Occ M/m. The control file's Occ (m/M for a full site)
+    // has five decimals, which hold 1/6 only as 0.16667: an occupancy within their precision of a
+    // value of four decimals is written as that value (1.0000, not the 1.00002 that a reader
+    // takes for an overfull site).
+    const int multip = ph.Magnetic.Mag_Group.Multip;
+    if (m.Mult > 0 && multip > 0 && !(m.Occ_Std > 0.0f)) {
+      const double ratio = static_cast<double>(multip) / m.Mult;
+      const double site = m.Occ * ratio;
+      const double rounded = std::round(site * 1.0e4) / 1.0e4;
+      if (std::fabs(site - rounded) <= 0.5e-5 * ratio + 1.0e-7) m.Occ = static_cast<float>(rounded / ratio);
+    }
     m.Biso = n.Biso;
     m.Biso_Std = n.Biso_Std;
     const bool magnetic = (a.N_t & ~2) == 1;

@@ -7,6 +7,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "scattering/element_table.h"
 #include "base/setup_state.h"
+#include "setup/site_symmetry.h"
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -44,7 +45,7 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
     return;
   }
   const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
-  const int m1 = quellix::spacegroups::Get_Site_Multiplicity(Position_Of(first), group);
+  const int m1 = Phase_Site_Multiplicity(ph, Position_Of(first));
   float occupation = first.Atom_Par[5];
   if (nat >= 2) {
     const PCR_Atom_Type& second = PCR_Atoms[offset + 2];
@@ -61,7 +62,7 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   for (int i = 1; i <= nat; ++i) {
     const int index = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[index];
-    const int m = quellix::spacegroups::Get_Site_Multiplicity(Position_Of(a), group);
+    const int m = Phase_Site_Multiplicity(ph, Position_Of(a));
     Site_Multiplicity[index] = m;
     const float n = m > 0 ? a.Atom_Par[5] * general / static_cast<float>(m) / f : 0.0f;
     Site_Occupation[index] = n;

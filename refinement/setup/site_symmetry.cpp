@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "magnetic/magnetic_orbits.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -30,11 +31,25 @@ using quellix::system::Write_Format_To_Unit;
 
 namespace {}
 
+int Phase_Site_Multiplicity(const PCR_Phase_Type& ph, const quellix::Vec3f& x) {
+  // A magnetic space group lists every operator, the copies of its centrings and
+  // anti-centrings included: the site holds the distinct positions they give (the lattice
+  // letter of its record, taken from the BNS symbol, knows none of those translations).
+  const auto& magnetic = ph.Magnetic.Mag_Group;
+  if (ph.Isy == Isy_Shubnikov && ph.Magnetic.Shubnikov_Input && magnetic.Multip > 0) {
+    int count = 0;
+    std::vector<quellix::Vec3f> positions;
+    quellix::magnetic::Generate_Magnetic_Position_Orbit(x, magnetic, count, positions);
+    return count;
+  }
+  return quellix::spacegroups::Get_Site_Multiplicity(x, ph.Magnetic.SpG);
+}
+
 int Store_Site_Values(int phase, int atom) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Atom_Type& a = PCR_Atoms[atom];
   const auto& group = ph.Magnetic.SpG;
-  const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
+  const int m = Phase_Site_Multiplicity(ph, {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]});
   Site_Multiplicity[atom] = m;
   Site_Occupation[atom] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   return m;

@@ -3,7 +3,15 @@
 // its site multiplicity, occupation ratio, site point group, automatic-constraint codes and orbit.
 #pragma once
 
+#include "math/small_types.h"
+#include "pcr/pcr_phase_model.h"
+
 namespace tarnvale {
+
+// The multiplicity of the site at x in the phase's group: the distinct positions of its orbit
+// under every operator of a magnetic space group (Isy 2), anti-centrings included; the
+// space-group count of the phase's group otherwise.
+int Phase_Site_Multiplicity(const PCR_Phase_Type& ph, const quellix::Vec3f& x);
 
 // Stores the site multiplicity m and occupation ratio occ/(m/M) of the atom (index in the whole
 // atom table) of the phase in the set-up state; returns m.

@@ -7,9 +7,11 @@ found, for the tests of the suite's magnetic CIF writers:
                         warnings raised while it read; the library's deprecation notices are not
                         about the file and are left out)
   warning TEXT          one line per warning
-  site EL x y z mx my mz one line per site of the structure expanded by the file's operators:
-                        the element, the fractional coordinates in [0, 1) and the moment in
+  site EL x y z mx my mz occ
+                        one line per site of the structure expanded by the file's operators:
+                        the element, the fractional coordinates in [0, 1), the moment in
                         Bohr magnetons along Cartesian axes (along a, b, c for an orthogonal cell)
+                        and the site's occupancy
 
 Usage: check_mcif_pymatgen.py FILE. When pymatgen cannot be imported it prints "no pymatgen" and
 exits with status 2, so that a caller can tell a missing oracle from a file it cannot read.
@@ -44,7 +46,9 @@ def main():
         x = [c - int(c // 1) for c in site.frac_coords]
         m = site.properties.get("magmom")
         moment = [0.0, 0.0, 0.0] if m is None else list(m.moment)
-        print("site", site.specie.symbol, " ".join(f"{v:.6f}" for v in x), " ".join(f"{v:.6f}" for v in moment))
+        occupancy = sum(site.species.values())
+        print("site", site.specie.symbol, " ".join(f"{v:.6f}" for v in x), " ".join(f"{v:.6f}" for v in moment),
+              f"{occupancy:.6f}")
 
 
 if __name__ == "__main__":

@@ -255,7 +255,8 @@ std::string Magnetic_Pattern_Head() {
   return pcr;
 }
 
-// A Cmca phase described by a magnetic space group, its fourth operator as given.
+// A Cmca phase described by a magnetic space group, its fourth operator as given. Occ is m/M of a
+// full site: Mn on a site of 4 of the 16 operators, O on one of 8.
 std::string Magnetic_Group_Control(const std::string& fourth_operator = "4 x,-y,-z -mx,my,mz") {
   std::string pcr = Magnetic_Pattern_Head();
   pcr +=
@@ -285,7 +286,7 @@ std::string Magnetic_Group_Control(const std::string& fourth_operator = "4 x,-y,
       "                      0.00      0.00      0.00      0.00      0.00\n"
       "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
       "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "O      O         0  0   0.25000   0.25000   0.25000   0.70000   1.00000    0    0\n"
+      "O      O         0  0   0.25000   0.25000   0.25000   0.70000   0.50000    0    0\n"
       "                      0.00      0.00      0.00      0.00      0.00\n"
       "!-------> Profile Parameters for Pattern #  1\n"
       "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
@@ -379,7 +380,11 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
       std::string kind, element;
       double x[3] = {}, m[3] = {};
       in >> kind >> element >> x[0] >> x[1] >> x[2] >> m[0] >> m[1] >> m[2];
-      if (kind != "site" || element != "Mn") continue;
+      double occupancy = 0;
+      in >> occupancy;
+      if (kind != "site") continue;
+      EXPECT_NEAR(occupancy, 1.0, 1e-5) << l;
+      if (element != "Mn") continue;
       ++mn;
       EXPECT_NEAR(std::abs(m[0]), 3.0, 1e-4) << l;
       EXPECT_NEAR(std::hypot(m[1], m[2]), 0.0, 1e-4) << l;
