@@ -283,12 +283,12 @@ void Free_Magnetic_Database_Tables() {
   MagDB_Loaded = false;
 }
 
-void Load_Magnetic_Database_Text() {
+void Load_Magnetic_Database_Text(std::optional<std::string_view> suite) {
   Err_MagDB = false;
   Err_MagDB_Mess.clear();
   MagDB_Loaded = false;
   const char* env = std::getenv("TARNVALE");
-  std::string root = env ? std::string(env).substr(0, 512) : std::string();
+  std::string root = suite ? std::string(suite->substr(0, 512)) : env ? std::string(env).substr(0, 512) : std::string();
   root.resize(strings::Len_Trim(root));
   // The message's line ends and the path's separator are the running system's.
 #ifdef _WIN32

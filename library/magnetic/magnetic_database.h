@@ -114,10 +114,11 @@ void Create_Magnetic_Database_Tables();
 // Releases the tables when they exist.
 void Free_Magnetic_Database_Tables();
 
-// Reads %TARNVALE%\Docs\magnetic_data.txt into the tables. Failures (no variable, no file, a
-// numbering fault, a value that cannot be read, a count beyond the bounds, an early end) set
-// Err_MagDB and its message and leave MagDB_Loaded false.
-void Load_Magnetic_Database_Text();
+// Reads %TARNVALE%\Docs\magnetic_data.txt into the tables, or Docs/magnetic_data.txt of the
+// suite directory given. Failures (no variable, no file, a numbering fault, a value that cannot
+// be read, a count beyond the bounds, an early end) set Err_MagDB and its message and leave
+// MagDB_Loaded false.
+void Load_Magnetic_Database_Text(std::optional<std::string_view> suite = std::nullopt);
 
 // The cache file: the tables in the byte layout of the text file, behind a version mark and a
 // checksum. The default path is magnetic_data.bin in the working directory.

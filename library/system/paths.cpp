@@ -56,21 +56,23 @@ bool Written_Since(std::string_view path, std::filesystem::file_time_type start)
 }
 
 std::string Take_Suite_Directory_When_Unset(std::string_view relative) {
-  namespace fs = std::filesystem;
   if (const char* set = std::getenv("TARNVALE");
       set && std::string_view(set).find_first_not_of(' ') != std::string_view::npos)
     return {};
+  const std::string found = Find_Own_Suite_Directory(relative);
+  if (!found.empty()) ::setenv("TARNVALE", found.c_str(), 1);
+  return found;
+}
+
+std::string Find_Own_Suite_Directory(std::string_view relative) {
+  namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec || program.empty()) return {};
   fs::path folder = program.parent_path();
   for (int level = 0; level <= 4 && !folder.empty(); ++level) {
     for (const fs::path& candidate : {folder, folder / "suite"}) {
-      if (fs::is_regular_file(candidate / fs::path(relative), ec)) {
-        const std::string found = candidate.string();
-        ::setenv("TARNVALE", found.c_str(), 1);
-        return found;
-      }
+      if (fs::is_regular_file(candidate / fs::path(relative), ec)) return candidate.string();
     }
     if (folder == folder.parent_path()) break;
     folder = folder.parent_path();

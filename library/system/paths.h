@@ -43,6 +43,10 @@ bool Written_Since(std::string_view path, std::filesystem::file_time_type start)
 // Returns the folder taken, empty when TARNVALE was set or nothing was found.
 std::string Take_Suite_Directory_When_Unset(std::string_view relative);
 
+// The folder that Take_Suite_Directory_When_Unset would take, whatever TARNVALE holds, without
+// setting anything; empty when none of the program's folders holds `relative`.
+std::string Find_Own_Suite_Directory(std::string_view relative);
+
 // The suite's program `name` in the suite directory `suite`: `suite/name` when that is an
 // executable file, else `suite/bin/name` when that is (an install keeps its programs in
 // <prefix>/bin/ below the databases of <prefix>/, the build tree links them into

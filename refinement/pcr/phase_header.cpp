@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/screen_messages.h"
+#include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_group_closure.h"
 #include "magnetic/magnetic_group_family.h"
 #include "magnetic/magnetic_lookup.h"
@@ -21,6 +23,7 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/list_directed.h"
+#include "system/paths.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {
@@ -428,6 +431,60 @@ std::string Cleaned_Symbol(std::string_view raw) {
   return out;
 }
 
+// The magnetic database: that of the suite TARNVALE names, else that of the suite the program
+// belongs to (the Docs folder of its install or build tree), as the window programs find it.
+// False when neither holds it.
+bool Magnetic_Database_Found() {
+  if (mg::MagDB_Loaded) return true;
+  mg::Load_Magnetic_Database();
+  if (mg::MagDB_Loaded) return true;
+  const std::string own = quellix::system::Find_Own_Suite_Directory("Docs/magnetic_data.txt");
+  if (!own.empty()) mg::Load_Magnetic_Database_Text(own);
+  mg::Err_MagDB = false;
+  mg::Err_MagDB_Mess.clear();
+  return mg::MagDB_Loaded;
+}
+
+// The group the phase's BNS symbol names, in the setting given, against the block: its BNS
+// number and its operators. False with the reader's error when they differ; where the database
+// or the symbol's group cannot be had, the screen says that no check was made.
+bool Check_Against_Named_Group(int ph, const mg::Magnetic_Space_Group_Type& g) {
+  const std::string phase = std::to_string(ph);
+  const std::string symbol(qs::Trim_Blanks(g.BNS_Symbol));
+  if (!Magnetic_Database_Found()) {
+    Write_Screen_Message(
+        " => Warning: the magnetic database (Docs/magnetic_data.txt of the suite) was not found: the "
+        "operators and the BNS number of phase " +
+        phase + " are not checked against " + symbol);
+    return true;
+  }
+  std::string setting;
+  for (const char c : std::string_view(g.Trn_To_Standard).substr(0, g.Trn_To_Standard.find_first_of("<!")))
+    if (c != ' ' && c != '\t') setting += c;
+  mg::Magnetic_Space_Group_Type named;
+  mg::Lookup_Magnetic_Group(g.BNS_Symbol, setting, named, std::nullopt, g.MxMyMz_Notation, true);
+  const bool known = !mg::Err_Magnetic;
+  const std::string why(qs::Trim_Blanks(mg::Err_Magnetic_Mess));
+  mg::Reset_Error_Magnetic();
+  if (!known) {
+    Write_Screen_Message(" => Warning: the magnetic database gives no group for " + symbol + " in the setting " +
+                         setting + " (" + why + "): the operators and the BNS number of phase " + phase +
+                         " are not checked");
+    return true;
+  }
+  const std::string number(qs::Trim_Blanks(g.BNS_Number)), database(qs::Trim_Blanks(named.BNS_Number));
+  if (!number.empty() && number != database) {
+    Add_Reader_Error_Line(" The BNS number " + number + " of phase " + phase + " is not that of " + symbol + ", " +
+                          database);
+    return false;
+  }
+  if (const std::string missing = mg::Missing_Operator(g, named); !missing.empty()) {
+    Add_Reader_Error_Line(" The magnetic operators of phase " + phase + " are not those of " + symbol + ": " + missing);
+    return false;
+  }
+  return true;
+}
+
 bool Read_Shubnikov_Group(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   Magnetic_Phase_Model& m = f.Magnetic;
@@ -460,22 +517,7 @@ bool Read_Shubnikov_Group(int ph) {
     Add_Reader_Error_Line(" The magnetic operators of phase " + std::to_string(ph) + " are not a group: " + missing);
     return false;
   }
-  if (!g.BNS_Symbol.empty()) {
-    std::string setting;
-    for (const char c : std::string_view(g.Trn_To_Standard).substr(0, g.Trn_To_Standard.find_first_of("<!")))
-      if (c != ' ' && c != '\t') setting += c;
-    mg::Magnetic_Space_Group_Type named;
-    mg::Lookup_Magnetic_Group(g.BNS_Symbol, setting, named, std::nullopt, g.MxMyMz_Notation, true);
-    const bool known = !mg::Err_Magnetic;
-    mg::Reset_Error_Magnetic();
-    if (known) {
-      if (const std::string missing = mg::Missing_Operator(g, named); !missing.empty()) {
-        Add_Reader_Error_Line(" The magnetic operators of phase " + std::to_string(ph) + " are not those of " +
-                              g.BNS_Symbol + ": " + missing);
-        return false;
-      }
-    }
-  }
+  if (!g.BNS_Symbol.empty() && !Check_Against_Named_Group(ph, g)) return false;
   // The crystal system, lattice and type the block does not state, and the Laue class of the
   // group's rotations, by which the cell is constrained (a hexagonal cell stays hexagonal).
   mg::Complete_Magnetic_Group_Description(m.Mag_Group);
