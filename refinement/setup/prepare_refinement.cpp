@@ -402,7 +402,8 @@ Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern) {
   if (xray && (std::abs(irf) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) && data.Read && data.Lambda > 0.0f)
     anode = Anode_From_Wavelength(data.Lambda);
   if (wants_coefficients && !early) {
-    if (xray && jtyp != 4) {
+    // An energy-dispersive pattern has no one wavelength to name.
+    if (xray && jtyp != 4 && pat.Uni != Uni_Energy) {
       const float lambda = data.Read && data.Lambda > 0.0f ? data.Lambda : pat.Lambda1;
       List_Anode_Choice(lambda, anode);
     }
