@@ -206,7 +206,10 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
       ic += g * (Q + ff * (w.flipping_ratio_phase && c != 0 ? 1.0f : corr));
       const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
       if (fo < rmub * sigma) {
-        if (fo >= 0.0f) {
+        // A negative value marks a member of an observation group in a file of groups (iPow not
+        // 0), whose observation a later entry gives; in a single-crystal file it is an
+        // observation too weak to be used, as the agreement factors take it.
+        if (fo >= 0.0f || d.iPow == 0) {
           std::fill(Work.begin(), Work.end(), 0.0f);
           ic = 0.0f;
         }

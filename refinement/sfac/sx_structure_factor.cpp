@@ -448,7 +448,8 @@ void Simulate_Flipping_Ratios(int pattern, quellix::Slots<float, 16>& ratios) {
       ic += g * ff * (w.flipping_ratio_phase && c != 0 ? 1.0f : corr);
       const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
       if (fo < rmub * sigma) {
-        if (fo >= 0.0f) ic = 0.0f;
+        // A member of an observation group only in a file of groups (iPow not 0).
+        if (fo >= 0.0f || Integrated_Data[j][pattern].iPow == 0) ic = 0.0f;
         continue;
       }
       SI += ic;

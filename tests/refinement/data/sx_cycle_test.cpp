@@ -77,11 +77,11 @@ struct Cycle_Run {
   ~Cycle_Run() {
     for (const auto& p : paths) std::remove(p.c_str());
   }
-  void Read(int phase, const std::string& records) {
+  void Read(int phase, const std::string& records, int ipow = 0) {
     const std::string base = quellix::testing_support::Unique_Temp_Path("sxcycle");
     Data_File(1) = base;
     paths.push_back(base + ".int");
-    std::ofstream(base + ".int") << "cycle data\n(3i4,2f13.4,i3,4f8.4)\n1.2000 0 0\n" << records;
+    std::ofstream(base + ".int") << "cycle data\n(3i4,2f13.4,i3,4f8.4)\n1.2000 0 " << ipow << "\n" << records;
     ASSERT_EQ(Read_Integrated_Intensities(1, phase), Read_Status::Done);
   }
   static void Clear_Equations() {
@@ -98,37 +98,46 @@ std::string Record(int h, int k, int l, float fo, float sigma) {
   return line;
 }
 
-// Two single observations and a group of three (-1, -1, then the group's total): the group's
-// calculated intensity and scale derivative are the sums over its members.
+// Two single observations and a group of three (-1, -1, then the group's total) in a file of
+// observation groups (iPow 1): the group's calculated intensity and scale derivative are the sums
+// over its members. The same records in a single-crystal file (iPow 0): the negative ones are
+// observations too weak to be used, left out as the agreement factors leave them out, and the
+// third is compared alone.
 TEST(SX_Cycle, Observation_Groups_Are_Compared_As_One_Intensity) {
-  Cycle_Run run;
-  run.Read(1, Record(1, 0, 0, 1.5f, 0.1f) + Record(1, 1, 0, -1.0f, 1.0f) + Record(1, 1, 1, -1.0f, 1.0f) +
-                  Record(2, 0, 0, 3.2f, 0.2f) + Record(2, 1, 0, 0.9f, 0.05f));
-  Cycle_Run::Clear_Equations();
-  Calc_SX_Intensities(1, 1);
-  const int top = Run_Dimensions.MaxREFLX;
-  std::vector<double> u(6);  // y |F|^2 of the five slots, file order
-  for (int i = 1; i <= 5; ++i) {
-    const int r = top + 1 - i;
-    ASSERT_GT(Refl_Arrays.FF(r, 1), 0.0f) << i;
-    u[i] = Refl_Arrays.FF(r, 1) * Refl_Arrays.CORR(r, 1);
+  for (const int ipow : {1, 0}) {
+    SCOPED_TRACE(ipow);
+    Cycle_Run run;
+    run.Read(1,
+             Record(1, 0, 0, 1.5f, 0.1f) + Record(1, 1, 0, -1.0f, 1.0f) + Record(1, 1, 1, -1.0f, 1.0f) +
+                 Record(2, 0, 0, 3.2f, 0.2f) + Record(2, 1, 0, 0.9f, 0.05f),
+             ipow);
+    Cycle_Run::Clear_Equations();
+    Calc_SX_Intensities(1, 1);
+    const int top = Run_Dimensions.MaxREFLX;
+    std::vector<double> u(6);  // y |F|^2 of the five slots, file order
+    for (int i = 1; i <= 5; ++i) {
+      const int r = top + 1 - i;
+      ASSERT_GT(Refl_Arrays.FF(r, 1), 0.0f) << i;
+      u[i] = Refl_Arrays.FF(r, 1) * Refl_Arrays.CORR(r, 1);
+    }
+    // |F|^2 falls with s: the members differ, so a wrong grouping changes the sums.
+    EXPECT_GT(u[1], u[2]);
+    EXPECT_GT(u[2], u[3]);
+    const double g = 2.0;
+    struct Obs {
+      double fo, sigma, W;
+    };
+    const std::vector<Obs> obs = {
+        {1.5, 0.1, u[1]}, {3.2, 0.2, ipow == 1 ? u[2] + u[3] + u[4] : u[4]}, {0.9, 0.05, u[5]}};
+    double vx = 0, rjac = 0;
+    for (const Obs& o : obs) {
+      const double w = 1.0 / (o.sigma * o.sigma);
+      vx += w * (o.fo - g * o.W) * o.W;
+      rjac += w * o.W * o.W;
+    }
+    EXPECT_NEAR(Refined_Params.VX[1], vx, 1e-4 * std::fabs(vx));
+    EXPECT_NEAR(Refined_Params.RJAC(1, 1), rjac, 1e-4 * rjac);
   }
-  // |F|^2 falls with s: the members differ, so a wrong grouping changes the sums.
-  EXPECT_GT(u[1], u[2]);
-  EXPECT_GT(u[2], u[3]);
-  const double g = 2.0;
-  struct Obs {
-    double fo, sigma, W;
-  };
-  const Obs obs[] = {{1.5, 0.1, u[1]}, {3.2, 0.2, u[2] + u[3] + u[4]}, {0.9, 0.05, u[5]}};
-  double vx = 0, rjac = 0;
-  for (const Obs& o : obs) {
-    const double w = 1.0 / (o.sigma * o.sigma);
-    vx += w * (o.fo - g * o.W) * o.W;
-    rjac += w * o.W * o.W;
-  }
-  EXPECT_NEAR(Refined_Params.VX[1], vx, 1e-4 * std::fabs(vx));
-  EXPECT_NEAR(Refined_Params.RJAC(1, 1), rjac, 1e-4 * rjac);
 }
 
 // The variance of an observation by scheme, and the chi-square of the previous evaluation
