@@ -160,7 +160,9 @@ void Instrument_Constants(int n, const PCR_Pattern_Type& pat, const Pattern_Shif
     lines(glb::StE1, " => Energy-StE1 (       Eo=StE1*s       ):", "(/,A,3F12.5)", "(/,A,2F12.5)");
     lines(glb::StE2, " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "(A,3F12.5)", "(A,2F12.5)");
   } else {
-    lines(glb::SyCos, pat.Debye_Scherrer ? " => Cos( theta)-shift parameter : " : " => Cos(2theta)-shift parameter : ",
+    // The cycle's SyCos term goes with cos 2theta under the Debye-Scherrer flag (neutrons, the
+    // Debye-Scherrer X-ray geometries), with cos theta otherwise (Bragg-Brentano).
+    lines(glb::SyCos, pat.Debye_Scherrer ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ",
           "(/,A,3F8.4)", "(/,A,2F8.4)");
     lines(glb::SySin, " => Sin(2theta)-shift parameter : ", "(A,3F8.4)", "(A,2F8.4)");
   }

@@ -752,3 +752,33 @@ TEST_F(Cycle_Listing, NegativeScaleFactorsOfIntegratedIntensitiesAreRepairedAndN
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// The SyCos line names the factor the cycle multiplies SyCos by: cos 2theta under the
+// Debye-Scherrer flag (neutrons, the Debye-Scherrer X-ray geometries), cos theta for
+// Bragg-Brentano; the listing and the summary alike.
+TEST_F(Cycle_Listing, DisplacementLineNamesTheFactorOfTheGeometry) {
+  struct Case {
+    bool debye_scherrer;
+    const char* label;
+    const char* other;
+  };
+  for (const Case& c : {Case{true, " => Cos(2theta)-shift parameter : ", " => Cos( theta)-shift parameter : "},
+                        Case{false, " => Cos( theta)-shift parameter : ", " => Cos(2theta)-shift parameter : "}}) {
+    SetUp();
+    PCR_Patterns[1].Uni = 0;
+    PCR_Patterns[1].Debye_Scherrer = c.debye_scherrer;
+    testing::Unit_Files files;
+    Shift_And_List(1, 123);
+    const std::string out = files.Text(7), sum = files.Text(8);
+    EXPECT_TRUE(Contains(out, c.label)) << c.debye_scherrer << "\n" << out;
+    EXPECT_TRUE(Contains(sum, c.label)) << c.debye_scherrer << "\n" << sum;
+    EXPECT_FALSE(Contains(out, c.other)) << c.debye_scherrer;
+    EXPECT_TRUE(Contains(out, " => Sin(2theta)-shift parameter : ")) << c.debye_scherrer;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
