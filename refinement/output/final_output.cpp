@@ -231,8 +231,10 @@ void Rewrite_Control_File(bool all_refined) {
   if (PCR.Pcr == 0) return;
   const float final_chi2 = Chi2_Current;
   // In a series a start from the previous pattern is not compared with the end; an unsound end
-  // still keeps the state out of the control file, which the next pattern starts from.
-  const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2;
+  // still keeps the state out of the control file, which the next pattern starts from. A run
+  // without cycles (NCY 0) calculates the pattern of the model it read and refines nothing: its
+  // Chi2 is that model's, however far from the last run's, and the file is rewritten as read.
+  const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && PCR.NCY >= 1;
   if (may_divert && Sequential_Mode == 0 && !(1.2f * Chi2_Initial > final_chi2)) {
     PCR.Pcr = 2;
     Write_Control_File_Or_Note();

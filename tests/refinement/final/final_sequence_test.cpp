@@ -234,6 +234,23 @@ TEST_F(Final_Sequence, FitThatGotWorseIsDivertedToTheNewFileWithThreeWarnings) {
   EXPECT_EQ(screen[2], " =>  Current parameters are saved in a file of extension NEW");
 }
 
+// A run without cycles refines nothing: a Chi2 far above the last run's (the start scale of a
+// first calculation) neither warns nor diverts the control file, which is rewritten (with cycles
+// the same figures divert it: FitThatGotWorseIsDivertedToTheNewFileWithThreeWarnings).
+TEST_F(Final_Sequence, RunWithoutCyclesIsNotComparedWithTheLastRun) {
+  PCR.Pcr = 1;
+  PCR.NCY = 0;
+  PCR.Pattern_Refined[1] = 1;
+  PCR_Patterns[1].Job = 0;
+  Chi2_Initial = 1.0f;
+  Chi2_Current = 3.0e7f;
+  EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
+  EXPECT_TRUE(std::filesystem::exists(Dir() + "/run.pcr"));
+  EXPECT_FALSE(std::filesystem::exists(Dir() + "/run.new"));
+  EXPECT_EQ(PCR.Pcr, 1);
+  EXPECT_TRUE(Lines_Of(Screen()).empty()) << Screen();
+}
+
 TEST_F(Final_Sequence, CalculatedPatternOrNoRewriteKeepsThePcrSwitch) {
   const struct {
     int pcr, job;
