@@ -12,6 +12,7 @@
 #include "cycle/lsq_cycles.h"
 #include "cycle/optimised_modes.h"
 #include "profile/microstructure.h"
+#include "profile/peak_position.h"
 #include "profile/peak_shapes.h"
 #include "cycle/reflection_geometry.h"
 #include "pcr/pcr_model.h"
@@ -492,13 +493,12 @@ void Set_Position(CW_Reflection& r, CW_Ring_Slot& slot) {
   const PCR_Pattern_Type& pat = r.pat;
   const float tk = r.tk;
   r.ph_shift = r.ph.Ph_Shift[r.n] != 0;
-  const float phz = r.ph_shift ? r.Par(par::phZero) : 0.0f, phc = r.ph_shift ? r.Par(par::phSyCos) : 0.0f,
-              phs = r.ph_shift ? r.Par(par::phSySin) : 0.0f;
+  const float phc = r.ph_shift ? r.Par(par::phSyCos) : 0.0f, phs = r.ph_shift ? r.Par(par::phSySin) : 0.0f;
   const float tk_rad_half = tk / (2.0f * Deg);
-  r.pos_c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk_rad_half);
-  r.pos_s = std::sin(tk / Deg);
-  slot.T =
-      pat.GLB[glb::Zero] + tk + phz + (pat.GLB[glb::SySin] + phs) * r.pos_s + (pat.GLB[glb::SyCos] + phc) * r.pos_c;
+  const Displacement_Factors f = CW_Displacement_Factors(r.n, tk);
+  r.pos_c = f.cos_term;
+  r.pos_s = f.sin_term;
+  slot.T = Peak_Position(r.n, r.p, tk, r.d);
   const float dc = pat.Debye_Scherrer ? -std::sin(tk / Deg) / Deg : -0.5f * std::sin(tk_rad_half) / Deg;
   slot.dT_dTk = 1.0f + (pat.GLB[glb::SySin] + phs) * std::cos(tk / Deg) / Deg + (pat.GLB[glb::SyCos] + phc) * dc;
 }

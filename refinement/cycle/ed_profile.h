@@ -1,8 +1,9 @@
 // The energy-dispersive routine pair of the cycle: the once-per-cycle parameters of a reflection
 // (energy, widths, intensity and its sparse derivative row, kept in the ring of cw_profile.h) and
 // the profile sum at a point. The x axis is the photon energy in keV; a reflection of spacing d
-// lies at E = Zero + StE1/d + StE2/d^2 (plus its hkl-dependent shift), StE1 and StE2 being the
-// pattern's totals Dtt1_Total and Dtt2_Total (GLB 2 and 3 plus the resolution file's values).
+// lies at E = Zero + Zero-inst + StE1/d + StE2/d^2 (plus its hkl-dependent shift), StE1 and StE2
+// being the pattern's totals Dtt1_Total and Dtt2_Total (GLB 2 and 3 plus the resolution file's
+// values) and Zero-inst the resolution file's zero (Peak_Position, profile/peak_position.h).
 #pragma once
 
 namespace tarnvale {

@@ -8,6 +8,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/ed_profile.h"
 #include "profile/microstructure.h"
+#include "profile/peak_position.h"
 #include "profile/peak_shapes.h"
 #include "cycle/reflection_geometry.h"
 #include "pcr/pcr_model.h"
@@ -152,7 +153,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   Calc_Pref_Orientation_ED(n, k, p, q, s2, hvec, gr, f2, deriv);
   const float I = f2;
 
-  slot.T = pat.GLB[glb::Zero] + es + ste2 * q;
+  slot.T = Peak_Position(n, p, es, d);
   slot.dT_dTk = 1.0f;
   slot.phase = p;
   slot.Tan_Theta = 0.0f;

@@ -75,28 +75,6 @@ void Prepare_Measured_Shares() {
 
 }  // namespace
 
-float Reflection_Peak_Position(int n, int k) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const Refl_Arrays_Type& ra = Refl_Arrays;
-  const float tk = ra.REFS(k, 2, n);
-  const float dk = ra.REFS(k, 4, n);
-  if (pat.Uni == Uni_TOF) {
-    const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
-    const int nprof = p >= 1 && p <= PCR.Nph ? PCR_Phases[p].Npr[n] : 0;
-    if (nprof == 10) return tk;
-    return pat.GLB[glb::Zero] + IRF[n].Zero_i + tk + pat.Dtt2_Total * dk * dk;
-  }
-  // Energy: E = Zero + E_s + StE2/d^2.
-  if (pat.Uni == Uni_Energy) return pat.GLB[glb::Zero] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
-  const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
-  const bool shifts = p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0;
-  auto shift = [&](int s) { return shifts ? PCR_Phases[p].PAR(s, n) : 0.0f; };
-  const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
-  return pat.GLB[glb::Zero] + tk + shift(par::phZero) +
-         (pat.GLB[glb::SySin] + shift(par::phSySin)) * std::sin(tk / Deg) +
-         (pat.GLB[glb::SyCos] + shift(par::phSyCos)) * c;
-}
-
 bool Reflection_In_Measured_Range(int n, float x) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npts = pat.NPTS;

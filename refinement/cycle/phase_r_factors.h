@@ -2,6 +2,9 @@
 // profile, and the intensity update of profile matching with a constant scale.
 #pragma once
 
+// The R-factors take each reflection where the profile places it (Reflection_Peak_Position).
+#include "profile/peak_position.h"
+
 namespace tarnvale {
 
 // Bragg and RF factors of every phase in every active pattern into Bragg_R_Table; FF of the
@@ -10,11 +13,6 @@ namespace tarnvale {
 // reflections inside the measured range count (Reflection_In_Measured_Range); the others get no
 // observed intensity (FOBS and SIGM 0) and keep their FF.
 void Calc_Phase_R_Factors(int listing_flag, int option);
-
-// The position of reflection k of pattern n where the profile places it: REFS(k,2,n) with the
-// zero point, the displacement terms and the phase's shifts of 2theta data; with the zero and the
-// d^2 term of time-of-flight and energy data (the whole position for time-of-flight profile 10).
-float Reflection_Peak_Position(int n, int k);
 
 // Whether a reflection at position x counts in the R-factors of pattern n: x lies inside the
 // measured range (from the first to the last point of the pattern) and in none of its excluded

@@ -9,10 +9,10 @@
 
 #include "cycle/cycle_background.h"
 #include "cycle/lsq_cycles.h"
-#include "data/resolution_file.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "base/run_arrays.h"
@@ -41,56 +41,27 @@ int Point_Index(const PCR_Pattern_Type& pat, const float* tx, int npts, float x)
 
 void Listing(const std::string& line) { quellix::system::Write_Record(Listing_Unit, line); }
 
-// The window of reflection k of pattern n: its peak position (centre plus the zero and
-// displacement offset of the pattern's x-space) and its widths on either side. A unit without
-// an offset of its own keeps the offset of the reflection before (0 for the first).
+// The window of reflection k of pattern n: its peak position (where the profile sums place it)
+// and its widths on either side.
 struct Reflection_Window {
-  float centre = 0.0f, offset = 0.0f, left = 0.0f, right = 0.0f;
-  float Position() const { return centre + offset; }
+  float position = 0.0f, left = 0.0f, right = 0.0f;
 };
 
-Reflection_Window Window_Of(int n, int k, float& offset) {
+Reflection_Window Window_Of(int n, int k) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   Refl_Arrays_Type& ra = Refl_Arrays;
   const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
   const PCR_Phase_Type& ph = PCR_Phases[p];
   const float H = ra.REFS(k, 1, n);
-  const float centre = ra.REFS(k, 2, n);
   float wl = H * pat.Wdt, wr = wl;
   const int nprof = ph.Npr[n];
   if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
-  switch (pat.Uni) {
-    case Uni_Angle: {
-      const bool shifts = ph.Ph_Shift[n] != 0;
-      const float phz = shifts ? ph.PAR(par::phZero, n) : 0.0f, phc = shifts ? ph.PAR(par::phSyCos, n) : 0.0f,
-                  phs = shifts ? ph.PAR(par::phSySin, n) : 0.0f;
-      // The position the profile sum takes: the SyCos term goes with cos 2theta under the
-      // Debye-Scherrer flag, with cos theta otherwise.
-      const float c_geom = pat.Debye_Scherrer ? std::cos(centre / 57.29578f) : std::cos(centre / 114.59155f);
-      offset = pat.GLB[glb::Zero] + phz + (pat.GLB[glb::SySin] + phs) * std::sin(centre / 57.29578f) +
-               (pat.GLB[glb::SyCos] + phc) * c_geom;
-      break;
-    }
-    case Uni_TOF: {
-      if (nprof != 7) {
-        wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
-        wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
-      }
-      // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
-      // the working Dtt2; the two-regime position of profile 10 is whole already.
-      const float d = ra.REFS(k, 4, n);
-      offset = nprof == 10 ? 0.0f : pat.GLB[glb::Zero] + IRF[n].Zero_i + pat.Dtt2_Total * d * d;
-      break;
-    }
-    case Uni_Energy: {
-      const float d = ra.REFS(k, 4, n);
-      offset = d != 0.0f ? pat.GLB[glb::StE2] / (d * d) + pat.GLB[glb::Zero] : pat.GLB[glb::Zero];
-      break;
-    }
-    default: break;
+  if (pat.Uni == Uni_TOF && nprof != 7) {
+    wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
+    wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
   }
-  return {centre, offset, wl, wr};
+  return {Reflection_Peak_Position(n, k), wl, wr};
 }
 
 // Positions and window widths of the reflections of each pattern at their last ordering.
@@ -169,17 +140,16 @@ void Order_Reflections(int n, int npts) {
   quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[std::clamp(n, 0, PCR_Max_Patterns)];
   kept.Resize(nr);
   // The points of every reflection's window, on the sweep's threads in blocks of reflections (a
-  // window depends on its reflection alone: the offset a pattern's kind leaves unset stays 0); a
+  // window depends on its reflection alone); a
   // point's first and last reflections are the lowest and highest numbers whose windows hold it.
   static std::vector<Point_Span> spans;  // the run's thread only
   spans.assign(static_cast<std::size_t>(nr) + 1, Point_Span{1, 0});
   constexpr int Window_Block = 64;
   Run_Sweep_Ranges(1, nr, Window_Block, [&](int from, int to) {
-    float offset = 0.0f;
     for (int k = from; k <= to; ++k) {
-      const Reflection_Window w = Window_Of(n, k, offset);
+      const Reflection_Window w = Window_Of(n, k);
       kept[k] = w;
-      const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
+      const float lo = w.position - w.left, hi = w.position + w.right;
       if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
       int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
       // A pattern of no point has no slot 0 to mark.
@@ -302,9 +272,8 @@ int First_Window_Not_Kept(int n, Keeps keeps) {
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
   if (kept.empty()) return 0;
   if (nr != kept.Last()) return std::max(nr, 1);
-  float offset = 0.0f;
   for (int k = 1; k <= nr; ++k)
-    if (!keeps(Window_Of(n, k, offset), kept[k])) return k;
+    if (!keeps(Window_Of(n, k), kept[k])) return k;
   return 0;
 }
 
@@ -312,15 +281,15 @@ int First_Window_Not_Kept(int n, Keeps keeps) {
 
 int Peak_Left_Window(int n) {
   return First_Window_Not_Kept(n, [](const Reflection_Window& now, const Reflection_Window& then) {
-    const float shift = std::fabs(now.Position() - then.Position());
+    const float shift = std::fabs(now.position - then.position);
     return shift <= 0.25f * (then.left + then.right);
   });
 }
 
 int Window_Outgrown(int n, float fraction) {
   return First_Window_Not_Kept(n, [fraction](const Reflection_Window& now, const Reflection_Window& then) {
-    const float beyond = std::max((then.Position() - then.left) - (now.Position() - now.left),
-                                  (now.Position() + now.right) - (then.Position() + then.right));
+    const float beyond = std::max((then.position - then.left) - (now.position - now.left),
+                                  (now.position + now.right) - (then.position + then.right));
     return beyond <= fraction * (then.left + then.right);
   });
 }

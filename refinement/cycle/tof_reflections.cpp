@@ -9,6 +9,7 @@
 
 #include "cycle/cw_profile.h"
 #include "profile/microstructure.h"
+#include "profile/peak_position.h"
 #include "profile/peak_shapes.h"
 #include "cycle/reflection_geometry.h"
 #include "cycle/tof_profile.h"
@@ -184,7 +185,7 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
       r.dB_dd = -r.beta * r.beta * ((1.0f - w) * r.b1t / (d * d) + w * b1 + dw_dd * (r.eb - r.ebt));
       // The hkl-dependent and the reflection's own shifts move the two-regime peak as Shft_ref.
       r.t_s = shifts + w * r.t_e + (1.0f - w) * r.t_t;
-      r.T = r.t_s;
+      r.T = Peak_Position(r.n, r.p, r.t_s, d);
       r.dT_dd = w * r.dtt1 + (1.0f - w) * (d1t + d2t / (d * d)) + (r.t_e - r.t_t) * dw_dd;
       break;
     }
@@ -192,7 +193,7 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
   }
   if (r.nprof == 7 || r.nprof == 9 || r.nprof == 13) {
     r.t_s = shifts + r.dtt1 * d;
-    r.T = r.zero + r.t_s + r.dtt2 * d * d;
+    r.T = Peak_Position(r.n, r.p, r.t_s, d);
     r.dT_dd = r.dtt1 + 2.0f * r.dtt2 * d;
   }
   ra.REFS(k, 4, n) = d;

@@ -12,6 +12,7 @@
 #include "cycle/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
@@ -57,23 +58,8 @@ struct Analysed_Pattern {
     return npts > 0 ? quellix::math::Locate_In_Sorted_Array(txv, npts, v) + 1 : 0;
   }
 
-  // Position of reflection j of phase p with the pattern's zero and shifts.
-  double Position(int j, int p) const {
-    const double t = Refl_Arrays.REFS(j, 2, n), d = Refl_Arrays.REFS(j, 4, n);
-    double shift;
-    if (pat.Uni == Uni_TOF) {
-      shift = pat.GLB[glb::Dtt2] * d * d;
-    } else if (pat.Uni == Uni_Energy) {
-      shift = Quotient(pat.GLB[glb::StE2], d * d);
-    } else {
-      const bool ok = p >= 1 && p <= Nph;
-      const double zp = ok ? PAR(p, par::phZero, n) : 0.0, cp = ok ? PAR(p, par::phSyCos, n) : 0.0,
-                   sp = ok ? PAR(p, par::phSySin, n) : 0.0;
-      const double c = pat.Debye_Scherrer ? std::cos(t / Degrees) : std::cos(0.5 * t / Degrees);
-      shift = (pat.GLB[glb::SyCos] + cp) * c + zp + (pat.GLB[glb::SySin] + sp) * std::sin(t / Degrees);
-    }
-    return t + pat.GLB[glb::Zero] + shift;
-  }
+  // Position of reflection j where the profile places its peak.
+  double Position(int j) const { return Reflection_Peak_Position(n, j); }
 };
 
 struct Weighted_Factors {
@@ -244,7 +230,7 @@ Reflection_Counts Count_Reflections(const Analysed_Pattern& a, const Phase_Value
     const Reflection_Code_Parts code = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n));
     const int p = code.phase;
     const double h = Refl_Arrays.REFS(j, 1, n);
-    const double u = a.Position(j, p);
+    const double u = a.Position(j);
     bool skip = code.iw != 1;
     for (int e = 1; e <= a.nex && !skip; ++e) {
       const double m = pat.Wdt * margin_factor * h;
@@ -276,7 +262,7 @@ Reflection_Counts Count_Reflections(const Analysed_Pattern& a, const Phase_Value
       const Reflection_Code_Parts c2 = Decode_Reflection_Code(Refl_Arrays.IREFS(jj, n));
       if (c2.iw != 1) continue;
       const int p2 = c2.phase;
-      const double u2 = a.Position(jj, p2);
+      const double u2 = a.Position(jj);
       const double x2 = p2 >= 1 && p2 <= Nph ? x[p2] : 0.0;
       for (int level = 1; level <= 3; ++level) {
         const double half = h / (level == 1 ? 1.0 : level == 2 ? 2.0 : 4.0);

@@ -299,7 +299,7 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) s2 += h[a] * g[a][b] * h[b];
     data.Reflections.push_back(
-        {c.h, c.k, c.l, c.phase, s2 > 0.0 ? 1.0 / std::sqrt(s2) : 0.0, Plot_Reflection_Position(j, pattern, c.phase)});
+        {c.h, c.k, c.l, c.phase, s2 > 0.0 ? 1.0 / std::sqrt(s2) : 0.0, Plot_Reflection_Position(j, pattern)});
   }
   if (qst::Write_CIF_Powder_Profile(name, pat.Int ? 0 : pattern, &data) != 0) Report_Failure(name);
 }

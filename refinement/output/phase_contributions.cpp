@@ -10,6 +10,7 @@
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
@@ -38,7 +39,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   }
   Write_Message_Value(" Contribution to Yi for phase: ", k, 0.0f, 1);
   const int n = pat.NPTS;
-  const float zero = pat.GLB[glb::Zero], sycos = pat.GLB[glb::SyCos], sysin = pat.GLB[glb::SySin];
+  const float zero = pat.GLB[glb::Zero];
   const std::string name30 = quellix::strings::Fit_Text(ph.Phase_Name, 30);
   if (pat.Constant_Step == 1) {
     Write_Format_To_Unit(23, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
@@ -99,19 +100,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
             break;
           default: break;
         }
-        float shift = 0.0f;
-        if (pat.Uni == Uni_Angle) {
-          const float c = std::cos(theta);
-          shift =
-              (sysin + par(par::phSySin)) * std::sin(2.0f * theta) + par(par::phZero) + (sycos + par(par::phSyCos)) * c;
-        } else if (pat.Uni == Uni_TOF) {
-          const float d = R.REFS(j, 4, p);
-          shift = npr == Npr_TOF_Epithermal ? -zero : pat.Dtt2_Total * d * d;
-        } else if (pat.Uni == Uni_Energy) {
-          const float d = R.REFS(j, 4, p);
-          shift = d != 0.0f ? pat.Dtt2_Total / (d * d) : 0.0f;
-        }
-        const float P = zero + tt + shift;
+        const float P = Reflection_Peak_Position(p, j);
         const float delta = x - P;
         const float width = npr == Npr_Split_PV && delta > 0.0f && s.Fwhm_Right > 0.0f ? s.Fwhm_Right : H;
         if (width <= 0.0f) continue;
@@ -157,7 +146,10 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   } else if (pat.Uni == Uni_Angle) {
     for (int i = 1; i <= n; ++i) {
       const float x = A.TXV(i, p);
-      const float xc = x - (zero + sycos * quellix::math::Cos_Deg(x / 2.0f) + sysin * quellix::math::Sin_Deg(x / 2.0f));
+      // The point taken back to the Bragg angle of a peak there, by the displacement terms the
+      // profile applies at that angle.
+      const Displacement_Factors f = CW_Displacement_Factors(p, x);
+      const float xc = x - (zero + pat.GLB[glb::SyCos] * f.cos_term + pat.GLB[glb::SySin] * f.sin_term);
       Write_Format_To_Unit(23, "(f14.6,f14.4)", xc, values[i - 1]);
     }
   } else if (pat.Uni == Uni_TOF) {

@@ -65,16 +65,6 @@ void Write_Column(int unit, const char* format, const float* column, int count) 
   Write_Format_Unit(unit, format, values);
 }
 
-// Displacement-corrected 2theta of a reflection, as the two-file formats give it.
-double PL_Position(int j, int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  if (pat.Uni != Uni_Angle) return Plot_Reflection_Position(j, n, 0);
-  const double t = Refl_Arrays.REFS(j, 2, n);
-  const double r = 57.2958;
-  const double c = pat.Debye_Scherrer ? std::cos(t / r) : std::cos(0.5 * t / r);
-  return t + pat.GLB[glb::Zero] + pat.GLB[glb::SyCos] * c + pat.GLB[glb::SySin] * std::sin(t / r);
-}
-
 int Open_Output(const std::string& name) {
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
@@ -283,7 +273,7 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
     Write_Format_To_Unit(Prf_Unit, "(A,A,I0,A,I0,/,A)", "WAVES     ", "Phase", p, ", tik", p, "BEGIN");
     for (int j = 1; j <= q; ++j) {
       if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase != p) continue;
-      Write_Format_To_Unit(Prf_Unit, "(F12.3,1X,I10)", Refl_Arrays.REFS(j, 2, n) + pat.GLB[glb::Zero], -F);
+      Write_Format_To_Unit(Prf_Unit, "(F12.3,1X,I10)", static_cast<float>(Plot_Reflection_Position(j, n)), -F);
     }
     Write_Format_To_Unit(Prf_Unit, "(A)", "END");
   }
@@ -421,7 +411,7 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
   for (int j = 1; j <= q; ++j) {
     const std::int32_t code = Refl_Arrays.IREFS(j, n);
     const Reflection_Code_Parts c = Decode_Reflection_Code(code);
-    const double pos = PL_Position(j, n);
+    const double pos = Plot_Reflection_Position(j, n);
     if (kind == 4) {
       const float t = Refl_Arrays.REFS(j, 2, n);
       bool skip = false;
@@ -546,7 +536,7 @@ void Write_Grace_Project(int n, int q, float Imax, int npts) {
     set_head(2 + p);
     for (int j = 1; j <= q; ++j) {
       if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase != p) continue;
-      Write_Format_To_Unit(u, "(G0,1X,G0)", static_cast<float>(Plot_Reflection_Position(j, n, p)), offset - p * tick);
+      Write_Format_To_Unit(u, "(G0,1X,G0)", static_cast<float>(Plot_Reflection_Position(j, n)), offset - p * tick);
     }
     Write_Format_To_Unit(u, "(A)", "&");
   }

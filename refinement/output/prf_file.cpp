@@ -8,6 +8,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
@@ -21,8 +22,6 @@ namespace tarnvale {
 namespace {
 
 using quellix::system::Write_Format_To_Unit;
-
-constexpr double Degrees_Per_Radian = 57.2958;
 
 const std::array<const char*, 5> Point_Formats = {"(f12.4,4(a,f8.4))", "(f12.4,4(a,f8.3))", "(f12.4,4(a,f8.2))",
                                                   "(f12.4,4(a,f8.1))", "(f12.4,4(a,f8.0))"};
@@ -68,28 +67,7 @@ std::string Plot_File_Title(int n) {
   return std::string(title) + "  " + std::string(quellix::strings::Trim_Right(cell_text));
 }
 
-double Plot_Reflection_Position(int j, int n, int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const auto& refs = Refl_Arrays.REFS;
-  const double t = refs(j, 2, n);
-  if (pat.Uni == Uni_TOF) {
-    if (pat.Npr == Npr_TOF_Epithermal) return t;
-    const double d = refs(j, 4, n);
-    return t + pat.GLB[glb::Zero] + pat.GLB[glb::Dtt2] * d * d;
-  }
-  if (pat.Uni == Uni_Energy) {
-    const double d = refs(j, 4, n);
-    return d != 0.0 ? t + pat.GLB[glb::Zero] + pat.GLB[glb::StE2] / (d * d) : t + pat.GLB[glb::Zero];
-  }
-  double z = pat.GLB[glb::Zero], cc = pat.GLB[glb::SyCos], cs = pat.GLB[glb::SySin];
-  if (p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0) {
-    z += PAR(p, par::phZero, n);
-    cc += PAR(p, par::phSyCos, n);
-    cs += PAR(p, par::phSySin, n);
-  }
-  const double half = pat.Debye_Scherrer ? t / Degrees_Per_Radian : 0.5 * t / Degrees_Per_Radian;
-  return t + z + cc * std::cos(half) + cs * std::sin(t / Degrees_Per_Radian);
-}
+double Plot_Reflection_Position(int j, int n) { return Reflection_Peak_Position(n, j); }
 
 void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   PCR_Pattern_Type& pat = PCR_Patterns[n];
@@ -198,7 +176,7 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   };
   auto reflection = [&](int j, double& pos, int& tick, Reflection_Code_Parts& c) {
     c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n));
-    pos = Plot_Reflection_Position(j, n, c.phase);
+    pos = Plot_Reflection_Position(j, n);
     tick = -(c.phase - 1) * G;
   };
   const int joined_lines = joined ? std::min(npts, q) : 0;

@@ -12,9 +12,9 @@ namespace tarnvale {
 // 1 when none does) as refined in that pattern, its space group and the temperature of pattern 1.
 std::string Plot_File_Title(int n);
 
-// Reflection position j of pattern n as the plot files give it: 2theta with the zero and the
-// displacement terms of the pattern and the phase p, time of flight or energy with their zero.
-double Plot_Reflection_Position(int j, int n, int p);
+// Reflection position j of pattern n as the plot files give it: where the profile places its
+// peak (Reflection_Peak_Position).
+double Plot_Reflection_Position(int j, int n);
 
 // Writes the profile file of pattern n to unit 17: q reflection lines, r the number of
 // propagation vectors of all phases (0: no vector lines), Bmin the smallest background and Imax

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
+#include "profile/peak_position.h"
 #include "profile/peak_shapes.h"
 #include "cycle/profile_derivatives.h"
 #include "cycle/tof_profile.h"
-#include "data/resolution_file.h"
 #include "math/vector_matrix.h"
 #include "output/final_writers.h"
 #include "pcr/pcr_model.h"
@@ -69,12 +69,6 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   std::vector<int> list;
   list.reserve(std::max(npts, 0));
   int selected = 0;
-  const auto position_2theta = [&](int j, int p) {
-    const float t = ra.REFS(j, 2, n);
-    const float c = pat.Debye_Scherrer ? std::cos(t / Deg) : std::cos(0.5f * t / Deg);
-    return t + pat.GLB[glb::Zero] + (pat.GLB[glb::SySin] + PAR(p, par::phSySin, n)) * std::sin(t / Deg) +
-           PAR(p, par::phZero, n) + (pat.GLB[glb::SyCos] + PAR(p, par::phSyCos, n)) * c;
-  };
   for (int p = 1; p <= nph; ++p) {
     if (PCR_Phases[p].Jbt != Jbt_Profile_Fixed_Scale) continue;
     selected = p;
@@ -83,16 +77,8 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(j, n));
       if (code.phase != p || code.iw != 1) continue;
       local[j] = ++c;
-      float x = 0.0f;
-      if (pat.Uni == Uni_Angle) {
-        x = position_2theta(j, p);
-      } else if (pat.Uni == Uni_TOF) {
-        const float t = ra.REFS(j, 2, n);
-        const float d = ra.REFS(j, 4, n);
-        x = PCR_Phases[p].Npr[n] == Npr_TOF_Epithermal ? t : t + pat.GLB[glb::Zero] + pat.GLB[glb::Dtt2] * d * d;
-      } else {
-        continue;  // an energy pattern gets no point records
-      }
+      if (pat.Uni != Uni_Angle && pat.Uni != Uni_TOF) continue;  // an energy pattern gets no point records
+      const float x = Reflection_Peak_Position(n, j);
       if (x > pat.Thmax) continue;
       bool excluded = false;
       for (int e = 1; e <= pat.Nex && e < static_cast<int>(pat.Excl_Low.size()); ++e)
@@ -163,7 +149,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       if (pat.Uni == Uni_Angle) {
         const float t = ra.REFS(r, 2, n);
         const float H = ra.REFS(r, 1, n);
-        const float xr = position_2theta(r, p);
+        const float xr = Reflection_Peak_Position(n, r);
         const float delta = xi - xr;
         const float z2 = H > 0.0f ? (delta / H) * (delta / H) : 0.0f;
         st.Iph = p;
@@ -187,9 +173,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         omega = H > 0.0f ? Calc_Profile_Function(n, nprof, z2, xr) : 0.0f;
         v = omega * A * ra.REFS(r, 3, n) * ra.CORR(r, n);
       } else {
-        const float d = ra.REFS(r, 4, n);
-        float delta = xi - ra.REFS(r, 2, n);
-        if (nprof != 10) delta -= pat.GLB[glb::Zero] + IRF[n].Zero_i + pat.GLB[glb::Dtt2] * d * d;
+        const float delta = xi - Reflection_Peak_Position(n, r);
         // Profiles the time-of-flight sums do not know give no contribution.
         if (nprof == 9 || nprof == 10 || nprof == 13) omega = TOF_Peak_Value(n, r, delta);
         v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);

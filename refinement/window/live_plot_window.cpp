@@ -17,6 +17,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "presentation.h"
+#include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "strings/fixed_text.h"
@@ -35,7 +36,6 @@ constexpr int Blue = 255 * 65536;
 constexpr int Green = 128 * 256;
 constexpr int White = 0xFFFFFF;
 constexpr int Marker_Kind = 14;
-constexpr double Degrees = 57.2958;
 
 // Work arrays of the picture, kept between calls so that a redraw between cycles allocates
 // nothing once they have reached the pattern's size.
@@ -185,27 +185,7 @@ void Setup_Plot_Frame() {
   Plot_Units();
 }
 
-double Reflection_Mark_X(int i, int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[p];
-  const double t = Refl_Arrays.REFS(i, 2, p);
-  const double v = Refl_Arrays.REFS(i, 4, p);
-  const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(i, p)).phase;
-  const bool phase_ok = k >= 1 && k <= PCR_Max_Phases;
-  const double z = pat.GLB[glb::Zero];
-  double c = 0.0;
-  if (pat.Uni == Uni_Angle) {
-    const double sk = phase_ok ? PAR(k, par::phSySin, p) : 0.0, ck = phase_ok ? PAR(k, par::phSyCos, p) : 0.0,
-                 tk = phase_ok ? PAR(k, par::phZero, p) : 0.0;
-    const double cosine = pat.Debye_Scherrer ? std::cos(t / Degrees) : std::cos(0.5 * t / Degrees);
-    c = (pat.GLB[glb::SySin] + sk) * std::sin(t / Degrees) + (pat.GLB[glb::SyCos] + ck) * cosine + tk;
-  } else if (pat.Uni == Uni_TOF) {
-    c = pat.GLB[glb::Dtt2] * v * v;
-    if (phase_ok && PCR_Phases[k].Jtyp[p] == 10) c = -z;
-  } else if (pat.Uni == Uni_Energy) {
-    c = v != 0.0 ? pat.GLB[glb::StE2] / (v * v) : 0.0;
-  }
-  return t + z + c;
-}
+double Reflection_Mark_X(int i, int p) { return Reflection_Peak_Position(p, i); }
 
 std::string Live_Plot_Title(int p) {
   using quellix::system::Write_Format;

@@ -35,8 +35,7 @@ void Setup_Plot_Frame();
 // stands; without it the background is added to YC for drawing.
 void Draw_Live_Plot(bool flag = false);
 
-// The x of the mark of reflection i of pattern p: its position with the zero shift and the
-// correction of the pattern's kind (angle, time of flight, energy).
+// The x of the mark of reflection i of pattern p: where the profile places its peak.
 double Reflection_Mark_X(int i, int p);
 // The title line for the current counter and pattern.
 std::string Live_Plot_Title(int p);

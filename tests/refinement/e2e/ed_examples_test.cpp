@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -129,6 +130,61 @@ TEST_F(ED_Run, TheRockSaltExampleRefinesFromItsPerturbedStartToTheTrueValues) {
   const std::string again = e2e::Read(dir_ / "screen.txt");
   EXPECT_NE(again.find("Convergence reached at this CYCLE"), std::string::npos) << again;
   EXPECT_NEAR(Summary_R(e2e::Read(dir_ / "ed_nacl.sum")).chi2, r.chi2, 0.02);
+}
+
+// The lines of the screen that tell the cycles apart: each cycle's Chi2 and R-factors, the
+// largest shift over its sigma, a singular matrix and the end.
+std::string Cycle_Lines(const std::string& screen) {
+  std::istringstream in(screen);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    for (const char* key : {"Chi2", "R-factor", "Conv.", "Singular", "Convergence reached"})
+      if (line.find(key) != std::string::npos) {
+        out += line + "\n";
+        break;
+      }
+  return out;
+}
+
+// StE2 (and the zero) given in the control file or as StE2-inst (Zero-inst) of the resolution file
+// place every reflection at one energy: the reflection windows, the sweep and the R-factors take
+// the same position, so the runs go through the same cycles. StE2 5.0 is far from the 0 the data
+// were made with: the fit goes astray, the same way each time.
+TEST_F(ED_Run, StE2AndZeroFromEitherFileGiveTheSameCycles) {
+  const fs::path examples = e2e::Examples_Folder();
+  const std::string example = e2e::Read(examples / "ed_nacl.pcr");
+  const std::string switches = "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   2   0   0   1\n";
+  const std::string constants = "   -0.0300    1.00   69.6900    1.00    0.0000    0.00";
+  ASSERT_NE(example.find(switches), std::string::npos);
+  ASSERT_NE(example.find(constants), std::string::npos);
+  struct Case {
+    const char* name;
+    const char* zero;  // control file
+    const char* ste2;  // control file
+    const char* s2enrg;
+  };
+  std::string first;
+  for (const Case& c : {Case{"control", "-0.0300", "5.0000", "S2ENRG 0.0 0.0 0.0"},
+                        Case{"irf_ste2", "-0.0300", "0.0000", "S2ENRG 0.0 5.0 0.0"},
+                        Case{"irf_ste2_zero", " 0.0000", "0.0000", "S2ENRG 0.0 5.0 -0.03"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = dir_ / c.name;
+    fs::create_directories(dir);
+    std::string pcr = example;
+    pcr.replace(pcr.find(switches), switches.size(),
+                "   0   7   1   0   0   0   0   0   0   0   0   1   0   0   0   2   0   0   1\ned_nacl.irf\n");
+    pcr.replace(pcr.find(constants), constants.size(),
+                std::string("   ") + c.zero + "    1.00   69.6900    1.00    " + c.ste2 + "    0.00");
+    e2e::Write(dir / "ed_nacl.pcr", pcr);
+    e2e::Write(dir / "ed_nacl.irf",
+               std::string("Energy-dispersive instrument\n") + c.s2enrg + "\n0.0 0.0 0.0 0.0 0.0 0.0\n");
+    fs::copy_file(examples / "ed_nacl.dat", dir / "ed_nacl.dat");
+    e2e::Run_Tarncon(dir, {"ed_nacl", "ed_nacl.dat"});
+    const std::string cycles = Cycle_Lines(e2e::Read(dir / "screen.txt"));
+    EXPECT_GT(std::count(cycles.begin(), cycles.end(), '\n'), 4) << cycles;
+    if (first.empty()) first = cycles;
+    else EXPECT_EQ(cycles, first);
+  }
 }
 
 // A profile the energy-dispersive sum cannot evaluate (a time-of-flight shape, a three-peak or

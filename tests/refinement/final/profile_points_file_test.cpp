@@ -194,6 +194,7 @@ TEST_F(Profile_Points, TimeOfFlightContributionsAndColumns) {
   pat.Constant_Step = 1;
   pat.GLB[1] = 3.0f;
   pat.GLB[3] = 0.5f;
+  pat.Dtt2_Total = 0.5f;  // as the reader makes it without a resolution file
   pat.Spr_File = Dir() + "/tof";
   auto& ra = Refl_Arrays;
   auto& pa = Pattern_Arrays;

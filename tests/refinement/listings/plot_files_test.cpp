@@ -259,6 +259,7 @@ TEST(PL_Files, Prf4LeavesTheRunsProfilesAndPl2UsesThePlotPositions) {
   PCR_Patterns[1].Uni = 1;
   PCR_Patterns[1].GLB[1] = 5.0f;
   PCR_Patterns[1].GLB[3] = 0.5f;
+  PCR_Patterns[1].Dtt2_Total = 0.5f;  // as the reader makes it (no resolution file)
   Write_PL_Files_Prf6(1, 4, 20.0f, 70.0f);
   std::ifstream in2(code + ".pl2");
   std::string first;
@@ -266,7 +267,7 @@ TEST(PL_Files, Prf4LeavesTheRunsProfilesAndPl2UsesThePlotPositions) {
   float pos = 0.0f;
   int tick = 0;
   EXPECT_EQ(Read_Format(first, "(F14.4,I8)", pos, tick), 0);
-  EXPECT_NEAR(pos, Plot_Reflection_Position(1, 1, 0), 1e-3);
+  EXPECT_NEAR(pos, Plot_Reflection_Position(1, 1), 1e-3);
   EXPECT_NEAR(pos, 10.3f + 5.0f + 0.5f * 4.0f, 1e-3);
   std::getline(in2, first);
   std::getline(in2, first);

@@ -12,6 +12,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/reflection_code.h"
+#include "data/resolution_file.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {
@@ -330,11 +331,15 @@ TEST(Prf_File, EveryLayoutReadsBackWithThePlottersFormats) {
       EXPECT_EQ(f.l, code.l);
       EXPECT_EQ(f.iw, code.iw);
       EXPECT_EQ(f.kv, Refl_Arrays.IHKL(j, 1));
-      EXPECT_NEAR(f.pos, Plot_Reflection_Position(j, 1, code.phase), 1e-3) << what;
+      EXPECT_NEAR(f.pos, Plot_Reflection_Position(j, 1), 1e-3) << what;
     }
   }
 }
 
+// The positions are the profile's (single precision): 2theta with the zero, the displacement
+// terms of the geometry and the shifts of a phase that has them; time of flight and energy with
+// the resolution file's zero and the totals of the d^2 and 1/d^2 terms; the two-regime profile of
+// the reflection's phase its whole position.
 TEST(Prf_File, PositionsCarryTheZeroAndDisplacementTerms) {
   Layout_Case c{3, 0, 2, false, 1.0f};
   Layout_Pattern(c);
@@ -344,17 +349,20 @@ TEST(Prf_File, PositionsCarryTheZeroAndDisplacementTerms) {
   Refl_Arrays.REFS(1, 2, 1) = 60.0f;
   Refl_Arrays.REFS(4, 2, 1) = 60.0f;
   const double t = 60.0 / 57.2958;
-  EXPECT_NEAR(Plot_Reflection_Position(1, 1, 1), 60.0 - 0.02 + 0.01 * std::cos(t / 2) + 0.003 * std::sin(t), 1e-6);
-  EXPECT_NEAR(Plot_Reflection_Position(4, 1, 2), 60.0 + 0.08 + 0.01 * std::cos(t / 2) + 0.003 * std::sin(t), 1e-6);
+  EXPECT_NEAR(Plot_Reflection_Position(1, 1), 60.0 - 0.02 + 0.01 * std::cos(t / 2) + 0.003 * std::sin(t), 2e-5);
+  EXPECT_NEAR(Plot_Reflection_Position(4, 1), 60.0 + 0.08 + 0.01 * std::cos(t / 2) + 0.003 * std::sin(t), 2e-5);
   pat.Debye_Scherrer = true;
-  EXPECT_NEAR(Plot_Reflection_Position(1, 1, 1), 60.0 - 0.02 + 0.01 * std::cos(t) + 0.003 * std::sin(t), 1e-6);
+  EXPECT_NEAR(Plot_Reflection_Position(1, 1), 60.0 - 0.02 + 0.01 * std::cos(t) + 0.003 * std::sin(t), 2e-5);
   pat.Uni = 1;
+  pat.Dtt2_Total = 0.004f;  // the pattern's 0.003 and the resolution file's 0.001
+  IRF[1].Zero_i = 0.5f;
   Refl_Arrays.REFS(1, 4, 1) = 2.0f;
-  EXPECT_NEAR(Plot_Reflection_Position(1, 1, 1), 60.0 - 0.02 + 0.003 * 4.0, 1e-5);
-  pat.Npr = 10;
-  EXPECT_NEAR(Plot_Reflection_Position(1, 1, 1), 60.0, 1e-6);
+  EXPECT_NEAR(Plot_Reflection_Position(1, 1), 60.0 - 0.02 + 0.5 + 0.004 * 4.0, 2e-5);
+  PCR_Phases[Decode_Reflection_Code(Refl_Arrays.IREFS(1, 1)).phase].Npr[1] = 10;
+  EXPECT_NEAR(Plot_Reflection_Position(1, 1), 60.0, 2e-5);
   pat.Uni = 2;
-  EXPECT_NEAR(Plot_Reflection_Position(1, 1, 1), 60.0 - 0.02 + 0.003 / 4.0, 1e-5);
+  EXPECT_NEAR(Plot_Reflection_Position(1, 1), 60.0 - 0.02 + 0.5 + 0.004 / 4.0, 2e-5);
+  IRF[1].Zero_i = 0.0f;
 }
 
 TEST(Prf_File, LargeIntensitiesAreScaledBelowAMillion) {

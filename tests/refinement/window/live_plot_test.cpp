@@ -164,11 +164,13 @@ TEST_F(Live_Plot, MarksOfTimeOfFlightAndEnergyPatternsTakeTheirCorrections) {
   Refl_Arrays.REFS(2, 4, 1) = 2.0f;
   pat.GLB[1] = 3.0f;
   pat.GLB[3] = 0.5f;
+  pat.Dtt2_Total = 0.5f;  // as the reader makes it without a resolution file
   pat.Uni = 1;
   EXPECT_NEAR(Reflection_Mark_X(2, 1), 5000.0 + 3.0 + 0.5 * 4.0, 1e-3);
-  PCR_Phases[1].Jtyp[1] = 10;  // the mark stands at the position itself
+  const int npr = PCR_Phases[1].Npr[1];
+  PCR_Phases[1].Npr[1] = 10;  // the two-regime profile: the mark stands at the position itself
   EXPECT_NEAR(Reflection_Mark_X(2, 1), 5000.0, 1e-3);
-  PCR_Phases[1].Jtyp[1] = 0;
+  PCR_Phases[1].Npr[1] = npr;
   pat.Uni = 2;
   EXPECT_NEAR(Reflection_Mark_X(2, 1), 5000.0 + 3.0 + 0.5 / 4.0, 1e-3);
   pat.Uni = 0;
