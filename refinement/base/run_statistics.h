@@ -43,4 +43,11 @@ inline int Current_Cycle = 0;
 inline std::vector<std::string> Unsound_End_State;
 inline bool Unsound_End_Diverts = false;
 
+// In a series, a fit that ended worse than its best cycle whose state was physical is taken back
+// to that state, which is its result (and the next pattern's start): that cycle here, 0 otherwise.
+// Set by the cycle driver when its cycles end, cleared when they start; the series names the
+// pattern among those warned.
+inline int Kept_Best_Cycle = 0;
+inline std::string Kept_Best_State_Line;  // the warning that says so
+
 }  // namespace tarnvale

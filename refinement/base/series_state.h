@@ -18,6 +18,9 @@ inline int Processed_File_Count = 0;
 inline bool Save_Calc_Files = false;
 inline bool Temperature_File_Given = false;
 inline std::string Temperature_File;
+// Set by the set-up when the temperature file holds no temperature of the run's data file (the
+// pattern keeps the control file's, 0 unless it gives one); the series names such patterns.
+inline bool Temperature_Not_Found = false;
 // Runs of the last series that ended without their final output.
 inline int Sequential_Incomplete_Runs = 0;
 // Unit of the series log.

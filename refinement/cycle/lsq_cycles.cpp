@@ -798,6 +798,10 @@ struct Cycle_State {
   std::vector<float> physical_values;
   int physical_cycle = 0;
   float physical_chi2 = 0.0f;
+  // In a series, the values of the refined items at the start of the cycle of the lowest Chi2,
+  // and whether that cycle's peak widths were all physical.
+  std::vector<float> best_values;
+  bool best_physical = false;
 };
 
 // Whether a width of some pattern went negative in the cycle's sweep.
@@ -892,10 +896,14 @@ void Clear_Normal_Equations(int npar) {
   }
 }
 
+// What a pass of the sweep calculates: a cycle, the model without cycles (NCY 0), or the state a
+// series' fit takes back after its cycles.
+enum class Pass { Cycle, No_Cycle, Kept_State };
+
 // The start of a cycle: the caches rebuilt from its parameters, its header, the normal equations
 // cleared.
-void Start_Cycle(int c, bool no_cycle, const std::vector<std::string>& titles, int npar) {
-  if (!no_cycle) Current_Cycle = c;
+void Start_Cycle(int c, Pass pass, const std::vector<std::string>& titles, int npar) {
+  if (pass == Pass::Cycle) Current_Cycle = c;
   // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
@@ -906,8 +914,10 @@ void Start_Cycle(int c, bool no_cycle, const std::vector<std::string>& titles, i
     if (!why.empty()) Show_Stop_Warning(why, 1);
   }
   Write_Screen_Message("   ");
-  if (no_cycle)
+  if (pass == Pass::No_Cycle)
     Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
+  else if (pass == Pass::Kept_State)
+    Write_Screen_Message(" ===================>>> The state kept: the pattern is calculated from it");
   else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
   Write_Screen_Message("   ");
   for (const std::string& t : titles) Write_Screen_Message(t);
@@ -992,6 +1002,11 @@ bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
   if (values.all_points < st.chi2_lowest) {
     st.chi2_lowest = values.all_points;
     st.lowest_cycle = c;
+    // The state this Chi2 was calculated from: the values before the cycle's shifts.
+    if (Sequential_Mode != 0) {
+      st.best_physical = !Negative_Width(st);
+      if (st.best_physical) Keep_Refined_Values(st.best_values);
+    }
   }
   if (c == 1) {
     st.chi2_first = chi2;
@@ -1174,6 +1189,40 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
   return converged;
 }
 
+// Whether a series' fit ended worse than its best cycle (by more than 1 % in the Chi2 of every
+// point not excluded) whose state was physical.
+bool Best_State_To_Keep(const Cycle_State& st) {
+  return Sequential_Mode != 0 && PCR.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
+         st.chi2_last > 1.01f * st.chi2_lowest && st.best_physical && !st.best_values.empty();
+}
+
+// A series' fit that ended worse than its best cycle goes back to that cycle's state (its
+// parameters before its shifts), the result of the pattern and the start of the next: the
+// patterns are calculated again from it and the equations solved for its standard deviations,
+// no shift applied. False on a singular matrix (the run ends as on any).
+bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npar, Cycle_State& st) {
+  const std::string line = quellix::system::Write_Format(
+      "(a,g12.5,a,i4,a,g12.5,a,i4,a)", " => W A R N I N G: the fit ended worse than its best cycle: Chi2", st.chi2_last,
+      " at cycle", st.last_cycle, " against", st.chi2_lowest, " at cycle", st.lowest_cycle,
+      ": the parameters of that cycle (before its shifts) are kept");
+  Listing(line);
+  Write_Screen_Message(line);
+  Swap_Refined_Values(st.best_values);
+  Start_Cycle(c, Pass::Kept_State, titles, npar);
+  Sweep_Profile_Patterns(c, st);
+  Calc_Integrated_Patterns(npar);
+  const Cycle_Chi2_Values values = Cycle_Chi2(c, 0, npar);
+  Chi2_Current = values.bragg;
+  Apply_Restraints(c, values.bragg, npar);
+  if (!Solve_Normal_Equations(c, values.bragg, npar, st)) return false;
+  for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
+  st.chi2_last = values.all_points;
+  st.last_cycle = st.lowest_cycle;
+  Kept_Best_Cycle = st.lowest_cycle;
+  Kept_Best_State_Line = line;
+  return true;
+}
+
 // After the cycles: the final pass, the live plot of a calculated pattern, the warnings and the
 // state the run ends in.
 void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool calc_only, bool no_cycle,
@@ -1219,6 +1268,8 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
   Clear_Measured_Shares();
   Unsound_End_State.clear();
   Unsound_End_Diverts = false;
+  Kept_Best_Cycle = 0;
+  Kept_Best_State_Line.clear();
   const std::vector<std::string> titles = Cycle_Titles();
 
   Cycle_State st;
@@ -1238,7 +1289,7 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
   // solved and no shift is applied.
   const bool no_cycle = ncy < 1;
   while (c <= std::max(ncy, 1)) {
-    Start_Cycle(c, no_cycle, titles, npar);
+    Start_Cycle(c, no_cycle ? Pass::No_Cycle : Pass::Cycle, titles, npar);
     if (PCR.Cry == Cry_Profile) Sweep_Profile_Patterns(c, st);
     Calc_Integrated_Patterns(npar);
     if (calc_only) {
@@ -1295,6 +1346,10 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
       break;
     }
     ++c;
+  }
+  if (!calc_only && !no_cycle && Best_State_To_Keep(st)) {
+    if (!Take_Back_Best_State(c, titles, npar, st)) return Step_Status::Cycles_Failed;
+    pass_final = true;
   }
   End_Cycles(st, c, npar, pass_final, calc_only, no_cycle, list);
   return Step_Status::Done;

@@ -119,6 +119,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
   bool cycles_failed = false;
   Unsound_End_State.clear();
   Unsound_End_Diverts = false;
+  Kept_Best_Cycle = 0;
+  Kept_Best_State_Line.clear();
   if (std::abs(PCR.Cry) == Cry_Annealing) {
     int pattern = 1, n = PCR.Nre;
     cycles_failed = !Run_Simulated_Annealing(pattern, n);
@@ -147,6 +149,10 @@ void Run_Refinement(int mode, std::optional<int> option) {
   for (const std::string& line : Unsound_End_State) {
     Write_Screen_Message(line);
     Write_Both(line);
+  }
+  if (!Kept_Best_State_Line.empty()) {
+    Write_Screen_Message(Kept_Best_State_Line);
+    Write_Both(Kept_Best_State_Line);
   }
   Write_Both(Screen_Date_Line(" => END   Date:", date, time));
   quellix::system::Close_Unit(Listing_Unit);

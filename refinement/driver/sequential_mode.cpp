@@ -407,7 +407,8 @@ void Run_Sequential_Mode(std::string& argument_line) {
   struct Failed_Pattern {
     std::string name, why;
   };
-  std::vector<Failed_Pattern> failed;
+  std::vector<Failed_Pattern> failed, warned;
+  std::vector<std::string> without_temperature;
   std::vector<std::string> skipped;
   int runs = 0;
   const std::string new_name = code + ".new";
@@ -428,6 +429,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     const std::optional<fs::file_time_type> new_before = Write_Time(new_name);
     bool stopped = false;
     std::string reason;
+    Temperature_Not_Found = false;
     {
       const Series_Run_Scope scope(pattern, reason);
       try {
@@ -459,7 +461,14 @@ void Run_Sequential_Mode(std::string& argument_line) {
       if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
       Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
                            "; the next pattern starts from the last good control file");
+    } else if (!stopped && Kept_Best_Cycle > 0) {
+      // The fit oscillated past its best cycle: that cycle's state is the pattern's result and
+      // the next pattern's start.
+      warned.push_back({pattern, "ended worse than its best cycle; the state of cycle " + Digits(Kept_Best_Cycle) +
+                                     " is kept and the next pattern starts from it"});
+      Write_Screen_Message(" => " + pattern + " warned: " + warned.back().why);
     }
+    if (!stopped && Temperature_File_Given && Temperature_Not_Found) without_temperature.push_back(pattern);
     ++Processed_File_Count;
     Message_Unit = 6;
     std::string per_run;
@@ -486,6 +495,16 @@ void Run_Sequential_Mode(std::string& argument_line) {
     std::string line = " => Numbers without a data file, skipped:";
     for (const std::string& name : skipped) line += " " + name;
     end_lines.push_back(line);
+  }
+  if (!without_temperature.empty()) {
+    std::string line = " => Patterns without a temperature in " +
+                       std::string(quellix::strings::Trim_Right(Temperature_File)) + ", refined at T = 0:";
+    for (const std::string& name : without_temperature) line += " " + name;
+    end_lines.push_back(line);
+  }
+  if (!warned.empty()) {
+    end_lines.push_back(" => Patterns warned: " + Digits(static_cast<int>(warned.size())) + " of " + Digits(runs));
+    for (const Failed_Pattern& f : warned) end_lines.push_back("    " + f.name + ": " + f.why);
   }
   if (!failed.empty()) {
     end_lines.push_back(" => Patterns that failed: " + Digits(static_cast<int>(failed.size())) + " of " + Digits(runs));

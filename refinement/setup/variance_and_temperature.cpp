@@ -184,6 +184,7 @@ void Read_Sample_Temperature(int pattern) {
   }
   if (found) List_Line("(a,i3,a,f8.2)", " => The temperature of pattern ", pattern, " is ", pat.Tsamp);
   else {
+    Temperature_Not_Found = true;
     List_Line("(a,i3,a,a)", " => Unable to read the temperature of pattern ", pattern, ":  ", file);
     // The listing of a series run is not kept: the screen (the series log) says it too.
     Write_Screen_Message(" => No temperature of " + key + " in " + std::string(file) + ": TSAMP stays " +

@@ -4,6 +4,9 @@
 // cell.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <map>
@@ -134,6 +137,89 @@ TEST(Sequential_Series, SampleTemperaturesFromAnExternalFile) {
       << e2e::Read(dir / "screen.txt");
   EXPECT_FALSE(fs::exists(dir / "pnma_s.seq"));
   EXPECT_EQ(e2e::Read(dir / "pnma_s.pcr"), pcr);
+  fs::remove_all(dir);
+}
+
+// Runs a program from an argument vector in dir, its output discarded; its exit status, 127 when
+// it cannot be started.
+int Run_Program(const fs::path& dir, std::vector<std::string> args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Twenty patterns of the example's cell growing by 0.02 % a file, of which files 7 and 14 were
+// measured with the zero point 0.08 degrees off (scripts/examples/make_series_patterns.py), refined
+// in turn with five cycles a file. A fit that starts from a file of the other zero overshoots and
+// swings back (the fit of file 15, which starts from file 14, falls to a Chi2 of 96 and rises to
+// 253); a fit that ended worse than its best cycle keeps that cycle's state, is named as warned,
+// and the next file starts from it: every file is refined, none fails, and the series is back on
+// the example's cell at its end.
+TEST(Sequential_Series, FitsThatEndWorseThanTheirBestCycleKeepItAndTheSeriesGoesOn) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_swing_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path script =
+      fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "scripts" / "examples" / "make_series_patterns.py";
+  const int made = Run_Program(dir, {"/usr/bin/python3", script.string(), ".", "20", "0.08", "7,14"});
+  if (made != 0 || !fs::exists(dir / "series20.dat")) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "the patterns are made with python3, numpy and gemmi (status " << made << ")";
+  }
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "pnma_s.pcr");
+  const std::string cycles = "\n 50  0.10  1.00";
+  ASSERT_NE(pcr.find(cycles), std::string::npos);
+  pcr.replace(pcr.find(cycles), cycles.size(), "\n  5  0.10  1.00");
+  e2e::Write(dir / "pnma_s.pcr", pcr);
+
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "series.dat", "1", "20", "nnnnn"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_EQ(screen.find("Patterns that failed"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Normal end...Details in pnma_s.log file"), std::string::npos) << screen;
+  const std::size_t warned = screen.find(" => Patterns warned: ");
+  ASSERT_NE(warned, std::string::npos) << screen;
+  EXPECT_NE(screen.find("ended worse than its best cycle; the state of cycle ", warned), std::string::npos) << screen;
+  const std::string log = e2e::Read(dir / "pnma_s.log");
+  EXPECT_NE(log.find(" => W A R N I N G: the fit ended worse than its best cycle: Chi2"), std::string::npos);
+
+  const std::vector<Series_Result> results = Read_Seq(e2e::Read(dir / "pnma_s.seq"));
+  ASSERT_EQ(results.size(), 20u);
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].file, "series" + std::to_string(i + 1));
+  // The last files refine as the first ones did.
+  for (std::size_t i = 16; i < results.size(); ++i) {
+    SCOPED_TRACE(results[i].file);
+    EXPECT_LT(results[i].chi2, 1.2);
+    EXPECT_NEAR(results[i].values.at("Cell_A_ph1_pat1"), 5.4423 * (1.0 + 0.0002 * static_cast<double>(i)), 0.001);
+  }
+  fs::remove_all(dir);
+}
+
+// A file of the series that the temperature file does not name keeps the control file's
+// temperature (0 in the example): the end of the series names it.
+TEST(Sequential_Series, FilesWithoutATemperatureAreNamedAtTheEnd) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_no_temp_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"pnma_s.pcr", "pnma_s1.dat", "pnma_s2.dat"}) fs::copy_file(examples / name, dir / name);
+  e2e::Write(dir / "temps.txt", "pnma_s1.dat   TSAMP 300.50\n");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "2", "nnnnn", "-temp", "temps.txt"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Patterns without a temperature in temps.txt, refined at T = 0: pnma_s2.dat\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("pnma_s1.dat", screen.find(" => Patterns without a temperature")), std::string::npos);
   fs::remove_all(dir);
 }
 
