@@ -166,13 +166,14 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
   c.half_points = c.points / 2;
   c.node_offset = Quadrature_First_Index[rule];
 
-  // The weight function at the rule's abscissae Delta = m +- h xi over [emin, 2theta0].
-  const float mid = 0.5f * (two_theta0 + c.emin);
-  const float half = 0.5f * (two_theta0 - c.emin);
+  // The weight function has a square-root singularity at 2theta0: the quadrature runs over t in
+  // 0..1 with Delta = 2theta0 - (2theta0 - emin) t^2, whose Jacobian 2 (2theta0 - emin) t takes
+  // it out, at the rule's nodes t = (1 +- xi) / 2. The integrand is then smooth up to 2theta0 and
+  // the sum moves smoothly with the peak and the widths (the constant factor of the Jacobian
+  // cancels in the normalised profile).
+  const float range = two_theta0 - c.emin;
   const float abs_c2 = std::fabs(c2);
-  const float c2_sq = c2 * c2;
   const float inner_span = std::fabs(c.einfl - c.emin);
-  const float abs_cos_einfl = std::fabs(c.cos_einfl);
   const float outer_weight = 2.0f * std::min(S, D);
   const bool outer_to_s = D > S;
   // d emin / d(S + D) in degrees, from cos(emin) = sqrt(1 + A^2) cos(2theta0); 0 where emin is
@@ -190,28 +191,34 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
   int n = 0;
   for (int j = 1; j <= c.half_points; ++j) {
     const float xi = Quadrature_Nodes[c.node_offset + j];
-    const float w = Quadrature_Weights[c.node_offset + j];
     for (const float sign : {1.0f, -1.0f}) {
-      const float delta = mid + sign * half * xi;
+      const float t = 0.5f * (1.0f + sign * xi);
+      const float w = Quadrature_Weights[c.node_offset + j] * t;
+      const float from_peak = range * t * t;  // 2theta0 - Delta
+      const float delta = two_theta0 - from_peak;
       float cs = std::cos(delta * Degree);
       if (std::fabs(cs) < 1.0e-15f) cs = 1.0e-15f;
       const float abs_c = std::fabs(cs);
-      const float gap = cs * cs - c2_sq;
-      const float F = gap > 1.0e-5f ? abs_c2 / std::sqrt(gap) : 0.0f;
+      // cos^2 Delta - cos^2 2theta0 = sin(2theta0 + Delta) sin(2theta0 - Delta), without the
+      // cancellation of the difference of squares near the peak.
+      const float gap = std::sin((two_theta0 + delta) * Degree) * std::sin(from_peak * Degree);
+      const float F = gap > 0.0f ? abs_c2 / std::sqrt(gap) : 0.0f;
       const bool outer = std::fabs(delta - c.emin) > inner_span;
       const float G = outer ? outer_weight * F / abs_c : (c.A * F - 1.0f) / abs_c;
       // dG/d(delta): F' = F cos sin / gap, (1/|c|)' = sgn(c) sin / c^2, per degree.
       const float sn = std::sin(delta * Degree);
-      const float dF = gap > 1.0e-5f ? F * cs * sn * Degree / gap : 0.0f;
+      const float dF = gap > 0.0f ? F * cs * sn * Degree / gap : 0.0f;
       const float dinv = (cs > 0.0f ? 1.0f : -1.0f) * sn * Degree / (cs * cs);
       const float dG = outer ? outer_weight * (dF / abs_c + F * dinv) : c.A * dF / abs_c + (c.A * F - 1.0f) * dinv;
-      // The abscissa moves with emin by (1 - sign xi)/2.
-      const float move = 0.5f * (1.0f - sign * xi) * demin_dA;
+      // The abscissa moves with emin by t^2.
+      const float move = t * t * demin_dA;
       // dG/dS and dG/dD: F/|c| each in the inner part; 2F/|c| for the smaller width outside.
       const float part = w * F / abs_c;
       c_delta[n] = delta;
       c_w_G[n] = w * G;
-      if (abs_c > abs_cos_einfl) {
+      // The inner part as the weight takes it (a comparison of cosines would misplace the nodes
+      // next to the peak, where the cosines agree to their last place).
+      if (!outer) {
         c_w_dG_dS[n] = part;
         c_w_dG_dD[n] = part;
       } else {

@@ -164,10 +164,10 @@ void Profile_Points(int i, int n, float x, int first, int last) {
           dO_dSL = st.dOmega_dSL;
           dO_dDL = st.dOmega_dDL;
           if (st.Asym_On && slot.Has_Axial_Entries) {
-            // The axial-divergence quadrature steps where its abscissae cross the edge of the
-            // weight function, and its own derivatives by S_L and D_L follow the smooth part only
-            // to about 2 %: these two are taken as central differences of the shape's value (the
-            // value alone, which is the value of the form with derivatives bit for bit).
+            // The shape's own derivatives by S_L and D_L leave out the move of the weight
+            // function's inflection, which its kink makes felt: these two are taken as central
+            // differences of the shape's value (the value alone, which is the value of the form
+            // with derivatives bit for bit).
             const float sl = st.SL_Eff, dl = st.DL_Eff;
             auto value_at = [&](int variant, float a, float b) {
               st.SL_Eff = a;

@@ -272,7 +272,7 @@ TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) 
 TEST_F(Result_Reports, ASingularStopOnNegativeWidthsSaysSoAndKeepsTheLastPhysicalWidths) {
   std::string pcr = e2e::Read(e2e::Examples_Folder() / "pbso4_x_start.pcr");
   pcr = Replaced(pcr, "   0.010000  -0.002000   0.006000   0.015000   0.030000",
-                 "   0.001109  -0.001109   0.002773   0.000000   0.000000");
+                 "   0.000200  -0.000300   0.000500   0.000000   0.000000");
   e2e::Write(dir_ / "pb.pcr", pcr);
   Copy_Example("pbso4_x.dat");
   EXPECT_EQ(e2e::Run_Tarncon(dir_, {"pb", "pbso4_x.dat"}), 3);
