@@ -164,6 +164,11 @@ void Shift_Pattern_Globals(int n, Pattern_Shifts& out) {
     pat.Dtt1_Total += out.Shift[glb::Dtt1];
     pat.Dtt2_Total += out.Shift[glb::Dtt2];
   }
+  // So do those of the thermal regime of the two-regime profile.
+  if (pat.Uni == Uni_TOF) {
+    pat.Dtt1t_Total += out.Shift[glb::Dtt1t];
+    pat.Dtt2t_Total += out.Shift[glb::Dtt2t];
+  }
 }
 
 Cycle_Shift_Record Record;

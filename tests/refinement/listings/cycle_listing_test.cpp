@@ -782,3 +782,37 @@ TEST_F(Cycle_Listing, DisplacementLineNamesTheFactorOfTheGeometry) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// The working conversion constants of a time-of-flight pattern (the pattern's slots plus the
+// resolution file's) move with the shifts of their slots, those of the thermal regime too: a
+// refined Dtt1t that left its total as read would change no calculated point.
+TEST_F(Cycle_Listing, TimeOfFlightConversionTotalsMoveWithTheirSlots) {
+  auto& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  const int slots[] = {glb::Dtt1, glb::Dtt2, glb::Dtt1t, glb::Dtt2t};
+  float* totals[] = {&pat.Dtt1_Total, &pat.Dtt2_Total, &pat.Dtt1t_Total, &pat.Dtt2t_Total};
+  auto& rp = Refined_Params;
+  PCR.Num_Refined = 8;
+  for (int j = 0; j < 4; ++j) {
+    pat.GLB[slots[j]] = 100.0f * static_cast<float>(j + 1);
+    *totals[j] = pat.GLB[slots[j]] + 1.0f;  // the resolution file's 1
+    pat.GLB_Aux[slots[j]] = static_cast<float>(4 + j);
+    pat.GLB_Code[slots[j]] = 1.0f;
+    rp.VX[4 + j] = 0.5f * static_cast<float>(j + 1);
+    rp.RJAC(4 + j, 4 + j) = 1.0e-4f;
+  }
+  testing::Unit_Files files;
+  Shift_And_List(1, 0);
+  for (int j = 0; j < 4; ++j) {
+    SCOPED_TRACE(j);
+    const float moved = 0.5f * static_cast<float>(j + 1);
+    EXPECT_FLOAT_EQ(pat.GLB[slots[j]], 100.0f * static_cast<float>(j + 1) + moved);
+    EXPECT_FLOAT_EQ(*totals[j], 100.0f * static_cast<float>(j + 1) + 1.0f + moved);
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
