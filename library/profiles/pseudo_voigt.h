@@ -4,7 +4,9 @@
 // The asymmetric shape is the average of pseudo-Voigt peaks centred at every apparent peak
 // position between the far end of the divergence range and the true position 2theta0, weighted
 // by the axial-divergence weight function of the source and detector widths (S_L and D_L, both
-// over the detector distance), and evaluated by Gauss-Legendre quadrature. Angles are 2theta in
+// over the detector distance), and evaluated by Gauss-Legendre quadrature in the square root of
+// the distance from the peak, which takes out the weight's singularity there, so that the
+// profile is a smooth function of the peak position and the widths. Angles are 2theta in
 // degrees; the FWHM is in degrees; every profile integrates to 1 over 2theta.
 #pragma once
 
@@ -55,7 +57,7 @@ struct Axial_Asymmetry_Cache_Type {
   int abscissae = 0;  // points actually in use
   std::array<float, 5 * 1000> table;
   float* delta() { return table.data(); }            // apparent peak position, degrees
-  float* w_G() { return table.data() + abscissae; }  // quadrature weight times G
+  float* w_G() { return table.data() + abscissae; }  // quadrature weight times t (the Jacobian) times G
   // The derivatives by S and D hold the move of the abscissae with emin (emin follows S + D):
   // w_dG_dS and w_dG_dD include the weight's change at the moving abscissa, w_G_move is the
   // factor of the shape's slope there.
