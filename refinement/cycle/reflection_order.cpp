@@ -195,6 +195,19 @@ void Order_Reflections(int n, int npts) {
       Listing("    Change the starting values of FWHM parameters!");
       Listing("    The maximun allowed number of reflections contributing");
       quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,i6)", "    to a single point is: ", maxo);
+      if (pat.Uni == Uni_TOF) {
+        // The reflections crowd towards short times of flight (small d): a bank overlaps too much
+        // at its start whatever WDT is, and an excluded region there is the cure.
+        int last = i;
+        for (int j = i + 1; j <= npts; ++j)
+          if (pa.KR(j, n).First != 0 && pa.KR(j, n).Last - pa.KR(j, n).First + 1 > maxo) last = j;
+        const std::string cure = quellix::system::Write_Format(
+            "(a,f12.2,a)",
+            "    Or exclude the short times of flight, where the reflections crowd: an excluded region up to ",
+            pa.TXV(last, n), " microseconds");
+        Listing(cure);
+        Write_Screen_Message(cure);
+      }
       Show_Stop_Warning(" Excessive peak overlap", 1);
       return;
     }

@@ -14,6 +14,8 @@
 #include "messages/message_boxes.h"
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
+#include "base/screen_messages.h"
+#include "system/format_engine.h"
 #include "tof_cycle_fixture.h"
 
 namespace tarnvale {
@@ -492,6 +494,57 @@ TEST(TOF_Reflections, ModeratorPulseSeesDThroughKappaLambdaSquared) {
             << "d " << d << " dt " << dt << " lorentzian " << lorentzian;
       }
   }
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// The reflections of a time-of-flight bank crowd towards the short times (small d): an overlap
+// beyond the rings is met at the start of the bank, and besides a smaller WDT the stop names the
+// cure there, an excluded region up to the last point that overlaps too much.
+TEST(TOF_Reflections, ExcessiveOverlapAtShortTimesNamesTheExcludedRegion) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::Make_TOF_Run(9);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  testing::Compute_TOF_Reflections();
+  Order_Reflections(1, pat.NPTS);
+  // The reflections of each point as the overlap check counts them: the last point that starts
+  // from reflection 1 may have been made to (the first whose first reflection was above 1), and
+  // is passed over.
+  int forced = 0;
+  for (int i = 1; i <= pat.NPTS; ++i)
+    if (Pattern_Arrays.KR(i, 1).First == 1) forced = i;
+  auto count = [&](int i) {
+    const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+    return e.First == 0 || Point_Skipped(e) || i == forced ? 0 : e.Last - e.First + 1;
+  };
+  int widest = 0;
+  for (int i = 1; i <= pat.NPTS; ++i) widest = std::max(widest, count(i));
+  ASSERT_GT(widest, 4);
+  const int limit = widest / 2;
+  int last = 0;
+  for (int i = 1; i <= pat.NPTS; ++i)
+    if (count(i) > limit) last = i;
+  ASSERT_LT(Pattern_Arrays.TXV(last, 1), 0.5f * (pat.Thmin + pat.Thmax)) << "the crowd is at short times";
+  auto run = [&] {
+    quellix::messages::Message_Backend b = quellix::messages::Console_Backend();
+    b.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+      std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    };
+    quellix::messages::Set_Message_Backend(b);
+    Set_Screen_Line_Writer(
+        [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    Run_Dimensions.MaxOVERL = limit;
+    Order_Reflections(1, pat.NPTS);
+  };
+  const std::string up_to = quellix::system::Write_Format("(f12.2)", Pattern_Arrays.TXV(last, 1));
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+              "Or exclude the short times of flight, where the reflections crowd: an excluded region up to " + up_to +
+                  " microseconds");
+  Run_Dimensions.MaxOVERL = 200;
 }
 
 }  // namespace
