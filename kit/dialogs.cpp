@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "kit_state.h"
 #include "picture_files.h"
@@ -46,7 +47,16 @@ namespace kit {
 
 using namespace detail;
 
-void Register_Dialog(const Dialog_Resource& dialog) { State().Dialog_Tables[dialog.Id] = dialog; }
+// A field number names one control of its dialog: two controls of one number would share one
+// record, the later one taking the other's place (a label so numbered breaks a radio group).
+void Register_Dialog(const Dialog_Resource& dialog) {
+  std::set<int> numbers;
+  for (const Control& c : dialog.Controls)
+    if (c.Id > 0 && !numbers.insert(c.Id).second)
+      Kit_Error(2, "dialog resource " + std::to_string(dialog.Id) + " gives field number " + std::to_string(c.Id) +
+                       " to two controls");
+  State().Dialog_Tables[dialog.Id] = dialog;
+}
 
 namespace detail {
 

@@ -359,3 +359,46 @@ TEST_F(Dialog_Looks, ColoursPicturesStepsAndHiding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog resource that gives one field number to two controls is reported when registered:
+// the later control would take the earlier one's record (a label numbered as a radio button
+// leaves its group without that button). Distinct numbers, and the unnumbered labels, are not.
+TEST(Dialog_Resources, OneFieldNumberForTwoControlsIsReported) {
+  auto control = [](int id, kit::Control_Kind kind, const char* caption) {
+    kit::Control c;
+    c.Id = id;
+    c.Kind = kind;
+    c.Caption = caption;
+    return c;
+  };
+  using K = kit::Control_Kind;
+  const struct {
+    const char* what;
+    std::vector<kit::Control> controls;
+    bool reported;
+  } cases[] = {
+      {"distinct numbers",
+       {control(1020, K::Radio, "a"), control(1021, K::Radio, "b"), control(1030, K::Label, "c")},
+       false},
+      {"unnumbered labels",
+       {control(0, K::Label, "a"), control(0, K::Label, "b"), control(1020, K::Radio, "c")},
+       false},
+      {"a label numbered as a radio button",
+       {control(1020, K::Radio, "a"), control(1021, K::Radio, "b"), control(1021, K::Label, "c")},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int errors = kt::Error_Count();
+    kit::Register_Dialog({9901, "resource", c.controls});
+    EXPECT_EQ(kt::Error_Count(), errors + (c.reported ? 1 : 0)) << kt::Last_Error_Text();
+    if (c.reported) {
+      EXPECT_NE(kt::Last_Error_Text().find("9901"), std::string::npos) << kt::Last_Error_Text();
+      EXPECT_NE(kt::Last_Error_Text().find("1021"), std::string::npos) << kt::Last_Error_Text();
+    }
+  }
+}
+
+}  // namespace
