@@ -116,7 +116,8 @@ bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::s
       << std::string(22, ' ') << "! N,ITYPE,JC,JT,JH,JO,JM,JTR\n";
   out << sys::Write_Format("(3F6.1,2F9.1,2F6.1)", p.amax, p.bmax, p.cmax, p.volmin, p.volmax, p.bemin, p.bemax)
       << std::string(6, ' ') << "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n";
-  out << sys::Write_Format("(1X,F8.5,3(1X,F8.3))", p.wave, p.poimol, p.dens, p.delden) << std::string(18, ' ')
+  // The wavelength to a millionth of an angstrom: the indexing program converts every line with it.
+  out << sys::Write_Format("(1X,F9.6,3(1X,F8.3))", p.wave, p.poimol, p.dens, p.delden) << std::string(17, ' ')
       << "! WAVE,POIMOL,DENS,DELDEN\n";
   out << sys::Write_Format("(1X,F8.3,1X,F8.3,5I4)", p.eps, p.fom, p.impurities, p.zero_search ? 1 : 0,
                            p.zero_refinement ? 1 : 0, p.pravik06 ? 1 : 0, 2)

@@ -140,9 +140,10 @@ bool Pravik_Dialog_Run(Pravik_Settings& p) {
     if (m.Command_Value != kit::Id_OK) continue;
     kit::WDialogGetString(1386, p.title);
     kit::WDialogGetInteger(1384, p.lines_used);
+    // The buttons' positions in the group are the spacing codes; none chosen keeps the code.
     int radio = 0;
     kit::WDialogGetRadioButton(1020, radio);
-    p.spacing = radio == 1 ? 1 : radio == 2 ? 2 : radio == 3 ? 3 : 4;
+    if (radio >= 1 && radio <= 4) p.spacing = radio;
     for (int k = 0; k < 6; ++k) kit::WDialogGetCheckBox(1360 + k, p.symmetry[k]);
     for (const auto& [id, v] : reals) kit::WDialogGetReal(id, *v);
     kit::WDialogGetInteger(1379, p.impurities);
@@ -506,11 +507,13 @@ void Register_Pravik_Dialog() {
                                                {1376, "Density error"},
                                                {1377, "Data absolute error (EPS)"},
                                                {1378, "Lower figure of merit (FOM)"}};
-  int label = 1010;
+  // The labels are numbered after the impurity label: 1020 to 1023 are the spacing buttons.
+  int label = 1031;
   for (const auto& [id, text] : reals) {
     c.push_back(make(label++, K::Label, text));
     kit::Control f = make(id, K::Real, "");
-    f.Format = id == 1377 ? "(F10.4)" : "(F10.3)";
+    // The wavelength is shown to a millionth of an angstrom, so that OK keeps what it was given.
+    f.Format = id == 1377 ? "(F10.4)" : id == 1373 ? "(F10.6)" : "(F10.3)";
     c.push_back(f);
   }
   c.push_back(make(1030, K::Label, "# Max. impurity lines (eg. 3 or -3)"));

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dialogs.h"
 #include "events.h"
 #include "menu_state.h"
 #include "plotter_fixture.h"
@@ -178,6 +180,61 @@ TEST_F(File_Dialogs_Session, PeakListDialogsWriteTheTypedValueAndCancelWritesNot
     EXPECT_FALSE(kt::Dialog_Visible(c.dialog));
     EXPECT_EQ(std::string(quellix::strings::Trim_Blanks(State().File_Name_Buffer)), "");
     EXPECT_EQ(Lines(out), lines);
+  }
+}
+
+// Save peaks > Pravik Format through dialog 150 as a user answers it: the spacing the pattern
+// chooses or the button clicked reaches the file as ITYPE, and the pattern's wavelength whole
+// (to a millionth of an angstrom) as WAVE. The four buttons are one group: a click on one clears
+// the others.
+TEST_F(File_Dialogs_Session, PravikDialogWritesTheSpacingChosenAndTheWholeWavelength) {
+  struct Case {
+    const char* what;
+    const char* scattering_variable;
+    int click;  // the spacing button clicked before OK, 0 none
+    const char* itype;
+  };
+  const Case cases[] = {
+      {"2-theta pattern, OK as shown", "2theta", 0, "2"},
+      {"d-spacing clicked", "2theta", 1023, "3"},
+      {"d-spacing, then 2-theta angle clicked", "2theta", -1023, "2"},
+      {"time-of-flight pattern, OK as shown", "TOF", 0, "4"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Peak_Detection_State();
+    State().PAT[1].scat_var = c.scattering_variable;
+    State().PAT[1].wave[0] = 1.540598f;
+    box_texts_.clear();
+    const fs::path out = work_ / ("mno_" + std::to_string(++run) + ".prv");
+    std::string wavelength_shown;
+    Command(40098, {[&] {
+                      ASSERT_TRUE(kt::Dialog_Visible(150));
+                      kt::Save_Screen_Picture(150, Picture(150));
+                      kit::WDialogSelect(150);
+                      kit::WDialogGetString(1373, wavelength_shown);
+                      if (c.click > 0) kt::Click_Check_Box(150, c.click);
+                      if (c.click < 0) {
+                        kt::Click_Check_Box(150, -c.click);
+                        kt::Click_Check_Box(150, 1021);
+                      }
+                      kt::Press_Button(150, kit::Id_OK);
+                    },
+                    [&] { kt::Answer_File(out.string()); }, Answer(2)});
+    ASSERT_EQ(box_texts_.size(), 1u);
+    EXPECT_EQ(box_texts_[0], "Do you want to run PRAVIK06?");
+    EXPECT_NE(wavelength_shown.find("1.540598"), std::string::npos) << wavelength_shown;
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_GE(lines.size(), 10u);
+    std::istringstream first(lines[6]);
+    std::string n, itype;
+    first >> n >> itype;
+    EXPECT_EQ(itype, c.itype) << lines[6];
+    std::istringstream third(lines[8]);
+    std::string wave;
+    third >> wave;
+    EXPECT_EQ(wave, "1.540598") << lines[8];
   }
 }
 

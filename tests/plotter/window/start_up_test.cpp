@@ -180,3 +180,11 @@ TEST(Plotter_Process, WithoutADisplayEndsWithAMessageAndTheFailureStatus) {
       << screen;
   std::filesystem::remove_all(dir.parent_path());
 }
+
+// The start registers every dialog of the plotter; none gives one field number to two controls
+// (a label numbered as a button of a radio group took that button's place in dialog 150).
+TEST_F(Start_Up_Table, EveryDialogGivesEachFieldNumberToOneControl) {
+  const int errors = kt::Error_Count();
+  Start({});
+  EXPECT_EQ(kt::Error_Count(), errors) << kt::Last_Error_Text();
+}
