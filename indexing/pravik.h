@@ -84,6 +84,9 @@ struct Pass_Plan {
   // no shift fits as many pairs, pass 1 searches the lines as they are and the shifts follow as
   // `deferred_passes` passes 2.. only when it lists no cell inside the volume range.
   int shift_pairs = 0, unshifted_pairs = 0;
+  // Of the unshifted pairs, those exact to 1e-4 degree without a shift: with one, the lines as
+  // they are come first whatever the clusters hold.
+  int exact_pairs = 0;
   int deferred_passes = 0;
   int current = 1;  // the pass being searched
   // The shift of the pass that found each row of the solution table, in row order: the table

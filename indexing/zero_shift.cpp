@@ -112,8 +112,9 @@ void Search_Zero_Shift() {
     const float E = p.max_two_theta_error - 0.015f;
     std::vector<Zero_Candidate> negative, positive;
     // Pairs that are integer ratios without a shift, within the 2-theta error: the support of
-    // no shift, weighed against that of the clusters below.
-    int unshifted = 0;
+    // no shift, weighed against that of the clusters below. Of them, those whose own shift is
+    // below 1e-4 degree (which the lists below pass over as needing none) are exact.
+    int unshifted = 0, exact = 0;
     int start = 1;
     while (start <= p.N_all && p.two_theta[start] <= 0.0f) ++start;
     for (int i = start; i < p.N_all; ++i) {
@@ -128,7 +129,10 @@ void Search_Zero_Shift() {
         const float z = 2.0f * std::atan((std::sin(tj) - n * std::sin(ti)) / (n * std::cos(ti) - std::cos(tj)));
         if (std::fabs(z) < E * k) {
           const float r = std::sin(tj) / std::sin(ti);
-          if (std::fabs(r - std::round(r)) <= 0.009f) ++unshifted;
+          if (std::fabs(r - std::round(r)) <= 0.009f) {
+            ++unshifted;
+            if (std::fabs(z) <= 1e-4f * k) ++exact;
+          }
         }
         if (z < -1e-4f * k) negative.push_back({z, ti, tj});
         else if (z > 1e-4f * k) positive.push_back({z, ti, tj});
@@ -158,11 +162,17 @@ void Search_Zero_Shift() {
       Passes.shift[2] = negative_first ? z_pos : z_neg;
     }
     Passes.unshifted_pairs = unshifted;
+    Passes.exact_pairs = exact;
     if (Passes.zero_mode == 1) {
       Passes.shift_pairs = std::max(has_neg ? m_neg : 0, has_pos ? m_pos : 0);
       // Lines without a zero error give only chance near-ratios, whose shift is wrong: when as
-      // many pairs fit without a shift, the lines as they are come first, the shifts after.
-      if (unshifted >= Passes.shift_pairs) {
+      // many pairs fit without a shift, the lines as they are come first, the shifts after. A
+      // pair exact without a shift settles it whatever the clusters hold: a harmonic pair of
+      // lines carrying a zero error needs that error as its shift, and a chance near-ratio falls
+      // within 1e-4 degree of none about once in a thousand (their shifts spread over tenths of
+      // a degree), while the pairs of a chance cluster need agree only within 2 EPS (a lattice's
+      // near-coincident lines give such clusters of two or three).
+      if (unshifted >= Passes.shift_pairs || exact > 0) {
         Passes.deferred_passes = Passes.passes;
         for (int p = Passes.passes; p >= 1; --p) Passes.shift[p + 1] = Passes.shift[p];
         Passes.shift[1] = 0.0f;
@@ -181,11 +191,17 @@ void Write_Zero_Shift_Lines(int pass) {
         "(/,6X,71('='),/,'>>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =',F6.3,' Deg. 2Theta',/,/,"
         "'>>>>    ',24X,'Search No. ',I1,' (',I1,'/',I1,')',/,6X,71('='),/)",
         shift, pass, pass, Passes.passes);
-  if (shift == 0.0f && pass == 1 && Passes.deferred_passes > 0)
+  if (shift == 0.0f && pass == 1 && Passes.deferred_passes > 0 && Passes.exact_pairs == 0)
     Write_Listing(
         "(/,6X,71('='),/,'>>>>  A ZERO ERROR OF',F7.3,' Deg. 2Theta FITS',I3,' PAIRS OF LINES, NO SHIFT',I3,':',/,"
         "'>>>>  SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT FIRST',/,6X,71('='),/)",
         Passes.shift[2], Passes.shift_pairs, Passes.unshifted_pairs);
+  if (shift == 0.0f && pass == 1 && Passes.deferred_passes > 0 && Passes.exact_pairs > 0)
+    Write_Listing(
+        "(/,6X,71('='),/,'>>>>  A ZERO ERROR OF',F7.3,' Deg. 2Theta FITS',I3,' PAIRS OF LINES, NO SHIFT',I3,':',/,"
+        "'>>>> ',I3,' OF THESE WITHIN 0.0001 Deg. WITHOUT SHIFT: THE LINES CARRY NO ZERO ERROR',/,"
+        "'>>>>  SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT FIRST',/,6X,71('='),/)",
+        Passes.shift[2], Passes.shift_pairs, Passes.unshifted_pairs, Passes.exact_pairs);
   if (shift == 0.0f && pass > 1)
     Write_Listing(
         "(/,6X,71('='),/,'>>>>  NO SOLUTION WITH THE SHIFTS FOUND: SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT',/,"

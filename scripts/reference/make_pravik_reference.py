@@ -6,7 +6,9 @@ give the d-spacings; the first lines (distinct d, lines closer than 0.03 degree 
 2-theta positions for Cu K-alpha1 (1.540598 A) with a fixed-seed Gaussian noise of 0.01 degree
 and a zero-point shift of +0.05 degree (the EXACT lists: neither). Each file's header comment names
 its cell and group. The TRICLINIC structures give two lists each over the volume range 0-1000 A^3,
-one with the noise and the shift (name_noisy) and one with neither (name_plain).
+one with the noise and the shift (name_noisy) and one with neither (name_plain). The SPLIT lists
+are made the same way from a conventional cell, but only lines of one d-spacing are merged, so
+that a close doublet (low albite's 0 0 1 and 0 2 0, 0.029 degree apart) stays two lines.
 
 Regenerate with:  /usr/bin/python3 scripts/reference/make_pravik_reference.py tests/data/indexing
 """
@@ -57,13 +59,19 @@ TRICLINIC = [
     ("chalcanthite", "P -1", 6.1130, 10.7121, 5.9576, 97.578, 107.173, 77.560, 22),
 ]
 
+# Conventional cells whose lists keep close doublets split (lines merged only within 0.001
+# degree): low albite, C -1 (its primitive cell is the albite above, 332.2 A^3); name, group,
+# cell, line count.
+SPLIT = [
+    ("low_albite", "C -1", 8.142, 12.785, 7.159, 94.19, 116.61, 87.68, 22),
+]
 
 # Structures whose zero point is refined with the cell rather than searched first: the pairs of
 # lines of alpha-TeI suggest a second, wrong shift whose pass would scan every triclinic window.
 REFINED_ZERO_ONLY = {"tei"}
 
 
-def lines_of(group, cell, count):
+def lines_of(group, cell, count, merge=0.03):
     ops = gemmi.SpaceGroup(group).operations()
     limit = 12
     tt = []
@@ -78,7 +86,7 @@ def lines_of(group, cell, count):
     tt.sort()
     merged = []
     for x in tt:
-        if merged and x - merged[-1][-1] < 0.03:
+        if merged and x - merged[-1][-1] < merge:
             merged[-1].append(x)
         else:
             merged.append([x])
@@ -123,8 +131,9 @@ def write_exact(folder):
 
 
 def write_triclinic(folder):
-    for name, group, a, b, c, al, be, ga, count in TRICLINIC:
-        tt = lines_of(group, gemmi.UnitCell(a, b, c, al, be, ga), count)
+    for name, group, a, b, c, al, be, ga, count, merge in [t + (0.03,) for t in TRICLINIC] + [
+            t + (0.001,) for t in SPLIT]:
+        tt = lines_of(group, gemmi.UnitCell(a, b, c, al, be, ga), count, merge)
         for kind, noise, shift in (("noisy", NOISE, SHIFT), ("plain", 0.0, 0.0)):
             rng = random.Random(name)
             with open(os.path.join(folder, "%s_%s.prv" % (name, kind)), "w") as f:

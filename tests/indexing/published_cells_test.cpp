@@ -261,3 +261,69 @@ TEST(IndexingPublishedCells, TriclinicListsGiveTheirPrimitiveCells) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// Low albite from its conventional C -1 cell, with the close doublet 0 0 1 / 0 2 0 (13.851 and
+// 13.880 degrees) kept as two lines, from exact lines and from lines with the noise and the zero
+// shift of +0.05 degree (make_pravik_reference.py), with the zero-point search on and off: the
+// first row of the table is the primitive cell (332.2 A^3) with all 22 lines indexed. The exact
+// lines hold a pair in exact integer ratio without a shift (0 0 1 and 0 0 2), so the shift of the
+// chance cluster (two pairs at -0.185 degree) waits behind the lines as they are; on the noisy
+// lines the search's shift and the refined zero together undo the +0.05. The run's time is shown,
+// not asserted; under the sanitizers only the noisy list with the search on is run.
+TEST(IndexingPublishedCells, LowAlbiteWithItsDoubletSplitGivesItsCellFirst) {
+  struct Case {
+    const char* file;
+    bool zero_search;
+    bool shifted;  // the lines carry the +0.05 degree zero error
+  };
+  const Case cases[] = {
+      {"low_albite_plain.prv", true, false},
+      {"low_albite_plain.prv", false, false},
+      {"low_albite_noisy.prv", false, true},
+      {"low_albite_noisy.prv", true, true},
+  };
+  // The primitive cell of a 8.142, b 12.785, c 7.159 A, alpha 94.19, beta 116.61, gamma 87.68 deg
+  // (C -1), Niggli-reduced by gemmi.
+  const Published_Cell albite{"low_albite", "Tricl.", 7.159, 7.43843, 7.71648, 115.037, 107.268, 100.507};
+  for (const Case& c : cases) {
+    if (quellix::testing_support::Sanitized_Build && &c != &cases[std::size(cases) - 1]) continue;
+    const fs::path dir = Fresh_Folder("low_albite");
+    std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / c.file);
+    const std::string on = "0.03 10.0 0 1 1 0 0 !";
+    ASSERT_NE(text.find(on), std::string::npos);
+    if (!c.zero_search) text.replace(text.find(on), on.size(), "0.03 10.0 0 0 1 0 0 !");
+    std::ofstream(dir / "list.prv") << text;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run_Pravik(dir, {"list.prv"}), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SCOPED_TRACE(std::string(c.file) + (c.zero_search ? ", zero search on, " : ", zero search off, ") +
+                 std::to_string(seconds) + " s");
+    const std::string table = Read(dir / "list.ucp");
+    const std::vector<Row> rows = Table_Rows(table);
+    ASSERT_FALSE(rows.empty()) << table;
+    const std::vector<Row> first{rows.front()};
+    const Row* found = Find_Cell(first, albite);
+    ASSERT_NE(found, nullptr) << table;
+    EXPECT_NEAR(found->volume, 332.2, 0.5);
+    EXPECT_EQ(found->n, 22);
+    const std::string listing = Read(dir / "list.ind");
+    std::smatch match;
+    const bool searched = std::regex_search(listing, match, std::regex("ZERO ERROR ON INPUT DATA =\\s*(-?[0-9.]+)"));
+    if (c.shifted) {
+      EXPECT_NEAR((searched ? std::stod(match[1]) : 0.0) + found->zero, -0.05, 0.025);
+    } else {
+      EXPECT_FALSE(searched) << listing;
+      EXPECT_NEAR(found->zero, 0.0, 0.005);
+    }
+    if (c.zero_search && !c.shifted) {
+      EXPECT_NE(listing.find("WITHIN 0.0001 Deg. WITHOUT SHIFT: THE LINES CARRY NO ZERO ERROR"), std::string::npos)
+          << listing;
+    }
+  }
+}
+
+}  // namespace

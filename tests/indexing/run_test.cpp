@@ -229,15 +229,18 @@ std::string Run_Outputs_Without_Times(const fs::path& dir, const std::string& na
 // in the serial order: one thread and four or seven give the same screen, listings and table,
 // solution for solution, on the triclinic lists (kyanite's search accepts a solution, so the walk
 // after an accepted solution is taken too; exact albite with the zero-point search on searches
-// its lines as they are before the shift waiting behind them; it is left to the optimised build).
+// its lines as they are before the shift waiting behind them, and low albite with its doublet
+// split from lines without and with noise; those are left to the optimised build).
 TEST(IndexingRun, TriclinicSearchGivesTheSameResultsOnAnyNumberOfThreads) {
   struct Case {
     std::string name;
     std::string threads;  // besides one
   };
-  const Case cases[] = {{"kyanite", "4"}, {"tei", "4"}, {"albite_plain", "7"}};
+  const Case cases[] = {
+      {"kyanite", "4"}, {"tei", "4"}, {"albite_plain", "7"}, {"low_albite_plain", "4"}, {"low_albite_noisy", "4"}};
   for (const auto& [name, more_threads] : cases) {
-    if (quellix::testing_support::Sanitized_Build && name == "albite_plain") continue;
+    if (quellix::testing_support::Sanitized_Build && (name == "albite_plain" || name.starts_with("low_albite")))
+      continue;
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {
       const fs::path dir = Fresh_Folder("triclinic_threads_" + name + std::to_string(run));

@@ -190,10 +190,12 @@ namespace sys = quellix::system;
 
 // The zero-point search weighs the shift of its clusters against no shift: when as many pairs of
 // lines are integer ratios of d without a shift (their own shift within EPS) as the larger
-// cluster has members, pass 1 searches the lines as they are and the shifts wait as passes 2..,
-// run only when pass 1 lists no cell inside VOLMIN..VOLMAX. Exact lines (low albite, kyanite)
-// give chance near-ratios only, and their shift waits; lines with a zero error of +0.05 degree
-// keep theirs first.
+// cluster has members, or one of them is exact (its shift within 1e-4 degree), pass 1 searches
+// the lines as they are and the shifts wait as passes 2.., run only when pass 1 lists no cell
+// inside VOLMIN..VOLMAX. Exact lines (low albite, kyanite) give chance near-ratios only, and
+// their shift waits: with low albite's doublet split, a chance cluster of two pairs at -0.185
+// degree outnumbers the one pair without shift, which is exact (0 0 1 and 0 0 2). Lines with a
+// zero error of +0.05 degree keep theirs first.
 TEST(IndexingPasses, LinesAsTheyAreComeFirstWhenNoShiftFitsAsManyPairs) {
   struct Case {
     const char* file;
@@ -202,10 +204,9 @@ TEST(IndexingPasses, LinesAsTheyAreComeFirstWhenNoShiftFitsAsManyPairs) {
     float waiting_shift;  // of pass 2 when deferred
   };
   const Case cases[] = {
-      {"albite_exact.prv", 0.0f, 1, -0.199f},
-      {"kyanite_plain.prv", 0.0f, 1, 0.036f},
-      {"albite_noisy.prv", -0.049f, 0, 0.0f},
-      {"kyanite_noisy.prv", -0.056f, 0, 0.0f},
+      {"albite_exact.prv", 0.0f, 1, -0.199f},     {"kyanite_plain.prv", 0.0f, 1, 0.036f},
+      {"low_albite_plain.prv", 0.0f, 1, -0.185f}, {"albite_noisy.prv", -0.049f, 0, 0.0f},
+      {"kyanite_noisy.prv", -0.056f, 0, 0.0f},    {"low_albite_noisy.prv", -0.074f, 0, 0.0f},
   };
   const fs::path dir = Fresh_Folder("unshifted_first");
   for (const Case& c : cases) {
@@ -216,10 +217,16 @@ TEST(IndexingPasses, LinesAsTheyAreComeFirstWhenNoShiftFitsAsManyPairs) {
     EXPECT_EQ(pravik::Passes.passes, 1);
     EXPECT_NEAR(pravik::Passes.shift[1], c.first_shift, 0.0015f);
     EXPECT_EQ(pravik::Passes.deferred_passes, c.deferred);
+    const bool outweighed =
+        pravik::Passes.unshifted_pairs >= pravik::Passes.shift_pairs || pravik::Passes.exact_pairs > 0;
     if (c.deferred > 0) {
       EXPECT_NEAR(pravik::Passes.shift[2], c.waiting_shift, 0.0015f);
-      EXPECT_GE(pravik::Passes.unshifted_pairs, pravik::Passes.shift_pairs);
+      EXPECT_TRUE(outweighed) << pravik::Passes.unshifted_pairs << " " << pravik::Passes.shift_pairs;
     } else {
+      EXPECT_FALSE(outweighed) << pravik::Passes.unshifted_pairs << " " << pravik::Passes.shift_pairs;
+    }
+    if (std::string(c.file) == "low_albite_plain.prv") {
+      EXPECT_EQ(pravik::Passes.exact_pairs, 1);
       EXPECT_LT(pravik::Passes.unshifted_pairs, pravik::Passes.shift_pairs);
     }
   }
