@@ -153,6 +153,7 @@ void Load_Data_File(std::string_view names_in) {
         }
         const int k = ++s.nperfiles;
         Diffraction_Pattern& pat = s.PAT[k];
+        pat = Diffraction_Pattern{};
         qp::Reset_Pattern_Error();
         qp::Read_Pattern_File(path, pat, std::string(Pattern_Format_Names[code]) + std::to_string(bank));
         if (qp::Pattern_Error) {
@@ -174,6 +175,9 @@ void Load_Data_File(std::string_view names_in) {
     if (code != 14) {
       const int k = ++s.nperfiles;
       Diffraction_Pattern& pat = s.PAT[k];
+      // A reader keeps what its file does not give (a free-format file without a title keeps the
+      // record's): the slot starts empty, not with what a refused file left in it.
+      pat = Diffraction_Pattern{};
       qp::Read_Pattern_File(path, pat, Pattern_Format_Names[code]);
       if (qp::Pattern_Error) {
         qm::Show_Error_Box("ERROR in file: " + file + "\r" +

@@ -10,8 +10,10 @@
 
 #include "data_file_loader.h"
 #include "messages/message_boxes.h"
+#include "peak_lists.h"
 #include "plotter_state.h"
 #include "profile_file_commands.h"
+#include "strings/trimming.h"
 
 namespace fs = std::filesystem;
 using namespace vistrell;
@@ -221,6 +223,48 @@ TEST_F(Data_File_Loader, RawDataFilesByTheirCellCount) {
   Open_Raw_Data_File(file.string(), false);
   EXPECT_EQ(State().nperfiles, 1990);
   fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// A refused file leaves nothing of itself in the profile slot it was read into: the next file,
+// a free-format pattern without a title, gets no title, and its peak list none either, whichever
+// reader refused the first one after reading its title (a GSAS bank of a layout not read, a
+// free-format range of negative step).
+TEST_F(Data_File_Loader, ARefusedFileLeavesItsTitleToNoLaterPattern) {
+  const fs::path dir = fs::temp_directory_path() / ("vistrell_refused_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "fxye.gsa") << "Refused GSAS title\nBANK 1 3 3 CONS 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n"
+                                     "1010 12 1\n";
+  std::ofstream(dir / "backward.dat") << "Refused free-format title\n11.0 -0.05 10.0\n100 100 100\n";
+  std::ofstream(dir / "untitled.dat") << "10.0 0.05 11.0\n";
+  for (int i = 0; i < 21; ++i) std::ofstream(dir / "untitled.dat", std::ios::app) << 100 + i << "\n";
+  const struct {
+    const char* refused;
+    int code;  // of the format dialog
+  } cases[] = {{"fxye.gsa", 10}, {"backward.dat", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    boxes.clear();
+    int code = c.code;
+    Data_Dialogs().choose_format = [&code](int& chosen) {
+      chosen = code;
+      return true;
+    };
+    Load_Data_File((dir / c.refused).string());
+    EXPECT_EQ(State().nperfiles, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    code = 1;
+    Load_Data_File((dir / "untitled.dat").string());
+    ASSERT_EQ(State().nperfiles, 1) << boxes.back();
+    EXPECT_EQ(State().PAT[1].title, "");
+    EXPECT_EQ(std::string(quellix::strings::Trim_Blanks(Initial_Pravik_Settings().title)), "");
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
