@@ -347,7 +347,9 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
   put("!");
   put("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
   put(sys::Write_Format("(3I4,3F4.1,5I4,2X,F10.2,3I4)", 0, 0, 0, 0.0f, 0.0f, 0.0f, 2, 0, 0, 0, 0, 0.0f, 0, t.Npr, 0));
-  put("! >>> WARNING: The following space group corresponds to the Lau\xeb group     <<<");
+  // In ASCII: a byte of a Windows code page is no character of a UTF-8 text, and "Laue" keeps
+  // the line at the 78 characters of the other three.
+  put("! >>> WARNING: The following space group corresponds to the Laue group     <<<");
   put("! >>> in the crystal system that has been found by PRAVIK06. Please check  <<<");
   put("! >>> carrefully possible extinctions and Bravais lattice to find the      <<<");
   put("! >>> correct space group.                                                 <<<");

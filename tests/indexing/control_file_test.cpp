@@ -1,6 +1,8 @@
 // The control files written for the solutions: the question and the menu on the console, the
 // background points and excluded regions, and the file read back through the refinement
 // program's own control-file reader.
+#include <algorithm>
+
 #include "strings/trimming.h"
 #include "../refinement/reader_fixture.h"
 #include "pcr/pcr_phase_model.h"
@@ -29,6 +31,12 @@ TEST_F(IndexingControlFile, EachSolutionReadsThroughTheRefinementReader) {
   EXPECT_NE(text.find("\nP m 3 m" + std::string(25 + 10, ' ') + "<--Space group symbol\n"), std::string::npos);
   EXPECT_NE(text.find("\n 0.10000E-03  0.25   0.0000"), std::string::npos);
   EXPECT_NE(text.find("\n  0.0080 -0.0080  0.0090  0.0000  0.0000   0.00000   0.00000   0\n"), std::string::npos);
+  // Plain ASCII (the warning names the Laue group without a code-page byte), the warning lines
+  // of one width.
+  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0);
+  const std::string laue = "! >>> WARNING: The following space group corresponds to the Laue group     <<<\n";
+  EXPECT_NE(text.find(laue), std::string::npos) << text;
+  EXPECT_EQ(laue.size(), 79u);
   ASSERT_EQ(Read_Control_File("nacl_1", text), 0) << Messages();
   EXPECT_EQ(tarnvale::PCR_Patterns[1].Nba, 15);
   EXPECT_NEAR(tarnvale::PCR_Patterns[1].Lambda1, 1.540598f, 1e-6);
