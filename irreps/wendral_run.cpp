@@ -146,22 +146,23 @@ int Irreps_Main(int argc, char** argv) {
   Resolve_Input_File(given);
 
   int lines = 0;
-  const bool input_missing = !sys::File_Exists(State.Input_File_Name);
-  if (input_missing) {
+  // A missing input file ends the run before the listing and the block file are opened: a run
+  // of a mistyped code leaves no files, and replaces none left by an earlier run of that code.
+  if (!sys::File_Exists(State.Input_File_Name)) {
     Console("  => Error opening the input file of code: " + State.File_Code);
-  } else {
-    sys::Open_Options in;
-    in.status = sys::File_Status::Old;
-    in.action = sys::File_Action::Read;
-    if (const int ier = sys::Open_Unit(Input_Unit, State.Input_File_Name, in); ier != 0) {
-      Console("   IER:  " + std::to_string(ier));
-      Console(" => Error opening the input file of code: " + State.File_Code);
-      return 1;
-    }
-    std::string record;
-    while (sys::Read_Record(Input_Unit, record) == 0) ++lines;
-    sys::Rewind_Unit(Input_Unit);
+    return 1;
   }
+  sys::Open_Options in;
+  in.status = sys::File_Status::Old;
+  in.action = sys::File_Action::Read;
+  if (const int ier = sys::Open_Unit(Input_Unit, State.Input_File_Name, in); ier != 0) {
+    Console("   IER:  " + std::to_string(ier));
+    Console(" => Error opening the input file of code: " + State.File_Code);
+    return 1;
+  }
+  std::string record;
+  while (sys::Read_Record(Input_Unit, record) == 0) ++lines;
+  sys::Rewind_Unit(Input_Unit);
 
   State.Listing_File_Name = State.File_Code + ".bsr";
   State.Block_File_Name = State.File_Code + ".tv";
@@ -185,12 +186,6 @@ int Irreps_Main(int argc, char** argv) {
   try {
     Read_Input_File(lines);
     if (!State.Kvec_Given) {
-      // A missing input file has no keywords to miss: the listing names the file, and the
-      // console, which has named it already, says no more.
-      if (input_missing) {
-        sys::Write_Record(Listing_Unit, "  => Error opening the input file of code: " + State.File_Code);
-        throw Run_Stop{1};
-      }
       const char* message = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
       Console(message);
       sys::Write_Record(Listing_Unit, message);

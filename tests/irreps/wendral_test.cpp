@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "system/units.h"
 #include "wendral.h"
@@ -55,20 +57,35 @@ TEST(WendralFiles, CodeAndInputFileFromTheArgument) {
   fs::current_path(here);
 }
 
-TEST(WendralFiles, MissingInputStillWritesBothFilesAndEndsInError) {
-  const fs::path dir = Fresh_Tool_Folder("wendral", "missing");
-  EXPECT_EQ(Run_Wendral(dir, {"nothing"}), 1);
-  const std::string screen = Read_Text_File(dir / "screen.txt");
-  EXPECT_NE(screen.find("  => Error opening the input file of code: nothing"), std::string::npos) << screen;
-  // Named once, as the missing file, with no word on keywords a file never read could not give.
-  EXPECT_EQ(screen.find("KVEC"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("Normal End"), std::string::npos);
-  const std::string block = Read_Text_File(dir / "nothing.tv");
-  EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 6);
-  EXPECT_NE(block.find("   Output of WENDRAL for Tarnvale\n"), std::string::npos);
-  const std::string listing = Read_Text_File(dir / "nothing.bsr");
-  EXPECT_NE(listing.find("  => Error opening the input file of code: nothing"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find("KVEC"), std::string::npos) << listing;
+// A code whose input file does not exist ends in error before any file is opened: no listing and
+// no block file appear, and those of an earlier run of the same code stay as they were.
+TEST(WendralFiles, MissingInputLeavesNoFileAndEndsInError) {
+  for (const bool earlier_run : {false, true}) {
+    SCOPED_TRACE(earlier_run ? "the listing and block of an earlier run there" : "an empty folder");
+    const fs::path dir = Fresh_Tool_Folder("wendral", earlier_run ? "missing_earlier" : "missing");
+    if (earlier_run) {
+      std::ofstream(dir / "nothing.bsr") << "earlier listing\n";
+      std::ofstream(dir / "nothing.tv") << "earlier block\n";
+    }
+    EXPECT_EQ(Run_Wendral(dir, {"nothing"}), 1);
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    EXPECT_NE(screen.find("  => Error opening the input file of code: nothing"), std::string::npos) << screen;
+    // Named once, as the missing file, with no word on keywords a file never read could not give.
+    EXPECT_EQ(screen.find("KVEC"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Normal End"), std::string::npos);
+    std::vector<std::string> left;  // besides the run's screen and keyboard
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename() != "screen.txt" && e.path().filename() != "keyboard.txt")
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> kept =
+        earlier_run ? std::vector<std::string>{"nothing.bsr", "nothing.tv"} : std::vector<std::string>{};
+    EXPECT_EQ(left, kept);
+    if (earlier_run) {
+      EXPECT_EQ(Read_Text_File(dir / "nothing.bsr"), "earlier listing\n");
+      EXPECT_EQ(Read_Text_File(dir / "nothing.tv"), "earlier block\n");
+    }
+  }
 }
 
 TEST(WendralFiles, CodeFromThePromptAndOutputsBesideADottedFolder) {
