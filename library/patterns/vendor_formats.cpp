@@ -71,7 +71,21 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
       break;
     }
   }
+  // GSAS's x-y-sigma layout (DATTYP FXYE), which GSAS-II and beam lines write, is not read: its
+  // bank is named as such, also when a long head puts its BANK line beyond the first seven.
+  auto fxye = [tof]() {
+    return std::string(
+               " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read:"
+               " convert it to x, y, sigma columns (XYSIGMA") +
+           (tof ? ")" : ", x centidegrees / 100)");
+  };
   if (!found) {
+    while (Read_Line(unit, line, 80) == 0 && !line.starts_with("BANK")) continue;
+    GSAS_Bank_Header later;
+    if (line.starts_with("BANK") && Read_GSAS_Bank_Line(line, later) && later.dattyp == "FXYE") {
+      Set_Pattern_Error(fxye());
+      return;
+    }
     Set_Pattern_Error(" => Error in the input GSAS-file: BANK not found!");
     return;
   }
@@ -109,6 +123,10 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
   const bool std_data = dattyp == "STD";
   const bool esd_data = dattyp == "ESD";
   const bool alt_data = dattyp == "ALT";
+  if (dattyp == "FXYE") {
+    Set_Pattern_Error(fxye());
+    return;
+  }
   if (!std_data && !esd_data && !alt_data) {
     Set_Pattern_Error(" => Unknown DATTYP in the GSAS bank line: " + dattyp);
     return;

@@ -211,11 +211,17 @@ void Read_Code_10(int n) {
       Write_Screen_Message(qstr::FindFMT_Messages.Lines[m]);
       List_Line(qstr::FindFMT_Messages.Lines[m]);
     }
-    if (qstr::Trim_Blanks(buffer).starts_with("BANK")) {
-      // A bank record of a GSAS time-of-flight file: its own format code reads it.
+    const std::string_view bank_line = qstr::Trim_Blanks(buffer);
+    if (bank_line.starts_with("BANK")) {
+      // A bank record of a GSAS file: a time-of-flight file is read with its own format code; a
+      // constant-wavelength bank of the x-y-sigma layout (FXYE), by no code.
+      qp::GSAS_Bank_Header bank;
+      const bool fxye = qp::Read_GSAS_Bank_Line(bank_line, bank) && bank.dattyp == "FXYE";
       const std::string hint =
-          " => A BANK line is no X-Y-sigma point: a GSAS time-of-flight file (BANK records followed by"
-          " TOF, Y, sigma) is read with the data format code Ins 14";
+          fxye && p.Job >= 0
+              ? std::string(Constant_Wavelength_FXYE_Message)
+              : " => A BANK line is no X-Y-sigma point: a GSAS time-of-flight file (BANK records followed by"
+                " TOF, Y, sigma) is read with the data format code Ins 14";
       Write_Screen_Message(hint);
       List_Line(hint);
     }

@@ -36,6 +36,12 @@ void List_Line(std::string_view text);
 // The message of a bad header or bad data in the institute formats.
 inline constexpr std::string_view Intensity_File_Message = " Error on Intensity file, check your instr parameter! ";
 
+// GSAS's x-y-sigma layout (DATTYP FXYE) of a constant-wavelength bank, read by no data format
+// (time of flight in that layout is code 14): the conversion to code 10 says what to do.
+inline constexpr std::string_view Constant_Wavelength_FXYE_Message =
+    " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
+    " (Ins 10, x centidegrees / 100)";
+
 // Institute formats (codes 2, 3, 6, -4; 4, 5, 7, 8, 11 and -11) and the multi-bank time of
 // flight (codes 14 and -14), called by Read_Pattern_Data only (the file open on Data_Unit): each
 // fills the columns and range of pattern n or stops the reading through Stop_Data_Reading, after

@@ -152,6 +152,10 @@ void Read_UXD_Data(int n) {
 
 // ---- GSAS
 
+// A time-of-flight bank of GSAS's x-y-sigma layout is read by the multi-bank code.
+constexpr std::string_view FXYE_Time_Of_Flight_Message =
+    " => GSAS bank in the FXYE layout (TOF, y, sigma a line): read it with the data format code Ins 14";
+
 void Read_GSAS_Data(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
@@ -179,7 +183,15 @@ void Read_GSAS_Data(int n) {
         break;
       }
   }
-  if (!found) Stop_Data_Reading(" => Error in the input GSAS-file: BANK not found!");
+  if (!found) {
+    // A long head (GSAS-II's) puts the BANK line of an x-y-sigma bank beyond the first seven
+    // lines: such a bank is named as what it is.
+    while (qp::Read_Line(Data_Unit, line, 80) == 0 && !line.starts_with("BANK")) continue;
+    qp::GSAS_Bank_Header later;
+    if (line.starts_with("BANK") && qp::Read_GSAS_Bank_Line(line, later) && later.dattyp == "FXYE")
+      Stop_Data_Reading(p.Job < 0 ? FXYE_Time_Of_Flight_Message : Constant_Wavelength_FXYE_Message);
+    Stop_Data_Reading(" => Error in the input GSAS-file: BANK not found!");
+  }
   const float divisor = p.Job < 0 ? 1.0f : 100.0f;
   if (!qp::Read_GSAS_Bank_Line(line, header) || header.items < 3)
     Stop_Data_Reading(" => Error in the input GSAS-file: unreadable items of the BANK line!");
@@ -195,6 +207,8 @@ void Read_GSAS_Data(int n) {
   const bool std_data = header.dattyp == "STD";
   const bool esd_data = header.dattyp == "ESD";
   const bool alt_data = header.dattyp == "ALT";
+  if (header.dattyp == "FXYE")
+    Stop_Data_Reading(p.Job < 0 ? FXYE_Time_Of_Flight_Message : Constant_Wavelength_FXYE_Message);
   if (!std_data && !esd_data && !alt_data)
     Stop_Data_Reading(" => Unknown DATTYP in the GSAS BANK line: " + header.dattyp);
   if (std_data && header.bintyp != "CONST") Stop_Data_Reading(" => Only BINTYP=CONST is allowed for standard data");

@@ -6,6 +6,8 @@
 // The guide names a kind in a `code span`, written as the file writes it.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "docs_tree.h"
+#include "../common/tool_process.h"
 #include "strings/trimming.h"
 
 namespace fs = std::filesystem;
@@ -223,3 +226,87 @@ TEST(Control_File_Guide, TheReadmeAndTheRefinementPageLinkToIt) {
   EXPECT_NE(Read_Text(Source / "README.md").find("](docs/control-file.md)"), std::string::npos);
   EXPECT_NE(Read_Text(Source / "docs" / "programs" / "tarncon.md").find("](../control-file.md)"), std::string::npos);
 }
+
+namespace {
+
+// The final Chi2 a refinement run shows on its screen (0 when it shows none).
+double Final_Chi2(const std::string& screen) {
+  static const std::regex chi2(R"(Chi2 \(Bragg contrib\.\): *([0-9.]+))");
+  double last = 0;
+  for (std::sregex_iterator m(screen.begin(), screen.end(), chi2), end; m != end; ++m) last = std::stod((*m)[1]);
+  return last;
+}
+
+// The guide's one line that turns a constant-wavelength bank of GSAS's x-y-sigma layout (FXYE)
+// into the x, y, sigma columns of data-format code 10, run as the guide gives it (awk, from an
+// argument vector) on the shipped silicon pattern written as GSAS-II writes such a file (its
+// BANK line as line 22, positions in centidegrees): one point a line in degrees, which the
+// refinement reads with Ins 10 to the fit the free-format pattern gives.
+TEST(Control_File_Guide, TheFxyeConversionGivesTheColumnsThatCode10Reads) {
+  std::string command;
+  for (const std::string& line : Lines(Read_Text(Source / "docs" / "control-file.md")))
+    if (line.rfind("    $ awk '", 0) == 0) command = line.substr(6);
+  ASSERT_FALSE(command.empty()) << "no conversion line in the guide";
+  const std::size_t open = command.find('\''), close = command.rfind('\'');
+  ASSERT_LT(open, close);
+  const std::string program = command.substr(open + 1, close - open - 1);
+  std::istringstream rest(command.substr(close + 1));
+  std::string input, redirect, output;
+  rest >> input >> redirect >> output;
+  ASSERT_EQ(redirect, ">") << command;
+
+  const fs::path dir = quellix::testing_support::Fresh_Tool_Folder("docs", "fxye");
+  std::istringstream si(Read_Text(Source / "docs" / "examples" / "si.dat"));
+  double first = 0, step = 0, last = 0;
+  si >> first >> step >> last;
+  std::vector<double> counts;
+  for (double y; si >> y;) counts.push_back(y);
+  const int n = static_cast<int>(std::lround((last - first) / step)) + 1;
+  ASSERT_EQ(static_cast<int>(counts.size()), n);
+  {
+    std::ofstream out(dir / input);
+    out << "Silicon standard, constant-wavelength X-rays\nInstrument parameter file:si.instprm\n";
+    for (int k = 0; k < 19; ++k) out << "# exported pattern\n";
+    out << "BANK 1 " << n << " " << n << " CONS " << first * 100 << " " << step * 100 << " 0 0 FXYE\n";
+    char text[80];
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(text, sizeof text, "%12.3f %12.2f %10.4f\n", (first + i * step) * 100, counts[i],
+                    std::sqrt(counts[i]));
+      out << text;
+    }
+  }
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir, "/usr/bin/awk", {program, input}), 0);
+  fs::rename(dir / "screen.txt", dir / output);
+  const std::vector<std::string> points = Lines(Read_Text(dir / output));
+  ASSERT_EQ(static_cast<int>(points.size()), n);
+  for (const int i : {0, n / 2, n - 1}) {
+    std::istringstream words(points[i]);
+    double x = 0, y = 0, sigma = 0;
+    ASSERT_TRUE(words >> x >> y >> sigma) << points[i];
+    EXPECT_NEAR(x, first + i * step, 1e-6) << points[i];
+    EXPECT_DOUBLE_EQ(y, counts[i]);
+    EXPECT_NEAR(sigma, std::sqrt(counts[i]), 1e-4);
+  }
+
+  // The same refinement of the free-format pattern (Ins 0) and of the converted columns (Ins 10).
+  const std::string pcr = Read_Text(Source / "docs" / "examples" / "si.pcr");
+  const std::string switches = "\n   0   0   1   0   1   0   4   0   0   1   0   0";
+  ASSERT_NE(pcr.find(switches), std::string::npos);
+  std::string columns = pcr;
+  columns.replace(columns.find(switches), switches.size(), "\n   0   0   1   0   1   0   4   0   0   1  10   0");
+  double chi2[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    const fs::path at = dir / (run == 0 ? "free" : "columns");
+    fs::create_directories(at);
+    std::ofstream(at / "si.pcr") << (run == 0 ? pcr : columns);
+    if (run == 0) fs::copy_file(Source / "docs" / "examples" / "si.dat", at / "si.dat");
+    else fs::copy_file(dir / output, at / output);
+    ASSERT_EQ(quellix::testing_support::Run_Tool(at, TARNCON_EXE, {"si", run == 0 ? "si.dat" : output}), 0)
+        << Read_Text(at / "screen.txt");
+    chi2[run] = Final_Chi2(Read_Text(at / "screen.txt"));
+  }
+  EXPECT_GT(chi2[0], 0.5);
+  EXPECT_NEAR(chi2[1], chi2[0], 0.02 * chi2[0]);
+}
+
+}  // namespace

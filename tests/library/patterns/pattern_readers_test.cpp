@@ -201,6 +201,19 @@ TEST(Pattern_Readers, Broken_Files_Are_Refused) {
       {".gsa", "GSAS", "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   100\n",
        " Error in Intensity file, the GSAS bank holds fewer points than NCHAN!"},
       {".gsa", "GSAS", "t\nBANK 1 25 3 CONST 1000 5 0 0 XYZ\n", " => Unknown DATTYP in the GSAS bank line: XYZ"},
+      // GSAS's x-y-sigma layout is named as one not read, with the conversion: right after the
+      // title, beyond the seven lines a BANK line is looked for in (GSAS-II's long head), and as
+      // time of flight (no centidegrees then); a file without any BANK line is still no GSAS file.
+      {".gsa", "GSAS", "t\nBANK 1 2 2 CONS 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
+       " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
+       " (XYSIGMA, x centidegrees / 100)"},
+      {".gsa", "GSAS", "t\n#\n#\n#\n#\n#\n#\n#\n#\nBANK 1 2 2 CONS 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
+       " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
+       " (XYSIGMA, x centidegrees / 100)"},
+      {".gsa", "GSASTOF", "t\nBANK 1 2 2 SLOG 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
+       " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
+       " (XYSIGMA)"},
+      {".gsa", "GSAS", "t\n#\n#\n#\n#\n#\n#\n#\n#\n1000 10 1\n", " => Error in the input GSAS-file: BANK not found!"},
       {".gsa", "GSAS", "t\nBANK 1 2000000 3 CONST 1000 5 0 0 STD\n 1   100\n",
        " Error in Intensity file, more points than the file can hold!"},
       {".csv", "PANALYTICAL", "No. of points,5\n[Scan points]\n",
@@ -229,6 +242,7 @@ TEST(Pattern_Readers, Broken_Files_Are_Refused) {
     else Read_Pattern_File(path, p);
     EXPECT_TRUE(Pattern_Error);
     EXPECT_EQ(Pattern_Error_Message.substr(0, std::string(c.message).size()), c.message);
+    EXPECT_LE(Pattern_Error_Message.size(), 150u) << "cut to the module's message length";
   }
 }
 

@@ -350,6 +350,16 @@ TEST(Read_Pattern_Data, Broken_Files_Stop_The_Reading) {
       {".isis", 14, "title\nno banks here\n", "no BANK line", 5000},
       {".isis", 14, "title\nBANK 1 RALF\n10 1 1\n10 2 1\n", "RALF bin without positive width", 5000},
       {".gsa", 12, "t\nBANK 1 5 1 CONST 1000 5 0 0 XYZ\n", "Unknown DATTYP", 5000},
+      // GSAS's x-y-sigma layout of constant wavelength is read by no code: named, with the way to
+      // code 10, by code 12, its BANK line within the first seven lines or beyond them.
+      {".gsa", 12, "t\nBANK 1 2 2 CONS 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
+       "FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns (Ins 10, x centidegrees"
+       " / 100)",
+       5000},
+      {".gsa", 12, "t\n#\n#\n#\n#\n#\n#\n#\n#\nBANK 1 2 2 CONS 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
+       "FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns (Ins 10, x centidegrees"
+       " / 100)",
+       5000},
       {".dat", -4, "XXXXXtitle\n       1    1000         0\n", "unknown layout code", 5000},
       {".dat", -4,
        "OCT85title\n       2    1000         0\n   10.00    0.05   10.05    1.00    0.00    0.00\n"

@@ -132,6 +132,12 @@ TEST_F(Tarncon_Data, Each_Format_Is_Read_With_Its_Resolution_File_And_Listed) {
   }
 }
 
+// A GSAS file of one constant-wavelength bank in the x-y-sigma layout, as GSAS-II exports one:
+// the title, the instrument file's line and comment lines, the BANK line as line 22.
+const char* const Fxye_Bank =
+    "si exported\nInstrument parameter file:si.instprm\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n"
+    "BANK 1 3 3 CONS 1000.0 5.0 0 0 FXYE\n  1000.0  120.0  11.0\n  1005.0  130.0  11.4\n  1010.0  125.0  11.2\n";
+
 TEST_F(Tarncon_Data, Broken_Files_Stop_With_Their_Message_And_A_Non_Zero_Status) {
   struct Broken {
     const char* data_name;
@@ -148,6 +154,13 @@ TEST_F(Tarncon_Data, Broken_Files_Stop_With_Their_Message_And_A_Non_Zero_Status)
       {"si.jcp", "## TITLE= x\n", 13, Caglioti, "Error reading a profile JCP-DATA file: end of file!"},
       {"si.uxd", "; nothing\n", 9, Caglioti, "Error on Socabim UXD Intensity file"},
       {"si.gsa", "t\nno bank\n", 12, Caglioti, "BANK not found!"},
+      // A constant-wavelength bank of GSAS's x-y-sigma layout after GSAS-II's long head: code 10
+      // meets its BANK line as a point and names the layout, with the way to code 10, in place of
+      // the time-of-flight code 14; code 12 names it too.
+      {"si.gsa", Fxye_Bank, 10, Caglioti,
+       "FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns (Ins 10, x centidegrees"
+       " / 100)"},
+      {"si.gsa", Fxye_Bank, 12, Caglioti, "FXYE layout (x, y, sigma a line), which is not read"},
       {"si.dat", "10.0 0.05 11.2\n1 2 3\n", 0, "Broken table\n0\n", "1 to 400 points"},
   };
   for (const Broken& c : cases) {
