@@ -752,3 +752,42 @@ TEST_F(PseudoVoigt, SeveralPointsAtOnceGiveTheOnePointBits) {
     }
   }
 }
+
+// The axial divergence's two heights over the sample distance, S_L and D_L (source and
+// detector), enter the profile alike: swapped, they give the same profile and swap their
+// derivatives. Where they are equal their derivatives are the same at every point, so a
+// refinement of both (two parameters) has a singular normal matrix there, and near it their
+// derivatives over a peak correlate strongly (0.036 and 0.034: above 0.99; 0.04 and 0.03: about
+// 0.9): the data fix their sum, hardly their difference.
+TEST_F(PseudoVoigt, SourceAndDetectorHeightsEnterAlike) {
+  struct Pair {
+    float s, d;
+  };
+  const float two_theta0 = 12.0f, fwhm = 0.06f, eta = 0.4f;
+  auto correlation = [&](float s, float d) {
+    double aa = 0, bb = 0, ab = 0;
+    for (int i = -40; i <= 20; ++i) {
+      const Asymmetric_Result r = evaluate({eta, fwhm, s, d, two_theta0 + 0.01f * i, two_theta0});
+      aa += double(r.d_asym1) * r.d_asym1, bb += double(r.d_asym2) * r.d_asym2, ab += double(r.d_asym1) * r.d_asym2;
+    }
+    return ab / std::sqrt(aa * bb);
+  };
+  for (const Pair& p : {Pair{0.04f, 0.03f}, Pair{0.02f, 0.05f}, Pair{0.035f, 0.035f}}) {
+    SCOPED_TRACE(std::to_string(p.s) + " " + std::to_string(p.d));
+    for (int i = -40; i <= 20; i += 5) {
+      const float x = two_theta0 + 0.01f * i;
+      const Asymmetric_Result a = evaluate({eta, fwhm, p.s, p.d, x, two_theta0});
+      const Asymmetric_Result b = evaluate({eta, fwhm, p.d, p.s, x, two_theta0});
+      const double scale = std::max(1.0, std::fabs(double(a.value)));
+      EXPECT_NEAR(a.value, b.value, 1e-5 * scale) << x;
+      EXPECT_NEAR(a.d_asym1, b.d_asym2, 1e-4 * scale / p.s) << x;
+      EXPECT_NEAR(a.d_asym2, b.d_asym1, 1e-4 * scale / p.s) << x;
+      if (p.s == p.d) {
+        EXPECT_NEAR(a.d_asym1, a.d_asym2, 1e-4 * scale / p.s) << x;
+      }
+    }
+  }
+  EXPECT_GT(correlation(0.035f, 0.035f), 0.9999);
+  EXPECT_GT(correlation(0.036f, 0.034f), 0.99);
+  EXPECT_GT(correlation(0.04f, 0.03f), 0.85);
+}

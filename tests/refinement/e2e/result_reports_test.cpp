@@ -310,3 +310,40 @@ TEST_F(Result_Reports, ASingularStopOnNegativeWidthsSaysSoAndKeepsTheLastPhysica
 }
 
 }  // namespace
+
+namespace {
+
+// The axial divergence's S_L and D_L enter the profile alike, so the pattern fixes their sum and
+// hardly their difference: refined as two parameters from equal values (the X-ray PbSO4
+// example, both 0.020) the run stops at once on a singular matrix that names the pair with the
+// correlation 1 of their columns; under one code (one parameter, their difference kept) the
+// same fit runs to its normal end.
+TEST_F(Result_Reports, AxialDivergenceHeightsRefinedApartAreOneParameterTwice) {
+  const std::string heights =
+      "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02300  0.01800\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  const struct {
+    const char* name;
+    const char* codes;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"two codes", "     1.00     1.00", 3,
+       " ==> Singular matrix!!, parameters DL_asym_ph1_pat1 and SL_asym_ph1_pat1: correlation of their columns  1.00000"},
+      {"one code", "    11.00    11.00", 0, " => Normal end, final calculations and writing..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    const std::string pcr = Replaced(e2e::Read(e2e::Examples_Folder() / "pbso4_x.pcr"), heights,
+                                     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.02000\n"
+                                     "     0.00     0.00     0.00     0.00     0.00     0.00" +
+                                         std::string(c.codes));
+    e2e::Write(dir_ / "pb.pcr", pcr);
+    Copy_Example("pbso4_x.dat");
+    EXPECT_EQ(e2e::Run_Tarncon(dir_, {"pb", "pbso4_x.dat"}), c.status);
+    EXPECT_NE(Read("screen.txt").find(c.message), std::string::npos) << Read("screen.txt");
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,24 @@ TEST_F(Tarncon_Rewrite, AutOneWritesTheSymmetryConstrainedCodes) {
   Data_File(1) = "si";
   Data_Ext(1) = ".dat";
   EXPECT_EQ(Read_Control_File("si", rewritten), 0) << Messages();
+}
+
+// With Aut 1 a code below 10 is a multiplier to be numbered, whatever it is: a value typed into
+// the code slot of the displacement factor (0.25) refines it with a quarter of its parameter's
+// shift, and the rewritten file holds 10 n + 0.25.
+TEST_F(Tarncon_Rewrite, AutOneNumbersAFractionInACodeSlotAsItsMultiplier) {
+  std::string text = Example("si.pcr");
+  const std::string from = "                  0.00     0.00     0.00    41.00      0.00";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "                  0.00     0.00     0.00     0.25      0.00");
+  Write("si.pcr", text);
+  Write("si.dat", Example("si.dat"));
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const std::vector<std::string> atom = Words_Below(Read("si.pcr"), "Si     SI", 0);
+  ASSERT_EQ(atom.size(), 5u) << Read("si.pcr");
+  const double code = std::stod(atom[3]);
+  EXPECT_GE(code, 10.0) << atom[3];
+  EXPECT_NEAR(code - 10.0 * std::floor(code / 10.0), 0.25, 1e-6) << atom[3];
 }
 
 }  // namespace
