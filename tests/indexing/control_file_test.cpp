@@ -2,6 +2,8 @@
 // background points and excluded regions, and the file read back through the refinement
 // program's own control-file reader.
 #include <algorithm>
+#include <cmath>
+#include <regex>
 
 #include "strings/trimming.h"
 #include "../refinement/reader_fixture.h"
@@ -159,6 +161,95 @@ TEST_F(IndexingControlFile, ExpoInputFilesWithTheirDialogue) {
   EXPECT_NE(settings.find("space_group=P m m m\nstructure=expo structure\ncell_content=C4 O6 H9 N1\n"),
             std::string::npos)
       << settings;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// The Chi2 the refinement shows for the pattern a control file starts from: one cycle, nothing
+// refined (the file's ten cycles cut to one); 0 when it shows none.
+double Start_Chi2(const fs::path& dir, const std::string& code, const std::string& data) {
+  std::string pcr = Read(dir / (code + ".pcr"));
+  const std::string cycles = "\n  10 0.30 ";
+  if (pcr.find(cycles) == std::string::npos) return 0;
+  pcr.replace(pcr.find(cycles), cycles.size(), "\n   1 0.30 ");
+  std::ofstream(dir / (code + ".pcr")) << pcr;
+  if (quellix::testing_support::Run_Tool(dir, TARNCON_EXE, {code, data}) != 0) return 0;
+  const std::string screen = Read(dir / "screen.txt");
+  std::smatch m;
+  if (!std::regex_search(screen, m, std::regex(R"(Chi2 \(Bragg contrib\.\): *([0-9.]+(E[-+][0-9]+)?))"))) return 0;
+  return std::stod(m[1]);
+}
+
+// A synchrotron pattern (silicon at 0.459 A, Gaussian peaks 0.01 degree wide, on a flat
+// background) indexed from its lines: the control file's laboratory widths (menu option 1, U V W
+// 0.008 -0.008 0.009) start the refinement some thirty times above the Chi2 that the
+// instrument's own U V W give (option 3, the square of the peaks' width as W), the synchrotron
+// option (W 0.002) ten times above it, as the program's page tells a synchrotron user.
+TEST_F(IndexingControlFile, ASynchrotronListWantsTheInstrumentsOwnWidths) {
+  const double lambda = 0.459, a = 5.43102, fwhm = 0.01, first = 3.0, step = 0.002, last = 30.0;
+  std::vector<double> peaks;  // 2-theta of the distinct allowed reflections (F d -3 m)
+  for (int s = 1; s < 200; ++s) {
+    bool allowed = false;
+    for (int h = 0; h * h <= s && !allowed; ++h)
+      for (int k = 0; k <= h && h * h + k * k <= s && !allowed; ++k) {
+        const int l2 = s - h * h - k * k;
+        const int l = static_cast<int>(std::lround(std::sqrt(l2)));
+        if (l * l != l2 || l > k) continue;
+        const bool odd = h % 2 == 1 && k % 2 == 1 && l % 2 == 1;
+        const bool even = h % 2 == 0 && k % 2 == 0 && l % 2 == 0 && (h + k + l) % 4 == 0;
+        allowed = odd || even;
+      }
+    const double sine = lambda * std::sqrt(s) / (2.0 * a);
+    if (allowed && sine < 1.0) peaks.push_back(2.0 * std::asin(sine) * 180.0 / M_PI);
+  }
+  const fs::path run = Fresh_Folder("synchrotron");
+  const int n = static_cast<int>(std::lround((last - first) / step)) + 1;
+  {
+    std::ofstream data(run / "sync.dat");
+    data << first << " " << step << " " << last << "\n";
+    const double sigma = fwhm / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+    for (int i = 0; i < n; ++i) {
+      const double x = first + i * step;
+      double y = 50.0;
+      for (double p : peaks) y += 2000.0 * std::exp(-0.5 * (x - p) * (x - p) / (sigma * sigma));
+      data << std::lround(y) << (i % 10 == 9 ? "\n" : " ");
+    }
+    data << "\n";
+  }
+  Input_Text input;
+  input.header = "# synchrotron\n! DATA FILE: sync.dat\n! INSTRM:  0\n! WAVE: 0.459000 0.459000 1.0\n";
+  input.line1 = "12 2 1 0 0 0 0 0";
+  input.line3 = "0.459 0 0 0";
+  input.line4 = "0.01 10.0 0 0 1 0 0";
+  for (int i = 0; i < 12; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10.4f", peaks[i]);
+    input.data.push_back(text);
+  }
+  const struct {
+    const char* what;
+    const char* answers;
+  } options[] = {{"laboratory (option 1)", "y\n1\n"},
+                 {"synchrotron (option 2)", "y\n2\n"},
+                 {"the instrument's own (option 3)", "y\n3\n0 0 0.0001\n"}};
+  double chi2[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(options[k].what);
+    std::ofstream(run / "sync.prv") << input.text();
+    fs::remove(run / "pravik04.ini");
+    ASSERT_EQ(Run_Pravik(run, {"sync.prv"}, options[k].answers), 0);
+    chi2[k] = Start_Chi2(run, "sync_1", "sync.dat");
+    ASSERT_GT(chi2[k], 0.0) << Read(run / "screen.txt");
+  }
+  // (The files' background, taken at the lines with no height, and their pseudo-Voigt shape keep
+  // the third above 1.)
+  EXPECT_GT(chi2[0], chi2[1]) << chi2[0] << " " << chi2[1];
+  EXPECT_GT(chi2[0], 10.0 * chi2[2]) << chi2[0] << " " << chi2[2];
+  EXPECT_GT(chi2[1], 5.0 * chi2[2]) << chi2[1] << " " << chi2[2];
 }
 
 }  // namespace
