@@ -210,6 +210,10 @@ pid_t X_Session::Start(const std::vector<std::string>& argv, const std::vector<s
     const int log = ::open((Dir / "program.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     ::dup2(log, 1);
     ::dup2(log, 2);
+    // A user types into windows, not into the test's standard input: a console program a window
+    // program starts and waits for (the indexing program) reads an ended input, not the test's.
+    const int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, 0);
     std::vector<char*> args = Argv_Of(argv);
     ::execv(args[0], args.data());
     _exit(127);
