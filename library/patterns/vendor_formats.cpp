@@ -662,7 +662,8 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& p) {
   std::string line;
   bool first = true;
   int n = p.n_points;
-  bool allocated = false;
+  // The points of the block read: an NPOINTS line after it changes no count the arrays were made for.
+  int points = 0;
   for (;;) {
     if (Read_Line(unit, line, 132) != 0) {
       Set_Pattern_Error(Jcp_End);
@@ -697,7 +698,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& p) {
       if (!Fits(unit, n, 5)) return Set_Pattern_Error(Too_Many);
       Allocate_Diffraction_Pattern(p, n);
       if (Pattern_Error) return;
-      allocated = true;
+      points = n;
       for (int first_point = 0; first_point < n; first_point += 5) {
         float x = 0.0f;
         float v[5] = {0, 0, 0, 0, 0};
@@ -712,13 +713,13 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& p) {
       }
     }
   }
-  if (!allocated) {
+  if (points == 0) {
     p.n_points = 0;
     p.y_min = Huge_Real;
     p.y_max = -Huge_Real;
     return;
   }
-  Absolute_Variances(p, n);
+  Absolute_Variances(p, points);
   Set_Intensity_Range(p);
 }
 

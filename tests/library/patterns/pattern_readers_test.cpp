@@ -282,6 +282,25 @@ TEST(Pattern_Readers, Long_Xrdml_Lines_And_Whole_Number_Jcp_Fields_Keep_Their_Co
   EXPECT_EQ(q.y, (std::vector<float>{1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f}));
 }
 
+// A JCP file's NPOINTS line after its data block (a deep fuzz run's finding: 2 points read, then
+// 5 announced) changes no count: the points of the block are read, with variances for them
+// alone.
+TEST(Pattern_Readers, A_Jcp_Count_After_Its_Data_Block_Keeps_The_Points_Read) {
+  const std::string jcp = Write_Temp("late_count", ".jcp",
+                                     "## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n"
+                                     "   10.000 "
+                                     "        120"
+                                     "        340\n## NPOINTS= 5\n## END=\n");
+  Diffraction_Pattern p;
+  Read_Pattern_File(jcp, p, std::string_view("PANALYTICAL"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(p.n_points, 2);
+  EXPECT_EQ(p.y, (std::vector<float>{120.0f, 340.0f}));
+  ASSERT_EQ(p.sigma.size(), 2u);
+  EXPECT_EQ(p.sigma, (std::vector<float>{120.0f, 340.0f}));
+  EXPECT_FLOAT_EQ(p.y_max, 340.0f);
+}
+
 // A file of one point has no step to derive: an XY or XRDML file reads its point with finite
 // values, an ISIS bank is refused; nothing is divided by n - 1 = 0.
 TEST(Pattern_Readers, One_Point_Files_Give_No_Division_By_Zero) {
