@@ -55,10 +55,18 @@ run_one() {
   local status=0 max_len
   max_len=$(max_len_of "$t")
   if [ "$seconds" -gt 0 ]; then
+    # The fuzz programs' still clock (fixed_clock.cpp) keeps libFuzzer's own -max_total_time from
+    # ever firing: timeout interrupts the run after its time, an end (status 124) that is no
+    # finding when the run left no input behind.
     (cd "$work/findings" &&
-      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+      timeout --signal=INT --kill-after=60 "$seconds" \
+        "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" \
         >"$work/fuzz.log" 2>&1) || status=$?
+    if [ "$status" -eq 124 ] && ! ls "$work/findings"/crash-* "$work/findings"/leak-* "$work/findings"/timeout-* \
+      "$work/findings"/oom-* >/dev/null 2>&1; then
+      status=0
+    fi
   fi
   if [ "$status" -ne 0 ]; then
     # Each input that found a fault is minimised beside it (minimised-<name>), ready to be
