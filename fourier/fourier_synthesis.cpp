@@ -29,6 +29,35 @@ inline int Wrap(int h, int n) {
   return r < 0 ? r + n : r;
 }
 
+// The inversion centre x0 of a centrosymmetric group (its operator -x + t fixes x0 = t/2), or
+// false for an acentric one.
+bool Inversion_Centre(const quellix::spacegroups::Spg_Type& g, std::array<double, 3>& x0) {
+  for (const auto& op : g.Operators) {
+    bool inversion = true;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) inversion = inversion && op.Rotation[i][j] == (i == j ? -1 : 0);
+    if (!inversion) continue;
+    for (int i = 0; i < 3; ++i) x0[i] = 0.5 * op.Translation[i];
+    return true;
+  }
+  return false;
+}
+
+// The centrosymmetric part of a coefficient of a group with its inversion centre at x0: the
+// structure factor of a centrosymmetric density is exp(2 pi i h.x0) times a real number, and
+// anomalous scattering adds a part at right angles to it (the imaginary f'' of every atom),
+// which no centrosymmetric map holds. True when that part was more than rounding.
+bool Keep_Centrosymmetric_Part(const Fourier_Reflection& r, const std::array<double, 3>& x0, float& a, float& b) {
+  const double theta = 2.0 * Pi * (r.H * x0[0] + r.K * x0[1] + r.L * x0[2]);
+  const std::complex<double> turn = std::polar(1.0, theta);
+  const std::complex<double> c(a, b);
+  const std::complex<double> along = c / turn;
+  const std::complex<double> kept = turn * along.real();
+  a = static_cast<float>(kept.real());
+  b = static_cast<float>(kept.imag());
+  return std::fabs(along.imag()) > 1.0e-4 * std::abs(c);
+}
+
 }  // namespace
 
 void Calc_Map_Statistics() {
@@ -98,6 +127,21 @@ void Calc_Fourier_Map_FFT() {
         r.Bb = r.B;
         break;
     }
+  }
+  // A centrosymmetric group's map is made from the centrosymmetric part of its coefficients, so
+  // that the map keeps the group's symmetry when the structure factors carry anomalous terms
+  // (otherwise a Friedel mate and the inversion's image of one reflection would give one grid
+  // place two different terms).
+  std::array<double, 3> centre{};
+  if (!patterson && Inversion_Centre(f.Fourier_SpG, centre)) {
+    int changed = 0;
+    for (auto& r : f.Fourier_Reflections)
+      if (Keep_Centrosymmetric_Part(r, centre, r.Aa, r.Bb)) ++changed;
+    if (changed > 0)
+      Fourier_Info_Message("The structure factors of " + std::to_string(changed) +
+                           " reflections have a part that no centrosymmetric density gives (anomalous "
+                           "scattering): the map of the centrosymmetric group is made from their "
+                           "centrosymmetric part");
   }
 
   try {
