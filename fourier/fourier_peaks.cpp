@@ -5,11 +5,151 @@
 
 #include "densitymaps/rho_peaks.h"
 #include "fourier_state.h"
+#include "geometry/basic_measures.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/orbits.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
 namespace fourier {
+
+namespace {
+
+using quellix::Vec3f;
+
+// Value of a column-major map of n points per axis at the periodic grid indices (from 0).
+float At(const std::vector<float>& rho, const std::array<int, 3>& n, int i, int j, int k) {
+  const auto wrap = [](int v, int m) { return ((v % m) + m) % m; };
+  return rho[wrap(i, n[0]) +
+             static_cast<std::size_t>(n[0]) * (wrap(j, n[1]) + static_cast<std::size_t>(n[1]) * wrap(k, n[2]))];
+}
+
+}  // namespace
+
+namespace {
+
+// The quadratic through the map's logarithms (or values) at grid point c and its face and edge
+// neighbours, as a Taylor expansion by central differences: c0 + g.d + d.H.d / 2. False when a
+// value has the wrong sign for the logarithm and the values are not asked for.
+struct Local_Fit {
+  double c0 = 0, g[3] = {}, H[3][3] = {};
+};
+bool Fit_At(const std::vector<float>& rho, const std::array<int, 3>& n, const int c[3], double sign, bool logs,
+            Local_Fit& fit) {
+  bool ok = true;
+  const auto f = [&](int dx, int dy, int dz) {
+    const double v = sign * At(rho, n, c[0] + dx, c[1] + dy, c[2] + dz);
+    if (!logs) return v;
+    if (!(v > 0)) {
+      ok = false;
+      return 0.0;
+    }
+    return std::log(v);
+  };
+  static constexpr int E[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  fit.c0 = f(0, 0, 0);
+  for (int a = 0; a < 3; ++a) {
+    const double up = f(E[a][0], E[a][1], E[a][2]), down = f(-E[a][0], -E[a][1], -E[a][2]);
+    fit.g[a] = (up - down) / 2;
+    fit.H[a][a] = up + down - 2 * fit.c0;
+    for (int b = a + 1; b < 3; ++b) {
+      const int p[3] = {E[a][0] + E[b][0], E[a][1] + E[b][1], E[a][2] + E[b][2]};
+      const int m[3] = {E[a][0] - E[b][0], E[a][1] - E[b][1], E[a][2] - E[b][2]};
+      fit.H[a][b] = fit.H[b][a] =
+          (f(p[0], p[1], p[2]) - f(m[0], m[1], m[2]) - f(-m[0], -m[1], -m[2]) + f(-p[0], -p[1], -p[2])) / 4;
+    }
+  }
+  return ok;
+}
+
+// The stationary point d of a fit with a maximum there (H negative definite), by Cramer's rule.
+bool Fit_Maximum(const Local_Fit& fit, double d[3]) {
+  const auto& H = fit.H;
+  const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                     H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                     H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+  if (!(H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && det < 0)) return false;
+  const double b[3] = {-fit.g[0], -fit.g[1], -fit.g[2]};
+  for (int col = 0; col < 3; ++col) {
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
+    d[col] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+             det;
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+}  // namespace
+
+Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& n,
+                                   const std::array<float, 3>& x) {
+  int c[3];
+  for (int a = 0; a < 3; ++a) c[a] = static_cast<int>(std::lround(x[a] * n[a]));
+  const float centre = At(rho, n, c[0], c[1], c[2]);
+  const double sign = centre < 0 ? -1.0 : 1.0;
+  Interpolated_Peak peak;
+  for (int a = 0; a < 3; ++a) peak.x[a] = static_cast<float>(((c[a] % n[a]) + n[a]) % n[a]) / n[a];
+  peak.height = centre;
+  // A peak of Gaussian shape is a quadratic in the logarithm; where a neighbour has the other
+  // sign the values themselves are fitted. A maximum more than half a step away is fitted again
+  // around the grid point nearest it.
+  for (int pass = 0; pass < 3; ++pass) {
+    Local_Fit fit;
+    bool logs = Fit_At(rho, n, c, sign, true, fit);
+    if (!logs) Fit_At(rho, n, c, sign, false, fit);
+    double d[3];
+    if (!Fit_Maximum(fit, d) || std::fabs(d[0]) > 2 || std::fabs(d[1]) > 2 || std::fabs(d[2]) > 2) return peak;
+    const int step[3] = {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1])),
+                         static_cast<int>(std::lround(d[2]))};
+    if (pass < 2 && (step[0] != 0 || step[1] != 0 || step[2] != 0)) {
+      for (int a = 0; a < 3; ++a) c[a] += step[a];
+      continue;
+    }
+    if (std::fabs(d[0]) > 1 || std::fabs(d[1]) > 1 || std::fabs(d[2]) > 1) return peak;
+    for (int a = 0; a < 3; ++a) {
+      const double v = (c[a] + d[a]) / n[a];
+      peak.x[a] = static_cast<float>(v - std::floor(v));
+      if (peak.x[a] >= 1.0f) peak.x[a] = 0.0f;
+    }
+    const double top = fit.c0 + 0.5 * (fit.g[0] * d[0] + fit.g[1] * d[1] + fit.g[2] * d[2]);
+    peak.height = static_cast<float>(sign * (logs ? std::exp(top) : top));
+    return peak;
+  }
+  return peak;
+}
+
+std::array<float, 3> Nearest_Site(const std::array<float, 3>& x, const quellix::spacegroups::Spg_Type& spg,
+                                  const quellix::metrics::Cell_Type& cell, float tolerance) {
+  Vec3f site{x[0], x[1], x[2]};
+  // The images within the tolerance are the site-symmetry group's; their mean is the point of
+  // the site nearest x. Twice over, for a point that first meets only part of that group.
+  for (int pass = 0; pass < 2; ++pass) {
+    Vec3f sum{};
+    int count = 0;
+    for (const auto& op : spg.Operators) {
+      Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, site);
+      Vec3f d{};
+      for (int a = 0; a < 3; ++a) {
+        y[a] -= std::round(y[a] - site[a]);
+        d[a] = y[a] - site[a];
+      }
+      if (quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell) > tolerance) continue;
+      for (int a = 0; a < 3; ++a) sum[a] += y[a];
+      ++count;
+    }
+    if (count == 0) break;
+    for (int a = 0; a < 3; ++a) site[a] = sum[a] / count;
+  }
+  std::array<float, 3> result{};
+  for (int a = 0; a < 3; ++a) {
+    float v = site[a] - std::floor(site[a]);
+    if (std::fabs(v) < 1.0e-6f || std::fabs(1.0f - v) < 1.0e-6f) v = 0.0f;
+    result[a] = v;
+  }
+  return result;
+}
 
 const std::array<std::string, 6> Map_Kind_Names = {"Fourier Fo     ", "Fourier Fc     ", "Differ. (Fo-Fc)",
                                                    "Patterson (Fo) ", "Patterson (Fc) ", "Fourier (A,B)  "};
@@ -27,7 +167,44 @@ void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   quellix::densitymaps::Rho_Peak_List list(5, wanted);
   n = wanted;
   quellix::densitymaps::Search_Rho_Peaks(map, spg, cell, n, list, true);
-  for (int p = 1; p <= n; ++p) peaks.push_back({list(1, p), list(2, p), list(3, p), list(4, p), 0.0f});
+  // Each peak where the map has it between the grid points, with its height there, moved onto
+  // the site it lies on. A grid of powers of two holds no third of a cell, so the image of a peak
+  // in the asymmetric unit can lie between grid points while another lies on them (a peak on a
+  // three-fold axis of a hexagonal cell): the peak is interpolated at its image nearest to grid
+  // points, and listed at the image of its site nearest to where the search put it.
+  const auto& ops = spg.Operators;
+  for (int p = 1; p <= n; ++p) {
+    const Vec3f found{list(1, p), list(2, p), list(3, p)};
+    Vec3f nearest_grid = found;
+    double offset = 1e30;
+    for (const auto& op : ops) {
+      const Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, found);
+      double e = 0;
+      for (int a = 0; a < 3; ++a) {
+        const double steps = y[a] * grid[a];
+        e += (steps - std::round(steps)) * (steps - std::round(steps));
+      }
+      if (e < offset - 1e-9) offset = e, nearest_grid = y;
+    }
+    const Interpolated_Peak top = Interpolate_Peak(rho, grid, {nearest_grid[0], nearest_grid[1], nearest_grid[2]});
+    const auto site = Nearest_Site(top.x, spg, cell, quellix::densitymaps::Rho_Peak_Merge_Distance);
+    Vec3f listed = found;
+    double distance = 1e30;
+    for (const auto& op : ops.empty() ? std::vector<quellix::spacegroups::Symmetry_Operator_Type>(1) : ops) {
+      Vec3f y = ops.empty() ? Vec3f{site[0], site[1], site[2]}
+                            : quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{site[0], site[1], site[2]});
+      Vec3f d{};
+      for (int a = 0; a < 3; ++a) {
+        y[a] -= std::floor(y[a]);
+        if (y[a] >= 1.0f - 1.0e-6f) y[a] = 0.0f;
+        d[a] = y[a] - found[a];
+        d[a] -= std::round(d[a]);
+      }
+      const double r = quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell);
+      if (r < distance - 1e-6) distance = r, listed = y;
+    }
+    peaks.push_back({listed[0], listed[1], listed[2], top.height, 0.0f});
+  }
 }
 
 void Search_And_Write_Peaks() {

@@ -117,11 +117,29 @@ void Calc_Map_Statistics();
 // The listing of the run on a unit (the screen when none is given).
 void Write_Fourier_Results(int unit = 6);
 // The highest maxima of the map on absolute values (deep minima count), by the library's peak
-// search: on entry n is the number wanted, on return the number found; each peak holds x, y, z
-// and the density (the fifth value is left to the caller).
+// search in the given group: on entry n is the number wanted, on return the number found; each
+// peak holds x, y, z and the density where Interpolate_Peak puts it, x, y, z moved onto the site
+// they lie on within the peaks' merging distance (the fifth value is left to the caller).
 void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
                           const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
                           std::vector<std::array<float, 5>>& peaks);
+// A peak near x where the map has it between the grid points: the maximum of the quadratic
+// through the logarithms of the map's magnitudes at the grid point nearest x and its 18 face and
+// edge neighbours (central differences; the values themselves where one of them has the other
+// sign), fitted again (twice at most) around the grid point nearest that maximum when it lies
+// more than half a step and at most two steps away, and the quadratic's value there; the grid
+// point and its value when the last quadratic has no maximum within one grid step.
+struct Interpolated_Peak {
+  std::array<float, 3> x{};
+  float height = 0;
+};
+Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                                   const std::array<float, 3>& x);
+// The point of the special position x lies on: the mean of the images of x that lie within
+// tolerance (angstrom, nearest lattice translation) of it; x itself, reduced to [0, 1), for a
+// general position.
+std::array<float, 3> Nearest_Site(const std::array<float, 3>& x, const quellix::spacegroups::Spg_Type& spg,
+                                  const quellix::metrics::Cell_Type& cell, float tolerance);
 void Search_And_Write_Peaks();
 void Write_Peak_Table(std::ostream& out);
 void Write_Map_Summary(std::ostream& out);

@@ -1,5 +1,7 @@
-// The map of a centrosymmetric group from structure factors with anomalous terms, against the
-// map of the same structure without them.
+// The peaks of a map: heights and positions between the grid points (hexagonal and trigonal
+// cells, whose thirds no power-of-two grid holds) and their sites and site-occupancy factors,
+// against a direct sum of the same coefficients; and the map of a centrosymmetric group from
+// structure factors with anomalous terms.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,6 +97,160 @@ std::vector<std::pair<std::array<int, 3>, std::complex<double>>> List_Reflection
   Fourier.S_Min = 0;
   Fourier.S_Max = static_cast<float>(s.smax);
   return sphere;
+}
+
+// rho(x) = (1/V) sum over the sphere of F(h) exp(-2 pi i h.x), every reflection listed once.
+double Direct_Density(const std::vector<std::pair<std::array<int, 3>, std::complex<double>>>& sphere,
+                      const std::array<double, 3>& x) {
+  double sum = 0;
+  for (const auto& [h, F] : sphere)
+    sum += (F * std::polar(1.0, -2 * Pi * (h[0] * x[0] + h[1] * x[1] + h[2] * x[2]))).real();
+  return sum / Fourier.Fourier_Cell.Volume;
+}
+
+// The maximum of the direct sum nearest x, by Newton steps on its analytic gradient and
+// Hessian: the map's own peak, which an atom's neighbours can pull off the atom a little.
+double Direct_Maximum(const std::vector<std::pair<std::array<int, 3>, std::complex<double>>>& sphere,
+                      std::array<double, 3>& x) {
+  for (int step = 0; step < 8; ++step) {
+    double g[3] = {}, H[3][3] = {};
+    for (const auto& [h, F] : sphere) {
+      const std::complex<double> t = F * std::polar(1.0, -2 * Pi * (h[0] * x[0] + h[1] * x[1] + h[2] * x[2]));
+      for (int i = 0; i < 3; ++i) {
+        g[i] += 2 * Pi * h[i] * t.imag();
+        for (int j = 0; j < 3; ++j) H[i][j] -= 4 * Pi * Pi * h[i] * h[j] * t.real();
+      }
+    }
+    const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                       H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                       H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+    for (int c = 0; c < 3; ++c) {
+      double m[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = j == c ? -g[i] : H[i][j];
+      x[c] += (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+              det;
+    }
+  }
+  return Direct_Density(sphere, x);
+}
+
+// Distance in angstrom from a peak to the nearest image of an atom.
+double Distance_To_Atom(const std::array<float, 5>& peak, const Atom_Site& a) {
+  double best = 1e9;
+  for (const auto& op : Fourier.Fourier_SpG.Operators) {
+    quellix::Vec3f d{};
+    const double p[3] = {a.x, a.y, a.z};
+    for (int i = 0; i < 3; ++i) {
+      const double y =
+          op.Rotation[i][0] * p[0] + op.Rotation[i][1] * p[1] + op.Rotation[i][2] * p[2] + op.Translation[i] - peak[i];
+      d[i] = static_cast<float>(y - std::round(y));
+    }
+    best = std::min(best, double{quellix::geometry::Calc_Distance_Cell({}, d, Fourier.Fourier_Cell)});
+  }
+  return best;
+}
+
+// Hexagonal and trigonal structures with atoms on the three-fold axes, at thirds of the cell
+// and on the six-fold axis: every atom is a peak at the map's maximum next to it (to 0.01 A),
+// its height within 1 % of the maximum's and its site-occupancy factor the atom's own.
+TEST(FourierPeaks, HexagonalAndTrigonalPeaksHaveTheirHeightsAndSites) {
+  const std::vector<Structure> structures = {
+      // Bi2Te3, R -3 m on hexagonal axes: Te1 on 3a, Bi and Te2 on 6c.
+      {"R -3 m",
+       {4.386f, 4.386f, 30.497f, 90, 90, 120},
+       {{"Bi", 0, 0, 0.4001, 83, 6.0 / 36}, {"Te1", 0, 0, 0, 52, 3.0 / 36}, {"Te2", 0, 0, 0.2095, 52, 6.0 / 36}},
+       0.7},
+      // NiAs, P 63/m m c: Ni on 2a, As on 2c at (1/3, 2/3, 1/4).
+      {"P 63/m m c",
+       {3.619f, 3.619f, 5.034f, 90, 90, 120},
+       {{"As", 1.0 / 3, 2.0 / 3, 0.25, 33, 2.0 / 24}, {"Ni", 0, 0, 0, 28, 2.0 / 24}},
+       0.8},
+      // ZnO (wurtzite), P 63 m c: both atoms on 2b (1/3, 2/3, z).
+      {"P 63 m c",
+       {3.25f, 3.25f, 5.207f, 90, 90, 120},
+       {{"Zn", 1.0 / 3, 2.0 / 3, 0, 30, 2.0 / 12}, {"O", 1.0 / 3, 2.0 / 3, 0.382, 8, 2.0 / 12}},
+       0.8},
+  };
+  for (const auto& s : structures) {
+    SCOPED_TRACE(s.symbol);
+    Set_Model(s);
+    const auto sphere = List_Reflections(s);
+    std::array<int, 3> abs_max{};
+    for (const auto& r : Fourier.Fourier_Reflections) {
+      abs_max[0] = std::max(abs_max[0], std::abs(r.H));
+      abs_max[1] = std::max(abs_max[1], std::abs(r.K));
+      abs_max[2] = std::max(abs_max[2], std::abs(r.L));
+    }
+    ASSERT_TRUE(fourier::Set_Fourier_Grid({s.cell[0], s.cell[1], s.cell[2]}, abs_max, false, Fourier.Grid_Divisions));
+    fourier::Calc_Fourier_Map_FFT();
+    ASSERT_FALSE(Fourier.Fourier_Error);
+    int n = static_cast<int>(s.atoms.size());
+    std::vector<std::array<float, 5>> peaks;
+    fourier::Search_Density_Peaks(Fourier.Rho, Fourier.Grid_Divisions, Fourier.Fourier_SpG, Fourier.Fourier_Cell, n,
+                                  peaks);
+    ASSERT_EQ(n, static_cast<int>(s.atoms.size()));
+    std::set<std::string> found;
+    for (const auto& p : peaks) {
+      const Atom_Site* atom = nullptr;
+      for (const auto& a : s.atoms)
+        if (Distance_To_Atom(p, a) < 0.1) atom = &a;
+      ASSERT_NE(atom, nullptr) << p[0] << " " << p[1] << " " << p[2];
+      found.insert(atom->name);
+      std::array<double, 3> top = {p[0], p[1], p[2]};
+      const double height = Direct_Maximum(sphere, top);
+      quellix::Vec3f d{};
+      for (int i = 0; i < 3; ++i) d[i] = static_cast<float>(top[i] - p[i] - std::round(top[i] - p[i]));
+      EXPECT_LT(quellix::geometry::Calc_Distance_Cell({}, d, Fourier.Fourier_Cell), 0.01) << atom->name;
+      EXPECT_NEAR(p[3], height, 0.01 * height) << atom->name;
+      EXPECT_NEAR(quellix::spacegroups::Get_Occupancy_Factor({p[0], p[1], p[2]}, Fourier.Fourier_SpG), atom->occ, 1e-6)
+          << atom->name;
+    }
+    EXPECT_EQ(found.size(), s.atoms.size());
+  }
+}
+
+// A Gaussian between the grid points, tilted against the axes, is recovered exactly; an atom
+// peak moved onto its site.
+TEST(FourierPeaks, InterpolationAndSitesOfSinglePeaks) {
+  const std::array<int, 3> n = {16, 16, 16};
+  const std::array<double, 3> centre = {0.3271, 0.6012, 0.1434};
+  std::vector<float> rho(16 * 16 * 16);
+  for (int k = 0; k < 16; ++k)
+    for (int j = 0; j < 16; ++j)
+      for (int i = 0; i < 16; ++i) {
+        double d[3] = {i / 16.0 - centre[0], j / 16.0 - centre[1], k / 16.0 - centre[2]};
+        for (double& v : d) v -= std::round(v);
+        const double q =
+            900 * d[0] * d[0] + 700 * d[1] * d[1] + 1100 * d[2] * d[2] + 400 * d[0] * d[1] - 300 * d[1] * d[2];
+        rho[i + 16 * (j + 16 * k)] = static_cast<float>(-250 * std::exp(-q));
+      }
+  // Found a step away: fitted again where the peak is; a negative peak keeps its sign.
+  const auto peak = fourier::Interpolate_Peak(rho, n, {0.25f, 0.5625f, 0.125f});
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(peak.x[a], centre[a], 1e-4) << a;
+  EXPECT_NEAR(peak.height, -250, 0.01);
+
+  struct Case {
+    const char* group;
+    std::array<float, 3> x, site;
+  };
+  const std::vector<Case> cases = {
+      // 0.05 A off the mirror y = 1/4 of P n m a, and a general position left as it is.
+      {"P n m a", {0.1879f, 0.2593f, 0.1673f}, {0.1879f, 0.25f, 0.1673f}},
+      {"P n m a", {0.0814f, 0.0429f, 0.8042f}, {0.0814f, 0.0429f, 0.8042f}},
+      // Beside the three-fold axis at (2/3, 1/3) of R -3 m (hexagonal axes), 0.03 A away.
+      {"R -3 m", {0.6724f, 0.3356f, 0.0667f}, {2.0f / 3, 1.0f / 3, 0.0667f}},
+  };
+  for (const auto& c : cases) {
+    quellix::spacegroups::Spg_Type g;
+    quellix::spacegroups::Set_SpaceGroup(c.group, g);
+    quellix::metrics::Cell_Type cell;
+    if (c.group[0] == 'R') quellix::metrics::Set_Cell_From_Parameters({4.386f, 4.386f, 30.5f}, {90, 90, 120}, cell);
+    else quellix::metrics::Set_Cell_From_Parameters({8.48f, 5.40f, 6.96f}, {90, 90, 90}, cell);
+    const auto site = fourier::Nearest_Site(c.x, g, cell, 0.25f);
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(site[a], c.site[a], 2e-5) << c.group << " " << a;
+  }
 }
 
 // Structure factors with anomalous terms (f'' of every atom): the map of a centrosymmetric
