@@ -7,7 +7,9 @@
 #include "fourier_state.h"
 #include "geometry/basic_measures.h"
 #include "spacegroups/operator_algebra.h"
+#include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -151,6 +153,25 @@ std::array<float, 3> Nearest_Site(const std::array<float, 3>& x, const quellix::
   return result;
 }
 
+bool Patterson_Group(const quellix::spacegroups::Spg_Type& spg, quellix::spacegroups::Spg_Type& patterson) {
+  namespace sg = quellix::spacegroups;
+  std::vector<std::string> generators;
+  const auto add = [&](const quellix::Mat3i& r, const Vec3f& t) {
+    const std::string text = sg::Format_Operator_Text(r, t);
+    if (std::find(generators.begin(), generators.end(), text) == generators.end()) generators.push_back(text);
+  };
+  const quellix::Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  add(identity, {});
+  add(quellix::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {});
+  for (const auto& op : spg.Operators) add(op.Rotation, {});
+  for (const auto& c : spg.Centring_Vectors) add(identity, c);
+  sg::Reset_Error_Symmetry();
+  sg::Set_SpaceGroup(" ", patterson, &generators, static_cast<int>(generators.size()), "GEN");
+  const bool ok = !sg::Symmetry_Error_Flag && !patterson.Operators.empty();
+  sg::Reset_Error_Symmetry();
+  return ok;
+}
+
 const std::array<std::string, 6> Map_Kind_Names = {"Fourier Fo     ", "Fourier Fc     ", "Differ. (Fo-Fc)",
                                                    "Patterson (Fo) ", "Patterson (Fc) ", "Fourier (A,B)  "};
 
@@ -217,12 +238,20 @@ void Search_And_Write_Peaks() {
                                             : "Number of peaks to found is negative");
     return;
   }
+  // A Patterson map has the symmetry of the Laue group with the lattice's centring, whatever the
+  // translations of the crystal's group: its vectors are searched, and their sites counted, in it.
+  quellix::spacegroups::Spg_Type patterson;
+  const bool vectors = (f.Map_Kind == 4 || f.Map_Kind == 5) && Patterson_Group(f.Fourier_SpG, patterson);
+  const auto& group = vectors ? patterson : f.Fourier_SpG;
+  if (vectors)
+    Fourier_Info_Message("The peaks of the Patterson map are searched in its own symmetry, " +
+                         std::string(group.HM_Symbol == "Unknown" ? group.Laue_Class : group.HM_Symbol));
   int n = f.Peak_Count;
-  Search_Density_Peaks(f.Rho, f.Grid_Divisions, f.Fourier_SpG, f.Fourier_Cell, n, f.Peak_List);
+  Search_Density_Peaks(f.Rho, f.Grid_Divisions, group, f.Fourier_Cell, n, f.Peak_List);
   f.Peak_Count = f.Peaks_Found = n;
   for (auto& p : f.Peak_List) {
     p[4] = p[3];
-    p[3] = quellix::spacegroups::Get_Occupancy_Factor({p[0], p[1], p[2]}, f.Fourier_SpG);
+    p[3] = quellix::spacegroups::Get_Occupancy_Factor({p[0], p[1], p[2]}, group);
   }
   std::ofstream out(f.Pks_File_Name, std::ios::out | std::ios::trunc);
   if (!out) {

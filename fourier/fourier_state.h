@@ -140,6 +140,9 @@ Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::arr
 // general position.
 std::array<float, 3> Nearest_Site(const std::array<float, 3>& x, const quellix::spacegroups::Spg_Type& spg,
                                   const quellix::metrics::Cell_Type& cell, float tolerance);
+// The symmetry of the group's Patterson map: its rotations, the inversion and its lattice's
+// centring translations. False when the group cannot be built.
+bool Patterson_Group(const quellix::spacegroups::Spg_Type& spg, quellix::spacegroups::Spg_Type& patterson);
 void Search_And_Write_Peaks();
 void Write_Peak_Table(std::ostream& out);
 void Write_Map_Summary(std::ostream& out);

@@ -1,7 +1,7 @@
 // The peaks of a map: heights and positions between the grid points (hexagonal and trigonal
-// cells, whose thirds no power-of-two grid holds) and their sites and site-occupancy factors,
-// against a direct sum of the same coefficients; and the map of a centrosymmetric group from
-// structure factors with anomalous terms.
+// cells, whose thirds no power-of-two grid holds), their sites and site-occupancy factors against
+// a direct sum of the same coefficients, the Patterson symmetry, and the map of a centrosymmetric
+// group from structure factors with anomalous terms.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -250,6 +250,30 @@ TEST(FourierPeaks, InterpolationAndSitesOfSinglePeaks) {
     else quellix::metrics::Set_Cell_From_Parameters({8.48f, 5.40f, 6.96f}, {90, 90, 90}, cell);
     const auto site = fourier::Nearest_Site(c.x, g, cell, 0.25f);
     for (int a = 0; a < 3; ++a) EXPECT_NEAR(site[a], c.site[a], 2e-5) << c.group << " " << a;
+  }
+}
+
+// The Patterson symmetry of a group: the Laue group with the lattice's centring.
+TEST(FourierPeaks, PattersonSymmetryIsTheLaueGroupWithTheCentring) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"P n m a", "P m m m"},      {"P 21 21 21", "P m m m"}, {"C 1 2/c 1", "C 1 2/m 1"},
+      {"I 41/a m d", "I 4/m m m"}, {"R -3 m", "R -3 m"},      {"P 63 m c", "P 6/m m m"},
+      {"P 3 1 2", "P -3 1 m"},     {"F d -3 m", "F m -3 m"},  {"P 1", "P -1"},
+  };
+  for (const auto& [group, patterson] : cases) {
+    quellix::spacegroups::Spg_Type g, p;
+    quellix::spacegroups::Set_SpaceGroup(group, g);
+    ASSERT_TRUE(fourier::Patterson_Group(g, p)) << group;
+    EXPECT_EQ(p.HM_Symbol, patterson) << group;
+    for (const auto& op : p.Operators) {
+      // No translation but the centring's.
+      bool centring = false;
+      for (const auto& c : g.Centring_Vectors)
+        centring =
+            centring || (std::fabs(op.Translation[0] - c[0]) < 1e-6 && std::fabs(op.Translation[1] - c[1]) < 1e-6 &&
+                         std::fabs(op.Translation[2] - c[2]) < 1e-6);
+      EXPECT_TRUE(centring) << group;
+    }
   }
 }
 
