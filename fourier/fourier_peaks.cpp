@@ -26,6 +26,17 @@ float At(const std::vector<float>& rho, const std::array<int, 3>& n, int i, int 
              static_cast<std::size_t>(n[0]) * (wrap(j, n[1]) + static_cast<std::size_t>(n[1]) * wrap(k, n[2]))];
 }
 
+// The density of a peak in ten columns with four decimals, or in as many more as it needs to keep
+// a blank before it (a Patterson map's densities reach 10^5 and more), so that every line reads
+// as six words.
+std::string Density_Field(float v) {
+  for (int width = 10; width < 60; ++width) {
+    std::string text = quellix::system::Write_Format("(f" + std::to_string(width) + ".4)", v);
+    if (text[0] == ' ') return text;
+  }
+  return " " + quellix::system::Write_Format("(es12.4)", v);
+}
+
 }  // namespace
 
 namespace {
@@ -272,7 +283,7 @@ void Write_Peak_Table(std::ostream& out) {
     const std::string label = "Pk_" + std::to_string(i + 1);
     const auto& p = f.Peak_List[i];
     out << std::string(11 - std::min<std::size_t>(11, label.size()), ' ') << label
-        << Write_Format("(5f10.4)", p[0], p[1], p[2], p[3], p[4]) << '\n';
+        << Write_Format("(4f10.4)", p[0], p[1], p[2], p[3]) << Density_Field(p[4]) << '\n';
   }
 }
 

@@ -277,6 +277,32 @@ TEST(FourierPeaks, PattersonSymmetryIsTheLaueGroupWithTheCentring) {
   }
 }
 
+// The peak table: a density too wide for its ten columns (a Patterson map's reach 10^5 and more)
+// takes the columns it needs after a blank, so every line still reads as its six words.
+TEST(FourierPeaks, WideDensitiesKeepTheirColumns) {
+  fourier::Init_Fourier_Settings();
+  const std::vector<float> densities = {1234.5678f, 99999.9999f, 105205.1f, -12345.6789f, 3.0e8f, -0.5f};
+  for (float d : densities) Fourier.Peak_List.push_back({0.125f, 0.5f, 0.5f, 0.25f, d});
+  Fourier.Peaks_Found = static_cast<int>(densities.size());
+  std::ostringstream out;
+  fourier::Write_Peak_Table(out);
+  std::istringstream in(out.str());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4 + densities.size());
+  for (std::size_t i = 0; i < densities.size(); ++i) {
+    const std::string& line = lines[4 + i];
+    // Label and the four fields of ten columns as before.
+    EXPECT_EQ(line.substr(0, 51), "       Pk_" + std::to_string(i + 1) + "    0.1250    0.5000    0.5000    0.2500");
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    ASSERT_EQ(w.size(), 6u) << line;
+    EXPECT_NEAR(std::stod(w[5]), densities[i], 1e-4 * std::fabs(densities[i]) + 1e-4) << line;
+  }
+  EXPECT_EQ(lines[4].size(), 61u);
+}
+
 // Structure factors with anomalous terms (f'' of every atom): the map of a centrosymmetric
 // group is the map of their centrosymmetric part, which has the group's symmetry; the inversion
 // centre at the origin and away from it.
