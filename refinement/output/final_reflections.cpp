@@ -28,6 +28,7 @@
 #include "pcr/pcr_codes.h"
 #include "base/run_units.h"
 #include "base/parameter_slots.h"
+#include "math/trigonometry.h"
 
 namespace tarnvale {
 
@@ -307,10 +308,16 @@ void Write_Fou_Line(int fou, const Final_Reflection& r) {
     case Fou_Superflip:
       Write_Format_To_Unit(9, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f);
       break;
-    case Powder_Fou_F_AB_Stl:
-      Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.Fobs, r.A, r.B, r.D > 0.0f ? 0.5f / r.D : 0.0f);
+    // The columns of 3 and 4 are those the Fourier program's control file of the run names on its
+    // form line ("h k l A B fo" and "h k l fo fc phase").
+    case Powder_Fou_AB_F_Stl:
+      Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.A, r.B, r.Fobs, r.D > 0.0f ? 0.5f / r.D : 0.0f);
       break;
-    case Powder_Fou_F_AB:
+    case Powder_Fou_F_Fc_Phi: {
+      const float phase = r.A != 0.0f || r.B != 0.0f ? quellix::math::Arctan2_Deg(r.B, r.A) : 0.0f;
+      Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.Fcalc, phase);
+      break;
+    }
     case Fou_Maximum_Entropy: Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
     default: break;
   }

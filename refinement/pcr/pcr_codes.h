@@ -134,14 +134,14 @@ inline constexpr int Fou_Superflip = 7;        // with the Superflip and EDMA in
 //   value  powder pattern                       single crystal
 //   1      h k l Fobs sigma(F) A B              h k l Fc phi Fo sigma
 //   2      h k l Fobs^2 sigma(F^2)              h k l Fo sigma
-//   3      h k l Fobs A B sin(theta)/lambda     h k l A B Fo sin(theta)/lambda
-//   4      h k l Fobs A B                       h k l Fo Fc phi
+//   3      h k l A B Fobs sin(theta)/lambda     h k l A B Fo sin(theta)/lambda
+//   4      h k l Fobs Fcalc phi                 h k l Fo Fc phi
 //   5      (no lines)                           h k l Fc phi Fo sigma sin(theta)/lambda
 //   6      h k l Fobs A B                       h k l Fo cos(phi) [Fo sin(phi)] sigma; -6 the difference
 //   7      as 2                                 (no lines)
 inline constexpr int Powder_Fou_F_Sigma_AB = 1;
-inline constexpr int Powder_Fou_F_AB_Stl = 3;
-inline constexpr int Powder_Fou_F_AB = 4;
+inline constexpr int Powder_Fou_AB_F_Stl = 3;
+inline constexpr int Powder_Fou_F_Fc_Phi = 4;
 inline constexpr int Single_Crystal_Fou_Fc_Phi_Fo_Sigma = 1;
 inline constexpr int Single_Crystal_Fou_AB_Fo_Stl = 3;
 inline constexpr int Single_Crystal_Fou_Fo_Fc_Phi = 4;

@@ -1,0 +1,255 @@
+// The refinement's Fourier files read by the Fourier program: tarncon writes the control file and
+// the reflection file of an X-ray example (Fou 3), fourier reads them, and its maps equal an
+// independent synthesis of the same structure factors (numpy's FFT, with the peaks of the map
+// found by scipy on the direct sum: scripts/oracles/fourier_map_numpy.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fourier_state.h"
+#include "geometry/basic_measures.h"
+#include "spacegroups/operator_algebra.h"
+#include "spacegroups/set_spacegroup.h"
+#include "system/format_engine.h"
+#include "../common/tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Peak {
+  double x[3];
+  double height, occ;
+};
+
+// The peaks of a peaks file: label, x, y, z, Occ and density on every line of a peak.
+std::vector<Peak> Read_Peaks(const fs::path& file) {
+  std::vector<Peak> peaks;
+  for (const auto& line : Lines(Read_Text_File(file))) {
+    const auto w = Words(line);
+    if (w.empty() || w[0].rfind("Pk_", 0) != 0) continue;
+    EXPECT_EQ(w.size(), 6u) << line;
+    if (w.size() != 6) continue;
+    peaks.push_back({{std::stod(w[1]), std::stod(w[2]), std::stod(w[3])}, std::stod(w[5]), std::stod(w[4])});
+  }
+  return peaks;
+}
+
+// The map of a binary grid file: its three counts and the values, x fastest.
+std::vector<float> Read_Grid(const fs::path& file, std::array<int, 3>& n) {
+  const std::string bytes = Read_Text_File(file);
+  std::memcpy(n.data(), bytes.data() + 96 + 16, sizeof(int) * 3);
+  const std::size_t count = static_cast<std::size_t>(n[0]) * n[1] * n[2];
+  std::vector<float> values(count);
+  if (bytes.size() == 152 + 4 * count) std::memcpy(values.data(), bytes.data() + 152, 4 * count);
+  else values.clear();
+  return values;
+}
+
+class Refinement_Map : public ::testing::Test {
+ protected:
+  fs::path dir_;
+  std::array<float, 6> cell_{};
+  quellix::spacegroups::Spg_Type group_;
+  quellix::metrics::Cell_Type metric_;
+  std::string oracle_screen_;
+
+  // The PbSO4 X-ray example with Fou 3 refined by tarncon: its Fourier control and reflection files.
+  void SetUp() override {
+    dir_ = Fresh_Tool_Folder("fourier_refinement", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
+    fs::copy_file(examples / "pbso4_x.dat", dir_ / "pbso4_x.dat");
+    auto lines = Lines(Read_Text_File(examples / "pbso4_x.pcr"));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
+        auto w = Words(lines[i + 1]);
+        ASSERT_EQ(w.size(), 17u) << lines[i + 1];
+        w[14] = "3";  // Fou
+        lines[i + 1].clear();
+        for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
+        break;
+      }
+    std::ofstream pcr(dir_ / "pbso4_x.pcr");
+    for (const auto& l : lines) pcr << l << '\n';
+    pcr.close();
+    ASSERT_EQ(Run_Tool(dir_, TARNCON_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir_ / "screen.txt");
+    const std::string inp = Read_Text_File(dir_ / "pbso4_x.inp");
+    ASSERT_NE(inp.find("\nForm    h k l   A  B  fo \n"), std::string::npos) << inp;
+    for (const auto& l : Lines(inp))
+      if (l.rfind("Cell", 0) == 0) {
+        const auto w = Words(l);
+        ASSERT_EQ(w.size(), 7u);
+        for (int i = 0; i < 6; ++i) cell_[i] = std::stof(w[i + 1]);
+      }
+    quellix::metrics::Set_Cell_From_Parameters({cell_[0], cell_[1], cell_[2]}, {cell_[3], cell_[4], cell_[5]}, metric_);
+    quellix::spacegroups::Set_SpaceGroup("P n m a", group_);
+  }
+
+  // The control file of the run with its lines beginning with `key` replaced.
+  void Write_Control(const std::string& name, const std::vector<std::pair<std::string, std::string>>& replaced) {
+    const auto lines = Lines(Read_Text_File(dir_ / "pbso4_x.inp"));
+    std::ofstream out(dir_ / (name + ".inp"));
+    for (auto l : lines) {
+      for (const auto& [key, line] : replaced)
+        if (l.rfind(key, 0) == 0) l = line;
+      out << l << '\n';
+    }
+  }
+
+  // Runs the oracle on the reflection file; false when its modules are missing.
+  bool Reference(const std::string& kind, const std::array<int, 3>& n, const std::string& out, int peaks) {
+    std::vector<std::string> args = {(fs::path(TARNVALE_SOURCE_DIR) / "scripts/oracles/fourier_map_numpy.py").string(),
+                                     "pbso4_x.fou", "h,k,l,a,b,fo", "P n m a"};
+    for (float c : cell_) args.push_back(quellix::system::Write_Format("(f10.4)", c));
+    for (int v : n) args.push_back(std::to_string(v));
+    args.insert(args.end(), {"0", kind, out});
+    if (peaks > 0) args.insert(args.end(), {"--peaks", std::to_string(peaks)});
+    const int status = Run_Tool(dir_, "/usr/bin/python3", args);
+    oracle_screen_ = Read_Text_File(dir_ / "screen.txt");
+    return status == 0;
+  }
+
+  // Distance in angstrom from x to the nearest image of y under the group's operators.
+  double Distance_To_Images(const double x[3], const double y[3], const quellix::spacegroups::Spg_Type& g) const {
+    double best = 1e9;
+    for (const auto& op : g.Operators) {
+      const quellix::Vec3f image =
+          quellix::spacegroups::Apply_Symmetry_Operator(op, quellix::Vec3f{float(y[0]), float(y[1]), float(y[2])});
+      quellix::Vec3f d{};
+      for (int a = 0; a < 3; ++a) d[a] = static_cast<float>(image[a] - x[a] - std::round(image[a] - x[a]));
+      best = std::min(best, double{quellix::geometry::Calc_Distance_Cell({}, d, metric_)});
+    }
+    return best;
+  }
+};
+
+// The Fobs map of the refined PbSO4 (Pnma, X-rays with anomalous terms): every reflection of the
+// file is used, the map is the synthesis of the centrosymmetric part of the file's structure
+// factors to 1e-5 of its largest value, its maxima are peaks with their heights, and every atom
+// is one of them, with its site-occupancy factor.
+TEST_F(Refinement_Map, FobsMapOfTheRefinementEqualsAnIndependentSynthesis) {
+  Write_Control("pbso4_x", {{"Scan", "Scan  10"}});
+  ASSERT_EQ(Run_Tool(dir_, FOURIER_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir_ / "screen.txt");
+  const std::string listing = Read_Text_File(dir_ / "pbso4_x.fout");
+  int reflections = 0;
+  for (const auto& l : Lines(Read_Text_File(dir_ / "pbso4_x.fou")))
+    if (Words(l).size() == 7) ++reflections;
+  ASSERT_GT(reflections, 300);
+  EXPECT_NE(listing.find(quellix::system::Write_Format("(t8,a,i8)", "Reflections used: ", reflections)),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("the map of the centrosymmetric group is made from their centrosymmetric part"),
+            std::string::npos);
+  std::array<int, 3> n{};
+  const std::vector<float> map = Read_Grid(dir_ / "pbso4_x.pgrid", n);
+  ASSERT_FALSE(map.empty());
+  if (!Reference("fobs", n, "reference.f32", 5)) GTEST_SKIP() << oracle_screen_;
+  const std::string ref_bytes = Read_Text_File(dir_ / "reference.f32");
+  ASSERT_EQ(ref_bytes.size(), 4 * map.size());
+  std::vector<float> reference(map.size());
+  std::memcpy(reference.data(), ref_bytes.data(), ref_bytes.size());
+  float top = 0;
+  for (float v : reference) top = std::max(top, std::fabs(v));
+  ASSERT_GT(top, 100.0f);
+  for (std::size_t i = 0; i < map.size(); ++i) ASSERT_NEAR(map[i], reference[i], 1e-5 * top) << i;
+
+  // The five highest maxima of the map are among the peaks, at their places and heights between
+  // the grid points (the ten strongest peaks also hold five minima of the ripples around Pb): to
+  // 2 %, as a weak O peak lies halfway between two grid points 0.22 A apart.
+  const auto peaks = Read_Peaks(dir_ / "pbso4_x.pks");
+  ASSERT_EQ(peaks.size(), 10u);
+  int maxima = 0;
+  for (const auto& l : Lines(oracle_screen_)) {
+    const auto w = Words(l);
+    if (w.size() != 6 || w[0] != "peak") continue;
+    ++maxima;
+    const double x[3] = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
+    const Peak* found = nullptr;
+    for (const auto& p : peaks)
+      if (Distance_To_Images(p.x, x, group_) < 0.1) found = &p;
+    ASSERT_NE(found, nullptr) << l;
+    EXPECT_NEAR(found->height, std::stod(w[4]), 0.02 * std::stod(w[4])) << l;
+  }
+  EXPECT_EQ(maxima, 5);
+  // Every atom of the control file is one of them, with its site-occupancy factor: Pb, S, O1 and
+  // O2 on the mirror (0.5), O3 in the general position; the refined atoms lie within the peaks'
+  // merging distance of the maxima of the observed map.
+  int atoms = 0;
+  for (const auto& l : Lines(Read_Text_File(dir_ / "pbso4_x.inp"))) {
+    const auto w = Words(l);
+    if (w.size() != 6 || w[0] != "Atom") continue;
+    ++atoms;
+    const double x[3] = {std::stod(w[2]), std::stod(w[3]), std::stod(w[4])};
+    const Peak* nearest = nullptr;
+    for (const auto& p : peaks)
+      if (Distance_To_Images(p.x, x, group_) < 0.25) nearest = &p;
+    ASSERT_NE(nearest, nullptr) << w[1];
+    EXPECT_NEAR(nearest->occ, w[1] == "O3" ? 1.0 : 0.5, 1e-4) << w[1];
+    EXPECT_GT(nearest->height, 0) << w[1];
+  }
+  EXPECT_EQ(atoms, 5);
+}
+
+// The Patterson map of the same structure factors: its ten strongest vectors (the oracle's, found
+// in the Patterson symmetry P m m m) are all among the program's peaks, each at a place of the
+// vector, its height within 1 % and its site-occupancy factor in that symmetry (the origin's 1/8);
+// densities of 10^5 and more keep their columns.
+TEST_F(Refinement_Map, PattersonPeaksAreTheStrongestVectors) {
+  Write_Control("patt",
+                {{"Fourier", "Fourier Patt FOSQ"}, {"Scan", "Scan  12"}, {"File  fou", "File  fou pbso4_x.fou"}});
+  ASSERT_EQ(Run_Tool(dir_, FOURIER_EXE, {"patt"}), 0) << Read_Text_File(dir_ / "screen.txt");
+  EXPECT_NE(Read_Text_File(dir_ / "patt.fout").find("searched in its own symmetry, P m m m"), std::string::npos);
+  std::array<int, 3> n{};
+  ASSERT_FALSE(Read_Grid(dir_ / "patt.pgrid", n).empty());
+  if (!Reference("patt", n, "patterson.f32", 10)) GTEST_SKIP() << oracle_screen_;
+  quellix::spacegroups::Spg_Type patterson;
+  ASSERT_TRUE(fourier::Patterson_Group(group_, patterson));
+  const auto peaks = Read_Peaks(dir_ / "patt.pks");
+  ASSERT_EQ(peaks.size(), 12u);
+  int vectors = 0, general = 0;
+  for (const auto& l : Lines(oracle_screen_)) {
+    const auto w = Words(l);
+    if (w.size() == 2 && w[0] == "general") general = std::stoi(w[1]);
+  }
+  ASSERT_EQ(general, 8);
+  for (const auto& l : Lines(oracle_screen_)) {
+    const auto w = Words(l);
+    if (w.size() != 6 || w[0] != "peak") continue;
+    ++vectors;
+    const double x[3] = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
+    const Peak* found = nullptr;
+    for (const auto& p : peaks)
+      if (Distance_To_Images(p.x, x, patterson) < 0.1) found = &p;
+    ASSERT_NE(found, nullptr) << l;
+    EXPECT_NEAR(found->height, std::stod(w[4]), 0.01 * std::stod(w[4])) << l;
+    EXPECT_NEAR(found->occ, std::stod(w[5]) / general, 1e-4) << l;
+  }
+  EXPECT_EQ(vectors, 10);
+  // The origin, first, with its density of five digits before the point.
+  EXPECT_EQ(peaks[0].x[0] + peaks[0].x[1] + peaks[0].x[2], 0.0);
+  EXPECT_NEAR(peaks[0].occ, 0.125, 1e-6);
+  EXPECT_GT(peaks[0].height, 1.0e4);
+}
+
+}  // namespace
