@@ -75,25 +75,31 @@ class Refinement_Map : public ::testing::Test {
   quellix::metrics::Cell_Type metric_;
   std::string oracle_screen_;
 
-  // The PbSO4 X-ray example with Fou 3 refined by tarncon: its Fourier control and reflection files.
-  void SetUp() override {
-    dir_ = Fresh_Tool_Folder("fourier_refinement", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // The PbSO4 X-ray example refined by tarncon in `dir` with the given Fou: its Fourier control
+  // and reflection files.
+  static void Run_Refinement(const fs::path& dir, int fou) {
     const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
-    fs::copy_file(examples / "pbso4_x.dat", dir_ / "pbso4_x.dat");
+    fs::copy_file(examples / "pbso4_x.dat", dir / "pbso4_x.dat");
     auto lines = Lines(Read_Text_File(examples / "pbso4_x.pcr"));
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
       if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
         auto w = Words(lines[i + 1]);
         ASSERT_EQ(w.size(), 17u) << lines[i + 1];
-        w[14] = "3";  // Fou
+        w[14] = std::to_string(fou);
         lines[i + 1].clear();
         for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
         break;
       }
-    std::ofstream pcr(dir_ / "pbso4_x.pcr");
+    std::ofstream pcr(dir / "pbso4_x.pcr");
     for (const auto& l : lines) pcr << l << '\n';
     pcr.close();
-    ASSERT_EQ(Run_Tool(dir_, TARNCON_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir_ / "screen.txt");
+    ASSERT_EQ(Run_Tool(dir, TARNCON_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir / "screen.txt");
+  }
+
+  void SetUp() override {
+    dir_ = Fresh_Tool_Folder("fourier_refinement", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Run_Refinement(dir_, 3);
+    if (HasFatalFailure()) return;
     const std::string inp = Read_Text_File(dir_ / "pbso4_x.inp");
     ASSERT_NE(inp.find("\nForm    h k l   A  B  fo \n"), std::string::npos) << inp;
     for (const auto& l : Lines(inp))
@@ -209,6 +215,26 @@ TEST_F(Refinement_Map, FobsMapOfTheRefinementEqualsAnIndependentSynthesis) {
     EXPECT_GT(nearest->height, 0) << w[1];
   }
   EXPECT_EQ(atoms, 5);
+}
+
+// Fou 4 writes h k l Fobs Fcalc phase, as its control file's form line says: the map read from
+// it is the map of the Fou 3 file, to the rounding of the phases' four decimals.
+TEST_F(Refinement_Map, FobsFcalcPhaseFileGivesTheSameMap) {
+  const fs::path dir4 = dir_ / "fou4";
+  fs::create_directory(dir4);
+  Run_Refinement(dir4, 4);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(Read_Text_File(dir4 / "pbso4_x.inp").find("\nForm    h k l fo fc phase\n"), std::string::npos);
+  ASSERT_EQ(Run_Tool(dir_, FOURIER_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir_ / "screen.txt");
+  ASSERT_EQ(Run_Tool(dir4, FOURIER_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir4 / "screen.txt");
+  std::array<int, 3> n3{}, n4{};
+  const std::vector<float> map3 = Read_Grid(dir_ / "pbso4_x.pgrid", n3), map4 = Read_Grid(dir4 / "pbso4_x.pgrid", n4);
+  ASSERT_EQ(n3, n4);
+  ASSERT_FALSE(map3.empty());
+  ASSERT_EQ(map3.size(), map4.size());
+  float top = 0;
+  for (float v : map3) top = std::max(top, std::fabs(v));
+  for (std::size_t i = 0; i < map3.size(); ++i) ASSERT_NEAR(map4[i], map3[i], 1e-4 * top) << i;
 }
 
 // The Patterson map of the same structure factors: its ten strongest vectors (the oracle's, found
