@@ -75,9 +75,8 @@ bool Write_Grid_File(const Grid_View<T>& rho, const metrics::Cell_Type& cell, st
     Set_Export_Error(std::string(routine) + ": too many grid points for the format, " + name + " not written");
     return false;
   }
-  const int unit = detail::Open_Export_File(name, false);
-  if (unit < 0) return false;
-
+  // The file is made whole in memory before it is opened, so that a failed allocation leaves an
+  // earlier file of the name as it was.
   std::vector<unsigned char> block;
   block.reserve(152 + sizeof(T) * static_cast<std::size_t>(size.points));
   for (const std::int32_t v : {3, 0, 0, 0}) system::Put_Little_Endian(block, v);
@@ -91,6 +90,8 @@ bool Write_Grid_File(const Grid_View<T>& rho, const metrics::Cell_Type& cell, st
   for (int k = 0; k < size.nz; ++k)
     for (int j = 0; j < size.ny; ++j)
       for (int i = 0; i < size.nx; ++i) system::Put_Little_Endian(block, Value_At(rho, i, j, k));
+  const int unit = detail::Open_Export_File(name, false);
+  if (unit < 0) return false;
   const bool written = Write_Block(block, unit);
   return detail::Close_Export_File(unit, name, written);
 }
@@ -109,9 +110,7 @@ bool Export_VTK_Grid(const Grid_View<float>& rho, const metrics::Cell_Type& cell
     Set_Export_Error("Export_VTK_Grid: too many grid points for the format, " + name + " not written");
     return false;
   }
-  const int unit = detail::Open_Export_File(name, false);
-  if (unit < 0) return false;
-
+  // Made whole in memory before the file is opened, as the grid file.
   const std::string extent =
       "0 " + Integer_Text(size.nx - 1) + " 0 " + Integer_Text(size.ny - 1) + " 0 " + Integer_Text(size.nz - 1);
   const std::string bits = Integer_Text(32);
@@ -155,6 +154,8 @@ bool Export_VTK_Grid(const Grid_View<float>& rho, const metrics::Cell_Type& cell
   block.push_back('\n');
   Put_Line(block, "</AppendedData>");
   Put_Line(block, "</VTKFile>");
+  const int unit = detail::Open_Export_File(name, false);
+  if (unit < 0) return false;
   const bool written = Write_Block(block, unit);
   return detail::Close_Export_File(unit, name, written);
 }
