@@ -194,7 +194,10 @@ void Read_Fourier_Control_File() {
   std::string raw_line;
   std::array<float, 15> v{};
   int line_status = 0;
+  // The line read last (counted from 1), named with the message of an error.
+  int line_number = 0;
   while ((line_status = quellix::system::Read_Stream_Line(f.Control, raw_line)) == 0) {
+    ++line_number;
     if (raw_line.size() > 80) raw_line.resize(80);
     while (!raw_line.empty() && (raw_line.back() == '\r' || raw_line.back() == ' ')) raw_line.pop_back();
     const auto first = raw_line.find_first_not_of(' ');
@@ -318,9 +321,10 @@ void Read_Fourier_Control_File() {
     } else if (key == "file") {
       if (!Read_File_Line(rest, rest_raw)) break;
     } else if (key == "scan") {
-      // The count is tested as a real before it becomes an int.
-      if (Read_Numbers(rest, v) < 1 || !(v[0] >= 0 && v[0] < 2147483648.0f)) {
-        Fourier_Error_Message("You need indicate the number of peaks to found...");
+      // The count sizes the peak list: tested as a real against its limit before it becomes an int.
+      if (Read_Numbers(rest, v) < 1 || !(v[0] >= 0 && v[0] <= Max_Fourier_Peaks)) {
+        Fourier_Error_Message("You need indicate the number of peaks to found... (from 0 to " +
+                              std::to_string(Max_Fourier_Peaks) + ")");
         break;
       }
       f.Peak_Count = static_cast<int>(v[0]);
@@ -373,6 +377,8 @@ void Read_Fourier_Control_File() {
             ok = false;
             break;
           }
+          ++line_number;
+          raw_line = row;
           if (row.size() > 80) row.resize(80);
           std::array<float, 15> r{};
           if (quellix::strings::Split_Words_At(row, quellix::strings::Blanks_Tabs_CR).size() != 3 ||
@@ -393,9 +399,15 @@ void Read_Fourier_Control_File() {
     }
   }
   if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
-  if (line_status == quellix::system::IO_Record_Too_Long)
+  if (line_status == quellix::system::IO_Record_Too_Long) {
     Fourier_Error_Message("A line of the Input File is longer than " +
                           std::to_string(quellix::system::Max_Record_Length) + " characters");
+    ++line_number;
+    raw_line.clear();
+  }
+  if (f.Fourier_Error && line_number > 0)
+    Fourier_Error_Detail("at line " + std::to_string(line_number) + " of " + f.Input_File_Name +
+                         (raw_line.empty() ? std::string() : ": " + raw_line));
   if (f.Keyword_Flags[Flag_Spgr]) {
     const int general = std::max(1, f.Fourier_SpG.Multiplicity);
     for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {

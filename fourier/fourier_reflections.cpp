@@ -81,7 +81,8 @@ bool Read_Fourier_Atoms_File() {
 }
 
 bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
-                      std::array<int, 3>& grid, bool* modified) {
+                      std::array<int, 3>& grid, bool* modified, std::array<std::int64_t, 3>* asked,
+                      std::array<std::int64_t, 3>* raised) {
   if (modified) *modified = false;
   std::array<std::int64_t, 3> n{};
   bool automatic = !given;
@@ -95,9 +96,12 @@ bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int,
   }
   for (int i = 0; i < 3; ++i) n[i] = automatic ? Automatic_Axis(lengths[i], abs_max[i]) : grid[i];
   std::array<int, 3> result{};
+  for (int i = 0; i < 3; ++i) result[i] = Power_Of_Two_Axis(n[i]);
+  if (asked) *asked = n;
+  if (raised)
+    for (int i = 0; i < 3; ++i) (*raised)[i] = result[i] == 0 ? n[i] : result[i];
   std::int64_t total = 1;
   for (int i = 0; i < 3; ++i) {
-    result[i] = Power_Of_Two_Axis(n[i]);
     if (result[i] == 0) return false;
     total *= result[i];
   }
@@ -201,6 +205,8 @@ void Read_Fourier_Reflections() {
     f.Fourier_Reflections.push_back(r);
   }
   if (f.Fou_File.bad()) Fourier_Error_Message("In the Reflections File");
+  if (!f.Fourier_Error && f.Fourier_Reflections.empty())
+    Fourier_Error_Message("The reflection file " + f.Fou_File_Name + " holds no reflection");
   if (line_status == quellix::system::IO_Record_Too_Long)
     Fourier_Error_Message("A line of the Reflections File is longer than " +
                           std::to_string(quellix::system::Max_Record_Length) + " characters");
@@ -232,9 +238,14 @@ void Read_Fourier_Reflections() {
   const bool keep_error = f.Fourier_Error;
   bool modified = false;
   const auto& len = f.Fourier_Cell.Lengths;
+  std::array<std::int64_t, 3> asked{}, raised{};
   if (!Set_Fourier_Grid({len[0], len[1], len[2]}, f.Hkl_Abs_Max, f.Keyword_Flags[Flag_Grid] != 0, f.Grid_Divisions,
-                        &modified)) {
-    Fourier_Error_Message(Grid_Too_Large_Text);
+                        &modified, &asked, &raised)) {
+    const auto axes = [](const std::array<std::int64_t, 3>& n) {
+      return std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " + std::to_string(n[2]);
+    };
+    Fourier_Error_Message(Grid_Too_Large_Text + "; every axis is raised to a power of two, so the grid " + axes(asked) +
+                          (asked == raised ? " stays as it is" : " becomes " + axes(raised)));
     return;
   }
   if (modified) Fourier_Info_Message("Modifying your Grid dimensions: Grid > 2 H max");

@@ -1,8 +1,12 @@
 // Start of the Fourier-map program: settings, file names, files, banner, closing and the run
 // sequence.
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 
 #include "export/grid_export.h"
 #include "export/pdb_export.h"
@@ -51,7 +55,13 @@ std::string Stem_With_Dot(const std::string& name) {
 
 void Fourier_Error_Message(std::string_view text) {
   Message_Stream() << " => Message Error: " << text << '\n';
+  if (Fourier.Listing.is_open()) std::cout << " => Message Error: " << text << '\n';
   Fourier.Fourier_Error = true;
+}
+
+void Fourier_Error_Detail(std::string_view text) {
+  Message_Stream() << " => " << text << '\n';
+  if (Fourier.Listing.is_open()) std::cout << " => " << text << '\n';
 }
 
 void Fourier_Info_Message(std::string_view text) { Message_Stream() << " => " << text << '\n'; }
@@ -166,8 +176,11 @@ void Open_Fourier_Files() {
     Fourier_Error_Message("Opening the Input Control File: " + f.Input_File_Name);
     return;
   }
+  errno = 0;
   if (!f.Listing.open(f.Output_File_Name)) {
-    Fourier_Error_Message("Opening the Output File");
+    const int reason = errno;
+    Fourier_Error_Message("Opening the Output File: " + f.Output_File_Name +
+                          (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : std::string()));
     return;
   }
   Write_Fourier_Banner(f.Listing);
@@ -201,21 +214,36 @@ void Write_Fourier_Closing(std::ostream& out) {
   out << Star_Line() << '\n';
 }
 
-int Fourier_Main(const std::vector<std::string>& args) {
+namespace {
+
+// What the run is doing, named by the message of a failure no step reports itself.
+std::string_view Running_Step = "the start";
+
+// Steps a to g of the run and the exports, each while no step before it failed.
+void Run_Fourier_Steps() {
   auto& f = Fourier;
-  Init_Fourier_Settings();
-  Get_Fourier_File_Names(args);
-  f.Cpu_Start = Cpu_Seconds();
+  Running_Step = "opening the files";
   if (!f.Fourier_Error) Open_Fourier_Files();
+  Running_Step = "reading the control file";
   if (!f.Fourier_Error) Read_Fourier_Control_File();
+  Running_Step = "reading the reflections";
   if (!f.Fourier_Error) Read_Fourier_Reflections();
+  Running_Step = "the map";
   if (!f.Fourier_Error) {
     if (f.Use_Mem_File) Read_Mem_Density();
     else Calc_Fourier_Map_FFT();
   }
+  // A map of no reflection is flat: no result.
+  if (!f.Fourier_Error && !f.Use_Mem_File && f.Reflections_Used == 0)
+    Fourier_Error_Message("No reflection of " + f.Fou_File_Name +
+                          " lies within the sin(theta)/lambda window and the sigma cut-off: the map would be flat");
+  Running_Step = "the peak search";
   if (!f.Fourier_Error && f.Keyword_Flags[Flag_Scan] == 1) Search_And_Write_Peaks();
+  Running_Step = "the listing";
   if (!f.Fourier_Error) Write_Fourier_Results(f.Listing.unit());
+  Running_Step = "the binary map file";
   if (!f.Fourier_Error && f.Keyword_Flags[Flag_Bin] == 1) Write_Density_Map_Binary();
+  Running_Step = "the map files";
   if (!f.Fourier_Error) {
     // The exports: the map as a VTK structured grid and as a binary grid file.
     namespace ex = quellix::exports;
@@ -226,12 +254,29 @@ int Fourier_Main(const std::vector<std::string>& args) {
     if (!ex::Export_VTK_Grid(view, f.Fourier_Cell, m[0], m[1], m[2], m[3], m[4], m[5], f.Export_Code) ||
         !ex::Export_PDB(f.Fourier_Cell, f.Fourier_SpG, f.Fourier_Atoms, f.Export_Code) ||
         !ex::Export_Grid_Binary(view, f.Fourier_Cell, f.Map_Title, f.Export_Code, "P")) {
-      // The writer's reason goes to the listing and, when there is one, to the screen too.
-      const std::string reason =
-          "Writing the map files " + f.Export_Code + ".vts, .pdb and .pgrid: " + ex::Export_Error_Message;
-      Fourier_Error_Message(reason);
-      if (f.Listing.is_open()) std::cout << " => Message Error: " << reason << '\n';
+      Fourier_Error_Message("Writing the map files " + f.Export_Code +
+                            ".vts, .pdb and .pgrid: " + ex::Export_Error_Message);
     }
+  }
+}
+
+}  // namespace
+
+int Fourier_Main(const std::vector<std::string>& args) {
+  auto& f = Fourier;
+  // No exception ends the program: a failed allocation, or any other, ends the run in error with
+  // its reason, and the closing lines are written as for every other error.
+  try {
+    Running_Step = "the start";
+    Init_Fourier_Settings();
+    Get_Fourier_File_Names(args);
+    f.Cpu_Start = Cpu_Seconds();
+    Run_Fourier_Steps();
+  } catch (const std::bad_alloc&) {
+    f.Rho = {};
+    Fourier_Error_Message("Not enough memory for " + std::string(Running_Step));
+  } catch (const std::exception& e) {
+    Fourier_Error_Message("The run stopped in " + std::string(Running_Step) + ": " + e.what());
   }
   f.Rho.clear();
   f.Rho.shrink_to_fit();

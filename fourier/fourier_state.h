@@ -23,6 +23,9 @@ struct Fourier_Reflection {
 
 inline constexpr int Max_Fourier_Reflections = 100000;
 inline constexpr int Max_Fourier_Atoms = 800;
+// Most peaks a search may be asked for (scan): the count sizes the peak list and the search's
+// work, and is the most the graphic Fourier program's dialog offers.
+inline constexpr int Max_Fourier_Peaks = 100000;
 inline const std::string Release_Text = "04.06";
 // Shown in the banner and the section headers of the listing (32 characters).
 inline const std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
@@ -105,9 +108,11 @@ void Read_Fourier_Reflections();
 bool Read_Fourier_Atoms_File();
 // The grid rule: per axis from the cell length and the largest index, or the given grid when
 // it holds twice the largest index; each raised to a power of two. False when an axis would
-// exceed Max_Grid_Axis or the grid Max_Grid_Points.
+// exceed Max_Grid_Axis or the grid Max_Grid_Points; `asked` and `raised` receive the axes before
+// and after the raising (an axis beyond 2^20 is not raised).
 bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
-                      std::array<int, 3>& grid, bool* modified = nullptr);
+                      std::array<int, 3>& grid, bool* modified = nullptr, std::array<std::int64_t, 3>* asked = nullptr,
+                      std::array<std::int64_t, 3>* raised = nullptr);
 void Calc_Fourier_Map_FFT();
 // The map from the maximum-entropy density file Mem_File_Name; refuses axes matrices that are
 // not permutations, exchanged axes of unequal counts and upper limits not above 0.
@@ -152,7 +157,10 @@ extern const std::array<std::string, 6> Map_Kind_Names;
 void Write_Density_Map_Binary();
 
 // Messages on the listing: " => Message Error: " + text (and Fourier_Error set), " => " + text.
+// An error, and a detail of it (" => " + text), go to the screen too, so that a run from a console
+// or a front end shows its reason without opening the listing.
 void Fourier_Error_Message(std::string_view text);
+void Fourier_Error_Detail(std::string_view text);
 void Fourier_Info_Message(std::string_view text);
 
 }  // namespace fourier

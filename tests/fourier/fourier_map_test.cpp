@@ -1,6 +1,7 @@
 // The Fourier-map program: the synthesis against a direct sum over the whole sphere of
 // reflections, the grid rule, the file names, and whole runs as a process.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -814,6 +815,107 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
   EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
   EXPECT_NE(Read_Text_File(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"),
             std::string::npos);
+}
+
+// Inputs the program refuses: the reason on the screen as in the listing, a control file's line
+// named with it, the status 1, the inputs as they were and no map file.
+TEST(FourierProgram, RefusedInputsGiveTheirReasonOnTheScreen) {
+  struct Case {
+    std::string name, control_insert, reflections;
+    std::vector<std::string> args;
+    std::vector<std::string> screen;  // texts on the screen, in the listing too unless it was not opened
+  };
+  const std::string header = "   h   k   l      Fo      Fc   Phase\n";
+  const std::vector<Case> cases = {
+      // The peak count sizes the peak list: above its limit it is refused with its line.
+      {"scan",
+       "scan 100000000\n",
+       Reflections,
+       {"data"},
+       {"You need indicate the number of peaks to found... (from 0 to 100000)",
+        " => at line 13 of data.inp: scan 100000000"}},
+      // The grid rule raises 540 x 540 x 600 to 1024 x 1024 x 1024, beyond the bound of all points.
+      {"grid",
+       "grid 540 540 600\n",
+       Reflections,
+       {"data"},
+       {"The grid of the map is too large: at most 1048576 points per axis and 178956970 in all; every axis is "
+        "raised to a power of two, so the grid 540 x 540 x 600 becomes 1024 x 1024 x 1024"}},
+      // A reflection file with no reflection, empty or of its heading alone.
+      {"empty", "", "", {"data"}, {"The reflection file data.fou holds no reflection"}},
+      {"heading", "", header, {"data"}, {"The reflection file data.fou holds no reflection"}},
+      // No reflection inside the window: the map would be flat.
+      {"window",
+       "refl smax 0.01\n",
+       Reflections,
+       {"data"},
+       {"No reflection of data.fou lies within the sin(theta)/lambda window and the sigma cut-off"}},
+      // A listing that cannot be made: its name and the system's reason.
+      {"listing",
+       "",
+       Reflections,
+       {"data", "nodir/out"},
+       {"Opening the Output File: nodir/out.fout (No such file or directory)"}},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Tool_Folder("fourier", "refused_" + c.name);
+    std::string control = Good_Control;
+    control.insert(control.find("end\n"), c.control_insert);
+    std::ofstream(dir / "data.inp") << control;
+    std::ofstream(dir / "data.fou") << c.reflections;
+    EXPECT_EQ(Run_Fourier(dir, c.args), 1) << c.name;
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    const bool listed = fs::exists(dir / "data.fout");
+    EXPECT_EQ(listed, c.name != "listing") << c.name;
+    const std::string listing = listed ? Read_Text_File(dir / "data.fout") : screen;
+    for (const auto& text : c.screen) {
+      EXPECT_NE(screen.find(text), std::string::npos) << c.name << "\n" << screen;
+      EXPECT_NE(listing.find(text), std::string::npos) << c.name << "\n" << listing;
+    }
+    EXPECT_NE(listing.find("Fourier Program finished in Error"), std::string::npos) << c.name;
+    EXPECT_EQ(Read_Text_File(dir / "data.inp"), control) << c.name;
+    EXPECT_EQ(Read_Text_File(dir / "data.fou"), c.reflections) << c.name;
+    for (const char* map : {"data.pgrid", "data.vts", "data.pdb", "data.bin"})
+      EXPECT_FALSE(fs::exists(dir / map)) << c.name;
+  }
+}
+
+// Without the memory a run needs, the failed allocation ends it in error with its reason, and
+// the map files of an earlier run are left as they were. (The address-space cap stops the
+// sanitizers' own start.)
+TEST(FourierProgram, FailedAllocationEndsTheRunWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build cannot run under an address-space cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "a sanitizer build cannot run under an address-space cap";
+#endif
+#endif
+  const fs::path dir = Fresh_Tool_Folder("fourier", "memory");
+  std::string control = Good_Control;
+  control.replace(control.find("grid 16 16 16"), 13, "grid 128 128 256");
+  std::ofstream(dir / "data.inp") << control;
+  std::ofstream(dir / "data.fou") << Reflections;
+  for (const char* map : {"data.pgrid", "data.vts", "data.pdb"}) std::ofstream(dir / map) << "an earlier map\n";
+  // 75 MB hold the map and its transform (12 bytes a point), not the map files' 16 bytes a point.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit cap{75u << 20, 75u << 20};
+    if (::setrlimit(RLIMIT_AS, &cap) != 0 || ::chdir(dir.c_str()) != 0 || !std::freopen("screen.txt", "w", stdout))
+      ::_exit(127);
+    ::execl(FOURIER_EXE, FOURIER_EXE, "data", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string screen = Read_Text_File(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Message Error: Not enough memory for the map files"), std::string::npos) << screen;
+  EXPECT_NE(Read_Text_File(dir / "data.fout").find("Fourier Program finished in Error"), std::string::npos);
+  for (const char* map : {"data.pgrid", "data.vts", "data.pdb"})
+    EXPECT_EQ(Read_Text_File(dir / map), "an earlier map\n") << map;
+  EXPECT_EQ(Read_Text_File(dir / "data.inp"), control);
 }
 
 // A map file that cannot be written ends the run in error with the writer's reason in the
