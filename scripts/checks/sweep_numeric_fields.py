@@ -34,7 +34,7 @@ import sys
 import tempfile
 
 NUMBER = re.compile(r"(?<![A-Za-z_0-9.])[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?(?![A-Za-z_0-9.])")
-VALUES = ["nan", "inf", "0", "-1", "1e30", "2147483648"]
+VALUES = ["nan", "inf", "-1", "0", "-0", "1e30", "2147483647", "2147483648", "100000000"]
 
 
 def in_comment(text, at, comments):
