@@ -746,6 +746,24 @@ TEST(FourierMemDensity, HalfCellIsFilledFromTheSymmetryAndAxesArePermuted) {
   EXPECT_EQ(rho2(5, 3, 6), 0.0f);
 }
 
+// An image just below 1 rounds to the grid count along its axis: on a periodic map that is the
+// point at 0 of the axis, and the fill takes it there. In P 31 with half a cell along a and c on
+// 16 points, the point (0, j/16, 5/16) has the image (j/16, 0, 0.979) by -x+y, -x, z+2/3: for
+// j = 8 to 15 the only image to reach (j, 0, 0), which would stay empty without it.
+TEST(FourierMemDensity, ImageJustBelowOneFillsThePointAtZero) {
+  const fs::path dir = Fresh_Tool_Folder("fourier", "memwrap");
+  std::vector<float> values(8 * 16 * 8);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1.0f + static_cast<float>(i);
+  std::ofstream(dir / "d.mem") << Mem_File({8, 16, 8}, {{{0, 0.5f, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 0.5f, 0, 0, 1}}},
+                                           values);
+  std::ofstream(dir / "data.inp") << "cell 5 5 8 90 90 120\nspgr P 31\nfour fobs mem d.mem\nfile bin\n";
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read_Text_File(dir / "data.fout");
+  const std::string grid = Read_Text_File(dir / "data.pgrid");
+  ASSERT_EQ(grid.size(), 152u + 4u * 16 * 16 * 16);
+  const auto rho = [&](int i, int j, int k) { return At<float>(grid, 152 + 4 * (i + 16 * (j + 16 * k))); };
+  for (int j = 8; j < 16; ++j) EXPECT_EQ(rho(j, 0, 0), values[0 + 8 * (j + 16 * 5)]) << j;
+}
+
 TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
   struct Case {
     std::string name;
