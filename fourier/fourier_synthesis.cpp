@@ -150,9 +150,12 @@ void Calc_Fourier_Map_FFT() {
     Fourier_Error_Message("Allocating memory for RHO array");
     return;
   }
+  // The map is real, so its coefficients are Hermitian: half of them (h = 0 to nx/2 along a)
+  // hold them all, and the transform to the real map takes half the work.
+  const int half_x = nx / 2 + 1;
   std::vector<quellix::fft::Complex> grid;
   try {
-    grid.assign(total, quellix::fft::Complex(0, 0));
+    grid.assign(static_cast<std::size_t>(half_x) * ny * nz, quellix::fft::Complex(0, 0));
   } catch (const std::bad_alloc&) {
     Fourier_Error_Message("Allocating memory for Re[RHO]");
     return;
@@ -160,11 +163,13 @@ void Calc_Fourier_Map_FFT() {
 
   // Each coefficient is spread over its equivalents h R with the phase factor exp(-2 pi i h.t),
   // and each equivalent's Friedel mate -h R receives the conjugate, so the sum runs over the whole
-  // sphere of reflections and the map's mean is F000/V.
+  // sphere of reflections and the map's mean is F000/V; of each pair the member in the stored
+  // half is kept (both when h = 0).
   const auto& ops = f.Fourier_SpG.Operators;
-  const auto at = [&](int h, int k, int l) -> quellix::fft::Complex& {
-    return grid[Wrap(h, nx) +
-                static_cast<std::size_t>(nx) * (Wrap(k, ny) + static_cast<std::size_t>(ny) * Wrap(l, nz))];
+  const auto store = [&](int h, int k, int l, quellix::fft::Complex t) {
+    const int i = Wrap(h, nx);
+    if (i >= half_x) return;
+    grid[i + static_cast<std::size_t>(half_x) * (Wrap(k, ny) + static_cast<std::size_t>(ny) * Wrap(l, nz))] = t;
   };
   for (const auto& r : f.Fourier_Reflections) {
     if (r.S < f.S_Min || r.S > f.S_Max || f.Sigma_Cutoff * r.SFo > r.Fo) continue;
@@ -181,20 +186,20 @@ void Calc_Fourier_Map_FFT() {
         const float theta = static_cast<float>(-2.0 * Pi * arg);
         t = c * quellix::fft::Complex(std::cos(theta), std::sin(theta));
       }
-      at(h1, h2, h3) = t;
-      at(-h1, -h2, -h3) = std::conj(t);
+      store(h1, h2, h3, t);
+      store(-h1, -h2, -h3, std::conj(t));
     }
   }
 
   int ifail = 0;
-  quellix::fft::HFFT(grid, {nx, ny, nz}, -1, ifail);
+  quellix::fft::HFFT_Hermitian_To_Real(grid, {nx, ny, nz}, f.Rho, ifail);
   if (ifail != 0) {
     Fourier_Error_Message("The FFT refused the grid of the map");
     return;
   }
-  const float points = static_cast<float>(total);
+  grid = {};
   const float f000 = f.F000_Value * inv_v;
-  for (std::size_t i = 0; i < total; ++i) f.Rho[i] = f.Map_Scale * (points * grid[i].real() + f000);
+  for (std::size_t i = 0; i < total; ++i) f.Rho[i] = f.Map_Scale * (f.Rho[i] + f000);
   Calc_Map_Statistics();
 }
 

@@ -87,3 +87,60 @@ TEST(DensityFFT, RoundTripAndModes) {
     EXPECT_LT(err, 5e-6);
   }
 }
+
+// The real map of a Hermitian spectrum from its half equals the whole complex transform (times
+// the number of points), whose imaginary part vanishes; shapes with the first axis short, long
+// and of an odd power of two.
+TEST(DensityFFT, RealMapFromTheHalfSpectrum) {
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> u(-1, 1);
+  for (const std::array<int, 3> shape : {std::array<int, 3>{8, 8, 8}, std::array<int, 3>{16, 8, 32},
+                                         std::array<int, 3>{128, 16, 8}, std::array<int, 3>{32, 64, 16}}) {
+    SCOPED_TRACE(shape[0]);
+    const int n1 = shape[0], n2 = shape[1], n3 = shape[2], h1 = n1 / 2 + 1;
+    const std::size_t total = static_cast<std::size_t>(n1) * n2 * n3;
+    // A Hermitian spectrum: random values, each point's mate the conjugate, the points that are
+    // their own mates real.
+    std::vector<C> full(total);
+    const auto index = [&](int k1, int k2, int k3) {
+      const auto wrap = [](int k, int n) { return ((k % n) + n) % n; };
+      return wrap(k1, n1) + static_cast<std::size_t>(n1) * (wrap(k2, n2) + static_cast<std::size_t>(n2) * wrap(k3, n3));
+    };
+    for (int k3 = 0; k3 < n3; ++k3)
+      for (int k2 = 0; k2 < n2; ++k2)
+        for (int k1 = 0; k1 < n1; ++k1) {
+          const std::size_t here = index(k1, k2, k3), mate = index(-k1, -k2, -k3);
+          if (mate < here) continue;
+          full[here] = C(u(gen), mate == here ? 0.0f : u(gen));
+          full[mate] = std::conj(full[here]);
+        }
+    std::vector<C> half(static_cast<std::size_t>(h1) * n2 * n3);
+    for (int k3 = 0; k3 < n3; ++k3)
+      for (int k2 = 0; k2 < n2; ++k2)
+        for (int k1 = 0; k1 < h1; ++k1)
+          half[k1 + h1 * (k2 + static_cast<std::size_t>(n2) * k3)] = full[index(k1, k2, k3)];
+    std::vector<float> map(total);
+    int ifail = -1;
+    qf::HFFT_Hermitian_To_Real(half, shape, map, ifail);
+    ASSERT_EQ(ifail, 0);
+    qf::HFFT(full, shape, -1, ifail);
+    ASSERT_EQ(ifail, 0);
+    double top = 0;
+    for (float v : map) top = std::max(top, std::fabs(double{v}));
+    ASSERT_GT(top, 1.0);
+    for (std::size_t i = 0; i < total; ++i) {
+      ASSERT_NEAR(map[i], full[i].real() * static_cast<float>(total), 2e-6 * top) << i;
+      ASSERT_NEAR(full[i].imag() * static_cast<float>(total), 0.0, 2e-6 * top) << i;
+    }
+  }
+  // Shapes the transform does not take, and arrays too short.
+  std::vector<C> half(5 * 8 * 8);
+  std::vector<float> map(512);
+  int ifail = 0;
+  qf::HFFT_Hermitian_To_Real(half, {12, 8, 8}, map, ifail);
+  EXPECT_EQ(ifail, 1);
+  qf::HFFT_Hermitian_To_Real(std::span<C>(half).first(100), {8, 8, 8}, map, ifail);
+  EXPECT_EQ(ifail, 1);
+  qf::HFFT_Hermitian_To_Real(half, {8, 8, 8}, std::span<float>(map).first(511), ifail);
+  EXPECT_EQ(ifail, 1);
+}
