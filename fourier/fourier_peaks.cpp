@@ -220,11 +220,10 @@ void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
     }
     const Interpolated_Peak top = Interpolate_Peak(rho, grid, {nearest_grid[0], nearest_grid[1], nearest_grid[2]});
     const auto site = Nearest_Site(top.x, spg, cell, quellix::densitymaps::Rho_Peak_Merge_Distance);
-    Vec3f listed = found;
+    Vec3f listed{site[0], site[1], site[2]};
     double distance = 1e30;
-    for (const auto& op : ops.empty() ? std::vector<quellix::spacegroups::Symmetry_Operator_Type>(1) : ops) {
-      Vec3f y = ops.empty() ? Vec3f{site[0], site[1], site[2]}
-                            : quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{site[0], site[1], site[2]});
+    for (const auto& op : ops) {
+      Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{site[0], site[1], site[2]});
       Vec3f d{};
       for (int a = 0; a < 3; ++a) {
         y[a] -= std::floor(y[a]);
