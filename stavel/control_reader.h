@@ -8,7 +8,7 @@ namespace stavel {
 
 // Resets the model, reads the file, its sections in their order and decodes the codes; false
 // after the first failure (the reader's message, when it has one, after " => " on the screen).
-// The EXPERIMENTAL section of a fitting run is not read in this build: such a run is refused.
+// A fitting run (local optimizer or least squares) also reads its EXPERIMENTAL section.
 bool Read_Control_File(std::string_view file_name);
 
 // The same on the lines already held (Set_Control_Lines or Load_Control_Lines).

@@ -8,6 +8,7 @@
 #include "calculation_section.h"
 #include "engine_routines.h"
 #include "engine_state.h"
+#include "experimental_section.h"
 #include "layer_stack_model.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -209,6 +210,18 @@ void DUMP(std::string_view input_file, std::ostream& out) {
   }
   line("  ");
   line("  ");
+  // A fit names the observed data it is compared with.
+  if (Run.calc_type == 3 || Run.calc_type == 4) {
+    line("  ");
+    line(" EXPERIMENTAL");
+    line(" FILE  " + quellix::strings::Pad_Right(Experimental.data_file, 20));
+    if (Experimental.n_excl > 0) {
+      line(Write_Format("(a,i2)", " EXCLUDED_REGIONS  ", Experimental.n_excl));
+      for (int r = 1; r <= Experimental.n_excl; ++r)
+        line(Write_Format("(2f10.4)", Experimental.excl_low[r], Experimental.excl_high[r]));
+    }
+    line(" FFORMAT  " + quellix::strings::Pad_Right(Experimental.data_format, 20));
+  }
 }
 
 }  // namespace stavel

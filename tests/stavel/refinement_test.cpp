@@ -236,6 +236,44 @@ TEST(StavelRefinement, ShippedRefinementExample) {
   EXPECT_TRUE(fs::exists(dir / "fcc_faults_fit_new.flts"));
 }
 
+// The listing's echo of a fit ends with the observed data it is compared with: the shipped
+// example as it is, and with two excluded regions.
+TEST(StavelRefinement, ListingEchoesTheObservedDataOfTheFit) {
+  struct Case {
+    std::string what, from, to;
+    std::vector<std::string> echo;  // consecutive lines after the least-squares conditions
+  };
+  const std::string fformat = " FFORMAT  " + std::string("FREE") + std::string(16, ' ');
+  const std::string file = " FILE  " + std::string("fcc_faults_obs.dat") + std::string(2, ' ');
+  const std::vector<Case> cases = {
+      {"as shipped", "", "", {" Nprint      0", "  ", "  ", "  ", " EXPERIMENTAL", file, fformat}},
+      {"excluded regions",
+       "FFORMAT FREE",
+       "EXCLUDED_REGIONS 2\n 41 42.5\n 54.25 56\nFFORMAT FREE",
+       {" Nprint      0", "  ", "  ", "  ", " EXPERIMENTAL", file, " EXCLUDED_REGIONS   2", "   41.0000   42.5000",
+        "   54.2500   56.0000", fformat}},
+  };
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = Fresh_Folder("fit_echo");
+    fs::copy_file(examples / "fcc_faults_obs.dat", dir / "fcc_faults_obs.dat");
+    std::string text = Read_File(examples / "fcc_faults_fit.flts");
+    if (!c.from.empty()) {
+      ASSERT_NE(text.find(c.from), std::string::npos);
+      text = Replaced(text, c.from, c.to);
+    }
+    std::ofstream(dir / "fcc_faults_fit.flts") << text;
+    ASSERT_EQ(Run_Stavel(dir, {"fcc_faults_fit.flts"}), 0) << Read_File(dir / "screen.txt");
+    const std::string listing = Read_File(dir / "fcc_faults_fit1.out");
+    std::string expected;
+    for (const std::string& l : c.echo) expected += l + "\n";
+    EXPECT_NE(listing.find(expected), std::string::npos) << listing;
+    // The echo comes before the fit's parameter table.
+    EXPECT_LT(listing.find(" EXPERIMENTAL"), listing.find("alpha0102"));
+  }
+}
+
 TEST(StavelRefinement, BackgroundPatternSharesCloseTheRun) {
   const fs::path dir = Fresh_Folder("fit_shares");
   Simulate(dir);
