@@ -149,6 +149,23 @@ bool Partners_Precede(const Vec3i& partners, int i) {
   return true;
 }
 
+// An atom from the fourth on with a zero partner is not placed: its stored triple stands as its
+// Cartesian position.
+bool Kept_As_Stored(const Vec3i& partners) { return partners[0] == 0 || partners[1] == 0 || partners[2] == 0; }
+
+// The partners of atom i (0-based) must be atoms of the molecule whose positions are known when
+// atom i is placed: earlier atoms, or later ones that keep their stored triple. The atom itself,
+// or a later atom still to be placed, holds internal coordinates that would be taken as a
+// position: a wrong molecule without a word.
+bool Partners_Placed(const std::vector<Vec3i>& conn, int i) {
+  const int n = static_cast<int>(conn.size());
+  for (int c : conn[i]) {
+    if (c < 1 || c > n) return false;
+    if (c - 1 >= i && !Kept_As_Stored(conn[c - 1])) return false;
+  }
+  return true;
+}
+
 void Place_Zmatrix_Atoms(Molecule_Type& w) {
   std::vector<Vec3f>& x = w.Atom_Coord;
   std::vector<Vec3i>& p = w.Atom_Conn;
@@ -171,9 +188,11 @@ void Place_Zmatrix_Atoms(Molecule_Type& w) {
   }
   for (int i = 3; i < n; ++i) {
     const Vec3i r = p[i];
-    if (!Partners_Precede(r, i))
+    if (Kept_As_Stored(r)) continue;
+    if (!Partners_Placed(p, i))
       return Set_Molecule_Error("Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: " +
                                 Label_Text(w, i));
+    // Coincident or collinear partners span no frame: the atom would have no finite position.
     Vec3f placed{};
     if (!Place_Atom_By_Zmatrix(x[i], placed, x[r[0] - 1], x[r[1] - 1], x[r[2] - 1]))
       return Set_Molecule_Error("Error in Zmatrix_to_Cartesian: coincident or collinear reference atoms for atom: " +

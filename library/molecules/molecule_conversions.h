@@ -23,6 +23,10 @@ namespace quellix::molecules {
 void Fractional_to_Cartesian(Molecule_Type& molecule, const metrics::Cell_Type& cell, Molecule_Type* result = nullptr);
 void Spherical_to_Cartesian(Molecule_Type& molecule, Molecule_Type* result = nullptr);
 // Rebuilds the atoms in list order, atom 1 at the origin, atom 2 on +x, atom 3 in the xy-plane.
+// An atom from the fourth on with a zero partner keeps its stored triple as its position (and
+// may serve as a partner of any atom). Refused, with the atom named: a partner outside the
+// molecule, the atom itself or a later atom still to be placed, and partners that are coincident
+// or on one line.
 void Zmatrix_to_Cartesian(Molecule_Type& molecule, Molecule_Type* result = nullptr);
 
 // Needs In_Crystal; f = Orth_Cr_cel (Euler_Matrix x) + Centre.

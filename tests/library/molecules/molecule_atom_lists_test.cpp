@@ -174,7 +174,7 @@ TEST(MolecularCrystalToAtomList, FreeAtomsThenPlacedMolecules) {
   crystal.Mol[0].Atom_Coord = {{0, 0, 0}, {1.2f, 0, 0}, {1.2f, 120, 0}};
   crystal.Mol[1].In_Crystal = true;
   crystal.Mol[1].Coordinates_Type.assign(1, 'Z');
-  crystal.Mol[1].Atom_Conn = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 0}};
+  crystal.Mol[1].Atom_Conn = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 4}};
   Convert_Molcrys_To_Atom_List(crystal, list);
   EXPECT_TRUE(Molecule_Error);
   EXPECT_EQ(Molecule_Error_Message, "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: M4");

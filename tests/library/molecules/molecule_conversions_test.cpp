@@ -329,7 +329,7 @@ TEST(MoleculeConversions, ZmatrixToCartesian) {
   }
 }
 
-TEST(MoleculeConversions, ZmatrixPartnersMustBeEarlierAtomsAndSpanAFrame) {
+TEST(MoleculeConversions, ZmatrixPartnersMustBePlacedAtomsAndSpanAFrame) {
   struct Case {
     std::string what;
     Vec3i conn4;
@@ -339,10 +339,10 @@ TEST(MoleculeConversions, ZmatrixPartnersMustBeEarlierAtomsAndSpanAFrame) {
   const std::string wrong = "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: A4";
   const std::string flat = "Error in Zmatrix_to_Cartesian: coincident or collinear reference atoms for atom: A4";
   const std::vector<Case> cases = {
-      {"zero partner", {1, 2, 0}, {1, 90, 90}, wrong},
       {"partner is the atom itself", {4, 2, 1}, {1, 90, 90}, wrong},
-      {"partner comes later", {1, 2, 5}, {1, 90, 90}, wrong},
+      {"partner comes later and is still to be placed", {1, 2, 5}, {1, 90, 90}, wrong},
       {"partner beyond the molecule", {1, 2, 9}, {1, 90, 90}, wrong},
+      {"negative partner", {1, -2, 3}, {1, 90, 90}, wrong},
       {"N1 equals N2", {2, 2, 1}, {1, 90, 90}, flat},
       {"collinear partners", {1, 2, 3}, {1, 90, 90}, flat},
   };
@@ -360,6 +360,49 @@ TEST(MoleculeConversions, ZmatrixPartnersMustBeEarlierAtomsAndSpanAFrame) {
     EXPECT_TRUE(Is_Default(x));
     Zmatrix_to_Cartesian(m);
     EXPECT_TRUE(Same_Record(m, before));
+  }
+}
+
+// From the fourth atom on, a zero partner leaves the atom where its stored triple puts it, with
+// its partners; such an atom, earlier or later in the list, is a partner like a placed one.
+TEST(MoleculeConversions, ZmatrixAtomsWithAZeroPartnerKeepTheirTriple) {
+  struct Case {
+    std::string what;
+    std::vector<Vec3f> z;
+    std::vector<Vec3i> conn;
+    std::vector<Vec3f> x;
+  };
+  // Atoms 1 to 3 at (0, 0, 0), (1, 0, 0), (1, 1, 0).
+  const std::vector<Case> cases = {
+      {"zero third partner",
+       {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {1, 90, 90}},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 0}},
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 90, 90}}},
+      {"all partners zero",
+       {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {0.5f, -2, 3}},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {0, 0, 0}},
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.5f, -2, 3}}},
+      // Atom 5 keeps (0, 0, 2): atom 4 bonded to atom 1, at 90 degrees to 1-2, cis to atom 5.
+      {"a later atom that keeps its triple",
+       {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {1, 90, 0}, {0, 0, 2}},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 5}, {0, 3, 1}},
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 0, 2}}},
+      // Atom 4 kept at (0, 0, 3) is the third partner of atom 5: trans to it, 1 from atom 1.
+      {"an earlier atom that keeps its triple",
+       {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {0, 0, 3}, {1, 90, 180}},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {2, 0, 0}, {1, 2, 4}},
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 3}, {0, 0, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Molecule_Type m = Make('Z', c.z);
+    m.Atom_Conn = c.conn;
+    Molecule_Type x;
+    Zmatrix_to_Cartesian(m, &x);
+    ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
+    EXPECT_EQ(x.Coordinates_Type, "C");
+    for (std::size_t i = 0; i < c.x.size(); ++i) Expect_Near(x.Atom_Coord[i], c.x[i], 2e-6f);
+    for (std::size_t i = 3; i < c.conn.size(); ++i) EXPECT_EQ(x.Atom_Conn[i], c.conn[i]);
   }
 }
 
@@ -524,11 +567,11 @@ TEST(MoleculeConversions, CompositeFailuresLeaveTheInputAlone) {
   Molecule_Type s_two = Make('S', {{0, 0, 0}, {1.5f, 90, 0}});
   Molecule_Type f_two = Make('F', {{0.1f, 0.1f, 0.1f}, {0.2f, 0.1f, 0.1f}}, true);
   Molecule_Type z_bad = Sound('Z');
-  z_bad.Atom_Conn[3] = {1, 2, 0};
+  z_bad.Atom_Conn[3] = {1, 2, 4};
   const std::vector<Case> cases = {
       {"Z->F unplaced", z_unplaced, [&](Molecule_Type& m, Molecule_Type* r) { Zmatrix_to_Fractional(m, cell, r); },
        "Error in Cartesian_to_Fractional: the input molecule haven't crystal information"},
-      {"Z->F zero partner", z_bad, [&](Molecule_Type& m, Molecule_Type* r) { Zmatrix_to_Fractional(m, cell, r); },
+      {"Z->F own partner", z_bad, [&](Molecule_Type& m, Molecule_Type* r) { Zmatrix_to_Fractional(m, cell, r); },
        "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: A4"},
       {"S->F unplaced", s_unplaced, [&](Molecule_Type& m, Molecule_Type* r) { Spherical_to_Fractional(m, cell, r); },
        "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!"},
@@ -536,7 +579,7 @@ TEST(MoleculeConversions, CompositeFailuresLeaveTheInputAlone) {
        "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!"},
       {"F->Z two atoms", f_two, [&](Molecule_Type& m, Molecule_Type* r) { Fractional_to_Zmatrix(m, cell, r); },
        "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!"},
-      {"Z->S zero partner", z_bad, [](Molecule_Type& m, Molecule_Type* r) { Zmatrix_to_Spherical(m, r); },
+      {"Z->S own partner", z_bad, [](Molecule_Type& m, Molecule_Type* r) { Zmatrix_to_Spherical(m, r); },
        "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!"},
   };
   for (const Case& c : cases) {
