@@ -43,6 +43,15 @@ class Working_Directory : public ::testing::Test {
   std::filesystem::path previous_, dir_;
 };
 
+// A database in `folder` (made) whose only record holds a matrix entry, 0.8662, that is none of
+// the constants of its code table.
+inline void Write_Database_With_Unknown_Value(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  Write_Text(folder / "PIR_data.txt",
+             "h\nh\nh\n1 1 \"P1\" \"GM1\" 1 1 1 1 1\n0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n"
+             "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n0.8662\n");
+}
+
 // The fixture database loaded.
 inline void Load_Fixture_Database() {
   gwendral::Read_PIR_Data(Fixture_Directory());

@@ -170,6 +170,14 @@ TEST_F(Irreps_Block_Test, ConsoleDialogueWritesTheBlocksIntoSmbFile) {
   // Without the database the dialogue ends with a non-zero status and names the file.
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE=/nonexistent"}), 1);
   EXPECT_NE(gwendral_test::Read_Text("screen.txt").find("/nonexistent/PIR_data.txt"), std::string::npos);
+  // A database value that is none of its constants stops the dialogue with its message.
+  gwendral_test::Write_Database_With_Unknown_Value(dir_ / "faulty");
+  EXPECT_EQ(
+      quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE=" + (dir_ / "faulty").string()}),
+      1);
+  EXPECT_NE(gwendral_test::Read_Text("screen.txt").find(" Error in pir_data_constant: value of x not found.\n"),
+            std::string::npos)
+      << gwendral_test::Read_Text("screen.txt");
   // Without TARNVALE the program reads the database of its build tree.
   std::filesystem::remove(dir_ / "smb_file.smb");
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE"}), 0);

@@ -217,6 +217,24 @@ TEST_F(Smb_File_Test, DatabaseErrorGivesTheWarningLineAndCompletesTheFile) {
   EXPECT_NE(gwendral_test::Read_Text("warn.smb").find("! Warning!"), std::string::npos);
 }
 
+// A database value that is none of its constants stops nothing in the front end: the message
+// names the fault, the irreps block is replaced by the warning line and the file is complete.
+TEST_F(Smb_File_Test, DatabaseValueOfNoConstantGivesTheWarningLineAndItsMessage) {
+  gwendral_test::Write_Database_With_Unknown_Value("faulty");
+  auto in = Input("value");
+  in.Full = 1;
+  Add(in, "Fe", {0, 0, 0});
+  bool loaded = false;
+  std::string error;
+  ASSERT_TRUE(Write_Smb_File(in, "faulty/", loaded, error));
+  EXPECT_EQ(error, "Error in pir_data_constant: value of x not found.");
+  EXPECT_FALSE(loaded);
+  const std::string text = gwendral_test::Read_Text("value.smb");
+  EXPECT_NE(text.find("SPGR  P-1\n! Warning! The writing of the Irreps from the database PIR_data failed! \nKVEC "),
+            std::string::npos);
+  EXPECT_NE(text.find("\nATOM Fe   Fe    0.00000  0.00000  0.00000\n"), std::string::npos);
+}
+
 TEST_F(Smb_File_Test, WendralReadsTheBlockAndWritesItsListing) {
   auto in = Input("fe");
   in.Full = 1;
