@@ -120,7 +120,7 @@ int Rigid_Label_Number(const std::string& label) {
   return number;
 }
 
-Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
+Rigid_Bodies_Page Edit_Ref_Atoms_Rigid_Bodies(int phase) {
   Rigid_Bodies_Page page;
   page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
   const int count = std::clamp(PCR_Phases[std::clamp(phase, 1, PCR_Max_Phases)].Nat, 0, PCR_Max_Atoms);

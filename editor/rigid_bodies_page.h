@@ -55,7 +55,9 @@ struct Rigid_Bodies_Page {
   quellix::Slot_Vector<int> Held_Atoms;
 };
 
-Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase);
+// The atoms page of a phase of free atoms and rigid blocks as it opens: the blocks derived from
+// the atom labels, the free atoms, the blocks and their atoms' internal coordinates.
+Rigid_Bodies_Page Edit_Ref_Atoms_Rigid_Bodies(int phase);
 // Spinner 1411 changed: grid 1361 follows (new rows empty, disabled at 0).
 void Rigid_Free_Count_Changed(Rigid_Bodies_Page& page, int count);
 // Spinner 1409 changed: grid 1407 follows, the atom counts are read again from its column 2 and

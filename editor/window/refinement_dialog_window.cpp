@@ -928,7 +928,7 @@ void Rigid_Bodies(int phase) {
     kit::WDialogColour(spinner, Yellow);
     kit::WDialogRangeInteger(spinner, 0, Max_Page_Atoms);
   }
-  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(phase);
+  Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(phase);
   Put_Rigid_Bodies(page);
   Page_Loop loop;
   loop.Dialog = Dialog;

@@ -48,7 +48,7 @@ TEST_F(Rigid_Bodies, Label_Numbers) {
 
 TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
   Load("rigid_two_phases");
-  const Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(1);
+  const Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(1);
   EXPECT_EQ(page.Title, "Atoms Information: Phase  1  ");
   ASSERT_EQ(page.Free_Count, 1);
   EXPECT_EQ(page.Free.At(1, 1).Text, "O");
@@ -84,7 +84,7 @@ TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
   EXPECT_EQ(page.Internal.At(1, 4).Text, "N");
 
   // The molecule of phase 2 only: no free atoms.
-  const Rigid_Bodies_Page molecule = Fill_Rigid_Bodies_Page(2);
+  const Rigid_Bodies_Page molecule = Edit_Ref_Atoms_Rigid_Bodies(2);
   EXPECT_EQ(molecule.Free_Count, 0);
   EXPECT_FALSE(molecule.Free_Enabled);
   EXPECT_EQ(molecule.Block_Count, 1);
@@ -94,11 +94,11 @@ TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
   // the grids and the box disabled, the block spinner left on.
   PCR_Atoms[Atom_Offset(2) + 1].Atom = "M";
   for (int i = 2; i <= 5; ++i) PCR_Atoms[Atom_Offset(2) + i].Atom = "Ow";
-  const Rigid_Bodies_Page free = Fill_Rigid_Bodies_Page(2);
+  const Rigid_Bodies_Page free = Edit_Ref_Atoms_Rigid_Bodies(2);
   EXPECT_EQ(free.Free_Count, 5);
   EXPECT_FALSE(free.Block_Spinner_Enabled || free.Blocks_Enabled || free.Internal_Enabled || free.Z_Box_Enabled);
   PCR_Phases[2].Nat = 0;
-  const Rigid_Bodies_Page empty = Fill_Rigid_Bodies_Page(2);
+  const Rigid_Bodies_Page empty = Edit_Ref_Atoms_Rigid_Bodies(2);
   EXPECT_TRUE(empty.Block_Spinner_Enabled);
   EXPECT_FALSE(empty.Free_Enabled || empty.Blocks_Enabled || empty.Internal_Enabled || empty.Z_Box_Enabled);
 }
@@ -113,7 +113,7 @@ TEST_F(Rigid_Bodies, OK_Without_Edit_Keeps_The_Model_And_The_File) {
     int pages = 0;
     for (int ph = 1; ph <= PCR.Nph; ++ph)
       if (std::abs(PCR_Phases[ph].Jbt) == 4) {
-        ASSERT_TRUE(Store_Rigid_Bodies_Page(ph, Fill_Rigid_Bodies_Page(ph), message)) << name << ": " << message;
+        ASSERT_TRUE(Store_Rigid_Bodies_Page(ph, Edit_Ref_Atoms_Rigid_Bodies(ph), message)) << name << ": " << message;
         ++pages;
       }
     EXPECT_GT(pages, 0) << name;
@@ -132,7 +132,7 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
   std::vector<PCR_Atom_Type> molecule;
   for (int i = 1; i <= 5; ++i) molecule.push_back(Atom(2, i));
   const PCR_Atom_Type c2 = Atom(1, 3);
-  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(1);
+  Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(1);
   // A second free atom; O's X unticked; block N's Chi ticked and its X typed; block C grows by
   // one atom; C3's R typed.
   Rigid_Free_Count_Changed(page, 2);
@@ -185,7 +185,7 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
 
   // A renamed block numbers its atoms anew after two characters of its name, where the page and
   // the control-file reader find the block again; a name with a digit is refused.
-  page = Fill_Rigid_Bodies_Page(1);
+  page = Edit_Ref_Atoms_Rigid_Bodies(1);
   page.Blocks.At(1, 2).Text = "C2";
   EXPECT_FALSE(Store_Rigid_Bodies_Page(1, page, message));
   EXPECT_EQ(message, "Some Cells are undefined in ridig blocks area");
@@ -195,12 +195,12 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
   EXPECT_EQ(Atom(1, 8).Atom, "NH2");
   ASSERT_TRUE(Save_Control_File());
   ASSERT_TRUE(Load_Control_File());
-  EXPECT_EQ(Fill_Rigid_Bodies_Page(1).Blocks.At(1, 2).Text, "NH");
+  EXPECT_EQ(Edit_Ref_Atoms_Rigid_Bodies(1).Blocks.At(1, 2).Text, "NH");
 }
 
 TEST_F(Rigid_Bodies, Z_Matrix_Form) {
   Load("rigid_two_phases");
-  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(1);
+  Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(1);
   Rigid_Z_Matrix_Changed(page, true);
   Code_Grid shown = Rigid_Internal_Shown(page);
   ASSERT_EQ(shown.Columns, 10);
@@ -237,7 +237,7 @@ TEST_F(Rigid_Bodies, Z_Matrix_Form) {
 
 TEST_F(Rigid_Bodies, Buttons_And_Clicks) {
   Load("rigid_two_phases");
-  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(1);
+  Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(1);
   Rigid_Bodies_Button(page, 1343);
   for (int c = 4; c <= 12; c += 2) EXPECT_FALSE(page.Free.At(c, 1).Checked) << c;
   for (int c = 4; c <= 14; c += 2) EXPECT_FALSE(page.Blocks.At(c, 1).Checked) << c;
@@ -284,24 +284,24 @@ TEST_F(Rigid_Bodies, Refused_OKs_Store_Nothing) {
       if (PCR_Atoms[g].Atom != atoms[g].Atom || PCR_Atoms[g].Atom_Par != atoms[g].Atom_Par) return false;
     return PCR_Phases[1].Nat == 6;
   };
-  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(1);
+  Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(1);
   page.Free.At(5, 1).Text = "y";
   EXPECT_FALSE(Store_Rigid_Bodies_Page(1, page, message));
   EXPECT_EQ(message, "Some Cells are undefined in free atoms area");
   EXPECT_TRUE(unchanged());
-  page = Fill_Rigid_Bodies_Page(1);
+  page = Edit_Ref_Atoms_Rigid_Bodies(1);
   page.Internal.At(10, 5).Text = "";
   EXPECT_FALSE(Store_Rigid_Bodies_Page(1, page, message));
   EXPECT_EQ(message, "Some Cells are undefined in ridig blocks area");
   EXPECT_TRUE(unchanged());
-  page = Fill_Rigid_Bodies_Page(1);
+  page = Edit_Ref_Atoms_Rigid_Bodies(1);
   page.Blocks.At(11, 2).Text = "";
   EXPECT_FALSE(Store_Rigid_Bodies_Page(1, page, message));
   EXPECT_EQ(message, "Some Cells are undefined in ridig blocks area");
   EXPECT_TRUE(unchanged());
   // A free atom more while the two phases already fill the 830 atoms of the model.
   PCR_Phases[2].Nat = PCR_Max_Atoms - 6;
-  page = Fill_Rigid_Bodies_Page(1);
+  page = Edit_Ref_Atoms_Rigid_Bodies(1);
   Rigid_Free_Count_Changed(page, 2);
   for (int c = 1; c <= 11; c += 2) page.Free.At(c, 2).Text = c == 1 ? "S" : "0.5";
   page.Free.At(2, 2).Text = "S";
