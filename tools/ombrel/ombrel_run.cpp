@@ -99,8 +99,10 @@ void Info_Line(const qi::SXTAL_Numor_Type& num, bool) {
   quellix::messages::Stop_Converter(0);
 }
 
-std::string Output_Name(int group, const std::vector<qi::Powder_Numor_Type>& list, const std::vector<int>& group_of,
-                        int num_read) {
+// The file name of group `group`: after the code, the temperature or the number of its first
+// numor, or the group number; the detector and the extension of the output format.
+std::string Name_Output_File(int group, const std::vector<qi::Powder_Numor_Type>& list,
+                             const std::vector<int>& group_of, int num_read) {
   const Run_Options& o = Options;
   int first = -1;
   for (int i = 0; i < num_read; ++i)
@@ -124,6 +126,14 @@ std::string Output_Name(int group, const std::vector<qi::Powder_Numor_Type>& lis
   if (!o.Format_Given || o.Output_Format == 1) name += ".xys";
   else if (o.Output_Format == 0 || o.Output_Format == 2) name += ".dat";
   return name;
+}
+
+// The buffer file code.buf that lists the files of a run of more than five groups; a buffer of
+// an earlier instruction is closed complete.
+void Open_Buffer_File(const std::string& code) {
+  if (Buffer_File.is_open()) quellix::system::Close_Written_Stream(Buffer_File, Buffer_File.path);
+  Buffer_File.open(code + ".buf", std::ios::trunc);
+  Log << Write_Format("(/,a,/)", " => The buffer file: " + code + ".buf  has been created") << '\n';
 }
 
 void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const std::string& name) {
@@ -326,16 +336,12 @@ bool Run_Instruction(const std::string& instruction) {
   std::cout << Write_Format("(a,f8.2,a)", " => CPU-time for copying-reading data: ", t2 - t1, " seconds") << '\n';
   Log << Write_Format("(/,a,f8.2,a,/)", " => CPU-time for copying-reading data: ", t2 - t1, " seconds") << '\n';
 
-  if (groups > 5) {
-    if (Buffer_File.is_open()) quellix::system::Close_Written_Stream(Buffer_File, Buffer_File.path);
-    Buffer_File.open(o.Code + ".buf", std::ios::trunc);
-    Log << Write_Format("(/,a,/)", " => The buffer file: " + o.Code + ".buf  has been created") << '\n';
-  }
+  if (groups > 5) Open_Buffer_File(o.Code);
 
   bool all_written = true;
   std::vector<bool> active(num_read, false);
   for (int g = 1; g <= groups; ++g) {
-    const std::string name = Output_Name(g, list, group_of, num_read);
+    const std::string name = Name_Output_File(g, list, group_of, num_read);
     for (int i = 0; i < num_read; ++i) active[i] = group_of[i] == g;
     qi::Calibration_Detector_Type calibration;
     bool calibration_read = false;
