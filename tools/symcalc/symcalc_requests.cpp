@@ -302,7 +302,9 @@ void Metrics_Request(Symcalc_State& state, const std::string& axes, const std::s
     if (qm::Metrics_Error_State.Flag) Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
     else state.Cell = transformed;
   }
-  state.Text = quellix::metrics::Metrics_Report_Text(state.Cell);
+  Show_Metrics_Report(state);
 }
+
+void Show_Metrics_Report(Symcalc_State& state) { state.Text = quellix::metrics::Metrics_Report_Text(state.Cell); }
 
 }  // namespace symcalc

@@ -65,5 +65,7 @@ void List_Extinctions(Symcalc_State& state);
 void List_Position_Orbit(Symcalc_State& state, const std::string& position_text);
 void Metrics_Request(Symcalc_State& state, const std::string& axes, const std::string& angles,
                      std::string& setting_text);
+// The metrics report of the current cell as the text of the text area.
+void Show_Metrics_Report(Symcalc_State& state);
 
 }  // namespace symcalc

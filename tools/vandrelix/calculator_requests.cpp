@@ -229,7 +229,11 @@ void Metrics_Request(Calculator_State& state, const std::string& axes, const std
       else state.Cell = transformed;
     }
   }
-  state.Output_Text = qm::Metrics_Report_Text(state.Cell);
+  Show_Metrics_Report(state);
+}
+
+void Show_Metrics_Report(Calculator_State& state) {
+  state.Output_Text = quellix::metrics::Metrics_Report_Text(state.Cell);
   Append_Output_To_File(state);
 }
 

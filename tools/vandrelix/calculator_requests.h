@@ -78,6 +78,8 @@ std::string Operator_Listing_Line(int number, const std::string& operator_text, 
 // in the setting given (a blank setting becomes the standard one, written back), and its report.
 void Metrics_Request(Calculator_State& state, const std::string& axes, const std::string& angles,
                      std::string& setting_text);
+// The metrics report of the current cell as the output text, appended to the results file.
+void Show_Metrics_Report(Calculator_State& state);
 // The family buttons (the BNS family's answer waits for the next Go!) and the list by system.
 void Family_Request(Calculator_State& state, const std::string& group_text, bool og);
 void List_Request(Calculator_State& state, int crystal_system, int type_choice);

@@ -200,9 +200,9 @@ TEST_F(Listings_Test, MetricsReport) {
   EXPECT_EQ(Recorded_Errors.size(), 4u);
   EXPECT_EQ(Lines_Of(state.Output_Text)[1], "         a =       4.0000      b =       4.0000      c =       4.0000");
   // Too long an edge overflows its field.
-  quellix::metrics::Cell_Type huge = state.Cell;
-  huge.Lengths[0] = 1.0e8f;
-  EXPECT_EQ(quellix::metrics::Metrics_Report_Lines(huge)[1].substr(13, 12), "************");
+  state.Cell.Lengths[0] = 1.0e8f;
+  Show_Metrics_Report(state);
+  EXPECT_EQ(Lines_Of(state.Output_Text)[1].substr(13, 12), "************");
 }
 
 }  // namespace
