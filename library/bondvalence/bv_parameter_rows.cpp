@@ -4,7 +4,9 @@
 // anion column; the anion keys, their radii and the source texts. Source: I. D. Brown,
 // Accumulated table of bond valence parameters, bvparm2020.cif (IUCr, 2020-11-25), with
 // the paper of each row cited by its source number; rows H+1, O+2 and the pairs AC+3/BR-1,
-// H+1/F-1, U+2/O-1 as the suite's own table gives them. A pair without parameter reads 0, 0.37, 0.
+// FE+3/CL-1, H+1/F-1, U+2/O-1 with the values of the papers their numbers cite (2 Brese &
+// O'Keeffe 1991, 5 I. D. Brown, 16 Zachariasen 1978, 34 Chen & Adams 2017) where the 2020 table
+// gives others or none. A pair without parameter reads 0, 0.37, 0.
 #include "bondvalence/bv_table_rows.h"
 
 namespace quellix::bondvalence {

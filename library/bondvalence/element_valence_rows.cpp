@@ -2,7 +2,8 @@
 //   /usr/bin/python3 scripts/generate/gen_bond_valence_tables.py scripts/generate/tables/bond_valence_tables.txt [<data folder>] [<pymatgen periodic_table.json>]
 // Usual and reported oxidation states and Pauling electronegativities, Z = 1..108.
 // Source: the element data file of python3-pymatgen (common and all oxidation states,
-// Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs as the suite's own table gives them.
+// Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs with the states the program has listed
+// for them and the Pauling electronegativities of A. L. Allred, J. Inorg. Nucl. Chem. 17 (1961) 215.
 // Unused places hold 0.
 #include "bondvalence/bv_table_rows.h"
 

@@ -4,7 +4,8 @@
 // quantum number, group, block, radius, absolute softness. Source: the unitary table of
 // the softBV database (S. Adams, Acta Cryst. B57 (2001) 278; H. Chen, L. L. Wong &
 // S. Adams, Acta Cryst. B75 (2019) 18), masses to 5 significant digits; rows H+1, O-2,
-// O+6, FE+3, FE+2, LA+3, AR-0, NH+1, DU-1 as the suite's own table gives them.
+// O+6, FE+3, FE+2, LA+3, AR-0 as an earlier release of that table gives them, NH+1 (ammonium)
+// and DU-1 (a dummy species) added.
 #include "bondvalence/bv_table_rows.h"
 
 namespace quellix::bondvalence {

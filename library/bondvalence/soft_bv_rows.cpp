@@ -5,8 +5,8 @@
 // tables of the softBV database (H. Chen & S. Adams, IUCrJ 4 (2017) 614; H. Chen,
 // L. L. Wong & S. Adams, Acta Cryst. B75 (2019) 18); oxide D0 and Rmin from the BVSE
 // relations of S. Adams & R. P. Rao, Phys. Status Solidi A 208 (2011) 1746. Soft rows
-// AG+1, FE+3, H+1, LI+1, SI+4 and oxide rows H+1, LI+1, NH4+1, FE+3, AG+1, W+6 as printed
-// as the suite's own table gives them.
+// AG+1, FE+3, H+1, LI+1, SI+4 and oxide rows H+1, LI+1, NH4+1, FE+3, AG+1, W+6 with the
+// values of the papers their source numbers cite, as earlier releases of the database gave them.
 // Oxide rows not in the source (zeros): RE+3
 #include "bondvalence/bv_table_rows.h"
 

@@ -3,8 +3,9 @@
 // Anomalous-dispersion corrections f', f'' (electrons) at the K-alpha1 lines of Cr, Fe,
 // Cu, Mo, Ag, Co and Ni anodes: D. T. Cromer & D. Liberman, J. Chem. Phys. 53 (1970) 1891,
 // as printed in International Tables for X-ray Crystallography Vol. IV (1974) for the rows
-// of the suite's own table, otherwise computed by python3-gemmi's cromer_liberman (Z <= 92).
-// Tube lines: K-alpha1, K-alpha2 and K-beta wavelengths (angstrom) as in the suite's own table.
+// h, c, o, v, fe, cu, mo, gd, u, bk, otherwise computed by python3-gemmi's cromer_liberman (Z <= 92).
+// Tube lines: K-alpha1, K-alpha2 and K-beta wavelengths (angstrom); K-beta after R. D. Deslattes
+// et al., Rev. Mod. Phys. 75 (2003) 35, K-alpha after the X-ray diffraction tables before it.
 #include "scattering/table_rows.h"
 
 namespace quellix::scattering {

@@ -4,8 +4,9 @@
 // atomic volume, oxidation states, ionic radii, coherent length, incoherent and absorption
 // cross-sections. Sources: IUPAC atomic weights; covalent radii of B. Cordero et al., Dalton
 // Trans. (2008) 2832; ionic radii of R. D. Shannon, Acta Cryst. A32 (1976) 751; neutron values
-// of V. F. Sears, Neutron News 3 (1992) 26-37; rows H, O, Mn, Fe, Gd, Ku, Ha, Bs, Ze, D as
-// given by the suite's own table. 0 stands for a value that is not tabulated.
+// of V. F. Sears, Neutron News 3 (1992) 26-37; rows H, O, Mn, Fe, Gd with the IUPAC weights of
+// 1961, Ku and Ha with the names and mass numbers of elements 104 and 105 of that time, and the
+// added species Bs, Ze, D. 0 stands for a value that is not tabulated.
 #include "scattering/table_rows.h"
 
 namespace quellix::scattering {

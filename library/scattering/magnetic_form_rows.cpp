@@ -2,8 +2,10 @@
 //   /usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt
 // Magnetic form-factor coefficients A, a, B, b, C, c, D of <j0>, <j2>, <j4>, <j6>:
 // P. J. Brown, International Tables for Crystallography Vol. C (2006), section 4.4.5
-// (Tables 4.4.5.1-4.4.5.8), from the data file magnetic_form_factors.tsv; the rows of the
-// suite's own table (Mn5+, Pr3+, the J and O- records among them) as it gives them.
+// (Tables 4.4.5.1-4.4.5.8), from the data file magnetic_form_factors.tsv; the rows given in
+// full with the four-decimal figures of the printed tables (Fe3+, Ho3+, Pr3+ among them), and
+// the records those tables lack (Mn5+, the J records of rare-earth ions, O-) as the program has
+// held them.
 #include "scattering/table_rows.h"
 
 namespace quellix::scattering {

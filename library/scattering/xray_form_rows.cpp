@@ -2,8 +2,9 @@
 //   /usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt
 // X-ray form-factor coefficients a1..a4, b1..b4, c of International Tables for
 // Crystallography Vol. C, Table 6.1.1.4 (neutral atoms through python3-gemmi's IT92 copy;
-// the rows of the suite's own table as it gives them). Entries whose flag is false (108 ions
-// and valence silicon) are not in the source copy: their coefficients are not tabulated.
+// rows h, c, cv, o, o-1, k+1, fe, fe+3, mo+6 as the printed table gives them, o-2, ze and d added).
+// Entries whose flag is false (108 ions and valence silicon) are not in the source copy: their
+// coefficients are not tabulated.
 #include "scattering/table_rows.h"
 
 namespace quellix::scattering {

@@ -6,9 +6,9 @@ Usage (from the repository root):
     /usr/bin/python3 scripts/generate/gen_bond_valence_tables.py scripts/generate/tables/bond_valence_tables.txt \
         [<data folder>] [<pymatgen periodic_table.json>]
 
-The data file holds the figures the suite's own table of the bond-valence tables fixes: the key
-lists and row orders, the anion radii and the rows it prints in full, which are taken from it
-verbatim (its header lines, starting with "#", give each section's fields). Every other value
+The data file holds the figures of the bond-valence tables that no compilation fixes: the key
+lists and row orders, the anion radii and the rows given in full (with the figures of earlier
+releases of the compilations below), which are taken from it verbatim (its header lines, starting with "#", give each section's fields). Every other value
 comes from the published compilations in the data folder (default ../shared/data beside the
 repository):
 
@@ -199,7 +199,8 @@ def ionic_species(table, data):
            ["quantum number, group, block, radius, absolute softness. Source: the unitary table of",
             "the softBV database (S. Adams, Acta Cryst. B57 (2001) 278; H. Chen, L. L. Wong &",
             "S. Adams, Acta Cryst. B75 (2019) 18), masses to 5 significant digits; rows H+1, O-2,",
-            "O+6, FE+3, FE+2, LA+3, AR-0, NH+1, DU-1 as the suite's own table gives them."])
+            "O+6, FE+3, FE+2, LA+3, AR-0 as an earlier release of that table gives them, NH+1 (ammonium)",
+            "and DU-1 (a dummy species) added."])
     if missing:
         out.append("// Not in the source (written as zeros): " + " ".join(missing))
     out.append('#include "bondvalence/bv_table_rows.h"')
@@ -296,7 +297,9 @@ def bv_table(table, data):
            ["anion column; the anion keys, their radii and the source texts. Source: I. D. Brown,",
             "Accumulated table of bond valence parameters, bvparm2020.cif (IUCr, 2020-11-25), with",
             "the paper of each row cited by its source number; rows H+1, O+2 and the pairs AC+3/BR-1,",
-            "H+1/F-1, U+2/O-1 as the suite's own table gives them. A pair without parameter reads 0, 0.37, 0."])
+            "FE+3/CL-1, H+1/F-1, U+2/O-1 with the values of the papers their numbers cite (2 Brese &",
+            "O'Keeffe 1991, 5 I. D. Brown, 16 Zachariasen 1978, 34 Chen & Adams 2017) where the 2020 table",
+            "gives others or none. A pair without parameter reads 0, 0.37, 0."])
     if dropped:
         out.append("// Pairs left empty (no free source number): " + " ".join(dropped))
     out.append('#include "bondvalence/bv_table_rows.h"')
@@ -419,8 +422,8 @@ def soft_tables(table, data, species):
             "tables of the softBV database (H. Chen & S. Adams, IUCrJ 4 (2017) 614; H. Chen,",
             "L. L. Wong & S. Adams, Acta Cryst. B75 (2019) 18); oxide D0 and Rmin from the BVSE",
             "relations of S. Adams & R. P. Rao, Phys. Status Solidi A 208 (2011) 1746. Soft rows",
-            "AG+1, FE+3, H+1, LI+1, SI+4 and oxide rows H+1, LI+1, NH4+1, FE+3, AG+1, W+6 as printed",
-            "as the suite's own table gives them."])
+            "AG+1, FE+3, H+1, LI+1, SI+4 and oxide rows H+1, LI+1, NH4+1, FE+3, AG+1, W+6 with the",
+            "values of the papers their source numbers cite, as earlier releases of the database gave them."])
     if ox_missing:
         out.append("// Oxide rows not in the source (zeros): " + " ".join(ox_missing))
     if soft_missing:
@@ -490,7 +493,8 @@ def element_tables(pymatgen):
     out = []
     header(out, "Usual and reported oxidation states and Pauling electronegativities, Z = 1..108.",
            ["Source: the element data file of python3-pymatgen (common and all oxidation states,",
-            "Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs as the suite's own table gives them.",
+            "Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs with the states the program has listed",
+            "for them and the Pauling electronegativities of A. L. Allred, J. Inorg. Nucl. Chem. 17 (1961) 215.",
             "Unused places hold 0."])
     if notes:
         out.append("// No electronegativity in the source (written as 0): " + " ".join(notes))

@@ -6,8 +6,9 @@ Usage (from the repository root):
 
     /usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt [<output root>] [--pymatgen <periodic_table.json>]
 
-The data file holds the figures the suite's own table of the chemical and scattering tables
-fixes: the row orders, the labels and the rows it prints in full, which are taken from it
+The data file holds the figures of the chemical and scattering tables that no compilation
+fixes: the row orders, the labels and the rows given in full (with the figures of earlier
+printings of the compilations below, or of the species the program adds), which are taken from it
 verbatim (its header lines, starting with "#", give each section's fields). Every other value
 comes from a published compilation, read through Debian's packages:
 
@@ -175,8 +176,9 @@ def element_rows(data, pymatgen):
            ["atomic volume, oxidation states, ionic radii, coherent length, incoherent and absorption",
             "cross-sections. Sources: IUPAC atomic weights; covalent radii of B. Cordero et al., Dalton",
             "Trans. (2008) 2832; ionic radii of R. D. Shannon, Acta Cryst. A32 (1976) 751; neutron values",
-            "of V. F. Sears, Neutron News 3 (1992) 26-37; rows H, O, Mn, Fe, Gd, Ku, Ha, Bs, Ze, D as",
-            "given by the suite's own table. 0 stands for a value that is not tabulated."])
+            "of V. F. Sears, Neutron News 3 (1992) 26-37; rows H, O, Mn, Fe, Gd with the IUPAC weights of",
+            "1961, Ku and Ha with the names and mass numbers of elements 104 and 105 of that time, and the",
+            "added species Bs, Ze, D. 0 stands for a value that is not tabulated."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Element_Row, Element_Count> Element_Rows = {{"]
     for r in out:
@@ -224,9 +226,10 @@ def xray_rows(data):
     lines = []
     header(lines, "X-ray form-factor coefficients a1..a4, b1..b4, c of International Tables for",
            ["Crystallography Vol. C, Table 6.1.1.4 (neutral atoms through python3-gemmi's IT92 copy;",
-            "the rows of the suite's own table as it gives them). Entries whose flag is false (%d ions"
+            "rows h, c, cv, o, o-1, k+1, fe, fe+3, mo+6 as the printed table gives them, o-2, ze and d added).",
+            "Entries whose flag is false (%d ions and valence silicon) are not in the source copy: their"
             % len(missing),
-            "and valence silicon) are not in the source copy: their coefficients are not tabulated."])
+            "coefficients are not tabulated."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Xray_Form_Row, Xray_Form_Count> Xray_Form_Rows = {{"]
     for label, z, a, b, c, known, source in out:
@@ -286,8 +289,9 @@ def anomalous_rows(data):
     header(lines, "Anomalous-dispersion corrections f', f'' (electrons) at the K-alpha1 lines of Cr, Fe,",
            ["Cu, Mo, Ag, Co and Ni anodes: D. T. Cromer & D. Liberman, J. Chem. Phys. 53 (1970) 1891,",
             "as printed in International Tables for X-ray Crystallography Vol. IV (1974) for the rows",
-            "of the suite's own table, otherwise computed by python3-gemmi's cromer_liberman (Z <= 92).",
-            "Tube lines: K-alpha1, K-alpha2 and K-beta wavelengths (angstrom) as in the suite's own table."])
+            "h, c, o, v, fe, cu, mo, gd, u, bk, otherwise computed by python3-gemmi's cromer_liberman (Z <= 92).",
+            "Tube lines: K-alpha1, K-alpha2 and K-beta wavelengths (angstrom); K-beta after R. D. Deslattes",
+            "et al., Rev. Mod. Phys. 75 (2003) 35, K-alpha after the X-ray diffraction tables before it."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Xray_Line_Type, 7> Xray_Line_Table = {{"]
     for t in tube:
@@ -360,8 +364,10 @@ def magnetic_rows(data):
     lines = []
     header(lines, "Magnetic form-factor coefficients A, a, B, b, C, c, D of <j0>, <j2>, <j4>, <j6>:",
            ["P. J. Brown, International Tables for Crystallography Vol. C (2006), section 4.4.5",
-            "(Tables 4.4.5.1-4.4.5.8), from the data file magnetic_form_factors.tsv; the rows of the",
-            "suite's own table (Mn5+, Pr3+, the J and O- records among them) as it gives them."])
+            "(Tables 4.4.5.1-4.4.5.8), from the data file magnetic_form_factors.tsv; the rows given in",
+            "full with the four-decimal figures of the printed tables (Fe3+, Ho3+, Pr3+ among them), and",
+            "the records those tables lack (Mn5+, the J records of rare-earth ions, O-) as the program has",
+            "held them."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", ""]
     for name, rows in (("J0", j0), ("J2", j2), ("J4", j4), ("J6", j6)):
         lines.append("const std::array<Magnetic_Form_Row, %d> Magnetic_%s_Rows = {{" % (len(rows), name))

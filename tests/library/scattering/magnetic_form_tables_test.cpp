@@ -216,8 +216,8 @@ TEST(MagneticTablesLifecycle, LoadTwiceAndFree) {
 // The reference holds <jl>(s) evaluated with numpy from the published coefficients of the data
 // file (International Tables Vol. C, 4.4.5; scripts/reference/make_magnetic_reference.py), independently of
 // the library's tables and of their evaluation. Every row the tables hold agrees to a few
-// hundred-thousandths: the rows taken from the data file exactly, the few rows the suite's own
-// table gives with four-decimal exponents (Fe3+, Ho3+ <j0> among them) within their rounding.
+// hundred-thousandths: the rows taken from the data file exactly, the few rows given in full with
+// the four-decimal exponents of the printed tables (Fe3+, Ho3+ <j0> among them) within their rounding.
 TEST_F(MagneticTables, AgreesWithThePublishedCoefficients) {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/magnetic_form_reference.txt");
   ASSERT_TRUE(in) << "missing reference table";
