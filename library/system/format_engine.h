@@ -149,6 +149,14 @@ int Write_Format_Text(std::string& text, std::string_view format, std::span<cons
 // Writes the values through the format, each record as one record of the unit.
 int Write_Format_Unit(int unit, std::string_view format, std::span<const Format_Value> values);
 
+// One Iw or Fw.d field (w > 0) appended to `text` as the engine writes it, for the writers of
+// long runs of records of one layout, where parsing the format and listing the values for each
+// record would cost more than the fields.
+void Append_Integer_Field(std::string& text, long long value, int w);
+void Append_Fixed_Field(std::string& text, double value, int w, int d);
+// The same for a single-precision value, written as Write_Format writes it (through its double).
+void Append_Fixed_Field(std::string& text, float value, int w, int d);
+
 // ---- reading
 
 // Reads the targets through the format from the records ("/" and reversion take the next

@@ -423,6 +423,52 @@ class Record_Writer {
 
 }  // namespace
 
+void Append_Integer_Field(std::string& text, long long value, int w) {
+  static Field field;  // kept between calls: the engine is not re-entrant
+  Edit_Integer(value, w, -1, Sign_Mode::Default, field);
+  text.append(field.View());
+}
+
+void Append_Fixed_Field(std::string& text, double value, int w, int d) {
+  static Field field;
+  Edit_Fixed(value, w, d, 0, Sign_Mode::Default, field);
+  text.append(field.View());
+}
+
+void Append_Fixed_Field(std::string& text, float value, int w, int d) {
+  // A float times 10^d is exact in a double for d <= 12 (24 bits of the float and at most 28 of
+  // 5^d), so rounding that product to an integer (ties to even) rounds the value exactly as
+  // Edit_Fixed does, without its general decimal conversion.
+  static constexpr double Scale[13] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  const double scaled = static_cast<double>(value) * (d >= 0 && d <= 12 ? Scale[d] : 0.0);
+  if (w <= 0 || d < 0 || d > 12 || !std::isfinite(value) || !(std::fabs(scaled) < 0x1p53))
+    return Append_Fixed_Field(text, static_cast<double>(value), w, d);
+  const auto units = static_cast<unsigned long long>(std::nearbyint(std::fabs(scaled)));
+  const auto one = static_cast<unsigned long long>(Scale[d]);
+  const unsigned long long whole = units / one, fraction = units % one;
+  char digits[24];
+  const int int_length = whole == 0 ? 0 : static_cast<int>(std::to_chars(digits, digits + 24, whole).ptr - digits);
+  const bool negative = std::signbit(value);
+  int length = (negative ? 1 : 0) + int_length + 1 + d;
+  // The zero before the point when there is room for it, or when it would be the only digit.
+  const bool zero = int_length == 0 && (length + 1 <= w || d == 0);
+  if (zero) ++length;
+  if (length > w) {
+    text.append(static_cast<std::size_t>(w), '*');
+    return;
+  }
+  text.append(static_cast<std::size_t>(w - length), ' ');
+  if (negative) text.push_back('-');
+  if (zero) text.push_back('0');
+  text.append(digits, static_cast<std::size_t>(int_length));
+  text.push_back('.');
+  if (d == 0) return;
+  char tail[24];
+  const int tail_length = static_cast<int>(std::to_chars(tail, tail + 24, fraction).ptr - tail);
+  text.append(static_cast<std::size_t>(d - tail_length), '0');
+  text.append(tail, static_cast<std::size_t>(tail_length));
+}
+
 int Write_Format_Records(std::vector<std::string>& records, const Parsed_Format& format,
                          std::span<const Format_Value> values) {
   Record_Writer writer(records, values);

@@ -2,7 +2,10 @@
 // list-directed reading beyond the reference table, and the list-directed text of a real.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,3 +184,58 @@ TEST(Format_Api, LongTextsAreWrittenWhole) {
   EXPECT_EQ(quellix::system::Write_Format("(a)", big), big);
   EXPECT_EQ(quellix::system::Write_Format("(a,i3)", big, 7), big + "  7");
 }
+
+namespace quellix::system {
+namespace {
+
+// The field appenders write each field as the format does: reals of every magnitude, exact
+// ties, negative zero, values that round to zero, that overflow their field, and infinities.
+TEST(Format_Api, FieldAppendersWriteWhatTheFormatWrites) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0.5f,
+                               -0.5f,
+                               0.125f,
+                               -0.125f,
+                               1.0e-7f,
+                               -4.0e-7f,
+                               5.0e-7f,
+                               0.0000005f,
+                               1.5f,
+                               2.5f,
+                               123.4567f,
+                               -123.4567f,
+                               99999.99f,
+                               -9999.999f,
+                               1.0e10f,
+                               3.0e38f,
+                               1.17e-38f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 4000; ++n) {
+    seed = seed * 1664525u + 1013904223u;
+    const float mantissa = static_cast<float>(seed >> 8) / 16777216.0f;
+    const int exponent = static_cast<int>(seed % 23) - 11;
+    values.push_back((seed & 1u ? -1.0f : 1.0f) * mantissa * std::pow(10.0f, static_cast<float>(exponent)));
+  }
+  for (const float v : values)
+    for (const auto& [w, d] : std::vector<std::pair<int, int>>{{12, 6}, {8, 3}, {5, 0}, {3, 1}, {20, 12}, {10, 13}}) {
+      const std::string format = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+      std::string single, twice;
+      Append_Fixed_Field(single, v, w, d);
+      Append_Fixed_Field(twice, static_cast<double>(v), w, d);
+      const std::string expected = Write_Format(format, v);
+      ASSERT_EQ(single, expected) << format << " " << v;
+      ASSERT_EQ(twice, expected) << format << " " << v;
+    }
+  for (const long long v : {0LL, 7LL, -7LL, 99999LL, 100000LL, -9999LL, -10000LL, 123456789012LL}) {
+    std::string text = "x";
+    Append_Integer_Field(text, v, 5);
+    EXPECT_EQ(text, "x" + Write_Format("(i5)", v)) << v;
+  }
+}
+
+}  // namespace
+}  // namespace quellix::system
