@@ -2,10 +2,11 @@
 #include "pdf_compute.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <numeric>
 
 #include "fft/mixed_radix_fft.h"
 #include "pdf_weights.h"
@@ -72,7 +73,9 @@ void Check_Key_Limits(int phase) {
     Stop_Program("Phase " + std::to_string(phase) +
                  " has more than 1023 atoms in its asymmetric unit or its (super-)cell: " + std::to_string(nat) +
                  " and " + std::to_string(ncell) + " atoms");
-  if (ntypes > Max_Key_Types) Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
+  if (ntypes > Max_Key_Types)
+    Stop_Program("Phase " + std::to_string(phase) + " has more than " + std::to_string(Max_Key_Types) +
+                 " kinds of pairs");
 }
 
 namespace {
@@ -385,7 +388,7 @@ Pair_Key Pack_Pair_Key(int j, int i, int k, int t) {
   const auto low = [](int v, int bits) {
     return static_cast<std::int64_t>(static_cast<std::uint32_t>(v) & ((1u << bits) - 1u));
   };
-  return low(j, 10) | (low(i, 10) << 10) | (low(k, 20) << 20) | (low(t, 14) << 40);
+  return low(j, 10) | (low(i, 10) << 10) | (low(k, 20) << 20) | (low(t, 20) << 40);
 }
 
 std::vector<Pair_Key> Pack_Pair_Keys(std::span<const int> a1, std::span<const int> a2, std::span<const int> a3,
@@ -400,7 +403,7 @@ Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
   f.j = static_cast<int>(key & 0x3FF);
   f.i = static_cast<int>((key >> 10) & 0x3FF);
   f.k = static_cast<int>((key >> 20) & 0xFFFFF);
-  f.t = static_cast<int>((key >> 40) & 0x3FFF);
+  f.t = static_cast<int>((key >> 40) & 0xFFFFF);
   return f;
 }
 
@@ -412,6 +415,84 @@ std::vector<std::array<int, 4>> Unpack_Pair_Keys(std::span<const Pair_Key> keys)
   }
   return out;
 }
+
+namespace {
+
+// Indices of the distances in ascending order, equal distances in the order they come: a stable
+// radix sort on the bits of the distances, which for positive floats order as the values do.
+std::vector<int> Order_By_Distance(const std::vector<float>& d) {
+  const int n = static_cast<int>(d.size());
+  std::vector<std::pair<std::uint32_t, int>> keyed(n), work(n);
+  for (int m = 0; m < n; ++m) keyed[m] = {std::bit_cast<std::uint32_t>(d[m]), m};
+  constexpr int Digit_Bits = 16;
+  for (int shift = 0; shift < 32; shift += Digit_Bits) {
+    std::vector<int> start((1 << Digit_Bits) + 1, 0);
+    for (const auto& e : keyed) ++start[((e.first >> shift) & ((1u << Digit_Bits) - 1)) + 1];
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    for (const auto& e : keyed) work[start[(e.first >> shift) & ((1u << Digit_Bits) - 1)]++] = e;
+    keyed.swap(work);
+  }
+  std::vector<int> order(n);
+  for (int m = 0; m < n; ++m) order[m] = keyed[m].second;
+  return order;
+}
+
+// Pairs_PDF from the stored pairs in the ascending order given: the pairs of each type, in that
+// order, are binned while they lie within tol (1e-4 angstrom) of their bin's first pair.
+void Build_Pair_Histogram(const std::vector<int>& order, int tol) {
+  Pairs_PDF.Resize(N_Pairs_PDF, Pair_Histogram_Type{});
+  // The pairs grouped by type, each group in the ascending order.
+  std::vector<int> start(N_Pairs_PDF + 2, 0);
+  for (const int o : order) {
+    const int t = Pairs.type[o];
+    if (t >= 1 && t <= N_Pairs_PDF) ++start[t + 1];
+  }
+  for (int t = 1; t <= N_Pairs_PDF + 1; ++t) start[t] += start[t - 1];
+  std::vector<int> grouped(start[N_Pairs_PDF + 1]);
+  {
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (const int o : order) {
+      const int t = Pairs.type[o];
+      if (t >= 1 && t <= N_Pairs_PDF) grouped[next[t]++] = o;
+    }
+  }
+  for (int t = 1; t <= N_Pairs_PDF; ++t) {
+    Pair_Histogram_Type& rec = Pairs_PDF[t];
+    rec.Pair_Type = t;
+    const int first = start[t], last = start[t + 1];
+    auto id_of = [](int o) { return Nint(static_cast<double>(Pairs.d[o]) * 1.0e4); };
+    int bins = 0;
+    for (int q = first, anchor = 0; q < last; ++q) {
+      const int id = id_of(grouped[q]);
+      if (bins == 0 || std::abs(id - anchor) >= tol) ++bins, anchor = id;
+    }
+    rec.Weight.reserve(bins);
+    rec.Key.reserve(bins);
+    rec.Distance.reserve(bins);
+    rec.FWHM.reserve(bins);
+    int anchor = 0;
+    for (int q = first; q < last; ++q) {
+      const int o = grouped[q];
+      const int id = id_of(o);
+      if (!rec.Weight.empty() && std::abs(id - anchor) < tol) {
+        rec.Weight.back() += Pairs.mult[o];
+        continue;
+      }
+      anchor = id;
+      rec.Weight.push_back(Pairs.mult[o]);
+      rec.Key.push_back(Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], 0));
+      rec.Distance.push_back(static_cast<float>(id / 1.0e4));
+      rec.FWHM.push_back(Pairs.h[o]);
+    }
+    rec.N_Bins = static_cast<int>(rec.Weight.size());
+    for (int b = 0; b < rec.N_Bins; ++b) {
+      const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[b]);
+      rec.Key[b] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[b]);
+    }
+  }
+}
+
+}  // namespace
 
 void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern) {
   const double t0 = Cpu_Seconds();
@@ -433,9 +514,7 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
 
   // Pairs sorted by distance, their keys, and the histogram of each pair type.
   N_Pairs = static_cast<int>(Pairs.d.size());
-  std::vector<int> order(N_Pairs);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return Pairs.d[a] < Pairs.d[b]; });
+  const std::vector<int> order = Order_By_Distance(Pairs.d);
   Pair_Keys.resize(N_Pairs);
   for (int m = 0; m < N_Pairs; ++m) {
     const std::size_t o = order[m];
@@ -443,36 +522,9 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   }
   if (ph.Pairs_Out) {
     N_Pairs_PDF = ph.N_Pairs;
-    Pairs_PDF.Resize(N_Pairs_PDF, Pair_Histogram_Type{});
     float r0 = 0, dr = 0;
     Grid_Of(pattern, r0, dr);
-    const int tol = Nint(5000.0 * dr);
-    for (int t = 1; t <= N_Pairs_PDF; ++t) {
-      Pair_Histogram_Type& rec = Pairs_PDF[t];
-      rec.Pair_Type = t;
-      int first_id = 0;
-      bool open = false;
-      for (int m = 0; m < N_Pairs; ++m) {
-        const std::size_t o = order[m];
-        if (Pairs.type[o] != t) continue;
-        const int id = Nint(static_cast<double>(Pairs.d[o]) * 1.0e4);
-        if (open && std::abs(id - first_id) < tol) {
-          rec.Weight.back() += Pairs.mult[o];
-          continue;
-        }
-        open = true;
-        first_id = id;
-        rec.Weight.push_back(Pairs.mult[o]);
-        rec.Key.push_back(Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], 0));
-        rec.Distance.push_back(static_cast<float>(id / 1.0e4));
-        rec.FWHM.push_back(Pairs.h[o]);
-      }
-      rec.N_Bins = static_cast<int>(rec.Weight.size());
-      for (int b = 0; b < rec.N_Bins; ++b) {
-        const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[b]);
-        rec.Key[b] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[b]);
-      }
-    }
+    Build_Pair_Histogram(order, Nint(5000.0 * dr));
     const double t2 = Cpu_Seconds();
     CPU_Time_Units(static_cast<float>(t2 - t1), f, u);
     Screen(sys::Write_Format(

@@ -50,10 +50,12 @@ using Pair_Key = std::int64_t;
 struct Pair_Key_Fields {
   int j = 0, i = 0, k = 0, t = 0;
 };
-// Field limits of a key: cell atom and asymmetric atom 10 bits, translation 20, type 14.
+// Field limits of a key: cell atom and asymmetric atom 10 bits, translation 20, type (or bin
+// weight) 20, so that the 523,776 kinds of pairs of 1023 distinct atoms have their keys; the
+// top four bits stay zero.
 inline constexpr int Max_Key_Atoms = 1023;
 inline constexpr int Max_Key_Translations = 1048575;
-inline constexpr int Max_Key_Types = 16383;
+inline constexpr int Max_Key_Types = 1048575;
 // The box may be far larger than the sphere of translations kept (oblique cells), but a box
 // beyond 64 times the key's translations takes minutes to go through for nothing.
 inline constexpr double Max_Translation_Box = 64.0 * (Max_Key_Translations + 1.0);

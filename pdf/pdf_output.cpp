@@ -54,7 +54,9 @@ void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
   auto label = [&](int t) { return t < static_cast<int>(w.Pair_Label.size()) ? w.Pair_Label[t] : std::string(); };
   sys::Write_Record(unit, "# List of generated pairs for given compound of formula: " +
                               std::string(quellix::strings::Trim_Blanks(ph.Formula)));
-  sys::Write_Record(unit, sys::Write_Format("(a,i5)", "# Number of different kind of pairs: ", n));
+  // A count beyond five digits is written whole rather than as a field of asterisks.
+  sys::Write_Record(unit,
+                    sys::Write_Format(n <= 99999 ? "(a,i5)" : "(a,i0)", "# Number of different kind of pairs: ", n));
   sys::Write_Record(unit, "# Number of distances for each kind: ");
   for (int t = 1; t <= n; ++t)
     sys::Write_Record(unit, sys::Write_Format("(i8,6x,a)", Pairs_PDF[t].N_Bins,
@@ -70,8 +72,16 @@ void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
     Put_At(line, 36, sys::Write_Format("(f12.6)", w.Pair_Weight[t]));
     sys::Write_Record(unit, line);
     sys::Write_Record(unit, "#   Num   Rij         fwhm        mult");
-    for (int b = 0; b < rec.N_Bins; ++b)
-      sys::Write_Record(unit, sys::Write_Format("(i6,2f12.6,i5)", b + 1, rec.Distance[b], rec.FWHM[b], rec.Weight[b]));
+    // Each bin as the format (i6,2f12.6,i5) writes it, field by field.
+    std::string bin;
+    for (int b = 0; b < rec.N_Bins; ++b) {
+      bin.clear();
+      sys::Append_Integer_Field(bin, b + 1, 6);
+      sys::Append_Fixed_Field(bin, rec.Distance[b], 12, 6);
+      sys::Append_Fixed_Field(bin, rec.FWHM[b], 12, 6);
+      sys::Append_Integer_Field(bin, rec.Weight[b], 5);
+      sys::Write_Record(unit, bin);
+    }
   }
   sys::Close_Unit(unit);
 }
