@@ -2,7 +2,10 @@
 #include "powder_spectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
+#include <vector>
 
 #include "engine_routines.h"
 #include "layer_intensity.h"
@@ -46,6 +49,157 @@ void Check_Cut_Off(double& c, const char* format, const char* name) {
 }
 
 void Clear_Broadened() { std::fill(Eng.brd_spectrum.begin(), Eng.brd_spectrum.begin() + Eng.n_points + 1, 0.0); }
+
+// One source point of the pseudo-Voigt broadening: its intensity, tan(theta), width H (degrees)
+// and, in units of points, the heights and exponents of its Gaussian and Lorentzian.
+struct PV_Source {
+  int s;
+  double value;
+  float t, H, AG, AL, gk, lk;
+};
+
+// What all the profiles share: the step (degrees), the second wavelength (its shift per unit of
+// tan(theta), degrees, and its intensity ratio) and ln 2.
+struct PV_Shape {
+  float step;
+  bool second;
+  float shift_per_tan, ratio, ln2;
+};
+
+// exp(-x) in single precision is 0 from here on: the Gaussian need not be evaluated.
+constexpr float Exp_Underflow = 104.0f;
+
+float Gaussian(float height, float exponent) { return exponent < Exp_Underflow ? height * std::exp(-exponent) : 0.0f; }
+
+// The profile of a source at k points from it, single precision as the broadening has it.
+double PV_Value(const PV_Source& p, const PV_Shape& shape, int offset) {
+  const float k = static_cast<float>(offset);
+  const float k2 = k * k;
+  double value = Gaussian(p.AG, p.gk * k2) + p.AL / (1.0f + p.lk * k2);
+  if (shape.second) {
+    const float delta = p.t * shape.shift_per_tan;
+    const float x = (k * shape.step + delta) / p.H;
+    value += shape.ratio * (Gaussian(p.AG, 4.0f * shape.ln2 * x * x) + p.AL / (1.0f + 4.0f * x * x));
+  }
+  return value;
+}
+
+// Beyond k = K points from a source the Lorentzian AL / (1 + lk (k + u)^2) (u = 0, or the shift
+// of the second wavelength in points) is (AL / lk) times 1 / ((k + u)^2 + b^2), b^2 = 1 / lk,
+// = sum over p >= 2 of C_p / k^p with C_(m+1) = (-1)^(m+1) Im(z^m) / b, z = u + i b: a sum of
+// convolutions of the points with the kernels 1 / k^p. With K at least Reach_Factor times
+// |u| + b for every point the terms fall by 1 / Reach_Factor or more each, and there the
+// Gaussians are below 1e-24 of their peaks.
+constexpr double Reach_Factor = 9.0;
+// Terms of the series kept: their remainder is about 1e-13 of the tail or less.
+constexpr int Tail_Terms = 16;
+
+double Shift_In_Points(const PV_Source& p, const PV_Shape& shape) {
+  return shape.second ? static_cast<double>(p.t * shape.shift_per_tan) / shape.step : 0.0;
+}
+
+int Near_Reach(const std::vector<PV_Source>& sources, const PV_Shape& shape, int span) {
+  double widest = 0.0;
+  for (const PV_Source& p : sources)
+    if (p.value != 0.0) widest = std::max(widest, std::abs(Shift_In_Points(p, shape)) + 0.5 * p.H / shape.step);
+  const double reach = std::ceil(Reach_Factor * widest) + 1.0;
+  return reach >= span ? span : static_cast<int>(reach);
+}
+
+// In-place radix-2 complex FFT of a power-of-two length (inverse unscaled).
+void FFT(std::vector<std::complex<double>>& a, bool inverse) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  // The roots of unity of the whole length, each from its own cosine and sine.
+  std::vector<std::complex<double>> root(n / 2);
+  for (std::size_t j = 0; j < n / 2; ++j) {
+    const double angle =
+        (inverse ? 2.0 : -2.0) * 3.14159265358979323846 * static_cast<double>(j) / static_cast<double>(n);
+    root[j] = {std::cos(angle), std::sin(angle)};
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::size_t stride = n / len;
+    for (std::size_t i = 0; i < n; i += len)
+      for (std::size_t j = 0; j < len / 2; ++j) {
+        const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * root[j * stride];
+        a[i + j] = u + v;
+        a[i + j + len / 2] = u - v;
+      }
+  }
+}
+
+// The transforms of the kernels 1 / k^p, p = 2..Tail_Terms, zero for |k| <= reach, on a circle
+// of `size` points; kept for the next broadening of the same reach and length (a fit broadens
+// again and again with the same widths).
+const std::vector<std::vector<std::complex<double>>>& Tail_Kernels(int reach, int span, std::size_t size) {
+  static int kept_reach = -1, kept_span = -1;
+  static std::vector<std::vector<std::complex<double>>> kernels;
+  if (reach == kept_reach && span == kept_span && !kernels.empty() && kernels[0].size() == size) return kernels;
+  kernels.assign(Tail_Terms + 1, {});
+  for (int power = 2; power <= Tail_Terms; ++power) {
+    std::vector<std::complex<double>>& kernel = kernels[power];
+    kernel.assign(size, 0.0);
+    for (int k = reach + 1; k < span; ++k) {
+      const double g = std::pow(static_cast<double>(k), -power);
+      kernel[k] = g;
+      kernel[size - k] = power % 2 == 0 ? g : -g;
+    }
+    FFT(kernel, false);
+  }
+  kept_reach = reach, kept_span = span;
+  return kernels;
+}
+
+// Adds to brd[first..last] the Lorentzian tails of every source beyond `reach` points.
+void Add_Lorentzian_Tails(const std::vector<PV_Source>& sources, const PV_Shape& shape, int reach, int first, int last,
+                          quellix::Slot_Vector<double>& brd) {
+  const int span = last - first + 1;
+  std::size_t size = 1;
+  while (size < static_cast<std::size_t>(2 * span)) size <<= 1;
+  std::vector<std::array<double, Tail_Terms + 1>> coefficient(sources.size());
+  // C_p of each source, both wavelengths, times its intensity and AL / lk.
+  for (std::size_t q = 0; q < sources.size(); ++q) {
+    const PV_Source& p = sources[q];
+    auto& c = coefficient[q];
+    c.fill(0.0);
+    if (p.value == 0.0) continue;
+    const double b = 1.0 / std::sqrt(static_cast<double>(p.lk));
+    const double scale = p.value * p.AL / p.lk;
+    auto add = [&](double u, double weight) {
+      const std::complex<double> z(u, b);
+      std::complex<double> power = z;
+      for (int m = 1; m < Tail_Terms; ++m) {
+        c[m + 1] += weight * ((m + 1) % 2 == 0 ? 1.0 : -1.0) * power.imag() / b;
+        power *= z;
+      }
+    };
+    add(0.0, scale);
+    if (shape.second) add(Shift_In_Points(p, shape), shape.ratio * scale);
+  }
+  // Sum over p of (weights_p * kernel_p), by transforms of length size >= 2 span; the odd powers
+  // vanish without a second wavelength.
+  const auto& kernels = Tail_Kernels(reach, span, size);
+  std::vector<std::complex<double>> sum(size), weights(size);
+  for (int power = 2; power <= Tail_Terms; ++power) {
+    std::fill(weights.begin(), weights.end(), 0.0);
+    bool any = false;
+    for (std::size_t q = 0; q < sources.size(); ++q) {
+      weights[sources[q].s - first] = coefficient[q][power];
+      any = any || coefficient[q][power] != 0.0;
+    }
+    if (!any) continue;
+    FFT(weights, false);
+    const std::vector<std::complex<double>>& kernel = kernels[power];
+    for (std::size_t f = 0; f < size; ++f) sum[f] += weights[f] * kernel[f];
+  }
+  FFT(sum, true);
+  for (int tgt = first; tgt <= last; ++tgt) brd[tgt] += sum[tgt - first].real() / static_cast<double>(size);
+}
 }  // namespace
 
 double L_STEP(bool& ok) {
@@ -377,16 +531,11 @@ void PV(double& th2_low) {
   const bool second = Eng.lambda2 != 0.0;
   const float ratio = static_cast<float>(Eng.ratio_lambda2);
   const float ag_norm = std::sqrt(4.0f * ln2 / pi);
+  // The profile of every source point, up to the first whose widths are illegal.
+  std::vector<PV_Source> sources;
+  sources.reserve(n > m0 ? n - m0 : 0);
   float eta = 0.0f;
-  auto complex_spread = [&](int s) {
-    Screen_Format("(a,g12.5)", " ERROR: pseudo-Voigt spread function is complex at theta = ", s * Eng.d_theta);
-    Screen_Line("   u, v, w parameters are illegal.");
-    Screen_Line("   pseudo-Voigt instrumental broadening not added");
-    Eng.pv_gamma = eta;
-    Eng.broad_type = 0;
-  };
-  auto& brd = Eng.brd_spectrum;
-  const auto& spec = Eng.spectrum;
+  int last = n;
   for (int s = m0 + 1; s <= n; ++s) {
     const float theta = theta_min + static_cast<float>(s * Eng.d_theta);
     const float t = std::tan(theta), kc = std::cos(theta);
@@ -395,8 +544,8 @@ void PV(double& th2_low) {
     const float hl = Eng.pv_x * t + (2.0f * lam / pi) * r2d / (Eng.pv_dl * kc);
     // A negative Gaussian width squared has no root: illegal widths, not a NaN spread.
     if (!(hg2 >= 0.0f) || !std::isfinite(hl)) {
-      complex_spread(s);
-      return;
+      last = s - 1;
+      break;
     }
     const float hg = std::sqrt(hg2);
     const float H =
@@ -404,29 +553,33 @@ void PV(double& th2_low) {
                      4.47163f * hg * hg * hl * hl * hl + 0.07842f * hg * std::pow(hl, 4.0f) + std::pow(hl, 5.0f),
                  0.2f);
     if (!(H * H > 0.0f) || !std::isfinite(H)) {
-      complex_spread(s);
-      return;
+      last = s - 1;
+      break;
     }
     const float q = hl / H;
     eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
-    const double source = spec[s];
-    if (source == 0.0) continue;
     const float r = step / H;
-    const float AG = ag_norm * (1.0f - eta) * r;
-    const float AL = (2.0f * eta / pi) * r;
-    const float gk = 4.0f * ln2 * r * r;
-    const float lk = 4.0f * r * r;
-    for (int tgt = m0 + 1; tgt <= n; ++tgt) {
-      const float k = static_cast<float>(tgt - s);
-      const float k2 = k * k;
-      double value = AG * std::exp(-gk * k2) + AL / (1.0f + lk * k2);
-      if (second) {
-        const float delta = -t * delta_scale;
-        const float x = (k * step + delta) / H;
-        value += ratio * (AG * std::exp(-4.0f * ln2 * x * x) + AL / (1.0f + 4.0f * x * x));
-      }
-      brd[tgt] += source * value;
-    }
+    sources.push_back({s, Eng.spectrum[s], t, H, ag_norm * (1.0f - eta) * r, (2.0f * eta / pi) * r, 4.0f * ln2 * r * r,
+                       4.0f * r * r});
+  }
+  // Each point's profile in full within `reach` points of it; the Lorentzian tails beyond it, where
+  // the Gaussians have vanished, are summed for all points at once.
+  const PV_Shape shape{step, second, -delta_scale, ratio, ln2};
+  const int reach = Near_Reach(sources, shape, n - m0);
+  auto& brd = Eng.brd_spectrum;
+  for (const PV_Source& src : sources) {
+    if (src.value == 0.0) continue;
+    const int first_target = std::max(m0 + 1, src.s - reach), last_target = std::min(n, src.s + reach);
+    for (int tgt = first_target; tgt <= last_target; ++tgt) brd[tgt] += src.value * PV_Value(src, shape, tgt - src.s);
+  }
+  if (reach < n - m0) Add_Lorentzian_Tails(sources, shape, reach, m0 + 1, n, brd);
+  if (last < n) {
+    Screen_Format("(a,g12.5)", " ERROR: pseudo-Voigt spread function is complex at theta = ", (last + 1) * Eng.d_theta);
+    Screen_Line("   u, v, w parameters are illegal.");
+    Screen_Line("   pseudo-Voigt instrumental broadening not added");
+    Eng.pv_gamma = eta;
+    Eng.broad_type = 0;
+    return;
   }
   Eng.pv_gamma = eta;
 }

@@ -27,6 +27,10 @@ void GOSPEC(std::string_view input_name, std::string_view output_name, bool& ok)
 // The broadening steps alone; each may reset its cut-off angle (radians) to 0.
 void GAUSSN(double& th2_low);
 void LORNZN(double& th2_low);
+// PV: each point's pseudo-Voigt (Thompson-Cox-Hastings width and mixing at its angle, and the
+// second wavelength) in full within a few widths of it; the Lorentzian tails beyond, where the
+// Gaussians have vanished, for all points at once by the fast transform of their series in
+// 1 / k: the same spectrum within single-precision rounding, in a time about linear in points.
 void PV(double& th2_low);
 
 }  // namespace stavel

@@ -1,6 +1,11 @@
 // Spectrum support routines and the instrumental broadening of the powder spectrum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "engine_fixture.h"
 #include "layer_intensity.h"
 #include "powder_spectrum.h"
@@ -148,6 +153,80 @@ TEST(Broadening, PseudoVoigtWidthsAndIllegalParameters) {
       EXPECT_TRUE(screen.Has(c.message)) << c.name << "\n" << screen.All();
       for (int i = 1; i <= 1501; ++i) ASSERT_TRUE(std::isfinite(Eng.brd_spectrum[i])) << c.name;
     }
+  }
+}
+
+// The broadened spectrum is the sum of every point's pseudo-Voigt over every point: the
+// Thompson-Cox-Hastings width H and mixing eta at the point's angle, the second wavelength shifted
+// by 2 tan(theta) (lambda2 - lambda) / lambda and weighted by its ratio, evaluated here in double
+// precision. Lines spread over the pattern, sharp and broad, mostly Gaussian and mostly
+// Lorentzian, near the end of the angles, with a cut-off below which nothing is broadened.
+TEST(Broadening, PseudoVoigtIsTheSumOfTheProfilesOfAllPoints) {
+  struct Case {
+    const char* name;
+    int n;
+    double step_deg, u, v, w, x, dl, lambda2, cut_deg;
+  };
+  const std::vector<Case> cases = {
+      {"one wavelength", 4001, 0.04, 0.02, -0.01, 0.01, 0.0, 1.0e5, 0.0, 0.0},
+      {"the copper doublet", 4001, 0.04, 0.02, -0.01, 0.01, 0.0, 1.0e5, 1.54439, 0.0},
+      {"mostly Lorentzian, fine steps", 6001, 0.025, 0.001, 0.0, 0.0005, 0.08, 300.0, 1.54439, 0.0},
+      {"sharp lines, a cut-off", 6001, 0.01, 0.0004, 0.0, 0.0002, 0.002, 2000.0, 0.0, 12.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Line_Spectrum(c.n, 1, 0.0, c.step_deg);
+    Eng.lambda = 1.5406;
+    Eng.lambda2 = c.lambda2;
+    Eng.ratio_lambda2 = 0.5;
+    std::uint32_t seed = 7;
+    for (int i = 1; i <= c.n; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      // A line every few hundred points, and a low continuum under them.
+      Eng.spectrum[i] = (seed >> 24) < 2 ? 100.0 * (1 + (seed >> 16) % 7) : ((seed >> 20) % 3) * 0.01;
+    }
+    Eng.pv_u = c.u, Eng.pv_v = c.v, Eng.pv_w = c.w;
+    Eng.pv_x = static_cast<float>(c.x), Eng.pv_dg = 1.0e5f, Eng.pv_dl = static_cast<float>(c.dl);
+    Eng.pv_gamma = 0.5f;
+    Eng.broad_type = 3;
+    double cut = c.cut_deg * Eng.deg2rad;
+    PV(cut);
+    ASSERT_EQ(Eng.broad_type, 3);
+    const int m0 = static_cast<int>(cut / (2 * Eng.d_theta));
+    const double ln2 = std::log(2.0), pi = 3.141592653589793, r2d = 180.0 / pi;
+    std::vector<double> expected(c.n + 1, 0.0);
+    for (int s = m0 + 1; s <= c.n; ++s) {
+      if (Eng.spectrum[s] == 0.0) continue;
+      const double theta = 0.5 * Eng.th2_min + s * Eng.d_theta, t = std::tan(theta), kc = std::cos(theta);
+      const double hg =
+          std::sqrt((c.u * t + c.v) * t + c.w + 4 * ln2 * 1.5406 * 1.5406 * r2d * r2d / (pi * 1.0e10 * kc * kc));
+      const double hl = c.x * t + 2 * 1.5406 / pi * r2d / (c.dl * kc);
+      const double H =
+          std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                       4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                   0.2);
+      const double q = hl / H, eta = std::max(1.0e-6, 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q);
+      const double shift = c.lambda2 != 0.0 ? -2 * r2d * t * std::fabs(c.lambda2 - 1.5406) / 1.5406 : 0.0;
+      auto profile = [&](double x) {  // area-normalised, x in degrees, times the step
+        const double g = 4 * ln2 * x * x / (H * H);
+        return c.step_deg * ((g < 60 ? (1 - eta) * std::sqrt(4 * ln2 / pi) / H * std::exp(-g) : 0.0) +
+                             eta * 2 / (pi * H) / (1 + 4 * x * x / (H * H)));
+      };
+      for (int tgt = m0 + 1; tgt <= c.n; ++tgt) {
+        const double x = (tgt - s) * c.step_deg;
+        double v = profile(x);
+        if (c.lambda2 != 0.0) v += 0.5 * profile(x + shift);
+        expected[tgt] += Eng.spectrum[s] * v;
+      }
+    }
+    double largest = 0;
+    for (int i = 1; i <= c.n; ++i) {
+      const double scale = std::max(std::fabs(expected[i]), 1.0e-12);
+      largest = std::max(largest, std::fabs(Eng.brd_spectrum[i] - expected[i]) / scale);
+    }
+    // Single precision within each profile, as the broadening computes it.
+    EXPECT_LT(largest, 2.0e-5);
+    for (int i = 1; i <= m0; ++i) ASSERT_EQ(Eng.brd_spectrum[i], 0.0) << i;
   }
 }
 
