@@ -419,7 +419,8 @@ std::vector<std::array<int, 4>> Unpack_Pair_Keys(std::span<const Pair_Key> keys)
 namespace {
 
 // Indices of the distances in ascending order, equal distances in the order they come: a stable
-// radix sort on the bits of the distances, which for positive floats order as the values do.
+// radix sort on the bits of the distances, which for positive floats (every pair distance is at
+// least 0.1 angstrom) order as the values do.
 std::vector<int> Order_By_Distance(const std::vector<float>& d) {
   const int n = static_cast<int>(d.size());
   std::vector<std::pair<std::uint32_t, int>> keyed(n), work(n);
@@ -464,7 +465,9 @@ void Build_Pair_Histogram(const std::vector<int>& order, int tol) {
     int bins = 0;
     for (int q = first, anchor = 0; q < last; ++q) {
       const int id = id_of(grouped[q]);
-      if (bins == 0 || std::abs(id - anchor) >= tol) ++bins, anchor = id;
+      if (bins > 0 && std::abs(id - anchor) < tol) continue;
+      ++bins;
+      anchor = id;
     }
     rec.Weight.reserve(bins);
     rec.Key.reserve(bins);
