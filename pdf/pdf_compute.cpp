@@ -438,9 +438,10 @@ std::vector<int> Order_By_Distance(const std::vector<float>& d) {
   return order;
 }
 
-// Pairs_PDF from the stored pairs in the ascending order given: the pairs of each type, in that
-// order, are binned while they lie within tol (1e-4 angstrom) of their bin's first pair.
-void Build_Pair_Histogram(const std::vector<int>& order, int tol) {
+// Pairs_PDF from the stored pairs in the ascending order given, with their keys as found: the
+// pairs of each type, in that order, are binned while they lie within tol (1e-4 angstrom) of
+// their bin's first pair.
+void Build_Pair_Histogram(const std::vector<int>& order, const std::vector<Pair_Key>& found, int tol) {
   Pairs_PDF.Resize(N_Pairs_PDF, Pair_Histogram_Type{});
   // The pairs grouped by type, each group in the ascending order.
   std::vector<int> start(N_Pairs_PDF + 2, 0);
@@ -483,11 +484,12 @@ void Build_Pair_Histogram(const std::vector<int>& order, int tol) {
       }
       anchor = id;
       rec.Weight.push_back(Pairs.mult[o]);
-      rec.Key.push_back(Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], 0));
+      rec.Key.push_back(found[o]);
       rec.Distance.push_back(static_cast<float>(id / 1.0e4));
       rec.FWHM.push_back(Pairs.h[o]);
     }
     rec.N_Bins = static_cast<int>(rec.Weight.size());
+    // The bin key holds the weight where the pair key holds the type.
     for (int b = 0; b < rec.N_Bins; ++b) {
       const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[b]);
       rec.Key[b] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[b]);
@@ -518,16 +520,16 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   // Pairs sorted by distance, their keys, and the histogram of each pair type.
   N_Pairs = static_cast<int>(Pairs.d.size());
   const std::vector<int> order = Order_By_Distance(Pairs.d);
+  // The keys in the order the pairs were found, then taken in ascending distance.
+  std::vector<Pair_Key> found(N_Pairs);
+  for (int o = 0; o < N_Pairs; ++o) found[o] = Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], Pairs.type[o]);
   Pair_Keys.resize(N_Pairs);
-  for (int m = 0; m < N_Pairs; ++m) {
-    const std::size_t o = order[m];
-    Pair_Keys[m] = Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], Pairs.type[o]);
-  }
+  for (int m = 0; m < N_Pairs; ++m) Pair_Keys[m] = found[order[m]];
   if (ph.Pairs_Out) {
     N_Pairs_PDF = ph.N_Pairs;
     float r0 = 0, dr = 0;
     Grid_Of(pattern, r0, dr);
-    Build_Pair_Histogram(order, Nint(5000.0 * dr));
+    Build_Pair_Histogram(order, found, Nint(5000.0 * dr));
     const double t2 = Cpu_Seconds();
     CPU_Time_Units(static_cast<float>(t2 - t1), f, u);
     Screen(sys::Write_Format(

@@ -72,16 +72,19 @@ void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
     Put_At(line, 36, sys::Write_Format("(f12.6)", w.Pair_Weight[t]));
     sys::Write_Record(unit, line);
     sys::Write_Record(unit, "#   Num   Rij         fwhm        mult");
-    // Each bin as the format (i6,2f12.6,i5) writes it, field by field.
-    std::string bin;
+    // Each bin as the format (i6,2f12.6,i5) writes it, field by field; the lines of the type go
+    // to the file together.
+    if (rec.N_Bins == 0) continue;
+    std::string bins;
+    bins.reserve(static_cast<std::size_t>(rec.N_Bins) * 36);
     for (int b = 0; b < rec.N_Bins; ++b) {
-      bin.clear();
-      sys::Append_Integer_Field(bin, b + 1, 6);
-      sys::Append_Fixed_Field(bin, rec.Distance[b], 12, 6);
-      sys::Append_Fixed_Field(bin, rec.FWHM[b], 12, 6);
-      sys::Append_Integer_Field(bin, rec.Weight[b], 5);
-      sys::Write_Record(unit, bin);
+      if (b > 0) bins.push_back('\n');
+      sys::Append_Integer_Field(bins, b + 1, 6);
+      sys::Append_Fixed_Field(bins, rec.Distance[b], 12, 6);
+      sys::Append_Fixed_Field(bins, rec.FWHM[b], 12, 6);
+      sys::Append_Integer_Field(bins, rec.Weight[b], 5);
     }
+    sys::Write_Record(unit, bins);
   }
   sys::Close_Unit(unit);
 }
