@@ -110,8 +110,9 @@ TEST(Qt_Free, LibraryAndConsoleProgramsDoNotUseQt) {
     for (const auto& entry : fs::recursive_directory_iterator(source / area)) {
       const auto ext = entry.path().extension();
       if (ext != ".h" && ext != ".cpp" && ext != ".txt") continue;
-      // The window build of a program is the one place that may link the kit.
-      if (entry.path().string().find("/window") != std::string::npos) continue;
+      // The window build of a program is the one place that may link the kit (the folder within
+      // the tree: the tree itself may lie in a folder of any name).
+      if (("/" + fs::relative(entry.path(), source).generic_string()).find("/window/") != std::string::npos) continue;
       std::ifstream in(entry.path());
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       ++files;
