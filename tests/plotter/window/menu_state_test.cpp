@@ -227,7 +227,7 @@ TEST_F(Menu_State, ClearingTheProfilesRemovesTheirMarks) {
 
 // Mode changes grey and enable the buttons of bars that are not shown at the time too (40105,
 // 40113 of bar 30104 in the mode "none"): quietly, and the bar shows those states when it comes.
-// Every button of the shift bar shows a text, none its bare number.
+// Every button of the shift bar shows a text of its own, none its bare number.
 TEST_F(Menu_State, ModeChangesAreQuietAndTheShiftBarsButtonsHaveTexts) {
   Start({});
   const int errors = kt::Error_Count();
@@ -246,10 +246,15 @@ TEST_F(Menu_State, ModeChangesAreQuietAndTheShiftBarsButtonsHaveTexts) {
   Set_Menu_State_Single();
   EXPECT_TRUE(kt::Toolbar_Button_Enabled(0, 40105));
   EXPECT_FALSE(kt::Toolbar_Button_Enabled(0, 40113));
+  // No two buttons of the bar look alike: "Right" moves by a tenth, "All right" to the end.
+  std::map<std::string, int> seen;
   for (int id : Toolbar_30104) {
     if (id == 0) continue;
     const std::string text = kt::Toolbar_Button_Text(0, id);
     EXPECT_FALSE(text.empty()) << id;
     EXPECT_NE(text, std::to_string(id));
+    const auto [at, fresh] = seen.emplace(text, id);
+    EXPECT_TRUE(fresh) << id << " shows \"" << text << "\" as " << at->second << " does";
   }
+  EXPECT_EQ(kt::Toolbar_Button_Text(0, 40116), "All right");
 }
