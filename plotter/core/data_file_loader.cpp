@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "main_commands.h"
@@ -69,6 +71,13 @@ bool Accept(int k, const std::string& directory, const std::string& file, const 
   return true;
 }
 
+// The profiles from slot first on came from one file: a file that gave a single bank needs no
+// bank named.
+void Forget_Single_Bank(int first) {
+  Plotter_State& s = State();
+  if (s.nperfiles == first) s.Prf_Profiles[first].bank = 0;
+}
+
 }  // namespace
 
 int Format_Code_For_Extension(std::string_view extension) {
@@ -80,6 +89,30 @@ int Format_Code_For_Extension(std::string_view extension) {
   if (e == ".SIM" || e == ".MDI") return 1;
   if (e == ".CIF") return 15;
   return 0;
+}
+
+int Format_Code_Suggested_By(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  std::string e = dot == std::string::npos ? std::string() : path.substr(dot);
+  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (e == ".ISIS") return 14;
+  if (e != ".GSA" && e != ".GSS") return 0;
+  // A GSAS file: constant wavelength, unless it holds more than one bank or its bins are not
+  // constant steps (TIME_MAP, SLOG, RALF are time of flight). Only its head is looked at.
+  std::ifstream in(path);
+  std::string line, bin_type;
+  int banks = 0;
+  for (int n = 0; n < 100000 && std::getline(in, line); ++n) {
+    if (!line.starts_with("BANK")) continue;
+    if (++banks == 1) {
+      std::istringstream words(line);
+      std::string word;
+      for (int k = 0; k < 5 && (words >> word); ++k) bin_type = word;
+    }
+    if (banks > 1) break;
+  }
+  if (banks == 0) return 0;
+  return banks > 1 || (bin_type != "CONST" && bin_type != "CONS") ? 11 : 10;
 }
 
 Data_Load_Dialogs& Data_Dialogs() {
@@ -129,6 +162,9 @@ void Load_Data_File(std::string_view names_in) {
   int code =
       Format_Code_For_Extension(dot == std::string::npos ? std::string_view() : std::string_view(last).substr(dot));
   if (code == 0) {
+    // The dialog starts on the format the file suggests (an ISIS or GSAS file), else on the last.
+    code = Format_Code_Suggested_By(std::string(quellix::strings::Trim_Blanks_Tabs(directory)) + sep +
+                                    std::string(quellix::strings::Trim_Blanks_Tabs(last)));
     if (!Data_Dialogs().choose_format || !Data_Dialogs().choose_format(code) || code < 1 || code > 15) return;
   }
   s.Data_Format_Code = code;
@@ -146,6 +182,7 @@ void Load_Data_File(std::string_view names_in) {
     if (code == 11) {
       // GSAS time of flight: every bank of the file, one profile each, until a bank number is not
       // in the file.
+      const int first = s.nperfiles + 1;
       for (int bank = 1; bank <= 9; ++bank) {
         if (s.nperfiles + 1 > Max_Profiles) {
           qm::Show_Error_Box("The maximum number of profiles has been attained!");
@@ -169,7 +206,9 @@ void Load_Data_File(std::string_view names_in) {
           return;
         }
         if (!Accept(k, directory, file, path, code, false)) --s.nperfiles;
+        else s.Prf_Profiles[k].bank = bank;
       }
+      Forget_Single_Bank(first);
       continue;
     }
     if (code != 14) {
@@ -202,6 +241,7 @@ void Load_Data_File(std::string_view names_in) {
                          std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
       continue;
     }
+    const int first = s.nperfiles + 1;
     for (int b = 0; b < n; ++b) {
       if (s.nperfiles + 1 > Max_Profiles) {
         qm::Show_Error_Box("The maximum number of profiles has been attained!");
@@ -218,7 +258,9 @@ void Load_Data_File(std::string_view names_in) {
         continue;
       }
       if (!Accept(k, directory, file, path, code, true)) --s.nperfiles;
+      else s.Prf_Profiles[k].bank = b + 1;
     }
+    Forget_Single_Bank(first);
   }
   if (s.nperfiles >= 1) qp::Release_Pattern_Arrays(s.PAT[s.nperfiles], s.nperfiles > 20 ? "DATA" : "RIETV");
   s.Uniform_Profiles = before == 0 && s.nperfiles > 1;

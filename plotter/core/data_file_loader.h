@@ -19,8 +19,14 @@ inline constexpr std::array<const char*, 16> Pattern_Format_Names{
 // The format code an extension (".xy", any case) decides by itself; 0 when the user is asked.
 int Format_Code_For_Extension(std::string_view extension);
 
+// The format an ISIS or GSAS file suggests, for the format dialog to start on: 14 for ".isis";
+// for ".gsa" or ".gss" 10 (constant wavelength), or 11 (time of flight) when the file holds more
+// than one bank or its first bank's bins are not constant steps; 0 for any other file.
+int Format_Code_Suggested_By(const std::string& path);
+
 // The window's choosers: the files (one path, or the directory and the names each after a NUL;
-// false when cancelled) and the format dialog 104 (false when cancelled).
+// false when cancelled) and the format dialog 104, which starts on the code it is given when
+// that is 1 to 15, else on the last format used (false when cancelled).
 struct Data_Load_Dialogs {
   std::function<bool(std::string& names)> choose_files;
   std::function<bool(int& code)> choose_format;

@@ -25,6 +25,7 @@ struct Profile_PRF_Type {
   std::string directory;    // 250: without the final separator
   std::string kind;         // 10: "PRF", "MONO", "RAW", "DATA", "RIETV", "SMOO", "SUMM", "AVER", "DIFF", "COPY"
   std::string format_name;  // 30: data format of a file loaded by the pattern loaders
+  int bank = 0;             // the bank (from 1) of a file of several banks the profile was read from; 0 for none
   int n_phases = 0;
   int n_refl = 0;
   std::optional<std::vector<int>> n_kvec;  // propagation vectors of each phase

@@ -70,7 +70,7 @@ bool Choose_Data_Files(std::string& names) {
 
 bool Choose_Format(int& code) {
   kit::WDialogLoad(Format_Dialog);
-  const int current = State().Data_Format_Code;
+  const int current = code >= 1 && code <= 15 ? code : State().Data_Format_Code;
   kit::WDialogPutRadioButton(Format_Buttons[std::clamp(current, 1, 15) - 1]);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;

@@ -323,11 +323,18 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::st
       kit::Fill_Style(1);
       kit::IGrCircle(x, y, 0.3 * marker);
       kit::IGrColourN(Readable_Text_Colour(st.line_colour, s.Graph2D_Foreground));
-      kit::Draw_Text(x + marker, y, s.Prf_Profiles[b].file_name);
+      kit::Draw_Text(x + marker, y, Legend_Text(s.Prf_Profiles[b]));
     }
   }
   kit::Window_Select(0);
   kit::WBitmapPut(s.Plot_Bitmap, 0, 0, 0);
+}
+
+std::string Legend_Text(const Profile_PRF_Type& profile) {
+  std::string text = profile.file_name;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (profile.bank > 0 && profile.kind == "DATA") text += " bank " + std::to_string(profile.bank);
+  return text;
 }
 
 namespace {

@@ -2,7 +2,10 @@
 // the emptying of the profile table, and the 2-D graph of patterns and refinement profiles.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "profile_prf.h"
 
 namespace vistrell {
 
@@ -22,6 +25,10 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::st
 // (contrast ratio 3), else darkened on a light background (lightened on a dark one), its hue kept.
 // Colours are packed red + 256 green + 65536 blue.
 int Readable_Text_Colour(int colour, int background);
+
+// The legend's entry of a profile: its file name, trimmed, and for one bank of a file of several
+// banks "bank" and its number.
+std::string Legend_Text(const Profile_PRF_Type& profile);
 
 // Character or marker width and height, fractions of the drawing area, of a size in thousandths.
 float Symbol_Width_From_Size(const int& size);

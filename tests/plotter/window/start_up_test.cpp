@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.h"
 #include "graphics.h"
 #include "pictures.h"
+#include "plot_view.h"
 #include "plotter_fixture.h"
 #include "../../common/tool_process.h"
 
@@ -134,6 +136,55 @@ TEST_F(Start_Up_Table, CommandLineFileReachesTheProgramsOwnReaders) {
     } else EXPECT_GT(s.PAT[1].n_points, 0);
     const std::string& entry = s.Recent_Files[1];
     EXPECT_EQ(entry.substr(0, entry.find_last_not_of(' ') + 1), r.file);
+  }
+}
+
+// An ISIS or GSAS file named on the command line: the format dialog opens on the format the file
+// is in, so that OK reads it; every bank of a file of several is a profile, named in the legend
+// by its bank.
+TEST_F(Start_Up_Table, CommandLineIsisAndGsasFilesOpenTheDialogOnTheirFormat) {
+  const std::filesystem::path patterns = std::filesystem::path(TARNVALE_TEST_DATA) / "patterns";
+  const struct {
+    const char* file;
+    int format;  // the radio button the dialog opens on, and the format read
+    const char* format_name;
+    std::vector<std::string> legend;
+  } rows[] = {
+      {"banks.isis", 14, "ISIS", {"banks.isis bank 1", "banks.isis bank 2", "banks.isis bank 3"}},
+      {"tof2.gsa", 11, "GSASTOF", {"tof2.gsa bank 1", "tof2.gsa bank 2"}},
+      {"std.gsa", 10, "GSAS", {"std.gsa"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    TearDown();
+    SetUp();
+    std::filesystem::copy_file(patterns / r.file, home_ / r.file);
+    int opened_on = 0;
+    kt::Script_Begin([] {});
+    // The preference warning, then the format dialog, answered as a user would: OK.
+    for (int k = 0; k < 6; ++k)
+      kt::Script_Step([&] {
+        if (kt::Box_Open()) {
+          kt::Answer_Box(1);
+        } else if (kt::Dialog_Loaded(104) && opened_on == 0) {
+          kit::WDialogSelect(104);
+          kit::WDialogGetRadioButton(1002, opened_on);
+          kt::Press_Button(104, kit::Id_OK);
+        }
+      });
+    Plotter_Start_Up({(home_ / r.file).string()});
+    kt::Script_End();
+    EXPECT_EQ(opened_on, r.format);
+    const Plotter_State& s = State();
+    ASSERT_EQ(s.nperfiles, static_cast<int>(r.legend.size()));
+    for (int k = 1; k <= s.nperfiles; ++k) EXPECT_EQ(s.Prf_Profiles[k].format_name, r.format_name) << k;
+    kt::Record_Drawn_Texts(true);
+    Plot_ReMake();
+    std::vector<std::string> legend;
+    for (const kt::Drawn_Text& t : kt::Drawn_Texts())
+      if (t.Text.starts_with(r.file)) legend.push_back(t.Text);
+    kt::Record_Drawn_Texts(false);
+    EXPECT_EQ(legend, r.legend);
   }
 }
 
