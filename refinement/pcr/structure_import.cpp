@@ -112,7 +112,9 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
     const bool aniso = a.Thermal_Type == "aniso";
     if (style == Atom_Style::Shelx) {
       t.Typ = Cut(a.Chem, 4);
-      float biso = U_To_B * a.Ueq;
+      // An anisotropic atom's betas carry its whole displacement, and Biso multiplies in beside
+      // them: it is 0. An isotropic atom takes its U as B.
+      float biso = aniso ? 0.0f : U_To_B * a.Ueq;
       if (biso < 0.0f) biso = 1.0f;
       t.Atom_Par[4] = biso;
       t.Atom_Par[5] = a.Occ;

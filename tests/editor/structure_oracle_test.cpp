@@ -186,7 +186,9 @@ TEST_F(Structure_Oracle, SHELX_Imports_Match_The_Independent_Values) {
       if (it == values.end()) continue;
       SCOPED_TRACE(atom.Atom);
       ++compared;
-      EXPECT_NEAR(atom.Atom_Par[4], 8 * M_PI * M_PI * it->second.U_Eq, 1e-4);
+      // Each reference atom is anisotropic: its betas carry the whole displacement, Biso is 0.
+      EXPECT_GT(it->second.U_Eq, 0.0);
+      EXPECT_EQ(atom.Atom_Par[4], 0.0f);
       for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(atom.Atom_Par[13 + k], it->second.Beta[k], 1e-7 + 1e-4 * std::abs(it->second.Beta[k]));
     }

@@ -90,12 +90,11 @@ TEST_F(Structure_Import, ShelxFileGivesTitleCellWavelengthGroupAndAtoms) {
   EXPECT_EQ(tarnvale::PCR_Atoms[1].N_t, 0);
   EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[1], 0.4699f, 1e-6f);
   EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[4], 78.956825f * 0.01f, 1e-5f);
-  // An anisotropic atom: N_t 2, betas, and Biso from the equivalent U as well.
+  // An anisotropic atom: N_t 2, betas, and Biso 0, since the betas carry the whole displacement.
   EXPECT_EQ(tarnvale::PCR_Atoms[2].Atom, "O1");
   EXPECT_EQ(tarnvale::PCR_Atoms[2].Typ, "O");
   EXPECT_EQ(tarnvale::PCR_Atoms[2].N_t, 2);
-  EXPECT_GT(tarnvale::PCR_Atoms[2].Atom_Par[4], 0.5f);
-  EXPECT_LT(tarnvale::PCR_Atoms[2].Atom_Par[4], 1.5f);
+  EXPECT_EQ(tarnvale::PCR_Atoms[2].Atom_Par[4], 0.0f);
   for (int k = 13; k <= 15; ++k) EXPECT_GT(tarnvale::PCR_Atoms[2].Atom_Par[k], 0.0f) << k;
 }
 
