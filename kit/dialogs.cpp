@@ -714,7 +714,10 @@ void WDialogPutString(int field, std::string_view text) {
   const QString q = To_Q(std::string(text));
   QSignalBlocker block(f->Widget);
   if (auto* e = qobject_cast<QLineEdit*>(f->Widget)) {
+    // The field shows the text from its start, as a text put into an edit field does: a text
+    // longer than the field keeps its first value in sight.
     e->setText(q);
+    e->home(false);
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(f->Widget)) {
     p->setPlainText(Box_Text(text));
   } else if (auto* l = qobject_cast<QLabel*>(f->Widget)) {
@@ -759,6 +762,7 @@ void WDialogPutInteger(int field, int value) {
     s2->setValue(value);
   } else if (auto* e = qobject_cast<QLineEdit*>(f->Widget)) {
     e->setText(QString::number(value));
+    e->home(false);
   } else if (auto* l = qobject_cast<QLabel*>(f->Widget)) {
     l->setText(QString::number(value));
   } else if (auto* p = qobject_cast<QProgressBar*>(f->Widget)) {

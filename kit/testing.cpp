@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -687,6 +688,18 @@ bool Field_Read_Only(int dialog, int field) {
 bool Field_Fixed_Pitch(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w != nullptr && QFontInfo(w->font()).fixedPitch();
+}
+
+std::string Field_Shown_Text(int dialog, int field) {
+  auto* e = qobject_cast<QLineEdit*>(Field_Widget(dialog, field));
+  if (e == nullptr) return {};
+  // The characters between the positions under the field's inner edges (its frame and margins
+  // left out).
+  const int margin = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) + 2;
+  const int middle = e->height() / 2;
+  const int first = e->cursorPositionAt(QPoint(margin, middle));
+  const int last = e->cursorPositionAt(QPoint(e->width() - margin, middle));
+  return From_Q(e->text().mid(first, std::max(last - first, 0)));
 }
 
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row) {

@@ -108,6 +108,8 @@ bool Dialog_Visible(int dialog);
 bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);
 bool Field_Fixed_Pitch(int dialog, int field);  // the font the field shows has a fixed pitch
+// The part of a one-line text field's text that is in sight in the field now.
+std::string Field_Shown_Text(int dialog, int field);
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 std::string Grid_Cell_Tip(int dialog, int grid, int column, int row);  // the hint of its edit template
 // The line editor a user gets on the cell: its placeholder text and its maximum length (false when

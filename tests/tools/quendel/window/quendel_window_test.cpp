@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,33 @@ TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
   EXPECT_TRUE(has("                Crystal System      : Orthorhombic"));
   EXPECT_TRUE(has(" => LIST OF POSSIBLE SPACE GROUPS"));
   EXPECT_TRUE(has("        62                   P n m a"));
+}
+
+// A CIF reflection file writes its cell into the field in wide columns, longer than the field:
+// the field shows the text from its start, the first length in sight.
+TEST_F(Quendel_Window, TheCellOfACifFileShowsItsFirstValue) {
+  std::ofstream(dir_ / "run" / "si.cif") << "data_si\n_cell_length_a 5.4310\n_cell_length_b 5.4310\n"
+                                            "_cell_length_c 5.4310\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+                                            "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'F d -3 m'\n"
+                                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                            "_atom_site_fract_z\nSi1 0 0 0\n";
+  std::string cell, shown;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, 1003); });
+  kt::Script_Step([this] { kt::Answer_File((dir_ / "run" / "si.cif").string()); });
+  kt::Script_Step([&] {
+    cell = Field(1020);
+    shown = kt::Field_Shown_Text(Main_Dialog, 1020);
+    kt::Press_Button(Main_Dialog, 1029);
+  });
+  const std::string control = (dir_ / "run" / "pnma").string();
+  char* argv[] = {const_cast<char*>("quendel"), const_cast<char*>(control.c_str()), nullptr};
+  EXPECT_EQ(Check_Program_Main(2, argv), 0);
+  ASSERT_EQ(cell.substr(0, 17), "          5.43100") << cell;
+  EXPECT_LT(shown.size(), cell.size()) << "the text is longer than the field";
+  // What is in sight is the text's start, as far as its first length at least.
+  EXPECT_GE(shown.size(), 17u) << shown;
+  EXPECT_EQ(cell.substr(0, shown.size()), shown) << "shown \"" << shown << "\" of \"" << cell << "\"";
 }
 
 TEST_F(Quendel_Window, BlankCrystalSystemInTheControlFileEndsTheProgram) {
