@@ -399,11 +399,10 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
     case Control_Kind::Grid: {
       auto* table = new Grid_Table(0, static_cast<int>(c.Columns.size()), parent);
       QStringList headers;
-      for (std::size_t k = 0; k < c.Columns.size(); ++k) {
-        headers << To_Q(c.Columns[k].Header);
-        table->setColumnWidth(static_cast<int>(k), c.Columns[k].Width);
-      }
+      for (std::size_t k = 0; k < c.Columns.size(); ++k) headers << To_Q(c.Columns[k].Header);
       table->setHorizontalHeaderLabels(headers);
+      for (std::size_t k = 0; k < c.Columns.size(); ++k)
+        Set_Grid_Column_Width(table, static_cast<int>(k), c.Columns[k].Width);
       w = table;
       break;
     }

@@ -74,6 +74,10 @@ void Cell_Event(int dialog, int grid, int column, int row) {
 }
 }  // namespace
 
+void Set_Grid_Column_Width(QTableWidget* table, int column, int width) {
+  table->setColumnWidth(column, std::max(width, table->horizontalHeader()->sectionSizeHint(column)));
+}
+
 void Setup_Grid_Rows(Field& grid, int rows) {
   QTableWidget* table = Table_Of(grid);
   if (table == nullptr) return;
@@ -242,8 +246,8 @@ void WGridColumns(int grid, int columns, const std::vector<Cell_Kind>& kinds) {
   }
   t->setColumnCount(columns);
   for (int c = 0; c < columns; ++c) {
-    t->setColumnWidth(c, spec->Columns[c].Width);
     t->setHorizontalHeaderItem(c, new QTableWidgetItem(c < static_cast<int>(labels.size()) ? labels[c] : QString()));
+    Set_Grid_Column_Width(t, c, spec->Columns[c].Width);
   }
   Setup_Grid_Rows(*f, rows);
   for (int r = 0; r < rows; ++r) t->setVerticalHeaderItem(r, new QTableWidgetItem(row_labels[r]));
@@ -259,6 +263,8 @@ void WGridLabelColumn(int grid, int column, std::string_view label) {
   QTableWidget* t = Grid(grid);
   if (t == nullptr || column < 1 || column > t->columnCount()) return;
   t->setHorizontalHeaderItem(column - 1, new QTableWidgetItem(To_Q(std::string(label))));
+  if (t->columnWidth(column - 1) < t->horizontalHeader()->sectionSizeHint(column - 1))
+    Set_Grid_Column_Width(t, column - 1, t->columnWidth(column - 1));
 }
 
 void WGridPutCellString(int grid, int column, int row, std::string_view text) {

@@ -25,6 +25,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
+class QTableWidget;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
@@ -257,6 +258,9 @@ int Top_Dialog(int id);
 // Grid set-up (grids.cpp): the cells of row (from 1) made by their column kinds; signal wiring.
 void Setup_Grid_Rows(Field& grid, int rows);
 void Connect_Grid(Field& grid);
+// A grid column of the resource's width, or wider where its header's text needs more, so that
+// the header is read whole.
+void Set_Grid_Column_Width(QTableWidget* table, int column, int width);
 // The most characters a text cell of a grid column takes (0: no limit), from its edit template.
 int Grid_Cell_Length(int dialog, int grid, int column);
 // Field-changed event of a value control changed by the user (left and entered the same field).

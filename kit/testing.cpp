@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -700,6 +702,36 @@ std::string Field_Shown_Text(int dialog, int field) {
   const int first = e->cursorPositionAt(QPoint(margin, middle));
   const int last = e->cursorPositionAt(QPoint(e->width() - margin, middle));
   return From_Q(e->text().mid(first, std::max(last - first, 0)));
+}
+
+namespace {
+
+// The widget of a loaded dialog, or of the page it is.
+QWidget* Dialog_Widget(int dialog) {
+  Dialog_Record* d = Find_Dialog(dialog);
+  return d != nullptr ? d->Widget : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> Cut_Grid_Headers(int dialog) {
+  std::vector<std::string> cut;
+  QWidget* top = Dialog_Widget(dialog);
+  if (top == nullptr) return cut;
+  for (QTableWidget* t : top->findChildren<QTableWidget*>()) {
+    QHeaderView* header = t->horizontalHeader();
+    if (header->isHidden()) continue;
+    const QFontMetrics metrics(header->font());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < t->columnCount(); ++c) {
+      const QTableWidgetItem* item = t->horizontalHeaderItem(c);
+      if (item == nullptr || t->isColumnHidden(c) || item->text().isEmpty()) continue;
+      if (metrics.horizontalAdvance(item->text()) + margins > t->columnWidth(c))
+        cut.push_back(std::to_string(t->property("kit_field").toInt()) + "/" + std::to_string(c + 1) + ": " +
+                      From_Q(item->text()));
+    }
+  }
+  return cut;
 }
 
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row) {
