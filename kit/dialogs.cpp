@@ -150,12 +150,42 @@ class Dialog_Box : public QDialog {
 // The fields of a dialog, scrolled when the screen has less room than they want; the push
 // buttons stay outside it, always in view. Its size hint is the fields' own, bounded by the
 // screen, and it can be made as small as the user likes.
+//
+// A tab page has an area of its own inside its dialog's, so that the page's buttons stay in view
+// while a long page scrolls. Only one of the two scrolls: the pages, down to a floor, when that
+// spares the dialog's area its scrolling; otherwise the dialog's area, the pages then shown whole.
 class Field_Area : public QScrollArea {
  public:
-  explicit Field_Area(QWidget* parent) : QScrollArea(parent) {
+  Field_Area(QWidget* parent, bool page) : QScrollArea(parent), page_(page) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
   }
+  // A page's area: shown whole (the dialog's area scrolls) or squeezed down to its floor.
+  void Show_Whole(bool whole) {
+    if (whole == whole_) return;
+    whole_ = whole;
+    updateGeometry();
+  }
+  QSize minimumSizeHint() const override {
+    if (!page_ || widget() == nullptr) return {120, 60};
+    const int content = widget()->sizeHint().height() + 2 * frameWidth();
+    const int room = Available_Screen(this).height() - Frame_Allowance().height();
+    return {120, std::min(content, whole_ ? room : Page_Floor)};
+  }
+  // The dialog's area: whether its pages are squeezed or shown whole, from the room it has now.
+  void Settle_Pages() {
+    if (page_ || widget() == nullptr) return;
+    std::vector<Field_Area*> pages;
+    for (Field_Area* a : widget()->findChildren<Field_Area*>())
+      if (a->page_) pages.push_back(a);
+    if (pages.empty()) return;
+    for (Field_Area* a : pages) a->Show_Whole(false);
+    Refresh_Layouts(widget());
+    const bool whole = widget()->minimumSizeHint().height() > viewport()->height();
+    for (Field_Area* a : pages) a->Show_Whole(whole);
+    Refresh_Layouts(widget());
+  }
+
   QSize sizeHint() const override {
     QSize hint = widget() != nullptr ? widget()->sizeHint() : QSize(0, 0);
     const QSize frame(2 * frameWidth(), 2 * frameWidth());
@@ -168,7 +198,24 @@ class Field_Area : public QScrollArea {
     if (wide) hint.rheight() += horizontalScrollBar()->sizeHint().height();
     return hint.boundedTo(most);
   }
-  QSize minimumSizeHint() const override { return {120, 60}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    Settle_Pages();
+    QScrollArea::resizeEvent(e);
+  }
+
+ private:
+  static constexpr int Page_Floor = 120;
+  static void Refresh_Layouts(QWidget* top) {
+    for (QWidget* w : top->findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : top->findChildren<QLayout*>()) l->invalidate();
+    if (QLayout* layout = top->layout()) {
+      layout->invalidate();
+      layout->activate();
+    }
+  }
+  bool page_ = false, whole_ = false;
 };
 
 // A grid as wide as its columns want (up to the screen), so that a few narrow columns need no
@@ -476,6 +523,7 @@ void Refresh_Size_Hints(QWidget* top) {
     layout->invalidate();
     layout->activate();
   }
+  for (Field_Area* area : top->findChildren<Field_Area*>()) area->Settle_Pages();
 }
 
 // Lays out rows of push buttons, right-aligned, each row at most per_row buttons (0: any number)
@@ -501,7 +549,7 @@ void Lay_Out_Buttons(QVBoxLayout* rows, const std::vector<QWidget*>& buttons, in
 
 void Build_Into(Dialog_Record& rec, QWidget* parent) {
   auto* outer = new QVBoxLayout(parent);
-  auto* area = new Field_Area(parent);
+  auto* area = new Field_Area(parent, rec.Page_Of != 0);
   auto* fields = new QWidget(area);
   auto* form = new QFormLayout(fields);
   form->setContentsMargins(0, 0, 0, 0);

@@ -714,6 +714,24 @@ QWidget* Dialog_Widget(int dialog) {
 
 }  // namespace
 
+int Doubly_Scrolled_Areas(int dialog) {
+  QWidget* top = Dialog_Widget(dialog);
+  if (top == nullptr) return 0;
+  const auto scrolls = [](const QScrollArea* area) {
+    return area->isVisible() && area->verticalScrollBar()->maximum() > 0;
+  };
+  int doubled = 0;
+  for (QScrollArea* area : top->findChildren<QScrollArea*>()) {
+    if (!scrolls(area)) continue;
+    for (QWidget* p = area->parentWidget(); p != nullptr && p != top->parentWidget(); p = p->parentWidget())
+      if (auto* outer = qobject_cast<QScrollArea*>(p); outer != nullptr && scrolls(outer)) {
+        ++doubled;
+        break;
+      }
+  }
+  return doubled;
+}
+
 std::vector<std::string> Cut_Grid_Headers(int dialog) {
   std::vector<std::string> cut;
   QWidget* top = Dialog_Widget(dialog);

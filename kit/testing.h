@@ -110,8 +110,10 @@ bool Field_Read_Only(int dialog, int field);
 bool Field_Fixed_Pitch(int dialog, int field);  // the font the field shows has a fixed pitch
 // The part of a one-line text field's text that is in sight in the field now.
 std::string Field_Shown_Text(int dialog, int field);
-// The grid column headers of a dialog shown now (its tab pages too) whose text is wider than
-// their column ("grid/column: header").
+// A dialog shown now (its tab pages too): how many of its scrolled areas of fields scroll inside
+// another that scrolls as well, and the grid column headers whose text is wider than their
+// column ("grid/column: header").
+int Doubly_Scrolled_Areas(int dialog);
 std::vector<std::string> Cut_Grid_Headers(int dialog);
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 std::string Grid_Cell_Tip(int dialog, int grid, int column, int row);  // the hint of its edit template

@@ -1,7 +1,8 @@
 // Windows that fit the screen: a child test of this test program measures every dialog of a
 // window program and its main window on an offscreen screen of a given size; the parent runs it
 // at the sizes users have and checks that each frame and each push button lies on the screen, that
-// every grid header is read whole, and that the main window can be made smaller than the screen.
+// no dialog scrolls a tab page inside its own scrolling fields, that every grid header
+// is read whole, and that the main window can be made smaller than the screen.
 #pragma once
 
 #include <sys/wait.h>
@@ -40,6 +41,7 @@ struct Measured {
   std::array<int, 4> Frame{};
   int Buttons = 0, Buttons_Out = 0;
   int Least_Width = 0, Least_Height = 0;
+  int Doubly_Scrolled = 0;  // scrolled areas of fields that scroll inside a scrolling one
   std::string Cut_Headers;  // grid headers cut by their column, "grid/column:header" joined by ";"
 };
 
@@ -51,7 +53,7 @@ inline bool Inside(const std::array<int, 4>& inner, const std::array<int, 4>& ou
 inline void Write(std::ostream& out, const Measured& m) {
   out << m.Kind << ' ' << m.Id << ' ' << m.Frame[0] << ' ' << m.Frame[1] << ' ' << m.Frame[2] << ' ' << m.Frame[3]
       << ' ' << m.Buttons << ' ' << m.Buttons_Out << ' ' << m.Least_Width << ' ' << m.Least_Height << ' '
-      << (m.Cut_Headers.empty() ? "-" : m.Cut_Headers) << '\n';
+      << m.Doubly_Scrolled << ' ' << (m.Cut_Headers.empty() ? "-" : m.Cut_Headers) << '\n';
 }
 
 // Push buttons of a dialog shown now that are off the screen or outside the dialog's frame.
@@ -90,6 +92,7 @@ inline void Measure_All(std::ostream& out, int main_dialog = 0) {
     m.Id = id;
     m.Frame = kt::Field_Screen_Rect(id, 0);
     m.Buttons_Out = Buttons_Out(id, m.Frame, m.Buttons);
+    m.Doubly_Scrolled = kt::Doubly_Scrolled_Areas(id);
     for (std::string header : kt::Cut_Grid_Headers(id)) {
       for (char& c : header)
         if (c == ' ') c = '_';
@@ -153,12 +156,13 @@ inline void Check_At_Screen_Sizes(const std::string& child_filter, const std::st
       std::istringstream words(line);
       Measured m;
       words >> m.Kind >> m.Id >> m.Frame[0] >> m.Frame[1] >> m.Frame[2] >> m.Frame[3] >> m.Buttons >> m.Buttons_Out >>
-          m.Least_Width >> m.Least_Height >> m.Cut_Headers;
+          m.Least_Width >> m.Least_Height >> m.Doubly_Scrolled >> m.Cut_Headers;
       ASSERT_TRUE(words) << line;
       SCOPED_TRACE(line);
       (m.Kind == "window" ? windows : dialogs) += 1;
       EXPECT_TRUE(Inside(m.Frame, screen)) << m.Kind << ' ' << m.Id << " is off the screen";
       EXPECT_EQ(m.Buttons_Out, 0) << m.Kind << ' ' << m.Id << " has buttons out of reach";
+      EXPECT_EQ(m.Doubly_Scrolled, 0) << m.Kind << ' ' << m.Id << " scrolls a page inside its own scrolling fields";
       EXPECT_EQ(m.Cut_Headers, "-") << m.Kind << ' ' << m.Id << " cuts grid headers";
       if (m.Kind == "window") {
         EXPECT_LE(m.Least_Width, size.Width);
