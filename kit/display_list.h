@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRectF>
 
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ struct Display_List {
 };
 
 Display_List& Recording();
+
+// The parts of a polyline inside a rectangle (each piece a polyline of its own), and a polygon
+// cut to a rectangle (empty when nothing of it is inside): what a drawing clipped to the
+// rectangle shows, so that a hard copy holds no more than the screen.
+std::vector<QPolygonF> Clip_Polyline(const QPolygonF& line, const QRectF& box);
+QPolygonF Clip_Polygon(const QPolygonF& polygon, const QRectF& box);
 
 struct Drawing_Target;
 // Pixel of a point in the target's user units; a path in pixels recorded (kind: Display_Item's)

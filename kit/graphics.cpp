@@ -63,6 +63,84 @@ QColor Qt_Colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 1
 }  // namespace
 
 // Pixel coordinates of a point in the target's user units.
+std::vector<QPolygonF> detail::Clip_Polyline(const QPolygonF& line, const QRectF& box) {
+  std::vector<QPolygonF> pieces;
+  if (line.size() == 1) {
+    if (box.contains(line.front())) pieces.push_back(line);
+    return pieces;
+  }
+  QPolygonF piece;
+  for (qsizetype k = 1; k < line.size(); ++k) {
+    // Liang-Barsky: the part t0..t1 of the segment a + t (b - a) inside the box.
+    const QPointF a = line[k - 1], b = line[k];
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    bool inside = true;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int e = 0; e < 4 && inside; ++e) {
+      if (p[e] == 0) {
+        inside = q[e] >= 0;
+      } else {
+        const double r = q[e] / p[e];
+        if (p[e] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        inside = t0 <= t1;
+      }
+    }
+    if (!inside) {
+      if (piece.size() > 1) pieces.push_back(piece);
+      piece.clear();
+      continue;
+    }
+    const QPointF from(a.x() + t0 * dx, a.y() + t0 * dy), to(a.x() + t1 * dx, a.y() + t1 * dy);
+    if (piece.isEmpty() || t0 > 0) {
+      if (piece.size() > 1) pieces.push_back(piece);
+      piece.clear();
+      piece << from;
+    }
+    piece << to;
+    if (t1 < 1) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (piece.size() > 1) pieces.push_back(piece);
+  return pieces;
+}
+
+QPolygonF detail::Clip_Polygon(const QPolygonF& polygon, const QRectF& box) {
+  // Sutherland-Hodgman, edge by edge of the box.
+  QPolygonF out = polygon;
+  for (int edge = 0; edge < 4 && !out.isEmpty(); ++edge) {
+    const auto in = [&](const QPointF& v) {
+      switch (edge) {
+        case 0: return v.x() >= box.left();
+        case 1: return v.x() <= box.right();
+        case 2: return v.y() >= box.top();
+        default: return v.y() <= box.bottom();
+      }
+    };
+    const auto cut = [&](const QPointF& a, const QPointF& b) {
+      const double bound = edge == 0 ? box.left() : edge == 1 ? box.right() : edge == 2 ? box.top() : box.bottom();
+      const double t = edge < 2 ? (bound - a.x()) / (b.x() - a.x()) : (bound - a.y()) / (b.y() - a.y());
+      return QPointF(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+    };
+    const QPolygonF given = out;
+    out.clear();
+    for (qsizetype k = 0; k < given.size(); ++k) {
+      const QPointF current = given[k], previous = given[(k + given.size() - 1) % given.size()];
+      if (in(current)) {
+        if (!in(previous)) out << cut(previous, current);
+        out << current;
+      } else if (in(previous)) {
+        out << cut(previous, current);
+      }
+    }
+  }
+  return out;
+}
+
 QPointF detail::Target_Pixel(const Drawing_Target& t, double x, double y) {
   const double w = t.Image->width(), h = t.Image->height();
   const double x0 = t.Area[0] * w, width = (t.Area[2] - t.Area[0]) * w;

@@ -162,7 +162,14 @@ class Batch {
     const float kept_width = Pen_Width();
     IGrColourN(rgb_ | 0x1000000);  // a packed value whatever the mode
     if (width_ != 1) Set_Pen_Width(width_);
-    Record_Pixels(kind, t_, p);
+    // What the clip keeps off the screen stays out of the copy too.
+    if (!painter_.hasClipping()) {
+      Record_Pixels(kind, t_, p);
+    } else if (kind == Display_Item::Line) {
+      for (const QPolygonF& piece : Clip_Polyline(p, painter_.clipBoundingRect())) Record_Pixels(kind, t_, piece);
+    } else if (const QPolygonF kept = Clip_Polygon(p, painter_.clipBoundingRect()); kept.size() >= 3) {
+      Record_Pixels(kind, t_, kept);
+    }
     IGrColourN(kept | 0x1000000);
     Set_Pen_Width(kept_width);
   }

@@ -13,11 +13,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialogs.h"
 #include "events.h"
 #include "graphics.h"
+#include "pictures.h"
 #include "main_commands.h"
 #include "menus.h"
 #include "plot_redraw.h"
@@ -264,6 +266,84 @@ TEST_F(Root_Handler_Test, AboutBoxClipboardAndRepaintInEveryMode) {
     Send(0, {}, kit::Expose);
     EXPECT_EQ(kt::Pixel(0, 3, 3), kt::Bitmap_Pixel(State().Plot_Bitmap, 3, 3)) << mode;
   }
+}
+
+// A zoomed view saved as a graphic holds what the screen shows: outside the plot frame (the axis
+// numbers, titles, legend and stamp) the PNG is the screen pixel for pixel, without the parts of
+// the curves the frame cuts off, and the EPS has no point outside its box.
+TEST_F(Root_Handler_Test, ZoomedViewExportIsTheScreenOutsideTheFrame) {
+  Start({});
+  kt::Resize_Window(0, 1200, 800);
+  std::vector<float> y(201);
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    const double x = 10.0 + 0.5 * static_cast<double>(i);
+    y[i] = static_cast<float>(100.0 + 900.0 * std::exp(-0.5 * std::pow((x - 60.0) / 3.0, 2)) + 2.0 * x);
+  }
+  Add(y);
+  Plot_ReMake();
+  // Zoomed into the middle with "Expand graph": the curves run on beyond both sides of the frame.
+  for (int k = 0; k < 6; ++k) Command(40137);
+  const Plotter_State& s = State();
+  ASSERT_GT(s.X_Plot_Min, s.PAT[1].x.front() + 10.0f);
+  ASSERT_LT(s.X_Plot_Max, s.PAT[1].x.back() - 10.0f);
+  const fs::path out = plotter_test::Build_Folder();
+  const std::string png = (out / "vistrell_zoomed_export.png").string(),
+                    eps = (out / "vistrell_zoomed_export.eps").string();
+  for (const auto& [radio, file] : {std::pair{Format_Bitmap, png}, std::pair{Format_PS, eps}}) {
+    fs::remove(file);
+    Send(40044, {[radio] {
+                   kit::WDialogSelect(Graphic_Format_Dialog);
+                   kt::Click_Check_Box(Graphic_Format_Dialog, radio);
+                   kt::Press_Button(Graphic_Format_Dialog, 1);
+                 },
+                 [file] { kt::Answer_File(file); }});
+    ASSERT_TRUE(fs::exists(file)) << file;
+  }
+  // The screen as the export left it (the stamp drawn on it too), and the PNG read back.
+  kit::Window_Select(0);
+  const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+  int picture = 0;
+  kit::WBitmapCreate(picture, w, h);
+  kit::IGrSelect(2, picture);
+  ASSERT_TRUE(kit::IGrLoadImage(png));
+  // The frame and its border of two pixels are left out.
+  const int left = static_cast<int>(s.Plot_Frame_Left * w) - 3, right = static_cast<int>(s.Plot_Frame_Right * w) + 3;
+  const int top = static_cast<int>((1 - s.Plot_Frame_Top) * h) - 3,
+            bottom = static_cast<int>((1 - s.Plot_Frame_Bottom) * h) + 3;
+  long outside = 0, differing = 0;
+  std::string first;
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      if (px >= left && px <= right && py >= top && py <= bottom) continue;
+      ++outside;
+      const int screen = kt::Pixel(0, px, py), copy = kt::Bitmap_Pixel(picture, px, py);
+      if (screen == copy) continue;
+      if (++differing == 1)
+        first = std::to_string(px) + "," + std::to_string(py) + ": screen " + std::to_string(screen) + ", copy " +
+                std::to_string(copy);
+    }
+  kit::WBitmapDestroy(picture);
+  EXPECT_GT(outside, 100000);
+  EXPECT_EQ(differing, 0) << "first at " << first;
+  // Every point of the EPS's paths lies within its bounding box.
+  std::ifstream in(eps);
+  double box_w = 0, box_h = 0;
+  int points = 0, beyond = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string a, b, c;
+    if (line.rfind("%%BoundingBox:", 0) == 0) {
+      words >> a >> b >> c >> box_w >> box_h;
+      continue;
+    }
+    double x = 0, y_ = 0;
+    std::string op;
+    if (!(words >> x >> y_ >> op) || (op != "moveto" && op != "lineto")) continue;
+    ++points;
+    if (x < -0.5 || x > box_w + 0.5 || y_ < -0.5 || y_ > box_h + 0.5) ++beyond;
+  }
+  EXPECT_GT(points, 100);
+  EXPECT_EQ(beyond, 0) << "of " << points << " points";
 }
 
 TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
