@@ -39,8 +39,11 @@ struct Editor_State {
   std::string Settings_File;
   // True only while the model equals the control file last written or read from disk.
   bool Saved = false;
-  // True when the model was changed since it was read, begun or written.
+  // True when a dialog or import changed the model since it was read, begun or written.
   bool Changed = false;
+  // The model's control-file text as it was then: a change that left the text as it was (a
+  // dialog closed with OK and no value touched) leaves nothing to save.
+  std::string Clean_Text;
   bool New_Model = false;
   Disk_Stamp_Type Disk_Stamp{};
   std::string Picture_File;
@@ -55,6 +58,9 @@ struct Editor_Hooks {
   // The chosen file name, or nothing when the chooser was cancelled.
   std::function<std::optional<std::string>(Chooser_Kind)> Choose_File;
   std::function<bool(const std::string&)> Ask_Yes_No;
+  // The question whether to save a changed model: 1 Yes, 2 No, 3 Cancel (offered when asked).
+  // Without it the question goes to Ask_Yes_No.
+  std::function<int(const std::string&, bool cancel)> Ask_Save_Changes;
   std::function<void(const std::string&)> Show_Error;
   std::function<void(const std::string&)> Show_Info;
   // The nine file-dependent menu entries and the seven main buttons.

@@ -162,12 +162,28 @@ bool Write_Model_As(const std::string& code) {
   return true;
 }
 
-void Offer_To_Save_Changes() {
-  if (!Editor.Changed) return;
-  if (Ask_Yes_No("The control file was changed."
-                 "\r\n"
-                 "Save the changes?"))
-    Save_Control_File();
+namespace {
+
+// The control-file text of the model as it stands, as Save would write it (the model's own
+// form: the writer's normalising of the layout is not kept).
+std::string Model_Text() {
+  const bool single = PCR.Single_Pattern_Form;
+  std::string text = PCR_File_Text();
+  PCR.Single_Pattern_Form = single;
+  return text;
+}
+
+}  // namespace
+
+void Remember_Clean_Model() { Editor.Clean_Text = Model_Text(); }
+
+bool Offer_To_Save_Changes(bool cancel) {
+  if (!Editor.Changed || Model_Text() == Editor.Clean_Text) return true;
+  const std::string question = "The control file was changed.\r\nSave the changes?";
+  const int answer = Hooks.Ask_Save_Changes ? Hooks.Ask_Save_Changes(question, cancel) : (Ask_Yes_No(question) ? 1 : 2);
+  if (answer == 3 && cancel) return false;
+  if (answer == 1) return Save_Control_File() || !cancel;
+  return true;
 }
 
 void New_Control_File() {
@@ -184,6 +200,7 @@ void New_Control_File() {
   PCR.Single_Pattern_Form = true;
   PCR.Pcr = 1;
   PCR.Aut = true;
+  Remember_Clean_Model();
   Set_Controls(true);
   Refresh();
   Restore_Picture();
@@ -221,6 +238,7 @@ bool Load_Control_File() {
   }
   Finish_Model_After_Read();
   PCR.Aut = true;
+  Remember_Clean_Model();
   Set_Controls(true);
   Update_View_Menu();
   Refresh();
@@ -243,6 +261,7 @@ bool Reload_Control_File() {
   }
   Finish_Model_After_Read();
   PCR.Aut = true;
+  Remember_Clean_Model();
   if (Hooks.Set_File_Menu_State) Hooks.Set_File_Menu_State(true);
   Update_View_Menu();
   Refresh();
@@ -274,6 +293,7 @@ bool Save_Control_File() {
   if (!Write_Model_As(Editor.Code_File)) return false;
   Editor.Saved = true;
   Editor.Changed = false;
+  Remember_Clean_Model();
   Editor.Disk_Stamp = File_Disk_Stamp(Editor.Code_File + ".pcr");
   return true;
 }
@@ -291,6 +311,7 @@ bool Save_Control_File_As() {
       // The model now equals the file written: nothing is left to offer for saving.
       Editor.Saved = true;
       Editor.Changed = false;
+      Remember_Clean_Model();
       Editor.Disk_Stamp = File_Disk_Stamp(Editor.Code_File + ".pcr");
     }
   }

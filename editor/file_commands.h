@@ -25,8 +25,12 @@ void Prepare_Model_For_Write();
 // returns false; the file on disk is then the previous one.
 bool Write_Model_As(const std::string& code);
 
-// Asks to save a model changed since it was read, begun or written; runs Save on Yes.
-void Offer_To_Save_Changes();
+// Asks to save a model whose control-file text changed since it was read, begun or written;
+// runs Save on Yes. With cancel the question also offers Cancel: false when the user chose it,
+// or chose Yes and the model was not saved (what asked should then not go on).
+bool Offer_To_Save_Changes(bool cancel = false);
+// The model's control-file text now, kept as the one with nothing to save.
+void Remember_Clean_Model();
 
 void New_Control_File();
 // The control file of a name given on the command line or by a chooser: the directory kept, the

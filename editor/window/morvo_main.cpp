@@ -123,8 +123,9 @@ void Under_Construction() { Show_Info("Sorry! This option is under construction!
 bool End_Requested = false;
 
 void End_Program() {
-  // A changed model is offered for saving before it is dropped.
-  Offer_To_Save_Changes();
+  // A changed model is offered for saving before it is dropped; Cancel (or a save that did not
+  // happen) keeps the editor open.
+  if (!Offer_To_Save_Changes(true)) return;
   End_Requested = true;
 }
 
@@ -179,6 +180,10 @@ void Install_Window_Hooks() {
   Hooks.Ask_Yes_No = [](const std::string& question) {
     kit::WMessageBox(kit::Yes_No, kit::Question_Icon, 1, question, "");
     return kit::Dialog_Info(kit::Exit_Button) == 1;
+  };
+  Hooks.Ask_Save_Changes = [](const std::string& question, bool cancel) {
+    kit::WMessageBox(cancel ? kit::Yes_No_Cancel : kit::Yes_No, kit::Question_Icon, 1, question, "Save Changes");
+    return kit::Dialog_Info(kit::Exit_Button);
   };
   Hooks.Show_Error = [](const std::string& text) {
     kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");

@@ -222,6 +222,63 @@ TEST_F(File_Commands, Edits_Clear_Saved_And_Changed_Models_Are_Offered_For_Savin
   EXPECT_EQ(PCR.NPATT, 0);
 }
 
+// A dialog closed with OK and no value touched leaves every example with nothing to save: no
+// question; a real edit is asked about.
+TEST_F(File_Commands, An_Unchanged_Model_Is_Not_Offered_For_Saving) {
+  fs::copy(Examples(), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Examples())) {
+    if (entry.path().extension() != ".pcr") continue;
+    const std::string code = entry.path().stem().string();
+    SCOPED_TRACE(code);
+    Editor.Code_File = code;
+    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
+    Mark_Model_Changed();
+    questions_.clear();
+    EXPECT_TRUE(Offer_To_Save_Changes());
+    EXPECT_TRUE(questions_.empty());
+    PCR.Title += " edited";
+    EXPECT_TRUE(Offer_To_Save_Changes());
+    EXPECT_EQ(questions_.size(), 1u);
+    ++files;
+  }
+  EXPECT_GT(files, 20);
+}
+
+// The question before the editor ends offers Cancel: Cancel, or Yes with a save that did not
+// happen, keeps the editor (false); No drops the edit, Yes saves it.
+TEST_F(File_Commands, The_Question_With_Cancel_Keeps_The_Editor_Unless_Answered) {
+  const struct {
+    int answer;
+    bool named;  // the model has a file (else Save asks for one, and the chooser is cancelled)
+    bool goes_on, written;
+  } rows[] = {{3, true, false, false}, {2, true, true, false}, {1, true, true, true}, {1, false, false, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.answer) + (r.named ? " named" : " new"));
+    Copy_Example("pnma_n", "q");
+    const std::string before = Read("q.pcr");
+    if (r.named) {
+      Editor.Code_File = "q";
+      ASSERT_TRUE(Load_Control_File());
+    } else {
+      New_Control_File();
+    }
+    PCR.Title = "COMM Edited before the end";
+    Mark_Model_Changed();
+    std::vector<bool> offered_cancel;
+    Hooks.Ask_Save_Changes = [&](const std::string& question, bool cancel) {
+      EXPECT_EQ(question, "The control file was changed.\r\nSave the changes?");
+      offered_cancel.push_back(cancel);
+      return r.answer;
+    };
+    chosen_.reset();
+    EXPECT_EQ(Offer_To_Save_Changes(true), r.goes_on);
+    EXPECT_EQ(offered_cancel, std::vector<bool>{true});
+    EXPECT_EQ(Read("q.pcr") != before, r.written);
+    Hooks.Ask_Save_Changes = nullptr;
+  }
+}
+
 TEST_F(File_Commands, Save_As_Leaves_Nothing_To_Offer) {
   Copy_Example("pnma_n", "sa");
   Editor.Code_File = "sa";

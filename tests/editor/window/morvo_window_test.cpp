@@ -21,6 +21,7 @@
 #include "kit_types.h"
 #include "menus.h"
 #include "testing.h"
+#include "window/general_dialogs_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
 #include "windows.h"
@@ -141,40 +142,64 @@ TEST_F(Morvo_Window, Menus_Save_As_Refinement_Run_Watch_And_Exit) {
 TEST_F(Morvo_Window, Exit_Offers_An_Edited_Model_For_Saving) {
   struct Case {
     const char* way;
-    int menu;    // 0: the window's close box
-    int answer;  // 1 Yes, 2 No
+    int menu;           // 0: the window's close box
+    int answer;         // 1 Yes, 2 No
+    bool cancel_first;  // the question is first answered Cancel, and the editor stays
   };
-  const Case cases[] = {{"Exit", Menu_Exit, 1}, {"top Exit", Menu_Top_Exit, 2}, {"close box", 0, 1}};
+  const Case cases[] = {{"Exit", Menu_Exit, 1, false},
+                        {"top Exit", Menu_Top_Exit, 2, false},
+                        {"close box", 0, 1, false},
+                        {"Exit after Cancel", Menu_Exit, 2, true}};
   const std::string file = dir_ + "/sub/run.pcr";
   const std::string original = Read(file);
   for (const Case& c : cases) {
     std::ofstream(file, std::ios::binary) << original;
-    std::string question;
+    std::string question, title;
     int boxes = 0;
+    bool open_after_cancel = true;
+    const auto leave = [&c] {
+      if (c.menu != 0) kt::Choose_Menu(0, c.menu);
+      else kt::Close_Window(0);
+    };
     kt::Script_Begin();
     kt::Script_Step([&] {
       PCR.Title = "COMM Edited before leaving";
       Mark_Model_Changed();
-      if (c.menu != 0) kt::Choose_Menu(0, c.menu);
-      else kt::Close_Window(0);
+      leave();
     });
+    if (c.cancel_first) {
+      kt::Script_Step([&] {
+        if (kt::Box_Open()) ++boxes;
+        kt::Answer_Box(3);
+      });
+      kt::Script_Step([&] {
+        open_after_cancel = !kt::Box_Open() && kt::Window_Exists(0);
+        leave();
+      });
+    }
     kt::Script_Step([&] {
       if (kt::Box_Open()) ++boxes;
       question = kt::Box_Text();
+      title = kt::Box_Title();
       kt::Answer_Box(c.answer);
     });
     kt::Script_Step([&] { ADD_FAILURE() << c.way << ": the loop went on after the question"; });
     EXPECT_EQ(Run({file}), 0) << c.way;
     kt::Script_End();
-    EXPECT_EQ(boxes, 1) << c.way;
+    EXPECT_EQ(boxes, c.cancel_first ? 2 : 1) << c.way;
+    EXPECT_TRUE(open_after_cancel) << c.way;
+    EXPECT_EQ(title, "Save Changes") << c.way;
     EXPECT_NE(question.find("Save the changes?"), std::string::npos) << c.way << ": " << question;
     const bool written = Read(file).find("COMM Edited before leaving") != std::string::npos;
     EXPECT_EQ(written, c.answer == 1) << c.way;
   }
-  // A model left as read ends without a question.
+  // A model left as read ends without a question, also after a dialog closed with OK that
+  // changed nothing.
   std::ofstream(file, std::ios::binary) << original;
   bool box = false;  // a step that runs only while a question waits
   kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_General); });
+  kt::Script_Step([] { kt::Press_Button(General_Dialog, kit::Id_OK); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   kt::Script_Step([&] {
     box = kt::Box_Open();
