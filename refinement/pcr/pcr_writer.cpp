@@ -37,6 +37,13 @@ int Signed_Nba(const PCR_Pattern_Type& p) { return p.Nba_Sign < 0 ? -p.Nba : p.N
 
 bool Flagged(int p) { return PCR.Pattern_Refined[p] != 0; }
 
+// A file's name without its folder (either separator), as the files comment names it: the file
+// lies beside the control file, wherever that is opened from.
+std::string Bare_Name(std::string_view name) {
+  const std::size_t cut = name.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
 // ---- Global block ----------------------------------------------------------------------------
 
 void Write_WGHT_Line(int p) {
@@ -661,8 +668,8 @@ std::string PCR_File_Text() {
   Line(PCR.Title);
   if (Chi2_Current > 0.0f) Put("(A,E14.4)", "! Current global Chi2 (Bragg contrib.) = ", Chi2_Current);
   if (Single_Layout)
-    Line("! Files => DAT-file: " + std::string(qs::Trim_Right(Data_File(1))) +
-         std::string(qs::Trim_Right(Data_Ext(1))) + ",  PCR-file: " + std::string(qs::Trim_Right(Data_File(0))));
+    Line("! Files => DAT-file: " + Bare_Name(qs::Trim_Right(Data_File(1))) + std::string(qs::Trim_Right(Data_Ext(1))) +
+         ",  PCR-file: " + Bare_Name(qs::Trim_Right(Data_File(0))));
   if (Codes_Decoded) Compose_Refinement_Codes();
   const int opt = PCR.Opt ? 1 : 0;
   const int aut = Written_Aut();

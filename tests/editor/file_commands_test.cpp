@@ -279,6 +279,21 @@ TEST_F(File_Commands, The_Question_With_Cancel_Keeps_The_Editor_Unless_Answered)
   }
 }
 
+// A control file opened by its full path is saved with the bare names of the pattern and of
+// itself in its files comment, as the refinement writes it beside the file.
+TEST_F(File_Commands, Save_Names_The_Files_Without_Their_Folder) {
+  fs::create_directories("deep/er");
+  Write("deep/er/pnma_x_start.pcr", Read((Examples() / "pnma_x_start.pcr").string()));
+  Open_Named_Control_File((fs::current_path() / "deep" / "er" / "pnma_x_start.pcr").string());
+  ASSERT_FALSE(Editor.Code_File.empty());
+  ASSERT_EQ(Editor.Code_File.front(), '/');
+  ASSERT_TRUE(Save_Control_File());
+  const std::string text = Read("deep/er/pnma_x_start.pcr");
+  const std::size_t at = text.find("! Files => ");
+  ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
+  EXPECT_EQ(text.substr(at, text.find('\n', at) - at), "! Files => DAT-file: pnma_x_start,  PCR-file: pnma_x_start");
+}
+
 TEST_F(File_Commands, Save_As_Leaves_Nothing_To_Offer) {
   Copy_Example("pnma_n", "sa");
   Editor.Code_File = "sa";
