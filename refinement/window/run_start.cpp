@@ -2,6 +2,7 @@
 // window build.
 #include "window/run_start.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <utility>
@@ -16,11 +17,13 @@
 #include "pcr/pcr_model.h"
 #include "resources.h"
 #include "pcr/control_header.h"
+#include "cycle/r_factors.h"
 #include "driver/run_refinement.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
+#include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "window/live_plot_window.h"
@@ -73,7 +76,8 @@ void Run_Answering_Exit(const std::function<void()>& run) {
     run();
     return;
   }
-  static constexpr int Off_During_Run[] = {Menu_Load, Menu_Edit_PCR, Menu_Sequential, Menu_Normal, Menu_Run};
+  // The pop-up Mode is greyed itself, not only its two items.
+  static constexpr int Off_During_Run[] = {Menu_Load, Menu_Edit_PCR, Menu_Mode, Menu_Sequential, Menu_Normal, Menu_Run};
   Run_Going = true;
   Finish_Asked_By_User = false;
   for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 0);
@@ -133,6 +137,8 @@ void Start_Run() {
   } else {
     Write_Run_Banner();
     Processed_File_Count = 0;
+    // Only this run's figures are shown at its end.
+    Pattern_Statistics = Pattern_Statistics_Type{};
     Run_Answering_Exit([] {
       if (Launcher()) {
         Launcher()();
@@ -140,8 +146,19 @@ void Start_Run() {
         Run_Refinement(0, 1);
       }
     });
+    Write_Agreement_Factors();
   }
   Plot_Reset_Pending = true;
+}
+
+void Write_Agreement_Factors() {
+  // The figures of the summary file, for every pattern the run's statistics cover.
+  for (int n = 1; n <= std::min(PCR.NPATT, 80); ++n) {
+    const Agreement_Factors& all = Pattern_Statistics.All[n];
+    if (all.N <= 0) continue;
+    Write_Screen_Message(sys::Write_Format("(A,I3,4(A,F8.2))", " => Pattern#", n, "  Rp: ", all.Rp, "  Rwp: ", all.Rwp,
+                                           "  Rexp: ", all.Rexp, "  Chi2: ", all.Chi2));
+  }
 }
 
 bool Read_Control_File_Head(const std::string& name, int& job, bool& multi_pattern) {

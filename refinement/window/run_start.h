@@ -51,5 +51,8 @@ void Register_Sequential_Dialog();
 
 // The banner lines of a run in normal mode.
 void Write_Run_Banner();
+// The closing lines of a run in normal mode: per pattern its agreement factors of all
+// non-excluded points (Rp, Rwp, Rexp, Chi2), as the summary file has them.
+void Write_Agreement_Factors();
 
 }  // namespace tarnvale::window

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "dialogs.h"
 #include "kit_types.h"
@@ -72,6 +73,28 @@ TEST_F(Menu, LoadRunModeEditAndExitActAsTheMenuSays) {
   EXPECT_TRUE(File_Loaded);
   EXPECT_NE(edit_box.find("morvo"), std::string::npos) << edit_box;
   EXPECT_EQ(Read(home_ + ".tarnvale_dir"), dir_ + "\na\n");
+}
+
+// While a run goes on the commands that would start another are greyed, the pop-up Mode too;
+// afterwards they are enabled again.
+TEST_F(Menu, LoadEditModeAndRunAreGreyedDuringARun) {
+  Write("a.pcr", Control_Head(0));
+  Write("a.dat", "1 2\n");
+  const int items[] = {Menu_Load, Menu_Edit_PCR, Menu_Mode, Menu_Sequential, Menu_Normal, Menu_Run};
+  std::vector<int> during, after;
+  Set_Run_Launcher([&] {
+    for (int item : items) during.push_back(kit::WMenuGetState(item, kit::Item_Enabled));
+  });
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Load); });
+  kt::Script_Step([this] { kt::Answer_File(dir_ + "a.pcr"); });
+  kt::Script_Step([&] {
+    for (int item : items) after.push_back(kit::WMenuGetState(item, kit::Item_Enabled));
+    kt::Choose_Menu(0, Menu_Exit);
+  });
+  EXPECT_EQ(Run_Program({}), 1);
+  EXPECT_EQ(during, std::vector<int>(std::size(items), 0));
+  EXPECT_EQ(after, std::vector<int>(std::size(items), 1));
 }
 
 TEST_F(Menu, ADataFileChosenInAnotherDirectoryMakesItTheRunDirectory) {

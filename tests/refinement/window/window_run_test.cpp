@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "editor.h"
@@ -65,6 +67,19 @@ TEST_F(Window_Run, TheExampleRunsWithItsLinesInTheTextPaneAndItsFitInThePlot) {
   EXPECT_GT(red, 20);  // the observed points
   EXPECT_TRUE(fs::exists(dir_ + "pnma_x_start.out"));
   EXPECT_EQ(Read(home_ + ".tarnvale_dir"), dir_ + "\npnma_x_start\n");
+  // The run ends in the window with the agreement factors of the summary file.
+  const std::string summary = Read(dir_ + "pnma_x_start.sum");
+  const std::size_t at = summary.find(" => Rp: ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream figures(summary.substr(at, summary.find('\n', at) - at));
+  std::string word;
+  double rp = 0, rwp = 0, rexp = 0, chi2 = 0;
+  figures >> word >> word >> rp >> word >> rwp >> word >> rexp >> word >> chi2;
+  char expected[200];
+  std::snprintf(expected, sizeof expected, " => Pattern#  1  Rp: %8.2f  Rwp: %8.2f  Rexp: %8.2f  Chi2: %8.2f", rp, rwp,
+                rexp, chi2);
+  EXPECT_GT(rwp, 1.0);
+  EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text.substr(text.size() - 600);
   Deallocate_Dynamic_Arrays();
 }
 
