@@ -394,7 +394,6 @@ void Atom_Dialog_Delete() {
 
 void Bond_Dialog_Insert() {
   const int selected = Selected(Bond_Dialog, 1139);
-  if (selected != static_cast<int>(Scene_Bonds.size()) + 1) return;
   kit::WDialogSelect(Bond_Display_Page);
   const float radius = Get_Real(1156);
   int shown = 1;
@@ -408,6 +407,15 @@ void Bond_Dialog_Insert() {
   kit::WDialogGetRadioButton(1144, by);
   a = std::string(qs::Trim_Right(qs::Fit_Text(a, 10)));
   b = std::string(qs::Trim_Right(qs::Fit_Text(b, 10)));
+  // An existing rule is not changed here: with one selected, Insert adds the rule the pages
+  // describe, unless they still show the selected one (which would only repeat it).
+  if (selected >= 1 && selected <= static_cast<int>(Scene_Bonds.size())) {
+    const Bond_Properties now = Get_Bond_Properties(selected);
+    const auto near = [](float x, float y) { return std::fabs(x - y) <= 5e-5f; };
+    if (qs::Trim_Right(now.first_name) == a && qs::Trim_Right(now.second_name) == b && now.by_species == (by == 1) &&
+        near(now.minimum, dmin) && near(now.maximum, dmax) && near(now.radius, radius) && now.hidden == (shown == 0))
+      return;
+  }
   if (by == 1) {
     Add_Bond_By_Species(a, b, dmin, dmax, radius, shown == 0);
   } else {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "atoms.h"
 #include "bonds.h"
@@ -75,25 +76,48 @@ void Show_Read_Messages() {
   kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, text, "Information Message");
 }
 
+// The scene as its file holds it, the view's orientation left out: what was last read or
+// written, so that the end of the program offers a scene changed since for saving.
+std::vector<std::string> Scene_Content() { return Scene_File_Lines({1.0f, 0.0f, 0.0f, 0.0f}); }
+std::vector<std::string> Saved_Scene;
+void Remember_Saved_Scene() { Saved_Scene = Scene_Content(); }
+
 void Read_Asked(std::array<float, 4>* orientation) {
   Read_Scene_File(S().file_name, orientation, false);
+  Remember_Saved_Scene();
   Show_Read_Messages();
 }
 
-void Save_To(const std::string& name) {
+bool Save_To(const std::string& name) {
   std::string message;
-  if (!Write_Scene_File(name, View_Orientation, message)) Show_Error(message);
+  if (!Write_Scene_File(name, View_Orientation, message)) {
+    Show_Error(message);
+    return false;
+  }
+  Remember_Saved_Scene();
+  return true;
 }
 
-void Save_As() {
+bool Save_As() {
   std::string name = S().file_name;
   kit::WSelectFile("Orrimex Input File|*.orx;*.xtd|",
                    kit::Save_Dialog | kit::Prompt_On_Overwrite | kit::Append_Extension | kit::Dir_Change, name,
                    "Save Orrimex files");
-  if (kit::Dialog_Info(kit::Exit_Button) != 1 || qs::Trim_Right(name).empty()) return;
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || qs::Trim_Right(name).empty()) return false;
   S().file_name = std::string(qs::Trim_Right(name));
   Show_File_Name(S().file_name);
-  Save_To(S().file_name);
+  return Save_To(S().file_name);
+}
+
+// Before the program ends: a scene changed since it was read or written is offered for saving
+// (Yes, No, Cancel). False when the program is to go on: Cancel, or a save that did not happen.
+bool May_End() {
+  if (Scene_Content() == Saved_Scene) return true;
+  kit::WMessageBox(kit::Yes_No_Cancel, kit::Question_Icon, 1, "Do you want to save the changes ?", "Save");
+  const int answer = kit::Dialog_Info(kit::Exit_Button);
+  if (answer == 3) return false;
+  if (answer != 1) return true;
+  return S().file_name.empty() ? Save_As() : Save_To(S().file_name);
 }
 
 void Open_File() {
@@ -120,6 +144,7 @@ void Close_Scene() {
   // The scene is empty now: without a name a later Save asks for one instead of writing the
   // empty scene over the file.
   S().file_name.clear();
+  Remember_Saved_Scene();
   Refresh_All_Dialogs();
 }
 
@@ -240,7 +265,7 @@ bool Command(int id) {
       kit::WDialogSelect(View_Panel);
       break;
     case Cmd_Export: Export_Graphics(); break;
-    case Cmd_Exit: return false;
+    case Cmd_Exit: return !May_End();
     case Cmd_Edit: Edit_File(); break;
     case Cmd_List_Moments: List_Moments(); break;
     case Cmd_Manual: Open_Manual(); break;
@@ -381,6 +406,7 @@ int Viewer_Main(int argc, char** argv) {
   kit::WDialogPutCheckBox(Panel_Continuous, 0);
   for (int kind : {kit::Mouse_Button_Up, kit::Mouse_Move, kit::Field_Changed}) kit::Event_Enable(kind, true);
   Select_View_Target();
+  Remember_Saved_Scene();
   if (!S().file_name.empty()) {
     Read_Asked(&View_Orientation);
     Set_Rotation_From_Orientation();
@@ -401,6 +427,7 @@ int Viewer_Main(int argc, char** argv) {
       case 0:  // nothing waiting, in continuous reading
         if (!S().file_name.empty()) {
           Read_Scene_File(S().file_name, nullptr, true);
+          Remember_Saved_Scene();
           Dialog_Field_Changed(Box_Dialog, 1015);  // the box of dialog 103 again
           Show_File_Name("READ CONTINUOUS");
         }
@@ -451,7 +478,7 @@ int Viewer_Main(int argc, char** argv) {
       case kit::Mouse_Move: Mouse_Moved(m); break;
       case kit::Close_Request:
         if (m.Window_Id == 0) {
-          go_on = false;
+          go_on = !May_End();
         } else {
           kit::WindowCloseChild(m.Window_Id);
           if (m.Window_Id == S().editor_window) {

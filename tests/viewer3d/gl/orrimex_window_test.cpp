@@ -11,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "../../common/temp_path.h"
 #include "../../common/tool_process.h"
@@ -61,6 +63,13 @@ class Orrimex_Window : public ::testing::Test {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     return Viewer_Main(static_cast<int>(words.size()), argv.data());
+  }
+  // The steps of Exit for a scene changed since it was read: the question answered (2: No).
+  static void Exit_Answering(int answer = 2) {
+    kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Exit); });
+    kt::Script_Step([answer] {
+      if (kt::Box_Open()) kt::Answer_Box(answer);
+    });
   }
   fs::path previous_;
   std::string dir_;
@@ -119,10 +128,8 @@ TEST_F(Orrimex_Window, DeleteOnTheAtomPageDeletesTheAtom) {
   });
   kt::Script_Step([] { kt::Choose_Option(Magnetic_Phase_Dialog, 1113, 1); });
   kt::Script_Step([] { kt::Press_Button(Magnetic_Phase_Dialog, 1112); });
-  kt::Script_Step([&] {
-    vectors_after_k_delete = Magnetic_Setup ? Magnetic_Setup->propagation_vectors.size() : 9;
-    kt::Choose_Menu(0, Cmd_Exit);
-  });
+  kt::Script_Step([&] { vectors_after_k_delete = Magnetic_Setup ? Magnetic_Setup->propagation_vectors.size() : 9; });
+  Exit_Answering();
   ASSERT_EQ(Run({dir_ + "/mag.orx"}), 0);
   EXPECT_EQ(atoms_after, 1u);
   EXPECT_EQ(vectors_after, 1u);
@@ -166,10 +173,8 @@ TEST_F(Orrimex_Window, DialogsAndContinuousReading) {
     std::ofstream(dir_ + "/site.orx", std::ios::app) << "ATOM O2 O 0.55 0.5 0.5\n";
     kt::Idle(100);
   });
-  kt::Script_Step([&] {
-    atoms_after_stop = Scene_Atoms.size();
-    kt::Choose_Menu(0, Cmd_Exit);
-  });
+  kt::Script_Step([&] { atoms_after_stop = Scene_Atoms.size(); });
+  Exit_Answering();
   ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
   EXPECT_FLOAT_EQ(box[1], 2.5f);
   EXPECT_FLOAT_EQ(lamp[0], 10.0f);
@@ -273,8 +278,8 @@ TEST_F(Orrimex_Window, SymmetryCellBondAndVectorDialogs) {
     int selected = 0;
     kit::WDialogGetMenu(1113, selected, &k_entry);
     kit::WDialogSelect(View_Panel);
-    kt::Choose_Menu(0, Cmd_Exit);
   });
+  Exit_Answering();
   ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
   EXPECT_EQ(multiplicity, 192);
   EXPECT_FLOAT_EQ(a, 4.5f);
@@ -287,6 +292,59 @@ TEST_F(Orrimex_Window, SymmetryCellBondAndVectorDialogs) {
   EXPECT_EQ(std::string(k_entry.substr(0, 25)), " 1-   0.500  0.000  0.000");
 }
 
+// Insert adds the bond rule the pages describe, also while the rule inserted before is selected
+// (the list selects it after an Insert), but not the selected rule again; Exit offers the rules
+// not yet saved, and Cancel keeps the program open.
+TEST_F(Orrimex_Window, InsertAddsTheDescribedBondAndExitOffersItForSaving) {
+  std::vector<std::size_t> rules;
+  bool box_at_exit = false, open_after_cancel = false, box_after_save = false;
+  const auto rule = [](const char* maximum) {
+    kt::Script_Step([] { kt::Click_Check_Box(Bond_General_Page, 1145); });  // by labels
+    kt::Script_Step([] { kt::Type_Into_Field(Bond_General_Page, 1168, "Sr1"); });
+    kt::Script_Step([] { kt::Type_Into_Field(Bond_General_Page, 1169, "Sr1"); });
+    kt::Script_Step([maximum] { kt::Type_Into_Field(Bond_General_Page, 1150, maximum); });
+  };
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Bonds); });
+  rule("3.5");
+  kt::Script_Step([] { kt::Press_Button(Bond_Dialog, 1142); });
+  rule("4.2");
+  kt::Script_Step([&] {
+    rules.push_back(Scene_Bonds.size());
+    kt::Press_Button(Bond_Dialog, 1142);
+  });
+  kt::Script_Step([&] {
+    rules.push_back(Scene_Bonds.size());
+    kt::Press_Button(Bond_Dialog, 1142);  // the pages show the rule just inserted: nothing new
+  });
+  kt::Script_Step([&] {
+    rules.push_back(Scene_Bonds.size());
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  kt::Script_Step([&] {
+    box_at_exit = kt::Box_Open() && kt::Box_Title() == "Save";
+    if (kt::Box_Open()) kt::Answer_Box(3);
+  });
+  kt::Script_Step([&] {
+    open_after_cancel = !kt::Box_Open() && kt::Window_Exists(0);
+    kt::Choose_Menu(0, Cmd_Save);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Exit); });
+  kt::Script_Step([&] {
+    box_after_save = kt::Box_Open();  // runs only while the program still waits
+    if (box_after_save) kt::Answer_Box(2);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_EQ(rules, (std::vector<std::size_t>{1, 2, 2}));
+  EXPECT_TRUE(box_at_exit);
+  EXPECT_TRUE(open_after_cancel);
+  EXPECT_FALSE(box_after_save);
+  int bonds = 0;
+  std::ifstream in(dir_ + "/site.orx");
+  for (std::string line; std::getline(in, line);) bonds += line.rfind("BOND ", 0) == 0;
+  EXPECT_EQ(bonds, 2);
+}
+
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
   Colour after{};
   kt::Script_Begin();
@@ -297,7 +355,7 @@ TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
     kt::Choose_Menu(0, Cmd_Background);
   });
   kt::Script_Step([] { kt::Answer_Colour(0x0000FF); });
-  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Exit); });
+  Exit_Answering();
   ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
   EXPECT_EQ(after, (Colour{0.9f, 0.9f, 0.9f, 1.0f}));
   EXPECT_EQ(Background_Colour, (Colour{255.0f / 256, 0, 0, 1.0f}));  // red, alpha kept
