@@ -1,7 +1,9 @@
 // Argument vectors of the suite's program starts.
 #include "system/program_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include "strings/trimming.h"
@@ -51,10 +53,35 @@ std::vector<std::string> Program_Words(const std::string& text) {
   return {trimmed};
 }
 
+namespace {
+
+std::string Base_Name(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The title of a terminal of the xterm family, given before its last "-e" unless it has one.
+void Title_Terminal(std::vector<std::string>& prefix, const std::string& title) {
+  static constexpr std::array<std::string_view, 6> family = {"xterm", "uxterm", "lxterm", "rxvt", "urxvt", "aterm"};
+  const std::string terminal = Base_Name(prefix.front());
+  if (std::find(family.begin(), family.end(), terminal) == family.end() || title.empty()) return;
+  if (std::find_if(prefix.begin(), prefix.end(), [](const std::string& w) { return w == "-T" || w == "-title"; }) !=
+      prefix.end())
+    return;
+  const auto e = std::find(prefix.rbegin(), prefix.rend(), "-e");
+  if (e == prefix.rend()) return;
+  prefix.insert(std::prev(e.base()), {"-T", title});
+}
+
+}  // namespace
+
 std::vector<std::string> Console_Argv(const std::string& system, const std::string& prefix,
                                       const std::vector<std::string>& program) {
   std::vector<std::string> argv = Split_Words(prefix);
-  if (!argv.empty() && program.size() == 1 && system != "WIND") argv.insert(argv.end(), {"nice", "-n", "0", "--"});
+  if (!argv.empty() && program.size() == 1 && system != "WIND") {
+    Title_Terminal(argv, Base_Name(program.front()));
+    argv.insert(argv.end(), {"nice", "-n", "0", "--"});
+  }
   argv.insert(argv.end(), program.begin(), program.end());
   return argv;
 }

@@ -22,6 +22,9 @@ std::vector<std::string> Program_Words(const std::string& text);
 // cannot execute it, so that a script named "run;touch X.sh" would run touch. A lone program
 // word is therefore put behind nice at an unchanged priority (except on "WIND"), which executes
 // it as it stands: the terminal always receives a command of several words, never a shell line.
+// A terminal of the xterm family (xterm, uxterm, lxterm, rxvt, urxvt, aterm) would then title its
+// window "nice": its prefix, unless it sets a title itself, gets "-T" and the program's name
+// before its last "-e".
 std::vector<std::string> Console_Argv(const std::string& system, const std::string& prefix,
                                       const std::vector<std::string>& program);
 

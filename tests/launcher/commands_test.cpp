@@ -13,8 +13,11 @@ const Argv Xterm = {"xterm", "-geometry", "140", "-bg", "black", "-fg", "green",
 const Argv Xterm_Mac = {"xterm", "-geometry", "140", "-bg", "white", "-fg", "black", "-e"};
 const Argv Cmd = {"cmd", "/t:0e", "/c"};
 // A lone program behind the console prefix runs through nice, so that the terminal never takes
-// it as a line for a shell.
+// it as a line for a shell; the xterm is then titled after the program, not "nice".
 const Argv Nice = {"nice", "-n", "0", "--"};
+Argv Xterm_Titled(const std::string& title) {
+  return {"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-T", title, "-e"};
+}
 
 Argv Join(Argv head, const Argv& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -35,7 +38,7 @@ TEST_F(Commands_Test, ProgramsAsArgumentVectors) {
   const std::vector<Command_Row> rows = {
       {"WIND", {"abc.sat"}, "abc", 40118, {Join(Cmd, {"@sombrix", "abc.sat"})}},
       {"WIND", {}, "abc", 40118, {Join(Cmd, {"@sombrix"})}},
-      {"LINU", {"abc.sat"}, "", 40118, {Join(Join(Xterm, Nice), {"@sombrix"})}},
+      {"LINU", {"abc.sat"}, "", 40118, {Join(Join(Xterm_Titled("sombrix"), Nice), {"@sombrix"})}},
       {"MACO", {"abc.sat"}, "abc", 40118, {Join(Xterm_Mac, {"@sombrix", "abc.sat"})}},
       {"LINU", {"abc.red"}, "abc", 40006, {{"@wsorbane", "abc.red"}}},
       {"LINU", {}, "abc", 40007, {{"@quendel"}}},
@@ -46,7 +49,7 @@ TEST_F(Commands_Test, ProgramsAsArgumentVectors) {
       {"LINU", {"abc.xtd"}, "abc", 40067, {Join(Xterm, {"@helvoxc", "abc.xtd"})}},
       {"LINU", {"abc.xtd"}, "abc", 40069, {Join(Xterm, {"@helvoxcon", "abc.xtd"})}},
       {"LINU", {"abc.xtd"}, "abc", 40120, {Join(Xterm, {"@varcosin", "abc.xtd"})}},
-      {"LINU", {}, "abc", 40125, {Join(Join(Xterm, Nice), {"@trelvik"})}},
+      {"LINU", {}, "abc", 40125, {Join(Join(Xterm_Titled("trelvik"), Nice), {"@trelvik"})}},
       {"LINU", {}, "abc", 40115, {{"quorvis"}}},
       {"LINU", {"abc.pcr"}, "abc", 40103, {{"@morvo", "abc.pcr"}}},
       {"LINU", {"abc.flts"}, "abc", 40053, {Join(Xterm, {"@stavel", "abc.flts"})}},
@@ -213,7 +216,8 @@ TEST_F(Commands_Test, EditorBrowserScriptAndExternalTools) {
   EXPECT_EQ(opened, 1);
 
   Use_System("LINU");
-  EXPECT_EQ(tl::Script_Command("/home/u/run me.sh").Argv, Join(Join(Xterm, Nice), {"/home/u/run me.sh"}));
+  EXPECT_EQ(tl::Script_Command("/home/u/run me.sh").Argv,
+            Join(Join(Xterm_Titled("run me.sh"), Nice), {"/home/u/run me.sh"}));
   tl::Toolbar_Settings.Tools_Defined = 1;
   tl::Toolbar_Settings.Tools[0] = {"\"/opt/my tool/bin\" -q", "Mine"};
   tl::Recorded_Commands.clear();
@@ -347,7 +351,11 @@ TEST_F(Commands_Test, MaximumEntropyRuns) {
        true},
       {"WIND", {"lafe_dys.mem"}, true, {"cmd", "/t:0e", "/k", "C:\\MEM\\Dysnomia.exe"}, true},
       {"WIND", {"lafe_dys.prf", "lafe_dys.mem"}, false, {"cmd", "/t:0e", "/k", "C:\\MEM\\Dysnomia.exe"}, true},
-      {"LINU", {"lafe_dys.prf"}, true, Join(Join(Xterm, Nice), {"C:\\MEM\\Dysnomia.exe"}), false},
+      {"LINU",
+       {"lafe_dys.prf"},
+       true,
+       Join(Join(Xterm_Titled("Dysnomia.exe"), Nice), {"C:\\MEM\\Dysnomia.exe"}),
+       false},
       {"LINU", {"lafe_dys.prf", "lafe_dys.mem"}, true, Join(Xterm, {"C:\\MEM\\Dysnomia.exe", "lafe_dys.prf"}), true},
   };
   for (const Row& row : rows) {

@@ -76,9 +76,12 @@ TEST_F(Hostile_Names_Test, ConsoleCommandsNeverHandTheTerminalASingleWord) {
     Argv expected;  // "@" is the working directory
   };
   const std::vector<Row> rows = {
-      {"LINU", "xterm -e", "/d/run;touch X.sh", {"xterm", "-e", "nice", "-n", "0", "--", "/d/run;touch X.sh"}},
-      {"LINU", "xterm -e", "-rf", {"xterm", "-e", "nice", "-n", "0", "--", "./-rf"}},
-      {"LINU", "xterm -e", "run me.sh", {"xterm", "-e", "nice", "-n", "0", "--", "./run me.sh"}},
+      {"LINU",
+       "xterm -e",
+       "/d/run;touch X.sh",
+       {"xterm", "-T", "run;touch X.sh", "-e", "nice", "-n", "0", "--", "/d/run;touch X.sh"}},
+      {"LINU", "xterm -e", "-rf", {"xterm", "-T", "-rf", "-e", "nice", "-n", "0", "--", "./-rf"}},
+      {"LINU", "xterm -e", "run me.sh", {"xterm", "-T", "run me.sh", "-e", "nice", "-n", "0", "--", "./run me.sh"}},
       {"MACO", "gnome-terminal --", "/d/a'b.sh", {"gnome-terminal", "--", "nice", "-n", "0", "--", "/d/a'b.sh"}},
       {"WIND", "cmd /t:0e /c", "C:\\d\\r.bat", {"cmd", "/t:0e", "/c", "C:\\d\\r.bat"}},
   };
@@ -92,7 +95,7 @@ TEST_F(Hostile_Names_Test, ConsoleCommandsNeverHandTheTerminalASingleWord) {
   Use_System("LINU");
   tl::Toolbar_Settings.Prefix = "xterm -e";
   EXPECT_EQ(tl::Program_Command("trelvik", 0, {}, true).Argv,
-            (Argv{"xterm", "-e", "nice", "-n", "0", "--", Suite() + "trelvik"}));
+            (Argv{"xterm", "-T", "trelvik", "-e", "nice", "-n", "0", "--", Suite() + "trelvik"}));
   EXPECT_EQ(tl::Program_Command("draskel", 0, {"a;b c'd", "dummy"}, true).Argv,
             (Argv{"xterm", "-e", Suite() + "draskel", "a;b c'd", "dummy"}));
 }
@@ -170,10 +173,11 @@ TEST_F(Hostile_Names_Test, TheTerminalRunsAScriptNamedWithShellCharactersAsAFile
     // The program's status is kept by a wrapper of the terminal's command.
     tl::Toolbar_Settings.Prefix = "xterm -e";
     Argv argv = tl::Script_Command(script.string()).Argv;
-    ASSERT_GE(argv.size(), 3u);
-    ASSERT_EQ(argv[2], "nice") << row.name;
+    const auto nice = std::find(argv.begin(), argv.end(), "nice");
+    ASSERT_NE(nice, argv.end()) << row.name;
+    ASSERT_EQ(*std::prev(nice), "-e") << row.name;
     Argv wrapped = {"xvfb-run", "-a", "xterm", "-e", "sh", "-c", "\"$@\"; echo $? > status.txt", "sh"};
-    wrapped.insert(wrapped.end(), argv.begin() + 2, argv.end());
+    wrapped.insert(wrapped.end(), nice, argv.end());
     EXPECT_EQ(Run_Argv(wrapped, dir), 0) << row.name << ": " << Text_Of(dir / "out.txt");
     EXPECT_FALSE(fs::exists(dir / "INJECTED")) << row.name;
     EXPECT_EQ(fs::exists(dir / "ran.txt"), row.ran) << row.name;
