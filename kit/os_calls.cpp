@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "dialogs.h"
@@ -136,6 +137,55 @@ int IOsCommand(const std::vector<std::string>& argv, int options, int timeout_ms
   Pump();
   Last_Exit_Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return Last_Exit_Code;
+}
+
+namespace {
+
+struct Watched_Processes {
+  std::map<int, QProcess*> Running;
+  int Next = 1;
+};
+Watched_Processes& Watched() {
+  static Watched_Processes watched;
+  return watched;
+}
+
+}  // namespace
+
+int Start_Watched_Process(const std::vector<std::string>& argv) {
+  Ensure_Application();
+  if (argv.empty() || argv[0].empty()) {
+    Kit_Error(15, "empty command");
+    return -1;
+  }
+  QStringList arguments;
+  for (std::size_t k = 1; k < argv.size(); ++k) arguments << To_Q(argv[k]);
+  // Not a child of any object: a program that still runs when the kit closes is not ended with it.
+  auto* process = new QProcess();
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setInputChannelMode(QProcess::ForwardedInputChannel);
+  process->start(To_Q(quellix::system::Native_Path(argv[0])), arguments);
+  if (!process->waitForStarted(10000)) {
+    Kit_Error(15, "cannot start " + argv[0]);
+    delete process;
+    return -1;
+  }
+  Watched_Processes& w = Watched();
+  const int handle = w.Next++;
+  w.Running[handle] = process;
+  return handle;
+}
+
+bool Watched_Process_Ended(int handle, int* exit_code) {
+  Watched_Processes& w = Watched();
+  const auto it = w.Running.find(handle);
+  if (it == w.Running.end()) return true;
+  QProcess* process = it->second;
+  if (process->state() != QProcess::NotRunning && !process->waitForFinished(0)) return false;
+  if (exit_code != nullptr) *exit_code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+  w.Running.erase(it);
+  process->deleteLater();
+  return true;
 }
 
 int IOsCommand(std::string_view command_line, int options, int timeout_ms) {

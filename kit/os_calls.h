@@ -17,6 +17,12 @@ namespace kit {
 // could not be started or was ended by the time-out.
 int IOsCommand(std::string_view command_line, int options = 0, int timeout_ms = 0);
 int IOsCommand(const std::vector<std::string>& argv, int options = 0, int timeout_ms = 0);
+// A program started without waiting whose end is watched: the call returns at once with a
+// handle above 0 (-1 when the program could not be started); Watched_Process_Ended tells whether
+// it has ended, with its exit code (-1 after a crash), and forgets it once it has. A program still
+// running when the kit closes goes on.
+int Start_Watched_Process(const std::vector<std::string>& argv);
+bool Watched_Process_Ended(int handle, int* exit_code = nullptr);
 // The words of a command line, as IOsCommand splits them.
 std::vector<std::string> Split_Command_Line(std::string_view command_line);
 // The exit code of the last waited run.

@@ -1,6 +1,10 @@
 // The launcher's run-wide records and the headless forms of its window calls.
 #include "launcher_state.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -16,6 +20,44 @@ void Run_Launcher_Command(const Launcher_Command& command) {
   if (command.Argv.empty() || command.Argv[0].empty()) return;
   if (Hooks.Run) Hooks.Run(command);
   else Recorded_Commands.push_back(command);
+}
+
+void Run_Launcher_Command_Then(const Launcher_Command& command, std::function<void()> then) {
+  if (command.Argv.empty() || command.Argv[0].empty()) {
+    if (then) then();
+    return;
+  }
+  if (Hooks.Run_Then) {
+    Hooks.Run_Then(command, std::move(then));
+    return;
+  }
+  Run_Launcher_Command(command);
+  if (then) then();
+}
+
+std::string Missing_Program_Message(const Launcher_Command& command) {
+  const std::string& program = command.Program;
+  if (program.empty()) return {};
+  const auto executable = [](const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+  };
+  const std::string name = std::filesystem::path(program).filename().string();
+  if (program.find('/') != std::string::npos) {
+    std::filesystem::path file(program);
+    if (file.is_relative() && !command.Directory.empty()) file = std::filesystem::path(command.Directory) / file;
+    if (executable(file)) return {};
+    return "The program " + name + " cannot be started: there is no program " + program + " in this installation.";
+  }
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && executable(std::filesystem::path(folder) / program)) return {};
+    start = end + 1;
+  }
+  return "The program " + name + " cannot be started: it is not installed (no folder of the search path holds it).";
 }
 
 void Show_Error_Box(const std::string& text) {

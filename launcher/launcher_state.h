@@ -35,12 +35,16 @@ inline int Editor_Window = -1;
 inline constexpr int Mode_Hidden = 1, Mode_Wait = 2;
 
 // One started program: its argument vector (never a shell line), the mode and the directory it
-// starts in.
+// starts in; and the program itself (inside a console prefix the program the terminal runs), which
+// must exist for the start to make sense (blank: not checked).
 struct Launcher_Command {
   std::vector<std::string> Argv;
   int Mode = 0;
   std::string Directory;
-  bool operator==(const Launcher_Command&) const = default;
+  std::string Program;
+  bool operator==(const Launcher_Command& other) const {
+    return Argv == other.Argv && Mode == other.Mode && Directory == other.Directory;
+  }
 };
 
 // Kinds of the chooser calls, so that a test can answer each one.
@@ -55,6 +59,9 @@ struct Chooser_Request {
 // commands are recorded, boxes recorded, questions answered No, choosers cancelled.
 struct Launcher_Hooks {
   std::function<void(const Launcher_Command&)> Run;
+  // A waited command started so that the launcher goes on meanwhile: then runs once it has ended.
+  // Without it the command runs as Run does (waited for), and then follows.
+  std::function<void(const Launcher_Command&, std::function<void()> then)> Run_Then;
   std::function<void(const std::string& title, const std::string& text)> Error_Box;
   std::function<void(const std::string& title, const std::string& text)> Info_Box;
   std::function<bool(const std::string& title, const std::string& text)> Ask_Yes_No;
@@ -83,6 +90,12 @@ inline std::vector<std::string> Recorded_Messages;
 void Reset_Hooks();
 
 void Run_Launcher_Command(const Launcher_Command& command);
+// A command whose end is waited for without stopping the launcher; then runs after it (at once
+// when the command is empty).
+void Run_Launcher_Command_Then(const Launcher_Command& command, std::function<void()> then);
+// Why the command's program cannot be started (it names the program), or blank: a program named
+// by a path that is no executable file, or a bare name found on no folder of the search path.
+std::string Missing_Program_Message(const Launcher_Command& command);
 void Show_Error_Box(const std::string& text);
 void Show_Info_Box(const std::string& text, const std::string& title = "Information Message");
 bool Ask_Yes_No(const std::string& text, const std::string& title);

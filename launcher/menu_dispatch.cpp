@@ -283,22 +283,32 @@ void Run_Refinement() {
   // Names that begin with "-" or "+" go as "./name", never to be read as options.
   const std::string code_argument = quellix::system::Program_File_Argument(code),
                     data_argument = quellix::system::Program_File_Argument(data_file);
+  std::vector<std::string> args{code_argument};
   if (console) {
-    Run_Program(program, Mode_Wait, {code_argument, data_file.empty() ? code_argument : data_argument, "lprompt"},
-                true);
-  } else {
-    std::vector<std::string> args{code_argument};
-    if (!data_file.empty()) args.push_back(data_argument);
-    Run_Program(program, Mode_Wait, args);
+    args = {code_argument, data_file.empty() ? code_argument : data_argument, "lprompt"};
+  } else if (!data_file.empty()) {
+    args.push_back(data_argument);
   }
-  if (!Code().empty()) {
-    if (S().R_Fourier) Run_Fourier_Inputs();
-    if (S().R_Vs2006) View_In_Vistrell_2006(false);
-    if (S().R_Win) View_In_Vistrell(false);
-    if (S().R_Orx) View_In_Orrimex(false);
-    if (S().R_Vesta) View_In_VESTA(false);
-  }
-  Update_File_Type_Menu();
+  // The run is waited for while the launcher goes on (a window build stays open until its user
+  // ends it); the programs that follow it then run on the file and in the folder of the run.
+  Run_Launcher_Command_Then(Program_Command(program, Mode_Wait, args, console),
+                            [file = Selected_File, directory = Current_Directory()] {
+                              const Selected_File_Type now = Selected_File;
+                              const std::string here = Current_Directory();
+                              std::error_code error;
+                              Selected_File = file;
+                              std::filesystem::current_path(directory, error);
+                              if (!Code().empty()) {
+                                if (S().R_Fourier) Run_Fourier_Inputs();
+                                if (S().R_Vs2006) View_In_Vistrell_2006(false);
+                                if (S().R_Win) View_In_Vistrell(false);
+                                if (S().R_Orx) View_In_Orrimex(false);
+                                if (S().R_Vesta) View_In_VESTA(false);
+                              }
+                              Selected_File = now;
+                              std::filesystem::current_path(here, error);
+                              Update_File_Type_Menu();
+                            });
 }
 
 std::string Help_Document(int id) {

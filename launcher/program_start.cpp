@@ -55,6 +55,12 @@ Launcher_Command Program_Command(const std::string& name, int mode, const std::v
   command.Mode = mode;
   command.Directory = Current_Directory();
   command.Argv = quellix::system::Program_Argv(Toolbar_Settings, name, args, console);
+  // The program itself: the word the plain form starts, or in the console form the one the
+  // terminal runs (the suite's, inside its directory).
+  const std::vector<std::string> words = Program_Words(name);
+  if (!words.empty())
+    command.Program = console ? quellix::system::Suite_Program_Path(Toolbar_Settings.Suite_Directory, words.front())
+                              : quellix::system::Program_Argv(Toolbar_Settings, name, {}, false).front();
   return command;
 }
 

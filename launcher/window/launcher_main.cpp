@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "choosers.h"
 #include "converter_files.h"
@@ -56,18 +58,67 @@ int Radio_Choice(int first) {
   return selected;
 }
 
-void Run_In_Kit(const Launcher_Command& command) {
+// A program that is not there is said in a box, not only in a line on the standard error.
+bool Startable(const Launcher_Command& command) {
+  const std::string missing = Missing_Program_Message(command);
+  if (missing.empty()) return true;
+  Show_Error_Box(missing);
+  return false;
+}
+
+// Runs a start in the command's directory, and comes back to the launcher's.
+template <typename Start>
+int In_Directory(const Launcher_Command& command, Start start) {
   const std::string here = Current_Directory();
   const std::string there = std::string(strings::Trim_Blanks_Tabs_CR_LF(command.Directory));
   std::error_code error;
   const bool move = !there.empty() && std::filesystem::path(there) != std::filesystem::path(here) &&
                     std::filesystem::is_directory(there, error);
   if (move) std::filesystem::current_path(there, error);
+  const int result = start();
+  if (move) std::filesystem::current_path(here, error);
+  return result;
+}
+
+void Run_In_Kit(const Launcher_Command& command) {
+  if (!Startable(command)) return;
   int options = 0;
   if (command.Mode & Mode_Hidden) options |= kit::Process_Hidden;
   if (command.Mode & Mode_Wait) options |= kit::Process_Wait;
-  kit::IOsCommand(command.Argv, options);
-  if (move) std::filesystem::current_path(here, error);
+  const int status = In_Directory(command, [&] { return kit::IOsCommand(command.Argv, options); });
+  if (status == -1 && !(command.Mode & Mode_Wait))
+    Show_Error_Box("The program " + command.Argv.front() + " could not be started.");
+}
+
+// Waited runs the launcher goes on beside, with what follows each once it has ended.
+struct Waited_Run {
+  int Handle = 0;
+  std::function<void()> Then;
+};
+std::vector<Waited_Run> Waited_Runs;
+
+void Run_Then_In_Kit(const Launcher_Command& command, std::function<void()> then) {
+  if (!Startable(command)) return;
+  const int handle = In_Directory(command, [&] { return kit::Start_Watched_Process(command.Argv); });
+  if (handle < 0) {
+    Show_Error_Box("The program " + command.Argv.front() + " could not be started.");
+    return;
+  }
+  Waited_Runs.push_back({handle, std::move(then)});
+}
+
+// What follows the waited runs that have ended since the last look.
+void Follow_Ended_Runs() {
+  for (std::size_t k = 0; k < Waited_Runs.size();) {
+    if (!kit::Watched_Process_Ended(Waited_Runs[k].Handle)) {
+      ++k;
+      continue;
+    }
+    const std::function<void()> then = std::move(Waited_Runs[k].Then);
+    Waited_Runs.erase(Waited_Runs.begin() + static_cast<std::ptrdiff_t>(k));
+    if (then) then();
+    kit::Window_Select(0);
+  }
 }
 
 std::optional<std::string> Choose_In_Kit(const Chooser_Request& request) {
@@ -145,6 +196,7 @@ std::string System_Tag() {
 
 void Install_Window_Hooks() {
   Hooks.Run = Run_In_Kit;
+  Hooks.Run_Then = Run_Then_In_Kit;
   Hooks.Error_Box = [](const std::string& title, const std::string& text) {
     kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, title);
   };
@@ -203,6 +255,8 @@ void Toolbar_Event_Loop() {
     kit::Win_Message message;
     kit::Event_Wait(kind, message);
     if (Termination_Requested) break;
+    // The timer's events come four times a second: a run waited for is followed soon after its end.
+    Follow_Ended_Runs();
     if (kind == kit::Menu_Select) {
       Dispatch_Menu_Command(message.Command_Value);
       kit::Window_Select(0);

@@ -51,6 +51,7 @@ kit::Menu_Resource Launcher_Menu_Table() {
              Item(40104, "Tarnvale", "Run Tarnvale"),
              Item(40053, "Rureve"),
              Item(40108, "Vistrell", "Run Vistrell Program"),
+             Item(40111, "Vistrell-2006", "Run Vistrell-2006"),
              Item(40107, "Orrimex", "Run Orrimex Program"),
              Item(40105, "Lunmaris", "Run Lunmaris"),
              Separator(),

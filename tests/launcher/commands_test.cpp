@@ -1,4 +1,6 @@
 // Every command of the dispatcher as the argument vectors it starts, under each system.
+#include <functional>
+
 #include "launcher_fixture.h"
 #include "menu_dispatch.h"
 #include "program_start.h"
@@ -178,6 +180,66 @@ TEST_F(Commands_Test, RefinementWithDataSearchAndFollowUps) {
     }
   }
   EXPECT_EQ(tl::Selected_File.Code, "");  // the last row forgot the code
+}
+
+// The refinement is waited for beside the launcher: the dispatch returns with the run started,
+// and what follows it runs at its end, on the file and in the folder of the run even when the
+// user chose others meanwhile.
+TEST_F(Commands_Test, TheRefinementIsFollowedAtItsEndWithoutStoppingTheLauncher) {
+  for (const char* name : {"abc.pcr", "abc.dat", "abc_1.inp"}) Touch(name);
+  fs::create_directories(root_ / "other");
+  tl::Toolbar_Settings.R_Fourier = true;
+  Select_Code("abc");
+  std::vector<std::function<void()>> pending;
+  std::vector<tl::Launcher_Command> waited;
+  tl::Hooks.Run_Then = [&](const tl::Launcher_Command& command, std::function<void()> then) {
+    waited.push_back(command);
+    pending.push_back(std::move(then));
+  };
+  tl::Dispatch_Menu_Command(40104);
+  ASSERT_EQ(waited.size(), 1u);
+  EXPECT_EQ(waited[0].Argv, (Argv{Suite() + "tarnwin", "abc"}));
+  EXPECT_EQ(waited[0].Mode, tl::Mode_Wait);
+  EXPECT_TRUE(tl::Recorded_Commands.empty()) << "nothing follows before the run has ended";
+  // Meanwhile another file of another folder.
+  fs::current_path(root_ / "other");
+  Select_Code("xyz");
+  ASSERT_EQ(pending.size(), 1u);
+  pending[0]();
+  ASSERT_EQ(tl::Recorded_Commands.size(), 1u);
+  EXPECT_EQ(tl::Recorded_Commands[0].Argv, (Argv{Suite() + "fourier", "abc_1.inp"}));
+  EXPECT_EQ(tl::Recorded_Commands[0].Directory, Work());
+  EXPECT_EQ(tl::Selected_File.Code, "xyz");
+  EXPECT_EQ(fs::current_path(), root_ / "other");
+}
+
+// The Programs entries whose programs are not part of the suite (nor installed) are said to be
+// missing, naming the program; the suite's own and those on the search path are not.
+TEST_F(Commands_Test, AProgramThatIsNotInstalledIsNamedAsMissing) {
+  setenv("PATH", "/usr/bin:/bin", 1);
+  Touch(Suite() + "sombrix", "#!/bin/sh\n");
+  fs::permissions(Suite() + "sombrix", fs::perms::owner_all);
+  Select_Code("abc");
+  const struct {
+    int command;
+    const char* program;  // "" when it is there
+  } rows[] = {{40109, "treor90"}, {40067, "helvoxc"}, {40069, "helvoxcon"}, {40113, "helvox"},
+              {40115, "quorvis"}, {40118, ""},        {40117, ""}};
+  // An outside tool found on the search path.
+  tl::Toolbar_Settings.Tools_Defined = 1;
+  tl::Toolbar_Settings.Tools[0].Command = "sh";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    tl::Recorded_Commands.clear();
+    tl::Dispatch_Menu_Command(r.command);
+    ASSERT_EQ(tl::Recorded_Commands.size(), 1u);
+    const std::string message = tl::Missing_Program_Message(tl::Recorded_Commands[0]);
+    if (*r.program == 0) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_EQ(message.rfind(std::string("The program ") + r.program + " cannot be started:", 0), 0u) << message;
+    }
+  }
 }
 
 TEST_F(Commands_Test, EditorBrowserScriptAndExternalTools) {

@@ -113,6 +113,12 @@ TEST_F(Launcher_Window, ScriptedSession) {
     kt::Choose_Menu(0, 40118);
   });
   kt::Script_Step([] { kt::Choose_Menu(0, 40104); });
+  // The refinement is waited for beside the launcher's loop: the Fourier runs and the file menu's
+  // refresh follow its end.
+  for (int k = 0; k < 400; ++k)
+    kt::Script_Step([this] {
+      if (Lines(log_).size() < 6) kt::Idle(50);
+    });
   kt::Script_Step([&] {
     prf_after = kit::WMenuGetState(40052, kit::Item_Enabled);
     kt::Choose_Menu(0, 40071);
@@ -268,6 +274,36 @@ TEST_F(Launcher_Window, AChosenNameThatReadsAsAnOptionReachesTheEditorAsAPathOfT
   for (const std::string& name : names) EXPECT_EQ(Text(work_ + name), "COMM keep me\n") << name;
   EXPECT_FALSE(fs::exists(work_ + "PWNED5.pcr"));
   EXPECT_FALSE(fs::exists(wd + "/PWNED5.pcr"));
+}
+
+// The Programs entries of programs that are not part of the suite, nor installed, say so in a
+// box (the console one too, whose terminal would only show its error for an instant); the plotter
+// is an entry of the menu.
+TEST_F(Launcher_Window, AProgramThatCannotStartIsSaidInABox) {
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  const int entries[] = {40113, 40115, 40109};  // Helvox, Open Quorvis, Treor-90 (console)
+  std::vector<std::string> boxes;
+  std::string plotter_entry;
+  kt::Script_Begin();
+  for (int entry : entries) {
+    kt::Script_Step([entry] { kt::Choose_Menu(0, entry); });
+    kt::Script_Step([&] {
+      boxes.push_back(kt::Box_Open() ? kt::Box_Title() + ": " + kt::Box_Text() : "no box");
+      if (kt::Box_Open()) kt::Answer_Box(1);
+    });
+  }
+  kt::Script_Step([&] {
+    plotter_entry = kt::Menu_Caption(0, 40111);
+    kt::Choose_Menu(0, 40009);
+  });
+  EXPECT_EQ(Run({}), 0);
+  ASSERT_EQ(boxes.size(), 3u);
+  const char* programs[] = {"helvox", "quorvis", "treor90"};
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(boxes[k].rfind(std::string("Error Message: The program ") + programs[k] + " cannot be started:", 0), 0u)
+        << boxes[k];
+  EXPECT_EQ(plotter_entry, "Vistrell-2006");
+  EXPECT_TRUE(Lines(log_).empty()) << "nothing was started";
 }
 
 TEST_F(Launcher_Window, DialogsRefuseAndBrowse) {

@@ -46,13 +46,23 @@ void Install(const fs::path& path, const std::string& body) {
 
 TEST(Launcher_Session, Child) {
   if (std::getenv("LAUNCHER_SESSION") == nullptr) GTEST_SKIP() << "run by Launcher_Session.RefinementDimensionsAndExit";
+  const fs::path log = std::getenv("RECORDER_LOG");
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Menu(0, 40104); });
+  // The launcher goes on while the refinement runs: the dimensions dialog meanwhile.
   kt::Script_Step([] { kt::Choose_Menu(0, 40071); });
-  kt::Script_Step([] {
+  kt::Script_Step([log] {
+    // The refinement runs until it is let go (below): the launcher took the dialog meanwhile.
+    if (Lines_Of(log).size() != 1) std::_Exit(3);
+    std::ofstream(log.string() + ".go") << "go\n";
     kt::Type_Into_Field(101, 1048, "61000");
     kt::Press_Button(101, 1);
   });
+  // The Fourier runs follow the refinement's end, seen by the launcher's next looks.
+  for (int k = 0; k < 400; ++k)
+    kt::Script_Step([log] {
+      if (Lines_Of(log).size() < 4) kt::Idle(50);
+    });
   kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
   std::string program = "launcher", argument = "dir/abc.pcr";
   char* argv[] = {program.data(), argument.data(), nullptr};
@@ -65,8 +75,11 @@ TEST(Launcher_Session, RefinementDimensionsAndExit) {
   const fs::path home = root / "home", suite = root / "suite", work = root / "work", dir = work / "dir";
   for (const fs::path& d : {home / ".tvs", suite, dir}) fs::create_directories(d);
   const fs::path log = root / "log.txt";
-  // The refinement takes a while and writes its profile file, then logs its end.
-  Install(suite / "tarnwin", "sleep 0.3\n: > \"$1.prf\"\necho \"end of $0\" >> \"$RECORDER_LOG\"\n");
+  // The refinement runs until the session lets it go (at most a minute), writes its profile file,
+  // then logs its end.
+  Install(suite / "tarnwin",
+          "i=0\nwhile [ ! -e \"$RECORDER_LOG.go\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+          ": > \"$1.prf\"\necho \"end of $0\" >> \"$RECORDER_LOG\"\n");
   Install(suite / "fourier", "");
   for (const char* name : {"abc.pcr", "abc.dat", "abc_1.inp", "abc_2.inp"}) std::ofstream(dir / name) << "x\n";
   std::ofstream(home / ".tvs" / "tarnbar.set") << "r_fourier     !Run Fourier after Tarnvale\n";
