@@ -291,12 +291,12 @@ TEST_F(Root_Handler_Test, ZoomedViewExportIsTheScreenOutsideTheFrame) {
                     eps = (out / "vistrell_zoomed_export.eps").string();
   for (const auto& [radio, file] : {std::pair{Format_Bitmap, png}, std::pair{Format_PS, eps}}) {
     fs::remove(file);
-    Send(40044, {[radio] {
+    Send(40044, {[radio = radio] {
                    kit::WDialogSelect(Graphic_Format_Dialog);
                    kt::Click_Check_Box(Graphic_Format_Dialog, radio);
                    kt::Press_Button(Graphic_Format_Dialog, 1);
                  },
-                 [file] { kt::Answer_File(file); }});
+                 [file = file] { kt::Answer_File(file); }});
     ASSERT_TRUE(fs::exists(file)) << file;
   }
   // The screen as the export left it (the stamp drawn on it too), and the PNG read back.
