@@ -85,8 +85,13 @@ void Check(int status) {
   if (status > 0) Report_File_Error(Input_Name, status);
 }
 
-// Parameter line 4: its words after "!" is cut, read by their count.
-void Read_Parameter_Line_4() {
+// A value read that the run cannot take: the message names the line that gave it.
+[[noreturn]] void Refuse_At_Line(int line, std::string_view what) {
+  Fatal_Error(" ! ERROR IN THE INPUT FILE AT LINE " + std::to_string(line) + ": " + std::string(what) + " !");
+}
+
+// Parameter line 4: its words after "!" is cut, read by their count; returns its line number.
+int Read_Parameter_Line_4() {
   const int line = static_cast<int>(In.next) + 1;
   std::string text = Next_Record();
   const std::size_t bang = text.find('!');
@@ -121,6 +126,13 @@ void Read_Parameter_Line_4() {
   }
   if (!ok) Report_File_Error(Input_Name, line, &text);
   if (o.PRAVIK06_OPTION != 0 && o.PRAVIK06_OPTION != 1) o.PRAVIK06_OPTION = 1;
+  // The tolerated lines count the lines a search takes (|N_IMP| + 1 of them must stay below N):
+  // a count beyond every search is refused here, before it becomes a loop bound or an index.
+  if (o.N_IMP < -Max_Search_Lines || o.N_IMP > Max_Search_Lines)
+    Refuse_At_Line(line, "N_IMP (" + std::to_string(o.N_IMP) + ") MUST LIE BETWEEN -" +
+                             std::to_string(Max_Search_Lines) + " AND " + std::to_string(Max_Search_Lines) +
+                             ", THE LINES A SEARCH TAKES AT MOST");
+  return line;
 }
 
 }  // namespace
@@ -173,10 +185,12 @@ void Read_Indexing_Input() {
   o.title = Next_Record().substr(0, 64);
   o.title.resize(64, ' ');
   // 5-7. Parameter lines 1 to 3.
+  while (!In.at_end() && strings::Trim_Right_Blanks_Tabs_CR(In.records[In.next]).empty()) ++In.next;
+  const int line1 = static_cast<int>(In.next) + 1;
   Check(Read_Items<int>({&o.N, &o.ITYPE, &o.JC, &o.JT, &o.JH, &o.JO, &o.JM, &o.JTR}));
-  if (o.N >= 51) {
+  if (o.N > Max_Search_Lines) {
     Write_Screen_Line(" Only the first 50 lines will be considered !");
-    o.N = 50;
+    o.N = Max_Search_Lines;
   }
   Check(Read_Items<float>({&o.AMAX, &o.BMAX, &o.CMAX, &o.VOLMIN, &o.VOLMAX, &o.BEMIN, &o.BEMAX}));
   Check(Read_Items<float>({&o.WAVE, &o.POIMOL, &o.DENS, &o.DELDEN}));
@@ -187,11 +201,10 @@ void Read_Indexing_Input() {
   }
   Write_Table_Headings();
   // 8. Parameter line 4.
-  Read_Parameter_Line_4();
-  if (o.ITYPE < 1 || o.ITYPE > 4)
-    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE KIND OF THE POSITIONS (ITYPE) MUST BE 1, 2, 3 OR 4 !");
-  if (o.ISUP < 0 || o.ISUP > 2) Fatal_Error(" ! ERROR IN THE INPUT FILE: ISUP MUST BE 0, 1 OR 2 !");
-  if (o.N < 1) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE NUMBER OF LINES N MUST BE AT LEAST 5 !");
+  const int line4 = Read_Parameter_Line_4();
+  if (o.ITYPE < 1 || o.ITYPE > 4) Refuse_At_Line(line1, "THE KIND OF THE POSITIONS (ITYPE) MUST BE 1, 2, 3 OR 4");
+  if (o.ISUP < 0 || o.ISUP > 2) Refuse_At_Line(line4, "ISUP MUST BE 0, 1 OR 2");
+  if (o.N < 1) Refuse_At_Line(line1, "THE NUMBER OF LINES N MUST BE AT LEAST 5");
   Check_Zero_Search_Value();
   // A zero wavelength asks for the default; a negative one is an input error, not a default.
   if (o.WAVE < 0.0f) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !");

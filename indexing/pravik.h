@@ -52,6 +52,9 @@ inline constexpr float Max_Cell_Volume = 1.0e6f;
 // The lowest figure of merit a printed solution needs is below what the listing's F5.1 field
 // holds; one beyond any figure makes the search go through every system asked for in vain.
 inline constexpr float Max_Figure_Of_Merit = 1000.0f;
+// The searches take at most this many lines (N above it is lowered to it), so no more unindexed
+// lines than that can be tolerated: a larger |N_IMP| is refused where it is read.
+inline constexpr int Max_Search_Lines = 50;
 void Read_Indexing_Input();
 void Prepare_Observed_Lines();
 // The 2-theta error of a line from its d error (kinds 3 and 4), degrees.

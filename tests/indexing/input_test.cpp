@@ -141,8 +141,16 @@ TEST(IndexingInput, InputsThatAreRefused) {
   };
   const Case cases[] = {
       {"four lines", "20 2 1 1 1 1 0 0", "0.03 10", {"10", "20", "30", "40"}, "AT LEAST 5 LINES"},
-      {"N below 1", "0 2 1 1 1 1 0 0", "0.03 10", Rising_Lines(8), "THE NUMBER OF LINES N"},
-      {"unknown kind", "20 5 1 1 1 1 0 0", "0.03 10", Rising_Lines(8), "ITYPE"},
+      {"N below 1", "0 2 1 1 1 1 0 0", "0.03 10", Rising_Lines(8), "AT LINE 6: THE NUMBER OF LINES N"},
+      {"unknown kind", "20 5 1 1 1 1 0 0", "0.03 10", Rising_Lines(8), "AT LINE 6: THE KIND OF THE POSITIONS (ITYPE)"},
+      {"unknown ISUP", "20 2 1 1 1 1 0 0", "0.03 10 3", Rising_Lines(8), "AT LINE 9: ISUP MUST BE 0, 1 OR 2"},
+      // The tolerated lines bound the searches' loops and index the lines: a count beyond the
+      // 50 lines a search takes is refused at its line, the largest integers included.
+      {"N_IMP at the largest integer", "20 2 1 1 1 1 0 0", "0.03 10 2147483647 0 0", Rising_Lines(8),
+       "AT LINE 9: N_IMP (2147483647) MUST LIE BETWEEN -50 AND 50"},
+      {"N_IMP at the smallest integer", "20 2 1 1 1 1 0 0", "0.03 10 -2147483648 0 0 0 0", Rising_Lines(8),
+       "AT LINE 9: N_IMP (-2147483648) MUST LIE BETWEEN -50 AND 50"},
+      {"N_IMP one beyond the lines", "20 2 1 1 1 1 0 0", "0.03 10 51 0 0", Rising_Lines(8), "AT LINE 9: N_IMP (51)"},
       {"d below half the wavelength",
        "20 3 1 1 1 1 0 0",
        "0.03 10",
