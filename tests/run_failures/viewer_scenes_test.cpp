@@ -1,9 +1,10 @@
-// The 3-D viewer started as a process, offscreen, on a scene file whose polyhedra once kept the
-// convex hull busy for half a minute under the sanitizers (found by the scene fuzzer, kept in its
-// corpus). The viewer reads the file before its event loop serves anything, so the panel beside
-// the view reaches the kit's screen map only once the scene is read and drawn: it must come
-// within a bound far below that, from a process still running and without a sanitizer's report.
-// The viewer waits for its user; it is ended once its panel is seen.
+// The 3-D viewer started as a process, offscreen, on scene files the scene fuzzer found (kept in
+// its corpus): one whose polyhedra once kept the convex hull busy for half a minute under the
+// sanitizers, one whose bond search read past the end of an atom's orbit. The viewer reads the
+// file before its event loop serves anything, so the panel beside the view reaches the kit's
+// screen map only once the scene is read and drawn: it must come within a bound far below the
+// old half minute, from a process still running and without a sanitizer's report, the file as
+// it was. The viewer waits for its user; it is ended once its panel is seen.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,13 +37,14 @@ bool Panel_Shown(const fs::path& map, pid_t pid, double seconds, bool& ended) {
 }
 #endif
 
-TEST(Viewer_Scenes, ASceneWhoseHullWasSlowIsShownWithinItsBound) {
-#ifndef ORRIMEX_EXE
-  GTEST_SKIP() << "a build without the window programs";
-#else
-  const fs::path dir = Fresh_Folder("viewer_slow_hull");
+#ifdef ORRIMEX_EXE
+// Starts the viewer offscreen on the corpus scene `name` in a folder of its own and checks that
+// its panel comes within `bound` seconds, from a process still running, without a sanitizer's
+// report, and that the scene file is left as it was.
+void Expect_Scene_Shown(const std::string& name, double bound) {
+  const fs::path dir = Fresh_Folder("viewer_" + name);
   const fs::path corpus = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "scene_file";
-  const std::string scene = Read(corpus / "found_scene_convex_hull_slow");
+  const std::string scene = Read(corpus / name);
   ASSERT_FALSE(scene.empty());
   Write(dir / "slow.orx", scene);
   fs::create_directories(dir / "home");
@@ -64,9 +66,9 @@ TEST(Viewer_Scenes, ASceneWhoseHullWasSlowIsShownWithinItsBound) {
     ::_exit(127);
   }
   // The kit writes the map under the process's number. The two seconds of the splash come
-  // first; the hull's work bounded by its points takes a small part of the rest.
+  // first; the scene's own work takes a small part of the rest.
   bool ended = false;
-  const bool shown = Panel_Shown(fs::path(map.string() + "." + std::to_string(pid)), pid, 15.0, ended);
+  const bool shown = Panel_Shown(fs::path(map.string() + "." + std::to_string(pid)), pid, bound, ended);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!ended) {
     ::kill(pid, SIGKILL);
@@ -76,8 +78,27 @@ TEST(Viewer_Scenes, ASceneWhoseHullWasSlowIsShownWithinItsBound) {
   EXPECT_TRUE(shown) << "no panel after " << seconds << " s" << (ended ? " (the viewer ended)" : "") << "\n"
                      << errors.substr(0, 3000);
   EXPECT_FALSE(ended) << "the viewer ended by itself";
-  EXPECT_FALSE(Contains(errors, "Sanitizer") || Contains(errors, "runtime error")) << errors.substr(0, 3000);
+  EXPECT_FALSE(Contains(errors, "Sanitizer") || Contains(errors, "runtime error") || Contains(errors, "Assertion"))
+      << errors.substr(0, 3000);
   EXPECT_EQ(Read(dir / "slow.orx"), scene);
+}
+#endif
+
+TEST(Viewer_Scenes, ASceneWhoseHullWasSlowIsShownWithinItsBound) {
+#ifndef ORRIMEX_EXE
+  GTEST_SKIP() << "a build without the window programs";
+#else
+  Expect_Scene_Shown("found_scene_convex_hull_slow", 15.0);
+#endif
+}
+
+// Two atoms at one place, one given before the space group: the bond search once read the
+// shorter orbit past its end (the sanitized build's checked vectors stop the process there).
+TEST(Viewer_Scenes, ASceneWithAtomsAtOnePlaceOfTwoOrbitsIsShown) {
+#ifndef ORRIMEX_EXE
+  GTEST_SKIP() << "a build without the window programs";
+#else
+  Expect_Scene_Shown("found_scene_search_bonds", 15.0);
 #endif
 }
 

@@ -160,6 +160,33 @@ TEST_F(SceneBonds, EntriesPropertiesAndDeletion) {
   EXPECT_EQ(count, 1);
 }
 
+// Two atoms at one place whose orbits differ in length (one given under P 1, as an atom given
+// before the space group is, the other under I m -3 m with the two points of the I lattice): every
+// pair of their images is searched, whichever comes first, and none is read beyond its orbit. From
+// the cell corner, the eight body centres of the neighbouring cells are the bonds within 3.5 A.
+TEST_F(SceneBonds, AtomsAtOnePlaceWithOrbitsOfDifferentLengths) {
+  for (const bool single_first : {true, false}) {
+    SCOPED_TRACE(single_first ? "the P 1 atom first" : "the I atom first");
+    Reset_Scene();
+    Set_Cell(4, 4, 4, 90, 90, 90);
+    for (int k = 0; k < 2; ++k) {
+      const bool single = (k == 0) == single_first;
+      Set_Group_From_Symbol(single ? "P 1" : "I m -3 m");
+      Add_Atom(single ? "O1" : "O2", "O", {0, 0, 0}, 1, false);
+      ASSERT_EQ(Scene_Atoms.back().orbit.size(), single ? 1u : 2u);
+    }
+    Add_Bond_By_Species("O", "O", 3.0f, 3.5f, 1, false);
+    ASSERT_EQ(Scene_Bonds.size(), 1u);
+    // The pairs (1,1), (2,1) and (2,2); the pair of the two atoms is the second.
+    ASSERT_EQ(Scene_Bonds[0].instances.size(), 3u);
+    Scene_Bond_Type pair = Scene_Bonds[0];
+    pair.instances = {Scene_Bonds[0].instances[1]};
+    const std::vector<float> lengths = Lengths_Of(pair);
+    ASSERT_EQ(lengths.size(), 8u);
+    for (const float l : lengths) EXPECT_NEAR(l, 4.0f * std::sqrt(3.0f) / 2.0f, 2e-3f);
+  }
+}
+
 TEST_F(SceneBonds, SegmentsNeedBothEndsInTheBox) {
   Set_Cell(4, 4, 4, 90, 90, 90);
   Set_Box_Limits(0, 1, 0, 1, 0, 1);

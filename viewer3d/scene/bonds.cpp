@@ -57,9 +57,12 @@ void Search_Bonds(const std::vector<Scene_Atom_Type>& first, const std::vector<S
       Bond_Pair_Set_Type inst;
       const float sep2 = Squared(ai.position[0] - aj.position[0]) + Squared(ai.position[1] - aj.position[1]) +
                          Squared(ai.position[2] - aj.position[2]);
-      const bool same_atom = sep2 <= 0.01f * 0.01f;
       const int ni = static_cast<int>(ai.orbit.size());
       const int nj = static_cast<int>(aj.orbit.size());
+      // Two atoms at one place with one orbit give each bond twice, (p, q) and (q, p): the pairs
+      // q <= p are enough. Orbits of different lengths (one atom given before the space group)
+      // are not one orbit, and every pair of them is searched.
+      const bool same_atom = sep2 <= 0.01f * 0.01f && ni == nj;
       for (int p = 0; p < ni; ++p) {
         const Vec3f& pi = ai.orbit[p];
         for (int t1 = -1; t1 <= 1; ++t1)
