@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/coordination.h"
 #include "geometry/geometry_error.h"
 #include "geometry/listing_layout.h"
 #include "geometry/neighbour_search.h"
@@ -56,6 +57,7 @@ void Write_Neighbouring_Matrix(int lun, int n, const Matrix<int>& counts) {
 void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
              atoms::Cell_Atom_List_Type& ac, std::optional<int> lun) {
   Reset_Error_Geometry();
+  if (!Search_Distance_Fits(dmax)) return;
   const bool listing = lun.has_value() && *lun > 0;
   const int unit = listing ? *lun : 0;
   const int n = std::clamp(ac.Natoms, 0, static_cast<int>(std::min(ac.Positions.size(), ac.N_Neighbours.size())));

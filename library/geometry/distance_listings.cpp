@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   int capacity = 0;
   Allocate_Coordination_Info(std::max(n, 0), spg.Multiplicity, Max_Distance, capacity);
+  if (Err_Geometry) return;
   Coordination_Info_Type& info = Coordination_Info;
   const bool listing = Listing_Unit.has_value() && *Listing_Unit > 0;
   const int lun = listing ? *Listing_Unit : 0;
@@ -70,7 +72,6 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
     Write_Inversion_Operators(lun, spg);
   }
   std::vector<Vec3f> positions;
-  positions.reserve(std::max(capacity, 0));
   for (int i = 0; i < n; ++i) {
     const atoms::Atom_Type& centre = atoms.Atom[i];
     const std::string label = Short_Label(centre);
@@ -82,27 +83,32 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
     positions.clear();
     int m = 0;
     bool overflow = false;
-    Search_Around(search, xo, [&](const Found_Image& f) {
-      if (m >= capacity) {
-        overflow = true;
-        return false;
-      }
-      const int j = f.Candidate->Atom;
-      const int k = f.Candidate->Operator;
-      info.Neighbour_Distance(i, m) = f.Distance;
-      info.Neighbour_Atom(i, m) = j;
-      info.Neighbour_Operator(i, m) = k;
-      info.Neighbour_Translation(i, m) = f.Translation;
-      positions.push_back(f.Position);
-      ++m;
-      if (listing) {
-        const std::string t = strings::Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
-        Write_Format_To_Unit(lun, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label,
-                             ")-(", Short_Label(atoms.Atom[j]), "):", f.Distance, "   ", f.Position[0], f.Position[1],
-                             f.Position[2], "  " + t, Operator_Text(spg, k));
-      }
-      return true;
-    });
+    try {
+      Search_Around(search, xo, [&](const Found_Image& f) {
+        if (m >= capacity) {
+          overflow = true;
+          return false;
+        }
+        const int j = f.Candidate->Atom;
+        const int k = f.Candidate->Operator;
+        info.Neighbour_Distance(i, m) = f.Distance;
+        info.Neighbour_Atom(i, m) = j;
+        info.Neighbour_Operator(i, m) = k;
+        info.Neighbour_Translation(i, m) = f.Translation;
+        positions.push_back(f.Position);
+        ++m;
+        if (listing) {
+          const std::string t = strings::Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
+          Write_Format_To_Unit(lun, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label,
+                               ")-(", Short_Label(atoms.Atom[j]), "):", f.Distance, "   ", f.Position[0], f.Position[1],
+                               f.Position[2], "  " + t, Operator_Text(spg, k));
+        }
+        return true;
+      });
+    } catch (const std::bad_alloc&) {
+      Set_Error_Geometry(" => Not enough memory for the distances around atom: " + label);
+      return;
+    }
     if (overflow) {
       Set_Error_Geometry(" => Too many distances around atom: " + label);
       return;
@@ -145,6 +151,7 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
 void List_Distances(int lun, float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                     const atoms::Atom_List_Type& atoms) {
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
+  if (!Search_Distance_Fits(dmax)) return;
   Neighbour_Search search;
   Prepare_Search(search, cell, spg, atoms, dmax, 1.0f);
   if (spg.Centre_Code == 2) Write_Inversion_Operators(lun, spg);

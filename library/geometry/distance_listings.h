@@ -15,13 +15,15 @@ namespace quellix::geometry {
 // Fills Coordination_Info (counts, atoms, operators among the reduced ones, distances and
 // translations with the centring vector) and, with a listing unit above 0, lists the distances
 // and, when Angle_Distance > 0.001, the angles between neighbours closer than Angle_Distance.
-// More neighbours around one atom than the record holds stop the call with the error state set.
+// More neighbours around one atom than the record holds, a failed allocation of their rows and
+// a distance limit that Search_Distance_Fits refuses stop the call with the error state set.
 void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metrics::Cell_Type& cell,
                            const spacegroups::Spg_Type& spg, const atoms::Atom_List_Type& atoms,
                            std::optional<int> Listing_Unit = std::nullopt);
 
 // Lists on lun every image within dmax of every atom with its operator and translation; stores
-// nothing and reports nothing.
+// nothing and reports nothing, but a dmax that Search_Distance_Fits refuses, which lists nothing
+// and sets the error state.
 void List_Distances(int lun, float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                     const atoms::Atom_List_Type& atoms);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   int capacity = 0;
   Allocate_Coordination_Info(std::max(n, 0), spg.Multiplicity, Max_Distance, capacity);
+  if (Err_Geometry) return;
   Coordination_Info_Type& info = Coordination_Info;
   std::array<Mat3f, 6> derivatives{};
   metrics::Get_Orth_Matrix_Derivatives(cell, derivatives, "A");
@@ -91,39 +93,46 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
     table.clear();
     int m = 0;
     bool overflow = false;
-    Search_Around(search, xo, [&](const Found_Image& f) {
-      if (m >= capacity) {
-        overflow = true;
-        return false;
-      }
-      const int j = f.Candidate->Atom;
-      const int k = f.Candidate->Operator;
-      const atoms::Atom_Type& other = atoms.Atom[j];
-      float d = 0, sd = 0;
-      Calc_Distance_Sigma(cell, derivatives, xo, f.Position, centre.X_Std, other.X_Std, d, sd);
-      info.Neighbour_Atom(i, m) = j;
-      info.Neighbour_Operator(i, m) = k;
-      info.Neighbour_Distance(i, m) = d;
-      info.Neighbour_Distance_Sigma(i, m) = sd;
-      info.Neighbour_Translation(i, m) = f.Translation;
-      table.push_back({f.Position, other.X_Std});
-      ++m;
-      if (listing) {
-        const std::string t = Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
-        const std::string op_text = k < static_cast<int>(spg.Operator_Texts.size())
-                                        ? std::string(strings::Trim_Right(spg.Operator_Texts[k]))
-                                        : "";
-        Write_Format_To_Unit(lun, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label, ")-(",
-                             aligned[j], "):", Value_Text(d, sd, 12), f.Position[0], f.Position[1], f.Position[2],
-                             "  " + t, op_text);
-      }
-      if (restraints.Open && d <= restraint_distance)
-        Add_Distance_Restraint(restraints, centre.Label, {other.Label, k, f.Translation, d, sd});
-      if (Cif_Unit.has_value()) Add_Cif_Bond(cif, centre.Label, other.Label, d, sd, k, f.Translation);
-      return true;
-    });
-    if (overflow) {
-      const std::string message = " => Too many distances around atom: " + label;
+    bool out_of_memory = false;
+    try {
+      Search_Around(search, xo, [&](const Found_Image& f) {
+        if (m >= capacity) {
+          overflow = true;
+          return false;
+        }
+        const int j = f.Candidate->Atom;
+        const int k = f.Candidate->Operator;
+        const atoms::Atom_Type& other = atoms.Atom[j];
+        float d = 0, sd = 0;
+        Calc_Distance_Sigma(cell, derivatives, xo, f.Position, centre.X_Std, other.X_Std, d, sd);
+        info.Neighbour_Atom(i, m) = j;
+        info.Neighbour_Operator(i, m) = k;
+        info.Neighbour_Distance(i, m) = d;
+        info.Neighbour_Distance_Sigma(i, m) = sd;
+        info.Neighbour_Translation(i, m) = f.Translation;
+        table.push_back({f.Position, other.X_Std});
+        ++m;
+        if (listing) {
+          const std::string t = Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
+          const std::string op_text = k < static_cast<int>(spg.Operator_Texts.size())
+                                          ? std::string(strings::Trim_Right(spg.Operator_Texts[k]))
+                                          : "";
+          Write_Format_To_Unit(lun, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label,
+                               ")-(", aligned[j], "):", Value_Text(d, sd, 12), f.Position[0], f.Position[1],
+                               f.Position[2], "  " + t, op_text);
+        }
+        if (restraints.Open && d <= restraint_distance)
+          Add_Distance_Restraint(restraints, centre.Label, {other.Label, k, f.Translation, d, sd});
+        if (Cif_Unit.has_value()) Add_Cif_Bond(cif, centre.Label, other.Label, d, sd, k, f.Translation);
+        return true;
+      });
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+    if (overflow || out_of_memory) {
+      const std::string message = (out_of_memory ? " => Not enough memory for the distances around atom: "
+                                                 : " => Too many distances around atom: ") +
+                                  label;
       Abandon_Restraint_File(restraints, message);
       Set_Error_Geometry(message);
       return;

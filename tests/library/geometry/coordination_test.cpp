@@ -114,7 +114,9 @@ TEST(CoordinationRecord, SizingRule) {
     EXPECT_EQ(Coordination_Info.Max_Coordination, c.expected);
     EXPECT_EQ(Coordination_Info.Atom_Count, c.atoms);
     EXPECT_EQ(std::ssize(Coordination_Info.Coordination_Number), c.atoms);
-    EXPECT_EQ(Coordination_Info.Neighbour_Distance.cols, c.expected);
+    // A row per atom, and no memory for the bound: the rows grow with the neighbours stored.
+    EXPECT_EQ(std::ssize(Coordination_Info.Neighbour_Distance.rows), c.atoms);
+    EXPECT_EQ(Coordination_Info.Neighbour_Distance.Stored(), 0u);
   }
   // A second allocation leaves nothing of the first.
   int mc = 0;
@@ -128,6 +130,73 @@ TEST(CoordinationRecord, SizingRule) {
   EXPECT_EQ(Coordination_Info.Atom_Count, 0);
   EXPECT_EQ(Coordination_Info.Max_Coordination, 0);
   EXPECT_TRUE(Coordination_Info.Coordination_Number.empty());
+}
+
+// A distance limit that is not a number or lies beyond the search's largest, and counts whose
+// product the record cannot count, leave the record empty with the module's error state set,
+// before any count becomes an int; the largest limit itself is taken.
+TEST(CoordinationRecord, LimitsBeyondTheRecordAreRefused) {
+  struct Case {
+    const char* what;
+    int atoms, ops;
+    float dmax;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"distance not a number", 10, 4, std::nanf(""),
+       " => The distance limit NaN of the search lies beyond its largest, 500"},
+      {"distance 1e30", 10, 4, 1e30f, "of the search lies beyond its largest, 500"},
+      {"distance infinite", 10, 4, INFINITY, "of the search lies beyond its largest, 500"},
+      {"distance just beyond", 10, 4, 500.5f, "of the search lies beyond its largest, 500"},
+      {"atoms by operators", 50000, 48000, 3.0f,
+       " => The coordination record cannot count the 50000 atoms by 48000 operators"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset_Error_Geometry();
+    int max_coord = -1;
+    Allocate_Coordination_Info(c.atoms, c.ops, c.dmax, max_coord);
+    EXPECT_EQ(max_coord, 0);
+    EXPECT_EQ(Coordination_Info.Atom_Count, 0);
+    EXPECT_TRUE(Coordination_Info.Coordination_Number.empty());
+    EXPECT_TRUE(Err_Geometry);
+    EXPECT_NE(Err_Geometry_Mess.find(c.message), std::string::npos) << Err_Geometry_Mess;
+  }
+  Reset_Error_Geometry();
+  int max_coord = 0;
+  Allocate_Coordination_Info(1, 1, Max_Search_Distance, max_coord);
+  EXPECT_FALSE(Err_Geometry) << Err_Geometry_Mess;
+  EXPECT_EQ(max_coord, 1953125000);  // trunc((500 / 0.4)^3)
+  // A search with a limit beyond the largest finds nothing and says why.
+  Structure s = Make({5, 5, 5}, {90, 90, 90}, "P 1", {{0.1f, 0.2f, 0.3f}});
+  Set_Coordination_Info(max_coord, 1e30f, s.cell, s.spg, s.atoms);
+  EXPECT_TRUE(Err_Geometry);
+  EXPECT_NE(Err_Geometry_Mess.find("lies beyond its largest"), std::string::npos) << Err_Geometry_Mess;
+  EXPECT_EQ(Coordination_Info.Coordination_Number[0], 0);
+  Reset_Error_Geometry();
+}
+
+// Ten thousand atoms of a P 1 cell, each with a few neighbours: the record takes the neighbours
+// found, not the bound of 10,000 per atom (a dense record of that bound is 2.8 GB).
+TEST(CoordinationRecord, RowsHoldTheNeighboursFoundOnly) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::vector<Vec3f> x;
+  for (int k = 0; k < 10000; ++k) x.push_back({u(rng), u(rng), u(rng)});
+  // 10 atoms per 1000 A^3: some four neighbours within 4.5 A on average.
+  const Structure s = Make({100, 100, 100}, {90, 90, 90}, "P 1", x);
+  int mc = 0;
+  Allocate_Coordination_Info(s.atoms.Natoms, s.spg.Multiplicity, 4.5f, mc);
+  EXPECT_EQ(mc, 10000);
+  Reset_Error_Geometry();
+  Set_Coordination_Info(mc, 4.5f, s.cell, s.spg, s.atoms);
+  EXPECT_FALSE(Err_Geometry) << Err_Geometry_Mess;
+  std::size_t found = 0;
+  for (int n : Coordination_Info.Coordination_Number) found += static_cast<std::size_t>(n);
+  EXPECT_GT(found, 10000u);
+  EXPECT_EQ(Coordination_Info.Neighbour_Distance.Stored(), found);
+  EXPECT_EQ(Coordination_Info.Neighbour_Translation.Stored(), found);
+  for (int i = 0; i < 50; ++i) Expect_Sphere(s, i, 4.5f);
 }
 
 TEST(CoordinationSearch, AgreesWithThePlainLoops) {

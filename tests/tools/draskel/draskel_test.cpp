@@ -151,8 +151,8 @@ TEST(DraskelListings, BondDistancesGroupWithTheFirstOfEachGroup) {
   c.Atom_Count = 3;
   c.Max_Coordination = 3;
   c.Coordination_Number = {3, 0, 0};
-  c.Neighbour_Atom = quellix::Matrix<int>(3, 3, 2);
-  c.Neighbour_Distance = quellix::Matrix<float>(3, 3, 0.0f);
+  c.Neighbour_Atom = geo::Neighbour_Rows<int>(3, 3, 2);
+  c.Neighbour_Distance = geo::Neighbour_Rows<float>(3, 3, 0.0f);
   c.Neighbour_Distance(0, 0) = 2.0012f;
   c.Neighbour_Distance(0, 1) = 2.0f;
   c.Neighbour_Distance(0, 2) = 2.0008f;
