@@ -24,13 +24,10 @@ constexpr float Huge = std::numeric_limits<float>::max();
 
 // All lines of a text file; a file that cannot be opened ends the run.
 std::vector<std::string> Read_Lines(std::string_view name, std::size_t width) {
-  int unit = -1;
-  quellix::strings::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (unit < 0 || sys::Open_Unit(unit, std::string(quellix::strings::Trim_Line(name)), options) != 0)
-    Stop_Program("Error opening the file: " + std::string(quellix::strings::Trim_Line(name)));
+  const int unit = Open_Or_Stop(std::string(quellix::strings::Trim_Line(name)), options);
   std::vector<std::string> lines;
   std::string record;
   while (sys::Read_Record(unit, record) == 0) {

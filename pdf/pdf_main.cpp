@@ -95,8 +95,7 @@ int Run(int argc, const char* const* argv) {
   sys::Open_Options options;
   options.status = sys::File_Status::Replace;
   options.action = sys::File_Action::Write;
-  if (sys::Open_Unit(Lun_Out, rs.base_name + "_pdf.out", options) != 0)
-    Stop_Program("Error opening the file: " + rs.base_name + "! Check if the file is opened in another process!");
+  Open_Or_Stop(rs.base_name + "_pdf.out", options, Lun_Out);
   Write_Banner(Lun_Out);
 
   if (nargs == 2) {

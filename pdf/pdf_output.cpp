@@ -16,13 +16,10 @@ namespace sys = quellix::system;
 namespace {
 
 int Open_For_Writing(const std::string& name) {
-  int unit = -1;
-  quellix::strings::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;
   options.status = sys::File_Status::Replace;
   options.action = sys::File_Action::Write;
-  if (unit < 0 || sys::Open_Unit(unit, name, options) != 0) return -1;
-  return unit;
+  return Open_Or_Stop(name, options);
 }
 
 // Places `field` on `line` from column `col` (1-based), overwriting what stands there.
@@ -47,8 +44,6 @@ void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
   const PDF_Phase_Type& ph = PDF_Phases[i_phase];
   const std::string name(quellix::strings::Trim_Blanks(name_in.empty() ? std::string_view(ph.Pairs_File) : name_in));
   const int unit = Open_For_Writing(name);
-  if (unit < 0)
-    Stop_Program("Error opening the file: " + name + " ... Check if the file is already opened in another process!");
   const Pair_Weight_Set& w = Pair_Weights[i_pattern][i_phase];
   const int n = N_Pairs_PDF;
   auto label = [&](int t) { return t < static_cast<int>(w.Pair_Label.size()) ? w.Pair_Label[t] : std::string(); };
@@ -94,7 +89,6 @@ void Write_Calculated_PDF(const PDF_Pattern_Type* pattern, std::string_view name
   const std::string name = name_in.empty() ? Without_Extension(pattern->Pdf_File) + "_gr.dat"
                                            : std::string(quellix::strings::Trim_Blanks(name_in));
   const int unit = Open_For_Writing(name);
-  if (unit < 0) Stop_Program("Error opening the file: " + name);
   sys::Write_Record(unit, "XYDATA");
   sys::Write_Record(unit, "TITLE Calculated PDF(r) for '" + std::string(quellix::strings::Trim_Blanks(title)) + "'");
   sys::Write_Record(unit, "Scattering variable: Distance");
@@ -114,7 +108,6 @@ void Write_PDF_Profile_File(const PDF_Pattern_Type& pattern, std::string_view na
   std::string name(quellix::strings::Trim_Blanks(name_in));
   if (name.find(".prf") == std::string::npos) name += ".prf";
   const int unit = Open_For_Writing(name);
-  if (unit < 0) Stop_Program("Error opening the file: " + name);
   sys::Write_Record(
       unit, "Title: Observed-Calculated PDF(r) for " + std::string(quellix::strings::Trim_Blanks(pattern.Pdf_File)));
   sys::Write_Record(unit, "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)");

@@ -1,8 +1,12 @@
 // Pelgrin's banner and the stops of a failed run.
 #include "run_state.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "pdf_model.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/units.h"
 
@@ -47,6 +51,20 @@ void Write_Banner(std::optional<int> unit) {
 void Abort_Program(std::string_view message) { End_With(message, " => Pelgrin aborted! "); }
 
 void Stop_Program(std::string_view message) { End_With(message, " => Program terminated! "); }
+
+int Open_Or_Stop(const std::string& name, const sys::Open_Options& options, int unit) {
+  if (unit <= 0) quellix::strings::Get_Free_Logical_Unit(unit);
+  if (unit <= 0) Stop_Program("Error opening the file: " + name + " (no free file unit)");
+  errno = 0;
+  const int status = sys::Open_Unit(unit, name, options);
+  const int error_number = errno;
+  if (status == 0) return unit;
+  // The system's reason of a failed opening; a missing file is one whatever errno holds.
+  std::string reason = sys::IO_Status_Text(status);
+  if (status == sys::IO_File_Missing) reason = std::strerror(ENOENT);
+  else if (status == sys::IO_Open_Failed && error_number != 0) reason = std::strerror(error_number);
+  Stop_Program("Error opening the file: " + name + " (" + reason + ")");
+}
 
 void Wait_For_Enter() {
   std::string answer;

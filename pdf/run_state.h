@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/units.h"
+
 namespace pelgrin {
 
 // The state that belongs to the main routine for the whole run.
@@ -46,5 +48,10 @@ void Listing(std::string_view text);
 
 // Waits for the Enter key; end of input counts as Enter.
 void Wait_For_Enter();
+
+// Opens `name` on `unit` (a free one when 0 or below) with `options` and returns the unit; when
+// that fails, the run stops with "Error opening the file: " + name and the system's reason
+// ("Error opening the file: ni_pdf.out (Permission denied)").
+int Open_Or_Stop(const std::string& name, const quellix::system::Open_Options& options, int unit = 0);
 
 }  // namespace pelgrin

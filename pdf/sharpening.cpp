@@ -74,12 +74,10 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
   Sharpened_Pair.Resize(N_Phases, {});
   int unit = -1;
   if (write) {
-    quellix::strings::Get_Free_Logical_Unit(unit);
     sys::Open_Options options;
     options.status = sys::File_Status::Replace;
     options.action = sys::File_Action::Write;
-    const std::string name = std::string(code) + "_dist_sharp.out";
-    if (unit < 0 || sys::Open_Unit(unit, name, options) != 0) Stop_Program("Error opening the file: " + name);
+    unit = Open_Or_Stop(std::string(code) + "_dist_sharp.out", options);
     sys::Write_Record(unit, " DISTANCES TO WHICH A SHARPENING FACTOR IS APPLIED");
     sys::Write_Record(unit, " " + std::string(49, '='));
   }

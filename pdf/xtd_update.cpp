@@ -78,12 +78,10 @@ int Block_Of(const Table& first, int n, int l) {
 
 void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2) {
   const std::string name(quellix::strings::Trim_Line(name_in));
-  int unit = -1;
-  quellix::strings::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;
   options.status = sys::File_Status::Replace;
   options.action = sys::File_Action::Write;
-  if (unit < 0 || sys::Open_Unit(unit, name, options) != 0) Stop_Program("Error opening the file: " + name);
+  const int unit = Open_Or_Stop(name, options);
   auto put = [&](const std::string& line) { sys::Write_Record(unit, line); };
 
   const int nlines = XTD_Lines.NLines;

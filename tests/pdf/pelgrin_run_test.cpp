@@ -131,7 +131,10 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
       {"cell_edge_2e31", with_cell("2147483648 3.524 3.524"), {"x", "calc"}, cell_box},
       {"cell_edge_1e15", with_cell("3.524 3.524 1e15"), {"x", "calc"}, cell_box},
       {"cell_edge_tiny", with_cell("0.00001 3.524 3.524"), {"x", "calc"}, cell_box},
-      {"no_data", "PDFGETFILE absent.gr\nPDFFORMAT xysigma\n" + phase, {"x"}, "Error opening the file: absent.gr"},
+      {"no_data",
+       "PDFGETFILE absent.gr\nPDFFORMAT xysigma\n" + phase,
+       {"x"},
+       "Error opening the file: absent.gr (No such file or directory)"},
   };
   for (const Broken_Case& c : cases) {
     const fs::path dir = Fresh_Folder(std::string("broken_") + c.name);
@@ -143,6 +146,25 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
     const std::string screen = Read(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_EQ(screen.find("Pelgrin Finished"), std::string::npos) << c.name;
+  }
+}
+
+// A result file that cannot be opened is named with the system's reason, whatever it is: here a
+// folder stands where the listing or the profile file goes.
+TEST(PelgrinRun, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+  const std::string file = std::string("PDF_RANGE 1.0 0.05 6.0\n") + Ni_Phase;
+  for (const char* in_the_way : {"x_pdf.out", "x.prf"}) {
+    SCOPED_TRACE(in_the_way);
+    const fs::path dir = Fresh_Folder(std::string("unopened_") + in_the_way);
+    Write(dir / "x.xtd", file);
+    fs::create_directories(dir / in_the_way);
+    EXPECT_EQ(Run_Pelgrin(dir, {"x", "calc"}), 1);
+    const std::string screen = Read(dir / "screen.txt");
+    EXPECT_NE(screen.find(std::string("Error opening the file: ") + in_the_way + " (Is a directory)"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("another process"), std::string::npos) << screen;
+    EXPECT_EQ(Read(dir / "x.xtd"), file);
   }
 }
 
