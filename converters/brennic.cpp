@@ -20,6 +20,7 @@
 #include "structures/structure_file_frame.h"
 #include "structures/xtd_reader.h"
 #include "system/units.h"
+#include "system/guarded_main.h"
 
 namespace {
 
@@ -71,7 +72,10 @@ void Both_Info(const std::string& text, int listing) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The run; it ends the program itself (Stop_Converter).
+int Run(int argc, char** argv) {
   if (argc < 2) {
     qm::Error_Message("Usage: brennic code (the molecules are read from code.xtd)");
     qm::Stop_Converter(1);
@@ -181,4 +185,10 @@ int main(int argc, char** argv) {
   // A description that cannot be made (a molecule not placed in a crystal has no fractional
   // form) is reported in its place; the run has still finished.
   qm::Stop_Converter(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return quellix::system::Run_Guarded_Main([&] { return Run(argc, argv); });
 }

@@ -20,6 +20,7 @@
 #include "strings/fixed_text.h"
 #include "strings/keyword_readers.h"
 #include "system/checked_files.h"
+#include "system/guarded_main.h"
 
 namespace {
 
@@ -67,7 +68,10 @@ void Split_Data_Name(const std::string& path, std::string& name, std::string& ex
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The run; it ends the program itself (Stop_Converter).
+int Run(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   felvarin::Request request;
   std::string error;
@@ -152,4 +156,10 @@ int main(int argc, char** argv) {
   }
   msg::Info_Message("Control file written: " + request.Output_File);
   msg::Stop_Converter(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return quellix::system::Run_Guarded_Main([&] { return Run(argc, argv); });
 }

@@ -6,6 +6,7 @@
 
 #include "faults_main.h"
 #include "system/paths.h"
+#include "system/guarded_main.h"
 #include "system/units.h"
 
 // Without TARNVALE the scattering factors are the working folder's data.sfc, or, when it holds
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file("data.sfc", ec)) quellix::system::Take_Suite_Directory_When_Unset("data.sfc");
   std::vector<std::string> args(argv + 1, argv + argc);
-  return quellix::system::Finish_Output_Files(stavel::Faults_Main(args));
+  return quellix::system::Run_Guarded_Main([&] { return stavel::Faults_Main(args); });
 }

@@ -12,6 +12,7 @@
 #include "system/stream_lines.h"
 #include "system/units.h"
 #include "system/paths.h"
+#include "system/guarded_main.h"
 
 namespace {
 
@@ -93,7 +94,10 @@ void Run_Instruction_File(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The run; it ends the program itself (Stop_Converter).
+int Run(int argc, char** argv) {
   // The arguments form one instruction line, in which a hyphen starts an option and a blank ends
   // a value outside double quotes: an argument that holds either inside it (a path such as
   // /data/run-12) is quoted, so that it stays the one value it was on the command line.
@@ -132,4 +136,10 @@ int main(int argc, char** argv) {
     Stop_On_Failure();
   }
   ombrel::Finish_Program();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return quellix::system::Run_Guarded_Main([&] { return Run(argc, argv); });
 }
