@@ -4,8 +4,8 @@
 # run_deep.sh merged into it) in the order of their names, then a fixed number of mutations from
 # a fixed seed, in a working and temporary folder of its own that is the same from every clone.
 # The outcome and the figures (executed units, coverage, features, corpus size) depend on the
-# commit alone, not on the machine's speed or load; the time-out of one input is far above the
-# slowest input of a loaded machine. It runs as many targets at once as there are processors and
+# commit alone, not on the machine's speed or load; a hang is bounded by the time of the whole
+# target run, far above the slowest run of a loaded machine. It runs as many targets at once as there are processors and
 # exits non-zero when any of them finds a fault, after printing the end of its log and the folder
 # that holds its input. The long random runs are fuzz/run_deep.sh's. The targets belong to the
 # clang sanitizer build (build-asan/, configured by setup.sh); this script configures and builds
@@ -48,7 +48,8 @@ mkdir -p "$runs_root"
 # What a target sees of its surroundings is the same on every run and from every clone: its
 # program, arguments, environment and working folder (also its TMPDIR and HOME) are under
 # /tmp/tarnvale-fuzz-<uid>/, made afresh; a second run started meanwhile on the same machine waits
-# for this one to end. The programs run with a still clock (fuzz/fixed_clock.cpp) and, where the
+# for this one to end. The code under test runs with a still clock (fuzz/fixed_clock.cpp; libFuzzer
+# itself keeps the real one) and, where the
 # system allows it, without address-space randomisation, whose addresses would otherwise reach
 # the coverage through the order of containers and the sanitizers' allocator.
 fixed_root=/tmp/tarnvale-fuzz-$(id -u)
@@ -83,8 +84,9 @@ run_one() {
   mutations=$(($(column_of "$reader" 3 2000) * scale))
   # -runs counts the committed inputs (and the empty one libFuzzer tries first) as well. The
   # values of the target's comparisons do not guide the mutations (-use_cmp=0): they hold
-  # addresses and paths; the deep runs use them. The still clock leaves libFuzzer's time-out of
-  # one input without effect (-timeout=0); run_bound bounds the whole run.
+  # addresses and paths; the deep runs use them. libFuzzer's time-out of one input is off
+  # (-timeout=0): its alarm would break into the target's system calls at moments the machine's
+  # speed decides; run_bound bounds the whole run.
   (cd "$here" &&
     timeout -k 30 "$run_bound" "${no_aslr[@]}" env -i PATH=/usr/bin:/bin HOME="$here/home" TMPDIR="$here" LC_ALL=C \
       TARNVALE_THREADS=1 "$fixed_root/bin/fuzz_$reader" -seed="$seed" -runs=$((inputs + 1 + mutations)) \
