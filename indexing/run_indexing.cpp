@@ -1,4 +1,5 @@
 // The run sequence of the indexing program, its screen lines and the listing's positions.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -23,11 +24,15 @@ float Elapsed_Seconds() {
 void Size_Work_Area(int lines) {
   if (lines <= Work.lines) return;
   // The larger table takes over the lists built so far with their capacity; the new lines' lists
-  // start with room for Initial_List_Slots.
+  // start with room for Initial_List_Slots, those of the lines the searches take (the first
+  // Max_Search_Lines) only: a list of a later line, which only the reviews of a solution fill,
+  // grows when it is first filled, so that a file of many lines is not given the room of its
+  // searches for every one of them.
   quellix::Table2<std::vector<Triple>> grown(lines, Levels);
   for (int level = 1; level <= Levels; ++level) {
     for (int j = 1; j <= Work.lines; ++j) grown(j, level) = std::move(Work.lists(j, level));
-    for (int j = Work.lines + 1; j <= lines; ++j) grown(j, level).reserve(Initial_List_Slots);
+    for (int j = Work.lines + 1; j <= std::min(lines, Max_Search_Lines); ++j)
+      grown(j, level).reserve(Initial_List_Slots);
   }
   Work.lists = std::move(grown);
   Work.lines = lines;

@@ -1,6 +1,7 @@
-// A structure far larger than the examples, run within a bound on memory that a record sized by
-// the bound on the neighbours (atoms x atoms) breaks at once: the distance search must take the
-// memory and the work of the neighbours it finds.
+// Inputs far larger than the examples, run within a bound on memory that the old sizing broke at
+// once: a structure whose record of neighbours was sized atoms x atoms (the distance search must
+// take the memory and the work of the neighbours it finds), and a peak list whose every line was
+// given the room of the searches' candidate lists.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,7 +41,7 @@ std::string Rutile_Supercell(int n) {
   return s.str();
 }
 
-TEST(Large_Structures, BondValenceSumsOfTenThousandAtomsWithinTheirMemory) {
+TEST(Large_Inputs, BondValenceSumsOfTenThousandAtomsWithinTheirMemory) {
 #ifndef DRASKEL_EXE
   GTEST_SKIP() << "draskel is not built";
 #else
@@ -71,6 +72,26 @@ TEST(Large_Structures, BondValenceSumsOfTenThousandAtomsWithinTheirMemory) {
   EXPECT_EQ(titanium, 3456);
   EXPECT_EQ(oxygen, 6912);
   EXPECT_EQ(Read(dir / "big.xtd"), structure);
+#endif
+}
+
+// 100,000 lines of a 900 KB list, N_IMP 20 of 15 searched lines: the run ends after the lines
+// are prepared, with the tolerance refused, its listing and tables written.
+TEST(Large_Inputs, APeakListOfManyLinesWithinItsMemory) {
+#ifndef PRAVIK06_EXE
+  GTEST_SKIP() << "pravik06 is not built";
+#else
+  const fs::path dir = Fresh_Folder("many_lines");
+  std::string list =
+      "# many lines\n! DATA FILE: many.dat\n! INSTRM:  0\n! WAVE: 1.540598 1.544390 0.5\nmany lines\n"
+      "15 2 1 1 1 1 0 0\n25 25 25 0 1500 90 125\n1.540598 0 0 0\n0.03 10.0 20 0 0 0 0\n";
+  for (int k = 0; k < 100000; ++k) list += std::to_string(20.0 + 150.0 * k / 100000.0) + "\n";
+  Write(dir / "many.prv", list);
+  const Process_Result r = Run_Program(dir, PRAVIK06_EXE, {"many.prv"}, 0, "\n", 512);
+  EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000) << r.err.substr(0, 2000);
+  EXPECT_TRUE(Contains(r.out, " The number of tolerated lines is equal or greater than")) << r.out.substr(0, 3000);
+  EXPECT_TRUE(Contains(Read(dir / "many.ind"), " the number of input lines !!"));
+  EXPECT_EQ(Read(dir / "many.prv"), list);
 #endif
 }
 
