@@ -95,6 +95,11 @@ bool Check_Common(Anneal_Conditions_Type& c, int npar) {
     Set_Error(" Wrong minimum acceptance: PROVIDE a finite percentage up to 100 for variable: ACCEPT");
     return false;
   }
+  // The cost below which a search ends is compared with every cost and listed.
+  if (!std::isfinite(c.threshold)) {
+    Set_Error(" Wrong threshold: PROVIDE a finite number for variable: THRESHOLD");
+    return false;
+  }
   // Every cycle moves each parameter of each configuration once: beyond 1e8 cycles in all the
   // run does not end in reasonable time.
   if (static_cast<double>(std::max(c.num_temps, 1)) * c.nm_cycl > 1.0e8) {

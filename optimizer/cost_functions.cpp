@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "bondvalence/bv_energies.h"
 #include "bondvalence/bv_pair_tables.h"
@@ -427,7 +428,9 @@ void Cost_Anti_Bump(float& cost) {
       }
     }
   }
-  cost = static_cast<float>(sum);
+  // Two atoms almost on one place repel beyond the range of a float: the cost is held at the
+  // largest, which every configuration that parts them undercuts.
+  cost = static_cast<float>(std::min(sum, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 void Cost_Powder_Profile(float& cost) {
@@ -573,6 +576,9 @@ void Optimizer_Cost(std::span<const float> v, float& cost) {
     }
     cost += p.Term_Weight[t] * value[t];
   }
+  // A sum of weighted terms beyond the range of a float is held at the largest (never a NaN or
+  // an infinity in the listings).
+  if (!(cost <= std::numeric_limits<float>::max())) cost = std::numeric_limits<float>::max();
   if (!incremental) st.ready = true;
 }
 

@@ -222,16 +222,21 @@ void Mark_BVS_Atoms(const st::File_Lines_Type& lines) {
 }
 
 // The refinement codes of the atoms, from the input and the restraint file.
-void Read_Atom_Codes(const st::File_Lines_Type& lines, const Restraint_File& restraints) {
+// The reader's message is shown; true when an instruction could not be read.
+bool Read_Atom_Codes(const st::File_Lines_Type& lines, const Restraint_File& restraints) {
+  bool failed = false;
   rc::Reset_Refinement_Codes(&A);
   rc::Reset_Refcodes_Error();
   rc::Read_Refinement_Codes_Atoms(lines, 1, lines.NLines, A, SpG);
   if (rc::Refcodes_Error) Console(rc::Refcodes_Error_Message);
+  failed = failed || rc::Refcodes_Error;
   if (restraints.Read) {
     rc::Reset_Refcodes_Error();
     rc::Read_Refinement_Codes_Atoms(restraints.Lines, 1, restraints.Lines.NLines, A, SpG);
     if (rc::Refcodes_Error) Console(rc::Refcodes_Error_Message);
+    failed = failed || rc::Refcodes_Error;
   }
+  return failed;
 }
 
 // The search runs between the limits of each free parameter: within a million (beyond it a
@@ -501,8 +506,11 @@ int Optimizer_Main(int argc, char** argv) {
   List_Cost_Terms(Listing_Unit);
   const Restraint_File restraints = Prepare_Restraints(lines);
   Mark_BVS_Atoms(lines);
-  Read_Atom_Codes(lines, restraints);
+  const bool codes_failed = Read_Atom_Codes(lines, restraints);
   Check_Search_Limits();
+  // An instruction that could not be read (a VARY line whose limits or step are no numbers)
+  // would leave its parameters out of the search: the run stops after the reader's message.
+  if (codes_failed) Fail(" => A refinement instruction cannot be read: the search would leave its parameters out");
   List_Anti_Bump_Relations();
   rc::Write_Refinement_Info_Atoms(A, SpG, Listing_Unit);
   const Viewer_Request viewer = Read_Viewer_Request(lines);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -307,6 +308,18 @@ TEST(CostTerms, AntiBumpCountsEveryPairFromBothAtomsAndLikePairs) {
   Optimizer_Cost(Values(), cost);
   const double expected = 2.0 * (2.0 * std::pow(2.0 / 1.5, 2) + 6.0 * std::pow(2.0 / 3.0, 2));
   EXPECT_NEAR(Cost_Function_Parameters.Term_Value[9], expected, 1e-3);
+}
+
+// Two atoms 0.03 angstrom apart with a power of 24: (2/0.03)^24 lies beyond the range of a float,
+// and the cost is held at the largest float instead of an infinity that the listings would show.
+TEST(CostTerms, AntiBumpBeyondTheRangeOfAFloatIsHeldAtTheLargest) {
+  Set_Up(
+      "CELL 3 3 3 90 90 90\nSPGR P 1\nATOM Si1 Si+4 0 0 0 0.5 1\nATOM O1 O-2 0.01 0 0 0.5 1\n"
+      "VARY xyz O1 0 1 0.1 0\nOPTI anti_bump\nDAMIN Si O 2.0 24\n");
+  float cost = 0;
+  Optimizer_Cost(Values(), cost);
+  EXPECT_EQ(Cost_Function_Parameters.Term_Value[9], std::numeric_limits<float>::max());
+  EXPECT_EQ(cost, std::numeric_limits<float>::max());
 }
 
 // ---- profile terms

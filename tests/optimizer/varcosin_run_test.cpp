@@ -191,6 +191,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
       {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
       {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance: PROVIDE a finite percentage up to 100"},
+      {"search step NaN", {"stepnan"}, "", 1, " => A refinement instruction cannot be read"},
+      {"threshold infinite", {"thrinf"}, "", 1, " Wrong threshold: PROVIDE a finite number for variable: THRESHOLD"},
       {"2^31 temperatures", {"tempmany"}, "", 1, too_many_cycles},
       {"4e6 cycles at each of 30 temperatures", {"cyclmany"}, "", 1, too_many_cycles},
   };
@@ -223,6 +225,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("thuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1e30 0.9 30");
   variant("coolhuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 1e30 30");
   variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
+  variant("stepnan", "VARY xyz O1 0.0 0.5 0.05 0", "VARY xyz O1 0.0 0.5 nan 0");
+  variant("thrinf", "SEEDVAL 1234", "THRESHOLD inf\nSEEDVAL 1234");
   variant("tempmany", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 0.9 2147483647");
   variant("cyclmany", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 4000000 2 0.01");
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
