@@ -46,10 +46,15 @@ std::string Terms(const quellix::Slots<int, Max_Irreps>& n) {
 // The multiplicity from its real and imaginary parts, with the console warnings.
 int Checked_Multiplicity(std::complex<double> s, std::string_view non_integer, std::string_view imaginary,
                          float limit) {
+  // Amplitudes far beyond those of unitary matrices give sums beyond the range of a float: the
+  // warning says so rather than showing an infinity.
+  const auto shown = [](double v) {
+    return std::isfinite(static_cast<float>(v)) ? sys::Write_Format("(f8.5)", static_cast<float>(v))
+                                                : std::string(" not a finite number");
+  };
   const float re = static_cast<float>(s.real());
-  if (!quellix::math::Is_Integer(re)) std::cout << non_integer << sys::Write_Format("(f8.5)", re) << '\n';
-  if (std::fabs(s.imag()) > limit)
-    std::cout << imaginary << sys::Write_Format("(f8.5)", static_cast<float>(s.imag())) << '\n';
+  if (!quellix::math::Is_Integer(re)) std::cout << non_integer << shown(s.real()) << '\n';
+  if (!(std::fabs(s.imag()) <= limit)) std::cout << imaginary << shown(s.imag()) << '\n';
   return Nint(re);
 }
 

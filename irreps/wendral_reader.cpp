@@ -1,4 +1,5 @@
 // Wendral's input file: keyword lines, irreps blocks and the propagation vector.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -108,7 +109,8 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
       const auto colon = amp_line.find(':');
       const std::size_t p = colon == std::string::npos ? 0 : colon + 1;
       values.assign(static_cast<std::size_t>(d) * d, 0.0f);
-      if (sys::Read_List(std::string_view(amp_line).substr(p), values) != 0) {
+      if (sys::Read_List(std::string_view(amp_line).substr(p), values) != 0 ||
+          !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) {
         Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(amp_line)));
       }
       for (int r = 1; r <= d; ++r)
@@ -118,7 +120,8 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
         values.assign(static_cast<std::size_t>(d) * d, 0.0f);
         const std::string_view rest =
             p < phase_line.size() ? std::string_view(phase_line).substr(p) : std::string_view{};
-        if (sys::Read_List(rest, values) != 0)
+        if (sys::Read_List(rest, values) != 0 ||
+            !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
           Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(phase_line)));
         for (int r = 1; r <= d; ++r)
           for (int c = 1; c <= d; ++c) s.Irrep_Phase(r, c, y, x) = values[(r - 1) * d + (c - 1)];
@@ -134,7 +137,8 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
   auto& s = State;
   if (s.Kvec_Given) Stop_With(" => A second KVEC line is not allowed: the file holds one propagation vector!");
   float k[3] = {0.0f, 0.0f, 0.0f};
-  if (sys::Read_List(From_Column(line, 6), k[0], k[1], k[2]) != 0) {
+  if (sys::Read_List(From_Column(line, 6), k[0], k[1], k[2]) != 0 || !std::isfinite(k[0]) || !std::isfinite(k[1]) ||
+      !std::isfinite(k[2])) {
     Stop_With(" => Error reading the propagation vector: " + std::string(quellix::strings::Trim_Blanks(line)));
   }
   s.Kvec = {k[0], k[1], k[2]};
