@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -13,6 +14,9 @@
 namespace quellix::structures {
 
 namespace {
+
+constexpr float Largest_Coordinate = 1.0e6f;
+constexpr float Largest_Occupancy = 100.0f;
 
 // A number of a row, 0 (s.u. 0) for a missing column, the unknown marks or any other text.
 float Row_Number(const Cif_Loop& loop, int row, int column, float* su = nullptr) {
@@ -98,6 +102,19 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
     a.Occ = 1.0f;
     a.Occ_Std = 0.0f;
     if (occupancy >= 0 && !Is_CIF_Unknown(&loop->At(r, occupancy))) a.Occ = Row_Number(*loop, r, occupancy, &a.Occ_Std);
+    // The bounds of the keyword files' atoms: beyond a million cells a coordinate keeps no
+    // fraction and its lattice index leaves the integers of the neighbour searches; an occupancy
+    // beyond a hundred fits no convention and takes the occupancy-weighted sums out of range.
+    const auto refuse = [&](int column, const std::string& what) {
+      Set_Error_Formats(" Error reading atoms: the " + what + " of atom " + a.Label + " at line " +
+                        std::to_string(loop->At(r, column).Line + 1) + " is not a finite number within " +
+                        (column == occupancy ? "1.0E+02" : "1.0E+06"));
+      atm = atoms::Atom_List_Type{};
+      return false;
+    };
+    for (int k = 0; k < 3; ++k)
+      if (!(std::fabs(a.X[k]) <= Largest_Coordinate)) return refuse(x[k], "coordinate");
+    if (!(std::fabs(a.Occ) <= Largest_Occupancy)) return refuse(occupancy, "occupancy");
     float su = 0;
     if (u_iso >= 0) {
       a.Ueq = Row_Number(*loop, r, u_iso, &su);

@@ -406,6 +406,11 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
        " => CIF syntax error in line 8: value P -1 without a data name"},
       {Cubic("loop_"), " => CIF syntax error in line 8: loop_ without data names"},
       {Cubic("_symmetry_space_group_name_H-M 'P 1'", "_atom_site_label Na1\n"), " Error reading atoms"},
+      // Bounds of the atoms' numbers, as the keyword files have them.
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "Na1 0 0 0\nCl1 0.5 1e30 0.5\n"),
+       " Error reading atoms: the coordinate of atom Cl1 at line 15 is not a finite number within 1.0E+06"},
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "_atom_site_occupancy\nNa1 0 0 0 2147483648\n"),
+       " Error reading atoms: the occupancy of atom Na1 at line 15 is not a finite number within 1.0E+02"},
       {Cubic("_symmetry_Int_Tables_number 1"), " => No Space Group/No Symmetry information in this file"},
       {Cubic("loop_\n_symmetry_equiv_pos_as_xyz\nx,y\n"), " => The symmetry operators of line 8 give no group:"},
   };
