@@ -17,6 +17,8 @@ namespace {
 
 // Fractional margin that keeps rounding from losing an image at the edge of the box.
 constexpr float Margin = 1.0e-4f;
+// The farthest lattice cell an image is placed in (the readers take positions within a million).
+constexpr float Farthest_Cell = 1.0e7f;
 
 int Floor_Div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -71,8 +73,10 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
       for (int m = 0; m < 3; ++m) {
         const float y = search.Sources[s].Base[m] + search.Centrings[l][m];
         const float f = std::floor(y);
-        e.Floor[m] = static_cast<int>(f);
-        e.Reduced[m] = y - f;
+        // An image beyond the farthest cell (a position no reader takes) lies outside every box.
+        const bool far = !(std::fabs(f) <= Farthest_Cell);
+        e.Floor[m] = far ? static_cast<int>(Farthest_Cell) + 2 : static_cast<int>(f);
+        e.Reduced[m] = far ? 0.0f : y - f;
       }
       bins.push_back(bin_of(e.Reduced));
       entries.push_back(e);
@@ -92,13 +96,20 @@ void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {
   search.Candidates.clear();
   const float dmax = search.Max_Distance;
   if (dmax < 0.0f || search.Entries.empty()) return;
+  // A centre beyond the farthest cell has no image near it.
+  for (int m = 0; m < 3; ++m)
+    if (!(std::fabs(xo[m]) <= Farthest_Cell)) return;
   int lo[3], hi[3];
   float reach[3];
   for (int m = 0; m < 3; ++m) {
     reach[m] = dmax / search.Spacing[m] + Margin;
     const float g = static_cast<float>(search.Dims[m]);
-    lo[m] = static_cast<int>(std::floor((xo[m] - reach[m]) * g));
-    hi[m] = static_cast<int>(std::floor((xo[m] + reach[m]) * g));
+    const float low = std::floor((xo[m] - reach[m]) * g), high = std::floor((xo[m] + reach[m]) * g);
+    // A box of more than a billion bins along an axis (an edge far below the distance) is
+    // searched by no one.
+    if (!(std::fabs(low) <= 1.0e9f && std::fabs(high) <= 1.0e9f)) return;
+    lo[m] = static_cast<int>(low);
+    hi[m] = static_cast<int>(high);
   }
   for (int b0 = lo[0]; b0 <= hi[0]; ++b0) {
     const int w0 = b0 - Floor_Div(b0, search.Dims[0]) * search.Dims[0];

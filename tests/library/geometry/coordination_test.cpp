@@ -246,6 +246,15 @@ TEST(CoordinationSearch, EdgeCases) {
   Set_Coordination_Info(mc, 2.0f, s.cell, s.spg, s.atoms);
   EXPECT_EQ(Coordination_Info.Coordination_Number[0], 2);
 
+  // An atom 1e30 cells away (a position no reader takes) is the neighbour of no one, and
+  // its own sphere is empty: its images are placed in no cell of a search box.
+  s = Make({5, 5, 5}, {90, 90, 90}, "P 1", {{0, 0, 0}, {1e30f, 0.5f, 0.5f}});
+  Allocate_Coordination_Info(2, 1, 5.0f, mc);
+  Set_Coordination_Info(mc, 5.0f, s.cell, s.spg, s.atoms);
+  EXPECT_EQ(Coordination_Info.Coordination_Number[0], 6);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(Coordination_Info.Neighbour_Atom(0, k), 0);
+  EXPECT_EQ(Coordination_Info.Coordination_Number[1], 0);
+
   // More neighbours than the record holds: the first ones are kept and the failure is reported.
   s = Make({2, 2, 2}, {90, 90, 90}, "P 1", {{0, 0, 0}});
   Allocate_Coordination_Info(1, 1, 1.0f, mc);  // room for 15
