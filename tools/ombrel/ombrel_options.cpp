@@ -144,6 +144,11 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     if (up == "KE7" || up == "KF7" || up == "KJ7") o.Powder_Mode = false;
   } else if (word == "-num") {
     Read_Numbers(arg, n);
+    // A word that is no number would leave its numors out without a word said.
+    if (quellix::strings::String_Error_Flag) {
+      Error_Message("The numors of -num must be whole numbers: " + std::string(quellix::strings::Trim_Blanks(arg)));
+      return false;
+    }
     return Numor_Blocks(o, n, next);
   } else if (word == "-dir") {
     std::string dir = Unquote(arg);

@@ -82,6 +82,8 @@ TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
       {"-ins kl7 -num 1 1000000" + dir, "Numors numbers are not valid!"},
       {"-ins kl7 -num 1 2147483647" + dir, "Numors numbers are not valid!"},
       {"-ins kl7 -num 1 5 0" + dir, "The step between Numors should be a positive number!"},
+      // A word that is no number is not passed over.
+      {"-ins kl7 -num 55005 nan" + dir, "The numors of -num must be whole numbers: 55005 nan"},
       {"-ins kl7 -num 1 5 -dex 3 129" + dir, "Detector numbers to exclude should lie between 1 and 128!"},
       {"-ins kl7 -num 1 5 -cex 6401" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
       {"-ins kl7 -num 1 5 -cex 0" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
