@@ -2,6 +2,7 @@
 #include "pdf_model.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "pdf_compute.h"
 #include "phase_structure.h"
@@ -67,6 +68,34 @@ int Numbers(const Keyword_Line& k, std::vector<float>& v, std::vector<float>& s)
   return n;
 }
 
+// The first value of a fitted keyword of the pattern (scale, damping, broadening): a finite
+// number within a million, far beyond any the patterns need, so that the fit's sums stay finite.
+float Fitted_Value(const Keyword_Line& k, std::vector<float>& v, std::vector<float>& s, float& sigma) {
+  Numbers(k, v, s);
+  if (!(std::fabs(v[0]) <= 1.0e6f))
+    Stop_Program(k.key + " must be a finite number within 1.0E+06. Line read as: " + k.line);
+  sigma = s[0];
+  return v[0];
+}
+
+// The first word of a text that reads as a number but not as a finite one ("nan", "inf",
+// "1e99"), or nothing.
+std::string Word_Not_Finite(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(" ,;\t", at);
+    if (start == std::string::npos) break;
+    std::size_t end = text.find_first_of(" ,;\t", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    char* stop = nullptr;
+    const float v = std::strtof(word.c_str(), &stop);
+    if (stop == word.c_str() + word.size() && !std::isfinite(v)) return word;
+    at = end;
+  }
+  return {};
+}
+
 void Fail(bool& ok, std::string_view message) {
   st::Set_Error_Formats(message);
   ok = false;
@@ -123,17 +152,11 @@ void Read_Pattern_Block(int j, bool& ok) {
       pat.Rmax = c;
       pat.Npts = static_cast<int>(np);
     } else if (k.key == "SCALE_FACTOR") {
-      Numbers(k, v, s);
-      pat.Scale = v[0];
-      pat.Sig_Scale = s[0];
+      pat.Scale = Fitted_Value(k, v, s, pat.Sig_Scale);
     } else if (k.key == "DAMP") {
-      Numbers(k, v, s);
-      pat.Qdamp = v[0];
-      pat.Sig_Qdamp = s[0];
+      pat.Qdamp = Fitted_Value(k, v, s, pat.Sig_Qdamp);
     } else if (k.key == "BROAD") {
-      Numbers(k, v, s);
-      pat.Qbroad = v[0];
-      pat.Sig_Qbroad = s[0];
+      pat.Qbroad = Fitted_Value(k, v, s, pat.Sig_Qbroad);
     } else if (k.key == "QMAX") {
       float q = 0.0f;
       if (sys::Read_List(k.rest, q) != 0) q = 0.0f;
@@ -175,6 +198,11 @@ void Read_Phase_Block(int i, bool& ok) {
     const Keyword_Line k = Split_Line(XTD_Lines.Line[l - 1], "PHASE_");
     if (k.key.empty() || k.key[0] == '!' || k.key[0] == '#') continue;
     if (k.key == "ORX_CMD") {
+      // The commands go to the viewers as written: a distance there that is no finite number
+      // would reach the scene and VESTA files.
+      if (const std::string word = Word_Not_Finite(k.rest_as_is); !word.empty())
+        Stop_Program("The viewer commands (ORX_CMD) hold a number that is not finite: " + word +
+                     ". Line read as: " + k.line);
       if (N_ORX_Cmd < Max_ORX_Commands) ++N_ORX_Cmd;
       ORX_Cmd[N_ORX_Cmd] = k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 140));
     } else if (k.key == "PHASE_") {
