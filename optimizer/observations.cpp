@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <numeric>
 
 #include "reflections/hkl_symmetry.h"
@@ -35,6 +37,24 @@ void Open_Failed(std::string_view name) {
   Obs_Read_Message = "  Error opening the file: " + std::string(name);
 }
 
+// The largest reflection index taken: beyond it no measured reflection lies, and the phases of
+// the structure factors leave the range of their integers.
+constexpr int Max_Index = 1000;
+
+// False, with the reading error set, when a reflection of line `at` (0-based) has an index
+// beyond Max_Index or an observation that is not a finite number.
+bool Reflection_Usable(std::string_view name, std::size_t at, const Vec3i& h, std::initializer_list<float> values) {
+  const bool indices = std::abs(h[0]) <= Max_Index && std::abs(h[1]) <= Max_Index && std::abs(h[2]) <= Max_Index;
+  const bool finite = std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+  if (indices && finite) return true;
+  Obs_Read_Error = true;
+  Obs_Read_Message =
+      "  Error reading the file " + std::string(name) + " at line " + std::to_string(at + 1) +
+      (indices ? ": its numbers must be finite"
+               : ": its indices must lie within -" + std::to_string(Max_Index) + " and " + std::to_string(Max_Index));
+  return false;
+}
+
 }  // namespace
 
 void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metrics::Cell_Type& cell,
@@ -63,11 +83,16 @@ void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metr
     if (int_form) {
       float u1 = 0, u2 = 0, u3 = 0, tth = 0;
       if (sys::Read_List(lines[i], r.H[0], r.H[1], r.H[2], r.Fo, sigma, u1, u2, u3, tth) != 0) break;
+      if (!Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma, tth})) {
+        Obs_Two_Theta.clear();
+        return;
+      }
       if (r.Fo < 0.0f) r.Fo = 1.0e-5f;
       Obs_Two_Theta.push_back(tth);
       r.S = Obs_Lambda > 0.0f ? std::sin(tth * 0.5f * static_cast<float>(M_PI / 180.0)) / Obs_Lambda : 0.0f;
     } else {
       if (sys::Read_List(lines[i], r.H[0], r.H[1], r.H[2], r.Fo, sigma) != 0) break;
+      if (!Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma})) return;
       r.S = refl::Get_SinTheta_Lambda(r.H, cell);
     }
     r.SFo = sigma;
@@ -112,6 +137,11 @@ void Read_Powder_Observations(std::string_view file_hkl, const quellix::metrics:
     float g = 0, sigma = 0;
     int code = 0;
     if (sys::Read_List(lines[i], h[0], h[1], h[2], g, sigma, code) != 0) break;
+    // A refused file leaves no group: the groups read so far would name reflections never listed.
+    if (!Reflection_Usable(file_hkl, i, h, {g, sigma})) {
+      obs = {};
+      return;
+    }
     open.H.push_back(h);
     open.Code.push_back(code);
     ++open.N;

@@ -97,6 +97,40 @@ TEST(ObservationReaders, SingleCrystalForms) {
   EXPECT_EQ(Obs_Read_Message, "  Error opening the file: " + (Folder() / "missing.hkl").string());
 }
 
+// An index beyond a thousand, or an observation that is not a finite number, stops the reading
+// with the file's line: the phases of the structure factors would leave their integers.
+TEST(ObservationReaders, IndicesAndObservationsBeyondTheirRangeNameTheirLine) {
+  Tetragonal();
+  struct Case {
+    const char* name;
+    std::string text;
+    bool powder;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"i.hkl", "1 1 0 20 1\n2147483647 0 0 10 1\n", false, " at line 2: its indices must lie within -1000 and 1000"},
+      {"f.hkl", "1 1 0 inf 1\n", false, " at line 1: its numbers must be finite"},
+      {"s.int", "t\nf\n1.5406 0 0\n2 0 0 10 nan 0 0 0 39.2\n", false, " at line 4: its numbers must be finite"},
+      {"g.hkl", "1 1 0 50.0 2.0 1\n0 -1001 0 30.0 1.5 1\n", true,
+       " at line 2: its indices must lie within -1000 and 1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Obs_Read_Error = false;
+    const std::string file = Write_File(c.name, c.text).string();
+    if (c.powder) Read_Powder_Observations(file, Cell, SpG, true, Obs_Groups, Hkl);
+    else Read_Reflection_Observations(file, Cell, SpG, true, Hkl);
+    EXPECT_TRUE(Obs_Read_Error);
+    EXPECT_EQ(Obs_Read_Message, "  Error reading the file " + file + c.message);
+    // Nothing of the refused file is left: no reflection, and no group naming one.
+    EXPECT_EQ(Hkl.Nref, 0);
+    EXPECT_TRUE(Hkl.Ref.empty());
+    if (c.powder) {
+      EXPECT_EQ(Obs_Groups.NGroups, 0);
+    }
+  }
+}
+
 TEST(ObservationReaders, PowderGroupsShareEquivalentReflections) {
   Tetragonal();
   // Group 1: 1 1 0 alone. Group 2: 2 0 0 and 0 2 0 (equivalent: one entry). Group 3: 1 0 1,
