@@ -16,6 +16,8 @@
 namespace stavel {
 
 inline constexpr int Model_Max_Layers = 20;
+// The longest cell edge of a layer, in A.
+inline constexpr float Max_Cell_Edge = 1000.0f;
 inline constexpr int Model_Max_Atoms = 200;
 inline constexpr int Model_Max_Sequence = 5000;
 inline constexpr int Max_Occurrences = 300;

@@ -13,6 +13,11 @@
 namespace stavel {
 
 namespace {
+
+// The most rods of reciprocal space (h, k pairs) a powder pattern integrates: far more than a
+// layer of a few tens of angstroms has, each rod taking a line of integrals.
+constexpr double Max_Rods = 1.0e6;
+
 // Height of a loop whose transitions all exist; false when one of them does not.
 bool Loop_Height(const int* cycle, int length, double& height) {
   height = 0.0;
@@ -260,7 +265,7 @@ double L_STEP(bool& ok) {
 
 void Add_Bragg_Position(int h, int k, double l) {
   const double L = std::round(l);
-  if (!(std::abs(L - l) < 0.01)) return;
+  if (!(std::abs(L - l) < 0.01) || !(std::abs(L) < 1.0e9)) return;
   const int li = static_cast<int>(L);
   for (const auto& e : Eng.bragg)
     if (e.h == h && e.k == k && e.l == li) return;
@@ -345,8 +350,15 @@ bool GETSPC(Rod_Integrator integrator, std::string_view) {
     Screen_Format("(a,g12.5)", " 4*a0*b0-d0*d0 = ", D);
     return false;
   }
-  const int h_max = static_cast<int>(std::sqrt(Eng.b0) * 2.0 * q_max / std::sqrt(D));
-  const int k_max = static_cast<int>(std::sqrt(Eng.a0) * 2.0 * q_max / std::sqrt(D));
+  // The rods of the range: a count that is computed before it becomes a loop bound.
+  const double h_reach = std::sqrt(Eng.b0) * 2.0 * q_max / std::sqrt(D);
+  const double k_reach = std::sqrt(Eng.a0) * 2.0 * q_max / std::sqrt(D);
+  if (!((2.0 * h_reach + 1.0) * (2.0 * k_reach + 1.0) <= Max_Rods)) {
+    Screen_Line(" ERROR: the cell and the 2theta range give more than 1000000 rods of reciprocal space in GETSPC.");
+    return false;
+  }
+  const int h_max = static_cast<int>(h_reach);
+  const int k_max = static_cast<int>(k_reach);
   Eng.bragg.clear();
   Eng.bragg_capacity = static_cast<std::size_t>(80) * (2 * h_max + 1) * (2 * k_max + 1);
   Eng.bragg.reserve(std::min<std::size_t>(Eng.bragg_capacity, 1u << 20));

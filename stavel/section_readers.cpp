@@ -136,6 +136,9 @@ bool Read_Structural_Section() {
       if (!Read_Reals(line.rest, v, 4)) return Reader_Error("ERROR reading cell parameters");
       if (!(v[0] > 0.0f && v[1] > 0.0f && v[2] > 0.0f && v[3] > 0.0f && v[3] < 180.0f))
         return Reader_Error("ERROR reading cell parameters: a, b and c must be positive and gamma between 0 and 180");
+      // The rods of reciprocal space, and the steps along them, grow with the edges.
+      if (!(v[0] <= Max_Cell_Edge && v[1] <= Max_Cell_Edge && v[2] <= Max_Cell_Edge))
+        return Reader_Error("ERROR reading cell parameters: a, b and c must not exceed 1000 A");
       Model.cell_a = v[0], Model.cell_b = v[1], Model.cell_c = v[2], Model.cell_gamma = v[3];
       for (int s = 0; s < 4; ++s) Codes.glb_val[11 + s] = v[s];
       Model.cell_gamma = static_cast<float>(Model.cell_gamma * 3.141592653589793 / 180.0);

@@ -210,6 +210,13 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
        "a, b and c must be positive and gamma between 0 and 180"},
       {"cell edge negative", "CELL  2.5 2.5 2.0412 120", "CELL  -1 2.5 2.0412 120",
        "a, b and c must be positive and gamma between 0 and 180"},
+      // Edges beyond a thousand angstroms, and a cell whose rods within the range number more
+      // than a million: the counts of the rods and of their steps become loop bounds.
+      {"cell edge 2^31", "CELL  2.5 2.5 2.0412 120", "CELL  2147483648 2.5 2.0412 120",
+       "a, b and c must not exceed 1000 A"},
+      {"layer spacing 1e30", "CELL  2.5 2.5 2.0412 120", "CELL  2.5 2.5 1e30 120", "a, b and c must not exceed 1000 A"},
+      {"too many rods", "CELL  2.5 2.5 2.0412 120", "CELL  1000 1000 2.0412 120",
+       " ERROR: the cell and the 2theta range give more than 1000000 rods of reciprocal space in GETSPC."},
       {"code NaN", "CELL  2.5 2.5 2.0412 120\n   0 0 0 0", "CELL  2.5 2.5 2.0412 120\n   0 nan 0 0",
        "ERROR reading the refinement codes of the cell parameters"},
       {"stacking vector NaN", "LT  0.0  0 0 1", "LT  0.0  0 nan 1", "ERROR reading transition vectors coordinates"},
