@@ -162,13 +162,18 @@ bool Read_Codes_Line(int line_number, float* codes, int n) {
   return Read_Reals(std::string(quellix::strings::Trim_Left(Reader.file_lines[line_number])), codes, n);
 }
 
-void Decode_Refinement_Codes() {
+bool Decode_Refinement_Codes() {
   std::vector<Code_Ref> refs = Codes_In_Order();
+  // The parameter numbers are tested as reals before they become integers: beyond the largest
+  // the multiplier would keep the rest of the code.
+  for (const auto& r : refs)
+    if (!(std::abs(static_cast<double>(*r.mult)) < 10.0 * (Max_Parameter_Number + 1)))
+      return Reader_Error("ERROR: the refinement code " + quellix::system::List_Directed_Real_Text(*r.mult) +
+                          " is not a finite number of a parameter up to 32767 (10 x 32767 + multiplier)");
   int pmax = 0;
   for (auto& r : refs) {
     const float c = *r.mult;
-    // The parameter number is tested as a real before it becomes an integer.
-    const double whole = std::trunc(std::min(std::abs(static_cast<double>(c)) / 10.0, 32767.0));
+    const double whole = std::trunc(std::abs(static_cast<double>(c)) / 10.0);
     const int p = static_cast<int>(whole);
     float m = static_cast<float>(std::abs(static_cast<double>(c)) - 10.0 * p);
     if (c < 0) m = -m;
@@ -178,6 +183,7 @@ void Decode_Refinement_Codes() {
   }
   Number_Free_Codes(pmax);
   Codes.n_par = pmax;
+  return true;
 }
 
 void Number_Free_Codes(int& n) {

@@ -60,8 +60,11 @@ bool Read_Codes_Line(int line_number, float* codes, int n);
 bool Reader_Error(std::string_view message);
 
 // Splits every code into parameter number and multiplier, numbers the values with a code of
-// their own and closes the gaps (sets Codes.n_par).
-void Decode_Refinement_Codes();
+// their own and closes the gaps (sets Codes.n_par). False, with the reader's message, for a code
+// that is not a finite number or names a parameter beyond Max_Parameter_Number.
+bool Decode_Refinement_Codes();
+// The largest parameter number a refinement code may give (its code 10 x number + multiplier).
+inline constexpr int Max_Parameter_Number = 32767;
 
 // The numbering of the codes once split: on entry the largest parameter number in use, on return
 // the number of parameters (gaps closed, values with a code 0.001 < |c| < 10 numbered on their own

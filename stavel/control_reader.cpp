@@ -33,8 +33,7 @@ bool Read_Control_Lines() {
       !Read_Stacking_Section() || !Read_Transitions_Section() || !Read_Calculation_Section())
     return failed();
   if (Run.calc_type != 0 && !Read_Experimental_Section()) return failed();
-  Decode_Refinement_Codes();
-  if (!Build_Occurrence_Lists(Codes.n_par)) return failed();
+  if (!Decode_Refinement_Codes() || !Build_Occurrence_Lists(Codes.n_par)) return failed();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // EXPERIMENTAL section.
 #include "experimental_section.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "calculation_section.h"
@@ -48,7 +49,8 @@ bool Read_Experimental_Section() {
     if (k == "FILE") {
       std::string name(20, ' ');
       float scale = Model.ScaleF, code = 0;
-      if (!Read_Targets(line.rest_written, {name, scale, code})) return Reader_Error("ERROR reading file instruction");
+      if (!Read_Targets(line.rest_written, {name, scale, code}) || !std::isfinite(scale))
+        return Reader_Error("ERROR reading file instruction");
       Experimental.data_file = std::string(quellix::strings::Trim_Right(name));
       Model.ScaleF = scale;
       Codes.glb_val[1] = scale;
@@ -81,7 +83,7 @@ bool Read_Experimental_Section() {
     } else if (k == "EXPSTREAK") {
       int count = 0;
       float scale = Model.ScaleF, code = 0;
-      if (!Read_Targets(line.rest, {count, scale, code}))
+      if (!Read_Targets(line.rest, {count, scale, code}) || !std::isfinite(scale))
         return Reader_Error("ERROR reading experimental streak file instruction");
       if (count < 1 || count > Max_Observed_Streaks)
         return Reader_Error("ERROR reading experimental streak file instruction: 1 to 100 streaks");

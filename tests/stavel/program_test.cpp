@@ -220,6 +220,13 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
       {"code NaN", "CELL  2.5 2.5 2.0412 120\n   0 0 0 0", "CELL  2.5 2.5 2.0412 120\n   0 nan 0 0",
        "ERROR reading the refinement codes of the cell parameters"},
       {"stacking vector NaN", "LT  0.0  0 0 1", "LT  0.0  0 nan 1", "ERROR reading transition vectors coordinates"},
+      // A code names its parameter by ten times its number: beyond the largest number the
+      // multiplier would keep the rest of the code.
+      {"code 1e30", "CELL  2.5 2.5 2.0412 120\n   0 0 0 0", "CELL  2.5 2.5 2.0412 120\n   0 1e30 0 0",
+       "is not a finite number of a parameter up to 32767"},
+      {"scale NaN of a fit", "SIMULATION",
+       "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1\nEXPERIMENTAL\nFILE obs.dat nan 31\nFFORMAT XYE\nBGRINTER bg.dat",
+       "ERROR reading file instruction"},
   };
   cases.insert(cases.end(), numbers.begin(), numbers.end());
   for (const auto& c : cases) {
