@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -281,6 +282,7 @@ class Step_Pipeline {
   std::shared_ptr<const Known_Copy> latest;
   std::atomic<int> latest_number{0};
   std::atomic<bool> ended{false};
+  std::exception_ptr failure;  // the first exception of a helper
 
   // A copy of the solutions for the walks from step `from` on, which the helpers take up again.
   void Publish_Copy(long long from = 0) {
@@ -348,8 +350,22 @@ class Step_Pipeline {
 
   bool Plan_Generated() const { return !source && next_event == plan.events.size(); }
 
-  // A helper thread: walks the steps it takes up, keeping the results of the walks still current.
+  // A helper thread. What it throws (a failed allocation) goes to the main thread, which throws
+  // it again at its next hand-over: a helper's exception would otherwise end the process.
   void Help(Walk& w) {
+    try {
+      Help_Walks(w);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(m);
+      if (!failure) failure = std::current_exception();
+      ended.store(true);
+      main_wait.notify_all();
+      helpers_wait.notify_all();
+    }
+  }
+
+  // Walks the steps a helper takes up, keeping the results of the walks still current.
+  void Help_Walks(Walk& w) {
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
       if (ended.load()) return;
@@ -415,8 +431,9 @@ class Step_Pipeline {
   void Hand_Over(long long i, std::unique_lock<std::mutex>& lock) {
     Unit* u = &units[i - units_base];
     waited_for = i;
-    const auto walked = [&] { return u->done == S.solutions_accepted; };
+    const auto walked = [&] { return u->done == S.solutions_accepted || failure; };
     while (!main_wait.wait_until(lock, last_shown + Show_Every, walked)) Still_Searching();
+    if (failure) std::rethrow_exception(failure);
     Keep_Shown();
     waited_for = -1;
     lock.unlock();
