@@ -28,12 +28,22 @@ void Leaf_Of(Walk& w, const Parameter_Box& b, int level) {
     Candidate_From(b, nullptr);
     return;
   }
+  if (w.overflowed) return;
   Leaf& leaf = w.leaves.emplace_back();
   leaf.box = b;
   leaf.final_level = w.final_level;
   leaf.unindexed = w.unindexed_count[level];
   leaf.lists.Resize(S.lines.N);
-  for (int j = 1; j <= S.lines.N; ++j) w.Copy_Triples(j, level, leaf.lists[j]);
+  w.leaf_bytes += static_cast<long long>(sizeof(Leaf));
+  for (int j = 1; j <= S.lines.N; ++j) {
+    w.Copy_Triples(j, level, leaf.lists[j]);
+    w.leaf_bytes += static_cast<long long>(leaf.lists[j].capacity() * sizeof(Triple));
+  }
+  if (w.leaf_bytes_bound > 0 && w.leaf_bytes > w.leaf_bytes_bound) {
+    w.overflowed = true;
+    w.abandoned = true;
+    std::vector<Leaf>().swap(w.leaves);
+  }
 }
 
 void End_Of_Level_7(Walk& w) {

@@ -27,6 +27,8 @@ void Start_Walk(Walk& w, const Search_Setup& setup, const Known_Copy* copy) {
   w.reached_level_7_end = false;
   w.final_level = true;
   w.leaves.clear();
+  w.leaf_bytes = 0;
+  w.overflowed = false;
   w.leaves_to_pass = 0;
   w.latest_copy = nullptr;
   w.ended = nullptr;

@@ -146,7 +146,19 @@ struct Step_Result {
   int iterations[9] = {};
   bool reached_level_7_end = false, final_level = true;
   std::vector<Leaf> leaves;
+  long long bytes = 0;      // the memory of the leaves' candidate lists
+  bool overflowed = false;  // the walk kept too many leaves: it is walked again on the main thread
 };
+
+long long Lists_Bytes(const std::vector<Leaf>& leaves) {
+  long long bytes = 0;
+  for (const Leaf& leaf : leaves) {
+    bytes += static_cast<long long>(sizeof(Leaf));
+    for (const std::vector<Triple>& list : leaf.lists)
+      bytes += static_cast<long long>(sizeof(list) + list.capacity() * sizeof(Triple));
+  }
+  return bytes;
+}
 
 void Add_Walk_Counts(const int* iterations, bool reached_level_7_end, bool final_level) {
   for (int L = 1; L <= 8; ++L) S.iterations[L] += iterations[L];
@@ -174,6 +186,15 @@ class Step_Pipeline {
     if (static_cast<int>(walks.size()) < threads + 1) walks.resize(threads + 1);
     main_walk = &walks[threads];
     main_walk->keep_shown = [this] { Keep_Shown(); };
+    // A run that a failure ends (after its helpers are joined, below) leaves walks in the middle
+    // of their work: they are not taken up again.
+    struct Forget_On_Failure {
+      std::vector<Walk>& walks;
+      const int exceptions = std::uncaught_exceptions();
+      ~Forget_On_Failure() {
+        if (std::uncaught_exceptions() > exceptions) walks.clear();
+      }
+    } forget{walks};
     Publish_Copy();
     last_shown = Clock::now();
     struct Ending {  // the helpers stop and are joined however the run leaves
@@ -247,8 +268,11 @@ class Step_Pipeline {
     if (Clock::now() >= last_shown + Show_Every) Still_Searching();
   }
 
-  // How far the helpers may run ahead of the hand-over: in steps, and in leaves held for it.
-  static constexpr long long Ahead_Steps = 1 << 15, Ahead_Leaves = 1 << 19;
+  // How far the helpers may run ahead of the hand-over: in steps, and in leaves held for it, by
+  // their count and by the memory of their candidate lists (a leaf of short lines holds lists of
+  // tens of kilobytes: half a million of them would take the machine's memory while the main
+  // thread is slow to refine them); one walk keeps no more than Walk_Leaf_Bytes_Bound.
+  static constexpr long long Ahead_Steps = 1 << 15, Ahead_Leaves = 1 << 19, Ahead_Bytes = 1LL << 27;
   struct Unit {
     int search = 0;
     Parameter_Box step;
@@ -279,6 +303,7 @@ class Step_Pipeline {
   long long handed = 0;      // the steps before it are handed over
   long long waited_for = -1;
   long long held_leaves = 0;  // in the results held
+  long long held_bytes = 0;   // the memory of their candidate lists
   std::shared_ptr<const Known_Copy> latest;
   std::atomic<int> latest_number{0};
   std::atomic<bool> ended{false};
@@ -302,6 +327,8 @@ class Step_Pipeline {
 
   void Release(Unit& u) {
     held_leaves -= static_cast<long long>(u.result.leaves.size());
+    held_bytes -= u.result.bytes;
+    u.result.bytes = 0;
     std::vector<Leaf>().swap(u.result.leaves);
     u.done = -1;
   }
@@ -370,7 +397,8 @@ class Step_Pipeline {
     for (;;) {
       if (ended.load()) return;
       // The step the hand-over waits for is always taken.
-      if (next_claim > handed && (next_claim - handed >= Ahead_Steps || held_leaves >= Ahead_Leaves)) {
+      if (next_claim > handed &&
+          (next_claim - handed >= Ahead_Steps || held_leaves >= Ahead_Leaves || held_bytes >= Ahead_Bytes)) {
         helpers_wait.wait(lock);
         continue;
       }
@@ -390,6 +418,7 @@ class Step_Pipeline {
       w.latest_copy = &latest_number;
       w.ended = &ended;
       w.copy_number = copy->accepted;
+      w.leaf_bytes_bound = Walk_Leaf_Bytes_Bound;
       Walk_D_E_F(w, p.grid, step);
       if (!w.abandoned)
         for (Leaf& leaf : w.leaves) {
@@ -399,12 +428,15 @@ class Step_Pipeline {
             leaf.forecast = Forecast_Triclinic_First_Pass(cell, leaf.lists, copy->forecast, p.setup.T);
         }
       lock.lock();
-      if (w.abandoned || i < units_base) continue;
+      if ((w.abandoned && !w.overflowed) || i < units_base) continue;
       Unit& v = units[i - units_base];
       if (v.claim != copy->accepted) continue;
       Release(v);
       Step_Result& r = v.result;
+      r.overflowed = w.overflowed;
       held_leaves += static_cast<long long>(w.leaves.size());
+      r.bytes = Lists_Bytes(w.leaves);
+      held_bytes += r.bytes;
       std::copy(std::begin(w.iterations), std::end(w.iterations), r.iterations);
       r.reached_level_7_end = w.reached_level_7_end;
       r.final_level = w.final_level;
@@ -438,6 +470,18 @@ class Step_Pipeline {
     waited_for = -1;
     lock.unlock();
     Step_Result& r = u->result;
+    if (r.overflowed) {
+      // Too many leaves to keep: the step walked here with the live records, each leaf refined
+      // as the walk reaches it, in the same order.
+      const Planned_Search& p = plan.searches[u->search];
+      Walk& w = *main_walk;
+      Start_Walk(w, p.setup, nullptr);
+      Walk_D_E_F(w, p.grid, u->step);
+      Add_Walk_Counts(w.iterations, w.reached_level_7_end, w.final_level);
+      lock.lock();
+      if (S.solutions_accepted != latest->accepted) Publish_Copy(i + 1);
+      return;
+    }
     bool accepted = false;
     std::size_t j = 0;
     for (; j < r.leaves.size() && !accepted; ++j) {

@@ -216,6 +216,12 @@ struct Leaf {
   Refinement_Forecast forecast;
 };
 
+// The memory of the leaves one walk on a helper thread keeps for the main thread: beyond it the
+// step is walked again on the main thread, each leaf refined as the walk reaches it (a step of a
+// window far below the lines' cell, which millions of boxes pass, would otherwise take the
+// machine's memory). The same leaves are refined in the same order either way.
+inline long long Walk_Leaf_Bytes_Bound = 1LL << 24;
+
 // One walk through level-1 boxes and their subdivisions: its own boxes, candidate lists and
 // counts, so that several walks run at once. It reads the solutions found so far through `known`
 // and `volume_cap_sq`: a copy taken when the walk started (the leaves are then kept for the
@@ -242,6 +248,11 @@ struct Walk {
   bool live = false;
   int leaves_to_pass = 0;  // leaves already refined: passed over, then the walk goes live
   std::vector<Leaf> leaves;
+  // The memory the kept leaves may take (0: no bound): beyond it the walk gives up keeping them
+  // (`overflowed`), and the step is walked again on the main thread, its leaves refined at once.
+  long long leaf_bytes_bound = 0;
+  long long leaf_bytes = 0;
+  bool overflowed = false;
   // A walk on a helper thread gives up, its result unused, once the solutions it started with are
   // no longer the latest (`copy_number` no longer `*latest_copy`) or the search ends (`*ended`).
   const std::atomic<int>* latest_copy = nullptr;
