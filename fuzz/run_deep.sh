@@ -55,11 +55,12 @@ run_one() {
   local status=0 max_len
   max_len=$(max_len_of "$t")
   if [ "$seconds" -gt 0 ]; then
-    # The fuzz programs' still clock (fixed_clock.cpp) keeps libFuzzer's own -max_total_time from
-    # ever firing: timeout interrupts the run after its time, an end (status 124) that is no
-    # finding when the run left no input behind.
+    # libFuzzer keeps the real clock (fixed_clock.cpp holds it still for the code under test only):
+    # its -max_total_time ends the run and its -timeout keeps an input slower than 10 s as a
+    # finding. timeout is the bound of a run whose fuzzer itself no longer ends, half a minute
+    # later: an end (status 124) that is no finding when the run left no input behind.
     (cd "$work/findings" &&
-      timeout --signal=INT --kill-after=60 "$seconds" \
+      timeout --signal=INT --kill-after=60 "$((seconds + 30))" \
         "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" \
         >"$work/fuzz.log" 2>&1) || status=$?
