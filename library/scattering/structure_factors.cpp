@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "math/trigonometry.h"
@@ -469,65 +470,124 @@ bool Centring_Allows(const Vec3i& h, const Spg_Type& grp) {
 
 // ---- Work tables ---------------------------------------------------------------------------------
 
-void Set_Table_HR_HTR(const Reflection_List_Type& reflex, const Spg_Type& grp) {
-  Structure_Factor_Tables& t = SF_Tables;
-  const int nref = std::min(nref_of(reflex), t.Nref), nops = std::min(nops_of(grp), t.Nops);
-  t.Allowed.assign(t.Nref, 1);
-  for (int k = 0; k < nref; ++k) {
-    const Vec3i& h = reflex.Ref[k].H;
-    t.Allowed[k] = Centring_Allows(h, grp) ? 1 : 0;
-    for (int o = 0; o < nops; ++o) {
-      const auto& op = grp.Operators[o];
-      t.HR[o + t.Nops * k] = reflections::Hkl_Times_Matrix(h, op.Rotation);
-      t.HTR[o + t.Nops * k] =
-          (static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1]) +
-          static_cast<float>(h[2]) * op.Translation[2];
+bool SF_Tables_Whole() { return SF_Tables.First == 0 && SF_Tables.Rows >= SF_Tables.Nref; }
+
+namespace {
+
+// The number of reflections the tables hold, from First on.
+int held_rows(const Structure_Factor_Tables& t) { return std::clamp(std::min(t.Rows, t.Nref - t.First), 0, t.Nref); }
+// Offsets of reflection k's rows in the two-index and operator tables.
+std::size_t atom_row(const Structure_Factor_Tables& t, int k) {
+  return static_cast<std::size_t>(t.Natoms) * static_cast<std::size_t>(k - t.First);
+}
+std::size_t operator_row(const Structure_Factor_Tables& t, int k) {
+  return static_cast<std::size_t>(t.Nops) * static_cast<std::size_t>(k - t.First);
+}
+
+// Rotated indices and phase shifts of one reflection.
+void geometry_row(const Vec3i& h, const spacegroups::Symmetry_Operator_Type* ops, int nops, Vec3i* hr, float* htr) {
+  for (int o = 0; o < nops; ++o) {
+    const auto& op = ops[o];
+    hr[o] = reflections::Hkl_Times_Matrix(h, op.Rotation);
+    htr[o] = (static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1]) +
+             static_cast<float>(h[2]) * op.Translation[2];
+  }
+}
+
+// AF0 of the reflections held from the species coefficients and f' of each atom, times scale;
+// s_of(k) gives the sin(theta)/lambda of reflection k.
+template <class S_Of>
+void amplitude_rows(Structure_Factor_Tables& t, int natoms, bool electron, float scale, S_Of s_of) {
+  const int first = t.First, last = t.First + held_rows(t);
+  const std::size_t nsp = t.Sp_C.size();
+  static std::vector<float> partial;
+  partial.resize(nsp);
+  for (int k = first; k < last; ++k) {
+    const float s = s_of(k);
+    const float s2 = s * s;
+    for (std::size_t n = 0; n < nsp; ++n) {
+      const auto& a = t.Sp_A[n];
+      const auto& b = t.Sp_B[n];
+      partial[n] = a[0] * std::exp(-b[0] * s2) + a[1] * std::exp(-b[1] * s2) + a[2] * std::exp(-b[2] * s2) +
+                   a[3] * std::exp(-b[3] * s2) + t.Sp_C[n];
+    }
+    float* af0 = t.AF0.data() + atom_row(t, k);
+    for (int j = 0; j < natoms; ++j) {
+      const int n = t.Atom_Species[j];
+      const float f = partial[n] + t.AFP[j];
+      af0[j] = (electron ? Mott_Bethe_Amplitude(t.Sp_Z[n], f, s2, t.Sp_A[n], t.Sp_B[n]) : f) * scale;
     }
   }
 }
 
-void Set_Table_TH(const Reflection_List_Type& reflex, const Atom_List_Type& atm) {
-  Structure_Factor_Tables& t = SF_Tables;
-  const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
-  for (int k = 0; k < nref; ++k) {
-    const float s2 = reflex.Ref[k].S * reflex.Ref[k].S;
-    for (int j = 0; j < natoms; ++j) t.TH[j + t.Natoms * k] = atm.Atom[j].Occ * std::exp(-atm.Atom[j].Biso * s2);
+// Takes in the block of reflections that starts at first: its geometry and amplitudes.
+void load_block(Structure_Factor_Tables& t, int first) {
+  t.First = first;
+  const int last = first + held_rows(t);
+  for (int k = first; k < last; ++k)
+    geometry_row(t.Hkl[k], t.Ops.data(), t.Nops, t.HR.data() + operator_row(t, k), t.HTR.data() + operator_row(t, k));
+  if (t.Radiation == Radiation_Kind::Neutron) {
+    std::fill(t.AF0.begin(), t.AF0.end(), 0.0f);
+    return;
+  }
+  amplitude_rows(t, t.Natoms, t.Radiation == Radiation_Kind::Electron, t.Amplitude_Scale,
+                 [&t](int k) { return t.S[k]; });
+}
+
+// Occupancy x exp(-B s^2) of the atoms at reflections k0 .. k1 - 1 (held ones).
+template <class S_Of>
+void thermal_rows(Structure_Factor_Tables& t, const Atom_List_Type& atm, int natoms, int k0, int k1, S_Of s_of) {
+  for (int k = k0; k < k1; ++k) {
+    const float s = s_of(k);
+    const float s2 = s * s;
+    float* th = t.TH.data() + atom_row(t, k);
+    for (int j = 0; j < natoms; ++j) th[j] = atm.Atom[j].Occ * std::exp(-atm.Atom[j].Biso * s2);
   }
 }
 
-void Set_Table_AjBj(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp) {
-  Structure_Factor_Tables& t = SF_Tables;
-  std::fill(t.Aj.begin(), t.Aj.end(), 0.0f);
-  std::fill(t.Bj.begin(), t.Bj.end(), 0.0f);
-  const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
-  const int nops = std::min(nops_of(grp), t.Nops);
-  const bool centric = grp.Centre_Code == 2;
-  // Coordinates side by side, so that the sums run over atoms in the innermost loop (each atom
-  // keeps its own sum over the operators in their order).
-  static std::vector<float> xs[3];
-  static std::vector<int> aniso;
+// The atoms' coordinates side by side, so that the sums run over atoms in the innermost loop
+// (each atom keeps its own sum over the operators in their order), and the anisotropic atoms.
+struct Atom_Coordinates {
+  std::vector<float> x[3];
+  std::vector<int> aniso;
   float xmax = 0.0f;
-  aniso.clear();
-  for (int q = 0; q < 3; ++q) xs[q].resize(natoms);
+};
+
+// Filled into scratch kept from call to call: the sums run for every cost of an annealing.
+const Atom_Coordinates& coordinates_of(const Atom_List_Type& atm, int natoms) {
+  static Atom_Coordinates c;
+  c.aniso.clear();
+  c.xmax = 0.0f;
+  for (int q = 0; q < 3; ++q) c.x[q].resize(natoms);
   for (int j = 0; j < natoms; ++j) {
     for (int q = 0; q < 3; ++q) {
-      xs[q][j] = atm.Atom[j].X[q];
-      xmax = std::max(xmax, std::abs(xs[q][j]));
+      c.x[q][j] = atm.Atom[j].X[q];
+      c.xmax = std::max(c.xmax, std::abs(c.x[q][j]));
     }
-    if (is_aniso(atm.Atom[j])) aniso.push_back(j);
+    if (is_aniso(atm.Atom[j])) c.aniso.push_back(j);
   }
-  const float* x1 = xs[0].data();
-  const float* x2 = xs[1].data();
-  const float* x3 = xs[2].data();
-  for (int k = 0; k < nref; ++k) {
-    const Vec3i* hr = t.HR.data() + static_cast<std::size_t>(t.Nops) * k;
-    const float* htr = t.HTR.data() + static_cast<std::size_t>(t.Nops) * k;
-    float* aj = t.Aj.data() + static_cast<std::size_t>(t.Natoms) * k;
-    float* bj = t.Bj.data() + static_cast<std::size_t>(t.Natoms) * k;
+  return c;
+}
+
+// Aj and Bj of the atoms at reflections k0 .. k1 - 1 (held ones).
+void phase_rows(Structure_Factor_Tables& t, const Atom_List_Type& atm, const Atom_Coordinates& c, int natoms, int nops,
+                bool centric, int k0, int k1) {
+  if (k1 <= k0) return;
+  std::fill(t.Aj.begin() + atom_row(t, k0), t.Aj.begin() + atom_row(t, k1), 0.0f);
+  std::fill(t.Bj.begin() + atom_row(t, k0), t.Bj.begin() + atom_row(t, k1), 0.0f);
+  const float* x1 = c.x[0].data();
+  const float* x2 = c.x[1].data();
+  const float* x3 = c.x[2].data();
+  for (int k = k0; k < k1; ++k) {
+    const Vec3i* hr = t.HR.data() + operator_row(t, k);
+    const float* htr = t.HTR.data() + operator_row(t, k);
+    float* aj = t.Aj.data() + atom_row(t, k);
+    float* bj = t.Bj.data() + atom_row(t, k);
     float bound = 0.0f;
     for (int o = 0; o < nops; ++o)
-      bound = std::max(bound, xmax * static_cast<float>(std::abs(hr[o][0]) + std::abs(hr[o][1]) + std::abs(hr[o][2])) +
-                                  std::abs(htr[o]));
+      bound =
+          std::max(bound, c.xmax * static_cast<float>(std::abs(hr[o][0]) + std::abs(hr[o][1]) + std::abs(hr[o][2])) +
+                              std::abs(htr[o]));
     if (bound < 1.0e5f) {
       for (int o = 0; o < nops; ++o) {
         const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]),
@@ -535,190 +595,31 @@ void Set_Table_AjBj(const Reflection_List_Type& reflex, const Atom_List_Type& at
         const float ht = htr[o];
         if (centric) {
           for (int j = 0; j < natoms; ++j) {
-            float c, s;
-            turn_cos_sin_near((x1[j] * h1 + x2[j] * h2) + x3[j] * h3 + ht, c, s);
-            aj[j] += c;
+            float co, si;
+            turn_cos_sin_near((x1[j] * h1 + x2[j] * h2) + x3[j] * h3 + ht, co, si);
+            aj[j] += co;
           }
         } else {
           for (int j = 0; j < natoms; ++j) {
-            float c, s;
-            turn_cos_sin_near((x1[j] * h1 + x2[j] * h2) + x3[j] * h3 + ht, c, s);
-            aj[j] += c;
-            bj[j] += s;
+            float co, si;
+            turn_cos_sin_near((x1[j] * h1 + x2[j] * h2) + x3[j] * h3 + ht, co, si);
+            aj[j] += co;
+            bj[j] += si;
           }
         }
       }
-      for (int j : aniso) phase_sums(atm.Atom[j], hr, htr, nops, centric, aj[j], bj[j]);
+      for (int j : c.aniso) phase_sums(atm.Atom[j], hr, htr, nops, centric, aj[j], bj[j]);
     } else {
       for (int j = 0; j < natoms; ++j) phase_sums(atm.Atom[j], hr, htr, nops, centric, aj[j], bj[j]);
     }
   }
 }
 
-// ---- Set-up --------------------------------------------------------------------------------------
-
-void Init_Structure_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp,
-                            std::optional<std::string_view> mode, std::optional<float> lambda, std::optional<int> lun) {
-  SF_Error = false;
-  const Radiation_Kind radiation = Radiation_Of(mode);
-  Structure_Factor_Tables& t = SF_Tables;
-  t.Radiation = Radiation_Kind::Unknown;  // the tables are invalid until the set-up succeeds
-  SF_Initialized = false;
-  if (radiation == Radiation_Kind::Unknown) {
-    unknown_radiation(*mode);
-    return;
-  }
-  const int natoms = natoms_of(atm), nref = nref_of(reflex), nops = nops_of(grp);
-  const std::size_t na = static_cast<std::size_t>(natoms) * nref, no = static_cast<std::size_t>(nops) * nref;
-  const char* name = "AF0";
-  try {
-    t.AF0.assign(na, 0.0f);
-    name = "AFP";
-    t.AFP.assign(natoms, 0.0f);
-    name = "AFPP";
-    t.AFPP.assign(natoms, 0.0f);
-    name = "HR";
-    t.HR.assign(no, Vec3i{});
-    name = "HTR";
-    t.HTR.assign(no, 0.0f);
-    name = "TH";
-    t.TH.assign(na, 0.0f);
-    name = "Aj";
-    t.Aj.assign(na, 0.0f);
-    name = "Bj";
-    t.Bj.assign(na, 0.0f);
-  } catch (const std::bad_alloc&) {
-    const std::string n(name);
-    if (n == "Aj" || n == "Bj") set_error("Error in Memory for " + n + "(h)");
-    else set_error("Error on memory for " + n);
-    t.Natoms = t.Nref = t.Nops = 0;
-    return;
-  }
-  t.Natoms = natoms;
-  t.Nref = nref;
-  t.Nops = nops;
-  Set_Form_Factors(reflex, atm, grp, mode, lambda, lun);
-  if (SF_Error) return;
-  t.Radiation = radiation;
-  t.Lambda = lambda;
-  t.Centre_Code = grp.Centre_Code;
-  t.Num_Lattice = lattice_points(grp);
-  t.Ops.assign(grp.Operators.begin(), grp.Operators.begin() + nops);
-  t.Hkl.resize(nref);
-  for (int k = 0; k < nref; ++k) t.Hkl[k] = reflex.Ref[k].H;
-  t.Symbols.resize(natoms);
-  for (int j = 0; j < natoms; ++j) t.Symbols[j] = atom_key(atm.Atom[j]);
-  SF_Initialized = true;
-}
-
-void Set_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp,
-                      std::optional<std::string_view> mode, std::optional<float> lambda, std::optional<int> lun) {
-  SF_Error = false;
-  Structure_Factor_Tables& t = SF_Tables;
-  const Radiation_Kind radiation = Radiation_Of(mode);
-  if (radiation == Radiation_Kind::Unknown) {
-    unknown_radiation(*mode);
-    return;
-  }
-  if (t.Natoms != natoms_of(atm) || t.Nref != nref_of(reflex) || t.Nops != nops_of(grp) ||
-      t.AF0.size() != static_cast<std::size_t>(t.Natoms) * t.Nref ||
-      t.AFP.size() != static_cast<std::size_t>(t.Natoms) || t.HR.size() != static_cast<std::size_t>(t.Nops) * t.Nref) {
-    set_error("The structure-factor tables do not have the shapes of the reflections, atoms and group");
-    return;
-  }
-  Set_Table_HR_HTR(reflex, grp);
-  const float two = grp.Centre_Code == 2 ? 2.0f : 1.0f;
-  const float n = static_cast<float>(lattice_points(grp));
-  auto scale = [](std::vector<float>& v, float f) {
-    for (float& x : v) x *= f;
-  };
-  switch (radiation) {
-    case Radiation_Kind::Xray:
-      Set_Xray_Form_Factors(reflex, atm, lambda, lun);
-      scale(t.AF0, two * n);
-      scale(t.AFPP, two * n);
-      break;
-    case Radiation_Kind::Electron:
-      Set_Electron_Form_Factors(reflex, atm, lun);
-      scale(t.AF0, two * n);
-      std::fill(t.AFPP.begin(), t.AFPP.end(), 0.0f);
-      break;
-    case Radiation_Kind::Neutron: {
-      Set_Fermi_Lengths(atm, lun);
-      scale(t.AFP, two * n);
-      break;
-    }
-    default: break;
-  }
-}
-
-void Set_Xray_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, std::optional<float> lambda,
-                           std::optional<int> lun) {
-  SF_Error = false;
-  Structure_Factor_Tables& t = SF_Tables;
-  Table_Use use(Xray_Form_Table, Load_Xray_Form_Table, Free_Xray_Form_Table);
-  const Xray_Species s = find_xray_species(atm);
-  if (lun) xray_listing_head(*lun, false);
-  if (lambda) {
-    anomalous_terms(atm, *lambda, t.AFP, t.AFPP);
-  } else if (lun) {
-    write_line(*lun, "  Missed lambda, anomalous dipersion corrections not applied   ");
-    write_line(*lun, "  The default wavelength is that of Cu-Kalpha1 spectral line  ");
-  }
-  const int natoms = std::min(natoms_of(atm), t.Natoms), nref = std::min(nref_of(reflex), t.Nref);
-  if (s.missing >= 0) {
-    missing_species(atm, s.missing);
-  } else {
-    for (int k = 0; k < nref; ++k) {
-      const float s2 = reflex.Ref[k].S * reflex.Ref[k].S;
-      for (int j = 0; j < natoms; ++j) {
-        const Xray_Form_Factor_Type& r = Xray_Form_Table[s.row[j]];
-        t.AF0[j + static_cast<std::size_t>(t.Natoms) * k] =
-            r.a[0] * std::exp(-r.b[0] * s2) + r.a[1] * std::exp(-r.b[1] * s2) + r.a[2] * std::exp(-r.b[2] * s2) +
-            r.a[3] * std::exp(-r.b[3] * s2) + r.c + t.AFP[j];
-      }
-    }
-  }
-  if (lun) xray_listing_body(*lun, s, atm, t.AFP, t.AFPP, false);
-}
-
-void Set_Electron_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, std::optional<int> lun) {
-  SF_Error = false;
-  Structure_Factor_Tables& t = SF_Tables;
-  Table_Use use(Xray_Form_Table, Load_Xray_Form_Table, Free_Xray_Form_Table);
-  const Xray_Species s = find_xray_species(atm);
-  if (lun) xray_listing_head(*lun, true);
-  if (s.missing >= 0) {
-    missing_species(atm, s.missing);
-    return;
-  }
-  const int natoms = std::min(natoms_of(atm), t.Natoms), nref = std::min(nref_of(reflex), t.Nref);
-  for (int k = 0; k < nref; ++k) {
-    const float s2 = reflex.Ref[k].S * reflex.Ref[k].S;
-    for (int j = 0; j < natoms; ++j) {
-      const Xray_Form_Factor_Type& r = Xray_Form_Table[s.row[j]];
-      const float f = r.a[0] * std::exp(-r.b[0] * s2) + r.a[1] * std::exp(-r.b[1] * s2) +
-                      r.a[2] * std::exp(-r.b[2] * s2) + r.a[3] * std::exp(-r.b[3] * s2) + r.c + t.AFP[j];
-      t.AF0[j + static_cast<std::size_t>(t.Natoms) * k] =
-          Mott_Bethe_Amplitude(static_cast<float>(r.Z), f, s2, r.a, r.b);
-    }
-  }
-  if (lun) xray_listing_body(*lun, s, atm, t.AFP, t.AFPP, true);
-}
-
-void Set_Fermi_Lengths(const Atom_List_Type& atm, std::optional<int> lun) {
-  SF_Error = false;
-  if (SF_Tables.AFP.size() < static_cast<std::size_t>(natoms_of(atm))) SF_Tables.AFP.resize(natoms_of(atm), 0.0f);
-  fermi_lengths(atm, SF_Tables.AFP, lun);
-}
-
-// ---- Sums and updates ------------------------------------------------------------------------------
-
-void Sum_StrFactors_Xray(Reflection_List_Type& reflex, const Atom_List_Type& atm, int centring) {
-  const Structure_Factor_Tables& t = SF_Tables;
-  const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
-  for (int k = 0; k < nref; ++k) {
-    const std::size_t base = static_cast<std::size_t>(t.Natoms) * k;
+// A, B, |F| and the phase of reflections k0 .. k1 - 1 (held ones) from the tables.
+void xray_sum_rows(const Structure_Factor_Tables& t, Reflection_List_Type& reflex, int natoms, int centring, int k0,
+                   int k1) {
+  for (int k = k0; k < k1; ++k) {
+    const std::size_t base = atom_row(t, k);
     const float* af0 = t.AF0.data() + base;
     const float* th = t.TH.data() + base;
     const float* aj = t.Aj.data() + base;
@@ -726,7 +627,9 @@ void Sum_StrFactors_Xray(Reflection_List_Type& reflex, const Atom_List_Type& atm
     float a = 0.0f, b = 0.0f;
     if (forbidden(t, k)) {
       store_result(reflex.Ref[k], 0.0f, 0.0f, 0.0f, 0.0f);
-    } else if (centring == 2) {
+      continue;
+    }
+    if (centring == 2) {
       for (int j = 0; j < natoms; ++j) {
         a += aj[j] * th[j] * af0[j];
         b += aj[j] * th[j] * t.AFPP[j];
@@ -737,15 +640,14 @@ void Sum_StrFactors_Xray(Reflection_List_Type& reflex, const Atom_List_Type& atm
         b += bj[j] * th[j] * af0[j] + aj[j] * th[j] * t.AFPP[j];
       }
     }
-    if (!forbidden(t, k)) store_result(reflex.Ref[k], a, b, std::sqrt(a * a + b * b), phase_of(b, a));
+    store_result(reflex.Ref[k], a, b, std::sqrt(a * a + b * b), phase_of(b, a));
   }
 }
 
-void Sum_StrFactors_Neutron(Reflection_List_Type& reflex, const Atom_List_Type& atm, int centring) {
-  const Structure_Factor_Tables& t = SF_Tables;
-  const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
-  for (int k = 0; k < nref; ++k) {
-    const std::size_t base = static_cast<std::size_t>(t.Natoms) * k;
+void neutron_sum_rows(const Structure_Factor_Tables& t, Reflection_List_Type& reflex, int natoms, int centring, int k0,
+                      int k1) {
+  for (int k = k0; k < k1; ++k) {
+    const std::size_t base = atom_row(t, k);
     const float* th = t.TH.data() + base;
     const float* aj = t.Aj.data() + base;
     const float* bj = t.Bj.data() + base;
@@ -764,6 +666,289 @@ void Sum_StrFactors_Neutron(Reflection_List_Type& reflex, const Atom_List_Type& 
   }
 }
 
+void sum_rows(const Structure_Factor_Tables& t, Reflection_List_Type& reflex, int natoms, int centring,
+              Radiation_Kind kind, int k0, int k1) {
+  if (kind == Radiation_Kind::Neutron) neutron_sum_rows(t, reflex, natoms, centring, k0, k1);
+  else xray_sum_rows(t, reflex, natoms, centring, k0, k1);
+}
+
+// Bytes of the tables per atom and reflection, and per operator and reflection.
+constexpr std::size_t Atom_Row_Bytes = 4 * sizeof(float);
+constexpr std::size_t Operator_Row_Bytes = sizeof(Vec3i) + sizeof(float);
+// Whole-list tables are filled and summed in stretches of about this size, which stay in the
+// cache from the thermal factors to the sums.
+constexpr std::size_t Stretch_Bytes = std::size_t{1} << 18;
+
+int rows_within(std::size_t bytes, int natoms, int nops) {
+  const std::size_t per_row =
+      Atom_Row_Bytes * static_cast<std::size_t>(natoms) + Operator_Row_Bytes * static_cast<std::size_t>(nops);
+  if (per_row == 0) return std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp<std::size_t>(bytes / per_row, 1, std::numeric_limits<int>::max()));
+}
+
+// Thermal factors, phase sums and amplitude sums of every reflection with the atoms as they
+// stand: stretch by stretch over whole-list tables, block by block otherwise.
+void compute_all(Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp, Radiation_Kind kind) {
+  Structure_Factor_Tables& t = SF_Tables;
+  const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
+  const int nops = std::min(nops_of(grp), t.Nops);
+  const bool centric = grp.Centre_Code == 2;
+  const Atom_Coordinates& c = coordinates_of(atm, natoms);
+  const auto s_of = [&reflex](int k) { return reflex.Ref[k].S; };
+  if (SF_Tables_Whole()) {
+    const int stretch = rows_within(Stretch_Bytes, t.Natoms, 0);
+    for (int k0 = 0; k0 < nref; k0 += stretch) {
+      const int k1 = std::min(nref, k0 + stretch);
+      thermal_rows(t, atm, natoms, k0, k1, s_of);
+      phase_rows(t, atm, c, natoms, nops, centric, k0, k1);
+      sum_rows(t, reflex, natoms, grp.Centre_Code, kind, k0, k1);
+    }
+    return;
+  }
+  for (int first = 0; first < nref; first += t.Rows) {
+    load_block(t, first);
+    const int k1 = std::min(nref, first + held_rows(t));
+    thermal_rows(t, atm, natoms, first, k1, s_of);
+    phase_rows(t, atm, c, natoms, nops, centric, first, k1);
+    sum_rows(t, reflex, natoms, grp.Centre_Code, kind, first, k1);
+  }
+}
+
+}  // namespace
+
+void Set_Table_HR_HTR(const Reflection_List_Type& reflex, const Spg_Type& grp) {
+  Structure_Factor_Tables& t = SF_Tables;
+  const int nref = std::min(nref_of(reflex), t.Nref), nops = std::min(nops_of(grp), t.Nops);
+  t.Allowed.assign(t.Nref, 1);
+  for (int k = 0; k < nref; ++k) t.Allowed[k] = Centring_Allows(reflex.Ref[k].H, grp) ? 1 : 0;
+  const int last = std::min(nref, t.First + held_rows(t));
+  for (int k = t.First; k < last; ++k)
+    geometry_row(reflex.Ref[k].H, grp.Operators.data(), nops, t.HR.data() + operator_row(t, k),
+                 t.HTR.data() + operator_row(t, k));
+}
+
+void Set_Table_TH(const Reflection_List_Type& reflex, const Atom_List_Type& atm) {
+  Structure_Factor_Tables& t = SF_Tables;
+  const int last = std::min(nref_of(reflex), t.First + held_rows(t));
+  thermal_rows(t, atm, std::min(natoms_of(atm), t.Natoms), t.First, last, [&reflex](int k) { return reflex.Ref[k].S; });
+}
+
+void Set_Table_AjBj(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp) {
+  Structure_Factor_Tables& t = SF_Tables;
+  std::fill(t.Aj.begin(), t.Aj.end(), 0.0f);
+  std::fill(t.Bj.begin(), t.Bj.end(), 0.0f);
+  const int natoms = std::min(natoms_of(atm), t.Natoms);
+  const int last = std::min(nref_of(reflex), t.First + held_rows(t));
+  phase_rows(t, atm, coordinates_of(atm, natoms), natoms, std::min(nops_of(grp), t.Nops), grp.Centre_Code == 2, t.First,
+             last);
+}
+
+// ---- Set-up --------------------------------------------------------------------------------------
+
+void Init_Structure_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp,
+                            std::optional<std::string_view> mode, std::optional<float> lambda, std::optional<int> lun) {
+  SF_Error = false;
+  const Radiation_Kind radiation = Radiation_Of(mode);
+  Structure_Factor_Tables& t = SF_Tables;
+  t.Radiation = Radiation_Kind::Unknown;  // the tables are invalid until the set-up succeeds
+  SF_Initialized = false;
+  if (radiation == Radiation_Kind::Unknown) {
+    unknown_radiation(*mode);
+    return;
+  }
+  const int natoms = natoms_of(atm), nref = nref_of(reflex), nops = nops_of(grp);
+  // The whole list when its tables fit, else blocks; whole-list tables that cannot be had are
+  // replaced by blocks too.
+  const int whole_rows = rows_within(SF_Whole_Table_Bytes, natoms, nops) >= nref ? nref : 0;
+  const int block_rows = std::min(nref, rows_within(SF_Block_Bytes, natoms, nops));
+  const char* name = nullptr;
+  auto allocate = [&](int rows) {
+    const std::size_t na = static_cast<std::size_t>(natoms) * rows, no = static_cast<std::size_t>(nops) * rows;
+    name = "AF0";
+    try {
+      for (auto* v : {&t.AF0, &t.TH, &t.Aj, &t.Bj}) std::vector<float>().swap(*v);
+      std::vector<Vec3i>().swap(t.HR);
+      std::vector<float>().swap(t.HTR);
+      t.AF0.assign(na, 0.0f);
+      name = "AFP";
+      t.AFP.assign(natoms, 0.0f);
+      name = "AFPP";
+      t.AFPP.assign(natoms, 0.0f);
+      name = "HR";
+      t.HR.assign(no, Vec3i{});
+      name = "HTR";
+      t.HTR.assign(no, 0.0f);
+      name = "TH";
+      t.TH.assign(na, 0.0f);
+      name = "Aj";
+      t.Aj.assign(na, 0.0f);
+      name = "Bj";
+      t.Bj.assign(na, 0.0f);
+      name = nullptr;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  int rows = whole_rows > 0 ? whole_rows : block_rows;
+  if (!allocate(rows) && rows == whole_rows && block_rows < whole_rows) {
+    rows = block_rows;
+    allocate(rows);
+  }
+  if (name) {
+    const std::string n(name);
+    if (n == "Aj" || n == "Bj") set_error("Error in Memory for " + n + "(h)");
+    else set_error("Error on memory for " + n);
+    t.Natoms = t.Nref = t.Nops = t.First = t.Rows = 0;
+    return;
+  }
+  t.Natoms = natoms;
+  t.Nref = nref;
+  t.Nops = nops;
+  t.First = 0;
+  t.Rows = rows;
+  t.Ops.assign(grp.Operators.begin(), grp.Operators.begin() + nops);
+  t.Hkl.resize(nref);
+  t.S.resize(nref);
+  for (int k = 0; k < nref; ++k) {
+    t.Hkl[k] = reflex.Ref[k].H;
+    t.S[k] = reflex.Ref[k].S;
+  }
+  Set_Form_Factors(reflex, atm, grp, mode, lambda, lun);
+  if (SF_Error) return;
+  t.Radiation = radiation;
+  t.Lambda = lambda;
+  t.Centre_Code = grp.Centre_Code;
+  t.Num_Lattice = lattice_points(grp);
+  t.Symbols.resize(natoms);
+  for (int j = 0; j < natoms; ++j) t.Symbols[j] = atom_key(atm.Atom[j]);
+  SF_Initialized = true;
+}
+
+void Set_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp,
+                      std::optional<std::string_view> mode, std::optional<float> lambda, std::optional<int> lun) {
+  SF_Error = false;
+  Structure_Factor_Tables& t = SF_Tables;
+  const Radiation_Kind radiation = Radiation_Of(mode);
+  if (radiation == Radiation_Kind::Unknown) {
+    unknown_radiation(*mode);
+    return;
+  }
+  const std::size_t rows = static_cast<std::size_t>(std::max(t.Rows, 0));
+  if (t.Natoms != natoms_of(atm) || t.Nref != nref_of(reflex) || t.Nops != nops_of(grp) ||
+      t.AF0.size() != static_cast<std::size_t>(t.Natoms) * rows || t.AFP.size() != static_cast<std::size_t>(t.Natoms) ||
+      t.HR.size() != static_cast<std::size_t>(t.Nops) * rows) {
+    set_error("The structure-factor tables do not have the shapes of the reflections, atoms and group");
+    return;
+  }
+  Set_Table_HR_HTR(reflex, grp);
+  const float two = grp.Centre_Code == 2 ? 2.0f : 1.0f;
+  const float n = static_cast<float>(lattice_points(grp));
+  auto scale = [](std::vector<float>& v, float f) {
+    for (float& x : v) x *= f;
+  };
+  t.Amplitude_Scale = 1.0f;
+  switch (radiation) {
+    case Radiation_Kind::Xray:
+      Set_Xray_Form_Factors(reflex, atm, lambda, lun);
+      scale(t.AF0, two * n);
+      scale(t.AFPP, two * n);
+      t.Amplitude_Scale = two * n;
+      break;
+    case Radiation_Kind::Electron:
+      Set_Electron_Form_Factors(reflex, atm, lun);
+      scale(t.AF0, two * n);
+      std::fill(t.AFPP.begin(), t.AFPP.end(), 0.0f);
+      t.Amplitude_Scale = two * n;
+      break;
+    case Radiation_Kind::Neutron: {
+      Set_Fermi_Lengths(atm, lun);
+      scale(t.AFP, two * n);
+      break;
+    }
+    default: break;
+  }
+}
+
+namespace {
+
+// Keeps the species coefficients of the atoms for the amplitudes of later blocks.
+void keep_species(Structure_Factor_Tables& t, const Xray_Species& s) {
+  t.Atom_Species = s.atom_species;
+  const std::size_t nsp = s.species_row.size();
+  t.Sp_A.resize(nsp);
+  t.Sp_B.resize(nsp);
+  t.Sp_C.resize(nsp);
+  t.Sp_Z.resize(nsp);
+  for (std::size_t n = 0; n < nsp; ++n) {
+    const Xray_Form_Factor_Type& r = Xray_Form_Table[s.species_row[n]];
+    t.Sp_A[n] = r.a;
+    t.Sp_B[n] = r.b;
+    t.Sp_C[n] = r.c;
+    t.Sp_Z[n] = static_cast<float>(r.Z);
+  }
+}
+
+}  // namespace
+
+void Set_Xray_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, std::optional<float> lambda,
+                           std::optional<int> lun) {
+  SF_Error = false;
+  Structure_Factor_Tables& t = SF_Tables;
+  Table_Use use(Xray_Form_Table, Load_Xray_Form_Table, Free_Xray_Form_Table);
+  const Xray_Species s = find_xray_species(atm);
+  if (lun) xray_listing_head(*lun, false);
+  if (lambda) {
+    anomalous_terms(atm, *lambda, t.AFP, t.AFPP);
+  } else if (lun) {
+    write_line(*lun, "  Missed lambda, anomalous dipersion corrections not applied   ");
+    write_line(*lun, "  The default wavelength is that of Cu-Kalpha1 spectral line  ");
+  }
+  const int natoms = std::min(natoms_of(atm), t.Natoms);
+  if (s.missing >= 0) {
+    missing_species(atm, s.missing);
+  } else {
+    keep_species(t, s);
+    amplitude_rows(t, natoms, false, 1.0f, [&reflex](int k) { return reflex.Ref[k].S; });
+  }
+  if (lun) xray_listing_body(*lun, s, atm, t.AFP, t.AFPP, false);
+}
+
+void Set_Electron_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& atm, std::optional<int> lun) {
+  SF_Error = false;
+  Structure_Factor_Tables& t = SF_Tables;
+  Table_Use use(Xray_Form_Table, Load_Xray_Form_Table, Free_Xray_Form_Table);
+  const Xray_Species s = find_xray_species(atm);
+  if (lun) xray_listing_head(*lun, true);
+  if (s.missing >= 0) {
+    missing_species(atm, s.missing);
+    return;
+  }
+  keep_species(t, s);
+  amplitude_rows(t, std::min(natoms_of(atm), t.Natoms), true, 1.0f, [&reflex](int k) { return reflex.Ref[k].S; });
+  if (lun) xray_listing_body(*lun, s, atm, t.AFP, t.AFPP, true);
+}
+
+void Set_Fermi_Lengths(const Atom_List_Type& atm, std::optional<int> lun) {
+  SF_Error = false;
+  if (SF_Tables.AFP.size() < static_cast<std::size_t>(natoms_of(atm))) SF_Tables.AFP.resize(natoms_of(atm), 0.0f);
+  fermi_lengths(atm, SF_Tables.AFP, lun);
+}
+
+// ---- Sums and updates ------------------------------------------------------------------------------
+
+void Sum_StrFactors_Xray(Reflection_List_Type& reflex, const Atom_List_Type& atm, int centring) {
+  const Structure_Factor_Tables& t = SF_Tables;
+  const int last = std::min(nref_of(reflex), t.First + held_rows(t));
+  xray_sum_rows(t, reflex, std::min(natoms_of(atm), t.Natoms), centring, t.First, last);
+}
+
+void Sum_StrFactors_Neutron(Reflection_List_Type& reflex, const Atom_List_Type& atm, int centring) {
+  const Structure_Factor_Tables& t = SF_Tables;
+  const int last = std::min(nref_of(reflex), t.First + held_rows(t));
+  neutron_sum_rows(t, reflex, std::min(natoms_of(atm), t.Natoms), centring, t.First, last);
+}
+
 void Update_StrFactors(Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp,
                        std::span<const int> list, int n, std::optional<std::string_view> mode,
                        std::optional<std::string_view> radiation) {
@@ -778,6 +963,10 @@ void Update_StrFactors(Reflection_List_Type& reflex, const Atom_List_Type& atm, 
   }
   if (!tables_match(reflex, atm, grp) || kind != SF_Tables.Radiation) {
     set_error("The structure-factor tables were not set up for these reflections, atoms, group and radiation");
+    return;
+  }
+  if (!SF_Tables_Whole()) {
+    compute_all(reflex, atm, grp, kind);
     return;
   }
   std::string m =
@@ -835,10 +1024,7 @@ void Calc_Structure_Factors(const Atom_List_Type& atm, const Spg_Type& grp, Refl
     Init_Structure_Factors(reflex, atm, grp, code, lambda ? lambda : SF_Tables.Lambda);
     if (SF_Error) return;
   }
-  Set_Table_TH(reflex, atm);
-  Set_Table_AjBj(reflex, atm, grp);
-  if (kind == Radiation_Kind::Neutron) Sum_StrFactors_Neutron(reflex, atm, grp.Centre_Code);
-  else Sum_StrFactors_Xray(reflex, atm, grp.Centre_Code);
+  compute_all(reflex, atm, grp, kind);
 }
 
 void Write_Structure_Factors(int lun, const Reflection_List_Type& reflex, std::optional<std::string_view> mode) {
@@ -1011,7 +1197,7 @@ void Calc_StrFactor_From_Tables(std::string_view mode, std::string_view radiatio
     unknown_radiation(radiation);
     return;
   }
-  const Structure_Factor_Tables& t = SF_Tables;
+  Structure_Factor_Tables& t = SF_Tables;
   const Radiation_Kind want = letter == 'N'   ? Radiation_Kind::Neutron
                               : letter == 'E' ? Radiation_Kind::Electron
                                               : Radiation_Kind::Xray;
@@ -1021,15 +1207,19 @@ void Calc_StrFactor_From_Tables(std::string_view mode, std::string_view radiatio
     return;
   }
   if (forbidden(t, k)) return;  // the lattice points cancel: F = 0
-  const std::size_t base = static_cast<std::size_t>(t.Natoms) * k;
+  if (k < t.First || k >= t.First + held_rows(t)) {
+    load_block(t, k - k % std::max(t.Rows, 1));
+    thermal_rows(t, atm, t.Natoms, t.First, t.First + held_rows(t), [&](int i) { return t.S[i]; });
+  }
+  const std::size_t base = atom_row(t, k), ops = operator_row(t, k);
   auto amplitude = [&](int j, float& f, float& g) {
     f = letter == 'N' ? t.AFP[j] : t.AF0[base + j];
     g = t.AFPP[j];
   };
   auto geometry = [&](int o, Vec3f& hp, float& ht) {
-    const Vec3i& r = t.HR[o + static_cast<std::size_t>(t.Nops) * k];
+    const Vec3i& r = t.HR[o + ops];
     hp = {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2])};
-    ht = t.HTR[o + static_cast<std::size_t>(t.Nops) * k];
+    ht = t.HTR[o + ops];
   };
   // TH holds occupancy x exp(-B s^2); the shared sum multiplies by the occupancy itself.
   auto thermal = [&](int j) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <complex>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,10 +42,15 @@ inline std::string SF_Error_Message;  // kept after a later success
 inline bool SF_Initialized = false;
 
 // Work tables of the whole-list calculation, for one reflection list, atom list and group.
-// Two-index tables hold atom j of reflection k at j + Natoms k; HR and HTR hold operator o of
-// reflection k at o + Nops k. The amplitudes carry the symmetry factor (AFP only for neutrons).
+// The per-reflection tables hold Rows reflections from First on: the whole list when its tables
+// take at most SF_Whole_Table_Bytes, otherwise blocks of about SF_Block_Bytes that the sums fill
+// one after the other, so that the memory does not grow as atoms times reflections. Two-index
+// tables hold atom j of reflection k at j + Natoms (k - First); HR and HTR hold operator o of
+// reflection k at o + Nops (k - First). The amplitudes carry the symmetry factor (AFP only for
+// neutrons).
 struct Structure_Factor_Tables {
   int Natoms = 0, Nref = 0, Nops = 0;
+  int First = 0, Rows = 0;
   std::vector<float> AF0;   // X-rays: f0 + f'; electrons: electron amplitude; neutrons: 0
   std::vector<float> AFP;   // X-rays: f' (unscaled); neutrons: scattering length
   std::vector<float> AFPP;  // X-rays: f''
@@ -52,15 +58,28 @@ struct Structure_Factor_Tables {
   std::vector<float> HTR;
   std::vector<float> TH, Aj, Bj;
   std::vector<unsigned char> Allowed;  // per reflection: 0 when the lattice centring forbids it
+  // What a block of AF0 is made from: the form-factor coefficients of the atoms' species (X-rays
+  // and electrons), the species of each atom and the symmetry factor of the amplitudes.
+  std::vector<int> Atom_Species;
+  std::vector<std::array<float, 4>> Sp_A, Sp_B;
+  std::vector<float> Sp_C, Sp_Z;
+  float Amplitude_Scale = 1.0f;
   // What the tables were made for, so that the sums never run on tables of other lists.
   Radiation_Kind Radiation = Radiation_Kind::Unknown;
   std::optional<float> Lambda;
   int Centre_Code = -1, Num_Lattice = 0;
   std::vector<Vec3i> Hkl;
+  std::vector<float> S;  // per reflection: sin(theta)/lambda at the set-up
   std::vector<spacegroups::Symmetry_Operator_Type> Ops;
   std::vector<std::string> Symbols;  // per atom: scattering symbol and chemical symbol
 };
 inline Structure_Factor_Tables SF_Tables;
+// The largest whole-list tables (four floats per atom and reflection, an index triple and a
+// phase shift per operator and reflection) and the size of one block beyond it, in bytes.
+inline std::size_t SF_Whole_Table_Bytes = std::size_t{1} << 30;
+inline std::size_t SF_Block_Bytes = std::size_t{1} << 21;
+// True when the tables hold every reflection of their list (partial updates need them so).
+bool SF_Tables_Whole();
 
 // Unscaled amplitudes and per-species form-factor coefficients of one atom list, for the
 // single-reflection routines (filled by Set_Scattering_Factors).
@@ -82,7 +101,8 @@ bool Centring_Allows(const Vec3i& h, const spacegroups::Spg_Type& grp);
 bool Centring_Allows(const Vec3f& h, const spacegroups::Spg_Type& grp);
 
 // ---- Work tables -----------------------------------------------------------------------------------
-// HR and HTR of every reflection and reduced operator, and whether the centring allows it.
+// Each fills the reflections the tables hold.
+// HR and HTR of every reduced operator, and whether the centring allows each reflection.
 void Set_Table_HR_HTR(const reflections::Reflection_List_Type& reflex, const spacegroups::Spg_Type& grp);
 // TH = occupancy exp(-Biso s^2) of every atom and reflection.
 void Set_Table_TH(const reflections::Reflection_List_Type& reflex, const atoms::Atom_List_Type& atm);
@@ -113,7 +133,8 @@ void Sum_StrFactors_Xray(reflections::Reflection_List_Type& reflex, const atoms:
 void Sum_StrFactors_Neutron(reflections::Reflection_List_Type& reflex, const atoms::Atom_List_Type& atm, int centring);
 // Recomputes the phase sums ("CO", the default) or thermal factors ("TH") of the listed atoms
 // and sums again; the radiation defaults to that of the tables. Tables made for other lists
-// or another radiation set SF_Error and leave the reflections as they were.
+// or another radiation set SF_Error and leave the reflections as they were. Tables held in
+// blocks keep no phase sums from one call to the next: every atom is then taken as it stands.
 void Update_StrFactors(reflections::Reflection_List_Type& reflex, const atoms::Atom_List_Type& atm,
                        const spacegroups::Spg_Type& grp, std::span<const int> list, int n,
                        std::optional<std::string_view> mode = std::nullopt,
@@ -149,7 +170,8 @@ void Set_Form_Factors_Xray_Electron(const atoms::Atom_List_Type& atm, std::optio
 void Calc_Structure_Factors_Full(std::string_view mode, std::string_view radiation, const Vec3i& h, float s2,
                                  const atoms::Atom_List_Type& atm, const spacegroups::Spg_Type& grp, float& f2,
                                  std::span<float> deriv = {}, std::complex<float>* fc = nullptr);
-// The same for reflection k of the tables, with its amplitudes, geometry and thermal factors.
+// The same for reflection k of the tables, with its amplitudes, geometry and thermal factors
+// (tables held in blocks take in the block of k, its thermal factors from the atoms as they stand).
 void Calc_StrFactor_From_Tables(std::string_view mode, std::string_view radiation, int k, float s2,
                                 const atoms::Atom_List_Type& atm, const spacegroups::Spg_Type& grp, float& f2,
                                 std::span<float> deriv = {}, std::complex<float>* fc = nullptr);

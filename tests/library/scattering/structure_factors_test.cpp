@@ -301,6 +301,94 @@ TEST(StructureFactors, UpdateEqualsFullRecomputation) {
   }
 }
 
+namespace {
+
+// Sets the table budget for a scope: whole-list tables never, blocks of `rows` reflections.
+struct Block_Budget {
+  std::size_t whole = qs::SF_Whole_Table_Bytes, block = qs::SF_Block_Bytes;
+  Block_Budget(int rows, int natoms, int nops) {
+    qs::SF_Whole_Table_Bytes = 0;
+    qs::SF_Block_Bytes = static_cast<std::size_t>(rows) * (16u * natoms + 16u * nops) + 8u;
+  }
+  ~Block_Budget() {
+    qs::SF_Whole_Table_Bytes = whole;
+    qs::SF_Block_Bytes = block;
+  }
+};
+
+struct Tabulated {
+  Reflection_List_Type list;
+  std::vector<float> f2;
+  std::vector<std::complex<float>> fc;
+};
+
+// The whole list, then every reflection from the tables, then an update after two atoms moved.
+Tabulated tabulate(Reference& ref, const std::string& mode, std::optional<float> lambda) {
+  Tabulated out;
+  const char* letter = mode == "NUC" ? "N" : mode == "ELE" ? "E" : "X";
+  qs::SF_Initialized = false;
+  qs::Calc_Structure_Factors(ref.atoms, ref.group, ref.reflections, mode, lambda);
+  EXPECT_FALSE(qs::SF_Error) << qs::SF_Error_Message;
+  out.list = ref.reflections;
+  for (int k = ref.reflections.Nref - 1; k >= 0; --k) {  // backwards, so that blocks are taken in again
+    const float s = ref.reflections.Ref[k].S;
+    float f2 = 0.0f;
+    std::complex<float> fc;
+    qs::Calc_StrFactor_From_Tables("S", letter, k, s * s, ref.atoms, ref.group, f2, {}, &fc);
+    out.f2.push_back(f2);
+    out.fc.push_back(fc);
+  }
+  const std::array<Vec3f, 2> kept = {ref.atoms.Atom[0].X, ref.atoms.Atom[1].X};
+  ref.atoms.Atom[0].X[0] += 0.013f;
+  ref.atoms.Atom[1].X[2] -= 0.021f;
+  qs::Update_StrFactors(ref.reflections, ref.atoms, ref.group, std::vector<int>{0, 1}, 2);
+  EXPECT_FALSE(qs::SF_Error) << qs::SF_Error_Message;
+  out.list.Ref.insert(out.list.Ref.end(), ref.reflections.Ref.begin(), ref.reflections.Ref.end());
+  ref.atoms.Atom[0].X = kept[0];
+  ref.atoms.Atom[1].X = kept[1];
+  return out;
+}
+
+}  // namespace
+
+// Tables held in blocks of reflections (seven at a time here, the last block short) give every
+// value the whole-list tables give, bit for bit: the sums, the single reflections from the
+// tables and the updates; and they hold no more than their block.
+TEST(StructureFactors, BlocksOfReflectionsGiveTheWholeListValues) {
+  struct Case {
+    const char* name;
+    const char* mode;
+  };
+  for (const Case& c : {Case{"nacl_xray", "XRA"}, Case{"nacl_neutron", "NUC"}, Case{"p21c_xray", "XRA"},
+                        Case{"p21c_xray", "ELE"}, Case{"p212121_xray", "XRA"}, Case{"p212121_neutron", "NUC"}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.mode);
+    Reference ref = read_reference(c.name);
+    const std::optional<float> lambda = std::string(c.mode) == "XRA" ? std::optional<float>(ref.lambda) : std::nullopt;
+    ASSERT_NE(ref.reflections.Nref % 7, 0);
+    const Tabulated whole = tabulate(ref, c.mode, lambda);
+    ASSERT_TRUE(qs::SF_Tables_Whole());
+    Tabulated blocks;
+    {
+      const int natoms = ref.atoms.Natoms, nops = qs::SF_Tables.Nops;
+      Block_Budget budget(7, natoms, nops);
+      blocks = tabulate(ref, c.mode, lambda);
+      ASSERT_FALSE(qs::SF_Tables_Whole());
+      EXPECT_EQ(qs::SF_Tables.Rows, 7);
+      for (const auto* table : {&qs::SF_Tables.AF0, &qs::SF_Tables.TH, &qs::SF_Tables.Aj, &qs::SF_Tables.Bj})
+        EXPECT_EQ(table->size(), 7u * natoms);
+      EXPECT_EQ(qs::SF_Tables.HR.size(), 7u * nops);
+    }
+    ASSERT_EQ(blocks.list.Ref.size(), whole.list.Ref.size());
+    for (std::size_t k = 0; k < whole.list.Ref.size(); ++k) {
+      const auto &w = whole.list.Ref[k], &b = blocks.list.Ref[k];
+      ASSERT_EQ(b.Fc, w.Fc) << k;
+      ASSERT_EQ(b.Aux, w.Aux) << k;
+    }
+    ASSERT_EQ(blocks.f2, whole.f2);
+    ASSERT_EQ(blocks.fc, whole.fc);
+  }
+}
+
 // Tables are never used for other lists: after the single-reflection set-up alone, after a
 // longer list, another group or another radiation the whole-list routine sets up again; an
 // unknown radiation code is an error and leaves the reflections as they were, also in updates.
