@@ -100,12 +100,59 @@ void Edit_Integer(long long value, int w, int m, Sign_Mode sign, Field& out) {
     if (length == 0) return out.Add(' ');
   } else if (length > w) {
     return Fill_Stars(w, out);
-  } else {
-    out.Add_Repeated(' ', w - length);
   }
-  if (sign_char) out.Add(negative ? '-' : '+');
-  out.Add_Repeated('0', zeros);
-  out.Add(std::string_view(digits, count));
+  const int field = w > length ? w : length;
+  char text[64];
+  if (field > static_cast<int>(sizeof text)) {
+    out.Add_Repeated(' ', field - length);
+    if (sign_char) out.Add(negative ? '-' : '+');
+    out.Add_Repeated('0', zeros);
+    out.Add(std::string_view(digits, count));
+    return;
+  }
+  // The field is put together in one piece.
+  char* p = text;
+  std::memset(p, ' ', field - length);
+  p += field - length;
+  if (sign_char) *p++ = negative ? '-' : '+';
+  std::memset(p, '0', zeros);
+  p += zeros;
+  std::memcpy(p, digits, count);
+  p += count;
+  out.Add(std::string_view(text, static_cast<std::size_t>(p - text)));
+}
+
+// The digits of magnitude rounded to `precision` decimals (ties to even), without the point,
+// when magnitude x 10^precision is exact in double precision and below 2^53, as it is for every
+// single-precision value with a few decimals: the product is then the exact decimal value,
+// whose rounding to a whole number is the rounding of the digits. The digits go to `buffer`
+// (room for 32), at least one of them before the point; false when the product is not exact.
+bool Exact_Fixed_Digits(double magnitude, int precision, char* buffer, std::string_view& digits,
+                        std::size_t& before_point) {
+  static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (precision < 0 || precision > 8) return false;
+  const double p10 = Powers[precision];
+  const double product = magnitude * p10;
+  if (!(product < 9007199254740992.0)) return false;
+  // The rounding error of the product (Dekker's two-product, exact in round-to-nearest).
+  constexpr double Split = 134217729.0;  // 2^27 + 1
+  const double ma = magnitude * Split, pa = p10 * Split;
+  const double m_hi = ma - (ma - magnitude), m_lo = magnitude - m_hi;
+  const double p_hi = pa - (pa - p10), p_lo = p10 - p_hi;
+  const double error = ((m_hi * p_hi - product) + m_hi * p_lo + m_lo * p_hi) + m_lo * p_lo;
+  if (error != 0.0) return false;
+  auto whole = static_cast<unsigned long long>(product);
+  const double fraction = product - static_cast<double>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && (whole & 1ULL) != 0)) ++whole;
+  // Zeros first, so that the fixed form's "0.050" of 0.05 keeps its digit before the point.
+  const std::size_t zeros = static_cast<std::size_t>(precision) + 1;
+  std::memset(buffer, '0', zeros);
+  const auto result = std::to_chars(buffer + zeros, buffer + 32, whole);
+  const std::size_t count = static_cast<std::size_t>(result.ptr - (buffer + zeros));
+  const std::size_t length = count > zeros - 1 ? count : zeros;
+  digits = std::string_view(result.ptr - length, length);
+  before_point = length - precision;
+  return true;
 }
 
 // Fw.d with scale factor k (the value is shown times 10^k). In the shortest form (w = 0) the
@@ -122,22 +169,28 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out, b
     precision = d;
     shift = 0;
   }
-  char buffer[Buffer_Size];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, precision);
-  if (result.ec != std::errc()) return Fill_Stars(w > 0 ? w : 1, out);
-  static Field digits;  // kept between calls: the engine is not re-entrant
-  digits.Clear();
+  static Field converted;  // kept between calls: the engine is not re-entrant
+  char exact[32];
   // The digits without the point, and where the point stood among them.
-  const std::size_t written = static_cast<std::size_t>(result.ptr - buffer);
-  const char* dot = static_cast<const char*>(std::memchr(buffer, '.', written));
-  const std::size_t before_point = dot != nullptr ? static_cast<std::size_t>(dot - buffer) : written;
-  digits.Add(std::string_view(buffer, before_point));
-  if (dot != nullptr) digits.Add(std::string_view(dot + 1, written - before_point - 1));
+  std::string_view digits;
+  std::size_t before_point = 0;
+  if (!Exact_Fixed_Digits(magnitude, precision, exact, digits, before_point)) {
+    char buffer[Buffer_Size];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, precision);
+    if (result.ec != std::errc()) return Fill_Stars(w > 0 ? w : 1, out);
+    converted.Clear();
+    const std::size_t written = static_cast<std::size_t>(result.ptr - buffer);
+    const char* dot = static_cast<const char*>(std::memchr(buffer, '.', written));
+    before_point = dot != nullptr ? static_cast<std::size_t>(dot - buffer) : written;
+    converted.Add(std::string_view(buffer, before_point));
+    if (dot != nullptr) converted.Add(std::string_view(dot + 1, written - before_point - 1));
+    digits = converted.View();
+  }
   int point = static_cast<int>(before_point);
   point += shift;
   // Integer part: digits before the point, without leading zeros.
   int first = 0;
-  while (first < point && first < static_cast<int>(digits.length) && digits.text[first] == '0') ++first;
+  while (first < point && first < static_cast<int>(digits.size()) && digits[first] == '0') ++first;
   const int int_length = point > first ? point - first : 0;
   const int lead_zeros = point < 0 ? -point : 0;  // zeros after the point when it moved left
   const bool sign_char = negative || Needs_Plus(sign);
@@ -150,15 +203,34 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out, b
   }
   out.Clear();
   if (w > 0 && length > w) return Fill_Stars(w, out);
-  if (w > 0) out.Add_Repeated(' ', w - length);
-  if (sign_char) out.Add(negative ? '-' : '+');
-  if (optional_zero) out.Add('0');
-  out.Add(std::string_view(digits.text.data() + first, int_length));
-  out.Add('.');
   const int fraction_start = point > 0 ? point : 0;
   const int zeros = lead_zeros < d ? lead_zeros : d;
-  out.Add_Repeated('0', zeros);
-  out.Add(std::string_view(digits.text.data() + fraction_start, d - zeros));
+  // The field is put together in one piece.
+  const int field = w > 0 ? w : length;
+  char text[128];
+  if (field > static_cast<int>(sizeof text)) {
+    if (w > 0) out.Add_Repeated(' ', w - length);
+    if (sign_char) out.Add(negative ? '-' : '+');
+    if (optional_zero) out.Add('0');
+    out.Add(digits.substr(first, int_length));
+    out.Add('.');
+    out.Add_Repeated('0', zeros);
+    out.Add(digits.substr(fraction_start, d - zeros));
+    return;
+  }
+  char* p = text;
+  std::memset(p, ' ', field - length);
+  p += field - length;
+  if (sign_char) *p++ = negative ? '-' : '+';
+  if (optional_zero) *p++ = '0';
+  std::memcpy(p, digits.data() + first, int_length);
+  p += int_length;
+  *p++ = '.';
+  std::memset(p, '0', zeros);
+  p += zeros;
+  std::memcpy(p, digits.data() + fraction_start, d - zeros);
+  p += d - zeros;
+  out.Add(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
 // Ew.dEe, Dw.d and ESw.dEe (e < 0: absent) with scale factor k for E and D.

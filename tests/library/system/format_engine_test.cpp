@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -101,6 +103,39 @@ TEST(Format_Engine, WritesAsTheFortranRunTime) {
     }
   }
   EXPECT_GT(compared, 100);
+}
+
+// Fixed-point output agrees with the C library's %#f (exact rounding, ties to even) for single
+// and double values across the magnitudes, exact ties and the decimal counts the suite writes.
+TEST(Format_Engine, FixedPointIsTheExactlyRoundedValue) {
+  std::vector<double> values;
+  for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0e-4f); bits < std::bit_cast<std::uint32_t>(2.0e7f);
+       bits += 4093)
+    values.push_back(std::bit_cast<float>(bits));
+  for (int n = 0; n < 40; ++n)  // exact ties at one to six decimals
+    for (int m = 1; m <= 20; ++m)
+      for (int j = 1; j < 64; j += 2)
+        values.push_back(n + j / static_cast<double>(1 << std::min(m, 6)) / (m > 6 ? 5 * (m - 6) : 1));
+  std::uint64_t seed = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {  // doubles of every magnitude up to 10^9
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    values.push_back(std::ldexp(static_cast<double>(seed >> 11), -53) * std::pow(10.0, i % 14 - 5));
+  }
+  std::string text;
+  char expected[64];
+  int wrong = 0;
+  for (int d = 0; d <= 9; ++d) {
+    const std::string format = "(F30." + std::to_string(d) + ")";
+    for (const double v : values)
+      for (const double x : {v, -v}) {
+        const std::vector<Format_Value> one{Format_Value(x)};
+        ASSERT_EQ(Write_Format_Text(text, format, one), 0);
+        std::snprintf(expected, sizeof expected, "%#30.*f", d, x);  // F30.0 keeps its point
+        if (text != expected && ++wrong < 10)
+          ADD_FAILURE() << format << " " << x << ": " << text << " not " << expected;
+      }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Formatted reads (R rows) and list-directed reads (L rows).
