@@ -31,12 +31,13 @@ class Unit_Line_Buffer : public std::streambuf {
     return status == 0 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char* text, std::streamsize count) override {
-    for (std::streamsize i = 0; i < count; ++i) {
-      if (text[i] != '\n') {
-        line_.push_back(text[i]);
-      } else if (overflow(traits_type::to_int_type('\n')) == traits_type::eof()) {
-        return i;
-      }
+    const std::string_view rest(text, static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < rest.size();) {
+      const std::size_t end = rest.find('\n', i);
+      line_.append(rest.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+      if (end == std::string_view::npos) break;
+      if (overflow(traits_type::to_int_type('\n')) == traits_type::eof()) return static_cast<std::streamsize>(end);
+      i = end + 1;
     }
     return count;
   }
