@@ -5,6 +5,8 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quellix::system {
 
@@ -13,5 +15,18 @@ namespace quellix::system {
 // than Max_Record_Length (the line then holds its first Max_Record_Length characters and the
 // stream is failed, so that a loop on it ends there).
 int Read_Stream_Line(std::istream& in, std::string& line);
+
+// Appends the remaining lines of `in` to `lines`, each as Read_Stream_Line gives it, reading the
+// stream in large blocks. Returns 0 at its end, or IO_Record_Too_Long at a line longer than
+// Max_Record_Length (the lines before it appended, the stream failed).
+int Read_Stream_Lines(std::istream& in, std::vector<std::string>& lines);
+
+// Cuts the lines of a file's contents out of a block that follows `pending` (the part of a line
+// the blocks before left open, completed and emptied here): every line ended in the block is
+// appended without its end of line and a trailing carriage return, and the rest is left in
+// `pending`. With at_end, the block is the file's last: a rest without its end is its last line.
+// False at a line longer than Max_Record_Length (lines before it appended), as the units read
+// their records.
+bool Cut_Record_Lines(std::string_view block, std::string& pending, bool at_end, std::vector<std::string>& lines);
 
 }  // namespace quellix::system
