@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <utility>
 
 #include "strings/fixed_text.h"
 #include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
+#include "system/paths.h"
+#include "system/stream_lines.h"
 #include "system/units.h"
 
 namespace quellix::strings {
@@ -20,19 +24,43 @@ bool Same_Letter(char a, char b) {
   return lower(a) == lower(b);
 }
 
-// Opens an existing text file for reading on the first free unit; the unit, or -1 with `status`
-// telling why (0 when no unit was free).
-int Open_For_Reading(std::string_view file_name, int& status) {
-  int unit = -1;
-  Get_Free_Logical_Unit(unit);
-  status = 0;
-  if (unit < 0) return -1;
-  system::Open_Options options;
-  options.status = system::File_Status::Old;
-  options.action = system::File_Action::Read;
-  options.position = system::File_Position::Rewind;
-  status = system::Open_Unit(unit, file_name, options);
-  return status == 0 ? unit : -1;
+// The records of a text file read in large blocks and cut as the units cut them, so that a
+// file is read once, without a position asked for every line.
+class File_Records {
+ public:
+  explicit File_Records(const std::string& name) : file_(std::fopen(system::Native_Path(name).c_str(), "rb")) {}
+  ~File_Records() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  File_Records(const File_Records&) = delete;
+  File_Records& operator=(const File_Records&) = delete;
+  bool Is_Open() const { return file_ != nullptr; }
+  // Appends the records that end in the next block: 0 while the file goes on, then
+  // IO_End_Of_File after its last record, IO_Record_Too_Long at a record longer than any
+  // (Max_Record_Length) or IO_Read_Failed (the record being read lost).
+  int Next(std::vector<std::string>& lines) {
+    if (status_ != 0) return status_;
+    block_.resize(Block_Size);
+    const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
+    const bool at_end = got < block_.size();
+    const bool failed = at_end && std::ferror(file_) != 0;
+    if (!system::Cut_Record_Lines(std::string_view(block_.data(), got), pending_, at_end && !failed, lines))
+      status_ = system::IO_Record_Too_Long;
+    else if (failed) status_ = system::IO_Read_Failed;
+    else if (at_end) status_ = system::IO_End_Of_File;
+    return status_;
+  }
+
+ private:
+  static constexpr std::size_t Block_Size = std::size_t{1} << 16;
+  std::FILE* file_;
+  std::string block_, pending_;
+  int status_ = 0;
+};
+
+std::string Too_Long_Message(int line, const std::string& name) {
+  return "Line " + std::to_string(line) + " of the file " + name + " is longer than " +
+         std::to_string(system::Max_Record_Length) + " characters";
 }
 
 // The first line in lines[index..last] that holds the keyword. `rest` receives what follows the
@@ -68,31 +96,31 @@ int Search_Keyword(const std::vector<std::string>& lines, int index, int last, s
 
 void Count_File_Lines(std::string_view file_name, int& count, std::optional<std::string_view> stop_text) {
   count = 0;
-  const std::string_view name = Trim_Right(file_name);
+  const std::string name(Trim_Right(file_name));
   const std::size_t c = stop_text ? static_cast<std::size_t>(Len_Trim(*stop_text)) : 0;
   if (!system::File_Exists(name)) return;
+  File_Records file(name);
+  if (!file.Is_Open()) return;
+  std::vector<std::string> records;
+  std::string line;
   int status = 0;
-  const int unit = Open_For_Reading(name, status);
-  if (unit < 0) return;
-
-  std::string record, line;
-  int read_status = 0;
-  while ((read_status = system::Read_Record(unit, record)) == 0) {
-    line = Fit_Text(record, Count_Buffer_Length);
-    Adjust_Left(line);
-    if (stop_text) {
-      bool same = true;
-      for (std::size_t i = 0; i < c && same; ++i) same = Same_Letter(i < line.size() ? line[i] : ' ', (*stop_text)[i]);
-      if (same) break;
+  do {
+    records.clear();
+    status = file.Next(records);
+    for (const std::string& record : records) {
+      if (stop_text) {
+        line = Fit_Text(record, Count_Buffer_Length);
+        Adjust_Left(line);
+        bool same = true;
+        for (std::size_t i = 0; i < c && same; ++i)
+          same = Same_Letter(i < line.size() ? line[i] : ' ', (*stop_text)[i]);
+        if (same) return;
+      }
+      ++count;
     }
-    ++count;
-  }
+  } while (status == 0);
   // The lines before one too long for any record are no whole file: the reading is refused.
-  if (read_status == system::IO_Record_Too_Long) {
-    Set_String_Error("Line " + std::to_string(system::Unit_Line_Number(unit)) + " of the file " + std::string(name) +
-                     " is longer than " + std::to_string(system::Max_Record_Length) + " characters");
-  }
-  system::Close_Unit(unit);
+  if (status == system::IO_Record_Too_Long) Set_String_Error(Too_Long_Message(count + 1, name));
 }
 
 void Read_File_Lines(std::string_view file_name, int count, std::vector<std::string>& lines) {
@@ -106,29 +134,42 @@ void Read_File_Lines(std::string_view file_name, int count, std::vector<std::str
     Set_String_Error("The array of lines is too small for the file " + name);
     return;
   }
-  int status = 0;
-  const int unit = Open_For_Reading(name, status);
-  if (unit < 0) {
-    Set_String_Error(status == 0 ? "No free unit to open the file " + name : "Cannot open the file " + name);
+  File_Records file(name);
+  if (!file.Is_Open()) {
+    Set_String_Error("Cannot open the file " + name);
     return;
   }
-  std::string record;
-  bool whole = true;
-  for (int i = 0; i < count; ++i) {
-    if (system::Read_Record(unit, record) == 0) {
-      lines[i] = record;
-    } else {
-      Set_String_Error("Only " + std::to_string(i) + " lines could be read from the file " + name);
-      whole = false;
-      break;
-    }
+  // The count lines and the one after them, which must not be too long for a record.
+  std::vector<std::string> records;
+  int status = 0;
+  while (status == 0 && static_cast<int>(records.size()) <= count) status = file.Next(records);
+  const int got = std::min(count, static_cast<int>(records.size()));
+  for (int i = 0; i < got; ++i) lines[i] = std::move(records[i]);
+  if (got < count) {
+    Set_String_Error("Only " + std::to_string(got) + " lines could be read from the file " + name);
+  } else if (static_cast<int>(records.size()) == count && status == system::IO_Record_Too_Long) {
+    // A count that stopped before a line too long for any record leaves no whole file.
+    Set_String_Error(Too_Long_Message(count + 1, name));
   }
-  // A count that stopped before a line too long for any record leaves no whole file.
-  if (whole && system::Read_Record(unit, record) == system::IO_Record_Too_Long) {
-    Set_String_Error("Line " + std::to_string(system::Unit_Line_Number(unit)) + " of the file " + name +
-                     " is longer than " + std::to_string(system::Max_Record_Length) + " characters");
+}
+
+void Read_Whole_File(std::string_view file_name, std::vector<std::string>& lines) {
+  Reset_String_Error();
+  lines.clear();
+  const std::string name(Trim_Right(file_name));
+  if (!system::File_Exists(name)) {
+    Set_String_Error("The file" + name + " does not exist ");
+    return;
   }
-  system::Close_Unit(unit);
+  File_Records file(name);
+  if (!file.Is_Open()) {
+    Set_String_Error("Cannot open the file " + name);
+    return;
+  }
+  int status = 0;
+  while (status == 0) status = file.Next(lines);
+  if (status == system::IO_Record_Too_Long)
+    Set_String_Error(Too_Long_Message(static_cast<int>(lines.size()) + 1, name));
 }
 
 void Get_Keyword_Text(const std::vector<std::string>& lines, int& index, int last, std::string_view keyword,

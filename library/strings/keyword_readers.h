@@ -27,6 +27,11 @@ void Count_File_Lines(std::string_view file_name, int& count, std::optional<std:
 // after them longer than any record (a count that stopped there).
 void Read_File_Lines(std::string_view file_name, int count, std::vector<std::string>& lines);
 
+// Every line of a file, read once: the lines Count_File_Lines and Read_File_Lines give together.
+// A missing or unreadable file sets the error and gives no line; a line longer than any record
+// sets the error and ends the lines before it.
+void Read_Whole_File(std::string_view file_name, std::vector<std::string>& lines);
+
 // The text after the keyword, in the line's own case, and in index the line that holds it.
 // A search that finds nothing leaves index unchanged and the text blank.
 void Get_Keyword_Text(const std::vector<std::string>& lines, int& index, int last, std::string_view keyword,

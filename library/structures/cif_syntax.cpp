@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -140,7 +141,18 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
   message.clear();
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(lines.size()) - 1);
+  // Room for every token at once: no more than the words of the lines.
+  std::size_t words = 0;
+  for (int i = first; i <= last; ++i) {
+    bool in_word = false;
+    for (const char c : lines[i]) {
+      const bool blank = Is_Blank(c);
+      words += !blank && !in_word;
+      in_word = !blank;
+    }
+  }
   std::vector<Token> tokens;
+  tokens.reserve(words);
   const bool tokens_ok = Tokenize(lines, first, last, tokens, message);
   // What precedes a tokenizing error is still parsed, so that callers may use it.
   const std::size_t n = tokens.size();
@@ -163,9 +175,12 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
           return false;
         }
         loop.Last_Line = loop.Line;
-        while (i < n && tokens[i].Kind == Token_Kind::Value) {
+        std::size_t end = i;
+        while (end < n && tokens[end].Kind == Token_Kind::Value) ++end;
+        loop.Values.reserve(end - i);
+        for (; i < end; ++i) {
           loop.Last_Line = tokens[i].Value.Line;
-          loop.Values.push_back(tokens[i++].Value);
+          loop.Values.push_back(std::move(tokens[i].Value));
         }
         if (loop.Values.size() % loop.Names.size() != 0) {
           // A value missing at the end of the range is the tokenizer's error, not the loop's.
@@ -184,7 +199,7 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
           message = Syntax_Error(t.Value.Line, "data name " + Shown(t.Value.Text) + " has no value");
           return false;
         }
-        data.Items.push_back({strings::Make_Lower_Case(t.Value.Text), t.Value.Line, tokens[i + 1].Value});
+        data.Items.push_back({strings::Make_Lower_Case(t.Value.Text), t.Value.Line, std::move(tokens[i + 1].Value)});
         i += 2;
         break;
       }

@@ -46,14 +46,14 @@ bool Working_Lines(std::string_view file_name, Format format, File_Lines_Type* f
     return true;
   }
   const std::string name(strings::Trim_Right(file_name));
-  int count = 0;
-  strings::Count_File_Lines(name, count);
+  // The file is read once; a file without a line, missing or unreadable, or whose first line is
+  // too long for a record, holds nothing.
+  strings::Read_Whole_File(name, lines);
+  const int count = static_cast<int>(lines.size());
   if (count <= 0) {
     Set_Error_Formats("The file " + name + " contains nothing");
     return false;
   }
-  lines.assign(count, std::string());
-  strings::Read_File_Lines(name, count, lines);
   if (strings::String_Error_Flag) {
     Set_Error_Formats(strings::String_Error_Message);
     lines.clear();

@@ -243,6 +243,38 @@ TEST_F(FileLines, ReadFaults) {
   EXPECT_FALSE(quellix::system::Is_Unit_Connected(1));
 }
 
+// The whole file read once gives the lines that counting and reading give together, with the
+// same faults: a missing file, and a line too long for any record, which ends the lines.
+TEST_F(FileLines, WholeFileIsTheCountedLinesReadOnce) {
+  const std::string limit(quellix::system::Max_Record_Length, 'x');
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"Windows ends, no end on the last line", "a\r\n  b\r\n\r\nlast"},
+      {"a line at the record limit", "a\n" + limit + "\r\nz\n"},
+      {"empty", ""},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    std::ofstream(path_, std::ios::binary) << text;
+    int count = 0;
+    Count_File_Lines(path_, count);
+    std::vector<std::string> counted(count);
+    Read_File_Lines(path_, count, counted);
+    ASSERT_FALSE(String_Error_Flag) << String_Error_Message;
+    std::vector<std::string> whole{"old"};
+    Read_Whole_File(path_, whole);
+    EXPECT_FALSE(String_Error_Flag) << String_Error_Message;
+    EXPECT_EQ(whole, counted);
+  }
+  std::ofstream(path_, std::ios::binary) << "a\nb\n" << limit << "y\nc\n";
+  std::vector<std::string> lines;
+  Read_Whole_File(path_, lines);
+  EXPECT_EQ(String_Error_Message, Module_Message("Line 3 of the file " + path_ + " is longer than 1048576 characters"));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+  Read_Whole_File((dir_ / "missing.cif").string(), lines);
+  EXPECT_EQ(String_Error_Message, Module_Message("The file" + (dir_ / "missing.cif").string() + " does not exist"));
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST(TextAfterFirstBlank, TheValueOfAKeywordLine) {
   struct Case {
     std::string text, after;
