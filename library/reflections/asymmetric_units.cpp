@@ -350,8 +350,16 @@ Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg) {
 }
 
 Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg) {
-  const Laue laue = Fitting_Unit_Of(spg);
-  const bool rhombohedral = Has_Rhombohedral_Axes(spg);
+  return Get_Equiv_Hkl_In_Asym_Unit(h, spg, Asym_Unit_Rule_Of(spg));
+}
+
+Asym_Unit_Rule Asym_Unit_Rule_Of(const spacegroups::Spg_Type& spg) {
+  return {Fitting_Unit_Of(spg), Has_Rhombohedral_Axes(spg)};
+}
+
+Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg, const Asym_Unit_Rule& rule) {
+  const Laue laue = rule.unit;
+  const bool rhombohedral = rule.rhombohedral;
   if (laue == Laue::Unknown) {
     // The greatest image, which is the member of its class.
     Vec3i best = h;

@@ -86,6 +86,13 @@ Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg);
 // none is, the image under the last reduced operator (h itself with no operators). For a group
 // whose class has no rule on its axes, the greatest of the images h R and -h R.
 Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg);
+// What Get_Equiv_Hkl_In_Asym_Unit decides from the group alone, for many reflections of one group.
+struct Asym_Unit_Rule {
+  Reciprocal_Unit unit = Reciprocal_Unit::Unknown;  // Fitting_Unit_Of the group
+  bool rhombohedral = false;                        // Has_Rhombohedral_Axes
+};
+Asym_Unit_Rule Asym_Unit_Rule_Of(const spacegroups::Spg_Type& spg);
+Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg, const Asym_Unit_Rule& rule);
 
 // The unique-axis letter of a monoclinic Setting_Choice: its first character, or its second
 // after a minus sign; ' ' when there is none.
