@@ -154,6 +154,111 @@ TEST(SorbaneAveraging, EveryObservationAbsentGivesZeroAverages) {
   EXPECT_EQ(r.mean_sigma, 0.0f);
 }
 
+namespace {
+
+// The grouping of equivalents as its description states it: every observation after the leader
+// within 0.2 of its tth tested against it in turn (wavelengths within 0.1 for SXD files).
+Averaging_Result Plain_Scan(const Observation_List_Type& obs, const quellix::spacegroups::Spg_Type& spg,
+                            const Reduction_Control_Type& ctl) {
+  using quellix::reflections::Is_Hkl_Equivalent_Real;
+  Averaging_Result r;
+  r.owner.assign(obs.n, -1);
+  const bool sxd = ctl.format_code == 7;
+  for (int g = 0; g < obs.n; ++g) {
+    if (r.owner[g] >= 0) continue;
+    const Vec3f lead{std::round(obs.hkl[g][0]), std::round(obs.hkl[g][1]), std::round(obs.hkl[g][2])};
+    if (quellix::reflections::Is_Hkl_Absent_Real(lead, spg)) {
+      r.absent.push_back(g);
+      continue;
+    }
+    Independent_Reflection v;
+    v.ini = v.fin = g;
+    v.neqv = 1;
+    r.owner[g] = g;
+    for (int l = g + 1; l < obs.n && std::fabs(obs.tth[g] - obs.tth[l]) <= 0.2f; ++l) {
+      if (sxd && std::fabs(obs.lam[g] - obs.lam[l]) > 0.1f) continue;
+      if (!Is_Hkl_Equivalent_Real(obs.hkl[g], obs.hkl[l], spg, ctl.friedel)) continue;
+      r.owner[l] = g;
+      ++v.neqv;
+      v.fin = l;
+    }
+    r.reflections.push_back(v);
+  }
+  return r;
+}
+
+// Observations of a few classes of each group with their members mixed, close in tth so that
+// windows overlap: whole indices, indices off whole numbers within the tolerance of equivalence
+// and beyond it, equal tth values, and for SXD files wavelengths near and far.
+Observation_List_Type Mixed_Observations(const quellix::spacegroups::Spg_Type& spg, bool sxd, unsigned seed) {
+  Observation_List_Type obs;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFu;
+  };
+  const int nops = std::max(spg.Num_Reduced_Ops, 1);
+  for (int c = 0; c < 40; ++c) {
+    const quellix::Vec3i h{static_cast<int>(next() % 9) - 4, static_cast<int>(next() % 9) - 4,
+                           static_cast<int>(next() % 9) - 4};
+    const float tth = 10.0f + 0.05f * static_cast<float>(c % 13);
+    for (int m = 0; m < 6; ++m) {
+      const auto& op = spg.Operators[next() % nops].Rotation;
+      const float sign = next() % 2 ? 1.0f : -1.0f;
+      Vec3f g{};
+      for (int j = 0; j < 3; ++j) g[j] = sign * static_cast<float>(h[0] * op[0][j] + h[1] * op[1][j] + h[2] * op[2][j]);
+      if (m == 4) g[next() % 3] += 1.0e-4f;    // still equivalent within 2e-4
+      if (m == 5 && c % 5 == 0) g[0] += 0.5f;  // equivalent to nothing whole
+      Store(obs, g, 100.0f + static_cast<float>(next() % 400), 5.0f + static_cast<float>(next() % 20),
+            m == 3 ? tth : tth + 0.01f * static_cast<float>(next() % 16));
+      if (sxd) obs.lam.push_back(1.0f + 0.04f * static_cast<float>(next() % 6));
+    }
+  }
+  return obs;
+}
+
+}  // namespace
+
+// The averaging meets only the members of each leader's class in the asymmetric unit, and the
+// observations with indices off whole numbers: it finds the reflections, members, spans and
+// absences the plain scan of every observation within 0.2 finds, in groups of every Laue class
+// and both axes of the rhombohedral ones, with and without Friedel's law, and for SXD files.
+TEST(SorbaneAveraging, ClassesOfTheAsymmetricUnitGiveThePlainScansReflections) {
+  quellix::math::Set_Math_Tolerance(0.01f);
+  int compared = 0;
+  for (const char* symbol :
+       {"P 1", "P -1", "C 1 2/c 1", "P 21 21 21", "P 42/m n m", "I 41/a m d", "P 31 2 1", "P 3 1 2", "P -3 m 1",
+        "R -3 c", "R -3 c:R", "P 61 2 2", "P 63/m", "F d -3 m", "P 21 3", "I a -3 d"}) {
+    const auto spg = Group(symbol);
+    for (const bool friedel : {true, false}) {
+      for (const bool sxd : {false, true}) {
+        SCOPED_TRACE(std::string(symbol) + (friedel ? "" : " without Friedel's law") + (sxd ? " SXD" : ""));
+        Observation_List_Type obs = Mixed_Observations(spg, sxd, 17u + static_cast<unsigned>(compared));
+        if (sxd) {
+          for (auto* v : {&obs.cod, &obs.tt, &obs.absorption, &obs.tbar}) v->assign(obs.n, 0.0f);
+          obs.ivk.assign(obs.n, 0);
+        }
+        Sort_Observations(obs);
+        Reduction_Control_Type ctl;
+        ctl.friedel = friedel;
+        ctl.format_code = sxd ? 7 : 1;
+        Averaging_Result r;
+        Average_Equivalents(obs, spg, ctl, r);
+        const Averaging_Result plain = Plain_Scan(obs, spg, ctl);
+        ASSERT_EQ(r.owner, plain.owner);
+        ASSERT_EQ(r.absent, plain.absent);
+        ASSERT_EQ(r.reflections.size(), plain.reflections.size());
+        for (std::size_t v = 0; v < r.reflections.size(); ++v) {
+          EXPECT_EQ(r.reflections[v].ini, plain.reflections[v].ini);
+          EXPECT_EQ(r.reflections[v].fin, plain.reflections[v].fin);
+          EXPECT_EQ(r.reflections[v].neqv, plain.reflections[v].neqv);
+        }
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 64);
+}
+
 // ---- readers
 
 Reduction_Control_Type Control_With_Cell(int code) {
