@@ -1,7 +1,8 @@
 // The reflection file layouts of a reduction run and the index, angle, intensity and sigma rules.
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <numeric>
+#include <cstdint>
 #include <ostream>
 
 #include "math/comparisons.h"
@@ -319,9 +320,25 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
 }
 
 void Sort_Observations(Observation_List_Type& obs) {
+  // Ascending tth, ties in reading order (the order of a stable sort): each key holds the bits
+  // of tth, turned so that they order as the values do (-0 taken as +0), above the position.
+  std::vector<std::uint64_t> keys(obs.n);
+  for (int i = 0; i < obs.n; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(obs.tth[i] + 0.0f);
+    const std::uint32_t ordered = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    keys[i] = (static_cast<std::uint64_t>(ordered) << 32) | static_cast<std::uint32_t>(i);
+  }
+  // Two stable counting passes over the 16-bit halves of the tth bits, the low half first.
+  std::vector<std::uint64_t> scratch(obs.n);
+  for (const int shift : {32, 48}) {
+    std::vector<std::size_t> start(65537, 0);
+    for (const std::uint64_t key : keys) ++start[((key >> shift) & 0xFFFFu) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const std::uint64_t key : keys) scratch[start[(key >> shift) & 0xFFFFu]++] = key;
+    keys.swap(scratch);
+  }
   std::vector<int> order(obs.n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return obs.tth[a] < obs.tth[b]; });
+  for (int i = 0; i < obs.n; ++i) order[i] = static_cast<int>(keys[i] & 0xFFFFFFFFu);
   auto permute = [&](auto& v) {
     auto copy = v;
     for (int i = 0; i < obs.n; ++i) v[i] = copy[order[i]];

@@ -197,12 +197,9 @@ void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl, cons
 // The lines of a reflection file; false, with the line named, for a line longer than any record.
 bool Read_All_Lines(std::istream& in, const std::string& name, std::vector<std::string>& lines) {
   lines.clear();
-  std::string line;
-  int status = 0;
-  while ((status = quellix::system::Read_Stream_Line(in, line)) == 0) {
+  const int status = quellix::system::Read_Stream_Lines(in, lines);
+  for (std::string& line : lines)
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
   if (status != quellix::system::IO_Record_Too_Long) return true;
   quellix::messages::Write_Info_Window(" => Line " + std::to_string(lines.size() + 1) + " of the file " + name +
                                        " is longer than " + std::to_string(quellix::system::Max_Record_Length) +

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,26 @@ TEST(SorbaneAveraging, ClassesOfTheAsymmetricUnitGiveThePlainScansReflections) {
     }
   }
   EXPECT_EQ(compared, 64);
+}
+
+// The store is put in ascending order of tth with ties in reading order, as a stable sort puts
+// it: negative angles first, -0 and +0 together, every field moved with its observation.
+TEST(SorbaneAveraging, SortingKeepsTiesInReadingOrder) {
+  const std::vector<float> tth = {10.5f, -2.0f, 0.0f, 10.5f, -0.0f, 3.25f, 10.5f, 1e-30f, -1e-30f, 3.25f, 90.0f, -2.0f};
+  Observation_List_Type obs;
+  for (std::size_t i = 0; i < tth.size(); ++i) {
+    Store(obs, {static_cast<float>(i), 0, 0}, 100.0f + static_cast<float>(i), 1.0f, tth[i]);
+    obs.numor.back() = static_cast<int>(i);
+  }
+  std::vector<int> order(tth.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return tth[a] < tth[b]; });
+  Sort_Observations(obs);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(obs.numor[i], order[i]) << i;
+    EXPECT_EQ(obs.hkl[i][0], static_cast<float>(order[i]));
+    EXPECT_EQ(obs.I[i], 100.0f + static_cast<float>(order[i]));
+  }
 }
 
 // ---- readers
