@@ -16,8 +16,13 @@ namespace sorbane {
 using quellix::Mat3f;
 using quellix::Vec3f;
 
-// Places of the observation store.
-inline constexpr int Max_Observations = 400000;
+// The observation store grows as a file needs, up to this many reflections (about 250 bytes of
+// memory each in a whole run).
+inline constexpr int Max_Observations = 100000000;
+
+// The edit descriptor of an integer field: Iw, widened when the largest value it takes has more
+// digits (by one more column where it follows another number, so that the two stay apart).
+std::string Integer_Field(int w, long long largest, bool after_number);
 
 struct Reduction_Control_Type {
   bool control_mode = false;
@@ -86,11 +91,11 @@ struct Averaging_Result {
 bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl);
 
 // Reads the reflection lines in the layout of ctl.format_code into the store. False when the run
-// must stop (missing cell or wavelength, store full, too few reflections).
+// must stop (missing cell or wavelength, more reflections than `capacity`, too few reflections).
 // An SXD file's header and comment lines are copied into `reduced` while reading; format_used is
 // then the file's record format.
 bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
-                      std::string& format_used, std::ostream* reduced = nullptr);
+                      std::string& format_used, std::ostream* reduced = nullptr, int capacity = Max_Observations);
 
 // Puts the store in ascending order of tth (stable).
 void Sort_Observations(Observation_List_Type& obs);

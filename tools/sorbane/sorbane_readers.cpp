@@ -20,6 +20,13 @@ using quellix::system::Read_Format;
 using quellix::system::Read_List;
 using quellix::system::Write_Format;
 
+std::string Integer_Field(int w, long long largest, bool after_number) {
+  int digits = 1;
+  for (long long v = largest < 0 ? -largest : largest; v >= 10; v /= 10) ++digits;
+  if (largest < 0) ++digits;
+  return "i" + std::to_string(std::max(w, digits + (after_number ? 1 : 0)));
+}
+
 void Observation_List_Type::Reserve(int count) {
   hkl.reserve(count);
   for (auto* v : {&I, &sigma, &tth, &ang2, &ang3, &ang4}) v->reserve(count);
@@ -80,7 +87,7 @@ namespace {
 // SXD time-of-flight Laue files: header copied up to the record format, the wavelength line, the
 // file's propagation vectors, then records in the file's format.
 bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
-              std::string& format_used, std::ostream* reduced) {
+              std::string& format_used, std::ostream* reduced, int capacity) {
   auto copy = [&](const std::string& line) {
     if (reduced) *reduced << line << '\n';
   };
@@ -143,9 +150,10 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     if (ctl.trans_given) v = Times(ctl.M, v);
     if (I < 0.0001f) I = 0.0001f;
     if (s < 0.00001f) s = std::sqrt(std::fabs(I));
-    if (obs.n >= Max_Observations) {
-      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ",
-                                                        Max_Observations, " reflections: the store is full"));
+    if (obs.n >= capacity) {
+      quellix::messages::Write_Info_Window(Write_Format("(a," + Integer_Field(7, capacity, false) + ",a)",
+                                                        " => The reflection file holds more than ", capacity,
+                                                        " reflections: the store is full"));
       return false;
     }
     obs.hkl.push_back(v);
@@ -164,7 +172,8 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     obs.tbar.push_back(tb);
     ++obs.n;
   }
-  quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n));
+  quellix::messages::Write_Info_Window(
+      Write_Format("(a," + Integer_Field(6, obs.n, false) + ")", " => Total number of reflections read: ", obs.n));
   if (obs.n < 3) {
     quellix::messages::Write_Info_Window(" => The number of reflections is TOO LOW! ... there is a problem!");
     quellix::messages::Write_Info_Window(std::string(" => Last read line: ") + last_line);
@@ -176,7 +185,7 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
 }  // namespace
 
 bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
-                      std::string& format_used, std::ostream* reduced) {
+                      std::string& format_used, std::ostream* reduced, int capacity) {
   const int code = ctl.format_code;
   const bool needs_both = code == 0 || code == 1 || code == 2 || code == 8;
   if ((needs_both || code == 7) && !ctl.cell_given) {
@@ -189,7 +198,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
   }
   obs.Clear();
   format_used.clear();
-  if (code == 7) return Read_SXD(lines, ctl, obs, format_used, reduced);
+  if (code == 7) return Read_SXD(lines, ctl, obs, format_used, reduced, capacity);
   float lambda = ctl.lambda;
   bool have_lambda = ctl.wave_given;
   std::size_t first = 0;
@@ -216,6 +225,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     format_used = Detect_Format5(lines[0]);
     quellix::messages::Write_Info_Window(std::string("=> Will use format ") + format_used);
   }
+  obs.Reserve(static_cast<int>(std::min<std::size_t>(lines.size() - first, std::max(capacity, 0))));
   const bool compute_tth = needs_both || (ctl.cell_given && have_lambda);
   const bool integer_indices = code == 0 || code == 3 || code == 4;
   std::string last_line;
@@ -295,9 +305,10 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     }
     if (!(r.I > 0.0f)) r.I = 0.001f;
     if (!(r.sigma > 0.0f)) r.sigma = 0.004f;
-    if (obs.n >= Max_Observations) {
-      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ",
-                                                        Max_Observations, " reflections: the store is full"));
+    if (obs.n >= capacity) {
+      quellix::messages::Write_Info_Window(Write_Format("(a," + Integer_Field(7, capacity, false) + ",a)",
+                                                        " => The reflection file holds more than ", capacity,
+                                                        " reflections: the store is full"));
       return false;
     }
     obs.hkl.push_back(r.h);
@@ -310,7 +321,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     obs.ang4.push_back(r.a4);
     ++obs.n;
   }
-  quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n));
+  quellix::messages::Write_Info_Window(
+      Write_Format("(a," + Integer_Field(6, obs.n, false) + ")", " => Total number of reflections read: ", obs.n));
   if (obs.n < 3) {
     quellix::messages::Write_Info_Window(" => The number of reflections is TOO LOW! ... there is a problem!");
     quellix::messages::Write_Info_Window(std::string(" => Last read line: ") + last_line);

@@ -190,8 +190,8 @@ void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl, cons
                         obs.ang4[p], "     ", static_cast<float>(percent), count, Dubious(g.dubious))
         << '\n';
   }
-  quellix::messages::Write_Info_Window(
-      Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written));
+  quellix::messages::Write_Info_Window(Write_Format("(a," + Integer_Field(6, written, false) + ")",
+                                                    " => Number of domain-averaged reflections    : ", written));
 }
 
 // The lines of a reflection file; false, with the line named, for a line longer than any record.
@@ -269,7 +269,7 @@ void Write_Listing_Header(std::ostream& lst, Reduction_Control_Type& ctl, Observ
         << (ctl.kvec_given ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
                            : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar ")
         << "\n\n";
-  lst << Write_Format("(a,i6)", " => Number of reflections read: ", obs.n) << '\n';
+  lst << Write_Format("(a," + Integer_Field(6, obs.n, false) + ")", " => Number of reflections read: ", obs.n) << '\n';
   if (ctl.scale_given)
     lst << Write_Format("(a,f8.4,a)", " => A scale factor ", ctl.scale, " has been applied to intensities and sigmas ")
         << '\n';
@@ -320,37 +320,44 @@ void Write_Detailed_Treatment(std::ostream& lst, const Reduction_Control_Type& c
                  : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta")
       << '\n';
   std::string blanks18(18, ' ');
+  // Positions of more than six digits widen their fields.
+  const std::string at = Integer_Field(8, obs.n, false), ends = Integer_Field(7, obs.n, true);
+  const std::string kvec_line = "(" + at + ",3f8.4,a,2f12.3,a,3i4,i5,i12,f10.4)";
+  const std::string real_line = "(" + at + ",3f8.4,a,2f12.3,i12,f10.4)";
+  const std::string whole_line = "(" + at + ",3i4,a,2f12.3,i12,f10.4)";
+  const std::string real_close = "(a,3f8.4," + Integer_Field(7, obs.n, true) + ",2" + ends + ",2f12.3,a)";
+  const std::string whole_close = "(a,3i4,i4,2" + ends + ",2f12.3,a)";
   for (const auto& v : avg.reflections) {
     for (int i = v.ini; i <= v.fin; ++i) {
       if (avg.owner[i] != v.ini) continue;
       const Vec3f& x = obs.hkl[i];
       if (ctl.kvec_given) {
-        lst << Write_Format("(i8,3f8.4,a,2f12.3,a,3i4,i5,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i],
-                            obs.sigma[i], "   ", v.H[0], v.H[1], v.H[2], avg.star[i], obs.numor[i], obs.tth[i])
+        lst << Write_Format(kvec_line, i + 1, x[0], x[1], x[2], blanks18, obs.I[i], obs.sigma[i], "   ", v.H[0], v.H[1],
+                            v.H[2], avg.star[i], obs.numor[i], obs.tth[i])
             << '\n';
         continue;
       }
       if (real) {
-        lst << Write_Format("(i8,3f8.4,a,2f12.3,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i], obs.sigma[i],
-                            obs.numor[i], obs.tth[i])
+        lst << Write_Format(real_line, i + 1, x[0], x[1], x[2], blanks18, obs.I[i], obs.sigma[i], obs.numor[i],
+                            obs.tth[i])
             << '\n';
         continue;
       }
       const Vec3i h = Rounded(obs.hkl[i]);
-      lst << Write_Format("(i8,3i4,a,2f12.3,i12,f10.4)", i + 1, h[0], h[1], h[2], blanks18, obs.I[i], obs.sigma[i],
-                          obs.numor[i], obs.tth[i])
+      lst << Write_Format(whole_line, i + 1, h[0], h[1], h[2], blanks18, obs.I[i], obs.sigma[i], obs.numor[i],
+                          obs.tth[i])
           << '\n';
     }
     if (ctl.kvec_given || real) {
       const Vec3f& x = obs.hkl[v.ini];
-      lst << Write_Format("(a,3f8.4,3i7,2f12.3,a)", "   =>", x[0], x[1], x[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
-                          v.sigma, Dubious(v.dubious))
+      lst << Write_Format(real_close, "   =>", x[0], x[1], x[2], v.neqv, v.ini + 1, v.fin + 1, v.mean, v.sigma,
+                          Dubious(v.dubious))
           << "\n\n";
       continue;
     }
     const Vec3i h = Rounded(obs.hkl[v.ini]);
-    lst << Write_Format("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
-                        v.sigma, Dubious(v.dubious))
+    lst << Write_Format(whole_close, "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1, v.mean, v.sigma,
+                        Dubious(v.dubious))
         << "\n\n";
   }
 }

@@ -381,11 +381,36 @@ TEST(SorbaneReaders, DetectedFormatAndFullStore) {
   EXPECT_EQ(format, "(i6,3f6.2,f8.0,f4.0,4f8.2)");
   // One reflection more than the store holds is refused, not written past its end.
   Reduction_Control_Type freef = Control_With_Cell(1);
-  std::vector<std::string> many(Max_Observations + 1, "1 0 0 10 1");
+  std::vector<std::string> many(1001, "1 0 0 10 1");
   screen.clear();
-  EXPECT_FALSE(Reflections_Shown(many, freef, obs, screen, format));
-  EXPECT_NE(screen.find("the store is full"), std::string::npos);
-  EXPECT_EQ(obs.n, Max_Observations);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Read_Reflections(many, freef, obs, format, nullptr, 1000));
+  screen += testing::internal::GetCapturedStdout();
+  EXPECT_NE(screen.find(" => The reflection file holds more than    1000 reflections: the store is full"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(obs.n, 1000);
+  // The store grows as the file needs: beyond the 400,000 places it once had.
+  many.assign(400001, "1 0 0 10 1");
+  screen.clear();
+  ASSERT_TRUE(Reflections_Shown(many, freef, obs, screen, format));
+  EXPECT_EQ(obs.n, 400001);
+  EXPECT_NE(screen.find(" => Total number of reflections read: 400001"), std::string::npos);
+}
+
+// Counts and positions keep their columns and widen only when they need more digits, one more
+// column where the field follows another number.
+TEST(SorbaneReaders, IntegerFieldsWidenForLargeCounts) {
+  struct Case {
+    int w;
+    long long largest;
+    bool after_number;
+    const char* field;
+  };
+  for (const Case& c : {Case{6, 400000, false, "i6"}, Case{6, 999999, false, "i6"}, Case{6, 1000000, false, "i7"},
+                        Case{7, 999999, true, "i7"}, Case{7, 1000000, true, "i8"}, Case{8, 99999999, false, "i8"},
+                        Case{8, 100000000, false, "i9"}, Case{7, Max_Observations, false, "i9"}})
+    EXPECT_EQ(Integer_Field(c.w, c.largest, c.after_number), c.field) << c.w << " " << c.largest;
 }
 
 TEST(SorbaneReaders, NormalBeamVector) {
