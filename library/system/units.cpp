@@ -21,7 +21,10 @@ struct Unit_Record {
   bool can_write = false;
   bool unformatted = false;
   bool scratch = false;
-  long previous_record = -1;  // start of the record last read, for a one-record backspace
+  // The bytes of the record last read, from its start to where the reading stopped, for a
+  // one-record backspace (-1: none to step over). On these systems a stream's position counts the
+  // bytes read, so the record's start is found only when a backspace asks for it.
+  long previous_length = -1;
   int line_number = 0;        // of the record last read
   bool too_long = false;      // an over-long record was met: the unit reads no further
   bool write_failed = false;  // a write, flush or close failed; write_error says why
@@ -175,7 +178,6 @@ int Read_Record(int unit, std::string& record) {
   if (u->unformatted) return IO_Wrong_Access;
   record.clear();
   if (u->too_long) return IO_Record_Too_Long;
-  const long start = u->standard ? -1 : std::ftell(u->file);
   int c = std::getc(u->file);
   if (c == EOF) {
     if (std::ferror(u->file)) {
@@ -186,29 +188,35 @@ int Read_Record(int unit, std::string& record) {
     return IO_End_Of_File;
   }
   ++u->line_number;
-  u->previous_record = start;
+  long consumed = 1;  // bytes taken from the stream for this record
+  auto finish = [u, &consumed](int status) {
+    u->previous_length = u->standard ? -1 : consumed;
+    return status;
+  };
   std::size_t length = 0;
   while (c != EOF && c != '\n') {
     if (length == Max_Record_Length) {
       // A carriage return just beyond the limit may still be the line's Windows end.
       if (c == '\r') {
         const int next = std::getc(u->file);
-        if (next == '\n' || next == EOF) return 0;
-        if (next != EOF) std::ungetc(next, u->file);
+        if (next == '\n') ++consumed;
+        if (next == '\n' || next == EOF) return finish(0);
+        std::ungetc(next, u->file);
       }
       u->too_long = true;
-      return IO_Record_Too_Long;
+      return finish(IO_Record_Too_Long);
     }
     record.push_back(static_cast<char>(c));
     ++length;
     c = std::getc(u->file);
+    if (c != EOF) ++consumed;
   }
   if (c == EOF && std::ferror(u->file)) {
     std::clearerr(u->file);
-    return IO_Read_Failed;
+    return finish(IO_Read_Failed);
   }
   if (!record.empty() && record.back() == '\r') record.pop_back();
-  return 0;
+  return finish(0);
 }
 
 int Unit_Line_Number(int unit) {
@@ -244,16 +252,17 @@ int Write_Record(int unit, std::string_view record) {
     Note_Write_Failure(*u, errno);
     return IO_Write_Failed;
   }
-  u->previous_record = -1;
+  u->previous_length = -1;
   return 0;
 }
 
 int Backspace_Unit(int unit) {
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;
-  if (u->standard || u->previous_record < 0) return 0;  // at the first record: nothing to step over
-  if (std::fseek(u->file, u->previous_record, SEEK_SET) != 0) return IO_Read_Failed;
-  u->previous_record = -1;
+  if (u->standard || u->previous_length < 0) return 0;  // at the first record: nothing to step over
+  const long here = std::ftell(u->file);
+  if (here < u->previous_length || std::fseek(u->file, here - u->previous_length, SEEK_SET) != 0) return IO_Read_Failed;
+  u->previous_length = -1;
   u->too_long = false;
   if (u->line_number > 0) --u->line_number;
   return 0;
@@ -264,7 +273,7 @@ int Rewind_Unit(int unit) {
   if (u == nullptr) return IO_Not_Connected;
   if (u->standard) return 0;
   std::rewind(u->file);
-  u->previous_record = -1;
+  u->previous_length = -1;
   u->line_number = 0;
   u->too_long = false;
   return 0;

@@ -104,6 +104,51 @@ TEST(Units, WindowsLineEndsAndSeparatorsAreAccepted) {
   EXPECT_EQ(qs::Read_Record(30, r), qs::IO_End_Of_File);
 }
 
+// A backspace steps back over exactly the record last read, whatever ended it: a Windows line
+// end, a record at the limit with its carriage return, a last line without end (also after the
+// end of the file was met), and a record too long for any, which the next reading meets again.
+TEST(Units, BackspaceStepsOverTheRecordAsItEnded) {
+  TempDir dir;
+  const std::string f = dir.file("ends.txt");
+  const std::string limit(qs::Max_Record_Length, 'x');
+  {
+    std::FILE* raw = std::fopen(f.c_str(), "wb");
+    const std::string text = "one\r\n" + limit + "\r\ntwo\n" + limit + "yz\nlast";
+    std::fwrite(text.data(), 1, text.size(), raw);
+    std::fclose(raw);
+  }
+  ASSERT_EQ(qs::Open_Unit(31, f, {qs::File_Status::Old, qs::File_Action::Read}), 0);
+  std::string r;
+  for (const std::string& expected : {std::string("one"), limit, std::string("two")}) {
+    ASSERT_EQ(qs::Read_Record(31, r), 0);
+    ASSERT_EQ(qs::Backspace_Unit(31), 0);
+    ASSERT_EQ(qs::Read_Record(31, r), 0);
+    EXPECT_EQ(r, expected);
+  }
+  EXPECT_EQ(qs::Read_Record(31, r), qs::IO_Record_Too_Long);
+  EXPECT_EQ(qs::Unit_Line_Number(31), 4);
+  ASSERT_EQ(qs::Backspace_Unit(31), 0);
+  EXPECT_EQ(qs::Read_Record(31, r), qs::IO_Record_Too_Long) << "the same record again";
+  qs::Close_Unit(31);
+  {
+    std::FILE* raw = std::fopen(f.c_str(), "wb");
+    std::fputs("a\nlast", raw);
+    std::fclose(raw);
+  }
+  ASSERT_EQ(qs::Open_Unit(31, f, {qs::File_Status::Old, qs::File_Action::Read}), 0);
+  ASSERT_EQ(qs::Read_Record(31, r), 0);
+  ASSERT_EQ(qs::Read_Record(31, r), 0);
+  EXPECT_EQ(qs::Read_Record(31, r), qs::IO_End_Of_File);
+  ASSERT_EQ(qs::Backspace_Unit(31), 0);
+  ASSERT_EQ(qs::Read_Record(31, r), 0);
+  EXPECT_EQ(r, "last");
+  ASSERT_EQ(qs::Backspace_Unit(31), 0);
+  ASSERT_EQ(qs::Backspace_Unit(31), 0) << "one record only";
+  ASSERT_EQ(qs::Read_Record(31, r), 0);
+  EXPECT_EQ(r, "last");
+  qs::Close_Unit(31);
+}
+
 TEST(Units, CloseWithDeleteRemovesTheFile) {
   TempDir dir;
   const std::string f = dir.file("tmp.txt");
