@@ -2,11 +2,13 @@
 #include "strings/findfmt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -81,7 +83,7 @@ bool Put_Each(std::string_view piece, int& format_cursor, std::string& format_te
 // Fetches the next data line of a unit into the caller's buffer, skipping comments and blank
 // lines. Returns false when the fetch ended the call (end of file or read failure).
 bool Fetch_Line(int unit, std::string& line, int echo_unit, int& length) {
-  std::string record;
+  static std::string record;  // kept from line to line: the decoder is not re-entrant
   while (true) {
     const int status = system::Read_Record(unit, record);
     if (status == system::IO_End_Of_File) {
@@ -379,6 +381,74 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
     break;
   }
   format_text[format_cursor - 1] = ')';
+}
+
+namespace {
+
+// The values of a line whose first fields are plain decimal numbers (sign, digits, point, an
+// exponent in E) separated by blanks: what FindFMT and the F descriptors of its format read from
+// them, for both round the decimal value once to single precision. False for anything else
+// (tabs, other exponent letters, fields that touch, too few fields, magnitudes near the range
+// of single precision, which FindFMT refuses): the decoder then reads the line itself.
+bool Plain_Reals(std::string_view text, std::span<float> values) {
+  if (text.find(Tab) != std::string_view::npos || values.size() > 16) return false;
+  float read[16];
+  std::size_t at = 0;
+  for (float& value : std::span<float>(read, values.size())) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::size_t end = at;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+    const std::size_t body = end;
+    std::size_t digits = 0;
+    while (end < text.size() && Is_Digit(text[end])) ++end, ++digits;
+    if (end < text.size() && text[end] == '.') {
+      ++end;
+      while (end < text.size() && Is_Digit(text[end])) ++end, ++digits;
+    }
+    if (digits == 0) return false;
+    if (end < text.size() && (text[end] == 'E' || text[end] == 'e')) {
+      ++end;
+      if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+      const std::size_t exponent = end;
+      while (end < text.size() && Is_Digit(text[end])) ++end;
+      if (end == exponent) return false;
+    }
+    if (end < text.size() && text[end] != ' ') return false;
+    const bool negative = text[at] == '-';
+    float magnitude = 0.0f;
+    const auto parsed = std::from_chars(text.data() + body, text.data() + end, magnitude);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + end || !(magnitude < 1.0e37f)) return false;
+    value = negative ? -magnitude : magnitude;
+    at = end;
+  }
+  std::copy(read, read + values.size(), values.begin());
+  return true;
+}
+
+}  // namespace
+
+int Read_FindFMT_Reals(int unit, std::string& line, std::span<float> values) {
+  FindFMT_Error_Code = 0;
+  ++FindFMT_Line_Number;
+  if (values.empty()) {
+    Fail(Blank_Pattern, line, 0);
+    return 0;
+  }
+  int length = 0;
+  if (unit > 0) {
+    if (!Fetch_Line(unit, line, 0, length)) return 0;
+  } else {
+    length = Len_Trim(line);
+  }
+  if (Plain_Reals(std::string_view(line).substr(0, static_cast<std::size_t>(length)), values)) return 0;
+  // Anything else goes through the decoder, which counts the line again.
+  --FindFMT_Line_Number;
+  static std::string format;
+  format.assign(132, ' ');
+  FindFMT(0, line, std::string(values.size(), 'f'), format);
+  if (FindFMT_Error_Code != 0) return 0;
+  std::vector<system::Format_Target> targets(values.begin(), values.end());
+  return system::Read_Format(line, format, targets);
 }
 
 }  // namespace quellix::strings

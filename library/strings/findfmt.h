@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,13 @@ void Add_FindFMT_Lines(int n);
 // ("!" or "#" first) and blank lines of a file are skipped and counted; every line read is
 // echoed to echo_unit when it is positive. The outcome is in FindFMT_Error_Code.
 void FindFMT(int unit, std::string& line, std::string_view pattern, std::string& format_text, int echo_unit = 0);
+
+// The next data line of a unit read as FindFMT reads it with one real field per value ("fff" for
+// three), and the fields then read by the format FindFMT makes: the same line, values, error
+// code, line number and messages. A line that begins with plain decimal numbers separated by
+// blanks is read directly, without the format. Returns 0 or the status of the reading of the
+// values; the outcome of the decoding is in FindFMT_Error_Code (-1 at the end of the unit).
+int Read_FindFMT_Reals(int unit, std::string& line, std::span<float> values);
 
 // Appends one descriptor and its "," after format column `format_cursor` (kind -1 or -2 with
 // width W; kind 48 + j with width b, the blanks before the j characters); fault 9 when the

@@ -298,22 +298,22 @@ void Read_Code_10(int n) {
   double sum_var = 0.0;
   double sum_steps = 0.0;
   double cnorm = 0.0;
-  std::string format(132, ' ');
   // The decoder counts the lines of the data file from here, so that a fault names its line.
   qstr::Reset_FindFMT_State(qs::Unit_Line_Number(Data_Unit));
   // Points up to the end of the file: more than the run holds are refused, never cut.
   for (;;) {
     buffer.assign(132, ' ');
-    qstr::FindFMT(Data_Unit, buffer, "fff", format);
+    float xys[3] = {};
+    const int read_status = qstr::Read_FindFMT_Reals(Data_Unit, buffer, xys);
     // The end of the points is no error: the state must not reach the set-up, which takes any
     // code left by the line decoder for a failure of its own.
     if (qstr::FindFMT_Error_Code == -1) {
       qstr::FindFMT_Error_Code = 0;
       break;
     }
-    if (qstr::FindFMT_Error_Code != 0) findfmt_failure();
-    float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (qs::Read_Format(buffer, format, x, y, s) != 0) findfmt_failure();
+    if (qstr::FindFMT_Error_Code != 0 || read_status != 0) findfmt_failure();
+    float x = xys[0], y = xys[1];
+    const float s = xys[2];
     if ((irf.Tofmin_i > 1.0f && x < irf.Tofmin_i) || (irf.Tofmax_i > 1.0f && x > irf.Tofmax_i)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
     Check_Point_Limit(k + 1);

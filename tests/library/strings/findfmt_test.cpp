@@ -2,6 +2,8 @@
 // messages with their caret, and the file cases (comments, line numbers, end of file, echo).
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
+#include "system/format_engine.h"
 #include "system/units.h"
 
 using namespace quellix::strings;
@@ -426,3 +429,81 @@ TEST_F(FindFMTFileTest, EveryLineReadIsEchoed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Decoded {
+  std::string line;
+  std::vector<float> values;
+  int status = 0, code = 0, line_number = 0;
+  std::string messages;
+};
+
+}  // namespace
+
+// The reader of real fields gives what FindFMT and the format it makes give, line by line over a
+// file: the same values to the bit, the same line, error codes, line numbers and messages, for
+// plain numbers (read without the format) and for every form the decoder itself must judge.
+TEST_F(FindFMTFileTest, RealFieldsReadAsTheDecoderAndItsFormatReadThem) {
+  const std::string text =
+      "  1.0  2.5 3\n"
+      "-0.0 +4.25 .5\n"
+      "12.000 1e3 -2.5E-2 trailing words\n"
+      "! a comment\n"
+      "\n"
+      "# a note\n"
+      "7. 0.1 0.30000001192\n"
+      "1D3 2 3\n"
+      "1\t2\t3\n"
+      "1.5-2.5 3\n"
+      "1 2\n"
+      "1.0e37 2 3\n"
+      "3.5e38 2 3\n"
+      "3.40282356e38 2 3\n"
+      "1e-50 2 3\n"
+      "1 2 x\n"
+      "4 5 6 7 8\n"
+      "  9.87654321 -0.000001 123456789012\n";
+  auto run = [&](bool direct) {
+    std::vector<Decoded> out;
+    const int unit = Open_Input(direct ? "direct.dat" : "decoder.dat", text, 16);
+    Reset_FindFMT_State(3);
+    for (;;) {
+      Decoded d;
+      d.line.assign(Line_Length, '?');
+      d.values.assign(3, -7.0f);
+      if (direct) {
+        d.status = Read_FindFMT_Reals(unit, d.line, d.values);
+      } else {
+        std::string format(Line_Length, ' ');
+        FindFMT(unit, d.line, "fff", format);
+        if (FindFMT_Error_Code == 0) d.status = sys::Read_Format(d.line, format, d.values[0], d.values[1], d.values[2]);
+      }
+      d.code = FindFMT_Error_Code;
+      d.line_number = FindFMT_Line_Number;
+      d.messages = Lines_Of_Block();
+      out.push_back(d);
+      if (d.code == -1) {
+        sys::Close_Unit(unit);
+        return out;
+      }
+      FindFMT_Error_Code = 0;
+    }
+  };
+  const std::vector<Decoded> decoder = run(false), direct = run(true);
+  ASSERT_EQ(direct.size(), decoder.size());
+  ASSERT_EQ(decoder.size(), 16u);
+  for (std::size_t i = 0; i < decoder.size(); ++i) {
+    SCOPED_TRACE("call " + std::to_string(i + 1) + ": " + std::string(Trim_Right(decoder[i].line)));
+    EXPECT_EQ(direct[i].line, decoder[i].line);
+    EXPECT_EQ(direct[i].code, decoder[i].code);
+    EXPECT_EQ(direct[i].status, decoder[i].status);
+    EXPECT_EQ(direct[i].line_number, decoder[i].line_number);
+    EXPECT_EQ(direct[i].messages, decoder[i].messages);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(direct[i].values[k]), std::bit_cast<std::uint32_t>(decoder[i].values[k]))
+          << direct[i].values[k] << " " << decoder[i].values[k];
+  }
+  EXPECT_EQ(decoder[0].values, (std::vector<float>{1.0f, 2.5f, 3.0f}));
+  EXPECT_EQ(decoder[6].values, (std::vector<float>{1.5f, -2.5f, 3.0f})) << "a sign begins the next field";
+}
