@@ -33,7 +33,7 @@ void Copy_Pattern_Slot(int from, int to) {
     ph.Hkl_File[t] = ph.Hkl_File[f];
     for (int i = 0; i <= ph.Pref_hkl.Last1(); ++i) ph.Pref_hkl(i, to) = ph.Pref_hkl(i, from);
     for (int i = 0; i <= ph.Cell_Pattern.Last1(); ++i) ph.Cell_Pattern(i, to) = ph.Cell_Pattern(i, from);
-    for (quellix::Table2<float, 0, 0>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
+    for (auto* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
       std::copy_n(table->Column(from), table->n1, table->Column(to));
   }
   if (!Sp_Ref_Hkl.values.empty() && from <= Sp_Ref_Hkl.n3 && to <= Sp_Ref_Hkl.n3)
@@ -75,8 +75,7 @@ void Reset_Pattern_Slot(int p) {
     ph.Hkl_File[s].clear();
     for (int i = 0; i <= ph.Pref_hkl.Last1(); ++i) ph.Pref_hkl(i, p) = Axis_Slots{};
     for (int i = 0; i <= ph.Cell_Pattern.Last1(); ++i) ph.Cell_Pattern(i, p) = 0.0f;
-    for (quellix::Table2<float, 0, 0>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
-      std::fill_n(table->Column(p), table->n1, 0.0f);
+    for (auto* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux}) std::fill_n(table->Column(p), table->n1, 0.0f);
   }
   if (!Sp_Ref_Hkl.values.empty() && p <= Sp_Ref_Hkl.n3)
     for (int ph = 1; ph <= Sp_Ref_Hkl.n2; ++ph)

@@ -211,6 +211,124 @@ class Slot_Vector<bool> {
 };
 
 namespace detail {
+
+// Blocks of at least this many bytes come straight from the system's zero pages.
+inline constexpr std::size_t Zero_Page_Block = std::size_t{1} << 18;
+void* Allocate_Zero_Pages(std::size_t bytes, bool& mapped);
+void Release_Zero_Pages(void* block, std::size_t bytes, bool mapped);
+// Sets a block to zero bytes: whole pages of a mapped block go back to the system, which gives
+// them again as zeros when they are next touched.
+void Clear_Zero_Pages(void* block, std::size_t bytes, bool mapped);
+
+// The entries of a table of plain values (numbers, and arrays and records of them): memory that
+// holds zero bytes when it is obtained, of which a large block takes room only where it is
+// written, and which is set to zero again by handing its written pages back. The large tables of
+// the refinement's model (every parameter slot of 16 phases in 80 patterns) so cost a process
+// what its run fills of them, not their whole size at its start and at every reading of a file.
+template <class T>
+class Zeroed_Storage {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
+
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  Zeroed_Storage() = default;
+  explicit Zeroed_Storage(std::size_t n) { Obtain(n); }
+  Zeroed_Storage(const Zeroed_Storage& other) : Zeroed_Storage() { Copy(other); }
+  Zeroed_Storage(Zeroed_Storage&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        mapped_(std::exchange(other.mapped_, false)) {}
+  Zeroed_Storage& operator=(const Zeroed_Storage& other) {
+    if (this != &other) Copy(other);
+    return *this;
+  }
+  Zeroed_Storage& operator=(Zeroed_Storage&& other) noexcept {
+    if (this != &other) {
+      Release();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      mapped_ = std::exchange(other.mapped_, false);
+    }
+    return *this;
+  }
+  ~Zeroed_Storage() { Release(); }
+
+  // n entries, every one set to value.
+  void assign(std::size_t n, const T& value) {
+    if (n != size_) {
+      Release();
+      Obtain(n);
+    } else {
+      Zero();
+    }
+    if (!Is_Zero(value)) std::fill(begin(), end(), value);
+  }
+  // n entries, keeping those both sizes have; new entries zero.
+  void resize(std::size_t n) {
+    if (n == size_) return;
+    Zeroed_Storage grown(n);
+    if (size_ > 0 && n > 0) std::memcpy(grown.data_, data_, std::min(n, size_) * sizeof(T));
+    *this = std::move(grown);
+  }
+  void clear() { Release(); }
+  // Every entry zero.
+  void Zero() {
+    if (size_ > 0) Clear_Zero_Pages(data_, size_ * sizeof(T), mapped_);
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  friend bool operator==(const Zeroed_Storage& a, const Zeroed_Storage& b) {
+    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_ * sizeof(T)) == 0);
+  }
+
+  static bool Is_Zero(const T& value) {
+    const T zero{};
+    return std::memcmp(&value, &zero, sizeof(T)) == 0;
+  }
+
+ private:
+  void Obtain(std::size_t n) {
+    if (n == 0) return;
+    data_ = static_cast<T*>(Allocate_Zero_Pages(n * sizeof(T), mapped_));
+    size_ = n;
+  }
+  void Release() {
+    if (data_ != nullptr) Release_Zero_Pages(data_, size_ * sizeof(T), mapped_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+  }
+  void Copy(const Zeroed_Storage& other) {
+    if (other.size_ != size_) {
+      Release();
+      Obtain(other.size_);
+    }
+    if (size_ > 0) std::memcpy(data_, other.data_, size_ * sizeof(T));
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;
+};
+
+template <class T>
+void Fill_Entries(Zeroed_Storage<T>& values, const T& value) {
+  if (Zeroed_Storage<T>::Is_Zero(value)) values.Zero();
+  else std::fill(values.begin(), values.end(), value);
+}
+
 // Every entry of a table set to value. Arithmetic zero (+0, all bytes zero) is written with one
 // memset: the large tables of the refinement's model are reset before every reading of a file.
 template <class T>
@@ -228,10 +346,11 @@ void Fill_Entries(std::vector<T>& values, const T& value) {
 
 // A column-major table of rank 2: the first index runs fastest over L1..L1+n1-1, the second over
 // L2..L2+n2-1; a column is contiguous.
-template <class T, int L1 = 1, int L2 = 1>
+// `Storage` holds the entries: a vector, or for Zeroed_Table2 detail::Zeroed_Storage.
+template <class T, int L1 = 1, int L2 = 1, class Storage = std::vector<T>>
 struct Table2 {
   int n1 = 0, n2 = 0;  // extents (entries along each axis)
-  std::vector<T> values;
+  Storage values;
 
   Table2() = default;
   Table2(int extent1, int extent2, const T& value = T{}) { Resize(extent1, extent2, value); }
@@ -259,6 +378,12 @@ struct Table2 {
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
 };
+
+// A rank-2 table of plain values whose entries take memory only where they are written (and are
+// set to zero by handing that memory back): for the large tables of a model of which a run uses
+// a corner.
+template <class T, int L1 = 1, int L2 = 1>
+using Zeroed_Table2 = Table2<T, L1, L2, detail::Zeroed_Storage<T>>;
 
 // A column-major table of rank 3, first index fastest, each axis from its lower bound.
 template <class T, int L1 = 1, int L2 = 1, int L3 = 1>

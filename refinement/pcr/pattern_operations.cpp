@@ -259,8 +259,7 @@ bool Copy_Pattern(int s) {
     for (auto* field : {&f.DLIM, &f.Brind, &f.Rmua, &f.Rmub, &f.Rmuc}) (*field)[ti] = (*field)[si];
     for (int i = 0; i <= f.Pref_hkl.Last1(); ++i) f.Pref_hkl(i, t) = f.Pref_hkl(i, s);
     for (int i = 0; i <= f.Cell_Pattern.Last1(); ++i) f.Cell_Pattern(i, t) = f.Cell_Pattern(i, s);
-    for (quellix::Table2<float, 0, 0>* table : {&f.PAR, &f.PAR_Code, &f.PAR_Aux})
-      std::copy_n(table->Column(s), table->n1, table->Column(t));
+    for (auto* table : {&f.PAR, &f.PAR_Code, &f.PAR_Aux}) std::copy_n(table->Column(s), table->n1, table->Column(t));
     if (!Sp_Ref_Hkl.values.empty() && ph <= Sp_Ref_Hkl.n2 && t <= Sp_Ref_Hkl.n3)
       for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, t) = Sp_Ref_Hkl(r, ph, s);
   }

@@ -238,9 +238,10 @@ struct PCR_Phase_Type {
 
   // Parameter tables: slot k (1..1800) in pattern p (1..80): values, codes and, in PAR_Aux, the
   // parameter numbers of the decoded codes.
-  quellix::Table2<float, 0, 0> PAR{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
-  quellix::Table2<float, 0, 0> PAR_Code{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
-  quellix::Table2<float, 0, 0> PAR_Aux{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
+  // The tables take memory only for the slots and patterns a run writes.
+  quellix::Zeroed_Table2<float, 0, 0> PAR{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
+  quellix::Zeroed_Table2<float, 0, 0> PAR_Code{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
+  quellix::Zeroed_Table2<float, 0, 0> PAR_Aux{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
   // What the decoding of the codes finds: the phase contributes to no refined pattern; none of
   // its atom parameters is refined; the kind of its atom parameters (0..3: 1 betas or rigid
   // bodies, 2 an imaginary moment, 3 form-factor parameters).

@@ -5,8 +5,12 @@
 #include "system/column_view.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -186,6 +190,72 @@ TEST(OneBased, FillSetsEveryEntryKeepingTheExtents) {
   Table2<float> unmade;
   unmade.Fill(0.0f);
   EXPECT_TRUE(unmade.values.empty());
+}
+
+namespace {
+
+// Resident memory of the process in bytes (0 where the system does not say).
+std::size_t Resident_Bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+// A zeroed table holds what the plain table holds through every change (small blocks and large
+// ones, whose zeros come from the system's pages), and its untouched entries take no memory: a
+// table of 64 MB costs what is written of it, and setting it to zero gives that back.
+TEST(OneBased, ZeroedTablesHoldThePlainTablesEntriesAndOnlyTheirWrittenMemory) {
+  for (const int columns : {3, 40000}) {  // 48 bytes, and 1.9 MB over many pages
+    SCOPED_TRACE(columns);
+    Table2<float, 0, 0> plain(4, columns, 0.0f);
+    quellix::Zeroed_Table2<float, 0, 0> zeroed(4, columns);
+    auto same = [&] {
+      ASSERT_EQ(zeroed.values.size(), plain.values.size());
+      for (std::size_t i = 0; i < plain.values.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(zeroed.values[i]), std::bit_cast<std::uint32_t>(plain.values[i])) << i;
+    };
+    same();
+    for (int j = 0; j < columns; j += 7)
+      for (int i = 0; i < 4; ++i) plain(i, j) = zeroed(i, j) = static_cast<float>(i + 10 * j) - 0.5f;
+    same();
+    const quellix::Zeroed_Table2<float, 0, 0> copied = zeroed;
+    zeroed.Fill(0.0f);
+    plain.Fill(0.0f);
+    same();
+    zeroed = copied;
+    for (int j = 0; j < columns; j += 7)
+      for (int i = 0; i < 4; ++i) plain(i, j) = static_cast<float>(i + 10 * j) - 0.5f;
+    same();
+    zeroed.Fill(-0.0f);
+    plain.Fill(-0.0f);
+    same();
+    zeroed.Resize(3, columns + 1, 2.0f);
+    plain.Resize(3, columns + 1, 2.0f);
+    same();
+    zeroed.values.resize(5);
+    EXPECT_EQ(zeroed.values.size(), 5u);
+    zeroed.values.resize(9);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(zeroed.values[i], i < 5 ? 2.0f : 0.0f) << i;
+    quellix::Zeroed_Table2<float, 0, 0> moved = std::move(zeroed);
+    EXPECT_EQ(moved.values.size(), 9u);
+    EXPECT_TRUE(zeroed.values.empty());
+  }
+#if defined(__linux__)
+  const std::size_t before = Resident_Bytes();
+  ASSERT_GT(before, 0u);
+  {
+    quellix::Zeroed_Table2<float> large(1024, 16384);  // 64 MB, a page to each column
+    EXPECT_LT(Resident_Bytes(), before + (8u << 20)) << "untouched entries take no memory";
+    for (int j = 1; j <= 16384; ++j) large(1, j) = 1.0f;
+    EXPECT_GT(Resident_Bytes(), before + (48u << 20)) << "one entry in each column touches every page";
+    large.Fill(0.0f);
+    EXPECT_LT(Resident_Bytes(), before + (8u << 20)) << "zero again, the pages are given back";
+    EXPECT_EQ(large(1, 16384), 0.0f);
+  }
+#endif
 }
 
 TEST(OneBased, SlotVectorGrowsKeepingItsValues) {
