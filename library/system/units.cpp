@@ -171,6 +171,25 @@ std::string Unit_File_Name(int unit) {
   return u == nullptr ? std::string() : u->path;
 }
 
+namespace {
+
+// The characters of a record are taken with the stream locked once for the whole record.
+#if defined(__unix__)
+int Next_Char(std::FILE* file) { return getc_unlocked(file); }
+struct Stream_Lock {
+  std::FILE* file;
+  explicit Stream_Lock(std::FILE* f) : file(f) { flockfile(file); }
+  ~Stream_Lock() { funlockfile(file); }
+};
+#else
+int Next_Char(std::FILE* file) { return std::getc(file); }
+struct Stream_Lock {
+  explicit Stream_Lock(std::FILE*) {}
+};
+#endif
+
+}  // namespace
+
 int Read_Record(int unit, std::string& record) {
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;
@@ -178,7 +197,8 @@ int Read_Record(int unit, std::string& record) {
   if (u->unformatted) return IO_Wrong_Access;
   record.clear();
   if (u->too_long) return IO_Record_Too_Long;
-  int c = std::getc(u->file);
+  const Stream_Lock lock(u->file);
+  int c = Next_Char(u->file);
   if (c == EOF) {
     if (std::ferror(u->file)) {
       std::clearerr(u->file);
@@ -198,7 +218,7 @@ int Read_Record(int unit, std::string& record) {
     if (length == Max_Record_Length) {
       // A carriage return just beyond the limit may still be the line's Windows end.
       if (c == '\r') {
-        const int next = std::getc(u->file);
+        const int next = Next_Char(u->file);
         if (next == '\n') ++consumed;
         if (next == '\n' || next == EOF) return finish(0);
         std::ungetc(next, u->file);
@@ -208,7 +228,7 @@ int Read_Record(int unit, std::string& record) {
     }
     record.push_back(static_cast<char>(c));
     ++length;
-    c = std::getc(u->file);
+    c = Next_Char(u->file);
     if (c != EOF) ++consumed;
   }
   if (c == EOF && std::ferror(u->file)) {
