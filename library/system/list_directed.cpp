@@ -1,6 +1,7 @@
 // List-directed input and the list-directed text of a real.
 #include "system/list_directed.h"
 
+#include <charconv>
 #include <limits>
 
 #include "system/format_fields.h"
@@ -184,7 +185,80 @@ int Read_List_Records(std::span<const std::string_view> records, std::span<const
   return reader.Run();
 }
 
+namespace {
+
+// The values of a record that begins with one plain number for each target, separated by
+// blanks (sign, digits, point, an exponent in E for reals; sign and digits for integers), read
+// as the list-directed reader reads them: both round the decimal value once to the target's
+// precision. False for anything else (separators, repeat counts, texts, values out of range,
+// too few values), which the reader then takes itself; nothing is stored then.
+bool Plain_List(std::string_view record, std::span<const Format_Target> targets) {
+  using Kind = Format_Target::Kind;
+  constexpr std::size_t Most = 16;
+  if (targets.empty() || targets.size() > Most) return false;
+  union Slot {
+    long long integer;
+    float single;
+    double real;
+  } read[Most];
+  std::size_t at = 0;
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    const Kind kind = targets[t].kind;
+    while (at < record.size() && record[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < record.size() && record[end] != ' ') ++end;
+    std::string_view token = record.substr(at, end - at);
+    at = end;
+    if (token.empty()) return false;
+    for (const char c : token)
+      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return false;
+    if (token[0] == '+') token.remove_prefix(1);
+    if (token.empty() || token[0] == '+') return false;
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
+    std::from_chars_result parsed{};
+    if (kind == Kind::Integer32 || kind == Kind::Integer64) {
+      parsed = std::from_chars(first, last, read[t].integer);
+      if (kind == Kind::Integer32 && parsed.ec == std::errc() &&
+          (read[t].integer < std::numeric_limits<int>::min() || read[t].integer > std::numeric_limits<int>::max()))
+        return false;
+    } else if (kind == Kind::Single || kind == Kind::Double) {
+      // The reader's own grammar: digits with at most one point, then an exponent with digits.
+      std::size_t j = token[0] == '-' ? 1 : 0, digits = 0;
+      while (j < token.size() && token[j] >= '0' && token[j] <= '9') ++j, ++digits;
+      if (j < token.size() && token[j] == '.')
+        for (++j; j < token.size() && token[j] >= '0' && token[j] <= '9'; ++j) ++digits;
+      if (digits == 0) return false;
+      if (j < token.size()) {
+        if (token[j] != 'e' && token[j] != 'E') return false;
+        if (++j < token.size() && (token[j] == '+' || token[j] == '-')) ++j;
+        if (j == token.size()) return false;
+        for (; j < token.size(); ++j)
+          if (token[j] < '0' || token[j] > '9') return false;
+      }
+      parsed = kind == Kind::Single ? std::from_chars(first, last, read[t].single)
+                                    : std::from_chars(first, last, read[t].real);
+    } else {
+      return false;
+    }
+    if (parsed.ec != std::errc() || parsed.ptr != last) return false;
+  }
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    void* address = targets[t].address;
+    switch (targets[t].kind) {
+      case Kind::Integer32: *static_cast<int*>(address) = static_cast<int>(read[t].integer); break;
+      case Kind::Integer64: *static_cast<long long*>(address) = read[t].integer; break;
+      case Kind::Single: *static_cast<float*>(address) = read[t].single; break;
+      default: *static_cast<double*>(address) = read[t].real; break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int Read_List(std::string_view record, std::span<const Format_Target> targets) {
+  if (Plain_List(record, targets)) return 0;
   return Read_List_Records(std::span<const std::string_view>(&record, 1), targets);
 }
 

@@ -2,6 +2,7 @@
 // list-directed reading beyond the reference table, and the list-directed text of a real.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -156,6 +157,59 @@ TEST(List_Directed, SeparatorsRepeatsAndTexts) {
   long long big = 0;
   EXPECT_EQ(Read_List("99999999999", big), 0);
   EXPECT_EQ(big, 99999999999LL);
+}
+
+// A record of plain numbers is read as the full list-directed reader reads it, to the bit and
+// with the same status, whatever the targets and whatever else the record holds; what the
+// reader must judge itself (separators, repeats, other exponents, values out of range) too.
+TEST(List_Directed, PlainNumbersReadAsTheFullReaderReadsThem) {
+  const std::vector<std::string> records = {
+      "1 2 3 100.25 9.5",
+      "  -1 +2 0 -0.0 .5",
+      "12 7 -3 1e3 2.5E-3 and more",
+      "1 2 3 4",
+      "1, 2, 3, 4.5, 6",
+      "1 2 3 2*4.5",
+      "1 2 3 1.5d2 1",
+      "1 2 3 1.5-2 1",
+      "1\t2 3 4 5",
+      "1 2 3 4 5/",
+      "1 2.0 3 4 5",
+      "99999999999 2 3 4 5",
+      "1 2 3 1e39 1",
+      "1 2 3 1e-50 1",
+      "1 2 3 3.40282356e38 1",
+      "1 2 3 1. 5",
+      "+ 2 3 4 5",
+      "1 2 3 4.5e 6",
+      "-2147483648 0 0 0.1 0.2",
+      "2147483648 0 0 0 0",
+      "1 2 3 0.30000001192092896 7",
+  };
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    int h = -7, k = -7;
+    long long l = -7;
+    float f = -7.0f;
+    double d = -7.0;
+    int h2 = -7, k2 = -7;
+    long long l2 = -7;
+    float f2 = -7.0f;
+    double d2 = -7.0;
+    const std::vector<Format_Target> direct = {h, k, l, f, d}, full = {h2, k2, l2, f2, d2};
+    const std::string_view one(record);
+    EXPECT_EQ(Read_List(record, direct), Read_List_Records(std::span<const std::string_view>(&one, 1), full));
+    EXPECT_EQ(h, h2);
+    EXPECT_EQ(k, k2);
+    EXPECT_EQ(l, l2);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(f2)) << f << " " << f2;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(d2)) << d << " " << d2;
+    float x[5] = {-7, -7, -7, -7, -7}, y[5] = {-7, -7, -7, -7, -7};
+    EXPECT_EQ(Read_List(record, x[0], x[1], x[2], x[3], x[4]),
+              Read_List_Records(std::span<const std::string_view>(&one, 1),
+                                std::vector<Format_Target>{y[0], y[1], y[2], y[3], y[4]}));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(std::bit_cast<std::uint32_t>(x[i]), std::bit_cast<std::uint32_t>(y[i]));
+  }
 }
 
 TEST(List_Directed, RealTextHasSevenSignificantDigits) {
