@@ -477,8 +477,12 @@ class Record_Writer {
 
   // Writes at the current position; a gap left by X or T is filled with blanks.
   void Put(std::string_view text) {
-    if (record_->size() < position_ + text.size()) record_->resize(position_ + text.size(), ' ');
-    std::memcpy(record_->data() + position_, text.data(), text.size());
+    if (position_ == record_->size()) {
+      record_->append(text);  // the common case: the record grows at its end
+    } else {
+      if (record_->size() < position_ + text.size()) record_->resize(position_ + text.size(), ' ');
+      std::memcpy(record_->data() + position_, text.data(), text.size());
+    }
     position_ += text.size();
   }
 
