@@ -456,13 +456,14 @@ void Write_Reduced_File(std::ostream& red, const Reduction_Control_Type& ctl, co
                         const quellix::spacegroups::Spg_Type& spg, const std::string& sxd_format,
                         const Twin_Pass& twin) {
   const std::string title = ctl.title.substr(0, 132);
+  const quellix::reflections::Asym_Unit_Rule rule = quellix::reflections::Asym_Unit_Rule_Of(spg);
   if (ctl.format_code != 7) red << title << '\n';
   if (ctl.kvec_given && !ctl.powder) {
     Write_Satellites(red, ctl, obs, avg, gk, sxd_format);
   } else if (ctl.powder) {
     red << "Intensities to be read from Tarnvale JBT=-3, IRF=2\n";
     for (const auto& v : avg.reflections) {
-      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[v.ini]), spg);
+      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[v.ini]), spg, rule);
       const int mult = quellix::reflections::Get_Hkl_Multiplicity(h, spg, ctl.friedel);
       const float F = std::sqrt(v.mean);
       red << Write_Format("(3i4,i6,2f14.4)", h[0], h[1], h[2], mult, F, v.sigma * 0.5f / F) << '\n';
@@ -501,7 +502,7 @@ void Write_Reduced_File(std::ostream& red, const Reduction_Control_Type& ctl, co
     red << Write_Format("(f9.5,a)", ctl.lambda, "   0   0") << '\n';
     for (const auto& v : avg.reflections) {
       const int g = v.ini;
-      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[g]), spg);
+      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[g]), spg, rule);
       red << Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, 1, obs.tth[g], obs.ang2[g],
                           obs.ang3[g], obs.ang4[g], Dubious(v.dubious))
           << '\n';
