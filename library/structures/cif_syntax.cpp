@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 #include "strings/fixed_text.h"
@@ -53,8 +54,9 @@ Token_Kind Kind_Of_Bare_Word(std::string_view word) {
 
 // Splits lines[first..last] into tokens. A quoted value ends at its quote character followed by
 // a blank or the end of the line, so O'Neil and 'it''s' stay one token as CIF 1.1 reads them.
-bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::vector<Token>& tokens,
-              std::string& message) {
+// Each token goes to emit as it is cut; the cutting stops, successfully, when emit returns false.
+template <class Emit>
+bool Tokenize(const std::vector<std::string>& lines, int first, int last, Emit emit, std::string& message) {
   int i = first;
   while (i <= last) {
     const std::string& line = lines[i];
@@ -74,7 +76,7 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
         message = Syntax_Error(i, "text field not closed by a line beginning with ';'");
         return false;
       }
-      tokens.push_back(std::move(field));
+      if (!emit(std::move(field))) return true;
       i = k;
       pos = 1;  // the rest of the closing line holds further tokens
     }
@@ -119,7 +121,7 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
         token.Kind = Kind_Of_Bare_Word(token.Value.Text);
         pos = end;
       }
-      tokens.push_back(std::move(token));
+      if (!emit(std::move(token))) return true;
     }
     ++i;
   }
@@ -135,80 +137,168 @@ int Cif_Loop::Column(std::string_view name) const {
   return -1;
 }
 
+namespace {
+
+// Builds the items and loops of a block from its tokens as they are cut, so that the values go
+// straight into their loops. A failure found among the tokens ends the building; one that the
+// tokens' own failure takes precedence over (a loop that lacks values) waits for their end.
+class Block_Builder {
+ public:
+  // words_after(line): how many words the range holds from that line on, an upper bound of the
+  // values a loop that starts there can have.
+  Block_Builder(Cif_Block_Data& data, std::string& message, std::function<std::size_t(int)> words_after)
+      : data_(data), message_(message), words_after_(std::move(words_after)) {}
+
+  // Takes the next token; false when the block has failed and needs no more of them.
+  bool Take(Token&& t) {
+    switch (state_) {
+      case State::Loop_Names:
+        if (t.Kind == Token_Kind::Tag) {
+          loop_.Names.push_back(strings::Make_Lower_Case(t.Value.Text));
+          return true;
+        }
+        if (loop_.Names.empty()) return Fail(Syntax_Error(loop_.Line, "loop_ without data names"));
+        state_ = State::Loop_Values;
+        [[fallthrough]];
+      case State::Loop_Values:
+        if (t.Kind == Token_Kind::Value) {
+          // Room for the values: a little at first, then at once all that the rest of the
+          // range can hold, so that a large loop is moved once at most as it grows.
+          if (loop_.Values.empty()) {
+            loop_.Values.reserve(std::min<std::size_t>(words_after_(t.Value.Line), 4096));
+          } else if (loop_.Values.size() == loop_.Values.capacity()) {
+            loop_.Values.reserve(std::max(words_after_(t.Value.Line) + loop_.Values.size(), 2 * loop_.Values.size()));
+          }
+          loop_.Last_Line = t.Value.Line;
+          loop_.Values.push_back(std::move(t.Value));
+          return true;
+        }
+        if (!Loop_Whole()) {
+          state_ = State::Failing;  // unless the tokens fail themselves
+          return true;
+        }
+        Keep_Loop();
+        state_ = State::Free;
+        return Take_Free(std::move(t));
+      case State::After_Tag:
+        if (t.Kind != Token_Kind::Value) return Fail(No_Value_Message());
+        data_.Items.push_back({strings::Make_Lower_Case(tag_.Value.Text), tag_.Value.Line, std::move(t.Value)});
+        state_ = State::Free;
+        return true;
+      case State::Failing: return true;  // only whether the tokens fail is still to be known
+      case State::Failed: return false;
+      case State::Free: break;
+    }
+    return Take_Free(std::move(t));
+  }
+
+  // The outcome once the tokens have ended (tokens_ok: the range was cut to its end).
+  bool Finish(bool tokens_ok) {
+    switch (state_) {
+      case State::Failed: return false;
+      case State::Failing:
+        if (tokens_ok) message_ = Loop_Message();
+        return false;
+      case State::Loop_Names:
+        if (loop_.Names.empty()) {
+          message_ = Syntax_Error(loop_.Line, "loop_ without data names");
+          return false;
+        }
+        Keep_Loop();
+        return tokens_ok;
+      case State::Loop_Values:
+        // A value missing at the end of the range is the tokenizer's error, not the loop's.
+        if (!Loop_Whole()) {
+          if (tokens_ok) message_ = Loop_Message();
+          return false;
+        }
+        Keep_Loop();
+        return tokens_ok;
+      case State::After_Tag:
+        if (tokens_ok) message_ = No_Value_Message();
+        return false;
+      case State::Free: break;
+    }
+    return tokens_ok;
+  }
+
+ private:
+  enum class State { Free, Loop_Names, Loop_Values, After_Tag, Failing, Failed };
+
+  bool Take_Free(Token&& t) {
+    switch (t.Kind) {
+      case Token_Kind::Data:
+      case Token_Kind::Save:
+      case Token_Kind::Global:
+      case Token_Kind::Stop: return true;
+      case Token_Kind::Loop:
+        loop_ = Cif_Loop{};
+        loop_.Line = loop_.Last_Line = t.Value.Line;
+        state_ = State::Loop_Names;
+        return true;
+      case Token_Kind::Tag:
+        tag_ = std::move(t);
+        state_ = State::After_Tag;
+        return true;
+      case Token_Kind::Value:
+        return Fail(Syntax_Error(t.Value.Line, "value " + Shown(t.Value.Text) + " without a data name"));
+    }
+    return true;
+  }
+  bool Fail(std::string text) {
+    message_ = std::move(text);
+    state_ = State::Failed;
+    return false;
+  }
+  bool Loop_Whole() const { return loop_.Values.size() % loop_.Names.size() == 0; }
+  // The loop into the block, without the room its values did not take.
+  void Keep_Loop() {
+    if (loop_.Values.capacity() > 2 * loop_.Values.size() + 64) loop_.Values.shrink_to_fit();
+    data_.Loops.push_back(std::move(loop_));
+  }
+  std::string Loop_Message() const {
+    return Syntax_Error(loop_.Last_Line, "the loop of line " + std::to_string(loop_.Line + 1) + " has " +
+                                             std::to_string(loop_.Values.size()) + " values for " +
+                                             std::to_string(loop_.Names.size()) + " data names");
+  }
+  std::string No_Value_Message() const {
+    return Syntax_Error(tag_.Value.Line, "data name " + Shown(tag_.Value.Text) + " has no value");
+  }
+
+  Cif_Block_Data& data_;
+  std::string& message_;
+  State state_ = State::Free;
+  std::function<std::size_t(int)> words_after_;
+  Cif_Loop loop_;
+  Token tag_;
+};
+
+}  // namespace
+
 bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last, Cif_Block_Data& data,
                      std::string& message) {
   data = Cif_Block_Data{};
   message.clear();
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(lines.size()) - 1);
-  // Room for every token at once: no more than the words of the lines.
-  std::size_t words = 0;
-  for (int i = first; i <= last; ++i) {
+  // The words of the lines from each line to the last.
+  std::vector<std::size_t> words(static_cast<std::size_t>(std::max(last - first + 2, 1)), 0);
+  for (int i = last; i >= first; --i) {
+    std::size_t count = 0;
     bool in_word = false;
     for (const char c : lines[i]) {
       const bool blank = Is_Blank(c);
-      words += !blank && !in_word;
+      count += !blank && !in_word;
       in_word = !blank;
     }
+    words[i - first] = words[i - first + 1] + count;
   }
-  std::vector<Token> tokens;
-  tokens.reserve(words);
-  const bool tokens_ok = Tokenize(lines, first, last, tokens, message);
-  // What precedes a tokenizing error is still parsed, so that callers may use it.
-  const std::size_t n = tokens.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const Token& t = tokens[i];
-    switch (t.Kind) {
-      case Token_Kind::Data:
-      case Token_Kind::Save:
-      case Token_Kind::Global:
-      case Token_Kind::Stop: ++i; break;
-      case Token_Kind::Loop: {
-        Cif_Loop loop;
-        loop.Line = t.Value.Line;
-        ++i;
-        while (i < n && tokens[i].Kind == Token_Kind::Tag)
-          loop.Names.push_back(strings::Make_Lower_Case(tokens[i++].Value.Text));
-        if (loop.Names.empty()) {
-          message = Syntax_Error(loop.Line, "loop_ without data names");
-          return false;
-        }
-        loop.Last_Line = loop.Line;
-        std::size_t end = i;
-        while (end < n && tokens[end].Kind == Token_Kind::Value) ++end;
-        loop.Values.reserve(end - i);
-        for (; i < end; ++i) {
-          loop.Last_Line = tokens[i].Value.Line;
-          loop.Values.push_back(std::move(tokens[i].Value));
-        }
-        if (loop.Values.size() % loop.Names.size() != 0) {
-          // A value missing at the end of the range is the tokenizer's error, not the loop's.
-          if (!tokens_ok) return false;
-          message = Syntax_Error(loop.Last_Line, "the loop of line " + std::to_string(loop.Line + 1) + " has " +
-                                                     std::to_string(loop.Values.size()) + " values for " +
-                                                     std::to_string(loop.Names.size()) + " data names");
-          return false;
-        }
-        data.Loops.push_back(std::move(loop));
-        break;
-      }
-      case Token_Kind::Tag: {
-        if (i + 1 >= n || tokens[i + 1].Kind != Token_Kind::Value) {
-          if (i + 1 >= n && !tokens_ok) return false;
-          message = Syntax_Error(t.Value.Line, "data name " + Shown(t.Value.Text) + " has no value");
-          return false;
-        }
-        data.Items.push_back({strings::Make_Lower_Case(t.Value.Text), t.Value.Line, std::move(tokens[i + 1].Value)});
-        i += 2;
-        break;
-      }
-      case Token_Kind::Value:
-        message = Syntax_Error(t.Value.Line, "value " + Shown(t.Value.Text) + " without a data name");
-        return false;
-    }
-  }
-  return tokens_ok;
+  auto words_after = [&words, first](int line) { return words[static_cast<std::size_t>(line - first)]; };
+  // What precedes a tokenizing error is still built, so that callers may use it.
+  Block_Builder builder(data, message, words_after);
+  const bool tokens_ok = Tokenize(
+      lines, first, last, [&builder](Token&& t) { return builder.Take(std::move(t)); }, message);
+  return builder.Finish(tokens_ok);
 }
 
 const Cif_Value* Find_CIF_Value(const Cif_Block_Data& data, std::string_view name, int* line) {
