@@ -68,7 +68,8 @@ void Read(benchmark::State& state, const std::string& path) {
     warnings.str("");
   }
   std::cerr.rdbuf(screen);
-  if (quellix::structures::Err_Formats) state.SkipWithError(quellix::structures::Err_Formats_Mess.c_str());
+  // A file that holds no crystal (a profile CIF) is still read whole: its time stands, named.
+  if (quellix::structures::Err_Formats) state.SetLabel("no crystal:" + quellix::structures::Err_Formats_Mess);
   std::error_code ec;
   state.counters["MB"] = static_cast<double>(fs::file_size(path, ec)) / 1e6;
   state.counters["atoms"] = atoms.Natoms;
