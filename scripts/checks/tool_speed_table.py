@@ -350,10 +350,8 @@ def section_cif(args, wrap, builds, work, nac):
         files.append(folder / name)
     real = sorted((SOURCE / "tests" / "data" / "structures" / "cif").glob("*.cif"))
     real += [p for p in (nac / ".." / "lamno3").glob("*.cif")] if nac else []
-    # A real file of the refinement: the profile CIF it writes for the 11-BM pattern.
-    prof = tarncon_profile_cif(builds[1], work, nac) if nac else None
-    if prof:
-        real.append(prof)
+    # Real files of the refinement: the CIF report and the profile CIF it writes for the 11-BM example.
+    real += tarncon_cif_files(builds[1], work, nac) if nac else []
     felvarins = [Path(b).resolve() / "converters" / "felvarin" for b in builds]
     big = [f for f in files if "atoms" not in f.name]
     proc = {f.name: [[], []] for f in big}
@@ -383,7 +381,8 @@ def section_cif(args, wrap, builds, work, nac):
             exe = Path(b) / "benchmarks" / "bench_cif_reader"
             if exe.exists():
                 for name, t in bench_times(wrap, exe, ".", env=env).items():
-                    ours[i].setdefault(name.split("/", 1)[1], []).append(t["cpu"])
+                    if not t["error"]:
+                        ours[i].setdefault(name.split("/", 1)[1], []).append(t["cpu"])
     res = subprocess.run(wrap + ["/usr/bin/python3", "-c", GEMMI_READ] + [str(p) for p in every],
                          capture_output=True, text=True)
     theirs = {}
@@ -395,18 +394,18 @@ def section_cif(args, wrap, builds, work, nac):
         b, a = median(ours[0].get(p.name, [])), median(ours[1].get(p.name, []))
         g = theirs.get(p.name, float("nan"))
         rows.append([p.name + " (%.3g MB)" % (p.stat().st_size / 1e6), fmt(b, " ms"), fmt(a, " ms"), fmt(g, " ms"),
-                     fmt(g / a, "")])
+                     fmt(g / a if a > 0 else float("nan"), "")])
     print_table("The CIF reader alone (file to crystal, cpu time) beside gemmi's read_file and small structure",
                 ["file", "before", "after", "gemmi", "gemmi/after (>= 0.5 wanted)"], rows)
 
 
-def tarncon_profile_cif(build, work, nac):
-    """Runs the 11-BM example once with the CIF files switched on and returns its profile CIF."""
+def tarncon_cif_files(build, work, nac):
+    """Runs the 11-BM example once with the CIF files switched on; its report and profile CIF."""
     run = work / "nac_cif"
     shutil.rmtree(run, ignore_errors=True)
     run.mkdir(parents=True)
     if not prepare_nac(run, nac, cycles=0):
-        return None
+        return []
     pcr = (run / "nac.pcr").read_text().splitlines()
     for n, line in enumerate(pcr):
         if line.startswith("!Ipr Ppl Ioc Mat Pcr"):
@@ -417,8 +416,7 @@ def tarncon_profile_cif(build, work, nac):
     (run / "nac.pcr").write_text("\n".join(pcr) + "\n")
     subprocess.run([str(Path(build).resolve() / "refinement" / "tarncon"), "nac", "nac.dat"], cwd=run,
                    stdin=subprocess.DEVNULL, capture_output=True)
-    found = sorted(run.glob("*_prof.cif"))
-    return found[0] if found else None
+    return sorted(run.glob("*.cif"))
 
 
 # ---- tarncon's start ---------------------------------------------------------------------------------
