@@ -2,6 +2,7 @@
 // compared with an independent reader (gemmi, scripts/reference/make_cif_reference.py), R groups on
 // rhombohedral cells among them; item readers; the block numbering; broken files.
 #include "structures/cif_reader.h"
+#include "structures/cif_syntax.h"
 
 #include <cmath>
 #include <fstream>
@@ -387,6 +388,43 @@ TEST(ReadCifCrystal, BlocksAreNumberedAsTheChooserListsThem) {
   qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, 4);
   EXPECT_TRUE(qs::Err_Formats);
   EXPECT_EQ(qs::Err_Formats_Mess, " => Phase number 4 not found: the file holds 3 data blocks");
+}
+
+// The syntax reports the first fault of a range, save that a loop short of values yields to a
+// fault of the tokens after it (a value missing at the end is the tokens' fault); a data name
+// without a value, a loop without names or a value without a name are named at once. What
+// precedes the fault is kept.
+TEST(CifSyntax, FaultsInTheirOrderOfPrecedence) {
+  struct Case {
+    std::string text;
+    std::size_t items, loops;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"loop_\n_a\n_b\n1 2 3\n_c 4\n", 0, 0,
+       " => CIF syntax error in line 4: the loop of line 1 has 3 values for 2 data names"},
+      {"loop_\n_a\n_b\n1 2 3\n_c 'x\n", 0, 0, " => CIF syntax error in line 5: quoted value not closed: 'x"},
+      {"_a\n", 0, 0, " => CIF syntax error in line 1: data name _a has no value"},
+      {"_a\n_b 'x\n", 0, 0, " => CIF syntax error in line 1: data name _a has no value"},
+      {"_a 'x\n", 0, 0, " => CIF syntax error in line 1: quoted value not closed: 'x"},
+      {"loop_\n", 0, 0, " => CIF syntax error in line 1: loop_ without data names"},
+      {"loop_\n'x\n", 0, 0, " => CIF syntax error in line 1: loop_ without data names"},
+      {"loop_\n_a\n_b\n1 2\nloop_\n_c\n1\n2\n_z 9\nv\n", 1, 2,
+       " => CIF syntax error in line 10: value v without a data name"},
+      {"_x 1\nloop_\n_a\n;\nnot closed\n", 1, 1,
+       " => CIF syntax error in line 4: text field not closed by a line beginning with ';'"},
+      {"_x 1\n_y 2\nfree\n_z 'a\n", 2, 0, " => CIF syntax error in line 3: value free without a data name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::string> lines = Lines_Of(c.text);
+    qs::Cif_Block_Data data;
+    std::string message;
+    EXPECT_FALSE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(data.Items.size(), c.items);
+    EXPECT_EQ(data.Loops.size(), c.loops);
+  }
 }
 
 TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
