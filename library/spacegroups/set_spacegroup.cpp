@@ -332,8 +332,8 @@ struct Table_Storage {
 // translations of a space group's operators are multiples of 1/24 in every setting with a rational
 // origin: each is taken modulo 1 on that grid (0.3333 is 1/3, 3/2 is 1/2), and one farther than
 // 0.0005 from it (1/5, 0.33) is refused with its operator named, as no closure could make a
-// finite group of it. Generators to be closed are put on the grid; a whole reduced set (reduce
-// false) keeps its translations as given.
+// finite group of it; so is one too large to be a number. Generators to be closed are put on the
+// grid; a whole reduced set (reduce false) keeps its translations as given.
 bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduce) {
   constexpr float grid = 24.0f;
   for (int i = 0; i < count; ++i) {
@@ -342,7 +342,7 @@ bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduc
     for (float& t : work.translations[i]) {
       const double steps = static_cast<double>(t) * grid;
       const double nearest = std::round(steps);
-      if (std::fabs(steps - nearest) > 0.0005 * grid) {
+      if (!std::isfinite(steps) || std::fabs(steps - nearest) > 0.0005 * grid) {
         Set_Symmetry_Error(" Translation off the grid of 1/24 in the operator " +
                            std::string(strings::Trim_Blanks(texts[i])));
         return false;

@@ -144,8 +144,16 @@ TEST(OperatorLists, TranslationsOffTheGridAreRefusedWithTheirOperator) {
     std::string refused;  // the operator the message names, empty when the list is read
   };
   const std::vector<Case> cases = {
-      {{"x,y,z+1/5"}, "x,y,z+1/5"},     {{"-x,-y,-z", "-x+0.1,y,-z"}, "-x+0.1,y,-z"}, {{"x,y+0.33,z"}, "x,y+0.33,z"},
-      {{"-x,y+1/7,-z"}, "-x,y+1/7,-z"}, {{"x,y,z+0.3333", "-y,x-y,z+0.6667"}, ""},    {{"-x,y+0.5,-z+1.5"}, ""},
+      {{"x,y,z+1/5"}, "x,y,z+1/5"},
+      {{"-x,-y,-z", "-x+0.1,y,-z"}, "-x+0.1,y,-z"},
+      {{"x,y+0.33,z"}, "x,y+0.33,z"},
+      {{"-x,y+1/7,-z"}, "-x,y+1/7,-z"},
+      {{"x,y,z+0.3333", "-y,x-y,z+0.6667"}, ""},
+      {{"-x,y+0.5,-z+1.5"}, ""},
+      // A constant beyond any real number of single precision.
+      {{"x,y,z", "-" + std::string(44, '1') + "-y,x,z"}, "-" + std::string(44, '1') + "-y,x,z"},
+      {{"5555555555555555555555555555555555555555555555-X,Z,Y"},
+       "5555555555555555555555555555555555555555555555-X,Z,Y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ops.back());
