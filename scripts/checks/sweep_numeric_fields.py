@@ -1,27 +1,36 @@
 #!/usr/bin/env python3
 """Runs a console program of the suite on copies of one input file in which each number in
-turn is replaced by NaN, an infinity, zero, a negative value, a huge value and a count beyond
-the integer range, and reports the runs that show undefined behaviour (a sanitizer's
-"runtime error" or an AddressSanitizer report), that end with status 0 while an output file
-or the screen (standard output) holds NaN or an infinity, that were killed by a signal, that
-did not end in time, or that changed the input file.
+turn is replaced by NaN, an infinity, a negative value, zeros of both signs, a huge value, the
+largest integer, a count beyond the integer range and a count of a hundred million, and reports
+the runs that show undefined behaviour (a sanitizer's "runtime error" or an AddressSanitizer
+report), that end by an uncaught exception or a signal, that end with status 0 while an output
+file or the screen (standard output) holds NaN or an infinity, that did not end in time, that
+changed an input file, or whose resident memory went beyond a bound.
 
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
                             [--stdin] [--rewrites] [--comment TEXT]... [--symbol TEXT]... [--jobs N]
-                            [--lines FIRST-LAST]...
+                            [--lines FIRST-LAST]... [--memory-cap MB] [--memory-report MB]
 
 PROGRAM is the executable (the sanitizer build's, for undefined behaviour), INPUT the example
 file; the program runs in a scratch folder holding the changed copy under the same name, with
 the arguments given (default: the file's name), the files named by --with beside it (left as
 they are) and the keyboard text as standard input. With --stdin the changed text itself is the
 standard input (for programs that only hold a dialogue) and no file is written. With --rewrites
-the program rewrites its input by design (the refinement's control file): a change is not
-reported, and the input, when rewritten, is searched for NaN and infinities with the outputs. The
+the program rewrites its input by design (the refinement's control file): a change is reported
+only when the run refused its input (status 1 or 2), and the input, when rewritten, is searched
+for NaN and infinities with the outputs. The
 numbers of a line after a --comment text (the control file's "!") are left as they are, since a
 program copies its comments unread. The lines that hold a --symbol text are symbols, not numbers
 (the control file's space-group lines: "P -1" made "P nan" is the group P n a n), and are left
 as they are. --jobs runs that many programs at a time; --lines keeps the numbers of those lines
-only (from 1). Exit status 1 when any run is reported.
+only (from 1).
+
+--memory-cap bounds each run's memory: its address space (as ulimit -v) for a plain build; for
+a sanitizer build, whose shadow memory alone is larger than any such cap, any one allocation
+and the resident memory of the run (the sanitizer then reports the run). Each run's peak
+resident memory comes from its own rusage; a run above --memory-report MB (default 2048) is
+reported. The last lines count the reported runs by kind, name the run of the largest peak and
+count those above the bound. Exit status 1 when any run is reported.
 """
 import argparse
 import concurrent.futures
@@ -29,9 +38,11 @@ import hashlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 NUMBER = re.compile(r"(?<![A-Za-z_0-9.])[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?(?![A-Za-z_0-9.])")
 VALUES = ["nan", "inf", "-1", "0", "-0", "1e30", "2147483647", "2147483648", "100000000"]
@@ -65,8 +76,55 @@ def changed(path, digest):
         return hashlib.sha256(f.read()).hexdigest() != digest
 
 
+# What a reported run shows, counted per kind at the end.
+KINDS = ["sanitizer", "signal", "exception", "non-finite", "timeout", "input changed", "memory"]
+
+
+def sanitized(program):
+    """True for a program built with the address sanitizer (its runtime is linked in)."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+class Run:
+    def __init__(self, status, out, err, peak_mb, timed_out):
+        self.returncode, self.stdout, self.stderr, self.peak_mb, self.timed_out = status, out, err, peak_mb, timed_out
+
+
+def run_measured(argv, cwd, keyboard, timeout, env):
+    """Runs argv in its own process group and returns its status, screen, error output, peak
+    resident memory (MB, from the child's own rusage) and whether it was killed at the timeout."""
+    with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        given.write(keyboard)
+        given.seek(0)
+        child = subprocess.Popen(argv, cwd=cwd, stdin=given, stdout=out, stderr=err, env=env, start_new_session=True)
+        lock = threading.Lock()
+        state = {"reaped": False, "killed": False}
+
+        def kill():
+            with lock:
+                if state["reaped"]:
+                    return
+                state["killed"] = True
+                try:
+                    os.killpg(child.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        _, status, usage = os.wait4(child.pid, 0)
+        with lock:
+            state["reaped"] = True
+        timer.cancel()
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return Run(child.returncode, out.read(), err.read(), usage.ru_maxrss / 1024.0, state["killed"])
+
+
 def run_one(a, program, name, args, env, original, at, old, new, text):
-    """One changed copy: the report line, or None when nothing was found."""
+    """One changed copy: (report line or None, the kinds of fault found, peak memory in MB)."""
     work = tempfile.mkdtemp(prefix="sweep_")
     try:
         path = os.path.join(work, name)
@@ -75,30 +133,37 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 f.write(text)
         for other in a.others:
             shutil.copy(other, work)
+        others = {os.path.basename(o): hashlib.sha256(open(o, "rb").read()).hexdigest() for o in a.others}
         before = hashlib.sha256(text.encode("latin-1")).hexdigest()
         line = original.count("\n", 0, at) + 1
         where = f"line {line}: {old} -> {new}"
         keyboard = text if a.stdin else a.keyboard
-        try:
-            done = subprocess.run([program] + args, cwd=work, input=keyboard.encode("latin-1"), capture_output=True,
-                                  timeout=a.timeout, env=env)
-        except subprocess.TimeoutExpired:
-            return f"TIMEOUT  {where}"
-        faults = []
+        done = run_measured(a.wrap + [program] + args, work, keyboard.encode("latin-1"), a.timeout, env)
+        peak = f"peak {done.peak_mb:.0f} MB"
+        if done.timed_out:
+            return f"TIMEOUT  {where} ({peak})", ["timeout"], done.peak_mb
+        faults, kinds = [], []
         errors = done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
-        if "runtime error" in errors or "ERROR: AddressSanitizer" in errors:
-            first = next(l for l in errors.splitlines() if "runtime error" in l or "AddressSanitizer" in l)
+        if "runtime error" in errors or "ERROR: AddressSanitizer" in errors or "ERROR: LeakSanitizer" in errors:
+            first = next(l for l in errors.splitlines() if "runtime error" in l or "Sanitizer" in l)
             faults.append("UB " + first.strip()[:160])
-        if done.returncode < 0:
+            kinds.append("sanitizer")
+        if "terminate called" in errors or "uncaught exception" in errors:
+            first = next(l for l in errors.splitlines() if "terminate called" in l or "uncaught exception" in l)
+            faults.append(first.strip()[:160])
+            kinds.append("exception")
+        elif done.returncode < 0:
             faults.append(f"killed by signal {-done.returncode}")
+            kinds.append("signal")
         if done.returncode == 0:
+            nonfinite = []
             screen = done.stdout.lower()
             if re.search(rb"(?<![a-z])nan(?![a-z])", screen):
-                faults.append("status 0 with NaN on the screen")
+                nonfinite.append("status 0 with NaN on the screen")
             elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", screen):
-                faults.append("status 0 with an infinity on the screen")
+                nonfinite.append("status 0 with an infinity on the screen")
             for entry in sorted(os.listdir(work)):
-                if entry in {os.path.basename(o) for o in a.others}:
+                if entry in others:
                     continue
                 if entry == name and not (a.rewrites and changed(path, before)):
                     continue
@@ -108,14 +173,26 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 with open(full, "rb") as f:
                     body = f.read().lower()
                 if re.search(rb"(?<![a-z])nan(?![a-z])", body):
-                    faults.append(f"status 0 with NaN in {entry}")
+                    nonfinite.append(f"status 0 with NaN in {entry}")
                 elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", body):
-                    faults.append(f"status 0 with an infinity in {entry}")
-        if not a.stdin and not a.rewrites and changed(path, before):
+                    nonfinite.append(f"status 0 with an infinity in {entry}")
+            if nonfinite:
+                faults += nonfinite
+                kinds.append("non-finite")
+        # A refused input (status 1 or 2) leaves every input as it was, the rewritten one too.
+        if not a.stdin and (not a.rewrites or done.returncode in (1, 2)) and changed(path, before):
             faults.append("input changed")
+            kinds.append("input changed")
+        changed_others = [o for o, digest in others.items() if changed(os.path.join(work, o), digest)]
+        if changed_others:
+            faults.append("changed " + ", ".join(changed_others))
+            kinds.append("input changed")
+        if done.peak_mb > a.memory_report:
+            faults.append(f"{peak} above {a.memory_report:.0f} MB")
+            kinds.append("memory")
         if faults:
-            return f"FAULT    {where} (status {done.returncode}): " + "; ".join(faults)
-        return None
+            return f"FAULT    {where} (status {done.returncode}, {peak}): " + "; ".join(faults), kinds, done.peak_mb
+        return None, [], done.peak_mb
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -134,23 +211,43 @@ def main():
     parser.add_argument("--symbol", action="append", default=[])
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--lines", action="append", default=[])
+    parser.add_argument("--memory-cap", type=int, default=0)
+    parser.add_argument("--memory-report", type=float, default=2048.0)
     a = parser.parse_args()
     program = os.path.abspath(a.program)
     name = os.path.basename(a.input)
     with open(a.input, encoding="latin-1") as f:
         original = f.read()
     args = a.arg if a.arg is not None else ([] if a.stdin else [name])
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
+    asan = "detect_leaks=0"
+    a.wrap = []
+    if a.memory_cap > 0 and sanitized(program):
+        # The sanitizer's shadow memory takes more address space than any cap: its allocator
+        # is bounded instead, one allocation and the resident memory of the whole run.
+        asan += f":max_allocation_size_mb={a.memory_cap}:hard_rss_limit_mb={a.memory_cap}"
+    elif a.memory_cap > 0:
+        a.wrap = ["prlimit", f"--as={a.memory_cap << 20}", "--"]
+    env = dict(os.environ, ASAN_OPTIONS=asan, UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
     cases = [c for c in variants(original, a.comment, a.symbol)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
     reported = 0
+    kinds = {k: 0 for k in KINDS}
+    largest, largest_at, above = 0.0, "", 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
         # Reports in the order of the file, each as soon as the runs before it are done.
-        for r in pool.map(lambda c: run_one(a, program, name, args, env, original, *c), cases):
-            if r is not None:
+        for c, (report, found, peak) in zip(cases, pool.map(lambda c: run_one(a, program, name, args, env, original, *c),
+                                                             cases)):
+            if report is not None:
                 reported += 1
-                print(r, flush=True)
+                print(report, flush=True)
+            for k in set(found):
+                kinds[k] += 1
+            if peak > largest:
+                largest, largest_at = peak, f"line {original.count(chr(10), 0, c[0]) + 1}: {c[1]} -> {c[2]}"
+            above += peak > a.memory_report
+    print("by kind: " + ", ".join(f"{k} {n}" for k, n in kinds.items()))
+    print(f"peak memory: largest {largest:.0f} MB ({largest_at}), {above} runs above {a.memory_report:.0f} MB")
     print(f"{len(cases)} runs, {reported} reported")
     return 1 if reported else 0
 
