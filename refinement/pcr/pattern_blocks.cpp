@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "base/run_dimensions.h"
 #include "base/shell_state.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/vary_fix_keywords.h"
@@ -254,6 +256,13 @@ bool Read_Instrument_Block(int n) {
 void Read_Pattern_And_Phase_Blocks() {
   // Step 1. Refined parameters: none unless every pattern refines (|Job| 0, 1 or 4).
   if (!Read_Data_Line("i", PCR.Num_Refined)) return;
+  // The count bounds every walk over the parameter arrays, which hold MaxPARAM parameters.
+  if (PCR.Num_Refined < 0 || PCR.Num_Refined > Run_Dimensions.MaxPARAM) {
+    Set_Reader_Error(" Number of refined parameters: " + Int_Text(PCR.Num_Refined, 0) + " # from 0 to " +
+                         Int_Text(Run_Dimensions.MaxPARAM, 0) + " (MaxPARAM)",
+                     Check_Line_Message());
+    return;
+  }
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const int job = std::abs(PCR_Patterns[p].Job);
     if (job > 1 && job != Job_Electron) PCR.Num_Refined = 0;
