@@ -35,8 +35,9 @@ bool Read_Beta_Block(int a, std::string_view code_pattern = "ffffff");
 // Rounds r = 1..rounds of a value line and a code line of seven: slots 12+7r .. 18+7r.
 bool Read_Form_Factor_Rounds(int a, int rounds);
 
-// Marks the propagation vector of a magnetic atom as used (vector 1 for Vek 0); a vector number
-// outside the tables is refused.
-bool Mark_Magnetic_Vector(int ph, int a);
+// Marks the propagation vector of a magnetic atom as used (vector 1 for Vek 0); a magnetic
+// matrix number (Mag) beyond the phase's sets or a vector number outside the tables is refused
+// at the atom's first line.
+bool Mark_Magnetic_Vector(int ph, int a, int line);
 
 }  // namespace tarnvale

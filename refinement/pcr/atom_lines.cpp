@@ -163,13 +163,23 @@ bool Read_Form_Factor_Rounds(int a, int rounds) {
   return true;
 }
 
-bool Mark_Magnetic_Vector(int ph, int a) {
+bool Mark_Magnetic_Vector(int ph, int a, int line) {
   const PCR_Atom_Type& atom = PCR_Atoms[a];
+  const Magnetic_Phase_Model& m = PCR_Phases[ph].Magnetic;
+  // The matrix number picks the moment matrices of every operator (or the representation): a
+  // phase that lists none has the one set of its group.
+  const int sets = std::max(1, std::abs(m.MagMat));
+  if (atom.Mag < 0 || atom.Mag > sets) {
+    Set_PCR_Error_At(100, line,
+                     {" Wrong magnetic matrix number (Mag) " + Int_Text(atom.Mag, 0) + " of atom " + atom.Atom +
+                      " in Phase: " + Int_Text(ph, 3) + " # from 0 to " + Int_Text(sets, 0) + " (MagMat)"});
+    return false;
+  }
   if (atom.Mag == 0) return true;
   const int k = atom.Vek == 0 ? 1 : atom.Vek;
   if (k < 1 || k > Max_Vector_Slots) {
-    Set_Reader_Error(" Wrong propagation vector number (Vek) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3),
-                     Check_Line_Message());
+    Set_PCR_Error_At(100, line,
+                     {" Wrong propagation vector number (Vek) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3)});
     return false;
   }
   PCR_Phases[ph].Magnetic.Mag_K_Used[k] = 1;
@@ -195,7 +205,7 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
     if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
     if (!Read_Data_Line("fffffff", p[9], p[10], p[11], p[13], p[14], p[15], p[12])) return;
     if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[13], c[14], c[15], c[12])) return;
-    if (!Mark_Magnetic_Vector(ph, a)) return;
+    if (!Mark_Magnetic_Vector(ph, a, first_line)) return;
     Warn_Coordinates(ph, a, true);
     if (!Check_Biso_And_Occupation(a, first_line)) return;
     if (f.Jbt == Jbt_Magnetic && !Check_Moments(a, first_line)) return;

@@ -48,11 +48,12 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
                        Check_Line_Message());
       return;
     }
+    const int first_line = quellix::strings::FindFMT_Line_Number;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, true);
-    if (!Check_Biso_And_Occupation(a, quellix::strings::FindFMT_Line_Number)) return;
+    if (!Check_Biso_And_Occupation(a, first_line)) return;
     if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
-    if (!Mark_Magnetic_Vector(ph, a)) return;
+    if (!Mark_Magnetic_Vector(ph, a, first_line)) return;
     const int nt = atom.N_t;
     if (nt == 4 || nt == 5) {
       if (!Read_Form_Factor_Rounds(a, 2)) return;

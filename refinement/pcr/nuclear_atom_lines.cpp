@@ -159,9 +159,10 @@ void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
                         atom.Spc))
       return;
     if (f.Nvk == 0) atom.Vek = 0;
+    const int first_line = qs::FindFMT_Line_Number;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, false, false);
-    if (!Check_Biso_And_Occupation(a, qs::FindFMT_Line_Number)) return;
+    if (!Check_Biso_And_Occupation(a, first_line)) return;
     if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
     const int nt = atom.N_t;
     if (nt == 1 || nt == 3 || nt == -3) {
@@ -179,7 +180,7 @@ void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
       if (Is_Multipole_Type(atom.Typ) && !Read_Multipole_Block(ph, a)) return;
       if (nt == 5 && !Read_Beta_Block(a)) return;
     }
-    if (!Mark_Magnetic_Vector(ph, a)) return;
+    if (!Mark_Magnetic_Vector(ph, a, first_line)) return;
   }
 }
 
