@@ -23,9 +23,10 @@ inline float Code_Multiplier(float code) {
   return code < 0.0f ? -m : m;
 }
 
-// s (10 n + |m|), s the sign of m: the code of parameter n with multiplier m.
+// s (10 n + |m|), s the sign of m: the code of parameter n with multiplier m (10 n taken in
+// double, which holds it for every int).
 inline float Compose_Code(int number, float multiplier) {
-  const float magnitude = static_cast<float>(10 * number) + std::fabs(multiplier);
+  const float magnitude = static_cast<float>(10.0 * number) + std::fabs(multiplier);
   return multiplier < 0.0f ? -magnitude : magnitude;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,20 @@ void Add_Message(const std::string& text) {
   target.resize(quellix::strings::Len_Trim(target));
 }
 
+// The line each real of the model was last read from, by the real's address.
+std::unordered_map<const float*, int>& Read_Lines() {
+  static std::unordered_map<const float*, int> lines;
+  return lines;
+}
+
 }  // namespace
+
+int Line_Read_Into(const float& value) {
+  const auto at = Read_Lines().find(&value);
+  return at == Read_Lines().end() ? 0 : at->second;
+}
+
+void Forget_Read_Lines() { Read_Lines().clear(); }
 
 std::string Pattern_In_Words(std::string_view pattern) {
   std::vector<std::pair<char, int>> runs;  // 'i' integer, 'f' real, 'a' word
@@ -88,6 +102,9 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
                       std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
+  for (const quellix::system::Format_Target& t : targets)
+    if (t.kind == quellix::system::Format_Target::Kind::Single)
+      Read_Lines()[static_cast<const float*>(t.address)] = quellix::strings::FindFMT_Line_Number;
   // A text field comes back as the model holds texts: without trailing blanks (a field the line
   // does not reach is read as blanks, so it comes back empty).
   for (const quellix::system::Format_Target& t : targets) {

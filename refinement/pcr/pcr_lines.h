@@ -34,6 +34,12 @@ bool Read_Data_Line(std::string_view pattern, Args&... targets) {
   return Read_Data_Line(pattern, std::span<const quellix::system::Format_Target>(list));
 }
 
+// The line of the control file from which a real of the model was last read by
+// Read_Data_Line (0 when none was), for a check that can only be made once the reading is done;
+// Forget_Read_Lines starts a new file.
+int Line_Read_Into(const float& value);
+void Forget_Read_Lines();
+
 // Reads the next line of the control file as it stands (nothing counted or echoed); false at
 // the end of the file or on a read failure.
 bool Read_Raw_Line(std::string& line);

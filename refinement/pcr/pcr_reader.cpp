@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/refinement_codes.h"
 #include "codes/symmetry_constraints.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
@@ -845,6 +846,7 @@ Step_Status Read_PCR_File(std::optional<int> option) {
   quellix::strings::Reset_FindFMT_State();
   PCR_Echo_Unit = 0;
   PCR_Record_Too_Long = false;
+  Forget_Read_Lines();
   PCR_Reading r;
   if (!Read_First_Lines(r) || !Prepare_Arrays(r) || !Read_Global_Flags(r) || !Read_Data_File_Names() ||
       !Read_Counts_And_Resolution_Files(r) || !Read_Output_Switches(r, option))
@@ -856,7 +858,7 @@ Step_Status Read_PCR_File(std::optional<int> option) {
 
   // The pattern and phase blocks, the symmetry constraints and the plot range.
   Read_Pattern_And_Phase_Blocks();
-  if (Failed() || Run_Error) return Reading_Status();
+  if (Failed() || Run_Error || !Check_Code_Numbers()) return Reading_Status();
   Apply_Symmetry_Constraints();
   if (Failed() || Run_Error) return Reading_Status();
   Read_Plot_Range();
