@@ -5,6 +5,7 @@
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -103,6 +104,8 @@ std::string Int_Text(long long value, int columns) {
   if (text.find('*') != std::string::npos) text = sys::Write_Format("(i0)", value);
   return text;
 }
+
+std::string Real_Text(float value) { return std::string(qs::Trim_Blanks(sys::Write_Format("(g12.5)", value))); }
 
 int Field_Count(std::string_view line) {
   int n = 0;

@@ -46,6 +46,8 @@ std::string Check_Line_Message();
 
 // An integer right-aligned in the columns of an I descriptor ("(i3)"); wider numbers in full.
 std::string Int_Text(long long value, int columns);
+// A real as a G12.5 descriptor writes it, without its blanks ("0.50000E-01", "1000.0").
+std::string Real_Text(float value);
 
 // The number of blank-separated fields of a line.
 int Field_Count(std::string_view line);

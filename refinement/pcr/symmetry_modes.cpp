@@ -1,8 +1,10 @@
 // The symmetry-mode block of a phase: polarisation vectors, magnetic and occupational modes, and
 // the amplitudes with their switches, placed in the parameter slots after 97.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
 
 #include "pcr/pcr_model.h"
@@ -46,19 +48,42 @@ bool Prepare_Mode_Table(quellix::Table2<T, 0, 0>& table, int ph, int count, int 
   return true;
 }
 
+// Beyond these magnitudes a value is none of its quantity: a component or the coefficient of a
+// mode's polarisation vector (normalised, in cell units), and a mode's amplitude (angstrom, or muB
+// for a magnetic mode). The positions and moments of a phase are sums of their products.
+constexpr float Mode_Vector_Limit = 100.0f;
+constexpr float Mode_Amplitude_Limit = 1000.0f;
+
+// False with an input error at the line just read when the value is beyond the limit.
+bool Mode_Value_Within(float value, float limit, std::string_view quantity, int entry) {
+  if (std::fabs(value) <= limit) return true;
+  Set_PCR_Error_At(
+      100, qs::FindFMT_Line_Number,
+      {" The " + std::string(quantity) + " of mode" + Int_Text(entry, 6) + " is " + Real_Text(value),
+       "   which is beyond the magnitude its quantity can have: " + Int_Text(static_cast<long long>(limit), 1)});
+  return false;
+}
+
 template <class Mode>
 bool Read_Modes(quellix::Table2<Mode, 0, 0>& table, int ph, int count, std::string_view question) {
   for (int i = 1; i <= count; ++i) {
     Mode& mode = table(i, ph);
     bool ok = false;
+    std::array<float, 4> values{};
     if constexpr (std::is_same_v<Mode, Vector_Mode_Type>) {
       ok = Read_Data_Line("i6cffff", mode.Nm, mode.Atm, mode.Irrep, mode.Vx, mode.Vy, mode.Vz, mode.Coeff);
+      values = {mode.Vx, mode.Vy, mode.Vz, mode.Coeff};
     } else {
       ok = Read_Data_Line("i6cffff", mode.Nm, mode.Atm, mode.Irrep, mode.Mx, mode.My, mode.Mz, mode.Coeff);
+      values = {mode.Mx, mode.My, mode.Mz, mode.Coeff};
     }
     if (!ok) {
       Ask(question, i);
       return false;
+    }
+    for (int c = 0; c < 4; ++c) {
+      const std::string quantity = c < 3 ? "polarisation vector component " + std::to_string(c + 1) : "coefficient";
+      if (!Mode_Value_Within(values[c], Mode_Vector_Limit, quantity, i)) return false;
     }
   }
   return true;
@@ -111,6 +136,7 @@ bool Read_Amplitudes(int ph, int first, int count, std::string_view question, bo
       Ask(question, k);
       return false;
     }
+    if (!Mode_Value_Within(value, Mode_Amplitude_Limit, "amplitude", n)) return false;
     f.Furth_Name[n] = label;
     if (refined != nullptr && std::fabs(value) > 0.001f && std::fabs(code) > 0.001f) *refined = true;
   }
