@@ -353,6 +353,16 @@ void Calc_Wavelength_Histogram() {
     }
   }
   const int m = std::max(quellix::reflections::Get_Max_Num_Reflections(smax, volume, smin, mult), 0);
+  // Each generated reflection is a row of the cycle's work, as an observed one is: the range may
+  // generate no more reflections than the run's reflection arrays hold.
+  const int room = std::max(Run_Dimensions.MaxREFLX, 16);
+  const auto too_many = [&] {
+    Stop_Setup(quellix::system::Write_Format("(a,f8.4,a,f8.4,a,i0,a)", " => The Laue range SinTheta/L ", smin, " to ",
+                                             smax,
+                                             " gives more reflections of a phase than the reflection arrays hold (",
+                                             Run_Dimensions.MaxREFLX, ", MaxREFLX)"));
+  };
+  if (m > room) too_many();
   // The bound divides the sphere by the multiplicity and so undercounts the reflections on the
   // borders of the asymmetric unit: a list that fills its room is generated again with twice as
   // much, so no reflection of the range is lost.
@@ -368,8 +378,9 @@ void Calc_Wavelength_Histogram() {
         int status = -1;
         quellix::reflections::Generate_Hkl_Records_By_Limits(PCR_Phases[k].Phase_Cell, PCR_Phases[k].Magnetic.SpG, true,
                                                              smin, smax, "s", num, scratch, false, &status);
-        if (status != 0 || scratch.size() > (1u << 24)) break;
-        scratch.resize(2 * scratch.size());
+        if (status != 0) break;
+        if (scratch.size() > static_cast<std::size_t>(room)) too_many();
+        scratch.resize(std::min(2 * scratch.size(), static_cast<std::size_t>(room) + 1));
       }
     }
     list.N = num;

@@ -6,6 +6,7 @@
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
+#include "pcr/phase_line_input.h"
 #include "pcr/vary_fix_keywords.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -49,9 +50,20 @@ void Read_Laue_Files(int n) {
                       " Too many histogram points in pattern# " + Pattern_Number(n)});
     return;
   }
+  // The reflections of the range are generated for every Laue phase: no measurement reaches
+  // beyond sin(theta)/lambda 5 (d 0.1 angstrom).
+  if (!(p.Thmin >= 0.0f && p.Thmax > p.Thmin && p.Thmax <= Laue_Max_Stl)) {
+    Set_PCR_Error_At(100, at,
+                     {" The range of Laue pattern# " + Pattern_Number(n) + ": SinTheta/L(min) " + Real_Text(p.Thmin) +
+                          ", SinTheta/L(max) " + Real_Text(p.Thmax),
+                      "   SinTheta/L(min) must be at least 0, SinTheta/L(max) above it and at most " +
+                          Real_Text(Laue_Max_Stl) + " (reciprocal angstrom)"});
+    return;
+  }
   if (p.Laue_Sets < 0) p.Laue_Sets = 0;
-  // Each pattern keeps its own list of names, as long as it needs.
-  p.Intensity_File.Resize(p.Laue_Sets);
+  // Each pattern keeps its own list of names, as long as the names it reads: the count alone
+  // sizes nothing.
+  p.Intensity_File.Resize(0);
   for (int k = 1; k <= p.Laue_Sets; ++k) {
     std::string name;
     if (!Next_Name(name)) {
@@ -59,7 +71,7 @@ void Read_Laue_Files(int n) {
                        {" Error reading the names of Laue reflections files of pattern " + Pattern_Number(n)});
       return;
     }
-    p.Intensity_File[k] = name;
+    p.Intensity_File.Push_Back(name);
     if (!quellix::system::File_Exists(name)) {
       Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                        {" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + Pattern_Number(n)});

@@ -33,6 +33,8 @@ using Scattering_Coefficients = quellix::Slots<float, 9>;
 inline constexpr int PCR_Max_Scattering_Pairs = 59;
 inline constexpr int PCR_Max_Background_Profiles = 10;
 inline constexpr int PCR_Max_Flux_Points = 360;
+// The largest SinTheta/L(max) of a Laue pattern, in reciprocal angstrom.
+inline constexpr float Laue_Max_Stl = 5.0f;
 inline constexpr int PCR_Correction_Terms = 150;
 
 // A value pair of a scattering-factor table.

@@ -281,6 +281,24 @@ TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
               "Too many reflections");
 }
 
+TEST(Laue_Reader_Death, A_Range_That_Generates_More_Reflections_Than_The_Arrays_Hold_Stops_The_Set_Up) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Boxes_To_Stderr();
+  Scratch_File f("laue_wide_range.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0\n");
+  // Room for 200 reflections; the cubic cell of 4 A gives about 750 up to sin(theta)/lambda 2
+  // (each one a row of the cycle's work), and 8 up to 0.45.
+  Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 200);
+  ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
+  Pt().Thmax = 2.0f;
+  EXPECT_EXIT(Calc_Wavelength_Histogram(), ::testing::ExitedWithCode(Exit_Stopped),
+              "The Laue range SinTheta/L   0.0500 to   2.0000 gives more reflections of a phase than the reflection "
+              "arrays hold \\(200, MaxREFLX\\)");
+  Pt().Thmax = 0.45f;
+  Calc_Wavelength_Histogram();
+  EXPECT_GT(Laue_State.Lists[1].N, 2);
+  std::remove("exp_wavelength_histogram.dat");
+}
+
 class Laue_Histogram : public ::testing::Test {
  protected:
   Own_Test_Folder folder_;
