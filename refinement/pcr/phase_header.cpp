@@ -38,6 +38,10 @@ namespace {
 constexpr std::size_t Phase_Name_Length = 164;
 constexpr std::size_t Command_Length = 132;
 constexpr std::size_t Symmetry_Line_Length = 256;
+// The largest distance and the largest bond of the angles that a phase's listings may ask for
+// (Max_dst and its angle term, in angstrom).
+constexpr float Max_Listed_Distance = 10.0f;
+constexpr float Max_Listed_Angle_Bond = 5.0f;
 
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(qs::Trim_Right(text.substr(0, std::min(length, text.size()))));
@@ -394,6 +398,17 @@ bool Read_Bond_Valence_Lines(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.More == 0 || (f.Jdi != 3 && f.Jdi != 4)) return true;
   if (!Read_Data_Line("ff3", f.Max_dst, f.Max_Ang, f.BV_Calc)) return false;
+  // Every atom's neighbours within the distances are listed, and every pair of its bonds for the
+  // angles: beyond these the listings hold thousands of lines per atom.
+  if (!(f.Max_dst >= 0.0f && f.Max_dst <= Max_Listed_Distance && f.Max_Ang >= 0.0f &&
+        f.Max_Ang <= Max_Listed_Angle_Bond)) {
+    Set_Reader_Error(" The largest distance " + Real_Text(f.Max_dst) + " or angle bond " + Real_Text(f.Max_Ang) +
+                         " of Phase: " + Int_Text(ph, 3) + " # from 0 to " +
+                         Int_Text(static_cast<long long>(Max_Listed_Distance), 0) + " and 0 to " +
+                         Int_Text(static_cast<long long>(Max_Listed_Angle_Bond), 0) + " angstrom",
+                     Check_Line_Message());
+    return false;
+  }
   qs::Change_To_Upper_Case(f.BV_Calc);
   if (f.BV_Calc != "BVS") return true;
   if (!Read_Data_Line("iif", f.N_cations, f.N_anions, f.Tolerance)) return false;
