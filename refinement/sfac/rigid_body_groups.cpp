@@ -97,8 +97,11 @@ void Screen_And_List(std::string_view format, const Args&... values) {
 }
 
 // The nearest integer (halves away from zero) and the two-digit code in the remainder; false
-// when the remainder is half or more, which would change the integer part.
+// when the remainder is half or more, which would change the integer part, and for a value no
+// integer holds (both then 0).
 bool Packed_Code(float value, int& whole, int& code) {
+  whole = code = 0;
+  if (!(std::fabs(value) < 1.0e9f)) return false;
   whole = static_cast<int>(std::lround(value));
   code = static_cast<int>(std::lround(100.0 * (static_cast<double>(value) - whole)));
   return static_cast<int>(std::trunc(value)) == whole || std::fabs(value - whole) < 1.0e-4f;
