@@ -88,14 +88,18 @@ void Count_Entry_Lines(Block_State& b) {
   b.lines_read = 0;
 }
 
-bool Operator_Error(Block_State& b, std::string_view text) {
+// An operator line refused, at its line: what is wrong with it.
+bool Operator_Error(Block_State& b, std::string_view text, std::string_view why) {
   Count_Entry_Lines(b);
-  Set_Reader_Error(
-      " Error in symmetry operator: " + std::string(qs::Trim_Right(text)) + ", for phase: " + Int_Text(b.ph, 2),
-      sg::Symmetry_Error_Text);
+  Set_PCR_Error_At(
+      100, qs::FindFMT_Line_Number,
+      {" Error in symmetry operator: " + std::string(qs::Trim_Right(text)) + ", for phase: " + Int_Text(b.ph, 2),
+       std::string(why)});
   sg::Reset_Error_Symmetry();
   return false;
 }
+
+bool Operator_Error(Block_State& b, std::string_view text) { return Operator_Error(b, text, sg::Symmetry_Error_Text); }
 
 // A matrix line of the numeric form: nine integers row by row and a real phase.
 bool Read_Numeric_Matrix(Mat3i& r, float& phase) {
@@ -109,13 +113,7 @@ bool Read_Text_Matrix(Block_State& b, Mat3i& r, float& phase, bool keep_comments
   if (!Next_Entry_Line(b, line, keep_comments) || !Keep_Line(b, line)) return false;
   sg::Parse_Magnetic_Operator_Text(qs::Trim_Right(line), r, phase);
   if (sg::Symmetry_Error_Flag) return Operator_Error(b, line);
-  if (!std::isfinite(phase)) {
-    Count_Entry_Lines(b);
-    Set_Reader_Error(
-        " Error in symmetry operator: " + std::string(qs::Trim_Right(line)) + ", for phase: " + Int_Text(b.ph, 2),
-        " its phase is not a finite number");
-    return false;
-  }
+  if (!std::isfinite(phase)) return Operator_Error(b, line, " its phase is not a finite number");
   return true;
 }
 
