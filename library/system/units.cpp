@@ -101,18 +101,36 @@ bool File_Exists(std::string_view path) {
   return std::filesystem::is_regular_file(Native_Path(path), ec);
 }
 
+namespace {
+
+std::string& Last_Open_Failure() {
+  thread_local std::string reason;
+  return reason;
+}
+
+// The status of a failed open, its reason kept: the system's text of error_number, or the
+// status's own text.
+int Open_Failed(int status, int error_number = 0) {
+  Last_Open_Failure() = error_number != 0 ? std::string(std::strerror(error_number)) : IO_Status_Text(status);
+  return status;
+}
+
+}  // namespace
+
+std::string Open_Failure_Reason() { return Last_Open_Failure(); }
+
 int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
-  if (unit < 0 || unit > 9999) return IO_Bad_Unit;
-  if (Find_Unit(unit) != nullptr) return IO_Already_Connected;
+  if (unit < 0 || unit > 9999) return Open_Failed(IO_Bad_Unit);
+  if (Find_Unit(unit) != nullptr) return Open_Failed(IO_Already_Connected);
   const std::string local = Native_Path(path);
   std::error_code ec;
   const bool exists = std::filesystem::exists(local, ec);
   switch (options.status) {
     case File_Status::Old:
-      if (!exists) return IO_File_Missing;
+      if (!exists) return Open_Failed(IO_File_Missing, ec ? ec.value() : ENOENT);
       break;
     case File_Status::New:
-      if (exists) return IO_File_Exists;
+      if (exists) return Open_Failed(IO_File_Exists, EEXIST);
       break;
     default: break;
   }
@@ -134,7 +152,7 @@ int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
       if (file != nullptr && options.position == File_Position::Append) std::fseek(file, 0, SEEK_END);
     }
   }
-  if (file == nullptr) return IO_Open_Failed;
+  if (file == nullptr) return Open_Failed(IO_Open_Failed, errno);
 
   Unit_Record record;
   record.file = file;

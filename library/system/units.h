@@ -53,6 +53,10 @@ struct Open_Options {
 
 // Opens `path` (Windows separators are accepted) on `unit`.
 int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
+// Why the last Open_Unit of this thread that failed could not open its file: the system's text
+// of the error ("Permission denied", "No such file or directory", "Is a directory"), or the
+// unit's own reason ("unit already connected").
+std::string Open_Failure_Reason();
 // Closes a unit; with delete_file the file is removed afterwards. Closing an unconnected unit is 0.
 int Close_Unit(int unit, bool delete_file = false);
 bool Is_Unit_Connected(int unit);

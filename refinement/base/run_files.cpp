@@ -43,6 +43,9 @@ bool Try_Open(int unit, const std::string& name, const Mode& mode) {
   return quellix::system::Open_Unit(unit, name, options) == 0;
 }
 
+// " (reason)" of the last file that could not be opened.
+std::string Reason_Text() { return " (" + quellix::system::Open_Failure_Reason() + ")"; }
+
 // A file kept from run to run and appended to: appended when it exists, else created.
 bool Open_Appended(int unit, const std::string& name) {
   if (quellix::system::File_Exists(name)) return Try_Open(unit, name, Append_Write);
@@ -51,7 +54,8 @@ bool Open_Appended(int unit, const std::string& name) {
 
 std::string Unit_Text(int unit) { return quellix::system::Write_Format("(' Unit:',i2)", unit); }
 
-void Own_Message(const std::string& text) { Set_Run_Error(text); }
+// A message of a file that could not be opened, with the system's reason for the last one tried.
+void Own_Message(const std::string& text) { Set_Run_Error(text + Reason_Text()); }
 
 void Build_Pattern_Suffix(int n) {
   if (!Pattern_Suffix_On) {
@@ -77,7 +81,7 @@ std::string Phase_Reflection_File_Name(int n, int phase) {
 }
 
 void Report_Open_Error(int unit) {
-  std::string line = " => Error opening file: " + Open_File_Names[0] + Unit_Text(unit);
+  std::string line = " => Error opening file: " + Open_File_Names[0] + Unit_Text(unit) + Reason_Text();
   Set_Run_Error(line);
 }
 
@@ -107,10 +111,11 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     }
     case -1:
     case 1: {
-      // The control file is always opened as an existing file: a code that begins with
-      // "starting" must never empty the file it names.
+      // The control file is always opened as an existing file, and only read: a code that
+      // begins with "starting" must never empty the file it names, and the refined file is
+      // written beside it and put in its place at the end.
       Open_Unit = 1;
-      generic(1, Try_Open(1, C + (option == 1 ? ".pcr" : ".new"), Old_Read_Write));
+      generic(1, Try_Open(1, C + (option == 1 ? ".pcr" : ".new"), Old_Read));
       return;
     }
     case 2: {
@@ -275,7 +280,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       Open_Unit = 38;
       generic(38, Try_Open(38, C + S + "_ano.dat", Replace_Write));
       return;
-    default: Own_Message(quellix::system::Write_Format("(' => Illegal option nopf:',i0)", option)); return;
+    default: Set_Run_Error(quellix::system::Write_Format("(' => Illegal option nopf:',i0)", option)); return;
   }
 }
 

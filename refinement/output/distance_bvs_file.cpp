@@ -82,8 +82,7 @@ struct Distance_Run {
 
 void Report_No_Calculation(const std::string& name) {
   qy::Write_Format_To_Unit(Listing_Unit, "(a)",
-                           " => Error opening the file: " + name +
-                               ", probably there are two instances of the program running simultaneuously");
+                           " => Error opening the file: " + name + " (" + qy::Open_Failure_Reason() + ")");
   qy::Write_Format_To_Unit(Listing_Unit, "(a)", " => No calculation of distances/angles/BVS have been performed ");
 }
 

@@ -157,7 +157,8 @@ TEST_F(Catalogue, FallbacksOfTheDataAndReflectionFiles) {
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Data_File_Extensions[1], ".xrdml");
   EXPECT_EQ(Run_Error_Message,
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=obs Unit: 4");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=obs Unit: 4"
+            " (No such file or directory)");
   // Reflections found under the second name: the output list goes to hkl_out.
   Run_Error = false;
   Write("obs.int", "x\n");
@@ -169,11 +170,12 @@ TEST_F(Catalogue, FallbacksOfTheDataAndReflectionFiles) {
   EXPECT_EQ(Open_File_Names[0], "hkl_out2.hkl");
   std::filesystem::remove("obs.int");
   Open_Run_File(6, 1, 2);
-  EXPECT_EQ(Run_Error_Message, " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,obs.int Unit:15");
+  EXPECT_EQ(Run_Error_Message,
+            " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,obs.int Unit:15 (No such file or directory)");
   // Resolution file of pattern 1 and an illegal option.
   Open_File_Names[1] = "missing.irf";
   Open_Run_File(13, 1);
-  EXPECT_EQ(Run_Error_Message, "Error opening Instrumental Resolution File: missing.irf");
+  EXPECT_EQ(Run_Error_Message, "Error opening Instrumental Resolution File: missing.irf (No such file or directory)");
   EXPECT_EQ(Open_File_Names[0], "missing.irf");
   Open_Run_File(23);
   EXPECT_EQ(Run_Error_Message, " => Illegal option nopf:23");
@@ -185,12 +187,14 @@ TEST_F(Catalogue, AControlFileIsNeverEmptiedByItsOpen) {
   Run_File_Names[1] = "starting_model";
   Open_Run_File(1);
   EXPECT_FALSE(Run_Error);
+  // Only read: the refined file is written beside it and put in its place at the end.
+  EXPECT_NE(quellix::system::Write_Record(1, "written"), 0);
   quellix::system::Close_Unit(1);
   EXPECT_EQ(Read("starting_model.pcr"), "title\nline 2\n");
   Run_File_Names[1] = "starting_other";
   Open_Run_File(-1);
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Message, " => Error opening file: starting_other.new Unit: 1");
+  EXPECT_EQ(Run_Error_Message, " => Error opening file: starting_other.new Unit: 1 (No such file or directory)");
   EXPECT_FALSE(quellix::system::File_Exists("starting_other.new"));
 }
 
@@ -199,7 +203,7 @@ TEST_F(Catalogue, ASummaryThatCannotBeCreatedIsReportedWithItsUnit) {
   Run_File_Names[1] = "run";
   Open_Run_File(2);
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Message, " => Error opening file: run.sum Unit: 8");
+  EXPECT_EQ(Run_Error_Message, " => Error opening file: run.sum Unit: 8 (Is a directory)");
   EXPECT_TRUE(quellix::system::Is_Unit_Connected(7));
 }
 

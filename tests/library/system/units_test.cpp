@@ -51,6 +51,43 @@ TEST(Units, OpenStatusesFollowFileExistence) {
   EXPECT_EQ(qs::Open_Unit(-3, f, {}), qs::IO_Bad_Unit);
 }
 
+TEST(Units, AFailedOpenKeepsItsReason) {
+  TempDir dir;
+  const std::string f = dir.file("b.dat");
+  std::filesystem::create_directories(dir.file("folder"));
+  const struct {
+    int unit;
+    std::string path;
+    qs::Open_Options options;
+    int status;
+    std::string reason;
+  } cases[] = {
+      {12, f, {qs::File_Status::Old, qs::File_Action::Read}, qs::IO_File_Missing, "No such file or directory"},
+      {12,
+       dir.file("folder"),
+       {qs::File_Status::Replace, qs::File_Action::Write},
+       qs::IO_Open_Failed,
+       "Is a directory"},
+      {12,
+       dir.file("none/b.dat"),
+       {qs::File_Status::Replace, qs::File_Action::Write},
+       qs::IO_Open_Failed,
+       "No such file or directory"},
+      {5, f, {}, qs::IO_Already_Connected, "unit already connected"},
+      {-1, f, {}, qs::IO_Bad_Unit, "bad unit number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(qs::Open_Unit(c.unit, c.path, c.options), c.status);
+    EXPECT_EQ(qs::Open_Failure_Reason(), c.reason);
+  }
+  // A file created first stands in the way of a new one of its name.
+  ASSERT_EQ(qs::Open_Unit(12, f, {qs::File_Status::Replace, qs::File_Action::Write}), 0);
+  ASSERT_EQ(qs::Close_Unit(12), 0);
+  EXPECT_EQ(qs::Open_Unit(12, f, {qs::File_Status::New, qs::File_Action::Write}), qs::IO_File_Exists);
+  EXPECT_EQ(qs::Open_Failure_Reason(), "File exists");
+}
+
 TEST(Units, RecordsReadBackWithBackspaceRewindAndAppend) {
   TempDir dir;
   const std::string f = dir.file("rec.txt");

@@ -184,12 +184,10 @@ TEST_F(Distance_Files, FilesThatCannotBeWrittenOrReadAreReportedAndTheRunGoesOn)
   EXPECT_FALSE(Run_Error);
   const std::string listing = Unit_Text(7);
   EXPECT_NE(listing.find(" => PROGRAM DRASKEL finished in error!"), std::string::npos) << listing;
-  EXPECT_NE(
-      listing.find(" => Error opening the file: " + Dir() + "/missing/run_1.xtd, probably there are two instances"),
-      std::string::npos)
-      << listing;
-  EXPECT_NE(listing.find(" => Error opening the file: " + Dir() + "/run_1.dis, probably there are two instances"),
+  EXPECT_NE(listing.find(" => Error opening the file: " + Dir() + "/missing/run_1.xtd (No such file or directory)"),
             std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" => Error opening the file: " + Dir() + "/run_1.dis (Is a directory)"), std::string::npos)
       << listing;
   EXPECT_NE(listing.find(" => No calculation of distances/angles/BVS have been performed"), std::string::npos);
   EXPECT_FLOAT_EQ(quellix::math::Math_Tolerance, 1.0e-5f);
