@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     if (line.find_first_not_of(' ') == std::string::npos) Usage_Error("Sequential mode needs its argument line");
     Sequential_Mode = 1;
     if (line.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
-    Run_Sequential_Mode(line);
+    Run_Guarded([&line] { Run_Sequential_Mode(line); });
     End_Program(Sequential_Incomplete_Runs == 0 ? Exit_Finished : Exit_Run_Incomplete);
   }
 
@@ -212,6 +212,6 @@ int main(int argc, char** argv) {
   Write_Banner();
   Sequential_Mode = 0;
   Processed_File_Count = 0;
-  Run_Refinement(0, 1);
+  Run_Guarded([] { Run_Refinement(0, 1); });
   End_Program(Last_Run_Status);
 }

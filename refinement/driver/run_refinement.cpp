@@ -2,6 +2,9 @@
 #include "driver/run_refinement.h"
 
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "search/annealing_run.h"
@@ -69,7 +72,33 @@ std::string Screen_Date_Line(std::string_view head, const std::string& date, con
   return quellix::strings::Fit_Text(line, 80);
 }
 
+// The end of a run that an exception reached: the reason on the screen and in the listing and
+// summary, whose lines so far are kept.
+[[noreturn]] void Stop_On_Exception(const std::string& reason) {
+  for (const int unit : {Listing_Unit, Summary_Unit})
+    if (quellix::system::Is_Unit_Connected(unit)) {
+      quellix::system::Write_Record(unit, "");
+      quellix::system::Write_Record(unit, reason);
+    }
+  Show_Stop_Warning(reason, 0);
+  End_Program(Exit_Run_Incomplete);
+}
+
 }  // namespace
+
+void Run_Guarded(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    Stop_On_Exception(" => The run stops: not enough memory for it (an allocation failed)");
+  } catch (const std::length_error& e) {
+    Stop_On_Exception(std::string(" => The run stops: it asked for a size no memory holds (") + e.what() + ")");
+  } catch (const std::exception& e) {
+    Stop_On_Exception(std::string(" => The run stops on an unexpected error: ") + e.what());
+  } catch (...) {
+    Stop_On_Exception(" => The run stops on an unexpected error");
+  }
+}
 
 void Run_Refinement(int mode, std::optional<int> option) {
   Last_Run_Status = Exit_Run_Incomplete;

@@ -81,7 +81,7 @@ void Run_Answering_Exit(const std::function<void()>& run) {
   Run_Going = true;
   Finish_Asked_By_User = false;
   for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 0);
-  run();
+  Run_Guarded(run);
   for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 1);
   Run_Going = false;
   Finish_Asked_By_User = false;

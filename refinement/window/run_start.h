@@ -26,7 +26,8 @@ void Set_Series_Launcher(Series_Launcher launcher);
 void Run_Series(std::string& argument_line);
 
 // Runs a refinement or a series (the guarded part of Start_Run and of Run_Series): the other
-// menu commands are off meanwhile and Exit is answered (see Take_Exit_During_Run).
+// menu commands are off meanwhile and Exit is answered (see Take_Exit_During_Run); an exception
+// that reaches it ends the program as Run_Guarded says.
 void Run_Answering_Exit(const std::function<void()>& run);
 // Called between the run's lines and plots: Exit or the close box chosen since asks the run to
 // finish after the cycle in hand (said in the text pane); the program ends once it has.
