@@ -380,6 +380,98 @@ TEST_F(Tarncon, NumbersThatAreNotValuesStopTheRunAndLeaveTheControlFile) {
   }
 }
 
+// Numbers that become an index, a loop bound or the size of the run's work: beyond what they
+// size, the reading stops at their line and the control file stays as it was.
+TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  const std::string mn_atom = "Mn     MMN2   1  0  0.00000";
+  const std::string mn_codes = "0.00    0.00    0.00   21.00";
+  const struct {
+    std::string name, example, from, to;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"npar",
+       "mag_k",
+       "      5    !Number of refined parameters",
+       "    501    !Number of refined parameters",
+       {" Number of refined parameters: 501 # from 0 to 500 (MaxPARAM)", "at line:     14 !"}},
+      {"nparnegative",
+       "mag_k",
+       "      5    !Number of refined parameters",
+       "     -1    !Number of refined parameters",
+       {" Number of refined parameters: -1 # from 0 to 500 (MaxPARAM)", "at line:     14 !"}},
+      {"magmatrix",
+       "mag_k",
+       mn_atom,
+       "Mn     MMN2 1000  0  0.00000",
+       {" Wrong magnetic matrix number (Mag) 1000 of atom Mn in Phase:   2 # from 0 to 1 (MagMat)",
+        "at line:     66 !"}},
+      {"magnegative",
+       "mag_k",
+       mn_atom,
+       "Mn     MMN2  -1  0  0.00000",
+       {" Wrong magnetic matrix number (Mag) -1 of atom Mn in Phase:   2 # from 0 to 1 (MagMat)", "at line:     66 !"}},
+      {"codehuge",
+       "mag_k",
+       mn_codes,
+       "0.00    0.00    0.00    1e30",
+       {" The refinement code 0.1000000E+31 names a parameter beyond the 500 of the run (MaxPARAM)",
+        "at line:     67 !"}},
+      {"codeint",
+       "mag_k",
+       mn_codes,
+       "0.00    0.00    0.00 2147483648",
+       {" The refinement code 0.2147484E+10 names a parameter beyond the 500 of the run (MaxPARAM)",
+        "at line:     67 !"}},
+      {"codenext",
+       "mag_k",
+       mn_codes,
+       "0.00    0.00    0.00 5011.00",
+       {" The refinement code 5011.000 names a parameter beyond the 500 of the run (MaxPARAM)", "at line:     67 !"}},
+      {"modevector",
+       "modes_pto",
+       "0.000000  0.000000 -1.000000  0.707107",
+       "0.000000  0.000000 -1.000000  1e30",
+       {" The coefficient of mode     2 is 0.10000E+31", "   which is beyond the magnitude its quantity can have: 100",
+        "at line:     49 !"}},
+      {"amplitude",
+       "modes_pto",
+       " A2  0.05  0.0",
+       " A2  2147483647  0.0",
+       {" The amplitude of mode     2 is 0.21475E+10", "   which is beyond the magnitude its quantity can have: 1000",
+        "at line:     53 !"}},
+      {"maxdst",
+       "modes_pto",
+       "      3.0000      2.5000        NO",
+       "    200.0000      2.5000        NO",
+       {" The largest distance 200.00 or angle bond 2.5000 of Phase:   1 # from 0 to 10 and 0 to 5 angstrom",
+        "at line:     37 !"}},
+      {"maxangle",
+       "modes_pto",
+       "      3.0000      2.5000        NO",
+       "      3.0000      1e30          NO",
+       {" The largest distance 3.0000 or angle bond 0.10000E+31 of Phase:   1 # from 0 to 10 and 0 to 5 angstrom",
+        "at line:     37 !"}},
+  };
+  Write("mag_k.dat", Read(examples + "mag_k.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Read(examples + c.example + ".pcr");
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    Write(c.name + ".pcr", text);
+    std::vector<std::string> args = {c.name};
+    if (c.example == "mag_k") args.push_back("mag_k.dat");
+    const Process_Result r = Run_Tarncon(args);
+    EXPECT_EQ(r.status, Exit_Stopped) << r.out << r.err;
+    for (const std::string& m : c.messages) EXPECT_TRUE(Contains(r.out, m)) << m << "\n" << r.out;
+    EXPECT_EQ(Read(c.name + ".pcr"), text);
+    EXPECT_FALSE(std::filesystem::exists(c.name + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(c.name + ".prf"));
+  }
+}
+
 // A wavelength of 0 that no angle uses does not stop the run: the second one without a share,
 // or both when the wavelength is refined from the global-parameters line.
 TEST_F(Tarncon, AWavelengthOfZeroThatNoAngleUsesLetsTheRunEnd) {
