@@ -675,9 +675,21 @@ bool Read_Wavelength_Lines() {
 
 // A pattern calculated without data takes its points from its range: a step that is not
 // positive, or a Thmax so far below Thmin that the range holds no point, is refused at its line.
+// A calculation of integrated intensities takes its reflections from the angles of the range:
+// a Thmax that is not above Thmin leaves it none.
 bool Check_Calculated_Range(int n, int line_number) {
   const PCR_Pattern_Type& p = PCR_Patterns[n];
-  if (p.Int || p.Uni == Uni_Laue || std::abs(p.Job) <= 1 || p.Job == Job_Electron) return true;
+  if (p.Uni == Uni_Laue || std::abs(p.Job) <= 1 || p.Job == Job_Electron) return true;
+  if (p.Int) {
+    if (p.Thmax > p.Thmin) return true;
+    Set_PCR_Error_At(
+        100, line_number,
+        {quellix::system::Write_Format("(a,f12.4,a,f12.4)", "         Thmin:", p.Thmin, "  Thmax:", p.Thmax),
+         Text_And_Number(" The range holds no reflection: Thmax is not above Thmin in the calculated "
+                         "pattern# ",
+                         n)});
+    return false;
+  }
   const double points = (static_cast<double>(p.Thmax) - p.Thmin) / p.Step + 1.5;
   if (p.Step > 0.0f && points >= 1.0) return true;
   Set_PCR_Error_At(

@@ -21,6 +21,9 @@ namespace sys = quellix::system;
 
 namespace {
 
+// The largest magnitude of an element of a UB matrix (1/angstrom).
+constexpr float Max_UB_Element = 1000.0f;
+
 // The largest parameter number the limits may name: the extent of the parameter arrays.
 int Parameter_Extent() {
   const Refined_Params_Type& rp = Refined_Params;
@@ -107,8 +110,18 @@ bool Read_Job_Settings(int largest) {
     int ub = 0;
     if (!Read_Data_Line("fiiffi", s.SX_Lambda, s.itypd, s.ipow, s.Polarp, s.Polarm, ub)) return false;
     if (ub != 0) {
-      for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t r = 0; r < 3; ++r) {
         if (!Read_Data_Line("fff", s.UB_matrix[r][0], s.UB_matrix[r][1], s.UB_matrix[r][2])) return false;
+        // An orientation matrix holds reciprocal lengths (1/angstrom) turned into the laboratory
+        // frame: beyond this its products with the indices are no scattering vectors.
+        for (const float v : s.UB_matrix[r])
+          if (!(std::fabs(v) <= Max_UB_Element)) {
+            Set_Reader_Error(" An element of the UB matrix is " + Real_Text(v) + " # limited to: " +
+                                 Int_Text(static_cast<long long>(Max_UB_Element), 0) + " in magnitude",
+                             Check_Line_Message());
+            return false;
+          }
+      }
       s.UB_Given = true;
     }
   }
