@@ -33,6 +33,8 @@ namespace {
 
 constexpr int Max_Scale_Factors = 24;
 constexpr int Max_Further_Parameters = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
+// The largest magnitude of a propagation-vector component (reciprocal-lattice units).
+constexpr float Max_Propagation_Component = 100.0f;
 
 // One line of the values, or of the codes, of the listed slots of phase ph in pattern p.
 bool Read_Slot_Line(PCR_Phase_Type& f, int p, std::span<const int> slots, bool codes) {
@@ -526,7 +528,18 @@ void Read_Propagation_Vectors(int ph) {
   for (int i = 1; i <= f.Nvk; ++i) {
     Vec3f& k = m.Kvec[i];
     Vec3f& c = m.Kvec_Code[i];
-    if (!Read_Data_Line("fff", k[0], k[1], k[2]) || !Read_Data_Line("fff", c[0], c[1], c[2])) return;
+    if (!Read_Data_Line("fff", k[0], k[1], k[2])) return;
+    // A propagation vector lies within the first zones of the reciprocal lattice: its components
+    // (reciprocal-lattice units) take part in every satellite's indices and scattering vector.
+    for (const float component : k)
+      if (!(std::fabs(component) <= Max_Propagation_Component)) {
+        Set_Reader_Error(" A component of propagation vector " + Int_Text(i, 0) + " of Phase: " + Int_Text(ph, 3) +
+                             " is " + Real_Text(component) + " # limited to: " +
+                             Int_Text(static_cast<long long>(Max_Propagation_Component), 0) + " in magnitude",
+                         Check_Line_Message());
+        return;
+      }
+    if (!Read_Data_Line("fff", c[0], c[1], c[2])) return;
   }
   if (std::abs(f.Jbt) != Jbt_Magnetic) return;
   const std::string letter(1, Phase_Lattice_Letter(m));
