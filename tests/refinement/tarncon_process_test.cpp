@@ -452,6 +452,22 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "      3.0000      1e30          NO",
        {" The largest distance 3.0000 or angle bond 0.10000E+31 of Phase:   1 # from 0 to 10 and 0 to 5 angstrom",
         "at line:     37 !"}},
+      {"propagation",
+       "mag_mnx_nm",
+       "   0.5000000   0.5000000   0.5000000",
+       "   0.5000000   1e30        0.5000000",
+       {" A component of propagation vector 1 of Phase:   1 is 0.10000E+31 # limited to: 100 in magnitude",
+        "at line:     58 !"}},
+      {"ubmatrix",
+       "fr_fe_sim",
+       "   0.000000   0.250000   0.000000",
+       "   0.000000   1e30       0.000000",
+       {" An element of the UB matrix is 0.10000E+31 # limited to: 1000 in magnitude", "at line:     48 !"}},
+      {"sxrange",
+       "fr_fe_sim",
+       "5.0000   0.000000    70.0000",
+       "5.0000   0.000000     0.0000",
+       {" The range holds no reflection: Thmax is not above Thmin in the calculated pattern# 1", "at line:     10 !"}},
   };
   Write("mag_k.dat", Read(examples + "mag_k.dat"));
   for (const auto& c : cases) {
