@@ -161,7 +161,7 @@ void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const quellix::Slots<int, 
   set_all(-1);
   if (s < 1) return;
   // The values after the count name the chosen amplitudes: on when positive, off when negative.
-  for (int i = 2; i <= std::min(s + 1, m); ++i) {
+  for (int i = 2; i <= (s < m ? s + 1 : m); ++i) {
     const int v = read[i];
     if (v == 0 || std::abs(v) > n) continue;
     st[std::abs(v)] = v > 0 ? 1 : 0;
