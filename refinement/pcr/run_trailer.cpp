@@ -109,6 +109,13 @@ bool Read_Job_Settings(int largest) {
   if (PCR.Cry == Cry_All_Integrated) {
     int ub = 0;
     if (!Read_Data_Line("fiiffi", s.SX_Lambda, s.itypd, s.ipow, s.Polarp, s.Polarm, ub)) return false;
+    // A polarisation is a fraction of the beam, of either sign.
+    if (!(std::fabs(s.Polarp) <= 1.0f && std::fabs(s.Polarm) <= 1.0f)) {
+      Set_Reader_Error(" The polarisations of the beam (Polarp, Polarm) are " + Real_Text(s.Polarp) + " and " +
+                           Real_Text(s.Polarm) + " # from -1 to 1",
+                       Check_Line_Message());
+      return false;
+    }
     if (ub != 0) {
       for (std::size_t r = 0; r < 3; ++r) {
         if (!Read_Data_Line("fff", s.UB_matrix[r][0], s.UB_matrix[r][1], s.UB_matrix[r][2])) return false;
