@@ -468,6 +468,12 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "5.0000   0.000000    70.0000",
        "5.0000   0.000000     0.0000",
        {" The range holds no reflection: Thmax is not above Thmin in the calculated pattern# 1", "at line:     10 !"}},
+      {"polarisation",
+       "nacl_clusters_sim",
+       "2   0.30000   0.00000    0",
+       "2   1e30      0.00000    0",
+       {" The polarisations of the beam (Polarp, Polarm) are 0.10000E+31 and 0.0000 # from -1 to 1",
+        "at line:     41 !"}},
   };
   Write("mag_k.dat", Read(examples + "mag_k.dat"));
   for (const auto& c : cases) {
@@ -486,6 +492,21 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
     EXPECT_FALSE(std::filesystem::exists(c.name + ".new"));
     EXPECT_FALSE(std::filesystem::exists(c.name + ".prf"));
   }
+}
+
+// A first amplitude switch beyond the amplitudes (a count of chosen ones) chooses none: every
+// amplitude stays free and the run goes to its end.
+TEST_F(Tarncon, AnAmplitudeSwitchBeyondTheAmplitudesLeavesThemFree) {
+  std::string text = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/modes_pto.pcr");
+  const std::string from = "A_MODES   2  2\n";
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "A_MODES   2  2147483647\n");
+  Write("switches.pcr", text);
+  const Process_Result r = Run_Tarncon({"switches"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(Contains(r.err, "runtime error")) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Normal end")) << r.out;
 }
 
 // A wavelength of 0 that no angle uses does not stop the run: the second one without a share,
