@@ -313,9 +313,13 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
       const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase;
       if (k < 1 || k > std::min(PCR.Nph, PCR_Max_Phases)) continue;
       const Reflection_Intensities r = Final_Reflection_Intensities(n, k, j);
-      if (std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
-      reason = quellix::system::Write_Format("(a,a,i6,a,i3,a,i3,a)", std::string(stage), " the intensity of reflection",
-                                             j, " of phase", k, " in pattern", n, " is not finite");
+      const Refl_Arrays_Type& ra = Refl_Arrays;
+      const bool widths = std::isfinite(ra.REFS(j, 1, n)) && std::isfinite(ra.HALFG(j, n)) &&
+                          std::isfinite(ra.HALFL(j, n)) && std::isfinite(ra.GAM(j, n));
+      if (widths && std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
+      reason = quellix::system::Write_Format("(a,a,a,i6,a,i3,a,i3,a)", std::string(stage),
+                                             widths ? " the intensity" : " the peak width", " of reflection", j,
+                                             " of phase", k, " in pattern", n, " is not finite");
       break;
     }
   }
