@@ -14,16 +14,17 @@ or when it does not end in time.
 
 TARNCON is the console program, the sanitizer build's for undefined behaviour
 (build-asan/refinement/tarncon). The examples run in a fixed order and the reports of each come
-in the order of its lines, then a table of the runs per example (runs, reported, and the
-reported runs by kind) and the largest peak of memory. Exit status 1 when any run is reported.
-An example whose data file is not installed (nacl01_ed.pcr reads fityk's nacl01.dat) is left
-out with a line that says so.
+in the order of its lines, then a table of the runs per example (runs, reported, the largest
+peak of memory, the time the example's runs took and the reported runs by kind). Exit status 1
+when any run is reported. An example whose data file is not installed (nacl01_ed.pcr reads
+fityk's nacl01.dat) is left out with a line that says so.
 """
 import argparse
 import os
 import re
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES_DIR = os.path.join(HERE, "..", "..", "docs", "examples")
@@ -114,7 +115,9 @@ def main():
             command += ["--with", path]
         for arg in args:
             command += ["--arg", arg]
+        started = time.monotonic()
         done = subprocess.run(command, stdout=subprocess.PIPE, text=True, encoding="latin-1")
+        seconds = time.monotonic() - started
         sys.stdout.write(done.stdout)
         counts = re.search(r"^(\d+) runs, (\d+) reported$", done.stdout, re.M)
         kinds = KIND_LINE.search(done.stdout)
@@ -122,10 +125,11 @@ def main():
         if not counts or not kinds or not peak:
             print(f"the sweep of {control} ended with status {done.returncode} and no count")
             return 2
-        table.append((control, int(counts.group(1)), int(counts.group(2)), kinds.group(1), int(peak.group(1))))
-    print(f"{'control file':28s} {'runs':>6s} {'reported':>8s} {'peak MB':>7s}  by kind")
-    for control, runs, reported, kinds, peak in table:
-        print(f"{control:28s} {runs:6d} {reported:8d} {peak:7d}  {kinds}")
+        table.append(
+            (control, int(counts.group(1)), int(counts.group(2)), kinds.group(1), int(peak.group(1)), seconds))
+    print(f"{'control file':28s} {'runs':>6s} {'reported':>8s} {'peak MB':>7s} {'seconds':>7s}  by kind")
+    for control, runs, reported, kinds, peak, seconds in table:
+        print(f"{control:28s} {runs:6d} {reported:8d} {peak:7d} {seconds:7.0f}  {kinds}")
     total_runs = sum(t[1] for t in table)
     total_reported = sum(t[2] for t in table)
     print(f"in all: {total_runs} runs, {total_reported} reported")
