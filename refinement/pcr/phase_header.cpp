@@ -308,6 +308,13 @@ bool Read_Phase_Lines(int ph) {
     for (int p = 1; p <= npatt; ++p) targets.emplace_back(f.Contrib[p]);
     if (!Read_Data_Line(std::string(82, 'i'), targets)) return false;
   }
+  for (int p = 1; p <= npatt; ++p)
+    if (f.Contrib[p] != 0 && f.Contrib[p] != 1) {
+      Set_Reader_Error(" The contribution of Phase: " + Int_Text(ph, 3) + " to pattern " + Int_Text(p, 0) + " is " +
+                           Int_Text(f.Contrib[p], 0) + " # 0 or 1",
+                       Check_Line_Message());
+      return false;
+    }
   for (int p = 1; p <= npatt; ++p) {
     if (f.Contrib[p] == 0) continue;
     const std::size_t q = p;

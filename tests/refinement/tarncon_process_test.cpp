@@ -481,8 +481,13 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "2   1e30      0.00000    0",
        {" The polarisations of the beam (Polarp, Polarm) are 0.10000E+31 and 0.0000 # from -1 to 1",
         "at line:     41 !"}},
+      {"contribution",
+       "two_patterns_si",
+       "2 patterns\n 1 1\n",
+       "2 patterns\n 1 2147483647\n",
+       {" The contribution of Phase:   1 to pattern 2 is 2147483647 # 0 or 1", "at line:     59 !"}},
   };
-  Write("mag_k.dat", Read(examples + "mag_k.dat"));
+  for (const char* data : {"mag_k.dat", "si.dat", "two_patterns_si_n.dat"}) Write(data, Read(examples + data));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = Read(examples + c.example + ".pcr");
