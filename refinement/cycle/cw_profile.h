@@ -137,10 +137,12 @@ inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const 
 void Pack_CW_Rows(int last);
 // The same in steps, for a reflection pass that packs each range of rows it made: the marks of
 // rows 1..last cleared, the rows first..last packed (ranges apart may be packed at once), and
-// the layouts of rows 1..last numbered in their order once all are packed.
+// the layouts of rows 1..last (or first..last, rows with a slot each) numbered in their order
+// once all are packed.
 void Begin_CW_Row_Packing(int last);
 void Pack_CW_Row_Range(int first, int last);
 void Number_CW_Rows(int last);
+void Number_CW_Rows(int first, int last);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.
@@ -210,6 +212,8 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last);
 // the constant-wavelength point routine points: every usable reflection of 1..last has a slot of
 // its own and the asymmetric pseudo-Voigt (profile 7) with S_L and D_L not refined.
 bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int last);
+// The same for the reflections first..last, each in a slot of its own.
+bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int last);
 // The points of a block of pattern n (x their abscissae), each summed as the point routine sums
 // it alone, bit for bit: the shape of each reflection is evaluated at all of its points of the
 // block at once, then each point adds its reflections in their order.

@@ -674,11 +674,15 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
 }  // namespace
 
 bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int last) {
+  return last < std::max(Run_Dimensions.MaxOVERL, 1) && CW_Block_Sums_Possible(n, points, 1, last);
+}
+
+bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int last) {
   const bool pv = points == Calc_Profile_Points_PV;
   if (!pv && points != Calc_Profile_Points_CW && points != Calc_Profile_Points_Opt) return false;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  if (last >= maxo) return false;
-  for (int k = 1; k <= last; ++k) {
+  if (last - first >= maxo) return false;
+  for (int k = first; k <= last; ++k) {
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
     if (slot.k != k) continue;
     if (slot.Has_Axial_Entries) return false;

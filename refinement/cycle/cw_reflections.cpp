@@ -267,12 +267,15 @@ void Pack_CW_Row_Range(int first, int last) {
   for (int k = first + 1; k <= last; ++k) Rows_As_Before[k] = Same_Numbers_As(CW_Slot(k, maxo), CW_Slot(k - 1, maxo));
 }
 
-void Number_CW_Rows(int last) {
+void Number_CW_Rows(int first, int last) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   CW_Row_Layout_Count = 0;
   Recent_Layouts recent;
-  for (int k = 1; k <= last; ++k) Number_CW_Row_Layout(CW_Slot(k, maxo), Rows_As_Before[k] != 0, recent);
+  for (int k = first; k <= last; ++k)
+    Number_CW_Row_Layout(CW_Slot(k, maxo), k > first && Rows_As_Before[k] != 0, recent);
 }
+
+void Number_CW_Rows(int last) { Number_CW_Rows(1, last); }
 
 void Pack_CW_Rows(int last) {
   // A slot's runs and segments depend on its row alone (the sweep packs fewer reflections than

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <string>
@@ -479,19 +480,23 @@ Sweep_Pool& Pool() {
   return *Current_Pool;
 }
 
-// The points in blocks, each block summed by the thread that takes it with its terms of the
-// normal equations recorded; the records are then added to VX and RJAC in the order of the
-// points, exactly as a sweep on one thread adds them: the result does not depend on the threads.
-constexpr std::size_t Sweep_Block_Points = 64;
-
-void Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Point> list, bool by_reflections) {
-  if (list.empty()) return;
-  const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
-  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
-  // Kept from sweep to sweep (sweeps start on the run's thread only).
+// The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
+// its terms of the normal equations recorded; the records are then added to VX and RJAC in the
+// order of the points, exactly as a sweep on one thread adds them: the result does not depend
+// on the threads. The records of a sweep's blocks, kept from sweep to sweep (sweeps start on the
+// run's thread only):
+std::vector<Point_Terms_Record>& Sweep_Records() {
   static std::vector<Point_Terms_Record> records;
-  if (records.size() < blocks) records.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
+  return records;
+}
+
+// Blocks from .. to - 1 of the list summed on the sweep's threads, each into its record.
+void Sum_Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Point> list, std::size_t from,
+                      std::size_t to, bool by_reflections) {
+  if (to <= from) return;
+  const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
+  const std::size_t blocks = to - from;
+  std::vector<Point_Terms_Record>& records = Sweep_Records();
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
   // The blocks taken by the threads heaviest first (the most point-reflection pairs; the peaks
   // widen and crowd towards the end of a pattern), so that the last ones taken are short: the
@@ -502,7 +507,8 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Po
   pairs.resize(blocks);
   for (std::size_t b = 0; b < blocks; ++b) {
     std::int64_t sum = 0;
-    for (std::size_t j = b * Sweep_Block_Points; j < std::min(list.size(), (b + 1) * Sweep_Block_Points); ++j)
+    const std::size_t begin = (from + b) * Sweep_Block_Points;
+    for (std::size_t j = begin; j < std::min(list.size(), begin + Sweep_Block_Points); ++j)
       if (list[j].first > 0) sum += list[j].last - list[j].first + 1;
     pairs[b] = sum;
   }
@@ -521,7 +527,7 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Po
     thread_local std::array<float, Sweep_Block_Points> block_x;
     try {
       for (std::size_t t = next.fetch_add(1); t < blocks; t = next.fetch_add(1)) {
-        const std::size_t b = order[t];
+        const std::size_t b = from + order[t];
         Point_Record = &records[b];
         const std::size_t begin = b * Sweep_Block_Points;
         const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
@@ -553,8 +559,14 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Po
   // cleared instead.
   Point_Deriv.Clear();
   if (error) std::rethrow_exception(error);
-  // The records into VX and RJAC, each thread taking its share of the columns through every
-  // record in order.
+}
+
+// The records of blocks 0 .. blocks - 1 into VX and RJAC, each thread taking its share of the
+// columns through every record in order.
+void Add_Sweep_Records(std::size_t blocks) {
+  if (blocks == 0) return;
+  const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
+  const std::vector<Point_Terms_Record>& records = Sweep_Records();
   const std::function<void(int)> add = [&](int id) { Add_Point_Terms_Part(records.data(), blocks, id, threads); };
   Run_Sweep_Threads(threads, add);
 }
@@ -570,16 +582,19 @@ struct Reflection_Thread_State {
   int gauss = 0, lorentz = 0;
 };
 
-// The parameters of reflections 1..last of pattern n on the sweep's threads, in blocks. A
-// reflection's values, ring slot and derivative row depend on it alone (the ring holds every
-// reflection); each thread sums the structure factors' derivatives into a row of its own, and the
-// run's thread leaves DERIV cleared as one pass over the reflections leaves it. A thread packs the
-// rows of a block as soon as it has made them, while they are in its cache (Pack_CW_Row_Range;
-// the packing begun and the layouts numbered by the caller). The width lines are then written in
-// the order of the reflections and the flags raised as one pass raises them.
-void Reflection_Blocks(int n, Reflection_Params_Routine params, int last, int& gauss_flag, int& lorentz_flag) {
-  if (last < 1) return;
-  const int blocks = (last + Reflection_Block_Size - 1) / Reflection_Block_Size;
+// The parameters of reflections first..last of pattern n on the sweep's threads, in blocks of
+// the reflection tables' cache lines. A reflection's values, ring slot and derivative row depend
+// on it alone (the ring holds a slot for each of them); each thread sums the structure factors'
+// derivatives into a row of its own, and the run's thread leaves DERIV cleared as one pass over
+// the reflections leaves it. A thread packs the rows of a block as soon as it has made them,
+// while they are in its cache (Pack_CW_Row_Range; the packing begun and the layouts numbered by
+// the caller). The width lines are then written in the order of the reflections and the flags
+// raised as one pass raises them.
+void Reflection_Blocks(int n, Reflection_Params_Routine params, int first, int last, int& gauss_flag,
+                       int& lorentz_flag) {
+  if (last < first) return;
+  const int block0 = (first - 1) / Reflection_Block_Size;
+  const int blocks = (last - 1) / Reflection_Block_Size - block0 + 1;
   const int threads = std::min(Sweep_Thread_Count(), blocks);
   // Kept from pass to pass (passes start on the run's thread only).
   static std::vector<Reflection_Thread_State> state;
@@ -606,9 +621,10 @@ void Reflection_Blocks(int n, Reflection_Params_Routine params, int last, int& g
     Keep_CW_Width_Warnings(&t.warnings);
     try {
       for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
-        const int end = std::min(last, (b + 1) * Reflection_Block_Size);
-        for (int k = b * Reflection_Block_Size + 1; k <= end; ++k) params(k, n, t.gauss, t.lorentz);
-        Pack_CW_Row_Range(b * Reflection_Block_Size + 1, end);
+        const int from = std::max(first, (block0 + b) * Reflection_Block_Size + 1);
+        const int to = std::min(last, (block0 + b + 1) * Reflection_Block_Size);
+        for (int k = from; k <= to; ++k) params(k, n, t.gauss, t.lorentz);
+        Pack_CW_Row_Range(from, to);
       }
     } catch (...) {
       next = blocks;
@@ -632,17 +648,105 @@ void Reflection_Blocks(int n, Reflection_Params_Routine params, int last, int& g
   for (const CW_Width_Warning& w : lines) Write_CW_Width_Warning(w);
 }
 
+}  // namespace
+
+std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int maxo) {
+  std::vector<Sweep_Step> steps;
+  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
+  constexpr int none = std::numeric_limits<int>::max();
+  // The lowest and highest reflection block b meets (none and 0 where it meets none).
+  auto span_of = [&](std::size_t b) {
+    std::pair<int, int> s{none, 0};
+    for (std::size_t j = b * Sweep_Block_Points; j < std::min(list.size(), (b + 1) * Sweep_Block_Points); ++j)
+      if (list[j].first > 0) s = {std::min(s.first, list[j].first), std::max(s.second, list[j].last)};
+    return s;
+  };
+  // Whether reflections low .. high are read and done + 1 .. high computed with a slot each.
+  auto fits = [&](int done, int low, int high) {
+    const int top = std::max(done, high);
+    return low == none || static_cast<std::int64_t>(top) - std::min(low, done + 1) + 1 <= maxo;
+  };
+  int done = 0;
+  std::size_t b = 0;
+  while (b < blocks) {
+    Sweep_Step step{.computed = done, .compute = done, .from = b, .to = b, .low = none, .high = 0};
+    auto [low, high] = span_of(b);
+    // Reflections before the block's first that no block needs, in steps of their own.
+    while (!fits(done, low, high) && done + 1 < low) {
+      const int to = std::min(low - 1, done + maxo);
+      steps.push_back({.computed = done, .compute = to, .from = b, .to = b, .low = 0, .high = 0});
+      done = to;
+    }
+    if (!fits(done, low, high)) return {};
+    step.computed = done;
+    while (b < blocks) {
+      const auto [l, h] = span_of(b);
+      const int nl = std::min(step.low, l), nh = std::max(step.high, h);
+      if (!fits(done, nl, nh)) break;
+      step.low = nl;
+      step.high = nh;
+      ++b;
+    }
+    step.to = b;
+    step.compute = std::max(done, step.high);
+    if (step.low == none) step.low = step.high = 0;
+    done = step.compute;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+namespace {
+
 bool CW_Reflection_Routine(Reflection_Params_Routine params) {
   return params == Calc_Reflection_Params_CW || params == Calc_Reflection_Params_Opt ||
          params == Calc_Reflection_Params_PV;
 }
 
-// The constant-wavelength point routines are safe to run on several threads at once; the sweep
-// takes them in blocks when the ring holds every reflection of the pattern.
-bool Blocks_Possible(Profile_Points_Routine points, int last_reflection) {
-  if (points != Calc_Profile_Points_CW && points != Calc_Profile_Points_Opt && points != Calc_Profile_Points_PV)
-    return false;
-  return last_reflection < std::max(Run_Dimensions.MaxOVERL, 1);
+// The constant-wavelength point routines are safe to run on several threads at once: the sweep
+// takes them in blocks.
+bool Blocks_Possible(Profile_Points_Routine points) {
+  return points == Calc_Profile_Points_CW || points == Calc_Profile_Points_Opt || points == Calc_Profile_Points_PV;
+}
+
+// The sweep of the list in blocks, step by step (Plan_Sweep_Steps): each step's reflections on
+// the sweep's threads where they may be taken so (thread_safe), else one after another, their
+// rows packed; the layouts of the rows its blocks read numbered; its blocks summed; at the end
+// every block's terms added in the order of the points. Where the ring holds every reflection
+// of the pattern (1 .. last_reflection, the last of a point not excluded) there is one step,
+// and every row of the ring is packed and numbered in the order of the reflections.
+void Sweep_In_Steps(int n, Reflection_Params_Routine params, Profile_Points_Routine points,
+                    std::span<const Sweep_Point> list, const std::vector<Sweep_Step>& steps, int last_reflection,
+                    bool thread_safe, int& gauss_flag, int& lorentz_flag) {
+  const bool whole = last_reflection < std::max(Run_Dimensions.MaxOVERL, 1);
+  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
+  std::vector<Point_Terms_Record>& records = Sweep_Records();
+  if (records.size() < blocks) records.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
+  Begin_CW_Row_Packing(last_reflection);
+  for (const Sweep_Step& step : steps) {
+    if (step.compute > step.computed) {
+      if (thread_safe) {
+        Reflection_Blocks(n, params, step.computed + 1, step.compute, gauss_flag, lorentz_flag);
+      } else {
+        for (int k = step.computed + 1; k <= step.compute; ++k) params(k, n, gauss_flag, lorentz_flag);
+        constexpr int Pack_Block = 32;
+        Run_Sweep_Ranges(step.computed + 1, step.compute, Pack_Block, Pack_CW_Row_Range);
+      }
+    }
+    if (whole) {
+      if (last_reflection > step.compute) Pack_CW_Row_Range(step.compute + 1, last_reflection);
+      Number_CW_Rows(1, last_reflection);
+    } else if (step.to > step.from) {
+      Number_CW_Rows(step.low, step.high);
+    }
+    if (step.to > step.from) {
+      if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+      Sum_Sweep_Blocks(n, points, list, step.from, step.to,
+                       CW_Block_Sums_Possible(n, points, whole ? 1 : step.low, whole ? last_reflection : step.high));
+    }
+  }
+  Add_Sweep_Records(blocks);
 }
 
 }  // namespace
@@ -714,9 +818,9 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   int last_reflection = 0;
   for (const Point_Reflections* e = pa.KR.Column(n); e != pa.KR.Column(n) + npts; ++e)
     if (!Point_Skipped(*e)) last_reflection = std::max(last_reflection, e->Last);
-  if (Blocks_Possible(points, last_reflection)) {
+  if (Blocks_Possible(points)) {
     // The points first, then the parameters of every reflection they meet (1 up to the last of
-    // a covered point), then the point sums.
+    // a covered point), then the point sums, in steps where the ring does not hold them all.
     static std::vector<Sweep_Point> list;  // kept from sweep to sweep (the run's thread only)
     int last_met = 0;
     // The bookkeeping of note_point, kept in locals over the points and stored once; the list
@@ -739,28 +843,23 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
       } else if (background) {
         *out++ = {i, 0, 0};
       } else {
-        pa.YC(i, n) = 0.0f;
+        pa.YC(i, n) = 0.0f;  // as the sweep point by point leaves it
       }
     }
     const std::span<const Sweep_Point> swept(list.data(), static_cast<std::size_t>(out - list.data()));
-    if (last_noted > 0) {
-      First_Refl_Of_Point[n] = kr[last_noted - 1].First;
-      Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
+    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, std::max(Run_Dimensions.MaxOVERL, 1));
+    if (!steps.empty()) {
+      if (last_noted > 0) {
+        First_Refl_Of_Point[n] = kr[last_noted - 1].First;
+        Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
+      }
+      Points_Computed[n] += computed;
+      Points_With_Reflections[n] += with_reflections;
+      Sweep_In_Steps(n, params, points, swept, steps, last_reflection,
+                     CW_Reflection_Routine(params) && CW_Reflections_Thread_Safe(n, last_met), gauss_flag,
+                     lorentz_flag);
+      return;
     }
-    Points_Computed[n] += computed;
-    Points_With_Reflections[n] += with_reflections;
-    if (CW_Reflection_Routine(params) && CW_Reflections_Thread_Safe(n, last_met)) {
-      Begin_CW_Row_Packing(last_reflection);
-      Reflection_Blocks(n, params, last_met, gauss_flag, lorentz_flag);
-      if (last_reflection > last_met) Pack_CW_Row_Range(last_met + 1, last_reflection);
-      Number_CW_Rows(last_reflection);
-    } else {
-      for (int k = 1; k <= last_met; ++k) params(k, n, gauss_flag, lorentz_flag);
-      Pack_CW_Rows(last_reflection);
-    }
-    if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
-    Sweep_Blocks(n, points, swept, CW_Block_Sums_Possible(n, points, last_reflection));
-    return;
   }
   // The parameters of the reflections a point is the first to meet, then the point.
   int r = 1;

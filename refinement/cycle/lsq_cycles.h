@@ -2,8 +2,10 @@
 // the normal equations, restraints, solution, damping, shifts and the convergence test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,28 @@ using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int la
 struct Sweep_Point {
   int i, first, last;
 };
+
+// The points of a sweep in blocks go to the threads in blocks of this many (Sweep_Point entries).
+inline constexpr std::size_t Sweep_Block_Points = 64;
+
+// A step of a sweep in blocks whose reflections the ring holds at once: the parameters of the
+// reflections computed + 1 .. compute (each computed once, in the step before its first block),
+// then blocks from .. to - 1 of the points, whose reflections lie within low .. high (0 .. 0:
+// none).
+struct Sweep_Step {
+  int computed = 0, compute = 0;
+  std::size_t from = 0, to = 0;
+  int low = 0, high = 0;
+};
+
+// The steps of a sweep of the list in blocks of Sweep_Block_Points with a ring of maxo slots
+// (slot k mod maxo + 1): every reflection 1 .. the last a point meets is computed once, in
+// increasing order of the steps, and while a step's blocks are summed the ring holds each of
+// their reflections and each one the step computes in a slot of its own. The reflections before
+// a block's first that would not fit beside its own go to steps of their own, without blocks.
+// Empty where the reflections of one block do not fit in the ring (the sweep then goes point by
+// point).
+std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int maxo);
 
 // The sweep every pair shares: for each point not excluded, the parameters of the reflections
 // it reaches first (each once, before its first point), then the point sum; points without

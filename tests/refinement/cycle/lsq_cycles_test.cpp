@@ -136,6 +136,88 @@ TEST(Sweep_Threads, EveryJobRunsOnceOnEachThreadItAsksFor) {
   EXPECT_LT(done.load(), 64);
 }
 
+// The steps of a sweep in blocks with a ring of maxo slots are sound: every block in one step, in
+// order; reflections 1 .. the last a point meets computed once, in order; and while a step's
+// blocks are summed, each reflection they read was computed by then and still holds its slot
+// (it lies among the last maxo computed), and the reflections the step computes have a slot
+// each.
+void Expect_Sound_Steps(const std::vector<Sweep_Point>& list, int maxo, const std::vector<Sweep_Step>& steps) {
+  ASSERT_FALSE(steps.empty());
+  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
+  int last = 0;
+  for (const Sweep_Point& e : list) last = std::max(last, e.first > 0 ? e.last : 0);
+  int done = 0;
+  std::size_t next_block = 0;
+  for (const Sweep_Step& s : steps) {
+    EXPECT_EQ(s.computed, done);
+    EXPECT_GE(s.compute, s.computed);
+    EXPECT_LE(s.compute - s.computed, maxo) << "a reflection computed twice in one pass shares a slot";
+    EXPECT_EQ(s.from, next_block);
+    EXPECT_GE(s.to, s.from);
+    done = s.compute;
+    next_block = s.to;
+    for (std::size_t j = s.from * Sweep_Block_Points; j < std::min(list.size(), s.to * Sweep_Block_Points); ++j) {
+      const Sweep_Point& e = list[j];
+      if (e.first <= 0) continue;
+      EXPECT_LE(s.low, e.first) << "point " << e.i;
+      EXPECT_GE(s.high, e.last) << "point " << e.i;
+      EXPECT_LE(e.last, s.compute) << "point " << e.i << " reads a reflection not yet computed";
+      EXPECT_GT(e.first, s.compute - maxo) << "point " << e.i << " reads a slot taken by a later reflection";
+      EXPECT_LE(s.compute - std::min(e.first, s.computed + 1) + 1, maxo) << "point " << e.i;
+    }
+  }
+  EXPECT_EQ(next_block, blocks);
+  EXPECT_EQ(done, last);
+}
+
+// Points i = 1 .. count, point i meeting reflections first(i) .. last(i) (first 0: none).
+template <class First, class Last>
+std::vector<Sweep_Point> Points(int count, First first, Last last) {
+  std::vector<Sweep_Point> list;
+  for (int i = 1; i <= count; ++i) list.push_back({i, first(i), first(i) > 0 ? last(i) : 0});
+  return list;
+}
+
+TEST(Sweep_Steps, TheRingHoldsEveryReflectionAStepReads) {
+  auto near = [](int i) { return std::max(1, i / 2 - 5); };
+  auto far = [](int i) { return i / 2 + 5; };
+  // Reflections 1 .. 10 for the first two blocks, then 900 .. 920: the 889 between them are
+  // computed in steps of their own, at most a ring's worth at a time.
+  auto jump_first = [](int i) { return i <= 128 ? 1 : 900; };
+  auto jump_last = [](int i) { return i <= 128 ? 10 : 920; };
+  // Every third point without reflections (its background alone), the first block none at all:
+  // the reflections before the first a point meets (1 .. 31) take a step of their own.
+  auto sparse_first = [](int i) { return i <= 64 || i % 3 == 0 ? 0 : i / 2; };
+  auto sparse_last = [](int i) { return i / 2 + 20; };
+  struct Case {
+    const char* name;
+    std::vector<Sweep_Point> list;
+    int maxo;
+    std::size_t steps;       // 0: more than one
+    std::size_t bare_steps;  // steps that compute reflections for no block
+  };
+  const Case cases[] = {
+      {"ring of every reflection", Points(300, near, far), 1000, 1, 0},
+      {"ring of a sixth", Points(300, near, far), 60, 0, 0},
+      {"ring of one block's reflections", Points(300, near, far), 43, 0, 0},
+      {"reflections no point needs", Points(200, jump_first, jump_last), 64, 0, 14},
+      {"points without reflections", Points(400, sparse_first, sparse_last), 80, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(c.list, c.maxo);
+    Expect_Sound_Steps(c.list, c.maxo, steps);
+    if (c.steps != 0) EXPECT_EQ(steps.size(), c.steps);
+    else EXPECT_GT(steps.size(), 1u);
+    const auto bare = std::count_if(steps.begin(), steps.end(),
+                                    [](const Sweep_Step& s) { return s.to == s.from && s.compute > s.computed; });
+    EXPECT_EQ(static_cast<std::size_t>(bare), c.bare_steps);
+  }
+  // A block that alone meets more reflections than the ring holds: no steps (point by point).
+  EXPECT_TRUE(Plan_Sweep_Steps(Points(300, near, far), 42).empty());
+  EXPECT_TRUE(Plan_Sweep_Steps({}, 10).empty());
+}
+
 TEST(LSQ_Cycles, ShiftsAreTheSameWhetherOrNotTheCyclesAreListed) {
   auto run = [](const Cycle_Lister& list) {
     testing::Make_CW_Run(5);

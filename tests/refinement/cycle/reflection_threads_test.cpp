@@ -4,8 +4,8 @@
 // some reflections, gives on 1, 2, 3 and 7 threads, sweep after sweep, the same bits in every
 // reflection's arrays and ring slot, in DERIV, VX, RJAC and YC, the same flags and the same
 // listing lines in the same order, with the rows packed in the pass as a packing of their own
-// packs them; and the sweep of a ring too small for the reflections (one
-// reflection after another, point by point) gives the same pattern, sums, flags and lines.
+// packs them; and the sweeps of rings too small for the reflections (in steps, or one
+// reflection after another, point by point) give the same pattern, sums, flags and lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,9 +169,11 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
       for (int v : {r.q, static_cast<int>(r.count), static_cast<int>(r.first), int{r.kind}}) Put(b.ring, v);
     for (float v : s.run_values) Put(b.ring, v);
   }
-  b.layouts = Layout_Bits(last);
-  Pack_CW_Rows(last);
-  b.repacked = Layout_Bits(last);
+  if (last < maxo) {  // the ring holds every reflection: the rows as the sweep left them
+    b.layouts = Layout_Bits(last);
+    Pack_CW_Rows(last);
+    b.repacked = Layout_Bits(last);
+  }
   return b;
 }
 
@@ -222,21 +224,60 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
       EXPECT_EQ(b.lorentz, one.lorentz);
       EXPECT_EQ(b.listing, one.listing);
     }
-    // A ring of no more slots than reflections: one reflection after another as the points meet
-    // them. The background points before the first reflection are summed before any reflection
-    // clears DERIV, which an integrated-intensity pass of the cycle before leaves holding its
-    // last reflection's derivatives: the sweep starts from a clear row all the same.
+    // Rings of no more slots than reflections: the blocks in steps, the reflections of each
+    // step computed before its blocks (a ring of every reflection but no slot to spare: one
+    // step; of a quarter of them: several), and a ring of the most reflections one point meets,
+    // fewer than a block meets: one reflection after another as the points meet them. The
+    // background points before the first reflection are summed before any reflection clears
+    // DERIV, which an integrated-intensity pass of the cycle before leaves holding its last
+    // reflection's derivatives: the sweep starts from a clear row all the same.
     const int maxo = Run_Dimensions.MaxOVERL;
-    Run_Dimensions.MaxOVERL = last;
-    Prepare_CW_Ring();
-    const Sweep_Bits serial = Sweep(7, dir / "serial.out", 1.0e3f);
+    std::vector<Sweep_Point> list;
+    int point_span = 0;
+    for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
+      const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+      if (Point_Skipped(e)) continue;
+      list.push_back({i, e.First != 0 && e.Last != 0 ? e.First : 0, e.First != 0 ? e.Last : 0});
+      if (e.First != 0 && e.Last != 0) point_span = std::max(point_span, e.Last - e.First + 1);
+    }
+    const struct {
+      int ring;
+      std::size_t steps;  // 0: point by point; 2: more than one
+    } rings[] = {{last, 1}, {last / 4, 2}, {point_span, 0}};
+    for (const auto& r : rings) {
+      SCOPED_TRACE("a ring of " + std::to_string(r.ring) + " slots");
+      const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(list, r.ring);
+      if (r.steps < 2) EXPECT_EQ(steps.size(), r.steps);
+      else EXPECT_GE(steps.size(), r.steps);
+      Run_Dimensions.MaxOVERL = r.ring;
+      Prepare_CW_Ring();
+      for (int threads : {7, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const Sweep_Bits small = Sweep(threads, dir / "small.out", 1.0e3f);
+        EXPECT_TRUE(small.sums == one.sums) << "YC, VX, RJAC";
+        EXPECT_TRUE(small.reflections == one.reflections) << "reflection arrays";
+        EXPECT_EQ(small.gauss, one.gauss);
+        EXPECT_EQ(small.lorentz, one.lorentz);
+        EXPECT_EQ(small.listing, one.listing);
+        // The rows the last step read are numbered by that step: each row's layout lists its
+        // numbers.
+        if (steps.empty()) continue;
+        for (int k = steps.back().low; k >= 1 && k <= steps.back().high; ++k) {
+          const CW_Ring_Slot& slot = CW_Slot(k, r.ring);
+          if (slot.k != k || slot.segments.empty()) continue;
+          ASSERT_GE(slot.layout, 0) << "reflection " << k;
+          ASSERT_LT(slot.layout, CW_Row_Layout_Count) << "reflection " << k;
+          const std::vector<CW_Number_Range>& l = CW_Row_Layouts[static_cast<std::size_t>(slot.layout)];
+          ASSERT_EQ(l.size(), slot.runs.size()) << "reflection " << k;
+          for (std::size_t m = 0; m < l.size(); ++m) {
+            EXPECT_EQ(l[m].q, slot.runs[m].q) << "reflection " << k;
+            EXPECT_EQ(l[m].count, slot.runs[m].count) << "reflection " << k;
+          }
+        }
+      }
+    }
     Run_Dimensions.MaxOVERL = maxo;
     Prepare_CW_Ring();
-    EXPECT_TRUE(serial.sums == one.sums) << "YC, VX, RJAC";
-    EXPECT_TRUE(serial.reflections == one.reflections) << "reflection arrays";
-    EXPECT_EQ(serial.gauss, one.gauss);
-    EXPECT_EQ(serial.lorentz, one.lorentz);
-    EXPECT_EQ(serial.listing, one.listing);
   }
   quellix::system::Close_Unit(1);
   quellix::system::Close_Unit(2);
