@@ -22,6 +22,8 @@
 // pattern (32 parameters), of the neutron pattern and of the joint two-pattern fit (48), on 1 and
 // 8 threads, of the model refined to convergence from the start file first. Without the folder
 // they are skipped.
+// Larger cells on the same X-ray pattern (its cell scaled by up to 2, up to 6,000 reflections),
+// one of them with 283 refined parameters, when the folder holds it, on 1 and 8 threads.
 // The sweep of the synthetic pattern with 300 refined parameters, on one and on 8 threads, and the
 // solution of its normal equations stand for the large case.
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cycle/cw_profile.h"
@@ -441,36 +444,201 @@ bool Set_Up_Round_Robin(int c) {
   return true;
 }
 
-// Arguments: the case (0 X-rays, 1 neutrons, 2 both) and the thread count of the sweeps.
-void BM_Round_Robin_Cycle(benchmark::State& state) {
-  const int c = static_cast<int>(state.range(0));
-  if (!Set_Up_Round_Robin(c)) {
-    state.SkipWithError("no round-robin case: TARNVALE_ROUND_ROBIN names no folder with it");
-    return;
-  }
-  Set_Sweep_Threads(static_cast<int>(state.range(1)));
+// Times the cycles of the run set up, on the benchmark's thread count, with the points, the
+// point-reflection pairs of every pattern's windows, the reflections and the time per pair.
+void Time_Set_Up_Cycles(benchmark::State& state, int threads) {
+  Set_Sweep_Threads(threads);
   for (auto _ : state) {
     if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }
   }
-  double points = 0, pairs = 0;
+  double points = 0, pairs = 0, reflections = 0;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     points += PCR_Patterns[n].NPTS;
     const Point_Reflections* kr = Pattern_Arrays.KR.Column(n);
     for (int i = 1; i <= PCR_Patterns[n].NPTS; ++i)
       if (kr[i - 1].First > 0 && kr[i - 1].Last >= kr[i - 1].First) pairs += kr[i - 1].Last - kr[i - 1].First + 1;
+    for (int p = 1; p <= PCR.Nph; ++p) reflections += PCR.Phase_Pattern_Count[n][p];
   }
   state.counters["parameters"] = PCR.Num_Refined;
   state.counters["points"] = points;
+  state.counters["reflections"] = reflections;
   state.counters["pairs"] = pairs;
+  // Seconds per pair, printed in ns by the counter's own scale.
+  state.counters["time_per_pair"] = benchmark::Counter(pairs * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["threads"] = Sweep_Thread_Count();
   Set_Sweep_Threads(0);
+}
+
+// Arguments: the case (0 X-rays, 1 neutrons, 2 both) and the thread count of the sweeps.
+void BM_Round_Robin_Cycle(benchmark::State& state) {
+  if (!Set_Up_Round_Robin(static_cast<int>(state.range(0)))) {
+    state.SkipWithError("no round-robin case: TARNVALE_ROUND_ROBIN names no folder with it");
+    return;
+  }
+  Time_Set_Up_Cycles(state, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_Round_Robin_Cycle)
     ->ArgNames({"case", "threads"})
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Larger cells on the round robin's X-ray pattern: its model refined to convergence (the console
+// program on the start control file), then every cell edge scaled by 1, 1.26, 1.587 or 2 (the
+// volume, and about the number of reflections, by 1, 2, 4 or 8) with windows of 20 FWHM, so that
+// the points meet from about 40 to about 330 reflections each. The large case also refines 63
+// more atoms (x, y, z, Biso; the last on the mirror, without y): 283 parameters, each atom's
+// parameters entering every reflection's intensity, as the atoms of a large structure do.
+constexpr float Cell_Scales[] = {1.0f, 1.26f, 1.587f, 2.0f};
+constexpr int Extra_Atoms = 63;
+
+// The converged control file of the X-ray case, made once per process; empty when the folder is
+// not given or the run failed.
+std::string Converged_X_Ray_Control_File() {
+  static std::string text;
+  static bool made = false;
+  if (made) return text;
+  made = true;
+  const char* from = std::getenv("TARNVALE_ROUND_ROBIN");
+  if (from == nullptr || *from == 0) return text;
+  const fs::path dir = fs::temp_directory_path() / ("bench_large_cell_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const char* name : {"PBSO4.XRA", "pbax_start.pcr"})
+    fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
+  if (bench::Run_Tarncon(dir, "pbax_start", "PBSO4.XRA", 0) == 0) text = bench::Read_File(dir / "pbax_start.pcr");
+  std::error_code gone;
+  fs::remove_all(dir, gone);
+  return text;
+}
+
+// The folders of the large cells, removed when the process ends.
+struct Large_Cell_Folders {
+  std::vector<fs::path> dirs;
+  ~Large_Cell_Folders() {
+    std::error_code gone;
+    for (const fs::path& d : dirs) fs::remove_all(d, gone);
+  }
+};
+Large_Cell_Folders Large_Cell_Dirs;
+
+// The converged control file with its cell scaled by s, windows of 20 FWHM, a single cycle with
+// every relaxation 0 (the timed cycles move nothing) and, with extra atoms, those atoms refined
+// too. Empty where a line it edits is not found.
+std::string Large_Cell_Control_File(const std::string& converged, float s, int extra) {
+  std::vector<std::string> lines;
+  std::istringstream in(converged);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto after = [&](const std::string& head) -> std::string* {
+    for (std::size_t j = 0; j + 1 < lines.size(); ++j)
+      if (lines[j].rfind(head, 0) == 0) return &lines[j + 1];
+    return nullptr;
+  };
+  auto numbers = [](const std::string& line) {
+    std::vector<std::string> v;
+    std::istringstream f(line);
+    for (std::string w; f >> w;) v.push_back(w);
+    return v;
+  };
+  auto join = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& w : v) out += " " + w;
+    return out;
+  };
+  std::string* wdt = after("! Lambda1");
+  std::string* ncy = after("!NCY");
+  std::string* cell = after("!     a ");
+  std::string* nat = after("!Nat");
+  if (!wdt || !ncy || !cell || !nat) return {};
+  std::vector<std::string> w = numbers(*wdt), c = numbers(*ncy), a = numbers(*cell), t = numbers(*nat);
+  if (w.size() < 5 || c.size() < 6 || a.size() < 3 || t.empty()) return {};
+  w[4] = "20.0";
+  c[0] = "1";
+  c[1] = "0.000001";
+  for (int j = 2; j <= 5; ++j) c[j] = "0.0";
+  for (int j = 0; j < 3; ++j) a[j] = std::to_string(std::stof(a[j]) * s);
+  *wdt = join(w);
+  *ncy = join(c);
+  *cell = join(a);
+  if (extra > 0) {
+    t[0] = std::to_string(std::stoi(t[0]) + extra);
+    *nat = join(t);
+    int q = 0;
+    for (std::string& line : lines)
+      if (line.find("!Number of refined parameters") != std::string::npos) {
+        q = std::stoi(line);
+        line = std::to_string(q + 4 * extra - 1) + "    !Number of refined parameters";
+      }
+    auto profile = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("!-------> Profile", 0) == 0; });
+    if (q == 0 || profile == lines.end()) return {};
+    std::vector<std::string> atoms;
+    for (int j = 1; j <= extra; ++j) {
+      const bool mirror = j == extra;
+      const float x = std::fmod(0.137f * j, 1.0f), y = mirror ? 0.25f : std::fmod(0.291f * j + 0.05f, 1.0f),
+                  z = std::fmod(0.413f * j + 0.1f, 1.0f);
+      std::ostringstream atom, codes;
+      atom << "X" << j << " O " << x << " " << y << " " << z << " 1.0 " << (mirror ? 0.05 : 0.1) << " 0 0 0 0";
+      codes << (q + 1) * 10 + 1 << ".00 " << (mirror ? "0.00" : std::to_string((q + 2) * 10 + 1) + ".00") << " "
+            << (q + (mirror ? 2 : 3)) * 10 + 1 << ".00 " << (q + (mirror ? 3 : 4)) * 10 + 1 << ".00 0.00";
+      q += mirror ? 3 : 4;
+      atoms.push_back(atom.str());
+      atoms.push_back(codes.str());
+    }
+    lines.insert(profile, atoms.begin(), atoms.end());
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// Reads and sets up the large cell of scale s (an index of Cell_Scales), with the extra atoms or
+// without, in a folder of its own as the console program does.
+bool Set_Up_Large_Cell(int s, bool extra) {
+  const int id = 10 + 2 * s + (extra ? 1 : 0);
+  if (Round_Robin_Ready == id) return true;
+  const std::string converged = Converged_X_Ray_Control_File();
+  if (converged.empty()) return false;
+  const std::string text = Large_Cell_Control_File(converged, Cell_Scales[s], extra ? Extra_Atoms : 0);
+  if (text.empty()) return false;
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_large_cell_" + std::to_string(::getpid()) + "_" + std::to_string(id));
+  fs::create_directories(dir);
+  Large_Cell_Dirs.dirs.push_back(dir);
+  fs::copy_file(fs::path(std::getenv("TARNVALE_ROUND_ROBIN")) / "PBSO4.XRA", dir / "PBSO4.XRA",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "pbax_cell.pcr", std::ios::binary) << text;
+  fs::current_path(dir);
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Run_File_Names[1] = "pbax_cell";
+  Data_File(1) = "PBSO4";
+  Data_Ext(1) = ".XRA";
+  Open_Run_File(1);
+  Open_Run_File(2);
+  if (Run_Error) return false;
+  if (Read_PCR_File() != Step_Status::Done) return false;
+  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
+  PbSO4_Ready = false;
+  Round_Robin_Ready = id;
+  return true;
+}
+
+// Arguments: the cell's scale (Cell_Scales), whether the extra atoms are refined, the threads.
+void BM_Large_Cell_Cycle(benchmark::State& state) {
+  if (!Set_Up_Large_Cell(static_cast<int>(state.range(0)), state.range(1) != 0)) {
+    state.SkipWithError("no large cell: TARNVALE_ROUND_ROBIN names no folder with the round robin");
+    return;
+  }
+  Time_Set_Up_Cycles(state, static_cast<int>(state.range(2)));
+}
+BENCHMARK(BM_Large_Cell_Cycle)
+    ->ArgNames({"scale", "atoms", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0}, {1, 8}})
+    ->Args({3, 1, 1})
+    ->Args({3, 1, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
