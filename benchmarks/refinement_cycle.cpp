@@ -169,7 +169,9 @@ void Make_Run(int npar) {
   Order_Reflections(1, pat.NPTS);
 }
 
-// A reflection's parameters with the intensity derivatives of the parameters beyond the model's.
+// A reflection's parameters with the intensity derivatives of the parameters beyond the model's,
+// written into its own ring slot alone: the sweep may take it on its threads, as it takes the
+// program's routine, and as a structure's refined atoms would be taken.
 void Reflection_With_Extra_Parameters(int k, int n, int& gauss_flag, int& lorentz_flag) {
   Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
   CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
@@ -188,7 +190,8 @@ void Pattern_Cycle() {
   }
   Calc_Cycle_Background(1);
   int g = 0, l = 0;
-  Sweep_Pattern_Points(1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l);
+  Sweep_Pattern_Points(1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l,
+                       Reflection_Threads::Declared_Safe);
 }
 
 // The sweep with the argument's refined parameters on the given threads.

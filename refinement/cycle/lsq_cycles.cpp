@@ -793,7 +793,7 @@ void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block) {
 }
 
 void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
-                          int& lorentz_flag) {
+                          int& lorentz_flag, Reflection_Threads threads) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return;
@@ -856,8 +856,9 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
       Points_Computed[n] += computed;
       Points_With_Reflections[n] += with_reflections;
       Sweep_In_Steps(n, params, points, swept, steps, last_reflection,
-                     CW_Reflection_Routine(params) && CW_Reflections_Thread_Safe(n, last_met), gauss_flag,
-                     lorentz_flag);
+                     (threads == Reflection_Threads::Declared_Safe || CW_Reflection_Routine(params)) &&
+                         CW_Reflections_Thread_Safe(n, last_met),
+                     gauss_flag, lorentz_flag);
       return;
     }
   }

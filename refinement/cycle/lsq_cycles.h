@@ -62,11 +62,17 @@ struct Sweep_Step {
 // point).
 std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int maxo);
 
+// Whether the sweep may take the reflection routine on several threads at once, where the model
+// allows it (CW_Reflections_Thread_Safe): the program's constant-wavelength routines may; a
+// routine built on one of them that writes nothing but its own reflection's ring slot besides
+// may when its caller declares it so.
+enum class Reflection_Threads { Known_Routines, Declared_Safe };
+
 // The sweep every pair shares: for each point not excluded, the parameters of the reflections
 // it reaches first (each once, before its first point), then the point sum; points without
 // reflections still get their background when it is evaluated in the cycle.
 void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
-                          int& lorentz_flag);
+                          int& lorentz_flag, Reflection_Threads threads = Reflection_Threads::Known_Routines);
 
 // The threads of a constant-wavelength sweep: the count set by Set_Sweep_Threads, else
 // the machine's thread count (quellix::system::Machine_Thread_Count). Such a sweep sums

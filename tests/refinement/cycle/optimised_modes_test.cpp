@@ -182,7 +182,8 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
     Set_Sweep_Threads(8);
     const Pattern_Result eight = Sweep(c.mode);
     Set_Sweep_Threads(0);
-    // A ring of no more slots than reflections: the sweep takes the points one by one.
+    // A ring of no more slots than reflections: the sweep takes its blocks in one step that
+    // leaves no slot to spare.
     Run_Dimensions.MaxOVERL = PCR.Phase_Pattern_Count[1][1];
     const Pattern_Result serial = Sweep(c.mode);
     Run_Dimensions.MaxOVERL = 200;

@@ -10,13 +10,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/parameter_slots.h"
@@ -279,6 +284,69 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
     Run_Dimensions.MaxOVERL = maxo;
     Prepare_CW_Ring();
   }
+  quellix::system::Close_Unit(1);
+  quellix::system::Close_Unit(2);
+  fs::current_path(fs::temp_directory_path());
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// A routine built on the program's, adding an intensity entry of its own to every reflection's
+// row, and noting the threads it ran on. With Wait_For_Another set, the first thread to call it
+// waits there (for at most 20 s) until another thread has called it: where the sweep takes the
+// routine on its threads, the others then take the reflections the first one cannot.
+std::mutex Wrapper_Lock;
+std::condition_variable Wrapper_Called;
+std::set<std::thread::id> Wrapper_Threads;
+bool Wait_For_Another = false;
+void Reflection_With_Extra_Entry(int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+  CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+  if (slot.k == k) slot.entries.push_back({PCR.Num_Refined, Q_Intensity, 0.01f * slot.Intensity});
+  std::unique_lock<std::mutex> guard(Wrapper_Lock);
+  Wrapper_Threads.insert(std::this_thread::get_id());
+  Wrapper_Called.notify_all();
+  if (Wait_For_Another && Wrapper_Threads.size() == 1) {
+    Wait_For_Another = false;
+    Wrapper_Called.wait_for(guard, std::chrono::seconds(20), [] { return Wrapper_Threads.size() > 1; });
+  }
+}
+
+// A reflection routine of a caller goes to the sweep's threads where the caller declares it
+// safe there, and gives the sums of the same routine taken one reflection after another.
+TEST(ReflectionThreads, ARoutineDeclaredSafeGoesToTheThreads) {
+  const fs::path dir = quellix::testing_support::Unique_Temp_Path("reflection_threads_declared", "");
+  ASSERT_TRUE(Set_Up_PbSO4(dir)) << Run_Error_Message;
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, PCR.Num_Refined));
+  Prepare_CW_Ring();
+  Set_Background_Flags(1);
+  ASSERT_TRUE(Load_Structure_Factor_Model().empty());
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  auto sweep = [](int threads, Reflection_Threads declared) {
+    Refined_Params_Type& rp = Refined_Params;
+    std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
+    std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
+    Set_Sweep_Threads(threads);
+    Wrapper_Threads.clear();
+    Wait_For_Another = threads > 1 && declared == Reflection_Threads::Declared_Safe;
+    int g = 0, l = 0;
+    Sweep_Pattern_Points(1, Reflection_With_Extra_Entry, Calc_Profile_Points_CW, g, l, declared);
+    Set_Sweep_Threads(0);
+    std::vector<std::uint32_t> bits;
+    for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Put(bits, Pattern_Arrays.YC(i, 1));
+    for (int p = 1; p <= PCR.Num_Refined; ++p) {
+      Put(bits, rp.VX[p]);
+      for (int q = p; q <= PCR.Num_Refined; ++q) Put(bits, rp.RJAC(p, q));
+    }
+    return std::pair{bits, Wrapper_Threads.size()};
+  };
+  const auto [serial, serial_threads] = sweep(7, Reflection_Threads::Known_Routines);
+  EXPECT_EQ(serial_threads, 1u);
+  EXPECT_NE(Refined_Params.VX[PCR.Num_Refined], 0.0f) << "the extra entry reached the sums";
+  const auto [one, one_threads] = sweep(1, Reflection_Threads::Declared_Safe);
+  const auto [seven, seven_threads] = sweep(7, Reflection_Threads::Declared_Safe);
+  EXPECT_GT(seven_threads, 1u);
+  EXPECT_TRUE(one == serial);
+  EXPECT_TRUE(seven == serial);
   quellix::system::Close_Unit(1);
   quellix::system::Close_Unit(2);
   fs::current_path(fs::temp_directory_path());
