@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "messages/message_boxes.h"
 #include "base/shell_state.h"
@@ -33,15 +34,49 @@ bool Starts_With_Equals(std::string_view text) {
   return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
 }
 
+// Where this thread's screen lines are held, if anywhere.
+thread_local std::vector<Held_Screen_Message>* Held = nullptr;
+
 }  // namespace
+
+void Hold_Screen_Messages(std::vector<Held_Screen_Message>* held) { Held = held; }
+
+void Write_Held_Screen_Messages(const std::vector<Held_Screen_Message>& held) {
+  for (const Held_Screen_Message& m : held) {
+    switch (m.call) {
+      case Held_Screen_Message::Call::Edit_Line: Append_Edit_Line(m.text); break;
+      case Held_Screen_Message::Call::Screen_Message: Write_Screen_Message(m.text); break;
+      case Held_Screen_Message::Call::Message_Value:
+        if (m.tail) Write_Message_Value(m.text, m.ivalue, m.rvalue, m.kind, std::string_view(*m.tail));
+        else Write_Message_Value(m.text, m.ivalue, m.rvalue, m.kind);
+        break;
+    }
+  }
+}
 
 void Set_Screen_Line_Writer(Screen_Line_Writer writer) {
   Writer() = writer ? std::move(writer) : Screen_Line_Writer(Write_To_Standard_Output);
 }
 
-void Append_Edit_Line(std::string_view text) { Writer()(Trim_Right(text)); }
+void Append_Edit_Line(std::string_view text) {
+  if (Held) {
+    Held_Screen_Message m;
+    m.call = Held_Screen_Message::Call::Edit_Line;
+    m.text = text;
+    Held->push_back(std::move(m));
+    return;
+  }
+  Writer()(Trim_Right(text));
+}
 
 void Write_Screen_Message(std::string_view text) {
+  if (Held) {
+    Held_Screen_Message m;
+    m.call = Held_Screen_Message::Call::Screen_Message;
+    m.text = text;
+    Held->push_back(std::move(m));
+    return;
+  }
   const std::string_view trimmed = Trim_Right(text);
   if (Message_Unit != 6 || Console_Screen_Form) {
     auto put = [](std::string_view line) {
@@ -72,6 +107,13 @@ void Write_Screen_Message(std::string_view text) {
 
 void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int kind,
                          std::optional<std::string_view> tail) {
+  if (Held) {
+    Held_Screen_Message m{
+        Held_Screen_Message::Call::Message_Value, std::string(text), ivalue, rvalue, kind, std::nullopt};
+    if (tail) m.tail = std::string(*tail);
+    Held->push_back(std::move(m));
+    return;
+  }
   const std::string_view prefix = Starts_With_Equals(text) ? "   " : " =>";
   const std::string_view body = Trim_Right(text);
   std::string line;

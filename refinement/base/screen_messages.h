@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnvale {
 
@@ -30,6 +31,23 @@ void Write_Screen_Message(std::string_view text);
 // tail, when given, follows after a blank (kinds 1 to 3).
 void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int kind,
                          std::optional<std::string_view> tail = std::nullopt);
+
+// A screen line held back: the arguments of the call that was to write it (Append_Edit_Line,
+// Write_Screen_Message or Write_Message_Value), written by the same call later.
+struct Held_Screen_Message {
+  enum class Call { Edit_Line, Screen_Message, Message_Value } call = Call::Screen_Message;
+  std::string text;
+  int ivalue = 0;
+  float rvalue = 0.0f;
+  int kind = 0;
+  std::optional<std::string> tail;
+};
+// While held is set on the calling thread, its screen lines go there in their order instead of
+// to the screen, nothing of them formatted (the format engine is then free for another thread);
+// nullptr writes them again. Write_Held_Screen_Messages writes the held lines as their calls
+// would have written them.
+void Hold_Screen_Messages(std::vector<Held_Screen_Message>* held);
+void Write_Held_Screen_Messages(const std::vector<Held_Screen_Message>& held);
 
 // Shows the text in the "Stop/Warning Box"; with stop non-zero the program then ends with a
 // non-zero exit status and the call does not return.

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "codes/code_items.h"
@@ -132,22 +133,33 @@ Cycle_Chi2_Values Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   return chi2;
 }
 
-// What the per-cycle listing leaves to the cycle: the phase R-factors (with the intensities of
-// constant-scale profile matching) and the Fourier-filtered backgrounds.
-void After_Cycle_Listing() {
+// The integrated intensities' agreement factors of the cycle.
+void Integrated_R_Factors() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k)
       if (Integrated_Data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
   }
-  if (PCR.Cry != Cry_Profile) return;
-  Calc_Phase_R_Factors(0, 0);
+}
+
+// The backgrounds re-estimated by Fourier filtering after the cycle.
+void Fourier_Backgrounds() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!Active(n) || Pattern_Integrated(n) || pat.Nba != 2 || pat.Nba_Sign >= 0) continue;
     const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
     Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
   }
+}
+
+// What the per-cycle listing leaves to the cycle: the integrated intensities' factors, the phase
+// R-factors (with the intensities of constant-scale profile matching) and the Fourier-filtered
+// backgrounds.
+void After_Cycle_Listing() {
+  Integrated_R_Factors();
+  if (PCR.Cry != Cry_Profile) return;
+  Calc_Phase_R_Factors(0, 0);
+  Fourier_Backgrounds();
 }
 
 // The 3-D viewer structure file of every phase after a cycle (Ls2 = 5): the run's code and the
@@ -380,6 +392,31 @@ namespace {
 
 int Requested_Sweep_Threads = 0;
 
+constexpr auto Spin_Time = std::chrono::microseconds(1000);
+constexpr auto Busy_Spin_Time = std::chrono::microseconds(50);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// True when ready() came true within Spin_Time (see Sweep_Pool).
+template <class Ready>
+bool Watch(Ready ready) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto busy_until = start + Busy_Spin_Time, until = start + Spin_Time;
+  for (;;) {
+    for (int j = 0; j < 64; ++j) {
+      if (ready()) return true;
+      Pause();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return ready();
+    if (now >= busy_until) std::this_thread::yield();
+  }
+}
+
 // Threads kept for the sweeps of a run: each keeps its own point state and the divergence
 // set-ups of the reflections it met, from sweep to sweep. A cycle hands its threads a job
 // several times within a few milliseconds, the serial work between two of them lasting up to a
@@ -415,32 +452,10 @@ class Sweep_Pool {
   }
 
  private:
-  static constexpr auto Spin_Time = std::chrono::microseconds(1000);
-  static constexpr auto Busy_Spin_Time = std::chrono::microseconds(50);
   // The handover word: the job's serial number above, the number of kept threads it takes below.
   static constexpr int Count_Bits = 20;
   static std::uint64_t Next_Handover(std::uint64_t last, int active) {
     return ((last >> Count_Bits) + 1) << Count_Bits | static_cast<std::uint64_t>(active);
-  }
-  // True when ready() came true within Spin_Time.
-  template <class Ready>
-  static bool Watch(Ready ready) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto busy_until = start + Busy_Spin_Time, until = start + Spin_Time;
-    for (;;) {
-      for (int j = 0; j < 64; ++j) {
-        if (ready()) return true;
-        Pause();
-      }
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= until) return ready();
-      if (now >= busy_until) std::this_thread::yield();
-    }
-  }
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
   }
   void Loop(int id) {
     std::uint64_t seen = 0;
@@ -478,6 +493,103 @@ Sweep_Pool& Pool() {
   (void)watched;
   if (Current_Pool == nullptr) Current_Pool = new Sweep_Pool;
   return *Current_Pool;
+}
+
+// A thread kept beside the sweeps' threads for one task at a time that the run's thread hands
+// over and goes on with its own work (which may give the sweeps' threads jobs of their own) until
+// it waits for the task's end: the cycle listing, written while the others compute the phase
+// R-factors. Like the sweeps' threads it watches for its next task a moment before it sleeps.
+class Side_Worker {
+ public:
+  void Start(const std::function<void()>& task) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    task_ = &task;
+    error_ = nullptr;
+    done_.store(false, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      handover_.fetch_add(1, std::memory_order_release);
+    }
+    start_.notify_one();
+  }
+  // Waits for the task's end and throws again what it threw.
+  void Wait() {
+    auto finished = [&] { return done_.load(std::memory_order_acquire); };
+    if (!Watch(finished)) {
+      std::unique_lock<std::mutex> guard(lock_);
+      end_.wait(guard, finished);
+    }
+    task_ = nullptr;
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+
+ private:
+  void Loop() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      auto fresh = [&] { return handover_.load(std::memory_order_acquire) != seen; };
+      if (!Watch(fresh)) {
+        std::unique_lock<std::mutex> guard(lock_);
+        start_.wait(guard, fresh);
+      }
+      seen = handover_.load(std::memory_order_acquire);
+      try {
+        (*task_)();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        done_.store(true, std::memory_order_release);
+      }
+      end_.notify_one();
+    }
+  }
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable start_, end_;
+  const std::function<void()>* task_ = nullptr;
+  std::exception_ptr error_;
+  std::atomic<std::uint64_t> handover_{0};
+  std::atomic<bool> done_{false};
+};
+
+// Never destroyed, and made afresh in a forked child, as the pool.
+Side_Worker* Current_Side_Worker = nullptr;  // the run's thread only
+Side_Worker& Side() {
+  static const bool watched = pthread_atfork(nullptr, nullptr, [] { Current_Side_Worker = nullptr; }) == 0;
+  (void)watched;
+  if (Current_Side_Worker == nullptr) Current_Side_Worker = new Side_Worker;
+  return *Current_Side_Worker;
+}
+
+// Threads of the sweep's count taken by a task beside the run's thread (Run_Beside).
+int Threads_Beside = 0;
+
+// side() on the thread beside while this thread runs main(), whose jobs then take one thread
+// fewer, so that no more threads work than the sweeps' count; returns when both have returned
+// (an exception of either thrown again here, main's first). On one thread, side() then main().
+void Run_Beside(const std::function<void()>& side, const std::function<void()>& main) {
+  if (Sweep_Thread_Count() < 2) {
+    side();
+    main();
+    return;
+  }
+  Side().Start(side);
+  ++Threads_Beside;
+  std::exception_ptr error;
+  try {
+    main();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  --Threads_Beside;
+  try {
+    Side().Wait();
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 // The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
@@ -752,8 +864,8 @@ void Sweep_In_Steps(int n, Reflection_Params_Routine params, Profile_Points_Rout
 }  // namespace
 
 int Sweep_Thread_Count() {
-  if (Requested_Sweep_Threads > 0) return Requested_Sweep_Threads;
-  return quellix::system::Machine_Thread_Count();
+  const int count = Requested_Sweep_Threads > 0 ? Requested_Sweep_Threads : quellix::system::Machine_Thread_Count();
+  return std::max(count - Threads_Beside, 1);
 }
 
 void Set_Sweep_Threads(int threads) { Requested_Sweep_Threads = std::max(threads, 0); }
@@ -1206,13 +1318,43 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
   return true;
 }
 
+// The cycle listing and what follows it. The phase R-factors read nothing the listing writes nor
+// it anything they write, and they format nothing but their screen lines: where they come right
+// after the listing (no integrated intensities between) and several threads are at hand, the
+// listing is written on the thread beside while the others compute them, their screen lines held
+// meanwhile and written after the listing's, so the screen and every file are those of one
+// thread.
+void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) {
+  bool integrated = false;
+  for (int n = 1; n <= PCR.NPATT; ++n)
+    integrated = integrated || (Active(n) && PCR_Patterns[n].Uni != Uni_Laue && Integrated_Data_Read(n));
+  if (!list || integrated || PCR.Cry != Cry_Profile || Sweep_Thread_Count() < 2) {
+    if (list) list(shifts);
+    After_Cycle_Listing();
+    return;
+  }
+  std::vector<Held_Screen_Message> held;
+  Run_Beside([&] { list(shifts); },
+             [&] {
+               Hold_Screen_Messages(&held);
+               try {
+                 Calc_Phase_R_Factors(0, 0);
+               } catch (...) {
+                 Hold_Screen_Messages(nullptr);
+                 throw;
+               }
+               Hold_Screen_Messages(nullptr);
+             });
+  Write_Held_Screen_Messages(held);
+  Fourier_Backgrounds();
+}
+
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish asked for.
 void Finish_Cycle(int c, int ncy, const Cycle_Lister& list) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
   const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 0, true);
-  if (list) list(shifts);
-  After_Cycle_Listing();
+  List_And_After(list, shifts);
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5) Write_Phase_Structure_Files();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "messages/message_boxes.h"
@@ -81,6 +82,36 @@ TEST(ScreenMessages, ValueLinesOfTheFourKinds) {
   EXPECT_EQ(screen.lines[3], " => Only text");
   EXPECT_EQ(screen.lines[4], "    => marked  0.1000E-04");
   EXPECT_EQ(screen.lines[5], " => Big********");
+}
+
+// Lines held back on one thread reach the screen only when written, as their calls would have
+// written them and in their order, while another thread's lines go on reaching it.
+TEST(ScreenMessages, HeldLinesAreWrittenLaterAsTheirCallsWouldWriteThem) {
+  auto write_all = [] {
+    Write_Screen_Message("  two blanks");
+    Write_Message_Value(" Value: ", 5, 0.5f, 3, "tail");
+    Append_Edit_Line("edit line  ");
+    Write_Message_Value(" => marked", 0, 1.0e-5f, 2);
+    Write_Screen_Message("");
+  };
+  Screen_Capture screen;
+  Message_Unit = 6;
+  write_all();
+  const std::vector<std::string> direct = screen.lines;
+  ASSERT_EQ(direct.size(), 5u);
+  screen.lines.clear();
+  std::vector<Held_Screen_Message> held;
+  Hold_Screen_Messages(&held);
+  write_all();
+  std::thread other([] { Write_Screen_Message("from another thread"); });
+  other.join();
+  Hold_Screen_Messages(nullptr);
+  EXPECT_EQ(held.size(), 5u);
+  ASSERT_EQ(screen.lines.size(), 1u);
+  EXPECT_EQ(screen.lines[0], " => from another thread");
+  screen.lines.clear();
+  Write_Held_Screen_Messages(held);
+  EXPECT_EQ(screen.lines, direct);
 }
 
 // The real of a value line is the field gfortran writes with G12.4 (reference table made by
