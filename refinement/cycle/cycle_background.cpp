@@ -212,7 +212,7 @@ void Calc_Cycle_Background(int n) {
     }
     // A point's value depends on its abscissa alone: the points go to the sweep's threads in
     // blocks, each value the one a single thread computes.
-    constexpr int Block = 256;
+    constexpr int Block = 128;  // a pattern of a few thousand points in rounds that keep every thread busy
     float* bk = pa.BK.Column(n);
     Run_Sweep_Ranges(0, npts - 1, Block, [&](int from, int to) {
       for (int i = from; i <= to; ++i) bk[i] = Formula_Background(pat, tx[i], false);

@@ -1510,7 +1510,10 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
   const int ncy = PCR.NCY;
   Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
-  Prepare_TOF_Ring();
+  // The time-of-flight ring serves the time-of-flight patterns alone.
+  bool tof = false;
+  for (int n = 1; n <= PCR.NPATT; ++n) tof = tof || PCR_Patterns[n].Uni == Uni_TOF;
+  if (tof) Prepare_TOF_Ring();
   Clear_Measured_Shares();
   Unsound_End_State.clear();
   Unsound_End_Diverts = false;
