@@ -321,18 +321,37 @@ static_assert(Row_Lanes == 8, "one bit of a byte for each lane");
 // containers keep only a float's alignment): in every lane the multiply and add of
 // Add_Segment_Values, one lane per point (AVX where the processor has it: the same operations,
 // rounded apart).
+// Eight numbers of a segment whose quantities are all one (mostly so: a structure's parameters
+// enter the intensity alone) take that quantity's factors once.
 [[gnu::always_inline]] inline void Add_Row_Lanes_Body(const CW_Ring_Slot& slot, const float* factor, float* dst) {
-  const float* values = slot.segment_values.data();
-  const std::uint8_t* kinds = slot.segment_kinds.data();
+  const float* const values = slot.segment_values.data();
+  const std::uint8_t* const kinds = slot.segment_kinds.data();
+  constexpr std::uint64_t all_bytes = 0x0101010101010101ull;
   for (const CW_Ring_Slot::Segment& sg : slot.segments) {
     float* d = dst + static_cast<std::size_t>(sg.q) * Row_Lanes;
-    const std::uint32_t count = 8 * sg.octs;
-    for (std::uint32_t t = 0; t < count; ++t, d += Row_Lanes) {
-      Row_Lane_Floats f, sum;
-      std::memcpy(&f, factor + static_cast<std::size_t>(kinds[sg.first + t]) * Row_Lanes, sizeof f);
-      std::memcpy(&sum, d, sizeof sum);
-      sum += values[sg.first + t] * f;
-      std::memcpy(d, &sum, sizeof sum);
+    const float* v = values + sg.first;
+    const std::uint8_t* k = kinds + sg.first;
+    for (std::uint32_t o = sg.octs; o > 0; --o, v += 8, k += 8, d += 8 * Row_Lanes) {
+      std::uint64_t eight;
+      std::memcpy(&eight, k, sizeof eight);
+      if (eight == k[0] * all_bytes) {
+        Row_Lane_Floats f;
+        std::memcpy(&f, factor + static_cast<std::size_t>(k[0]) * Row_Lanes, sizeof f);
+        for (std::size_t t = 0; t < 8; ++t) {
+          Row_Lane_Floats sum;
+          std::memcpy(&sum, d + t * Row_Lanes, sizeof sum);
+          sum += v[t] * f;
+          std::memcpy(d + t * Row_Lanes, &sum, sizeof sum);
+        }
+        continue;
+      }
+      for (std::size_t t = 0; t < 8; ++t) {
+        Row_Lane_Floats f, sum;
+        std::memcpy(&f, factor + static_cast<std::size_t>(k[t]) * Row_Lanes, sizeof f);
+        std::memcpy(&sum, d + t * Row_Lanes, sizeof sum);
+        sum += v[t] * f;
+        std::memcpy(d + t * Row_Lanes, &sum, sizeof sum);
+      }
     }
   }
 }

@@ -240,6 +240,10 @@ struct Block_Case {
   bool asym_coefficients;  // Asym1..4 as Set_Shape_Values leaves them, else 0 and not refined
   std::size_t block;       // points per call
   float wdt = 0.0f;        // the window in FWHM, 0: the fixture's
+  // Every row takes 16 more numbers of the intensity and then 16 of the reflection's position, in
+  // runs of consecutive numbers as a structure's atoms give them: segments of eight numbers of
+  // one quantity.
+  bool long_rows = false;
 };
 
 std::uint32_t Bits(float v) {
@@ -262,6 +266,17 @@ void Set_Up_Block_Case(const Block_Case& c) {
   Calc_Cycle_Background(1);
   testing::Compute_Reflections();
   Order_Reflections(1, PCR_Patterns[1].NPTS);
+  if (c.long_rows) {
+    const int q0 = PCR.Num_Refined;
+    for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
+      CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+      if (slot.k != k) continue;
+      for (int j = 1; j <= 32; ++j)
+        slot.entries.push_back({q0 + j, j <= 16 ? Q_Intensity : Q_Refl_Position,
+                                slot.Intensity * (0.01f + 0.003f * static_cast<float>(j % 7))});
+    }
+    PCR.Num_Refined = q0 + 32;
+  }
   Pack_CW_Rows(PCR.Phase_Pattern_Count[1][1]);
 }
 
@@ -279,6 +294,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
       // Windows of 30 FWHM, overlapping: points side by side meet different reflections, and a
       // point that takes the rows of some of them does not take those of others.
       {"wide windows", items, 45.0f, true, 64, 30.0f},
+      {"long rows", items, 45.0f, true, 64, 0.0f, true},
   };
   for (const Block_Case& c : cases) {
     SCOPED_TRACE(c.name);
