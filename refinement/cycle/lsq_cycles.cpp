@@ -429,24 +429,30 @@ bool Watch(Ready ready) {
 class Sweep_Pool {
  public:
   // Runs job(0) on this thread and job(1) .. job(count - 1) on kept threads, and returns when
-  // all have returned.
-  void Run(int count, const std::function<void(int)>& job) {
+  // all have returned. With every false, a job that takes its work from a queue until it is
+  // empty: the kept threads that have not come to it by the time job(0) returns (a thread the
+  // machine's load keeps away, or one still waking) leave it, there being no work left for
+  // them, and the job ends with those that came.
+  void Run(int count, const std::function<void(int)>& job, bool every = true) {
     while (static_cast<int>(threads_.size()) < count - 1) {
       const int id = static_cast<int>(threads_.size()) + 1;
       threads_.emplace_back([this, id] { Loop(id); });
     }
     job_ = &job;
-    running_.store(count - 1, std::memory_order_relaxed);
+    const std::uint64_t handover = Next_Handover(handover_.load(std::memory_order_relaxed), count - 1);
+    seats_.store(Seats(handover >> Count_Bits, count - 1, 0), std::memory_order_relaxed);
     {
       // Under the lock, so that a thread about to sleep either sees the new job or is woken.
       std::lock_guard<std::mutex> guard(lock_);
-      handover_.store(Next_Handover(handover_.load(std::memory_order_relaxed), count - 1), std::memory_order_release);
+      handover_.store(handover, std::memory_order_release);
     }
     start_.notify_all();
     job(0);
-    if (!Watch([&] { return running_.load(std::memory_order_acquire) == 0; })) {
+    if (!every) seats_.fetch_and(~(Seat_Mask << Seat_Bits), std::memory_order_acq_rel);  // no one joins now
+    auto ended = [&] { return (seats_.load(std::memory_order_acquire) & Free_And_Busy) == 0; };
+    if (!Watch(ended)) {
       std::unique_lock<std::mutex> guard(lock_);
-      done_.wait(guard, [&] { return running_.load(std::memory_order_acquire) == 0; });
+      done_.wait(guard, ended);
     }
     job_ = nullptr;
   }
@@ -456,6 +462,26 @@ class Sweep_Pool {
   static constexpr int Count_Bits = 20;
   static std::uint64_t Next_Handover(std::uint64_t last, int active) {
     return ((last >> Count_Bits) + 1) << Count_Bits | static_cast<std::uint64_t>(active);
+  }
+  // The seats of the job: its serial number (that of the handover, its low bits) above, the kept
+  // threads that may still take it up in the middle, those at work on it below. A thread takes
+  // a seat of the job it was handed only, and once.
+  static constexpr int Seat_Bits = 20;
+  static constexpr std::uint64_t Seat_Mask = (std::uint64_t{1} << Seat_Bits) - 1;
+  static constexpr std::uint64_t Free_And_Busy = (std::uint64_t{1} << (2 * Seat_Bits)) - 1;
+  static std::uint64_t Seats(std::uint64_t serial, int free, int busy) {
+    return serial << (2 * Seat_Bits) | static_cast<std::uint64_t>(free) << Seat_Bits | static_cast<std::uint64_t>(busy);
+  }
+  // Takes a free seat of the job of the given serial number; false when it has none left (or
+  // a later job has come).
+  bool Take_Seat(std::uint64_t serial) {
+    const std::uint64_t own = serial & ((std::uint64_t{1} << (64 - 2 * Seat_Bits)) - 1);
+    std::uint64_t s = seats_.load(std::memory_order_acquire);
+    for (;;) {
+      if (s >> (2 * Seat_Bits) != own || ((s >> Seat_Bits) & Seat_Mask) == 0) return false;
+      if (seats_.compare_exchange_weak(s, s - (std::uint64_t{1} << Seat_Bits) + 1, std::memory_order_acq_rel))
+        return true;
+    }
   }
   void Loop(int id) {
     std::uint64_t seen = 0;
@@ -467,10 +493,10 @@ class Sweep_Pool {
       }
       seen = handover_.load(std::memory_order_acquire);
       const int active = static_cast<int>(seen & ((std::uint64_t{1} << Count_Bits) - 1));
-      // job_ stays as it is until every thread the job takes has returned.
-      if (id > active) continue;
+      // job_ stays as it is until every thread at work on the job has returned.
+      if (id > active || !Take_Seat(seen >> Count_Bits)) continue;
       (*job_)(id);
-      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      if (((seats_.fetch_sub(1, std::memory_order_acq_rel) - 1) & Free_And_Busy) == 0) {
         std::lock_guard<std::mutex> guard(lock_);
         done_.notify_all();
       }
@@ -481,7 +507,7 @@ class Sweep_Pool {
   std::condition_variable start_, done_;
   const std::function<void(int)>* job_ = nullptr;
   std::atomic<std::uint64_t> handover_{0};
-  std::atomic<int> running_{0};
+  std::atomic<std::uint64_t> seats_{0};
 };
 
 // Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting. A
@@ -497,8 +523,10 @@ Sweep_Pool& Pool() {
 
 // A thread kept beside the sweeps' threads for one task at a time that the run's thread hands
 // over and goes on with its own work (which may give the sweeps' threads jobs of their own) until
-// it waits for the task's end: the cycle listing, written while the others compute the phase
-// R-factors. Like the sweeps' threads it watches for its next task a moment before it sleeps.
+// it asks for the task's end: the cycle listing, written while the others compute the phase
+// R-factors. Like the sweeps' threads it watches for its next task a moment before it sleeps;
+// where it has not taken the task up by then (the machine's load keeping it away), the run's
+// thread does it itself.
 class Side_Worker {
  public:
   void Start(const std::function<void()>& task) {
@@ -506,14 +534,22 @@ class Side_Worker {
     task_ = &task;
     error_ = nullptr;
     done_.store(false, std::memory_order_relaxed);
+    taken_.store(false, std::memory_order_relaxed);
     {
       std::lock_guard<std::mutex> guard(lock_);
       handover_.fetch_add(1, std::memory_order_release);
     }
     start_.notify_one();
   }
-  // Waits for the task's end and throws again what it threw.
-  void Wait() {
+  // The task done here unless the thread beside has taken it up, else its end waited for; what
+  // it threw is thrown again.
+  void Finish() {
+    if (!taken_.exchange(true, std::memory_order_acq_rel)) {
+      const std::function<void()>& task = *task_;
+      task_ = nullptr;
+      task();
+      return;
+    }
     auto finished = [&] { return done_.load(std::memory_order_acquire); };
     if (!Watch(finished)) {
       std::unique_lock<std::mutex> guard(lock_);
@@ -533,6 +569,7 @@ class Side_Worker {
         start_.wait(guard, fresh);
       }
       seen = handover_.load(std::memory_order_acquire);
+      if (taken_.exchange(true, std::memory_order_acq_rel)) continue;  // done by the run's thread
       try {
         (*task_)();
       } catch (...) {
@@ -551,7 +588,7 @@ class Side_Worker {
   const std::function<void()>* task_ = nullptr;
   std::exception_ptr error_;
   std::atomic<std::uint64_t> handover_{0};
-  std::atomic<bool> done_{false};
+  std::atomic<bool> taken_{true}, done_{false};
 };
 
 // Never destroyed, and made afresh in a forked child, as the pool.
@@ -585,11 +622,22 @@ void Run_Beside(const std::function<void()>& side, const std::function<void()>& 
   }
   --Threads_Beside;
   try {
-    Side().Wait();
+    Side().Finish();
   } catch (...) {
     if (!error) error = std::current_exception();
   }
   if (error) std::rethrow_exception(error);
+}
+
+// job(0) on this thread and job(id) on each kept thread of count that comes to it before job(0)
+// has returned: for a job whose threads take its work from a queue until it is empty, so that
+// it does not wait for a thread the machine's load keeps away.
+void Run_Sweep_Queue(int count, const std::function<void(int)>& job) {
+  if (count <= 1) {
+    job(0);
+    return;
+  }
+  Pool().Run(count, job, false);
 }
 
 // The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
@@ -666,21 +714,20 @@ void Sum_Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Swee
       if (!error) error = std::current_exception();
     }
   };
-  Run_Sweep_Threads(threads, work);
+  Run_Sweep_Queue(threads, work);
   // DERIV held the last point this thread summed, which depends on the threads: it is left
   // cleared instead.
   Point_Deriv.Clear();
   if (error) std::rethrow_exception(error);
 }
 
-// The records of blocks 0 .. blocks - 1 into VX and RJAC, each thread taking its share of the
-// columns through every record in order.
+// The records of blocks 0 .. blocks - 1 into VX and RJAC, in as many shares of the columns as
+// the sweep has threads, each share taken by one thread through every record in order.
 void Add_Sweep_Records(std::size_t blocks) {
   if (blocks == 0) return;
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
   const std::vector<Point_Terms_Record>& records = Sweep_Records();
-  const std::function<void(int)> add = [&](int id) { Add_Point_Terms_Part(records.data(), blocks, id, threads); };
-  Run_Sweep_Threads(threads, add);
+  Run_Sweep_Blocks(threads, [&](int part) { Add_Point_Terms_Part(records.data(), blocks, part, threads); });
 }
 
 // Reflections per block of a parallel reflection pass: 16 floats of a reflection table fill a
@@ -746,7 +793,7 @@ void Reflection_Blocks(int n, Reflection_Params_Routine params, int first, int l
     Keep_CW_Width_Warnings(nullptr);
     Thread_Deriv_Row = nullptr;
   };
-  Run_Sweep_Threads(threads, work);
+  Run_Sweep_Queue(threads, work);
   if (error) std::rethrow_exception(error);
   lines.clear();
   for (int t = 0; t < threads; ++t) {
@@ -900,7 +947,7 @@ void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block) {
       if (!error) error = std::current_exception();
     }
   };
-  Run_Sweep_Threads(std::min(Sweep_Thread_Count(), blocks), job);
+  Run_Sweep_Queue(std::min(Sweep_Thread_Count(), blocks), job);
   if (error) std::rethrow_exception(error);
 }
 

@@ -84,8 +84,9 @@ void Set_Sweep_Threads(int threads);
 // (each keeps its own point state), returning when all have returned.
 void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
 // Runs block(b) for b = 0 .. blocks - 1, each on one of at most the sweep's threads, taken in
-// turn as the threads come free; the first exception a block throws is thrown again here once
-// every thread has stopped (the blocks not yet begun are passed over).
+// turn as the threads come free (a kept thread that comes when every block is taken does not
+// hold the call up); the first exception a block throws is thrown again here once every thread
+// at work has stopped (the blocks not yet begun are passed over).
 void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block);
 // The same for the indices first .. last in blocks of size: range(from, to) for each block's
 // first and last index.

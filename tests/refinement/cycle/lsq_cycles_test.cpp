@@ -136,6 +136,28 @@ TEST(Sweep_Threads, EveryJobRunsOnceOnEachThreadItAsksFor) {
   EXPECT_LT(done.load(), 64);
 }
 
+// Jobs that take their work from a queue end when the queue is empty, without waiting for the
+// kept threads that have not come to them (here job(0) mostly ends before any has): every block
+// runs once, and a thread late for one job takes no part in it, nor twice a part in the next,
+// where every thread a job asks for runs it once.
+TEST(Sweep_Threads, AQueueJobEndsWithTheThreadsThatCame) {
+  constexpr int Most = 8;
+  std::array<std::atomic<int>, Most> runs{};
+  for (int j = 0; j < 2000; ++j) {
+    const int blocks = 1 + (j * 5) % 23;
+    Set_Sweep_Threads(1 + (j * 3) % Most);
+    std::vector<std::atomic<int>> done(static_cast<std::size_t>(blocks));
+    Run_Sweep_Blocks(blocks, [&](int b) { done[static_cast<std::size_t>(b)].fetch_add(1); });
+    for (int b = 0; b < blocks; ++b) ASSERT_EQ(done[static_cast<std::size_t>(b)].load(), 1) << "job " << j;
+    const int count = 1 + (j * 7) % Most;
+    for (auto& r : runs) r = 0;
+    Run_Sweep_Threads(count, [&](int id) { runs[id].fetch_add(1); });
+    for (int id = 0; id < Most; ++id) ASSERT_EQ(runs[id].load(), id < count ? 1 : 0) << "job " << j << " thread " << id;
+    if (j % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Set_Sweep_Threads(0);
+}
+
 // The steps of a sweep in blocks with a ring of maxo slots are sound: every block in one step, in
 // order; reflections 1 .. the last a point meets computed once, in order; and while a step's
 // blocks are summed, each reflection they read was computed by then and still holds its slot
