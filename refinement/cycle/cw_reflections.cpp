@@ -105,8 +105,8 @@ struct Row_Layout_Scratch {
     float value;
     std::uint8_t kind;
   };
-  std::vector<Entry> sorted;
-  std::vector<int> met, order;
+  std::vector<Entry> sorted, layered;
+  std::vector<int> met, order, at;  // at: by number, the entry of the layer being read out, or -1
 };
 
 // The last layouts made, of one packing, and the one the last slot took (one of them).
@@ -154,11 +154,31 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
       sorted.push_back({0, r.q + t, slot.run_values[r.first + t], r.kind});
   }
   if (!once) {
+    // In the order of layer and number: a layer holds each number once, so each layer is read out
+    // of a table by number (its entries there in the order met, the table clear between layers).
     if (static_cast<int>(met.size()) <= limit) met.resize(limit + 1, 0);
-    for (Row_Layout_Scratch::Entry& e : sorted) e.layer = met[e.q]++;
+    if (static_cast<int>(scratch.at.size()) <= limit) scratch.at.resize(limit + 1, -1);
+    int layers = 0, low = limit, high = 0;
+    for (Row_Layout_Scratch::Entry& e : sorted) {
+      e.layer = met[e.q]++;
+      layers = std::max(layers, e.layer + 1);
+      low = std::min(low, e.q);
+      high = std::max(high, e.q);
+    }
     for (const Row_Layout_Scratch::Entry& e : sorted) met[e.q] = 0;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto& a, const auto& b) { return a.layer != b.layer ? a.layer < b.layer : a.q < b.q; });
+    std::vector<Row_Layout_Scratch::Entry>& layered = scratch.layered;
+    layered.clear();
+    int* at = scratch.at.data();
+    for (int layer = 0; layer < layers; ++layer) {
+      for (std::size_t j = 0; j < sorted.size(); ++j)
+        if (sorted[j].layer == layer) at[sorted[j].q] = static_cast<int>(j);
+      for (int q = low; q <= high; ++q) {
+        if (at[q] < 0) continue;
+        layered.push_back(sorted[static_cast<std::size_t>(at[q])]);
+        at[q] = -1;
+      }
+    }
+    sorted.swap(layered);
   }
   // Each segment starts at the first number left of its layer's run, or 8 before the end of the
   // storage, whichever is lower, and takes as many eights as the run needs and the storage
