@@ -254,11 +254,11 @@ void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int pa
   }
 }
 
-// True when VX or the upper triangle of RJAC holds a -0 in a column of the part: a 0 of the
-// table added to it would make it +0 where the points add nothing.
-bool Part_Holds_Negative_Zero(int part, int parts) {
+// True when VX or the upper triangle of RJAC holds a -0 in a column of the part up to top: a 0
+// of the table added to it would make it +0 where the points add nothing.
+bool Part_Holds_Negative_Zero(int part, int parts, int top) {
   Refined_Params_Type& rp = Refined_Params;
-  const int last = std::min(rp.RJAC.Last2(), rp.VX.Last());
+  const int last = std::min({rp.RJAC.Last2(), rp.VX.Last(), top});
   const std::int64_t ld = rp.RJAC.n1;
   const float* rj = rp.RJAC.data();
   auto negative_zero = [](float v) {
@@ -292,8 +292,15 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
 void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int part, int parts) {
   if (count == 0) return;
   // Sums never become -0 by additions to anything else, so one look before the records serves
-  // them all.
-  const bool dense = !Part_Holds_Negative_Zero(part, parts);
+  // them all, over the columns they reach (the last of a record's dense table is its highest).
+  int top = 0;
+  for (std::size_t b = 0; b < count; ++b) {
+    const Point_Terms_Record& rec = recs[b];
+    if (rec.dense.made && !rec.dense.cols.empty()) top = std::max(top, rec.dense.cols.back());
+    else
+      for (int q : rec.index) top = std::max(top, q);
+  }
+  const bool dense = !Part_Holds_Negative_Zero(part, parts, top);
   // The right side of the part's parameters in a copy of VX of the thread's own, written back
   // at the end: the parts' elements of VX share cache lines, which the threads would otherwise
   // pass to and fro at every record.

@@ -33,6 +33,9 @@ struct Record_Case {
   int run = 1;          // points in a row that touch the same parameters in the same order
   bool sorted = false;  // each point's parameters in increasing order, the smallest first
   bool every = false;   // every point touches every parameter of the pool
+  // Only the column of the highest parameter the points touch (and its VX) holds -0, where the
+  // sums would be 0: the look for -0 must reach that far.
+  bool last_column_zeros = false;
 };
 
 // Points touching random parameters in a shuffled order (or the smallest ones in increasing
@@ -74,8 +77,9 @@ Point_Terms_Record Make_Record(const Record_Case& c, unsigned seed) {
 }
 
 // VX and RJAC with sums already in them, as a second pattern or block finds them; with
-// negative_zeros, the elements that would be 0 are -0.
-void Start_Sums(bool negative_zeros) {
+// negative_zeros, the elements that would be 0 are -0; with a column only_column, the elements of
+// that column alone, and nothing is 0 elsewhere.
+void Start_Sums(bool negative_zeros, int only_column = 0) {
   const float zero = negative_zeros ? -0.0f : 0.0f;
   Refined_Params_Type& rp = Refined_Params;
   rp.VX.Resize(Params, 0.0f);
@@ -84,6 +88,10 @@ void Start_Sums(bool negative_zeros) {
     rp.VX[q] = q % 5 == 0 ? zero : 0.25f * static_cast<float>(q % 5);
     for (int r = 1; r <= Params; ++r)
       rp.RJAC(r, q) = (r * q) % 7 == 0 ? zero : 0.125f * static_cast<float>((r * q) % 7);
+    if (only_column > 0) {
+      rp.VX[q] = q == only_column ? -0.0f : 0.5f;
+      for (int r = 1; r <= Params; ++r) rp.RJAC(r, q) = q == only_column ? -0.0f : 0.5f;
+    }
   }
 }
 
@@ -105,11 +113,13 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
       {"scattered runs in order", 50, 30, true, false, false, false, 3, true},
       {"every parameter at every point", 30, Params, false, false, false, false, 1, false, true},
       {"every parameter in order, runs", 30, Params, false, false, false, false, 7, true, true},
+      {"-0 in the last column reached", 64, 6, false, false, false, true, 1, false, false, true},
   };
   for (const Record_Case& c : cases) {
     const Point_Terms_Record rec = Make_Record(c, 101u + static_cast<unsigned>(c.points * c.most_touched));
+    const int only_column = c.last_column_zeros ? *std::max_element(rec.index.begin(), rec.index.end()) : 0;
     // The reference: each point in turn, its parameters in increasing order.
-    Start_Sums(c.negative_zeros);
+    Start_Sums(c.negative_zeros, only_column);
     for (const Point_Terms_Record::Point& p : rec.points) {
       std::vector<std::pair<int, float>> terms;
       for (std::uint32_t a = p.first; a < p.first + p.count; ++a) terms.push_back({rec.index[a], rec.value[a]});
@@ -129,7 +139,7 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
     EXPECT_EQ(prepared.dense.made, !c.not_finite && !c.overflowing) << c.name;
     for (const Point_Terms_Record* from : {&rec, static_cast<const Point_Terms_Record*>(&prepared)})
       for (int parts : {1, 3, 8}) {
-        Start_Sums(c.negative_zeros);
+        Start_Sums(c.negative_zeros, only_column);
         for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(*from, part, parts);
         const char* how = from == &rec ? " parts" : " parts of the prepared table";
         EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << ", " << parts << how;
