@@ -159,6 +159,319 @@ bool Inversion_Keeps_Table(const Twelfths_Operator& inversion, std::span<const T
 
 namespace {
 
+// The symbol as the parser reads it (Hall_Buffer) and the length of its text; At(i) is character
+// i counted from 1, a blank past the buffer.
+struct Hall_Text {
+  std::string buffer;
+  int length = 0;
+  char At(int i) const { return i >= 1 && i <= static_cast<int>(buffer.size()) ? buffer[i - 1] : ' '; }
+};
+
+// An explicit inversion with a translation ("-1n"): its translation in twelfths and the number of
+// parts before it, which the default axes of the parts after it count.
+struct Explicit_Centre {
+  bool present = false;
+  Vec3i translation{0, 0, 0};
+  int part = 0;
+};
+
+// A translation in twelfths as a centre: half of it, in cell fractions.
+Vec3f Centre_Of_Twelfths(const Vec3i& t) {
+  return {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f, static_cast<float>(t[2]) / 24.0f};
+}
+
+// A "-1" part of a symbol without the leading '-' (the origin shift not searched). Without a
+// translation it is read below as an ordinary part and the inversion enters the closure. With
+// one it is not a generator of the closure but the centre of the group: its part is taken out
+// of the text; the parts after it and the origin shift are still read (the shift moves the
+// centre). False after setting the error.
+bool Take_Explicit_Inversion(Hall_Text& text, int& centre_code, Vec3f& centre, Explicit_Centre& explicit_centre) {
+  const int length = text.length;
+  int p = length;
+  for (int i = 1; i <= length; ++i)
+    if (text.At(i) == '(') {
+      p = i;
+      break;
+    }
+  int q = 0;
+  for (int i = 1; i < p; ++i)
+    if (text.At(i) == '-' && text.At(i + 1) == '1') q = i;
+  if (q == 0) return true;
+  int part_end = q + 1;
+  while (part_end + 1 <= length && text.At(part_end + 1) != ' ') ++part_end;
+  Vec3i t{0, 0, 0};
+  for (int i = q + 2; i <= part_end; ++i) {
+    Vec3i v;
+    if (Letter_Translation(text.At(i), v))
+      for (int c = 0; c < 3; ++c) t[c] += v[c];
+    if (Axis_Code(text.At(i)) > 3) {
+      Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " +
+                         text.buffer.substr(q - 1, part_end - q + 1) + " names an axis that its order does not take");
+      return false;
+    }
+  }
+  for (int& x : t) x = Mod12(x);
+  centre = Centre_Of_Twelfths(t);
+  if (t == Vec3i{0, 0, 0}) {
+    centre_code = 2;
+    return true;
+  }
+  centre_code = 0;
+  explicit_centre.present = true;
+  explicit_centre.translation = t;
+  for (int i = 3; i < q; ++i) explicit_centre.part += text.At(i) == ' ' && text.At(i - 1) != ' ';
+  const int from = text.At(q - 1) == ' ' ? q - 1 : q;
+  text.buffer.erase(from - 1, part_end - from + 1);
+  text.buffer.resize(std::max<std::size_t>(text.buffer.size(), 16), ' ');
+  text.length = strings::Len_Trim(text.buffer);
+  return true;
+}
+
+// The origin shift that opens at `start`: three whole numbers in twelfths, each with its sign,
+// between blanks, and the closing parenthesis as the symbol's last character. False after
+// setting the error.
+bool Read_Origin_Shift(const Hall_Text& text, int start, Vec3i& shift) {
+  const int length = text.length;
+  if (text.At(length) != ')') {
+    Set_Symmetry_Error(" Origin shift of the Hall symbol without its closing parenthesis");
+    return false;
+  }
+  int component = 0;
+  for (int i = start + 1; i <= length - 1;) {
+    if (text.At(i) == ' ') {
+      ++i;
+      continue;
+    }
+    int sign = 1;
+    if (text.At(i) == '-' || text.At(i) == '+') sign = text.At(i++) == '-' ? -1 : 1;
+    int value = 0;
+    const int digits_from = i;
+    for (; i <= length - 1 && text.At(i) >= '0' && text.At(i) <= '9'; ++i)
+      value = (10 * value + (text.At(i) - '0')) % 12;
+    if (i == digits_from || (i <= length - 1 && text.At(i) != ' ')) {
+      Set_Symmetry_Error(" Origin shift of the Hall symbol with a component that is no whole number");
+      return false;
+    }
+    if (component >= 3) {
+      Set_Symmetry_Error(" Origin shift of the Hall symbol with more than three components");
+      return false;
+    }
+    shift[component++] = sign * value;
+  }
+  if (component < 3) {
+    Set_Symmetry_Error(" Origin shift of the Hall symbol with fewer than three components");
+    return false;
+  }
+  return true;
+}
+
+// The axis a part without one takes by Hall's rules: z for the first; for the second, a
+// two-fold after a two- or four-fold one takes x, after a three- or six-fold one the face
+// diagonal '; for the third, a three-fold takes the body diagonal *. Any other part but an
+// identity or inversion (order 1) names its axis: 0 when it is missing.
+int Default_Axis(int order, int part, int previous_order) {
+  if (order == 1) return 3;
+  if (part == 1) return 3;
+  if (part == 2 && order == 2 && (previous_order == 2 || previous_order == 4)) return 1;
+  if (part == 2 && order == 2 && (previous_order == 3 || previous_order == 6)) return 4;
+  if (part == 3 && order == 3) return 6;
+  return 0;
+}
+
+// The axis and translation of a rotation part of an order from its characters after the order,
+// pos + 1 .. end: an axis character names the axis (the default applies without one), letters
+// add translations, a screw digit sets the translation along the axis. False after setting the
+// error.
+bool Read_Axis_And_Translation(const Hall_Text& text, int pos, int end, int order, int default_axis,
+                               const std::string& part_text, int& axis, Vec3i& t) {
+  axis = 0;
+  t = {0, 0, 0};
+  int screw_digits = 0;
+  const int first_examined = end > pos ? pos + 1 : pos;
+  for (int i = first_examined; i <= end; ++i) {
+    const char c = text.At(i);
+    const int code = Axis_Code(c);
+    if (axis == 0) axis = default_axis;
+    if (code != 0) {
+      axis = code;
+      continue;
+    }
+    if (end == pos) continue;  // only the order character: nothing to translate
+    Vec3i v;
+    if (Letter_Translation(c, v)) {
+      for (int k = 0; k < 3; ++k) t[k] += v[k];
+    } else if (c >= '1' && c <= '5') {
+      const int d = c - '0';
+      if (order == 1 || order == 2 || axis > 3) {
+        Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text +
+                           " has a screw digit that its order or axis takes none of");
+        return false;
+      }
+      if (++screw_digits > 1) {
+        // "P 312" is no P 32: a part has one screw at most.
+        Set_Symmetry_Error(" The text is no Hall symbol: two screw digits in the rotation part " + part_text);
+        return false;
+      }
+      const int value = order == 6 ? 2 * d : 12 * d / order;
+      t = {0, 0, 0};
+      t[axis - 1] = value;
+    }
+  }
+  if (axis == 0) axis = default_axis;
+  return true;
+}
+
+// What the parts read so far tell the next: the order of the last one and the axis of the first.
+struct Parts_Read {
+  int previous_order = 0;
+  int first_axis = 0;
+};
+
+// The rotation part that opens at `start`, the part-th of the symbol (from 1), as an operator;
+// `end` is its last character. False after setting the error.
+bool Read_Rotation_Part(const Hall_Text& text, int start, int part, Parts_Read& read, Twelfths_Operator& op, int& end) {
+  int pos = start;
+  const bool improper = text.At(pos) == '-';
+  if (improper) ++pos;
+  const auto order_pos = Orders.find(text.At(pos));
+  if (text.At(pos) == ' ' || order_pos == std::string_view::npos) {
+    std::size_t part_end = static_cast<std::size_t>(start - 1);
+    while (part_end < text.buffer.size() && text.buffer[part_end] != ' ') ++part_end;
+    const std::string part_text = text.buffer.substr(start - 1, part_end - (start - 1));
+    Set_Symmetry_Error(part_text.empty()
+                           ? std::string(" The text is no Hall symbol: a blank where a rotation part opens")
+                           : " The text is no Hall symbol: the rotation part " + part_text +
+                                 " does not open with an order 1, 2, 3, 4 or 6");
+    return false;
+  }
+  static constexpr int Order_Values[5] = {1, 2, 3, 4, 6};
+  const int order = Order_Values[order_pos];
+  end = pos;
+  while (end + 1 <= text.length && text.At(end + 1) != ' ') ++end;
+
+  const std::string part_text = text.buffer.substr(start - 1, end - start + 1);
+  const int default_axis = Default_Axis(order, part, read.previous_order);
+  bool explicit_axis = false;
+  for (int i = pos + 1; i <= end; ++i) explicit_axis = explicit_axis || Axis_Code(text.At(i)) != 0;
+  if (!explicit_axis && default_axis == 0) {
+    Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text + " (the " +
+                       std::string(Ordinal_Names[part - 1]) + ") needs an explicit axis");
+    return false;
+  }
+  int axis = 0;
+  Vec3i t{0, 0, 0};
+  if (!Read_Axis_And_Translation(text, pos, end, order, default_axis, part_text, axis, t)) return false;
+  if (part == 1) read.first_axis = axis;
+  read.previous_order = order;
+  Mat3i m{};
+  if (!Rotation_Of(order, axis, read.first_axis, m)) {
+    Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text +
+                       " names an axis that its order does not take");
+    return false;
+  }
+  if (improper)
+    for (auto& row : m)
+      for (int& x : row) x = -x;
+  op = Twelfths_Operator{m, t};
+  return true;
+}
+
+// The rotation parts after the lattice letter, up to the origin shift, which `shifted` tells.
+// False after setting the error.
+bool Read_Rotation_Parts(const Hall_Text& text, int letter_at, const Explicit_Centre& explicit_centre,
+                         std::array<Twelfths_Operator, Max_Parts>& parts, int& n_parts, Vec3i& shift, bool& shifted) {
+  n_parts = 0;
+  shift = {0, 0, 0};
+  shifted = false;
+  Parts_Read read;
+  for (int start = letter_at + 2; start <= text.length;) {
+    if (text.At(start) == '(') {
+      if (!Read_Origin_Shift(text, start, shift)) return false;
+      shifted = true;
+      return true;
+    }
+    if (n_parts == Max_Parts) {
+      Set_Symmetry_Error(" Hall symbol with more than four rotation parts");
+      return false;
+    }
+    if (explicit_centre.present && n_parts == explicit_centre.part) read.previous_order = 1;
+    const int part = n_parts + 1 + (explicit_centre.present && n_parts >= explicit_centre.part ? 1 : 0);
+    int end = start;
+    if (!Read_Rotation_Part(text, start, part, read, parts[n_parts], end)) return false;
+    ++n_parts;
+    start = end + 2;
+  }
+  return true;
+}
+
+// The origin shift moves an operator: (R, t) becomes (R, t + V - R V).
+void Shift_Origin(Twelfths_Operator& op, const Vec3i& shift) {
+  for (int i = 0; i < 3; ++i) {
+    int rv = 0;
+    for (int j = 0; j < 3; ++j) rv += op.Rotation[i][j] * shift[j];
+    op.Translation[i] += shift[i] - rv;
+  }
+}
+
+// The origin shift moves every generator, and the inversion of a centric letter.
+void Shift_Generators(std::span<Twelfths_Operator> parts, Twelfths_Operator& inversion, bool centric_letter,
+                      const Vec3i& shift) {
+  for (Twelfths_Operator& op : parts) Shift_Origin(op, shift);
+  if (centric_letter) Shift_Origin(inversion, shift);
+}
+
+// Writes the first n operators of the table, as many as the lists hold, translations in cell
+// fractions; returns how many it wrote.
+std::size_t Write_Operators(std::span<const Twelfths_Operator> table, int n, std::span<Mat3i> rotations,
+                            std::span<Vec3f> translations) {
+  const int written = std::min<int>(n, static_cast<int>(std::min(rotations.size(), translations.size())));
+  for (int k = 0; k < written; ++k) {
+    const Twelfths_Operator& op = table[k];
+    rotations[k] = op.Rotation;
+    translations[k] = {static_cast<float>(op.Translation[0]) / 12.0f, static_cast<float>(op.Translation[1]) / 12.0f,
+                       static_cast<float>(op.Translation[2]) / 12.0f};
+  }
+  return static_cast<std::size_t>(std::max(written, 0));
+}
+
+// Closes the generators, with the inversion of a centric letter, into `table`. The explicit
+// inversion must carry the group of the other parts to itself; one that does not ("I 2zd -1nv
+// 2cv") is a generator as the others are, and the closure takes it in. False after setting the
+// error.
+bool Close_Hall_Group(std::span<const Twelfths_Operator> parts, std::span<const Twelfths_Operator> inversion,
+                      const Twelfths_Operator* explicit_inversion, Twelfths_Lattice& lattice,
+                      std::span<Twelfths_Operator> table, int& n, std::string_view hall) {
+  if (!Close_Operator_Table(parts, inversion, lattice, table, n, false)) {
+    No_Group_Message(hall);
+    return false;
+  }
+  if (explicit_inversion != nullptr && !Inversion_Keeps_Table(*explicit_inversion, table, n, lattice)) {
+    if (!Close_Operator_Table(parts, std::span<const Twelfths_Operator>(explicit_inversion, 1), lattice, table, n,
+                              false)) {
+      No_Group_Message(hall);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The current lattice of a closure's lattice: its letter, or Z with its centring vectors.
+char Set_Current_Lattice(const Twelfths_Lattice& lattice) {
+  const char letter = lattice.Index == 8 ? 'Z' : Lattice_Letters[lattice.Index - 1];
+  if (lattice.Index == 8) {
+    std::array<Vec3f, Max_Centring_Vectors> vectors{};
+    for (int k = 1; k < lattice.Count; ++k) {
+      const Vec3i& v = lattice.Vectors[k];
+      vectors[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
+                        static_cast<float>(v[2]) / 12.0f};
+    }
+    Make_Centring_Vectors("Z", lattice.Count - 1, std::span<const Vec3f>(vectors.data(), lattice.Count - 1));
+  } else {
+    Make_Centring_Vectors(std::string(1, letter));
+  }
+  return letter;
+}
+
 void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count, std::span<Mat3i> rotations,
                       std::span<Vec3f> translations, std::string& lattice_symbol, Vec3f& centre, int& generator_count,
                       std::string_view hall, std::size_t zero_from, std::size_t& written_count) {
@@ -177,67 +490,20 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   generator_count = 1;
   Reset_Error_Symmetry();
 
-  // The symbol buffer (Hall_Buffer); ch(i) is character i from 1.
-  std::string buffer = Hall_Buffer(hall);
-  int length = strings::Len_Trim(buffer);
-  auto ch = [&](int i) { return i >= 1 && i <= static_cast<int>(buffer.size()) ? buffer[i - 1] : ' '; };
-  // An explicit inversion with a translation ("-1n"): its translation in twelfths.
-  bool explicit_centre = false;
-  Vec3i centre_translation{0, 0, 0};
-  int centre_part = 0;  // the parts before the explicit inversion
-
+  Hall_Text text{Hall_Buffer(hall), 0};
+  text.length = strings::Len_Trim(text.buffer);
+  const bool centric_letter = text.At(1) == '-';
+  Explicit_Centre explicit_centre;
   int letter_at = 1;
-  if (ch(1) == '-') {
+  if (centric_letter) {
     centre_code = 2;
     letter_at = 2;
-  } else {
-    int p = length;
-    for (int i = 1; i <= length; ++i)
-      if (ch(i) == '(') {
-        p = i;
-        break;
-      }
-    int q = 0;
-    for (int i = 1; i < p; ++i)
-      if (ch(i) == '-' && ch(i + 1) == '1') q = i;
-    if (q > 0) {
-      int part_end = q + 1;
-      while (part_end + 1 <= length && ch(part_end + 1) != ' ') ++part_end;
-      Vec3i t{0, 0, 0};
-      for (int i = q + 2; i <= part_end; ++i) {
-        Vec3i v;
-        if (Letter_Translation(ch(i), v))
-          for (int c = 0; c < 3; ++c) t[c] += v[c];
-        if (Axis_Code(ch(i)) > 3) {
-          Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " +
-                             buffer.substr(q - 1, part_end - q + 1) + " names an axis that its order does not take");
-          return;
-        }
-      }
-      for (int& x : t) x = Mod12(x);
-      centre = {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f, static_cast<float>(t[2]) / 24.0f};
-      if (t == Vec3i{0, 0, 0}) {
-        // Read below as an ordinary part: the inversion then enters the closure.
-        centre_code = 2;
-      } else {
-        // The inversion is not a generator of the closure but the centre of the group: its part
-        // is taken out of the symbol; the parts after it and the origin shift are still read
-        // (the shift moves the centre, below).
-        centre_code = 0;
-        explicit_centre = true;
-        centre_translation = t;
-        // Its place among the parts, which the default axes of the parts after it count.
-        for (int i = 3; i < q; ++i) centre_part += ch(i) == ' ' && ch(i - 1) != ' ';
-        const int from = ch(q - 1) == ' ' ? q - 1 : q;
-        buffer.erase(from - 1, part_end - from + 1);
-        buffer.resize(std::max<std::size_t>(buffer.size(), 16), ' ');
-        length = strings::Len_Trim(buffer);
-      }
-    }
+  } else if (!Take_Explicit_Inversion(text, centre_code, centre, explicit_centre)) {
+    return;
   }
 
-  const auto lattice_pos = Lattice_Letters.find(ch(letter_at));
-  if (ch(letter_at) == ' ' || lattice_pos == std::string_view::npos) {
+  const auto lattice_pos = Lattice_Letters.find(text.At(letter_at));
+  if (text.At(letter_at) == ' ' || lattice_pos == std::string_view::npos) {
     Set_Symmetry_Error(" IBRAVL is Equal Zero");
     return;
   }
@@ -245,164 +511,23 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
 
   std::array<Twelfths_Operator, Max_Parts> parts{};
   int n_parts = 0;
-  int previous_order = 0, first_axis = 0;
   Vec3i shift{0, 0, 0};
   bool shifted = false;
-  for (int start = letter_at + 2; start <= length;) {
-    if (ch(start) == '(') {
-      // Origin shift in twelfths: three whole numbers, each with its sign, between blanks, and
-      // the closing parenthesis as the symbol's last character.
-      if (ch(length) != ')') {
-        Set_Symmetry_Error(" Origin shift of the Hall symbol without its closing parenthesis");
-        return;
-      }
-      int component = 0;
-      for (int i = start + 1; i <= length - 1;) {
-        if (ch(i) == ' ') {
-          ++i;
-          continue;
-        }
-        int sign = 1;
-        if (ch(i) == '-' || ch(i) == '+') sign = ch(i++) == '-' ? -1 : 1;
-        int value = 0;
-        const int digits_from = i;
-        for (; i <= length - 1 && ch(i) >= '0' && ch(i) <= '9'; ++i) value = (10 * value + (ch(i) - '0')) % 12;
-        if (i == digits_from || (i <= length - 1 && ch(i) != ' ')) {
-          Set_Symmetry_Error(" Origin shift of the Hall symbol with a component that is no whole number");
-          return;
-        }
-        if (component >= 3) {
-          Set_Symmetry_Error(" Origin shift of the Hall symbol with more than three components");
-          return;
-        }
-        shift[component++] = sign * value;
-      }
-      if (component < 3) {
-        Set_Symmetry_Error(" Origin shift of the Hall symbol with fewer than three components");
-        return;
-      }
-      shifted = true;
-      break;
-    }
-    if (n_parts == Max_Parts) {
-      Set_Symmetry_Error(" Hall symbol with more than four rotation parts");
-      return;
-    }
-    int pos = start;
-    const bool improper = ch(pos) == '-';
-    if (improper) ++pos;
-    const auto order_pos = Orders.find(ch(pos));
-    if (ch(pos) == ' ' || order_pos == std::string_view::npos) {
-      std::size_t part_end = static_cast<std::size_t>(start - 1);
-      while (part_end < buffer.size() && buffer[part_end] != ' ') ++part_end;
-      const std::string text = buffer.substr(start - 1, part_end - (start - 1));
-      Set_Symmetry_Error(text.empty() ? std::string(" The text is no Hall symbol: a blank where a rotation part opens")
-                                      : " The text is no Hall symbol: the rotation part " + text +
-                                            " does not open with an order 1, 2, 3, 4 or 6");
-      return;
-    }
-    static constexpr int Order_Values[5] = {1, 2, 3, 4, 6};
-    const int order = Order_Values[order_pos];
-    int end = pos;
-    while (end + 1 <= length && ch(end + 1) != ' ') ++end;
+  if (!Read_Rotation_Parts(text, letter_at, explicit_centre, parts, n_parts, shift, shifted)) return;
 
-    if (explicit_centre && n_parts == centre_part) previous_order = 1;
-    const int part = n_parts + 1 + (explicit_centre && n_parts >= centre_part ? 1 : 0);
-    const std::string part_text = buffer.substr(start - 1, end - start + 1);
-    // The axis a part without one takes by Hall's rules: z for the first; for the second, a
-    // two-fold after a two- or four-fold one takes x, after a three- or six-fold one the face
-    // diagonal '; for the third, a three-fold takes the body diagonal *. Any other part but an
-    // identity or inversion (order 1) names its axis: 0 when it is missing.
-    auto default_axis = [&]() {
-      if (order == 1) return 3;
-      if (part == 1) return 3;
-      if (part == 2 && order == 2 && (previous_order == 2 || previous_order == 4)) return 1;
-      if (part == 2 && order == 2 && (previous_order == 3 || previous_order == 6)) return 4;
-      if (part == 3 && order == 3) return 6;
-      return 0;
-    };
-    // An axis character names the axis of the part; the default applies without one.
-    bool explicit_axis = false;
-    for (int i = pos + 1; i <= end; ++i) explicit_axis = explicit_axis || Axis_Code(ch(i)) != 0;
-    if (!explicit_axis && default_axis() == 0) {
-      Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text + " (the " +
-                         std::string(Ordinal_Names[part - 1]) + ") needs an explicit axis");
-      return;
-    }
-    int axis = 0;
-    Vec3i t{0, 0, 0};
-    int screw_digits = 0;
-    const int first_examined = end > pos ? pos + 1 : pos;
-    for (int i = first_examined; i <= end; ++i) {
-      const char c = ch(i);
-      const int code = Axis_Code(c);
-      if (axis == 0) axis = default_axis();
-      if (code != 0) {
-        axis = code;
-        continue;
-      }
-      if (end == pos) continue;  // only the order character: nothing to translate
-      Vec3i v;
-      if (Letter_Translation(c, v)) {
-        for (int k = 0; k < 3; ++k) t[k] += v[k];
-      } else if (c >= '1' && c <= '5') {
-        const int d = c - '0';
-        if (order == 1 || order == 2 || axis > 3) {
-          Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text +
-                             " has a screw digit that its order or axis takes none of");
-          return;
-        }
-        if (++screw_digits > 1) {
-          // "P 312" is no P 32: a part has one screw at most.
-          Set_Symmetry_Error(" The text is no Hall symbol: two screw digits in the rotation part " +
-                             buffer.substr(start - 1, end - start + 1));
-          return;
-        }
-        const int value = order == 6 ? 2 * d : 12 * d / order;
-        t = {0, 0, 0};
-        t[axis - 1] = value;
-      }
-    }
-    if (axis == 0) axis = default_axis();
-    if (part == 1) first_axis = axis;
-    previous_order = order;
-    Mat3i m{};
-    if (!Rotation_Of(order, axis, first_axis, m)) {
-      Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text +
-                         " names an axis that its order does not take");
-      return;
-    }
-    if (improper)
-      for (auto& row : m)
-        for (int& x : row) x = -x;
-    parts[n_parts++] = Twelfths_Operator{m, t};
-    start = end + 2;
-  }
-
-  // The origin shift moves every generator: (R, t) becomes (R, t + V - R V).
   Twelfths_Operator inversion{Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0, 0}};
-  auto shift_op = [&](Twelfths_Operator& op) {
-    for (int i = 0; i < 3; ++i) {
-      int rv = 0;
-      for (int j = 0; j < 3; ++j) rv += op.Rotation[i][j] * shift[j];
-      op.Translation[i] += shift[i] - rv;
-    }
-  };
-  if (shifted) {
-    for (int k = 0; k < n_parts; ++k) shift_op(parts[k]);
-    if (ch(1) == '-') shift_op(inversion);
-  }
+  if (shifted) Shift_Generators(std::span(parts.data(), n_parts), inversion, centric_letter, shift);
   for (int k = 0; k < n_parts; ++k)
     for (int& x : parts[k].Translation) x = Mod12(x);
   for (int& x : inversion.Translation) x = Mod12(x);
 
   Twelfths_Operator centre_inversion = inversion;
-  if (explicit_centre) {
+  if (explicit_centre.present) {
     // The inversion (-1, t) moved with the origin: (-1, t + 2V), its centre half of that.
     Vec3i c{};
-    for (int i = 0; i < 3; ++i) c[i] = Mod12(centre_translation[i] + 2 * shift[i]);
+    for (int i = 0; i < 3; ++i) c[i] = Mod12(explicit_centre.translation[i] + 2 * shift[i]);
     centre_inversion.Translation = c;
-    centre = {static_cast<float>(c[0]) / 24.0f, static_cast<float>(c[1]) / 24.0f, static_cast<float>(c[2]) / 24.0f};
+    centre = Centre_Of_Twelfths(c);
     centre_code = c == Vec3i{0, 0, 0} ? 2 : 0;
   }
 
@@ -414,23 +539,10 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   Set_Conventional_Lattice(lattice, lattice_index);
   static std::array<Twelfths_Operator, Max_Closure_Operators> table;
   int n = 0;
-  const bool centric_letter = ch(1) == '-';
-  if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), n_parts),
-                            std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0), lattice, table, n,
-                            false)) {
-    No_Group_Message(hall);
+  if (!Close_Hall_Group(std::span<const Twelfths_Operator>(parts.data(), n_parts),
+                        std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0),
+                        explicit_centre.present ? &centre_inversion : nullptr, lattice, table, n, hall))
     return;
-  }
-
-  // The explicit inversion must carry the group of the other parts to itself; one that does not
-  // ("I 2zd -1nv 2cv") is a generator as the others are, and the closure takes it in.
-  if (explicit_centre && !Inversion_Keeps_Table(centre_inversion, table, n, lattice)) {
-    if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), n_parts),
-                              std::span<const Twelfths_Operator>(&centre_inversion, 1), lattice, table, n, false)) {
-      No_Group_Message(hall);
-      return;
-    }
-  }
 
   bool has_inversion = false;
   Vec3i inv{};
@@ -442,41 +554,16 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   if (has_inversion) {
     // The inversion of the closure: at the origin when its translation is a lattice vector.
     const std::size_t key = (inv[0] * 12 + inv[1]) * 12 + inv[2];
-    if (lattice.Member[key]) {
-      centre_code = 2;
-      centre = {0.0f, 0.0f, 0.0f};
-    } else {
-      centre_code = 0;
-      centre = {static_cast<float>(inv[0]) / 24.0f, static_cast<float>(inv[1]) / 24.0f,
-                static_cast<float>(inv[2]) / 24.0f};
-    }
+    centre_code = lattice.Member[key] ? 2 : 0;
+    centre = lattice.Member[key] ? Vec3f{0.0f, 0.0f, 0.0f} : Centre_Of_Twelfths(inv);
   }
-  const int written = std::min<int>(n, static_cast<int>(std::min(rotations.size(), translations.size())));
-  written_count = static_cast<std::size_t>(std::max(written, 0));
-  for (int k = 0; k < written; ++k) {
-    const Twelfths_Operator& op = table[k];
-    rotations[k] = op.Rotation;
-    translations[k] = {static_cast<float>(op.Translation[0]) / 12.0f, static_cast<float>(op.Translation[1]) / 12.0f,
-                       static_cast<float>(op.Translation[2]) / 12.0f};
-  }
+  written_count = Write_Operators(table, n, rotations, translations);
   count = reduced;
 
   char family = ' ';
   Deduce_Crystal_System(count, rotations.first(count), crystal_system, family);
   lattice_index = lattice.Index;
-  const char letter = lattice_index == 8 ? 'Z' : Lattice_Letters[lattice_index - 1];
-  lattice_symbol = std::string{family, letter};
-  if (lattice_index == 8) {
-    std::array<Vec3f, Max_Centring_Vectors> vectors{};
-    for (int k = 1; k < lattice.Count; ++k) {
-      const Vec3i& v = lattice.Vectors[k];
-      vectors[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
-                        static_cast<float>(v[2]) / 12.0f};
-    }
-    Make_Centring_Vectors("Z", lattice.Count - 1, std::span<const Vec3f>(vectors.data(), lattice.Count - 1));
-  } else {
-    Make_Centring_Vectors(std::string(1, letter));
-  }
+  lattice_symbol = std::string{family, Set_Current_Lattice(lattice)};
 }
 
 // Everything a successful reading leaves: its results, the operators it wrote and the current
