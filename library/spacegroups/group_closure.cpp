@@ -330,6 +330,194 @@ int Split_Proper_Half(std::span<Twelfths_Operator> table, int n, bool& has_inver
   return static_cast<int>(proper_end - table.begin());
 }
 
+namespace {
+
+bool Removed(std::span<const Mat3i> rotations, int k) { return rotations[k] == Zero_Matrix; }
+
+void Remove_Operator(std::span<Mat3i> rotations, std::span<Vec3f> translations, int k) {
+  rotations[k] = Zero_Matrix;
+  translations[k] = {0.0f, 0.0f, 0.0f};
+}
+
+// Pairs of the first g operators with one rotation (or opposite rotations): keeps one, and the
+// pure translation or the inversion that their quotient is.
+void Replace_Pairs_By_Quotients(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g) {
+  for (int i = 0; i < g; ++i) {
+    if (Removed(rotations, i) || rotations[i] == Identity || rotations[i] == Inversion) continue;
+    for (int j = i + 1; j < g; ++j) {
+      if (Removed(rotations, j) || rotations[j] == Identity || rotations[j] == Inversion) continue;
+      const Vec3i a = To_Twelfths(translations[i]);
+      const Vec3i b = To_Twelfths(translations[j]);
+      const bool same = rotations[j] == rotations[i];
+      if (!same && rotations[j] != Negated(rotations[i])) continue;
+      // (R, b)(R, a)^-1 = (I, b - a); (-R, b)(R, a)^-1 = (-I, a + b).
+      const Vec3i s = same ? Mod12(Vec3i{b[0] - a[0], b[1] - a[1], b[2] - a[2]})
+                           : Mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
+      if (same && s == Vec3i{0, 0, 0}) {
+        Remove_Operator(rotations, translations, j);
+        continue;
+      }
+      rotations[j] = same ? Identity : Inversion;
+      translations[j] = {static_cast<float>(s[0]) / 12.0f, static_cast<float>(s[1]) / 12.0f,
+                         static_cast<float>(s[2]) / 12.0f};
+    }
+  }
+}
+
+// The lattice letters the centring vectors name; z for an unconventional lattice.
+struct Centring_Flags {
+  bool a = false, b = false, c = false, i = false, r = false, f = false, z = false;
+  void Clear_Letters() { a = b = c = i = r = f = false; }
+};
+
+// The pure translations among the first g operators, taken out of the lists: the centring
+// vectors (a whole-cell translation is none) in `collected`, and the letters they name. False
+// after setting the error when there are more than the lattice holds.
+bool Collect_Centrings(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g, std::span<Vec3f> collected,
+                       int& n_centrings, Centring_Flags& flags) {
+  static constexpr Vec3i Reference[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
+  n_centrings = 0;
+  for (int k = 0; k < g; ++k) {
+    if (rotations[k] != Identity) continue;
+    const Vec3i tw = To_Twelfths(translations[k]);
+    if (Mod12(tw) != Vec3i{0, 0, 0}) {
+      if (n_centrings >= Max_Centring_Vectors - 1) {
+        Set_Symmetry_Error(Too_Many_Centrings_Message);
+        return false;
+      }
+      int match = -1;
+      for (int r = 0; r < 6 && match < 0; ++r)
+        if (tw == Reference[r]) match = r;
+      switch (match) {
+        case 0: flags.a = true; break;
+        case 1: flags.b = true; break;
+        case 2: flags.c = true; break;
+        case 3: flags.i = true; break;
+        case 4:
+        case 5: flags.r = true; break;
+        default: flags.z = true; break;
+      }
+      collected[n_centrings++] = translations[k];
+    }
+    Remove_Operator(rotations, translations, k);
+  }
+  if ((flags.a ? 1 : 0) + (flags.b ? 1 : 0) + (flags.c ? 1 : 0) >= 2) {
+    flags.f = true;
+    flags.a = flags.b = flags.c = flags.i = false;
+  }
+  if (flags.r && (flags.f || flags.i || flags.a || flags.b || flags.c)) flags.z = true;
+  if (flags.z) flags.Clear_Letters();
+  return true;
+}
+
+// The translations given may generate more than the letter their flags name (I with an A vector
+// holds (1/2,0,0) as well): then the lattice is unconventional. False after setting the error
+// when they span more vectors than a lattice holds.
+bool Check_Spanned_Lattice(std::span<const Vec3f> collected, int n_centrings, Centring_Flags& flags) {
+  Twelfths_Lattice& spanned = *[] {
+    static Twelfths_Lattice l;
+    return &l;
+  }();
+  Set_Conventional_Lattice(spanned, 1);
+  bool fits = true;
+  for (int k = 0; k < n_centrings && fits; ++k) fits = Extend_Lattice(spanned, Mod12(To_Twelfths(collected[k])));
+  if (!fits) {
+    Set_Symmetry_Error(Too_Many_Centrings_Message);
+    return false;
+  }
+  if (!flags.z) {
+    const int named = flags.f ? 7 : flags.r ? 6 : flags.i ? 5 : flags.c ? 4 : flags.b ? 3 : flags.a ? 2 : 1;
+    Twelfths_Lattice conventional;
+    Set_Conventional_Lattice(conventional, named);
+    if (conventional.Member != spanned.Member) {
+      flags.z = true;
+      flags.Clear_Letters();
+    }
+  }
+  return true;
+}
+
+// Sets the closure's lattice from the flags: a conventional one by its letter, or Z spanned by
+// the centring vectors (which the symbol's deduction may reorder). Returns the letter, ' ' after
+// setting the error.
+char Set_Lattice_Of_Flags(const Centring_Flags& flags, std::span<Vec3f> collected, int& n_centrings,
+                          Twelfths_Lattice& lattice, int& lattice_index) {
+  char letter = ' ';
+  if (flags.z) {
+    lattice_index = 8;
+    Deduce_Lattice_Symbol(n_centrings, collected, letter);
+    if (Symmetry_Error_Flag) return ' ';
+    Set_Conventional_Lattice(lattice, 1);
+    for (int k = 0; k < n_centrings; ++k) {
+      if (!Extend_Lattice(lattice, Mod12(To_Twelfths(collected[k])))) {
+        Set_Symmetry_Error(Too_Many_Centrings_Message);
+        return ' ';
+      }
+    }
+    lattice.Index = 8;
+  } else {
+    lattice_index = flags.f ? 7 : flags.r ? 6 : flags.i ? 5 : flags.c ? 4 : flags.b ? 3 : flags.a ? 2 : 1;
+    letter = Symbol_Letters[lattice_index];
+    Set_Conventional_Lattice(lattice, lattice_index);
+  }
+  if (letter == ' ') Set_Symmetry_Error(" Lattice Type couldn't be determined");
+  return letter;
+}
+
+// The inversions among the first g operators, taken out of the lists into `inversions`: they
+// give the centre and still take part in the closure. Returns how many.
+int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g,
+                       std::span<Twelfths_Operator> inversions, int& centre_code, Vec3f& centre) {
+  int n_inversions = 0;
+  for (int k = 0; k < g; ++k) {
+    if (rotations[k] != Inversion) continue;
+    const Vec3i tw = To_Twelfths(translations[k]);
+    if (tw == Vec3i{0, 0, 0}) {
+      centre_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else if (centre_code != 2) {
+      centre_code = 0;
+      centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
+    }
+    inversions[n_inversions++] = Twelfths_Operator{Inversion, Mod12(tw)};
+    Remove_Operator(rotations, translations, k);
+  }
+  return n_inversions;
+}
+
+// Moves the operators still in the first g places to the front; returns how many.
+int Compact_Operators(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g) {
+  int kept = 0;
+  for (int k = 0; k < g; ++k) {
+    if (Removed(rotations, k)) continue;
+    rotations[kept] = rotations[k];
+    translations[kept] = translations[k];
+    ++kept;
+  }
+  return kept;
+}
+
+// The lattice's centring vectors as this routine reports them (conventional ones in their
+// order, F as A, B, C).
+int Lattice_Centrings(const Twelfths_Lattice& lattice, std::span<Vec3f> collected) {
+  for (int k = 1; k < lattice.Count; ++k) {
+    const Vec3i& v = lattice.Vectors[k];
+    collected[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
+                        static_cast<float>(v[2]) / 12.0f};
+  }
+  return lattice.Count - 1;
+}
+
+// Sets the current lattice, keeping an error set before.
+void Make_Centring_Vectors_Keeping_Error(const std::string& lattice_letter, std::span<const Vec3f> centrings) {
+  const bool error_before = Symmetry_Error_Flag;
+  const std::string message_before = Symmetry_Error_Text;
+  Make_Centring_Vectors(lattice_letter, static_cast<int>(centrings.size()), centrings);
+  if (error_before) Set_Symmetry_Error(message_before);
+}
+
+}  // namespace
+
 void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                                     std::span<Mat3i> rotations, std::span<Vec3f> translations,
                                     std::string& lattice_symbol, Vec3f& centre, int& generator_count,
@@ -347,173 +535,25 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
 
   const int capacity = static_cast<int>(std::min(rotations.size(), translations.size()));
   int g = std::clamp(count, 0, capacity);
-  auto removed = [&](int k) { return rotations[k] == Zero_Matrix; };
-  auto remove = [&](int k) {
-    rotations[k] = Zero_Matrix;
-    translations[k] = {0.0f, 0.0f, 0.0f};
-  };
-
-  // Pairs with one rotation (or opposite rotations): keep one, and the pure translation or the
-  // inversion that their quotient is.
-  for (int i = 0; i < g; ++i) {
-    if (removed(i) || rotations[i] == Identity || rotations[i] == Inversion) continue;
-    for (int j = i + 1; j < g; ++j) {
-      if (removed(j) || rotations[j] == Identity || rotations[j] == Inversion) continue;
-      const Vec3i a = To_Twelfths(translations[i]);
-      const Vec3i b = To_Twelfths(translations[j]);
-      const bool same = rotations[j] == rotations[i];
-      if (!same && rotations[j] != Negated(rotations[i])) continue;
-      // (R, b)(R, a)^-1 = (I, b - a); (-R, b)(R, a)^-1 = (-I, a + b).
-      const Vec3i s = same ? Mod12(Vec3i{b[0] - a[0], b[1] - a[1], b[2] - a[2]})
-                           : Mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
-      if (same && s == Vec3i{0, 0, 0}) {
-        remove(j);
-        continue;
-      }
-      rotations[j] = same ? Identity : Inversion;
-      translations[j] = {static_cast<float>(s[0]) / 12.0f, static_cast<float>(s[1]) / 12.0f,
-                         static_cast<float>(s[2]) / 12.0f};
-    }
-  }
+  Replace_Pairs_By_Quotients(rotations, translations, g);
 
   // Pure translations make the lattice.
   static std::array<Vec3f, Max_Centring_Vectors> collected;
   int n_centrings = 0;
-  bool fa = false, fb = false, fc = false, fi = false, fr = false, ff = false, fz = false;
-  static constexpr Vec3i Reference[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
-  for (int k = 0; k < g; ++k) {
-    if (rotations[k] != Identity) continue;
-    const Vec3i tw = To_Twelfths(translations[k]);
-    // A whole-cell translation is no centring.
-    if (Mod12(tw) != Vec3i{0, 0, 0}) {
-      if (n_centrings >= Max_Centring_Vectors - 1) {
-        Set_Symmetry_Error(Too_Many_Centrings_Message);
-        return;
-      }
-      int match = -1;
-      for (int r = 0; r < 6 && match < 0; ++r)
-        if (tw == Reference[r]) match = r;
-      switch (match) {
-        case 0: fa = true; break;
-        case 1: fb = true; break;
-        case 2: fc = true; break;
-        case 3: fi = true; break;
-        case 4:
-        case 5: fr = true; break;
-        default: fz = true; break;
-      }
-      collected[n_centrings++] = translations[k];
-    }
-    remove(k);
-  }
-  if ((fa ? 1 : 0) + (fb ? 1 : 0) + (fc ? 1 : 0) >= 2) {
-    ff = true;
-    fa = fb = fc = fi = false;
-  }
-  if (fr && (ff || fi || fa || fb || fc)) fz = true;
-  if (fz) fa = fb = fc = fi = fr = ff = false;
-
-  // The translations given may generate more than the letter their flags name (I with an A
-  // vector holds (1/2,0,0) as well): then the lattice is unconventional.
-  {
-    Twelfths_Lattice& spanned = *[] {
-      static Twelfths_Lattice l;
-      return &l;
-    }();
-    Set_Conventional_Lattice(spanned, 1);
-    bool fits = true;
-    for (int k = 0; k < n_centrings && fits; ++k) fits = Extend_Lattice(spanned, Mod12(To_Twelfths(collected[k])));
-    if (!fits) {
-      Set_Symmetry_Error(Too_Many_Centrings_Message);
-      return;
-    }
-    if (!fz) {
-      const int named = ff ? 7 : fr ? 6 : fi ? 5 : fc ? 4 : fb ? 3 : fa ? 2 : 1;
-      Twelfths_Lattice conventional;
-      Set_Conventional_Lattice(conventional, named);
-      if (conventional.Member != spanned.Member) {
-        fz = true;
-        fa = fb = fc = fi = fr = ff = false;
-      }
-    }
-  }
+  Centring_Flags flags;
+  if (!Collect_Centrings(rotations, translations, g, collected, n_centrings, flags)) return;
+  if (!Check_Spanned_Lattice(collected, n_centrings, flags)) return;
   Twelfths_Lattice& lattice = *[] {
     static Twelfths_Lattice l;
     return &l;
   }();
-  char letter = ' ';
-  if (fz) {
-    lattice_index = 8;
-    Deduce_Lattice_Symbol(n_centrings, collected, letter);
-    if (Symmetry_Error_Flag) return;
-    Set_Conventional_Lattice(lattice, 1);
-    for (int k = 0; k < n_centrings; ++k) {
-      if (!Extend_Lattice(lattice, Mod12(To_Twelfths(collected[k])))) {
-        Set_Symmetry_Error(Too_Many_Centrings_Message);
-        return;
-      }
-    }
-    lattice.Index = 8;
-  } else {
-    letter = 'P';
-    lattice_index = 1;
-    if (fa) {
-      letter = 'A';
-      lattice_index = 2;
-    }
-    if (fb) {
-      letter = 'B';
-      lattice_index = 3;
-    }
-    if (fc) {
-      letter = 'C';
-      lattice_index = 4;
-    }
-    if (fi) {
-      letter = 'I';
-      lattice_index = 5;
-    }
-    if (fr) {
-      letter = 'R';
-      lattice_index = 6;
-    }
-    if (ff) {
-      letter = 'F';
-      lattice_index = 7;
-    }
-    Set_Conventional_Lattice(lattice, lattice_index);
-  }
-  if (letter == ' ') {
-    Set_Symmetry_Error(" Lattice Type couldn't be determined");
-    return;
-  }
+  char letter = Set_Lattice_Of_Flags(flags, collected, n_centrings, lattice, lattice_index);
+  if (letter == ' ') return;
   lattice_letter = std::string(1, letter);
 
-  // Inversions give the centre; they still take part in the closure.
   static std::array<Twelfths_Operator, Max_Work_Operators> inversions;
-  int n_inversions = 0;
-  for (int k = 0; k < g; ++k) {
-    if (rotations[k] != Inversion) continue;
-    const Vec3i tw = To_Twelfths(translations[k]);
-    if (tw == Vec3i{0, 0, 0}) {
-      centre_code = 2;
-      centre = {0.0f, 0.0f, 0.0f};
-    } else if (centre_code != 2) {
-      centre_code = 0;
-      centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
-    }
-    inversions[n_inversions++] = Twelfths_Operator{Inversion, Mod12(tw)};
-    remove(k);
-  }
-
-  int kept = 0;
-  for (int k = 0; k < g; ++k) {
-    if (removed(k)) continue;
-    rotations[kept] = rotations[k];
-    translations[kept] = translations[k];
-    ++kept;
-  }
-  g = kept;
+  const int n_inversions = Collect_Inversions(rotations, translations, g, inversions, centre_code, centre);
+  g = Compact_Operators(rotations, translations, g);
   generator_count = g;
 
   static std::array<Twelfths_Operator, Max_Work_Operators> generators;
@@ -532,23 +572,12 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
     letter = Symbol_Letters[lattice_index];
     lattice_letter = std::string(1, letter);
   }
-  if (grew || lattice_index != 8) {
-    // Conventional lists as this routine reports them (F in the order A, B, C).
-    n_centrings = lattice.Count - 1;
-    for (int k = 1; k < lattice.Count; ++k) {
-      const Vec3i& v = lattice.Vectors[k];
-      collected[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
-                          static_cast<float>(v[2]) / 12.0f};
-    }
-  }
+  if (grew || lattice_index != 8) n_centrings = Lattice_Centrings(lattice, collected);
   if (centring_count != nullptr && centring_vectors != nullptr) {
     *centring_count = n_centrings;
     centring_vectors->assign(collected.begin(), collected.begin() + n_centrings);
   }
-  const bool error_before = Symmetry_Error_Flag;
-  const std::string message_before = Symmetry_Error_Text;
-  Make_Centring_Vectors(lattice_letter, n_centrings, std::span<const Vec3f>(collected.data(), n_centrings));
-  if (error_before) Set_Symmetry_Error(message_before);
+  Make_Centring_Vectors_Keeping_Error(lattice_letter, std::span<const Vec3f>(collected.data(), n_centrings));
   if (!closed || Symmetry_Error_Flag) return;
 
   bool has_inversion = false;
