@@ -225,6 +225,307 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
   }
 }
 
+// The numbers of the series and the extension of its data files.
+struct Series_Range {
+  int first = 0, last = 0;
+  std::string extension;
+};
+
+// The series from the command line "code data_code first last [save switches] [count] [-temp
+// file]"; the rest of the line after the numbers goes back in argument_line. A line that cannot
+// be used ends the program.
+void Read_Series_Command_Line(const std::string& saved, std::string& argument_line, Series_Range& range) {
+  std::string line = saved;
+  const std::string code = First_Word(line);
+  line = After_First_Word(line);
+  if (code.empty() || line.empty()) Command_Line_Error(line.empty() ? saved : line);
+  Run_File_Names[1] = code;
+  Save_Initial_Control_File(code);
+  const std::string data_code = First_Word(line);
+  line = After_First_Word(line);
+  if (data_code.empty() || line.empty()) Command_Line_Error(line);
+  Run_File_Names[2] = data_code;
+  if (quellix::system::Read_List(line, range.first, range.last) != 0) Command_Line_Error(line);
+  const std::size_t dot = data_code.find_last_of('.');
+  if (dot != std::string::npos) {
+    Data_File_Base = data_code.substr(0, dot);
+    range.extension = data_code.substr(dot, 6);
+  } else {
+    Data_File_Base = data_code;
+    range.extension = ".dat";
+  }
+  line = After_First_Word(line);
+  if (line.find(' ') == std::string::npos) {
+    line.clear();
+  } else {
+    line = After_First_Word(line);
+    for (int s = 1; s <= 5; ++s) {
+      if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Save_Switches[s] = true;
+      line = line.empty() ? line : std::string(quellix::strings::Trim_Blanks(line.substr(1)));
+    }
+    if (!line.empty()) {
+      int count = 0;
+      Processed_File_Count = quellix::system::Read_List(line, count) == 0 ? count : 0;
+    }
+    const std::size_t temp = line.find("-temp");
+    if (temp != std::string::npos) {
+      Temperature_File = std::string(quellix::strings::Trim_Blanks(line.substr(temp + 5)));
+      Temperature_File_Given = true;
+    }
+  }
+  argument_line = line;
+}
+
+// The series from the options dialog; false when it was cancelled (or there is none).
+bool Ask_Series_Options(Series_Range& range) {
+  Sequential_Options options;
+  const bool accepted = Dialog() && Dialog()(options);
+  if (!accepted) {
+    Write_Screen_Message("  Sequential run of Tarnvale cancelled! ");
+    return false;
+  }
+  Run_File_Names[1] = options.start_file;
+  Run_File_Names[2] = options.data_code;
+  Data_File_Base = options.data_code;
+  if (Data_File_Base.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+  range.extension = options.extension.empty() ? ".dat" : options.extension.substr(0, 6);
+  range.first = options.first;
+  range.last = options.last;
+  Save_Switches = options.save;
+  return true;
+}
+
+// Opens the series log <code>.log (a later series of the same code in the same process goes on
+// in the log already open) and writes its header.
+void Open_Series_Log(const std::string& code, const Series_Range& range) {
+  const std::string log_name = code + ".log";
+  if (!(quellix::system::Is_Unit_Connected(Series_Log_Unit) &&
+        quellix::system::Unit_File_Name(Series_Log_Unit) == log_name)) {
+    quellix::system::Close_Unit(Series_Log_Unit);
+    quellix::system::Open_Options options;
+    options.status = quellix::system::File_Status::Replace;
+    options.action = quellix::system::File_Action::Write;
+    quellix::system::Open_Unit(Series_Log_Unit, log_name, options);
+  }
+  Write_Log_Header();
+  quellix::system::Write_Record(
+      Series_Log_Unit,
+      quellix::system::Write_Format("('    between  numbers ',i4,' and ',i4)", range.first, range.last));
+  quellix::system::Write_Record(Series_Log_Unit, " => The code of the starting *.pcr file is:" + code);
+}
+
+void Write_Series_Banner() {
+  const std::string frame = "        " + std::string(58, '*');
+  Write_Screen_Message(" ");
+  Write_Screen_Message(frame);
+  Write_Screen_Message("        ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **");
+  Write_Screen_Message(frame);
+  Write_Screen_Message("                       M U L T I -- P A T T E R N                ");
+  Write_Screen_Message("            Rietveld, Profile Matching & Integrated Intensity");
+  Write_Screen_Message("                 Refinement of X-ray and/or Neutron Data");
+  Write_Screen_Message("                           Sequential Mode  ");
+  Write_Screen_Message(" ");
+}
+
+void Write_Running_Banner(const std::string& saved) {
+  const std::string dashes = "    " + std::string(76, '-');
+  Write_Screen_Message("    ");
+  Write_Screen_Message(dashes);
+  Write_Screen_Message("    -- Running Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) in sequential mode ... ");
+  Write_Screen_Message(dashes);
+  Write_Screen_Message("    ");
+  if (!saved.empty()) {
+    Write_Screen_Message("  Command line: " + saved);
+    Write_Screen_Message("    ");
+  }
+}
+
+// Names carry plain digits; a series of zero-padded names is found from the lowest number `m`:
+// the width of its numbers (0 for plain digits). False, after the error box, when neither form
+// names a data file.
+bool Find_Number_Width(const std::string& saved, const std::string& extension, int m, int& pad_width) {
+  pad_width = 0;
+  if (File_Exists(Run_File_Names[2] + extension) || Multi_Pattern_Form) return true;
+  const int N = static_cast<int>(Digits(m).size());
+  std::string trial = Data_File_Base + "00000000";
+  if (N < 8 && m >= 0) {
+    for (int tries = 0; tries < 8 - N; ++tries) {
+      const std::size_t L = trial.size();
+      trial.replace(L - static_cast<std::size_t>(N), N, Digits(m));
+      if (File_Exists(trial + extension)) {
+        pad_width = static_cast<int>(L - Data_File_Base.size());
+        return true;
+      }
+      trial.pop_back();
+    }
+  }
+  Write_Screen_Message("  Command line: " + saved);
+  Write_Screen_Message("  Initial file name: " + Run_File_Names[2] + extension);
+  Show_Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + trial);
+  return false;
+}
+
+// Writes a line to the log (the current message unit) and to the screen.
+void Write_Log_And_Screen(const std::string& line) {
+  Write_Screen_Message(line);
+  Message_Unit = 6;
+  Write_Screen_Message(line);
+}
+
+// A temperature file that cannot be read would give every pattern T = 0: the series is refused.
+bool Temperature_File_Readable() {
+  if (!Temperature_File_Given || Whole_File(std::string(quellix::strings::Trim_Right(Temperature_File)))) return true;
+  Write_Log_And_Screen(" => The temperature file " + std::string(quellix::strings::Trim_Right(Temperature_File)) +
+                       " cannot be opened: no pattern of the series is refined");
+  quellix::system::Flush_Unit(Series_Log_Unit);
+  return false;
+}
+
+// The results file of the series: a starting count continues an earlier series and extends its
+// file; otherwise the series starts a new one, and the earlier results are kept aside.
+void Set_Aside_Earlier_Results(const std::string& code) {
+  const std::string seq_name = code + ".seq";
+  if (!File_Exists(seq_name)) return;
+  std::string line;
+  if (Processed_File_Count > 0) {
+    line = " => The series extends " + seq_name + ", which holds the results of an earlier series";
+  } else {
+    std::error_code ec;
+    fs::rename(quellix::system::Native_Path(seq_name), quellix::system::Native_Path(code + "_prev.seq"), ec);
+    line = ec ? " => " + seq_name + " of an earlier series could not be moved aside: the series extends it"
+              : " => The results of an earlier series are kept in " + code + "_prev.seq; the series starts a new " +
+                    seq_name;
+  }
+  Write_Log_And_Screen(line);
+  Message_Unit = Series_Log_Unit;
+}
+
+struct Failed_Pattern {
+  std::string name, why;
+};
+
+// What the runs of the series came to, for the lines at its end.
+struct Series_Outcome {
+  std::vector<Failed_Pattern> failed, warned;
+  std::vector<std::string> without_temperature;
+  std::vector<std::string> skipped;
+  int runs = 0;
+};
+
+// Runs the refinement of one pattern of the series (its data file `data`), a stop ending only
+// this run, and sorts its end into the outcome: failed, warned, or without temperature.
+void Run_Series_Pattern(const std::string& code, const std::string& data, const std::string& extension, int n,
+                        Series_Outcome& outcome) {
+  const std::string new_name = code + ".new";
+  const std::string pattern = Multi_Pattern_Form ? code + " (" + Digits(n) + ")" : data + extension;
+  const std::optional<fs::file_time_type> new_before = Write_Time(new_name);
+  bool stopped = false;
+  std::string reason;
+  Temperature_Not_Found = false;
+  {
+    const Series_Run_Scope scope(pattern, reason);
+    try {
+      Run_Refinement(0);
+    } catch (const Series_Run_Stopped&) {
+      stopped = true;
+    }
+  }
+  if (stopped) {
+    Close_Run_Units();
+    Write_Screen_Message(" => The run of " + pattern + " stopped: the series goes on with the next pattern");
+  }
+  ++outcome.runs;
+  // A run that kept its state out of the control file (a non-physical profile, a fit that got
+  // worse) leaves the next pattern the last good start; its state is kept under its own name.
+  const bool diverted = !stopped && Unsound_End_Diverts;
+  const std::optional<fs::file_time_type> new_after = Write_Time(new_name);
+  const bool new_written = new_after && new_after != new_before;
+  if (new_written && !Multi_Pattern_Form) Copy_File(new_name, data + ".new");
+  std::vector<Failed_Pattern>& failed = outcome.failed;
+  if (stopped) {
+    failed.push_back({pattern, "stopped" + (reason.empty() ? std::string() : ": " + reason)});
+  } else if (Last_Run_Status != Exit_Finished) {
+    failed.push_back({pattern, "the refinement did not finish" + (reason.empty() ? std::string() : ": " + reason)});
+  } else if (diverted) {
+    failed.push_back({pattern, "ended unsound (non-physical profile or worse fit)"});
+  }
+  if (!failed.empty() && failed.back().name == pattern) {
+    ++Sequential_Incomplete_Runs;
+    if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
+    Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
+                         "; the next pattern starts from the last good control file");
+  } else if (!stopped && Kept_Best_Cycle > 0) {
+    // The fit oscillated past its best cycle: that cycle's state is the pattern's result and
+    // the next pattern's start.
+    outcome.warned.push_back({pattern, "ended worse than its best cycle; the state of cycle " +
+                                           Digits(Kept_Best_Cycle) + " is kept and the next pattern starts from it"});
+    Write_Screen_Message(" => " + pattern + " warned: " + outcome.warned.back().why);
+  }
+  if (!stopped && Temperature_File_Given && Temperature_Not_Found) outcome.without_temperature.push_back(pattern);
+}
+
+// After a pattern: the count, its line on the screen, and the files it left, kept under the
+// pattern's name as the save switches ask.
+void Finish_Series_Pattern(const std::string& code, const std::string& data, const std::string& extension) {
+  ++Processed_File_Count;
+  Message_Unit = 6;
+  std::string per_run;
+  if (Multi_Pattern_Form) {
+    per_run =
+        "     " + quellix::system::Write_Format(
+                      "(a,i3)", " ## Tarnvale processing sequential multi_pattern file number: ", Processed_File_Count);
+  } else {
+    per_run = "      ## Tarnvale processing " + data + extension;
+  }
+  Write_Screen_Message(per_run);
+  Message_Unit = Series_Log_Unit;
+  Delete_File(code + ".out");
+  Delete_File(code + ".sum");
+  Copy_Kept_Files(code, data);
+  quellix::system::Write_Record(Series_Log_Unit, std::string(80, '-'));
+}
+
+// The end: the counts, the patterns that failed, the numbers without a data file; the lines go
+// to the screen and to the log.
+void Write_Series_End(const std::string& code, const Series_Outcome& outcome) {
+  std::vector<std::string> end_lines;
+  if (!outcome.skipped.empty()) {
+    std::string line = " => Numbers without a data file, skipped:";
+    for (const std::string& name : outcome.skipped) line += " " + name;
+    end_lines.push_back(line);
+  }
+  if (!outcome.without_temperature.empty()) {
+    std::string line = " => Patterns without a temperature in " +
+                       std::string(quellix::strings::Trim_Right(Temperature_File)) + ", refined at T = 0:";
+    for (const std::string& name : outcome.without_temperature) line += " " + name;
+    end_lines.push_back(line);
+  }
+  const std::string runs = Digits(outcome.runs);
+  if (!outcome.warned.empty()) {
+    end_lines.push_back(" => Patterns warned: " + Digits(static_cast<int>(outcome.warned.size())) + " of " + runs);
+    for (const Failed_Pattern& f : outcome.warned) end_lines.push_back("    " + f.name + ": " + f.why);
+  }
+  if (!outcome.failed.empty()) {
+    end_lines.push_back(" => Patterns that failed: " + Digits(static_cast<int>(outcome.failed.size())) + " of " + runs);
+    for (const Failed_Pattern& f : outcome.failed) end_lines.push_back("    " + f.name + ": " + f.why);
+  }
+  for (const std::string& line : end_lines) quellix::system::Write_Record(Series_Log_Unit, line);
+  Message_Unit = 6;
+  for (const std::string& line : end_lines) Write_Screen_Message(line);
+  if (Processed_File_Count != 0) {
+    Write_Message_Value(" Number of processed files: ", Processed_File_Count, 0.0f, 1);
+    if (outcome.failed.empty()) {
+      Write_Screen_Message(" => Normal end...Details in " + code + ".log file");
+    } else {
+      Write_Screen_Message(" => End with " + Digits(static_cast<int>(outcome.failed.size())) +
+                           " failed pattern(s)...Details in " + code + ".log file");
+    }
+  } else {
+    Write_Screen_Message(" WARNING!: No file processed! Check the input code for data files! ");
+    Sequential_Incomplete_Runs = 1;
+  }
+}
+
 }  // namespace
 
 void Set_Sequential_Options_Dialog(Sequential_Options_Dialog dialog) { Dialog() = std::move(dialog); }
@@ -237,294 +538,60 @@ void Run_Sequential_Mode(std::string& argument_line) {
   Processed_File_Count = 0;
   Sequential_Incomplete_Runs = 0;
   Save_Switches.fill(false);
-  int first = 0, last = 0;
-  std::string extension;
-
+  Series_Range range;
   if (!saved.empty()) {
-    std::string line = saved;
-    const std::string code = First_Word(line);
-    line = After_First_Word(line);
-    if (code.empty() || line.empty()) Command_Line_Error(line.empty() ? saved : line);
-    Run_File_Names[1] = code;
-    Save_Initial_Control_File(code);
-    const std::string data_code = First_Word(line);
-    line = After_First_Word(line);
-    if (data_code.empty() || line.empty()) Command_Line_Error(line);
-    Run_File_Names[2] = data_code;
-    if (quellix::system::Read_List(line, first, last) != 0) Command_Line_Error(line);
-    const std::size_t dot = data_code.find_last_of('.');
-    if (dot != std::string::npos) {
-      Data_File_Base = data_code.substr(0, dot);
-      extension = data_code.substr(dot, 6);
-    } else {
-      Data_File_Base = data_code;
-      extension = ".dat";
-    }
-    line = After_First_Word(line);
-    if (line.find(' ') == std::string::npos) {
-      line.clear();
-    } else {
-      line = After_First_Word(line);
-      for (int s = 1; s <= 5; ++s) {
-        if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Save_Switches[s] = true;
-        line = line.empty() ? line : std::string(quellix::strings::Trim_Blanks(line.substr(1)));
-      }
-      if (!line.empty()) {
-        int count = 0;
-        Processed_File_Count = quellix::system::Read_List(line, count) == 0 ? count : 0;
-      }
-      const std::size_t temp = line.find("-temp");
-      if (temp != std::string::npos) {
-        Temperature_File = std::string(quellix::strings::Trim_Blanks(line.substr(temp + 5)));
-        Temperature_File_Given = true;
-      }
-    }
-    argument_line = line;
-  } else {
-    Sequential_Options options;
-    const bool accepted = Dialog() && Dialog()(options);
-    if (!accepted) {
-      Write_Screen_Message("  Sequential run of Tarnvale cancelled! ");
-      return;
-    }
-    Run_File_Names[1] = options.start_file;
-    Run_File_Names[2] = options.data_code;
-    Data_File_Base = options.data_code;
-    if (Data_File_Base.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
-    extension = options.extension.empty() ? ".dat" : options.extension.substr(0, 6);
-    first = options.first;
-    last = options.last;
-    Save_Switches = options.save;
+    Read_Series_Command_Line(saved, argument_line, range);
+  } else if (!Ask_Series_Options(range)) {
+    return;
   }
   const std::string code = Run_File_Names[1];
   if (code.empty()) return;
 
   // Preparing the series.
-  const int step = last < first ? -1 : 1;
+  const int step = range.last < range.first ? -1 : 1;
   Message_Unit = Series_Log_Unit;
-  const std::string log_name = code + ".log";
-  // A later series of the same code in the same process goes on in the log already open.
-  if (!(quellix::system::Is_Unit_Connected(Series_Log_Unit) &&
-        quellix::system::Unit_File_Name(Series_Log_Unit) == log_name)) {
-    quellix::system::Close_Unit(Series_Log_Unit);
-    quellix::system::Open_Options options;
-    options.status = quellix::system::File_Status::Replace;
-    options.action = quellix::system::File_Action::Write;
-    quellix::system::Open_Unit(Series_Log_Unit, log_name, options);
-  }
-  Write_Log_Header();
-  quellix::system::Write_Record(Series_Log_Unit,
-                                quellix::system::Write_Format("('    between  numbers ',i4,' and ',i4)", first, last));
-  quellix::system::Write_Record(Series_Log_Unit, " => The code of the starting *.pcr file is:" + code);
-
+  Open_Series_Log(code, range);
   Message_Unit = 6;
-  const std::string frame = "        " + std::string(58, '*');
-  Write_Screen_Message(" ");
-  Write_Screen_Message(frame);
-  Write_Screen_Message("        ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **");
-  Write_Screen_Message(frame);
-  Write_Screen_Message("                       M U L T I -- P A T T E R N                ");
-  Write_Screen_Message("            Rietveld, Profile Matching & Integrated Intensity");
-  Write_Screen_Message("                 Refinement of X-ray and/or Neutron Data");
-  Write_Screen_Message("                           Sequential Mode  ");
-  Write_Screen_Message(" ");
+  Write_Series_Banner();
 
-  // Names carry plain digits; a series of zero-padded names is found from the lowest number.
-  const int m = std::min(first, last);
+  const int m = std::min(range.first, range.last);
   Run_File_Names[2] = Data_File_Base + Digits(m);
+  std::string& extension = range.extension;
   if (!extension.empty() && extension[0] != '.') extension = ("." + extension).substr(0, 6);
   Data_File_Extensions[1] = extension;
   int pad_width = 0;
-  if (!File_Exists(Run_File_Names[2] + extension) && !Multi_Pattern_Form) {
-    const int N = static_cast<int>(Digits(m).size());
-    std::string trial = Data_File_Base + "00000000";
-    bool found = false;
-    if (N < 8 && m >= 0) {
-      for (int tries = 0; tries < 8 - N; ++tries) {
-        const std::size_t L = trial.size();
-        trial.replace(L - static_cast<std::size_t>(N), N, Digits(m));
-        if (File_Exists(trial + extension)) {
-          pad_width = static_cast<int>(L - Data_File_Base.size());
-          found = true;
-          break;
-        }
-        trial.pop_back();
-      }
-    }
-    if (!found) {
-      Write_Screen_Message("  Command line: " + saved);
-      Write_Screen_Message("  Initial file name: " + Run_File_Names[2] + extension);
-      Show_Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + trial);
-      Sequential_Incomplete_Runs = 1;
-      return;
-    }
-  }
-  const std::string dashes = "    " + std::string(76, '-');
-  Write_Screen_Message("    ");
-  Write_Screen_Message(dashes);
-  Write_Screen_Message("    -- Running Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) in sequential mode ... ");
-  Write_Screen_Message(dashes);
-  Write_Screen_Message("    ");
-  if (!saved.empty()) {
-    Write_Screen_Message("  Command line: " + saved);
-    Write_Screen_Message("    ");
-  }
-  Message_Unit = Series_Log_Unit;
-  Save_Calc_Files = Save_Switches[5];
-
-  // A temperature file that cannot be read would give every pattern T = 0: the series is refused.
-  if (Temperature_File_Given && !Whole_File(std::string(quellix::strings::Trim_Right(Temperature_File)))) {
-    const std::string line = " => The temperature file " + std::string(quellix::strings::Trim_Right(Temperature_File)) +
-                             " cannot be opened: no pattern of the series is refined";
-    Write_Screen_Message(line);
-    Message_Unit = 6;
-    Write_Screen_Message(line);
-    quellix::system::Flush_Unit(Series_Log_Unit);
+  if (!Find_Number_Width(saved, extension, m, pad_width)) {
     Sequential_Incomplete_Runs = 1;
     return;
   }
-
-  // The results file of the series: a starting count continues an earlier series and extends its
-  // file; otherwise the series starts a new one, and the earlier results are kept aside.
-  const std::string seq_name = code + ".seq";
-  if (File_Exists(seq_name)) {
-    std::string line;
-    if (Processed_File_Count > 0) {
-      line = " => The series extends " + seq_name + ", which holds the results of an earlier series";
-    } else {
-      std::error_code ec;
-      fs::rename(quellix::system::Native_Path(seq_name), quellix::system::Native_Path(code + "_prev.seq"), ec);
-      line = ec ? " => " + seq_name + " of an earlier series could not be moved aside: the series extends it"
-                : " => The results of an earlier series are kept in " + code + "_prev.seq; the series starts a new " +
-                      seq_name;
-    }
-    Write_Screen_Message(line);
-    Message_Unit = 6;
-    Write_Screen_Message(line);
-    Message_Unit = Series_Log_Unit;
+  Write_Running_Banner(saved);
+  Message_Unit = Series_Log_Unit;
+  Save_Calc_Files = Save_Switches[5];
+  if (!Temperature_File_Readable()) {
+    Sequential_Incomplete_Runs = 1;
+    return;
   }
+  Set_Aside_Earlier_Results(code);
 
-  struct Failed_Pattern {
-    std::string name, why;
-  };
-  std::vector<Failed_Pattern> failed, warned;
-  std::vector<std::string> without_temperature;
-  std::vector<std::string> skipped;
-  int runs = 0;
-  const std::string new_name = code + ".new";
-  const long long count = (static_cast<long long>(last) - first + step) / step;
-  int n = first;
+  Series_Outcome outcome;
+  const long long count = (static_cast<long long>(range.last) - range.first + step) / step;
+  int n = range.first;
   for (long long k = 0; k < count; ++k, n += step) {
     Run_File_Names[2] = Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
     const std::string data = Run_File_Names[2];
     if (!File_Exists(data + extension) && !Multi_Pattern_Form) {
-      skipped.push_back(data + extension);
+      outcome.skipped.push_back(data + extension);
       quellix::system::Write_Record(Series_Log_Unit,
                                     " => Number " + Digits(n) + " skipped: no data file " + data + extension);
       continue;
     }
     Data_File_Extensions[1] = extension;
     Message_Unit = Series_Log_Unit;
-    const std::string pattern = Multi_Pattern_Form ? code + " (" + Digits(n) + ")" : data + extension;
-    const std::optional<fs::file_time_type> new_before = Write_Time(new_name);
-    bool stopped = false;
-    std::string reason;
-    Temperature_Not_Found = false;
-    {
-      const Series_Run_Scope scope(pattern, reason);
-      try {
-        Run_Refinement(0);
-      } catch (const Series_Run_Stopped&) {
-        stopped = true;
-      }
-    }
-    if (stopped) {
-      Close_Run_Units();
-      Write_Screen_Message(" => The run of " + pattern + " stopped: the series goes on with the next pattern");
-    }
-    ++runs;
-    // A run that kept its state out of the control file (a non-physical profile, a fit that got
-    // worse) leaves the next pattern the last good start; its state is kept under its own name.
-    const bool diverted = !stopped && Unsound_End_Diverts;
-    const std::optional<fs::file_time_type> new_after = Write_Time(new_name);
-    const bool new_written = new_after && new_after != new_before;
-    if (new_written && !Multi_Pattern_Form) Copy_File(new_name, data + ".new");
-    if (stopped) {
-      failed.push_back({pattern, "stopped" + (reason.empty() ? std::string() : ": " + reason)});
-    } else if (Last_Run_Status != Exit_Finished) {
-      failed.push_back({pattern, "the refinement did not finish" + (reason.empty() ? std::string() : ": " + reason)});
-    } else if (diverted) {
-      failed.push_back({pattern, "ended unsound (non-physical profile or worse fit)"});
-    }
-    if (!failed.empty() && failed.back().name == pattern) {
-      ++Sequential_Incomplete_Runs;
-      if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
-      Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
-                           "; the next pattern starts from the last good control file");
-    } else if (!stopped && Kept_Best_Cycle > 0) {
-      // The fit oscillated past its best cycle: that cycle's state is the pattern's result and
-      // the next pattern's start.
-      warned.push_back({pattern, "ended worse than its best cycle; the state of cycle " + Digits(Kept_Best_Cycle) +
-                                     " is kept and the next pattern starts from it"});
-      Write_Screen_Message(" => " + pattern + " warned: " + warned.back().why);
-    }
-    if (!stopped && Temperature_File_Given && Temperature_Not_Found) without_temperature.push_back(pattern);
-    ++Processed_File_Count;
-    Message_Unit = 6;
-    std::string per_run;
-    if (Multi_Pattern_Form) {
-      per_run = "     " +
-                quellix::system::Write_Format(
-                    "(a,i3)", " ## Tarnvale processing sequential multi_pattern file number: ", Processed_File_Count);
-    } else {
-      per_run = "      ## Tarnvale processing " + data + extension;
-    }
-    Write_Screen_Message(per_run);
-    Message_Unit = Series_Log_Unit;
-    Delete_File(code + ".out");
-    Delete_File(code + ".sum");
-    Copy_Kept_Files(code, data);
-    quellix::system::Write_Record(Series_Log_Unit, std::string(80, '-'));
+    Run_Series_Pattern(code, data, extension, n, outcome);
+    Finish_Series_Pattern(code, data, extension);
     if (Finish_Asked_By_User || Stop_Asked_By_User) break;
   }
-
-  // The end: the counts, the patterns that failed, the numbers without a data file; the lines go
-  // to the screen and to the log.
-  std::vector<std::string> end_lines;
-  if (!skipped.empty()) {
-    std::string line = " => Numbers without a data file, skipped:";
-    for (const std::string& name : skipped) line += " " + name;
-    end_lines.push_back(line);
-  }
-  if (!without_temperature.empty()) {
-    std::string line = " => Patterns without a temperature in " +
-                       std::string(quellix::strings::Trim_Right(Temperature_File)) + ", refined at T = 0:";
-    for (const std::string& name : without_temperature) line += " " + name;
-    end_lines.push_back(line);
-  }
-  if (!warned.empty()) {
-    end_lines.push_back(" => Patterns warned: " + Digits(static_cast<int>(warned.size())) + " of " + Digits(runs));
-    for (const Failed_Pattern& f : warned) end_lines.push_back("    " + f.name + ": " + f.why);
-  }
-  if (!failed.empty()) {
-    end_lines.push_back(" => Patterns that failed: " + Digits(static_cast<int>(failed.size())) + " of " + Digits(runs));
-    for (const Failed_Pattern& f : failed) end_lines.push_back("    " + f.name + ": " + f.why);
-  }
-  for (const std::string& line : end_lines) quellix::system::Write_Record(Series_Log_Unit, line);
-  Message_Unit = 6;
-  for (const std::string& line : end_lines) Write_Screen_Message(line);
-  if (Processed_File_Count != 0) {
-    Write_Message_Value(" Number of processed files: ", Processed_File_Count, 0.0f, 1);
-    if (failed.empty()) {
-      Write_Screen_Message(" => Normal end...Details in " + code + ".log file");
-    } else {
-      Write_Screen_Message(" => End with " + Digits(static_cast<int>(failed.size())) +
-                           " failed pattern(s)...Details in " + code + ".log file");
-    }
-  } else {
-    Write_Screen_Message(" WARNING!: No file processed! Check the input code for data files! ");
-    Sequential_Incomplete_Runs = 1;
-  }
+  Write_Series_End(code, outcome);
   quellix::system::Flush_Unit(Series_Log_Unit);
 }
 
