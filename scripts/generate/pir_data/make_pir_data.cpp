@@ -1138,19 +1138,12 @@ std::vector<std::vector<double>> Paired_Real_Form(const std::vector<Complex_Matr
   return real;
 }
 
-// The records of the lines, planes and general point of a group with their free parameters,
-// after the special points: the subspaces through the points of the grid, and through the points
-// a little off them along the axes and the face and body diagonals, lines first; a subspace
-// whose generic point an operator (or the operator and -1) carries into one done before is left
-// out. Each small irrep at the generic point is written as Gamma(R) and its phases as the
-// record's extra translations; the matrices are checked to be the same at a second point of the
-// subspace.
-void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<Op>& lattice_ops,
-                      wendral::Seitz_Table& cosets, int n_op, const std::vector<quellix::Vec3f>& centrings,
-                      const std::string& lattice, const double* values, int n_values, int& point, int& next,
-                      std::ostream& out, Counts& counts) {
-  using namespace wendral;
-  const auto& range = gwendral::PIR_SG_Table[group];
+// The subspaces through the points of the grid, and through the points a little off them along
+// the axes and the face and body diagonals, and through the generic point; each once, lines
+// first.
+std::vector<K_Subspace> Candidate_Subspaces(const std::vector<Op>& lattice_ops,
+                                            const std::vector<quellix::Vec3f>& centrings, const double* values,
+                                            int n_values) {
   static const std::vector<std::array<double, 3>> directions = {
       {1, 0, 0}, {0, 1, 0},  {0, 0, 1},  {1, 1, 0},  {1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {0, 1, 1}, {0, 1, -1},
       {1, 1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, 2, 0},  {2, 1, 0}, {1, -2, 0}, {2, -1, 0}};
@@ -1184,254 +1177,296 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
   consider(Generic_Q);
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const K_Subspace& x, const K_Subspace& y) { return x.free.size() < y.free.size(); });
-  std::vector<K_Subspace> done;
-  for (const K_Subspace& sub : candidates) {
-    const auto k = sub.At(Generic_Q);
-    bool seen = false;
-    for (const auto& t : done) {
-      if (t.free.size() != sub.free.size()) continue;
-      for (std::size_t g = 1; g < ops.size() && !seen; ++g) {
-        const auto arm = Arm_Of(k, ops[g]);
-        seen = t.Holds(arm, centrings) || t.Holds({-arm[0], -arm[1], -arm[2]}, centrings);
-      }
-      if (seen) break;
-    }
-    if (seen) continue;
-    done.push_back(sub);
-    // The star at the generic point.
-    std::vector<std::array<double, 3>> arms;
-    std::vector<Op> arm_ops;
-    for (int g = 1; g <= n_op; ++g) {
+  return candidates;
+}
+
+// Whether an operator (or the operator and -1) carries the generic point k of a subspace into
+// one done before of the same dimension.
+bool Met_Before(const K_Subspace& sub, const std::array<double, 3>& k, const std::vector<K_Subspace>& done,
+                const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings) {
+  for (const auto& t : done) {
+    if (t.free.size() != sub.free.size()) continue;
+    for (std::size_t g = 1; g < ops.size(); ++g) {
       const auto arm = Arm_Of(k, ops[g]);
-      bool known = false;
-      for (const auto& x : arms) known = known || Equivalent_K(x, arm, centrings);
-      if (known) continue;
-      arms.push_back(arm);
-      arm_ops.push_back(ops[g]);
+      if (t.Holds(arm, centrings) || t.Holds({-arm[0], -arm[1], -arm[2]}, centrings)) return true;
     }
-    const int star = static_cast<int>(arms.size());
+  }
+  return false;
+}
+
+// A subspace with its star at the generic point k: the arms, the coset operators that carry k
+// into them, the second point at which the matrices are checked, and the free coordinates.
+struct Subspace_Star {
+  const K_Subspace& sub;
+  std::array<double, 3> k{}, k_second{};
+  std::vector<std::array<double, 3>> arms;
+  std::vector<Op> arm_ops;
+  std::array<bool, 3> free{};
+  int Size() const { return static_cast<int>(arms.size()); }
+};
+
+Subspace_Star Star_Of_Subspace(const K_Subspace& sub, const std::vector<Op>& ops, int n_op,
+                               const std::vector<quellix::Vec3f>& centrings) {
+  Subspace_Star s{sub, sub.At(Generic_Q), sub.At(Second_Q), {}, {}, {}};
+  for (int g = 1; g <= n_op; ++g) {
+    const auto arm = Arm_Of(s.k, ops[g]);
+    bool known = false;
+    for (const auto& x : s.arms) known = known || Equivalent_K(x, arm, centrings);
+    if (known) continue;
+    s.arms.push_back(arm);
+    s.arm_ops.push_back(ops[g]);
+  }
+  for (int f : sub.free) s.free[f] = true;
+  return s;
+}
+
+// The constant part and the coefficients of the parameters of arm j, from those of the first.
+void Arm_Parameters(const Subspace_Star& s, int j, std::array<double, 3>& g0, std::array<std::array<double, 3>, 3>& g) {
+  g0 = Arm_Of(s.sub.g0, s.arm_ops[j]);
+  g = {};
+  for (std::size_t f = 0; f < s.sub.free.size(); ++f) g[s.sub.free[f]] = Arm_Of(s.sub.b[f], s.arm_ops[j]);
+}
+
+// Herring's sum over the operators that carry k into -k: the type of the irrep induced from the
+// small irrep gamma of dimension n (1 real, 2 complex, 3 pseudoreal).
+int Herring_Type(const std::vector<Complex_Matrix>& gamma, int n, const std::array<double, 3>& k,
+                 const std::vector<Op>& ops, int n_op, const std::vector<quellix::Vec3f>& centrings) {
+  Cx sum{};
+  for (int g = 1; g <= n_op; ++g) {
+    if (!Equivalent_K(Arm_Of(k, ops[g]), {-k[0], -k[1], -k[2]}, centrings)) continue;
+    const Op square = Product(ops[g], ops[g]);
+    int c = 1;
+    while (c <= wendral::State.Num_Ops && wendral::State.Op_Rot[c] != square.R) ++c;
+    if (c > wendral::State.Num_Ops) continue;
+    double kt = 0;
+    for (int i = 0; i < 3; ++i) kt += k[i] * square.t[i];
+    sum += std::polar(1.0, Two_Pi * kt) * Trace(gamma[c], n);
+  }
+  const int indicator = static_cast<int>(std::lround(sum.real() / wendral::State.Num_Ops));
+  return indicator == 1 ? 1 : indicator == -1 ? 3 : 2;
+}
+
+// A complex irrep nu is written once for its conjugate pair: marks the first irrep after it of
+// the same dimension whose induced characters are the conjugates of its own.
+void Mark_Conjugate_Partner(int nu, int n, int big, const std::vector<std::vector<Complex_Matrix>>& at_k, int n_op,
+                            std::vector<bool>& partner_done) {
+  for (int mu = nu + 1; mu < static_cast<int>(at_k.size()); ++mu) {
+    if (wendral::State.Irrep_Dim[mu] != n || partner_done[mu]) continue;
+    bool conjugate = true;
+    for (int g = 1; g <= n_op && conjugate; ++g)
+      conjugate = std::abs(Trace(at_k[mu][g], big) - std::conj(Trace(at_k[nu][g], big))) < 1e-3;
+    if (conjugate) {
+      partner_done[mu] = true;
+      return;
+    }
+  }
+}
+
+// Why the record of an irrep on a subspace is left out, or Made.
+enum class Record_Status { Made, Parameter_Dependent, Arms_Not_Real, Too_Large, Over_Range, Not_Constant };
+
+// The real matrices of a record of dimension d, and its listed arms with their parameters.
+struct Record_Matrices {
+  std::vector<std::vector<double>> real;
+  std::vector<std::array<double, 3>> arms;
+  std::vector<std::array<std::array<double, 3>, 3>> parameters;
+  int d = 0;
+  void List_Arms(const Subspace_Star& s, const std::vector<int>& listed) {
+    for (int a : listed) {
+      std::array<double, 3> g0;
+      std::array<std::array<double, 3>, 3> g;
+      Arm_Parameters(s, a, g0, g);
+      arms.push_back(g0);
+      parameters.push_back(g);
+    }
+  }
+};
+
+// Whether every entry of the matrices (the identity's left aside) is one of the constants.
+bool Constant_Entries(const std::vector<std::vector<double>>& real) {
+  bool constants = true;
+  for (std::size_t g = 1; g < real.size() && constants; ++g)
+    for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
+  return constants;
+}
+
+// The points at which the phases of each arm are taken out: an arm's own point, or minus that of
+// the first arm of its pair (`first` tells which arm of a pair is listed), at k and at the second
+// point.
+void Arm_Points(const Subspace_Star& s, const std::vector<int>& partner, const std::vector<bool>& first,
+                std::vector<std::array<double, 3>>& q, std::vector<std::array<double, 3>>& q_second) {
+  for (int a = 0; a < s.Size(); ++a) {
+    const int owner = first[a] ? a : partner[a];
+    q[a] = Arm_Of(s.k, s.arm_ops[owner]);
+    q_second[a] = Arm_Of(s.k_second, s.arm_ops[owner]);
+    if (!first[a]) {
+      for (double& x : q[a]) x = -x;
+      for (double& x : q_second[a]) x = -x;
+    }
+  }
+}
+
+// The first arm of each pair k, -k (the partners of arms not yet taken).
+std::vector<bool> First_Of_Pairs(const std::vector<int>& partner, bool skip_unpaired) {
+  const int star = static_cast<int>(partner.size());
+  std::vector<bool> first(star, false), used(first.size(), false);
+  for (int a = 0; a < star; ++a) {
+    if (used[a] || (skip_unpaired && partner[a] < 0)) continue;
+    used[a] = used[partner[a]] = true;
+    first[a] = true;
+  }
+  return first;
+}
+
+// A real-type irrep whose arms come with their -k: the arms joined with their -k, each pair
+// listed once, in the first basis of the small irrep (as it comes first, then turned pair by
+// pair) whose real form has entries among the constants.
+Record_Status Real_Type_Matrices(const Subspace_Star& s, const std::vector<Complex_Matrix>& gamma, int nu, int n,
+                                 const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings,
+                                 Record_Matrices& m) {
+  const int star = s.Size();
+  // The partner's phases are those of -k.
+  std::vector<int> partner(star, -1);
+  for (int a = 0; a < star; ++a)
+    for (int b = 0; b < star; ++b)
+      if (b != a && Equivalent_K(s.arms[b], {-s.arms[a][0], -s.arms[a][1], -s.arms[a][2]}, centrings)) partner[a] = b;
+  if (std::find(partner.begin(), partner.end(), -1) != partner.end()) return Record_Status::Arms_Not_Real;
+  std::vector<std::array<double, 3>> q(star), q_second(q.size());
+  Arm_Points(s, partner, First_Of_Pairs(partner, true), q, q_second);
+  m.d = n * star;
+  const auto bases = Small_Bases(nu, s.k, 400);
+  for (std::size_t attempt = 0; attempt < 2 * bases.size(); ++attempt) {
+    const auto& basis = bases[attempt % bases.size()];
+    const bool turned = attempt >= bases.size();
+    const auto d_k = Induced_On_Subspace(gamma, n, s.k, ops, s.arm_ops, &basis);
+    const auto stored = Without_Phases(d_k, n, q, ops);
+    const auto second =
+        Without_Phases(Induced_On_Subspace(gamma, n, s.k_second, ops, s.arm_ops, &basis), n, q_second, ops);
+    if (!Same_Matrices(stored, second)) return Record_Status::Parameter_Dependent;
+    std::vector<int> listed;
+    if (!Real_By_Arm_Pairs(d_k, n, s.arms, centrings, m.real, listed, &stored)) continue;
+    bool made = false;
+    if (turned) made = Turn_Arm_Pairs(m.real, n, static_cast<int>(listed.size()));
+    for (int turn = 0; turn < 2 && !made && !turned; ++turn) {
+      if (turn == 1) Align_Arm_Pairs(m.real, n, static_cast<int>(listed.size()));
+      made = Constant_Entries(m.real);
+    }
+    if (made) {
+      m.List_Arms(s, listed);
+      return Record_Status::Made;
+    }
+  }
+  return Record_Status::Arms_Not_Real;
+}
+
+// Any other irrep: arms in pairs k, -k share a block, the partner's phases those of -k; the
+// real form in the first basis of the small irrep whose real form has entries among the
+// constants (else the first basis).
+Record_Status Real_Form_Matrices(const Subspace_Star& s, const std::vector<Complex_Matrix>& gamma, int nu, int n,
+                                 const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings,
+                                 Record_Matrices& m) {
+  const int star = s.Size();
+  const std::vector<int> pairs = Arm_Partners(s.arms, centrings);
+  std::vector<int> listed;
+  std::vector<std::array<double, 3>> q(star), q_second(q.size());
+  if (!pairs.empty()) {
+    Arm_Points(s, pairs, First_Of_Pairs(pairs, false), q, q_second);
+  } else {
+    for (int a = 0; a < star; ++a) {
+      q[a] = Arm_Of(s.k, s.arm_ops[a]);
+      q_second[a] = Arm_Of(s.k_second, s.arm_ops[a]);
+    }
+  }
+  bool first_basis = true;
+  for (const auto& basis : Small_Bases(nu, s.k, 400)) {
+    const auto stored = Without_Phases(Induced_On_Subspace(gamma, n, s.k, ops, s.arm_ops, &basis), n, q, ops);
+    const auto second =
+        Without_Phases(Induced_On_Subspace(gamma, n, s.k_second, ops, s.arm_ops, &basis), n, q_second, ops);
+    if (!Same_Matrices(stored, second)) return Record_Status::Parameter_Dependent;
+    std::vector<int> basis_listed;
+    std::vector<std::vector<double>> basis_real;
+    if (!pairs.empty()) {
+      basis_real = Paired_Real_Form(stored, n, pairs, basis_listed);
+    } else {
+      basis_real = Real_Form(stored, n, star);
+      for (int a = 0; a < star; ++a) basis_listed.push_back(a);
+    }
+    const bool constants = Constant_Entries(basis_real);
+    if (first_basis || constants) {
+      m.real = std::move(basis_real);
+      listed = std::move(basis_listed);
+    }
+    first_basis = false;
+    if (constants) break;
+  }
+  m.d = 2 * n * star;
+  m.List_Arms(s, listed);
+  return Record_Status::Made;
+}
+
+// The records of the lines, planes and general point of a group with their free parameters,
+// after the special points: the candidate subspaces, lines first; a subspace whose generic point
+// an operator (or the operator and -1) carries into one done before is left out. Each small
+// irrep at the generic point is written as Gamma(R) and its phases as the record's extra
+// translations; the matrices are checked to be the same at a second point of the subspace.
+void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<Op>& lattice_ops,
+                      wendral::Seitz_Table& cosets, int n_op, const std::vector<quellix::Vec3f>& centrings,
+                      const std::string& lattice, const double* values, int n_values, int& point, int& next,
+                      std::ostream& out, Counts& counts) {
+  using namespace wendral;
+  const auto& range = gwendral::PIR_SG_Table[group];
+  std::vector<K_Subspace> done;
+  for (const K_Subspace& sub : Candidate_Subspaces(lattice_ops, centrings, values, n_values)) {
+    const auto k = sub.At(Generic_Q);
+    if (Met_Before(sub, k, done, ops, centrings)) continue;
+    done.push_back(sub);
+    const Subspace_Star s = Star_Of_Subspace(sub, ops, n_op, centrings);
+    const int star = s.Size();
     bool minus_in_star = false;
-    for (const auto& y : arms) minus_in_star = minus_in_star || Equivalent_K(y, {-k[0], -k[1], -k[2]}, centrings);
+    for (const auto& y : s.arms) minus_in_star = minus_in_star || Equivalent_K(y, {-k[0], -k[1], -k[2]}, centrings);
     const std::string point_label = std::string("K").append(std::to_string(point));
     ++point;
     ++counts.Points;
     const quellix::Vec3f kf = {static_cast<float>(k[0]), static_cast<float>(k[1]), static_cast<float>(k[2])};
     Little_Group_From_Cosets(Listing_Unit, kf, point_label, lattice, n_op, cosets, 0);
-    if (State.Num_Ops * star != n_op) {
+    if (wendral::State.Num_Ops * star != n_op) {
       ++counts.Engine_Order;
       continue;
     }
-    // The arms' constant parts and coefficients of the parameters, from those of the first.
-    std::array<bool, 3> free{};
-    for (int f : sub.free) free[f] = true;
-    auto arm_spec = [&](int j, std::array<double, 3>& g0, std::array<std::array<double, 3>, 3>& g, bool minus) {
-      g0 = Arm_Of(sub.g0, arm_ops[j]);
-      g = {};
-      for (std::size_t f = 0; f < sub.free.size(); ++f) g[sub.free[f]] = Arm_Of(sub.b[f], arm_ops[j]);
-      if (minus) {
-        for (double& x : g0) x = -x;
-        for (auto& v : g)
-          for (double& x : v) x = -x;
-      }
-    };
-    const int n_irreps = State.Num_Irreps;
+    const int n_irreps = wendral::State.Num_Irreps;
     std::vector<std::vector<Complex_Matrix>> gammas(n_irreps + 1), at_k(gammas.size());
     for (int nu = 1; nu <= n_irreps; ++nu) {
       gammas[nu] = Small_Gamma(nu, k);
-      at_k[nu] = Induced_On_Subspace(gammas[nu], State.Irrep_Dim[nu], k, ops, arm_ops, nullptr);
+      at_k[nu] = Induced_On_Subspace(gammas[nu], wendral::State.Irrep_Dim[nu], k, ops, s.arm_ops, nullptr);
     }
     std::vector<bool> partner_done(gammas.size(), false);
-    const std::array<double, 3> k_second = sub.At(Second_Q);
     for (int nu = 1; nu <= n_irreps; ++nu) {
       if (partner_done[nu]) continue;
-      const int n = State.Irrep_Dim[nu];
-      const int big = n * star;
-      // Herring's sum over the operators that carry k into -k: the type of the induced irrep.
-      int type = 2;
-      if (minus_in_star) {
-        Cx sum{};
-        for (int g = 1; g <= n_op; ++g) {
-          if (!Equivalent_K(Arm_Of(k, ops[g]), {-k[0], -k[1], -k[2]}, centrings)) continue;
-          const Op square = Product(ops[g], ops[g]);
-          int c = 1;
-          while (c <= State.Num_Ops && State.Op_Rot[c] != square.R) ++c;
-          if (c > State.Num_Ops) continue;
-          double kt = 0;
-          for (int i = 0; i < 3; ++i) kt += k[i] * square.t[i];
-          sum += std::polar(1.0, Two_Pi * kt) * Trace(gammas[nu][c], n);
-        }
-        const int indicator = static_cast<int>(std::lround(sum.real() / State.Num_Ops));
-        type = indicator == 1 ? 1 : indicator == -1 ? 3 : 2;
-      }
-      if (type == 2 && minus_in_star) {
-        for (int mu = nu + 1; mu <= n_irreps; ++mu) {
-          if (State.Irrep_Dim[mu] != n || partner_done[mu]) continue;
-          bool conjugate = true;
-          for (int g = 1; g <= n_op && conjugate; ++g)
-            conjugate = std::abs(Trace(at_k[mu][g], big) - std::conj(Trace(at_k[nu][g], big))) < 1e-3;
-          if (conjugate) {
-            partner_done[mu] = true;
-            break;
-          }
-        }
-      }
+      const int n = wendral::State.Irrep_Dim[nu];
+      const int type = minus_in_star ? Herring_Type(gammas[nu], n, k, ops, n_op, centrings) : 2;
+      if (type == 2 && minus_in_star) Mark_Conjugate_Partner(nu, n, n * star, at_k, n_op, partner_done);
+      Record_Matrices m;
+      Record_Status status = type == 1 ? Real_Type_Matrices(s, gammas[nu], nu, n, ops, centrings, m)
+                                       : Real_Form_Matrices(s, gammas[nu], nu, n, ops, centrings, m);
       std::string text;
-      auto attempt = [&](const std::vector<Complex_Matrix>& gamma) -> int {
-        std::vector<std::vector<double>> real;
-        std::vector<std::array<double, 3>> record_arms;
-        std::vector<std::array<std::array<double, 3>, 3>> record_parameters;
-        int d = big;
-        bool made = false;
-        if (type == 1) {
-          // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
-          std::vector<int> partner(star, -1);
-          for (int a = 0; a < star; ++a)
-            for (int b = 0; b < star; ++b)
-              if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
-          bool dependent = false;
-          // The bases as they come first, then turned pair by pair.
-          const auto bases = Small_Bases(nu, k, 400);
-          for (std::size_t attempt = 0; attempt < 2 * bases.size() && !made && !dependent; ++attempt) {
-            const auto& basis = bases[attempt % bases.size()];
-            const bool turned = attempt >= bases.size();
-            const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
-            std::vector<int> listed;
-            std::vector<bool> is_listed(star, false);
-            {
-              std::vector<bool> used(star, false);
-              for (int a = 0; a < star; ++a) {
-                if (used[a] || partner[a] < 0) continue;
-                used[a] = used[partner[a]] = true;
-                is_listed[a] = true;
-              }
-            }
-            std::vector<std::array<double, 3>> q(star), q_second(q.size());
-            bool paired = true;
-            for (int a = 0; a < star; ++a) {
-              if (partner[a] < 0) {
-                paired = false;
-                break;
-              }
-              const int owner = is_listed[a] ? a : partner[a];
-              q[a] = Arm_Of(k, arm_ops[owner]);
-              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
-              if (!is_listed[a]) {
-                for (double& x : q[a]) x = -x;
-                for (double& x : q_second[a]) x = -x;
-              }
-            }
-            if (!paired) break;
-            const auto stored = Without_Phases(d_k, n, q, ops);
-            const auto second =
-                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
-            if (!Same_Matrices(stored, second)) {
-              dependent = true;
-              break;
-            }
-            if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
-            if (turned) made = Turn_Arm_Pairs(real, n, static_cast<int>(listed.size()));
-            for (int turn = 0; turn < 2 && !made && !turned; ++turn) {
-              if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
-              bool constants = true;
-              for (std::size_t g = 1; g < real.size() && constants; ++g)
-                for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
-              made = constants;
-            }
-            if (made) {
-              for (int a : listed) {
-                std::array<double, 3> g0;
-                std::array<std::array<double, 3>, 3> g;
-                arm_spec(a, g0, g, false);
-                record_arms.push_back(g0);
-                record_parameters.push_back(g);
-              }
-              break;
-            }
-          }
-          if (dependent) {
-            return 1;
-          }
-          if (!made) {
-            return 2;
-          }
+      if (status == Record_Status::Made) {
+        if (m.d > gwendral::PIR_Max_Dim) {
+          status = Record_Status::Too_Large;
+        } else if (next > range.Last_Record) {
+          status = Record_Status::Over_Range;
         } else {
-          // Arms in pairs k, -k share a block: the partner's phases are those of -k.
-          const std::vector<int> pairs = Arm_Partners(arms, centrings);
-          std::vector<int> listed;
-          std::vector<std::array<double, 3>> q(star), q_second(q.size());
-          if (!pairs.empty()) {
-            std::vector<bool> first(star, false), used(first.size(), false);
-            for (int a = 0; a < star; ++a) {
-              if (used[a]) continue;
-              used[a] = used[pairs[a]] = true;
-              first[a] = true;
-            }
-            for (int a = 0; a < star; ++a) {
-              const int owner = first[a] ? a : pairs[a];
-              q[a] = Arm_Of(k, arm_ops[owner]);
-              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
-              if (!first[a]) {
-                for (double& x : q[a]) x = -x;
-                for (double& x : q_second[a]) x = -x;
-              }
-            }
-          } else {
-            for (int a = 0; a < star; ++a) {
-              q[a] = Arm_Of(k, arm_ops[a]);
-              q_second[a] = Arm_Of(k_second, arm_ops[a]);
-            }
-          }
-          // The first basis of the small irrep whose real form has entries among the constants.
-          bool first_basis = true;
-          for (const auto& basis : Small_Bases(nu, k, 400)) {
-            const auto stored = Without_Phases(Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis), n, q, ops);
-            const auto second =
-                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
-            if (!Same_Matrices(stored, second)) return 1;
-            std::vector<int> basis_listed;
-            std::vector<std::vector<double>> basis_real;
-            if (!pairs.empty()) {
-              basis_real = Paired_Real_Form(stored, n, pairs, basis_listed);
-            } else {
-              basis_real = Real_Form(stored, n, star);
-              for (int a = 0; a < star; ++a) basis_listed.push_back(a);
-            }
-            bool constants = true;
-            for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
-              for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
-            if (first_basis || constants) {
-              real = std::move(basis_real);
-              listed = std::move(basis_listed);
-            }
-            first_basis = false;
-            if (constants) break;
-          }
-          d = 2 * big;
-          for (int a : listed) {
-            std::array<double, 3> g0;
-            std::array<std::array<double, 3>, 3> g;
-            arm_spec(a, g0, g, false);
-            record_arms.push_back(g0);
-            record_parameters.push_back(g);
-          }
+          text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star, m.arms, ops,
+                             m.real, m.d, type, &m.parameters, &s.free);
+          if (text.empty()) status = Record_Status::Not_Constant;
         }
-        if (d > gwendral::PIR_Max_Dim) {
-          return 3;
-        }
-        if (next > range.Last_Record) {
-          return 4;
-        }
-        text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star, record_arms, ops,
-                           real, d, type, &record_parameters, &free);
-        return text.empty() ? 5 : 0;
-      };
-      const int status = attempt(gammas[nu]);
-      if (status != 0) {
+      }
+      if (status != Record_Status::Made) {
         static const char* const why[] = {"",          "Parameter_Dependent", "Arms_Not_Real",
                                           "Too_Large", "Over_Range",          "Not_Constant"};
         int* const count[] = {nullptr,           &counts.Parameter_Dependent, &counts.Arms_Not_Real,
                               &counts.Too_Large, &counts.Over_Range,          &counts.Not_Constant};
-        Left_Out(*count[status], group, k, nu, why[status]);
+        const auto reason = static_cast<std::size_t>(status);
+        Left_Out(*count[reason], group, k, nu, why[reason]);
         continue;
       }
       out << text;
