@@ -1138,6 +1138,21 @@ std::vector<std::vector<double>> Paired_Real_Form(const std::vector<Complex_Matr
   return real;
 }
 
+// The star of k: its arms, each with the first coset operator (of the n_op from 1) that
+// carries k into it.
+void Star_Arms(const std::array<double, 3>& k, const std::vector<Op>& ops, int n_op,
+               const std::vector<quellix::Vec3f>& centrings, std::vector<std::array<double, 3>>& arms,
+               std::vector<Op>& arm_ops) {
+  for (int g = 1; g <= n_op; ++g) {
+    const auto arm = Arm_Of(k, ops[g]);
+    bool known = false;
+    for (const auto& x : arms) known = known || Equivalent_K(x, arm, centrings);
+    if (known) continue;
+    arms.push_back(arm);
+    arm_ops.push_back(ops[g]);
+  }
+}
+
 // The subspaces through the points of the grid, and through the points a little off them along
 // the axes and the face and body diagonals, and through the generic point; each once, lines
 // first.
@@ -1208,14 +1223,7 @@ struct Subspace_Star {
 Subspace_Star Star_Of_Subspace(const K_Subspace& sub, const std::vector<Op>& ops, int n_op,
                                const std::vector<quellix::Vec3f>& centrings) {
   Subspace_Star s{sub, sub.At(Generic_Q), sub.At(Second_Q), {}, {}, {}};
-  for (int g = 1; g <= n_op; ++g) {
-    const auto arm = Arm_Of(s.k, ops[g]);
-    bool known = false;
-    for (const auto& x : s.arms) known = known || Equivalent_K(x, arm, centrings);
-    if (known) continue;
-    s.arms.push_back(arm);
-    s.arm_ops.push_back(ops[g]);
-  }
+  Star_Arms(s.k, ops, n_op, centrings, s.arms, s.arm_ops);
   for (int f : sub.free) s.free[f] = true;
   return s;
 }
@@ -1477,6 +1485,143 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
   }
 }
 
+// The coset representatives of a group as operators (from 1), translations in cell fractions.
+std::vector<Op> Coset_Operators(const wendral::Seitz_Table& cosets, int n_op) {
+  std::vector<Op> ops(n_op + 1);
+  for (int g = 1; g <= n_op; ++g) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) ops[g].R[i][j] = cosets[g][i][j];
+      ops[g].t[i] = cosets[g][i][3] / 24.0;
+    }
+  }
+  return ops;
+}
+
+// A real-type irrep whose arms are their own -k in a basis where its matrices are real. A change
+// of basis of the induced irrep beyond phases would mix the blocks of the arms: for a star of
+// several arms the small irrep is made real and then induced. False when no basis makes it real.
+bool Make_Induced_Real(int nu, const std::array<double, 3>& k, const std::vector<Op>& ops,
+                       const std::vector<Op>& arm_ops, int n, int star, std::vector<Complex_Matrix>& m,
+                       std::vector<std::vector<double>>& real) {
+  const int big = n * star;
+  bool made_real = Real_By_Diagonal_Phases(m, big);
+  if (!made_real && star == 1) made_real = Real_By_Eigenbasis(m, big);
+  if (!made_real && star == 1) made_real = Real_By_Conjugation(nu, k, ops, arm_ops, m);
+  if (!made_real && star > 1) {
+    auto small = Small_Matrices(nu, k);
+    Complex_Matrix basis;
+    if (Real_By_Diagonal_Phases(small, n, 1e-5, &basis) || Real_By_Eigenbasis(small, n, &basis)) {
+      m = Induced_Matrices(nu, k, ops, arm_ops, &basis);
+      made_real = All_Real(m, 1e-4);
+    }
+  }
+  if (!made_real) return false;
+  real.resize(m.size());
+  for (std::size_t g = 1; g < m.size(); ++g)
+    for (const Cx& z : m[g]) real[g].push_back(z.real());
+  return true;
+}
+
+// The real form of a complex or pseudoreal irrep at a special point, arms in pairs k, -k sharing
+// a block, in the first basis of the small irrep whose real form has entries among the
+// constants (else the first basis); record_arms gets the arms listed.
+void Real_Form_At_Point(int nu, const std::array<double, 3>& k, const std::vector<Op>& ops,
+                        const std::vector<Op>& arm_ops, int n, const std::vector<std::array<double, 3>>& arms,
+                        const std::vector<quellix::Vec3f>& centrings, std::vector<std::vector<double>>& real,
+                        std::vector<std::array<double, 3>>& record_arms) {
+  const int star = static_cast<int>(arms.size());
+  const std::vector<int> pairs = Arm_Partners(arms, centrings);
+  bool first_basis = true;
+  for (const auto& basis : Small_Bases(nu, k, 400)) {
+    const auto induced = Induced_Matrices(nu, k, ops, arm_ops, &basis);
+    std::vector<int> listed;
+    std::vector<std::vector<double>> basis_real;
+    if (!pairs.empty()) {
+      basis_real = Paired_Real_Form(induced, n, pairs, listed);
+    } else {
+      basis_real = Real_Form(induced, n, star);
+      for (int a = 0; a < star; ++a) listed.push_back(a);
+    }
+    const bool constants = Constant_Entries(basis_real);
+    if (first_basis || constants) {
+      real = std::move(basis_real);
+      record_arms.clear();
+      for (int a : listed) record_arms.push_back(arms[a]);
+    }
+    first_basis = false;
+    if (constants) break;
+  }
+}
+
+// The records of the irreps at a special point k with its star: each induced irrep by its type,
+// a complex one once for its conjugate pair.
+void Point_Records(int group, const std::array<double, 3>& k, const std::vector<std::array<double, 3>>& arms,
+                   const std::vector<Op>& arm_ops, const std::string& point_label, const std::vector<Op>& ops, int n_op,
+                   const std::vector<quellix::Vec3f>& centrings, int& next, std::ostream& out, Counts& counts) {
+  using namespace wendral;
+  const auto& range = gwendral::PIR_SG_Table[group];
+  bool minus_in_star = false, arms_real = true;
+  for (const auto& x : arms) {
+    const std::array<double, 3> minus = {-x[0], -x[1], -x[2]};
+    arms_real = arms_real && Equivalent_K(x, minus, centrings);
+    for (const auto& y : arms) minus_in_star = minus_in_star || Equivalent_K(y, minus, centrings);
+  }
+  const int star = static_cast<int>(arms.size());
+  std::vector<std::vector<Complex_Matrix>> irreps(State.Num_Irreps + 1);
+  for (int nu = 1; nu <= State.Num_Irreps; ++nu) irreps[nu] = Induced_Matrices(nu, k, ops, arm_ops);
+  std::vector<bool> partner_done(irreps.size(), false);
+  for (int nu = 1; nu <= State.Num_Irreps; ++nu) {
+    if (partner_done[nu]) continue;
+    const int n = State.Irrep_Dim[nu];
+    const int big = n * star;
+    auto& m = irreps[nu];
+    int type = 2;
+    if (minus_in_star) {
+      const int indicator = Indicator(m, n, arms, centrings);
+      type = indicator == 1 ? 1 : indicator == -1 ? 3 : 2;
+    }
+    if (type == 2 && minus_in_star) Mark_Conjugate_Partner(nu, n, big, irreps, n_op, partner_done);
+    std::vector<std::vector<double>> real;
+    std::vector<std::array<double, 3>> record_arms = arms;
+    int d = big;
+    if (type == 1 && !arms_real) {
+      std::vector<int> listed;
+      if (!Real_By_Arm_Pairs_Search(nu, k, ops, arm_ops, n, arms, centrings, real, listed)) {
+        Left_Out(counts.Arms_Not_Real, group, k, nu, "Arms_Not_Real");
+        continue;
+      }
+      record_arms.clear();
+      for (int a : listed) record_arms.push_back(arms[a]);
+    } else if (type == 1) {
+      if (!Make_Induced_Real(nu, k, ops, arm_ops, n, star, m, real)) {
+        Left_Out(counts.Not_Real_Basis, group, k, nu, "Not_Real_Basis");
+        continue;
+      }
+    } else {
+      Real_Form_At_Point(nu, k, ops, arm_ops, n, arms, centrings, real, record_arms);
+      d = 2 * big;
+    }
+    if (d > gwendral::PIR_Max_Dim) {
+      Left_Out(counts.Too_Large, group, k, nu, "Too_Large");
+      continue;
+    }
+    const std::string label =
+        point_label == "GM" ? point_label + std::to_string(nu) : point_label + "_" + std::to_string(nu);
+    if (next > range.Last_Record) {
+      Left_Out(counts.Over_Range, group, k, nu, "Over_Range");
+      continue;
+    }
+    const std::string text = Record_Text(next, group, range.Symbol, label, star, record_arms, ops, real, d, type);
+    if (text.empty()) {
+      Left_Out(counts.Not_Constant, group, k, nu, "Not_Constant");
+      continue;
+    }
+    out << text;
+    ++next;
+    ++counts.Records;
+  }
+}
+
 // The records of one group appended to `out`.
 void Group_Records(int group, std::ostream& out, Counts& counts) {
   using namespace wendral;
@@ -1486,15 +1631,8 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
   List_Coset_Representatives(Listing_Unit, std::to_string(group), 1, start, n_gen, n_op, cosets, false);
   const auto centrings = State.Space_Group.Centring_Vectors;
   const std::string lattice = State.Space_Group.Lattice_Symbol;
-  std::vector<Op> ops(n_op + 1);
-  for (int g = 1; g <= n_op; ++g) {
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) ops[g].R[i][j] = cosets[g][i][j];
-      ops[g].t[i] = cosets[g][i][3] / 24.0;
-    }
-  }
-  const auto& range = gwendral::PIR_SG_Table[group];
-  int next = range.First_Record;
+  const std::vector<Op> ops = Coset_Operators(cosets, n_op);
+  int next = gwendral::PIR_SG_Table[group].First_Record;
   ++counts.Groups;
   const std::vector<Op> lattice_ops = Holohedry(group, ops, centrings);
   // Thirds only on hexagonal axes (the corners of the hexagonal zone).
@@ -1517,20 +1655,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
         // The star: arm j = k·R_j^-1 of its coset representative h_j, h_1 the identity.
         std::vector<std::array<double, 3>> arms;
         std::vector<Op> arm_ops;
-        for (int g = 1; g <= n_op; ++g) {
-          const auto arm = Arm_Of(k, ops[g]);
-          bool known = false;
-          for (const auto& x : arms) known = known || Equivalent_K(x, arm, centrings);
-          if (known) continue;
-          arms.push_back(arm);
-          arm_ops.push_back(ops[g]);
-        }
-        bool minus_in_star = false, arms_real = true;
-        for (const auto& x : arms) {
-          const std::array<double, 3> minus = {-x[0], -x[1], -x[2]};
-          arms_real = arms_real && Equivalent_K(x, minus, centrings);
-          for (const auto& y : arms) minus_in_star = minus_in_star || Equivalent_K(y, minus, centrings);
-        }
+        Star_Arms(k, ops, n_op, centrings, arms, arm_ops);
         for (const auto& x : arms) {
           taken.push_back(x);
           taken.push_back({-x[0], -x[1], -x[2]});
@@ -1538,117 +1663,13 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
         const std::string point_label = point == 0 ? std::string("GM") : std::string("K").append(std::to_string(point));
         ++point;
         ++counts.Points;
-        const int star = static_cast<int>(arms.size());
         const quellix::Vec3f kf = {static_cast<float>(k[0]), static_cast<float>(k[1]), static_cast<float>(k[2])};
         Little_Group_From_Cosets(Listing_Unit, kf, point_label, lattice, n_op, cosets, 0);
-        if (State.Num_Ops * star != n_op) {
+        if (State.Num_Ops * static_cast<int>(arms.size()) != n_op) {
           ++counts.Engine_Order;
           continue;
         }
-        std::vector<std::vector<Complex_Matrix>> irreps(State.Num_Irreps + 1);
-        for (int nu = 1; nu <= State.Num_Irreps; ++nu) irreps[nu] = Induced_Matrices(nu, k, ops, arm_ops);
-        std::vector<bool> partner_done(irreps.size(), false);
-        for (int nu = 1; nu <= State.Num_Irreps; ++nu) {
-          if (partner_done[nu]) continue;
-          const int n = State.Irrep_Dim[nu];
-          const int big = n * star;
-          auto& m = irreps[nu];
-          int type = 2;
-          if (minus_in_star) {
-            const int indicator = Indicator(m, n, arms, centrings);
-            type = indicator == 1 ? 1 : indicator == -1 ? 3 : 2;
-          }
-          if (type == 2 && minus_in_star) {
-            // Its conjugate among the later irreps gives the same real representation.
-            for (int mu = nu + 1; mu <= State.Num_Irreps; ++mu) {
-              if (State.Irrep_Dim[mu] != n || partner_done[mu]) continue;
-              bool conjugate = true;
-              for (int g = 1; g <= n_op && conjugate; ++g)
-                conjugate = std::abs(Trace(irreps[mu][g], big) - std::conj(Trace(m[g], big))) < 1e-3;
-              if (conjugate) {
-                partner_done[mu] = true;
-                break;
-              }
-            }
-          }
-          std::vector<std::vector<double>> real;
-          std::vector<std::array<double, 3>> record_arms = arms;
-          int d = big;
-          if (type == 1 && !arms_real) {
-            std::vector<int> listed;
-            if (!Real_By_Arm_Pairs_Search(nu, k, ops, arm_ops, n, arms, centrings, real, listed)) {
-              Left_Out(counts.Arms_Not_Real, group, k, nu, "Arms_Not_Real");
-              continue;
-            }
-            record_arms.clear();
-            for (int a : listed) record_arms.push_back(arms[a]);
-          } else if (type == 1) {
-            // A change of basis of the induced irrep beyond phases would mix the blocks of the
-            // arms: for a star of several arms the small irrep is made real and then induced.
-            bool made_real = Real_By_Diagonal_Phases(m, big);
-            if (!made_real && star == 1) made_real = Real_By_Eigenbasis(m, big);
-            if (!made_real && star == 1) made_real = Real_By_Conjugation(nu, k, ops, arm_ops, m);
-            if (!made_real && star > 1) {
-              auto small = Small_Matrices(nu, k);
-              Complex_Matrix basis;
-              if (Real_By_Diagonal_Phases(small, n, 1e-5, &basis) || Real_By_Eigenbasis(small, n, &basis)) {
-                m = Induced_Matrices(nu, k, ops, arm_ops, &basis);
-                made_real = All_Real(m, 1e-4);
-              }
-            }
-            if (!made_real) {
-              Left_Out(counts.Not_Real_Basis, group, k, nu, "Not_Real_Basis");
-              continue;
-            }
-            real.resize(m.size());
-            for (std::size_t g = 1; g < m.size(); ++g)
-              for (const Cx& z : m[g]) real[g].push_back(z.real());
-          } else {
-            // The first basis of the small irrep whose real form has entries among the constants.
-            const std::vector<int> pairs = Arm_Partners(arms, centrings);
-            bool first_basis = true;
-            for (const auto& basis : Small_Bases(nu, k, 400)) {
-              const auto induced = Induced_Matrices(nu, k, ops, arm_ops, &basis);
-              std::vector<int> listed;
-              std::vector<std::vector<double>> basis_real;
-              if (!pairs.empty()) {
-                basis_real = Paired_Real_Form(induced, n, pairs, listed);
-              } else {
-                basis_real = Real_Form(induced, n, star);
-                for (int a = 0; a < star; ++a) listed.push_back(a);
-              }
-              bool constants = true;
-              for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
-                for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
-              if (first_basis || constants) {
-                real = std::move(basis_real);
-                record_arms.clear();
-                for (int a : listed) record_arms.push_back(arms[a]);
-              }
-              first_basis = false;
-              if (constants) break;
-            }
-            d = 2 * big;
-          }
-          if (d > gwendral::PIR_Max_Dim) {
-            Left_Out(counts.Too_Large, group, k, nu, "Too_Large");
-            continue;
-          }
-          const std::string label =
-              point == 1 ? point_label + std::to_string(nu) : point_label + "_" + std::to_string(nu);
-          if (next > range.Last_Record) {
-            Left_Out(counts.Over_Range, group, k, nu, "Over_Range");
-            continue;
-          }
-          const std::string text = Record_Text(next, group, range.Symbol, label, star, record_arms, ops, real, d, type);
-          if (text.empty()) {
-            Left_Out(counts.Not_Constant, group, k, nu, "Not_Constant");
-            continue;
-          }
-          out << text;
-          ++next;
-          ++counts.Records;
-        }
+        Point_Records(group, k, arms, arm_ops, point_label, ops, n_op, centrings, next, out, counts);
       }
   Subspace_Records(group, ops, lattice_ops, cosets, n_op, centrings, lattice, values, n_values, point, next, out,
                    counts);
