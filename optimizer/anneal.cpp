@@ -517,19 +517,37 @@ void Local_Optimization(const Anneal_Cost_Function& model, int n, std::span<floa
 
 // ---- Single-configuration engine ---------------------------------------------------------------------------
 
-void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs, int ipr,
-                   std::optional<std::string_view> fileav, std::optional<std::string_view> fst) {
-  Check_Anneal_State_Vector(c, vs);
-  if (Err_Anneal != 0) {
-    Console(Err_Anneal_Mess);
-    return;
-  }
-  const int seed[1] = {c.seed};
-  Set_Anneal_Random_Seed(seed);
-  const int n = vs.npar;
-  const std::string name(quellix::strings::Trim_Right(c.cost_function_name));
-  if (fileav) Log_Header(*fileav, c, n, vs.par_name);
+namespace {
 
+// The walk of the single-configuration engine: the current configuration and its cost, the
+// best cost so far and the count of cost evaluations.
+struct Single_Walk {
+  Anneal_Vector current{};
+  float cost = 0;
+  float best = 0;
+  long long evaluations = 0;
+};
+
+// The statistics of the cycles at one temperature, taken after the thermalization cycles.
+struct Temperature_Sums {
+  Anneal_Vector sum{}, sum2{};
+  std::array<int, Anneal_Max_Parameters> accepted{};
+  int n_accepted = 0;
+  double s_cost = 0, s_abs = 0, s_d = 0, s_d2 = 0;
+  float last_d = 0;
+};
+
+// What a temperature of the single-configuration engine came to.
+struct Temperature_Summary {
+  float mean_cost = 0, mean_abs = 0, cp = 0, percent = 0, mean_step = 0;
+  Anneal_Vector average{}, deviation{};
+};
+
+// The start: the steps (the whole ranges for nalgor 0), the configuration given or drawn at
+// random, and its cost, the best so far.
+void Start_Single_Walk(const Anneal_Cost_Function& model, const Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs,
+                       Single_Walk& walk) {
+  const int n = vs.npar;
   if (c.nalgor == 0) {
     for (int i = 0; i < n; ++i) vs.step[i] = vs.high[i] - vs.low[i];
   }
@@ -539,13 +557,14 @@ void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c,
     for (int i = 0; i < n; ++i)
       vs.state[i] = vs.code[i] == 1 ? vs.low[i] + Anneal_Random() * (vs.high[i] - vs.low[i]) : vs.best_conf[i];
   }
-  Anneal_Vector current = vs.state;
-  float cost = 0;
-  model(vs.state, cost);
-  float best = cost;
-  vs.best_conf = current;
-  vs.cost = best;
+  walk.current = vs.state;
+  model(vs.state, walk.cost);
+  walk.best = walk.cost;
+  vs.best_conf = walk.current;
+  vs.cost = walk.best;
+}
 
+void Write_Single_Start(int ipr, const std::string& name, const Anneal_State_Vector_Type& vs, float cost) {
   sys::Write_Format_To_Unit(ipr, "(/,a,/,a,/)", " ---- Simulated Annealing to minimize General Cost Functions ----",
                             "     Cost-function name:  " + name);
   Console(" ");
@@ -553,122 +572,125 @@ void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c,
   Console(" ");
   Both(ipr, Fmt("(a,g16.6)", " => Initial configuration cost: ", cost));
   Both(ipr, " => Initial configuration state vector: ");
-  for (int i = 0; i < n; ++i) Both(ipr, Fmt("(i6,a,f16.5)", i + 1, vs.par_name[i], vs.state[i]));
+  for (int i = 0; i < vs.npar; ++i) Both(ipr, Fmt("(i6,a,f16.5)", i + 1, vs.par_name[i], vs.state[i]));
+}
 
-  float temperature = c.T_ini / c.anneal;
-  const int measured = c.nm_cycl - c.num_therm;  // at least 1 after the check
-  const float n0 = static_cast<float>(n) * measured;
-  std::array<int, Anneal_Max_Parameters> accepted{};
-  Anneal_Vector sum{}, sum2{}, average{}, deviation{};
-  long long evaluations = 0;
-  bool local = false;
-  float mean_cost = 0;
-  for (int nt = 1; nt <= c.num_temps; ++nt) {
-    sum.fill(0.0f);
-    sum2.fill(0.0f);
-    temperature *= c.anneal;
-    int n_accepted = 0;
-    double s_cost = 0, s_abs = 0, s_d = 0, s_d2 = 0;
-    float last_cost = cost, last_d = 0;
-    for (int m = 1; m <= c.nm_cycl; ++m) {
-      for (int i = 0; i < n; ++i) {
-        if (vs.code[i] == 0) continue;
-        vs.state[i] = Trial_Value(current[i], vs.step[i], vs.low[i], vs.high[i], vs.bcond[i]);
-        float trial = 0;
-        model(vs.state, trial);
-        ++evaluations;
-        const float d = trial - cost;
-        last_cost = trial;
-        last_d = d;
-        if (!Metropolis(trial, cost, temperature)) {
-          vs.state[i] = current[i];
-          continue;
-        }
-        cost = trial;
-        current[i] = vs.state[i];
-        if (trial < best) {
-          best = trial;
-          vs.best_conf = current;
-          vs.cost = trial;
-          Write_Scene(fst, vs.best_conf, best);
-        }
-        if (m > c.num_therm) {
-          s_abs += std::fabs(d);
-          s_cost += trial;
-          s_d += d;
-          s_d2 += static_cast<double>(d) * d;
-          ++n_accepted;
-          ++accepted[i];
-        }
+// The Metropolis cycles at one temperature: each free parameter moved once per cycle.
+void Single_Cycles(const Anneal_Cost_Function& model, const Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs,
+                   std::optional<std::string_view> fst, float temperature, Single_Walk& walk, Temperature_Sums& t) {
+  const int n = vs.npar;
+  for (int m = 1; m <= c.nm_cycl; ++m) {
+    for (int i = 0; i < n; ++i) {
+      if (vs.code[i] == 0) continue;
+      vs.state[i] = Trial_Value(walk.current[i], vs.step[i], vs.low[i], vs.high[i], vs.bcond[i]);
+      float trial = 0;
+      model(vs.state, trial);
+      ++walk.evaluations;
+      const float d = trial - walk.cost;
+      t.last_d = d;
+      if (!Metropolis(trial, walk.cost, temperature)) {
+        vs.state[i] = walk.current[i];
+        continue;
+      }
+      walk.cost = trial;
+      walk.current[i] = vs.state[i];
+      if (trial < walk.best) {
+        walk.best = trial;
+        vs.best_conf = walk.current;
+        vs.cost = trial;
+        Write_Scene(fst, vs.best_conf, walk.best);
       }
       if (m > c.num_therm) {
-        for (int i = 0; i < n; ++i) {
-          sum[i] += current[i];
-          sum2[i] += current[i] * current[i];
-        }
+        t.s_abs += std::fabs(d);
+        t.s_cost += trial;
+        t.s_d += d;
+        t.s_d2 += static_cast<double>(d) * d;
+        ++t.n_accepted;
+        ++t.accepted[i];
       }
     }
-    int a = n_accepted;
-    if (a == 0) {
-      a = 1;
-      s_cost = cost;
-      s_abs = std::fabs(last_d);
-      s_d = last_d;
-      s_d2 = static_cast<double>(last_d) * last_d;
-      (void)last_cost;
-    }
-    mean_cost = static_cast<float>(s_cost / a);
-    const float mean_abs = static_cast<float>(s_abs / a);
-    const float cp =
-        static_cast<float>((s_d2 / a - (s_d / a) * (s_d / a)) / (static_cast<double>(temperature) * temperature));
-    const float percent = 100.0f * static_cast<float>(n_accepted == 0 ? 1 : n_accepted) / n0;
-    float step_sum = 0;
-    for (int i = 0; i < n; ++i) {
-      average[i] = sum[i] / measured;
-      deviation[i] = std::sqrt(std::fabs(sum2[i] / measured - average[i] * average[i]));
-      step_sum += vs.step[i];
-    }
-    const float mean_step = step_sum / n;
-    const std::string report = Fmt("(a,i4,2(a,f8.3),a,f10.5,a,g14.7)", " => NT:", nt, " Temp:", temperature,
-                                   " (%Acc):", percent, "  <Step>:", mean_step, "  <" + name + ">:", mean_cost);
-    Console(report);
-    sys::Write_Format_To_Unit(ipr, "(/,a)", report);
-    sys::Write_Format_To_Unit(ipr, "(a,g14.7,a,g14.7,a,i10)", "    Cost-val:", mean_abs, "     Cp:", cp,
-                              "     Num-Cost-Evaluations: ", static_cast<long long>(evaluations));
-    sys::Write_Format_To_Unit(ipr, "(a)", " => Average value of parameters, sigmas and steps:");
-    for (int i = 0; i < n; ++i)
-      sys::Write_Format_To_Unit(ipr, "(i6,a,3f16.5)", i + 1, vs.par_name[i], average[i], deviation[i], vs.step[i]);
-    if (fileav) {
-      std::vector<sys::Format_Value> values{nt, temperature, mean_cost, percent, mean_step, cp};
-      for (int i = 0; i < std::min(n, 26); ++i) values.emplace_back(average[i]);
-      std::vector<std::string> records;
-      sys::Write_Format_Records(records, "(i4,31f10.4)", values);
-      std::string line;
-      for (const auto& r : records) line += (line.empty() ? "" : "\n") + r;
-      Log_Line(*fileav, line);
-    }
-    if (c.threshold > mean_cost) {
-      local = true;
-      break;
-    }
-    if (percent <= c.accept) break;
-    if (c.nalgor == 0 || c.nalgor == 1) {
-      bool converged = true;
-      for (int i = 0; i < n; ++i)
-        if (vs.step[i] > std::fabs(average[i] * c.accept * 0.01f)) converged = false;
-      if (converged) break;
+    if (m > c.num_therm) {
       for (int i = 0; i < n; ++i) {
-        const float ratio = static_cast<float>(accepted[i]) / measured;
-        if (ratio > 0.6f) {
-          vs.step[i] *= 1.0f + 2.0f * (ratio - 0.6f) / 0.4f;
-        } else if (ratio < 0.4f) {
-          vs.step[i] /= 1.0f + 2.0f * (0.4f - ratio) / 0.4f;
-        }
-        vs.step[i] = std::min(vs.step[i], vs.high[i] - vs.low[i]);
+        t.sum[i] += walk.current[i];
+        t.sum2[i] += walk.current[i] * walk.current[i];
       }
     }
-    accepted.fill(0);
   }
+}
+
+// The means of a temperature: cost, its spread (the specific heat Cp), acceptance, steps and
+// the parameters' averages and deviations over the measured cycles. Without an accepted move
+// the last trial stands for them.
+Temperature_Summary Summarise_Temperature(Temperature_Sums t, const Anneal_State_Vector_Type& vs, float cost,
+                                          float temperature, int measured) {
+  const int n = vs.npar;
+  Temperature_Summary s;
+  int a = t.n_accepted;
+  if (a == 0) {
+    a = 1;
+    t.s_cost = cost;
+    t.s_abs = std::fabs(t.last_d);
+    t.s_d = t.last_d;
+    t.s_d2 = static_cast<double>(t.last_d) * t.last_d;
+  }
+  s.mean_cost = static_cast<float>(t.s_cost / a);
+  s.mean_abs = static_cast<float>(t.s_abs / a);
+  s.cp =
+      static_cast<float>((t.s_d2 / a - (t.s_d / a) * (t.s_d / a)) / (static_cast<double>(temperature) * temperature));
+  const float n0 = static_cast<float>(n) * measured;
+  s.percent = 100.0f * static_cast<float>(t.n_accepted == 0 ? 1 : t.n_accepted) / n0;
+  float step_sum = 0;
+  for (int i = 0; i < n; ++i) {
+    s.average[i] = t.sum[i] / measured;
+    s.deviation[i] = std::sqrt(std::fabs(t.sum2[i] / measured - s.average[i] * s.average[i]));
+    step_sum += vs.step[i];
+  }
+  s.mean_step = step_sum / n;
+  return s;
+}
+
+void Write_Temperature_Summary(int ipr, std::optional<std::string_view> fileav, const std::string& name, int nt,
+                               float temperature, const Temperature_Summary& s, const Anneal_State_Vector_Type& vs,
+                               long long evaluations) {
+  const int n = vs.npar;
+  const std::string report = Fmt("(a,i4,2(a,f8.3),a,f10.5,a,g14.7)", " => NT:", nt, " Temp:", temperature,
+                                 " (%Acc):", s.percent, "  <Step>:", s.mean_step, "  <" + name + ">:", s.mean_cost);
+  Console(report);
+  sys::Write_Format_To_Unit(ipr, "(/,a)", report);
+  sys::Write_Format_To_Unit(ipr, "(a,g14.7,a,g14.7,a,i10)", "    Cost-val:", s.mean_abs, "     Cp:", s.cp,
+                            "     Num-Cost-Evaluations: ", static_cast<long long>(evaluations));
+  sys::Write_Format_To_Unit(ipr, "(a)", " => Average value of parameters, sigmas and steps:");
+  for (int i = 0; i < n; ++i)
+    sys::Write_Format_To_Unit(ipr, "(i6,a,3f16.5)", i + 1, vs.par_name[i], s.average[i], s.deviation[i], vs.step[i]);
+  if (fileav) {
+    std::vector<sys::Format_Value> values{nt, temperature, s.mean_cost, s.percent, s.mean_step, s.cp};
+    for (int i = 0; i < std::min(n, 26); ++i) values.emplace_back(s.average[i]);
+    std::vector<std::string> records;
+    sys::Write_Format_Records(records, "(i4,31f10.4)", values);
+    std::string line;
+    for (const auto& r : records) line += (line.empty() ? "" : "\n") + r;
+    Log_Line(*fileav, line);
+  }
+}
+
+// Each step is made larger when more than 60 % of its moves were accepted, smaller below 40 %,
+// never beyond its range.
+void Adjust_Step(float& step, int accepted, int measured, float range) {
+  const float ratio = static_cast<float>(accepted) / measured;
+  if (ratio > 0.6f) {
+    step *= 1.0f + 2.0f * (ratio - 0.6f) / 0.4f;
+  } else if (ratio < 0.4f) {
+    step /= 1.0f + 2.0f * (0.4f - ratio) / 0.4f;
+  }
+  step = std::min(step, range);
+}
+
+// The end: the local optimization of the best configuration when the mean cost fell below the
+// threshold, then the best configuration with the deviations of the last temperature.
+void Finish_Single_Walk(const Anneal_Cost_Function& model, const Anneal_Conditions_Type& c,
+                        Anneal_State_Vector_Type& vs, int ipr, std::optional<std::string_view> fst, bool local,
+                        float mean_cost, float best, const Anneal_Vector& deviation) {
+  const int n = vs.npar;
   if (local) {
     Both(ipr, Fmt("(a,f8.2,a,f8.2)", " => Local Optimization of the best configuration because <Cost> = ", mean_cost,
                   " is less than threshold ", c.threshold));
@@ -694,6 +716,50 @@ void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c,
     Both(ipr, Fmt("(i6,a,2f16.5)", i + 1, vs.par_name[i] + "  ", vs.best_conf[i], deviation[i]));
 }
 
+}  // namespace
+
+void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs, int ipr,
+                   std::optional<std::string_view> fileav, std::optional<std::string_view> fst) {
+  Check_Anneal_State_Vector(c, vs);
+  if (Err_Anneal != 0) {
+    Console(Err_Anneal_Mess);
+    return;
+  }
+  const int seed[1] = {c.seed};
+  Set_Anneal_Random_Seed(seed);
+  const int n = vs.npar;
+  const std::string name(quellix::strings::Trim_Right(c.cost_function_name));
+  if (fileav) Log_Header(*fileav, c, n, vs.par_name);
+  Single_Walk walk;
+  Start_Single_Walk(model, c, vs, walk);
+  Write_Single_Start(ipr, name, vs, walk.cost);
+
+  float temperature = c.T_ini / c.anneal;
+  const int measured = c.nm_cycl - c.num_therm;  // at least 1 after the check
+  bool local = false;
+  Temperature_Summary summary;
+  for (int nt = 1; nt <= c.num_temps; ++nt) {
+    temperature *= c.anneal;
+    Temperature_Sums sums;
+    Single_Cycles(model, c, vs, fst, temperature, walk, sums);
+    summary = Summarise_Temperature(sums, vs, walk.cost, temperature, measured);
+    Write_Temperature_Summary(ipr, fileav, name, nt, temperature, summary, vs, walk.evaluations);
+    if (c.threshold > summary.mean_cost) {
+      local = true;
+      break;
+    }
+    if (summary.percent <= c.accept) break;
+    if (c.nalgor == 0 || c.nalgor == 1) {
+      bool converged = true;
+      for (int i = 0; i < n; ++i)
+        if (vs.step[i] > std::fabs(summary.average[i] * c.accept * 0.01f)) converged = false;
+      if (converged) break;
+      for (int i = 0; i < n; ++i) Adjust_Step(vs.step[i], sums.accepted[i], measured, vs.high[i] - vs.low[i]);
+    }
+  }
+  Finish_Single_Walk(model, c, vs, ipr, fst, local, summary.mean_cost, walk.best, summary.deviation);
+}
+
 // ---- Multi-configuration engines ------------------------------------------------------------------------------
 
 namespace {
@@ -708,6 +774,318 @@ struct Multi_Work {
   std::array<bool, Anneal_Max_Configurations> measured{};  // statistics taken at the last temperature
 };
 
+// A run of the multi-configuration engine: the problem, the listing, the work of the
+// configurations, and the best configuration so far.
+struct Multi_Run {
+  const Anneal_Cost_Function& model;
+  const Anneal_Conditions_Type& c;
+  Anneal_MultiState_Vector_Type& vs;
+  Multi_Work& k;
+  int ipr;
+  std::optional<std::string_view> fst;
+  bool local_opt;
+  std::string name;
+  int n = 0, nc = 0, nmc = 0;
+  float best = 0;
+  int best_j = 0;
+  long long evaluations = 0;
+};
+
+void New_Best(Multi_Run& r, int j, const Anneal_Vector& v, float cost) {
+  r.best = cost;
+  r.best_j = j;
+  r.vs.best_conf = v;
+  Write_Scene(r.fst, r.vs.best_conf, r.best);
+}
+
+void Optimise_Configuration(Multi_Run& r, int j, Anneal_Vector& start, float& cost) {
+  Local_Optimization(r.model, r.n, std::span<float>(start.data(), r.n), cost, r.vs.low, r.vs.high, r.vs.bcond);
+  r.vs.state[j] = start;
+  r.vs.cost[j] = cost;
+  r.k.current[j] = cost;
+}
+
+// The start: the steps (the whole ranges for nalgor 0), each configuration given or drawn at
+// random, their costs and the best of them. Returns the mean step under which a configuration
+// that no longer changes is dead.
+float Start_Configurations(Multi_Run& r) {
+  const int n = r.n, nc = r.nc;
+  Anneal_MultiState_Vector_Type& vs = r.vs;
+  float range_sum = 0;
+  for (int i = 0; i < n; ++i) range_sum += vs.high[i] - vs.low[i];
+  const float mean_range = range_sum / n;
+  float floor_step = 2.0f * mean_range;
+  if (r.c.nalgor == 0) {
+    for (int j = 0; j < nc; ++j)
+      for (int i = 0; i < n; ++i) vs.step[j][i] = vs.high[i] - vs.low[i];
+    floor_step = 0.5f * mean_range;
+  }
+  for (int j = 0; j < nc; ++j) {
+    for (int i = 0; i < n; ++i) {
+      float v = vs.best_conf[i];
+      if (r.c.initconfig != 1 && vs.code[i] == 1) v = vs.low[i] + Anneal_Random() * (vs.high[i] - vs.low[i]);
+      r.k.w[j][i] = v;
+      vs.state[j][i] = v;
+    }
+  }
+  for (int j = 0; j < nc; ++j) {
+    r.model(r.k.w[j], r.k.current[j]);
+    vs.cost[j] = r.k.current[j];
+    if (j == 0 || (std::isfinite(r.k.current[j]) && (!std::isfinite(r.best) || r.k.current[j] < r.best))) {
+      r.best = r.k.current[j];
+      r.best_j = j;
+    }
+  }
+  vs.best_conf = r.k.w[r.best_j];
+  vs.sigma.fill(0.0f);
+  return floor_step;
+}
+
+void Write_Multi_Start(const Multi_Run& r) {
+  const int ipr = r.ipr;
+  Listing(ipr, "");
+  Listing(ipr, " ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----");
+  Listing(ipr, "     Cost-function name:  " + r.name);
+  Listing(ipr, "");
+  Console("");
+  Console(" ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----");
+  Console("");
+  for (int j = 0; j < r.nc; ++j)
+    Both(ipr, Fmt("(a,i2,a,e12.5)", " => Initial configuration cost(", j + 1, "): ", r.k.current[j]));
+  Both(ipr, " => Initial Best configuration state vector: ");
+  for (int i = 0; i < r.n; ++i) Both(ipr, Fmt("(i6,a,f16.5)", i + 1, r.vs.par_name[i], r.vs.best_conf[i]));
+}
+
+// The Metropolis cycles of configuration j at one temperature: each free parameter moved once
+// per cycle, the statistics taken after the thermalization cycles.
+void Configuration_Cycles(Multi_Run& r, int j, float temperature) {
+  Multi_Work& k = r.k;
+  Anneal_MultiState_Vector_Type& vs = r.vs;
+  for (int m = 1; m <= r.c.nm_cycl; ++m) {
+    for (int i = 0; i < r.n; ++i) {
+      if (vs.code[i] == 0) continue;
+      vs.state[j][i] = Trial_Value(k.w[j][i], vs.step[j][i], vs.low[i], vs.high[i], vs.bcond[i]);
+      float trial = 0;
+      r.model(vs.state[j], trial);
+      ++r.evaluations;
+      if (!Metropolis(trial, k.current[j], temperature)) {
+        vs.state[j][i] = k.w[j][i];
+        continue;
+      }
+      k.current[j] = trial;
+      k.w[j][i] = vs.state[j][i];
+      if (trial < r.best || !std::isfinite(r.best)) New_Best(r, j, k.w[j], trial);
+      if (m > r.c.num_therm) {
+        ++k.accepted[j][i];
+        ++k.n_accepted[j];
+        k.sum_cost[j] += trial;
+      }
+    }
+    if (m > r.c.num_therm) {
+      for (int i = 0; i < r.n; ++i) {
+        k.sum[j][i] += k.w[j][i];
+        k.sum2[j][i] += k.w[j][i] * k.w[j][i];
+      }
+    }
+  }
+}
+
+// The means of configuration j at a temperature, written; returns its mean step.
+float Summarise_Configuration(Multi_Run& r, int j) {
+  Multi_Work& k = r.k;
+  k.measured[j] = true;
+  if (k.n_accepted[j] == 0) {
+    k.n_accepted[j] = 1;
+    k.average[j] = k.current[j];
+  } else {
+    k.average[j] = static_cast<float>(k.sum_cost[j] / k.n_accepted[j]);
+  }
+  k.percent[j] = 100.0f * static_cast<float>(k.n_accepted[j]) / (static_cast<float>(r.n) * r.nmc);
+  float step_sum = 0;
+  for (int i = 0; i < r.n; ++i) {
+    k.mean[j][i] = k.sum[j][i] / r.nmc;
+    k.sd[j][i] = std::sqrt(std::fabs(k.sum2[j][i] / r.nmc - k.mean[j][i] * k.mean[j][i]));
+    step_sum += r.vs.step[j][i];
+  }
+  const float mean_step = step_sum / r.n;
+  if (r.local_opt && j == r.best_j) r.vs.sigma = k.sd[j];
+  Both(r.ipr,
+       Fmt("(a,i4,a,f8.3,a,i2,a,f8.3,a,e14.7,a,e14.7)", "     Conf:", j + 1, "  (%Acc):", k.percent[j], "  <Step(",
+           j + 1, ")>:", mean_step, "  <" + r.name + ">:", k.average[j], "  -> Current Cost:", k.current[j]));
+  Listing(r.ipr, Fmt("(a,i10)", "     Num-Cost-Evaluations: ", static_cast<long long>(r.evaluations)));
+  return mean_step;
+}
+
+// A locally optimized configuration that beats the best becomes it.
+void Take_If_Best(Multi_Run& r, int j, const Anneal_Vector& start, float cost) {
+  if (!std::isfinite(cost) || cost >= r.best) return;
+  Both(r.ipr, " => It becomes the best configuration for the moment!");
+  r.vs.sigma = r.k.sd[j];
+  New_Best(r, j, start, cost);
+}
+
+// Configuration j dies when its acceptance falls to the minimum, or (every fourth temperature)
+// when its mean cost no longer changes and its steps are small: then it is locally optimized
+// first where the engine does so.
+void Judge_Configuration(Multi_Run& r, int j, bool fourth, float floor_step, float mean_step) {
+  Multi_Work& k = r.k;
+  const int ipr = r.ipr;
+  if (k.percent[j] <= r.c.accept) {
+    k.dead[j] = true;
+    Both(ipr, Fmt("(a,i3,a)", " => Configuration #", j + 1, " converged => dead in the algorithm!"));
+  }
+  if (!fourth || std::fabs(k.accumulated[j] - k.average[j]) >= 0.2f || mean_step >= floor_step) return;
+  k.dead[j] = true;
+  if (!r.local_opt) {
+    Both(ipr, Fmt("(a,i3,a)", " => Configuration #", j + 1, " do not change anymore => dead in the algorithm!"));
+    return;
+  }
+  float cost = k.average[j];
+  Anneal_Vector start = k.mean[j];
+  Optimise_Configuration(r, j, start, cost);
+  Both(ipr, Fmt("(a,i3,a,f8.2)", " => Configuration #", j + 1,
+                " do not change anymore => dead in the algorithm after local optimization! Final cost: ", cost));
+  Take_If_Best(r, j, start, cost);
+}
+
+// A later living configuration whose means lie within the spread of configuration j's is the
+// same one: it dies.
+void Kill_Equal_Configurations(Multi_Run& r, int j) {
+  Multi_Work& k = r.k;
+  for (int q = j + 1; q < r.nc; ++q) {
+    if (k.dead[q]) continue;
+    float dist = 0, spread = 0;
+    for (int i = 0; i < r.n; ++i) {
+      dist += std::fabs(k.mean[j][i] - k.mean[q][i]);
+      spread += k.sd[j][i] + k.sd[q][i];
+    }
+    spread *= 0.5f;
+    if (dist < std::min(0.2f, spread)) {
+      k.dead[q] = true;
+      Both(r.ipr,
+           Fmt("(a,i3,a,i3)", " => Configuration #", q + 1, " dead, because it is equal to Configuration #", j + 1));
+    }
+  }
+}
+
+// A living configuration whose mean cost fell below the threshold is locally optimized from the
+// better of its current and mean configurations, and dies.
+void Optimise_Below_Threshold(Multi_Run& r, int j) {
+  Multi_Work& k = r.k;
+  if (!r.local_opt || r.c.threshold <= k.average[j] || k.dead[j]) return;
+  Both(r.ipr,
+       Fmt("(a,i3,a,f8.2)", " => Local Optimization of Configuration #", j + 1, "   Average Cost: ", k.average[j]));
+  Anneal_Vector start;
+  float cost;
+  if (k.average[j] > k.current[j]) {
+    start = k.w[j];
+    cost = k.current[j];
+  } else {
+    start = k.mean[j];
+    cost = k.average[j];
+  }
+  Optimise_Configuration(r, j, start, cost);
+  k.dead[j] = true;
+  Both(r.ipr, Fmt("(a,i3,a,f8.2)", " => Configuration #", j + 1,
+                  " dead, because it has been locally optimized (cost < Threshold). Final cost: ", cost));
+  Take_If_Best(r, j, start, cost);
+}
+
+// The steps of the living configurations whose steps are not all small yet (a configuration
+// whose steps are all small keeps them).
+void Adjust_Configuration_Steps(Multi_Run& r) {
+  Anneal_MultiState_Vector_Type& vs = r.vs;
+  for (int j = 0; j < r.nc; ++j) {
+    if (r.k.dead[j]) continue;
+    bool small = true;
+    for (int i = 0; i < r.n; ++i)
+      if (vs.step[j][i] > std::fabs(r.k.mean[j][i]) * r.c.accept / 100.0f) small = false;
+    if (small) continue;
+    for (int i = 0; i < r.n; ++i) Adjust_Step(vs.step[j][i], r.k.accepted[j][i], r.nmc, vs.high[i] - vs.low[i]);
+  }
+}
+
+// One temperature: the cycles of every living configuration, then their means, deaths and
+// local optimizations. Returns whether a configuration is still living.
+bool Multi_Temperature(Multi_Run& r, std::optional<std::string_view> fileav, int nt, float temperature,
+                       float floor_step) {
+  Multi_Work& k = r.k;
+  const int nc = r.nc;
+  for (int j = 0; j < nc; ++j) {
+    k.n_accepted[j] = 0;
+    k.sum_cost[j] = 0;
+    k.sum[j].fill(0.0f);
+    k.sum2[j].fill(0.0f);
+  }
+  const std::string head = Fmt("(a,f9.5,a,i5,a,i8)", "  => New Temp:", temperature, "  NT: ", nt,
+                               "       Number of function evaluations:", static_cast<long long>(r.evaluations));
+  Console(head);
+  Listing(r.ipr, "");
+  Listing(r.ipr, head);
+  for (int j = 0; j < nc; ++j)
+    if (!k.dead[j]) Configuration_Cycles(r, j, temperature);
+  for (int j = 0; j < nc; ++j) r.vs.cost[j] = k.current[j];
+  const bool fourth = nt % 4 == 0;
+  if (fourth)
+    for (int j = 0; j < nc; ++j) k.accumulated[j] /= 3.0f;
+  k.measured.fill(false);
+  for (int j = 0; j < nc; ++j) {
+    if (k.dead[j]) continue;
+    const float mean_step = Summarise_Configuration(r, j);
+    Judge_Configuration(r, j, fourth, floor_step, mean_step);
+    Kill_Equal_Configurations(r, j);
+    Optimise_Below_Threshold(r, j);
+  }
+  if (fileav) {
+    std::vector<sys::Format_Value> values{nt, temperature, r.best};
+    for (int i = 0; i < std::min(r.n, 29); ++i) values.emplace_back(r.vs.best_conf[i]);
+    std::vector<std::string> records;
+    sys::Write_Format_Records(records, "(i4,32f10.4)", values);
+    Log_Line(*fileav, records.empty() ? std::string() : records.front());
+  }
+  bool living = false;
+  for (int j = 0; j < nc; ++j) living = living || !k.dead[j];
+  if (!living) {
+    Both(r.ipr, " => Convergence reached, look the list of configurations");
+    return false;
+  }
+  if (r.c.nalgor == 0 || r.c.nalgor == 1) Adjust_Configuration_Steps(r);
+  for (int j = 0; j < nc; ++j) k.accepted[j].fill(0);
+  if (fourth) {
+    k.accumulated.fill(0.0f);
+  } else {
+    for (int j = 0; j < nc; ++j) k.accumulated[j] += k.average[j];
+  }
+  return true;
+}
+
+void Write_Multi_Best(Multi_Run& r) {
+  const int ipr = r.ipr;
+  r.model(r.vs.best_conf, r.best);
+  Console("");
+  Console(" => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):");
+  Listing(ipr, "");
+  Listing(ipr, "      => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):");
+  Listing(ipr, "");
+  const std::string line =
+      r.local_opt ? Fmt("(a,f16.4,a,i2)", " -> Best Solution Cost (before eventual local optimization) = ", r.best,
+                        " :: from configuration: ", r.best_j + 1)
+                  : Fmt("(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)= ", r.best, " :: ");
+  Console(line);
+  Listing(ipr, "");
+  Listing(ipr, line);
+  Console(" -> Configuration parameters :");
+  Listing(ipr, " -> Configuration parameters :");
+  Listing(ipr, "");
+  for (int i = 0; i < r.n; ++i) {
+    // Without statistics of the best configuration at the last temperature its deviations are 0.
+    const float sigma = r.local_opt ? r.vs.sigma[i] : (r.k.measured[r.best_j] ? r.k.sd[r.best_j][i] : 0.0f);
+    const std::string row = Fmt("(i6,a,2f16.5)", i + 1, "  " + r.vs.par_name[i], r.vs.best_conf[i], sigma);
+    Listing(ipr, row);
+    Console(row);
+  }
+}
+
 void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_MultiState_Vector_Type& vs,
                   int ipr, std::optional<std::string_view> fileav, std::optional<std::string_view> fst,
                   bool local_opt) {
@@ -718,262 +1096,21 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
   }
   const int seed[1] = {c.seed};
   Set_Anneal_Random_Seed(seed);
-  const int n = vs.npar, nc = vs.nconf;
-  const int nmc = c.nm_cycl - c.num_therm;
-  const std::string name(quellix::strings::Trim_Right(c.cost_function_name));
-  if (fileav) Log_Header(*fileav, c, n, vs.par_name);
   auto work = std::make_unique<Multi_Work>();
-  Multi_Work& k = *work;
-
-  float range_sum = 0;
-  for (int i = 0; i < n; ++i) range_sum += vs.high[i] - vs.low[i];
-  const float mean_range = range_sum / n;
-  float floor_step = 2.0f * mean_range;
-  if (c.nalgor == 0) {
-    for (int j = 0; j < nc; ++j)
-      for (int i = 0; i < n; ++i) vs.step[j][i] = vs.high[i] - vs.low[i];
-    floor_step = 0.5f * mean_range;
-  }
-  for (int j = 0; j < nc; ++j) {
-    for (int i = 0; i < n; ++i) {
-      float v = vs.best_conf[i];
-      if (c.initconfig != 1 && vs.code[i] == 1) v = vs.low[i] + Anneal_Random() * (vs.high[i] - vs.low[i]);
-      k.w[j][i] = v;
-      vs.state[j][i] = v;
-    }
-  }
-  float best = 0;
-  int best_j = 0;
-  for (int j = 0; j < nc; ++j) {
-    model(k.w[j], k.current[j]);
-    vs.cost[j] = k.current[j];
-    if (j == 0 || (std::isfinite(k.current[j]) && (!std::isfinite(best) || k.current[j] < best))) {
-      best = k.current[j];
-      best_j = j;
-    }
-  }
-  vs.best_conf = k.w[best_j];
-  vs.sigma.fill(0.0f);
-
-  Listing(ipr, "");
-  Listing(ipr, " ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----");
-  Listing(ipr, "     Cost-function name:  " + name);
-  Listing(ipr, "");
-  Console("");
-  Console(" ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----");
-  Console("");
-  for (int j = 0; j < nc; ++j)
-    Both(ipr, Fmt("(a,i2,a,e12.5)", " => Initial configuration cost(", j + 1, "): ", k.current[j]));
-  Both(ipr, " => Initial Best configuration state vector: ");
-  for (int i = 0; i < n; ++i) Both(ipr, Fmt("(i6,a,f16.5)", i + 1, vs.par_name[i], vs.best_conf[i]));
-
-  const auto new_best = [&](int j, const Anneal_Vector& v, float cost) {
-    best = cost;
-    best_j = j;
-    vs.best_conf = v;
-    Write_Scene(fst, vs.best_conf, best);
-  };
-  const auto optimise = [&](int j, Anneal_Vector& start, float& cost) {
-    Local_Optimization(model, n, std::span<float>(start.data(), n), cost, vs.low, vs.high, vs.bcond);
-    vs.state[j] = start;
-    vs.cost[j] = cost;
-    k.current[j] = cost;
-  };
-
+  Multi_Run r{model, c,   vs,        *work,
+              ipr,   fst, local_opt, std::string(quellix::strings::Trim_Right(c.cost_function_name))};
+  r.n = vs.npar;
+  r.nc = vs.nconf;
+  r.nmc = c.nm_cycl - c.num_therm;
+  if (fileav) Log_Header(*fileav, c, r.n, vs.par_name);
+  const float floor_step = Start_Configurations(r);
+  Write_Multi_Start(r);
   float temperature = c.T_ini / c.anneal;
-  long long evaluations = 0;
   for (int nt = 1; nt <= c.num_temps; ++nt) {
     temperature *= c.anneal;
-    for (int j = 0; j < nc; ++j) {
-      k.n_accepted[j] = 0;
-      k.sum_cost[j] = 0;
-      k.sum[j].fill(0.0f);
-      k.sum2[j].fill(0.0f);
-    }
-    const std::string head = Fmt("(a,f9.5,a,i5,a,i8)", "  => New Temp:", temperature, "  NT: ", nt,
-                                 "       Number of function evaluations:", static_cast<long long>(evaluations));
-    Console(head);
-    Listing(ipr, "");
-    Listing(ipr, head);
-    for (int j = 0; j < nc; ++j) {
-      if (k.dead[j]) continue;
-      for (int m = 1; m <= c.nm_cycl; ++m) {
-        for (int i = 0; i < n; ++i) {
-          if (vs.code[i] == 0) continue;
-          vs.state[j][i] = Trial_Value(k.w[j][i], vs.step[j][i], vs.low[i], vs.high[i], vs.bcond[i]);
-          float trial = 0;
-          model(vs.state[j], trial);
-          ++evaluations;
-          if (!Metropolis(trial, k.current[j], temperature)) {
-            vs.state[j][i] = k.w[j][i];
-            continue;
-          }
-          k.current[j] = trial;
-          k.w[j][i] = vs.state[j][i];
-          if (trial < best || !std::isfinite(best)) new_best(j, k.w[j], trial);
-          if (m > c.num_therm) {
-            ++k.accepted[j][i];
-            ++k.n_accepted[j];
-            k.sum_cost[j] += trial;
-          }
-        }
-        if (m > c.num_therm) {
-          for (int i = 0; i < n; ++i) {
-            k.sum[j][i] += k.w[j][i];
-            k.sum2[j][i] += k.w[j][i] * k.w[j][i];
-          }
-        }
-      }
-    }
-    for (int j = 0; j < nc; ++j) vs.cost[j] = k.current[j];
-    const bool fourth = nt % 4 == 0;
-    if (fourth)
-      for (int j = 0; j < nc; ++j) k.accumulated[j] /= 3.0f;
-    std::array<float, Anneal_Max_Configurations> mean_step{};
-    k.measured.fill(false);
-    for (int j = 0; j < nc; ++j) {
-      if (k.dead[j]) continue;
-      k.measured[j] = true;
-      if (k.n_accepted[j] == 0) {
-        k.n_accepted[j] = 1;
-        k.average[j] = k.current[j];
-      } else {
-        k.average[j] = static_cast<float>(k.sum_cost[j] / k.n_accepted[j]);
-      }
-      k.percent[j] = 100.0f * static_cast<float>(k.n_accepted[j]) / (static_cast<float>(n) * nmc);
-      float step_sum = 0;
-      for (int i = 0; i < n; ++i) {
-        k.mean[j][i] = k.sum[j][i] / nmc;
-        k.sd[j][i] = std::sqrt(std::fabs(k.sum2[j][i] / nmc - k.mean[j][i] * k.mean[j][i]));
-        step_sum += vs.step[j][i];
-      }
-      mean_step[j] = step_sum / n;
-      if (local_opt && j == best_j) vs.sigma = k.sd[j];
-      Both(ipr,
-           Fmt("(a,i4,a,f8.3,a,i2,a,f8.3,a,e14.7,a,e14.7)", "     Conf:", j + 1, "  (%Acc):", k.percent[j], "  <Step(",
-               j + 1, ")>:", mean_step[j], "  <" + name + ">:", k.average[j], "  -> Current Cost:", k.current[j]));
-      Listing(ipr, Fmt("(a,i10)", "     Num-Cost-Evaluations: ", static_cast<long long>(evaluations)));
-      if (k.percent[j] <= c.accept) {
-        k.dead[j] = true;
-        Both(ipr, Fmt("(a,i3,a)", " => Configuration #", j + 1, " converged => dead in the algorithm!"));
-      }
-      if (fourth && std::fabs(k.accumulated[j] - k.average[j]) < 0.2f && mean_step[j] < floor_step) {
-        k.dead[j] = true;
-        if (local_opt) {
-          float cost = k.average[j];
-          Anneal_Vector start = k.mean[j];
-          optimise(j, start, cost);
-          Both(ipr,
-               Fmt("(a,i3,a,f8.2)", " => Configuration #", j + 1,
-                   " do not change anymore => dead in the algorithm after local optimization! Final cost: ", cost));
-          if (std::isfinite(cost) && cost < best) {
-            Both(ipr, " => It becomes the best configuration for the moment!");
-            vs.sigma = k.sd[j];
-            new_best(j, start, cost);
-          }
-        } else {
-          Both(ipr, Fmt("(a,i3,a)", " => Configuration #", j + 1, " do not change anymore => dead in the algorithm!"));
-        }
-      }
-      for (int q = j + 1; q < nc; ++q) {
-        if (k.dead[q]) continue;
-        float dist = 0, spread = 0;
-        for (int i = 0; i < n; ++i) {
-          dist += std::fabs(k.mean[j][i] - k.mean[q][i]);
-          spread += k.sd[j][i] + k.sd[q][i];
-        }
-        spread *= 0.5f;
-        if (dist < std::min(0.2f, spread)) {
-          k.dead[q] = true;
-          Both(ipr, Fmt("(a,i3,a,i3)", " => Configuration #", q + 1, " dead, because it is equal to Configuration #",
-                        j + 1));
-        }
-      }
-      if (local_opt && c.threshold > k.average[j] && !k.dead[j]) {
-        Both(ipr, Fmt("(a,i3,a,f8.2)", " => Local Optimization of Configuration #", j + 1,
-                      "   Average Cost: ", k.average[j]));
-        Anneal_Vector start;
-        float cost;
-        if (k.average[j] > k.current[j]) {
-          start = k.w[j];
-          cost = k.current[j];
-        } else {
-          start = k.mean[j];
-          cost = k.average[j];
-        }
-        optimise(j, start, cost);
-        k.dead[j] = true;
-        Both(ipr, Fmt("(a,i3,a,f8.2)", " => Configuration #", j + 1,
-                      " dead, because it has been locally optimized (cost < Threshold). Final cost: ", cost));
-        if (std::isfinite(cost) && cost < best) {
-          Both(ipr, " => It becomes the best configuration for the moment!");
-          vs.sigma = k.sd[j];
-          new_best(j, start, cost);
-        }
-      }
-    }
-    if (fileav) {
-      std::vector<sys::Format_Value> values{nt, temperature, best};
-      for (int i = 0; i < std::min(n, 29); ++i) values.emplace_back(vs.best_conf[i]);
-      std::vector<std::string> records;
-      sys::Write_Format_Records(records, "(i4,32f10.4)", values);
-      Log_Line(*fileav, records.empty() ? std::string() : records.front());
-    }
-    bool living = false;
-    for (int j = 0; j < nc; ++j) living = living || !k.dead[j];
-    if (!living) {
-      Both(ipr, " => Convergence reached, look the list of configurations");
-      break;
-    }
-    if (c.nalgor == 0 || c.nalgor == 1) {
-      for (int j = 0; j < nc; ++j) {
-        if (k.dead[j]) continue;
-        bool small = true;
-        for (int i = 0; i < n; ++i)
-          if (vs.step[j][i] > std::fabs(k.mean[j][i]) * c.accept / 100.0f) small = false;
-        // A configuration whose steps are all small keeps them; the others are still adjusted.
-        if (small) continue;
-        for (int i = 0; i < n; ++i) {
-          const float ratio = static_cast<float>(k.accepted[j][i]) / nmc;
-          if (ratio > 0.6f) {
-            vs.step[j][i] *= 1.0f + 2.0f * (ratio - 0.6f) / 0.4f;
-          } else if (ratio < 0.4f) {
-            vs.step[j][i] /= 1.0f + 2.0f * (0.4f - ratio) / 0.4f;
-          }
-          vs.step[j][i] = std::min(vs.step[j][i], vs.high[i] - vs.low[i]);
-        }
-      }
-    }
-    for (int j = 0; j < nc; ++j) k.accepted[j].fill(0);
-    if (fourth) {
-      k.accumulated.fill(0.0f);
-    } else {
-      for (int j = 0; j < nc; ++j) k.accumulated[j] += k.average[j];
-    }
+    if (!Multi_Temperature(r, fileav, nt, temperature, floor_step)) break;
   }
-  model(vs.best_conf, best);
-  Console("");
-  Console(" => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):");
-  Listing(ipr, "");
-  Listing(ipr, "      => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):");
-  Listing(ipr, "");
-  const std::string line =
-      local_opt ? Fmt("(a,f16.4,a,i2)", " -> Best Solution Cost (before eventual local optimization) = ", best,
-                      " :: from configuration: ", best_j + 1)
-                : Fmt("(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)= ", best, " :: ");
-  Console(line);
-  Listing(ipr, "");
-  Listing(ipr, line);
-  Console(" -> Configuration parameters :");
-  Listing(ipr, " -> Configuration parameters :");
-  Listing(ipr, "");
-  for (int i = 0; i < n; ++i) {
-    // Without statistics of the best configuration at the last temperature its deviations are 0.
-    const float sigma = local_opt ? vs.sigma[i] : (k.measured[best_j] ? k.sd[best_j][i] : 0.0f);
-    const std::string row = Fmt("(i6,a,2f16.5)", i + 1, "  " + vs.par_name[i], vs.best_conf[i], sigma);
-    Listing(ipr, row);
-    Console(row);
-  }
+  Write_Multi_Best(r);
 }
 
 }  // namespace
