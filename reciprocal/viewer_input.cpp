@@ -140,6 +140,239 @@ void read_detector(const std::vector<std::string>& lines) {
   }
 }
 
+// A reading that fails: its message shown (none when it was shown already), the status -1.
+void fail(std::string_view message) {
+  if (!message.empty()) quellix::messages::Show_Error_Box(message);
+  Viewer_Model.Read_Status = -1;
+}
+
+// The file's own lines (256 characters), from which the keywords that name data files are
+// read: the structure reader's lines stop at column 132, where the path of a deep folder goes
+// on. The reader's error state is left as it was.
+std::vector<std::string> whole_lines(const std::string& file) {
+  namespace qst = quellix::structures;
+  const bool error = qst::Err_Formats;
+  const std::string message = qst::Err_Formats_Mess;
+  qst::File_Lines_Type whole;
+  qst::Load_File_Lines(file, whole);
+  std::vector<std::string> lines = whole.Line;
+  lines.resize(std::clamp(whole.NLines, 0, static_cast<int>(lines.size())));
+  qst::Err_Formats = error;
+  qst::Err_Formats_Mess = message;
+  return lines;
+}
+
+// Cells 2 and 3 from the second and third CELL lines.
+bool read_cells(const std::vector<std::string>& lines, Viewer_Model_Type& m) {
+  m.N_Cells = 0;
+  for (int index = 0; index < static_cast<int>(lines.size());) {
+    bool found = false;
+    const Numbers n = keyword_numbers(lines, index, "CELL", found);
+    if (!found) break;
+    if (n.count != 6) {
+      fail("The number of items for defining the Cell Parameters is wrong");
+      return false;
+    }
+    ++m.N_Cells;
+    if (m.N_Cells > 1)
+      quellix::metrics::Set_Cell_From_Parameters({n.r[0], n.r[1], n.r[2]}, {n.r[3], n.r[4], n.r[5]},
+                                                 m.Cells[m.N_Cells - 1]);
+    if (index >= static_cast<int>(lines.size()) - 1 || m.N_Cells == 3) break;
+    ++index;
+  }
+  return true;
+}
+
+// The resolution D_MIN (the limits of the reciprocal box) and the wavelength.
+bool read_resolution_and_wavelength(const std::vector<std::string>& lines, Viewer_Model_Type& m) {
+  m.D_Max = 50.0f;
+  m.D_Min = 1.0f;
+  if (const Numbers n = keyword_numbers(lines, "D_MIN"); n.count >= 1) m.D_Min = n.r[0];
+  else if (const Numbers k = keyword_numbers(lines, "DMIN"); k.count >= 1) m.D_Min = k.r[0];
+  if (!(m.D_Min > 0.0f)) {
+    fail("The resolution D_MIN must be positive");
+    return false;
+  }
+  const float r = 1.0f / m.D_Min;
+  m.XYZ_Limits = {-r, -r, -r, r, r, r};
+
+  m.Wavelength = 1.54056f;
+  if (const Numbers n = keyword_numbers(lines, "WAVE"); n.count > 0) {
+    if (n.count != 1) {
+      fail("Error reading the Wavelength");
+      return false;
+    }
+    m.Wavelength = n.r[0];
+  } else if (const Numbers l = keyword_numbers(lines, "LAMBDA"); l.count >= 1) {
+    m.Wavelength = l.r[0];
+  }
+  return true;
+}
+
+// Observed reflections: "h k l Fobs sigma" or "h k l Fobs Fc sigma"; other lines are skipped.
+// needs_fc tells the reflections given without Fc.
+bool read_observed_reflections(const std::string& name, Viewer_Model_Type& m, std::vector<bool>& needs_fc) {
+  std::vector<std::string> data;
+  if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
+    fail("");
+    return false;
+  }
+  quellix::reflections::Init_Reflection_List(m.Obs_Reflections, 0);
+  for (const std::string& l : data) {
+    const Numbers n = numbers_of(l);
+    if (n.count != 5 && n.count != 6) continue;
+    // Indices are taken as whole numbers of a sensible size, tested as reals first.
+    bool indices = true;
+    for (int c = 0; c < 3; ++c) indices = indices && std::abs(n.r[c]) <= 1000.0f && n.r[c] == std::trunc(n.r[c]);
+    if (!indices) continue;
+    quellix::reflections::Reflection_Type ref;
+    ref.H = {static_cast<int>(n.r[0]), static_cast<int>(n.r[1]), static_cast<int>(n.r[2])};
+    ref.Fo = n.r[3];
+    ref.Fc = n.count == 6 ? n.r[4] : 0.0f;
+    ref.SFo = n.count == 6 ? n.r[5] : n.r[4];
+    ref.S = quellix::reflections::Get_SinTheta_Lambda(ref.H, m.Cells[0]);
+    m.Obs_Reflections.Ref.push_back(ref);
+    needs_fc.push_back(n.count == 5);
+  }
+  m.Obs_Reflections.Nref = static_cast<int>(m.Obs_Reflections.Ref.size());
+  return true;
+}
+
+// The structure factors of the atoms: the Fc the reflection file left out, or, without one,
+// every allowed reflection down to d = D_Min, when the lattice points within 1/D_Min and the
+// work tables of the atoms fit in memory.
+bool calculate_structure_factors(Viewer_Model_Type& m, const std::vector<bool>& needs_fc, bool file_reflections) {
+  m.Radiation_Code = m.Radiation_Text.find("neu") != std::string::npos    ? "NUC"
+                     : m.Radiation_Text.find("elec") != std::string::npos ? "ELE"
+                                                                          : "XRA";
+  namespace qs = quellix::scattering;
+  if (file_reflections) {
+    qs::Set_Scattering_Factors(m.Atoms, m.Radiation_Code,
+                               m.Radiation_Code == "XRA" ? std::optional<float>(m.Wavelength) : std::nullopt);
+    for (int k = 0; k < m.Obs_Reflections.Nref && !qs::SF_Error; ++k) {
+      auto& ref = m.Obs_Reflections.Ref[k];
+      if (!needs_fc[k]) continue;
+      float f2 = 0.0f;
+      qs::Calc_Structure_Factors_Full("S", m.Radiation_Code, ref.H, ref.S * ref.S, m.Atoms, m.Space_Group, f2);
+      ref.Fc = std::sqrt(f2);  // |F|, as the generated list holds it
+    }
+  } else {
+    const double points = 4.18879 * std::pow(1.0 / m.D_Min, 3.0) * m.Cells[0].Volume;
+    if (!(points <= Max_Generated_Reflections) || points * m.Atoms.Natoms > 2.0e8) {
+      fail("Number of estimated reflections is too large!");
+      return false;
+    }
+    int num = 0;
+    quellix::reflections::Generate_Hkl_List_In_Range(m.Cells[0], m.Space_Group, 0.0001f, 0.5f / m.D_Min, num,
+                                                     m.Obs_Reflections);
+    qs::Init_Structure_Factors(m.Obs_Reflections, m.Atoms, m.Space_Group, m.Radiation_Code);
+    if (!qs::SF_Error) qs::Calc_Structure_Factors(m.Atoms, m.Space_Group, m.Obs_Reflections, m.Radiation_Code);
+  }
+  if (qs::SF_Error) {
+    fail(qs::SF_Error_Message);
+    return false;
+  }
+  return true;
+}
+
+// Measured reflections: lines of exactly four numbers, h k l and the intensity.
+bool read_measured_reflections(const std::string& name, Viewer_Model_Type& m) {
+  std::vector<std::string> data;
+  if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
+    fail("");
+    return false;
+  }
+  std::vector<Measured_Reflection_Type> records(1);
+  for (const std::string& l : data) {
+    const Numbers n = numbers_of(l);
+    if (n.count != 4) continue;
+    Measured_Reflection_Type rec;
+    rec.Values = {n.r[0], n.r[1], n.r[2], 0.0f, 0.0f, 0.0f, n.r[3]};
+    records.push_back(rec);
+  }
+  if (records.size() == 1) {
+    fail("No valid reflections information could be read for " + name);
+    return false;
+  }
+  m.Measured_Reflections.values = std::move(records);
+  m.N_Measured = m.Measured_Reflections.Last();
+  return true;
+}
+
+// The distance between detector and sample, and the diffractometer geometry.
+bool read_geometry(const std::vector<std::string>& lines, Viewer_Model_Type& m) {
+  m.Det_Sample_Distance = 0.0f;
+  if (const Numbers n = keyword_numbers(lines, "DETSAMP"); n.count > 0) {
+    if (n.count != 1) {
+      fail("Error reading the Distance between Detector and Sample");
+      return false;
+    }
+    m.Det_Sample_Distance = n.r[0];
+  }
+  m.Diff_Geometry = -1;
+  if (const Numbers n = keyword_numbers(lines, "DIFGEOM"); n.count > 0) {
+    if (n.count != 1 || n.r[0] != std::floor(n.r[0]) || std::abs(n.r[0]) > 1000.0f) {
+      fail("Error reading the Diffractometer Geometry");
+      return false;
+    }
+    m.Diff_Geometry = n.i[0];
+  }
+  return true;
+}
+
+// The planes of an electron-diffraction file, listed; the geometry becomes 5.
+bool read_ed_planes(const std::string& name, Viewer_Model_Type& m) {
+  if (!quellix::system::File_Exists(name)) {
+    fail("Electron diffraction file not found. Please check it!");
+    return false;
+  }
+  namespace sys = quellix::system;
+  sys::Open_Unit(26, name, {sys::File_Status::Old, sys::File_Action::Read});
+  Read_ED_Plane_File(26);
+  say(" => List of processed Electron Diffraction reciprocal experimental planes");
+  say("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
+  for (int p = 0; p < std::min(m.N_ED_Planes, Max_ED_Planes); ++p) {
+    const ED_Plane_Type& e = m.ED_Planes[p];
+    say(quellix::system::Write_Format("(4f13.4)", e.U1_Modulus, e.U2_Modulus, e.Angle, e.Reference_Angle) +
+        std::string(10, ' ') + std::string(1, e.Centring));
+  }
+  m.ED_Planes_Loaded = true;
+  m.Diff_Geometry = 5;
+  sys::Close_Unit(26);
+  return true;
+}
+
+// The angles of the reflections, as many numbers per line as the geometry takes.
+bool read_angle_records(const std::string& name, Viewer_Model_Type& m) {
+  std::vector<std::string> data;
+  if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
+    fail("");
+    return false;
+  }
+  static const char* const names[] = {"bisecting geometry", "4C+0D", "4C+2D", "NB+0D", "NB+2D"};
+  // Numbers per line and the slots they go to.
+  static const std::vector<int> slots[] = {{2, 3, 4}, {0, 2, 3, 4}, {0, 2, 3, 4, 5, 6}, {0, 1, 2}, {0, 1, 2, 5, 6}};
+  const int g = m.Diff_Geometry;
+  if (g < 0 || g > 5) {
+    fail("Diffractometer Geometry not known!");
+    return false;
+  }
+  m.Angle_Records.Resize(static_cast<int>(data.size()), Angle_Record_Type{});
+  m.N_Angle_Records = static_cast<int>(data.size());
+  if (g < 5) {
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      const Numbers n = numbers_of(data[k]);
+      if (n.count != static_cast<int>(slots[g].size())) {
+        fail(std::string("Error reading the angles for (") + names[g] + ")");
+        return false;
+      }
+      for (std::size_t s = 0; s < slots[g].size(); ++s) m.Angle_Records[k + 1].Values[slots[g][s]] = n.r[s];
+    }
+  }
+  m.Angles_Loaded = true;
+  return true;
+}
+
 }  // namespace
 
 void Read_Viewer_Input() {
@@ -152,10 +385,6 @@ void Read_Viewer_Input() {
   m.Read_Status = 0;
   m.Angles_Loaded = false;
   m.ED_Planes_Loaded = false;
-  auto fail = [](std::string_view message) {
-    if (!message.empty()) quellix::messages::Show_Error_Box(message);
-    Viewer_Model.Read_Status = -1;
-  };
   const std::string file(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(m.Input_File_Name)));
   if (file.empty()) {
     fail("");
@@ -166,224 +395,29 @@ void Read_Viewer_Input() {
                                            &file_lines);
   std::vector<std::string> lines = file_lines.Line;
   lines.resize(std::clamp(file_lines.NLines, 0, static_cast<int>(lines.size())));
-  // The keywords that name data files are read from the file's own lines (256 characters): the
-  // structure reader's lines stop at column 132, where the path of a deep folder goes on.
-  std::vector<std::string> name_lines;
-  {
-    namespace qst = quellix::structures;
-    const bool error = qst::Err_Formats;
-    const std::string message = qst::Err_Formats_Mess;
-    qst::File_Lines_Type whole;
-    qst::Load_File_Lines(file, whole);
-    name_lines = whole.Line;
-    name_lines.resize(std::clamp(whole.NLines, 0, static_cast<int>(name_lines.size())));
-    qst::Err_Formats = error;
-    qst::Err_Formats_Mess = message;
-  }
+  const std::vector<std::string> name_lines = whole_lines(file);
   auto file_keyword = [&](std::string_view key) { return keyword_text(name_lines.empty() ? lines : name_lines, key); };
 
   m.Model_Title = keyword_text(lines, "TITLE").substr(0, 80);
-
-  // Cells 2 and 3 from the second and third CELL lines.
-  m.N_Cells = 0;
-  for (int index = 0; index < static_cast<int>(lines.size());) {
-    bool found = false;
-    const Numbers n = keyword_numbers(lines, index, "CELL", found);
-    if (!found) break;
-    if (n.count != 6) {
-      fail("The number of items for defining the Cell Parameters is wrong");
-      return;
-    }
-    ++m.N_Cells;
-    if (m.N_Cells > 1)
-      quellix::metrics::Set_Cell_From_Parameters({n.r[0], n.r[1], n.r[2]}, {n.r[3], n.r[4], n.r[5]},
-                                                 m.Cells[m.N_Cells - 1]);
-    if (index >= static_cast<int>(lines.size()) - 1 || m.N_Cells == 3) break;
-    ++index;
-  }
-
+  if (!read_cells(lines, m)) return;
   if (std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(m.Space_Group.Laue_Class)))
           .empty())
     m.Laue_Class = keyword_text(lines, "LAUE").substr(0, 5);
   m.Radiation_Text = quellix::strings::Make_Lower_Case(keyword_text(lines, "RADIATION").substr(0, 10));
-
-  m.D_Max = 50.0f;
-  m.D_Min = 1.0f;
-  if (const Numbers n = keyword_numbers(lines, "D_MIN"); n.count >= 1) m.D_Min = n.r[0];
-  else if (const Numbers k = keyword_numbers(lines, "DMIN"); k.count >= 1) m.D_Min = k.r[0];
-  if (!(m.D_Min > 0.0f)) {
-    fail("The resolution D_MIN must be positive");
-    return;
-  }
-  const float r = 1.0f / m.D_Min;
-  m.XYZ_Limits = {-r, -r, -r, r, r, r};
-
-  m.Wavelength = 1.54056f;
-  if (const Numbers n = keyword_numbers(lines, "WAVE"); n.count > 0) {
-    if (n.count != 1) {
-      fail("Error reading the Wavelength");
-      return;
-    }
-    m.Wavelength = n.r[0];
-  } else if (const Numbers l = keyword_numbers(lines, "LAMBDA"); l.count >= 1) {
-    m.Wavelength = l.r[0];
-  }
-
+  if (!read_resolution_and_wavelength(lines, m)) return;
   read_detector(lines);
 
-  // Observed reflections: "h k l Fobs sigma" or "h k l Fobs Fc sigma"; other lines are skipped.
   std::vector<bool> needs_fc;
   bool file_reflections = false;
   if (const std::string name = file_keyword("HKLFIL"); !name.empty()) {
-    std::vector<std::string> data;
-    if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
-      m.Read_Status = -1;
-      return;
-    }
-    quellix::reflections::Init_Reflection_List(m.Obs_Reflections, 0);
-    for (const std::string& l : data) {
-      const Numbers n = numbers_of(l);
-      if (n.count != 5 && n.count != 6) continue;
-      // Indices are taken as whole numbers of a sensible size, tested as reals first.
-      bool indices = true;
-      for (int c = 0; c < 3; ++c) indices = indices && std::abs(n.r[c]) <= 1000.0f && n.r[c] == std::trunc(n.r[c]);
-      if (!indices) continue;
-      quellix::reflections::Reflection_Type ref;
-      ref.H = {static_cast<int>(n.r[0]), static_cast<int>(n.r[1]), static_cast<int>(n.r[2])};
-      ref.Fo = n.r[3];
-      ref.Fc = n.count == 6 ? n.r[4] : 0.0f;
-      ref.SFo = n.count == 6 ? n.r[5] : n.r[4];
-      ref.S = quellix::reflections::Get_SinTheta_Lambda(ref.H, m.Cells[0]);
-      m.Obs_Reflections.Ref.push_back(ref);
-      needs_fc.push_back(n.count == 5);
-    }
-    m.Obs_Reflections.Nref = static_cast<int>(m.Obs_Reflections.Ref.size());
+    if (!read_observed_reflections(name, m, needs_fc)) return;
     file_reflections = m.Obs_Reflections.Nref > 0;
   }
-
-  if (m.Atoms.Natoms > 0) {
-    m.Radiation_Code = m.Radiation_Text.find("neu") != std::string::npos    ? "NUC"
-                       : m.Radiation_Text.find("elec") != std::string::npos ? "ELE"
-                                                                            : "XRA";
-    namespace qs = quellix::scattering;
-    if (file_reflections) {
-      qs::Set_Scattering_Factors(m.Atoms, m.Radiation_Code,
-                                 m.Radiation_Code == "XRA" ? std::optional<float>(m.Wavelength) : std::nullopt);
-      for (int k = 0; k < m.Obs_Reflections.Nref && !qs::SF_Error; ++k) {
-        auto& ref = m.Obs_Reflections.Ref[k];
-        if (!needs_fc[k]) continue;
-        float f2 = 0.0f;
-        qs::Calc_Structure_Factors_Full("S", m.Radiation_Code, ref.H, ref.S * ref.S, m.Atoms, m.Space_Group, f2);
-        ref.Fc = std::sqrt(f2);  // |F|, as the generated list holds it
-      }
-    } else {
-      // Every allowed reflection down to d = D_Min, when the lattice points within 1/D_Min and
-      // the work tables of the atoms fit in memory.
-      const double points = 4.18879 * std::pow(1.0 / m.D_Min, 3.0) * m.Cells[0].Volume;
-      if (!(points <= Max_Generated_Reflections) || points * m.Atoms.Natoms > 2.0e8) {
-        fail("Number of estimated reflections is too large!");
-        return;
-      }
-      int num = 0;
-      quellix::reflections::Generate_Hkl_List_In_Range(m.Cells[0], m.Space_Group, 0.0001f, 0.5f / m.D_Min, num,
-                                                       m.Obs_Reflections);
-      qs::Init_Structure_Factors(m.Obs_Reflections, m.Atoms, m.Space_Group, m.Radiation_Code);
-      if (!qs::SF_Error) qs::Calc_Structure_Factors(m.Atoms, m.Space_Group, m.Obs_Reflections, m.Radiation_Code);
-    }
-    if (qs::SF_Error) {
-      fail(qs::SF_Error_Message);
-      return;
-    }
-  }
-
-  // Measured reflections: lines of exactly four numbers, h k l and the intensity.
-  if (const std::string name = file_keyword("REFFIL"); !name.empty()) {
-    std::vector<std::string> data;
-    if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
-      m.Read_Status = -1;
-      return;
-    }
-    std::vector<Measured_Reflection_Type> records(1);
-    for (const std::string& l : data) {
-      const Numbers n = numbers_of(l);
-      if (n.count != 4) continue;
-      Measured_Reflection_Type rec;
-      rec.Values = {n.r[0], n.r[1], n.r[2], 0.0f, 0.0f, 0.0f, n.r[3]};
-      records.push_back(rec);
-    }
-    if (records.size() == 1) {
-      fail("No valid reflections information could be read for " + name);
-      return;
-    }
-    m.Measured_Reflections.values = std::move(records);
-    m.N_Measured = m.Measured_Reflections.Last();
-  }
-
-  m.Det_Sample_Distance = 0.0f;
-  if (const Numbers n = keyword_numbers(lines, "DETSAMP"); n.count > 0) {
-    if (n.count != 1) {
-      fail("Error reading the Distance between Detector and Sample");
-      return;
-    }
-    m.Det_Sample_Distance = n.r[0];
-  }
-  m.Diff_Geometry = -1;
-  if (const Numbers n = keyword_numbers(lines, "DIFGEOM"); n.count > 0) {
-    if (n.count != 1 || n.r[0] != std::floor(n.r[0]) || std::abs(n.r[0]) > 1000.0f) {
-      fail("Error reading the Diffractometer Geometry");
-      return;
-    }
-    m.Diff_Geometry = n.i[0];
-  }
-
-  if (const std::string name = file_keyword("ELDFIL"); !name.empty()) {
-    if (!quellix::system::File_Exists(name)) {
-      fail("Electron diffraction file not found. Please check it!");
-      return;
-    }
-    namespace sys = quellix::system;
-    sys::Open_Unit(26, name, {sys::File_Status::Old, sys::File_Action::Read});
-    Read_ED_Plane_File(26);
-    say(" => List of processed Electron Diffraction reciprocal experimental planes");
-    say("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
-    for (int p = 0; p < std::min(m.N_ED_Planes, Max_ED_Planes); ++p) {
-      const ED_Plane_Type& e = m.ED_Planes[p];
-      say(quellix::system::Write_Format("(4f13.4)", e.U1_Modulus, e.U2_Modulus, e.Angle, e.Reference_Angle) +
-          std::string(10, ' ') + std::string(1, e.Centring));
-    }
-    m.ED_Planes_Loaded = true;
-    m.Diff_Geometry = 5;
-    sys::Close_Unit(26);
-  }
-
-  if (const std::string name = file_keyword("ANGFIL"); !name.empty()) {
-    std::vector<std::string> data;
-    if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
-      m.Read_Status = -1;
-      return;
-    }
-    static const char* const names[] = {"bisecting geometry", "4C+0D", "4C+2D", "NB+0D", "NB+2D"};
-    // Numbers per line and the slots they go to.
-    static const std::vector<int> slots[] = {{2, 3, 4}, {0, 2, 3, 4}, {0, 2, 3, 4, 5, 6}, {0, 1, 2}, {0, 1, 2, 5, 6}};
-    const int g = m.Diff_Geometry;
-    if (g < 0 || g > 5) {
-      fail("Diffractometer Geometry not known!");
-      return;
-    }
-    m.Angle_Records.Resize(static_cast<int>(data.size()), Angle_Record_Type{});
-    m.N_Angle_Records = static_cast<int>(data.size());
-    if (g < 5) {
-      for (std::size_t k = 0; k < data.size(); ++k) {
-        const Numbers n = numbers_of(data[k]);
-        if (n.count != static_cast<int>(slots[g].size())) {
-          fail(std::string("Error reading the angles for (") + names[g] + ")");
-          return;
-        }
-        for (std::size_t s = 0; s < slots[g].size(); ++s) m.Angle_Records[k + 1].Values[slots[g][s]] = n.r[s];
-      }
-    }
-    m.Angles_Loaded = true;
-  }
+  if (m.Atoms.Natoms > 0 && !calculate_structure_factors(m, needs_fc, file_reflections)) return;
+  if (const std::string name = file_keyword("REFFIL"); !name.empty() && !read_measured_reflections(name, m)) return;
+  if (!read_geometry(lines, m)) return;
+  if (const std::string name = file_keyword("ELDFIL"); !name.empty() && !read_ed_planes(name, m)) return;
+  if (const std::string name = file_keyword("ANGFIL"); !name.empty() && !read_angle_records(name, m)) return;
   m.Read_Status = 0;
 }
 
