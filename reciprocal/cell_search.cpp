@@ -80,20 +80,10 @@ struct Accepted {
   std::string type;
 };
 
-}  // namespace
-
-void Determine_Unit_Cell(bool& found) {
-  namespace qm = quellix::metrics;
-  using quellix::system::Write_Format;
-  found = false;
-  Viewer_Model_Type& model = Viewer_Model;
-  const int n_spots = std::min<int>(model.N_Spots, static_cast<int>(model.Spots.size()));
-  const int n_planes = std::min(model.N_ED_Planes, Max_ED_Planes);
-
-  // 1-3. Spot and inter-spot vectors within 0.008 and the length bound.
-  const float l_max = model.ED_Planes_Loaded && n_planes > 0 ? model.ED_Planes[std::min(n_planes, 10) - 1].U2_Modulus
-                                                             : 1.0f / model.D_Min;
-  std::vector<Vec3f> vectors;
+// The spot and inter-spot vectors of the spots inside, of lengths from 0.008 to l_max, and their
+// lengths, by increasing length.
+void Spot_Vectors(const Viewer_Model_Type& model, int n_spots, float l_max, std::vector<Vec3f>& vectors,
+                  std::vector<float>& lengths) {
   auto take = [&](const Vec3f& v) {
     const float len = length(v);
     if (len >= 0.008f && len <= l_max) vectors.push_back(v);
@@ -109,27 +99,27 @@ void Determine_Unit_Cell(bool& found) {
         take({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
       }
   }
-  // 4. By increasing length.
-  std::vector<float> lengths(vectors.size());
+  lengths.resize(vectors.size());
   for (std::size_t k = 0; k < vectors.size(); ++k) lengths[k] = length(vectors[k]);
   std::vector<std::size_t> order(vectors.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
-  {
-    std::vector<Vec3f> v(vectors.size());
-    std::vector<float> l(vectors.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      v[k] = vectors[order[k]];
-      l[k] = lengths[order[k]];
-    }
-    vectors.swap(v);
-    lengths.swap(l);
+  std::vector<Vec3f> v(vectors.size());
+  std::vector<float> l(vectors.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    v[k] = vectors[order[k]];
+    l[k] = lengths[order[k]];
   }
-  const int kcount = static_cast<int>(vectors.size());
-  say(" => Number of spot + inter-spot vectors: " + Write_Format("(i6)", kcount));
+  vectors.swap(v);
+  lengths.swap(l);
+}
 
-  // 5. Direction groups: +r parallel to representative r, -r antiparallel (numbered from 1).
-  std::vector<int> group(vectors.size(), 0);
+// Direction groups: vector b is +r when parallel to the representative r (within 5 degrees),
+// -r when antiparallel (numbered from 1). Returns the representatives.
+std::vector<int> Direction_Groups(const std::vector<Vec3f>& vectors, const std::vector<float>& lengths,
+                                  std::vector<int>& group) {
+  const int kcount = static_cast<int>(vectors.size());
+  group.assign(vectors.size(), 0);
   std::vector<int> representatives;
   for (int a = 1; a <= kcount; ++a) {
     if (group[a - 1] == 0) group[a - 1] = a;
@@ -146,12 +136,16 @@ void Determine_Unit_Cell(bool& found) {
       else if (phi > 175.0f) group[b - 1] = -a;
     }
   }
-  const int mcount = static_cast<int>(representatives.size());
-  say(" => There are " + Write_Format("(i6)", mcount) + " non-parallel vectors");
+  return representatives;
+}
 
-  // 6. Averages of each direction over the vectors of about its length.
+// The average of each direction over the vectors of its group of about its length, listed.
+std::vector<Vec3f> Averaged_Directions(const std::vector<Vec3f>& vectors, const std::vector<float>& lengths,
+                                       const std::vector<int>& group, const std::vector<int>& representatives) {
+  using quellix::system::Write_Format;
+  const int kcount = static_cast<int>(vectors.size());
   std::vector<Vec3f> averaged(representatives.size());
-  for (int x = 0; x < mcount; ++x) {
+  for (std::size_t x = 0; x < representatives.size(); ++x) {
     const int r = representatives[x];
     Vec3f sum{};
     float sum_length = 0.0f;
@@ -164,11 +158,16 @@ void Determine_Unit_Cell(bool& found) {
       ++count;
     }
     for (int i = 0; i < 3; ++i) averaged[x][i] = sum[i] / static_cast<float>(count);
-    say(Write_Format("(2i6,f10.4,a,3f10.4,a)", x + 1, count, sum_length / static_cast<float>(count), ": [",
-                     averaged[x][0], averaged[x][1], averaged[x][2], "]"));
+    say(Write_Format("(2i6,f10.4,a,3f10.4,a)", static_cast<int>(x + 1), count, sum_length / static_cast<float>(count),
+                     ": [", averaged[x][0], averaged[x][1], averaged[x][2], "]"));
   }
+  return averaged;
+}
 
-  // 7. Candidates from triples of short directions.
+// Candidate cells from triples of short directions: at most 50, of volumes 40 to 8000 and 5 %
+// apart, that index the directions within a residual of 0.2.
+std::vector<Candidate> Candidate_Cells(const std::vector<Vec3f>& averaged) {
+  const int mcount = static_cast<int>(averaged.size());
   std::vector<Candidate> candidates;
   for (int l = 1; l <= 4 && candidates.size() < 50; ++l)
     for (int m = l + 1; m <= l + 5 && candidates.size() < 50; ++m)
@@ -183,16 +182,19 @@ void Determine_Unit_Cell(bool& found) {
         for (const Candidate& c : candidates)
           if (std::abs(volume - c.volume) * 100.0f / c.volume < 5.0f) seen = true;
         if (seen) continue;
-        qm::Cell_Parameters parameters{};
+        quellix::metrics::Cell_Parameters parameters{};
         quellix::diffractometer::Write_UB_Matrix_Info(b, std::nullopt, &parameters);
         if (r_factor(quellix::math3d::Invert_Matrix3_Or_Zero(b), averaged) <= 0.2f)
           candidates.push_back({volume, parameters, l, m, n});
       }
-  say(" => A total of " + Write_Format("(i4)", static_cast<int>(candidates.size())) +
-      " different cells has been found");
-  if (candidates.empty()) return;
+  return candidates;
+}
 
-  // 9. Niggli and conventional cells of the candidates.
+// The Niggli and conventional cells of the candidates, those that still index the directions
+// within a residual of 0.2.
+std::vector<Accepted> Accepted_Cells(const std::vector<Candidate>& candidates, const std::vector<Vec3f>& averaged) {
+  namespace qm = quellix::metrics;
+  using quellix::system::Write_Format;
   std::vector<Accepted> accepted;
   for (const Candidate& c : candidates) {
     const Mat3f b = columns(averaged[c.l - 1], averaged[c.m - 1], averaged[c.n - 1]);
@@ -228,10 +230,11 @@ void Determine_Unit_Cell(bool& found) {
                           q,
                           std::string(quellix::strings::Trim_Right(type))});
   }
-  if (accepted.empty()) return;
+  return accepted;
+}
 
-  // 11. The list by increasing residual.
-  std::stable_sort(accepted.begin(), accepted.end(), [](const Accepted& a, const Accepted& b) { return a.r < b.r; });
+void List_Accepted_Cells(const std::vector<Accepted>& accepted) {
+  using quellix::system::Write_Format;
   say(" => Printing the list of distinct cells");
   for (std::size_t j = 0; j < accepted.size(); ++j) {
     const Accepted& a = accepted[j];
@@ -240,37 +243,70 @@ void Determine_Unit_Cell(bool& found) {
                      a.parameters[4], a.parameters[5]) +
         "  RFactor: " + Write_Format("(f8.4)", a.r) + "  Cell-Type: " + a.type);
   }
+}
 
-  // 12. The best cell and the indices of every spot.
+// The basis indices and zone axes of the planes whose basis spots exist, listed.
+void Index_ED_Planes(Viewer_Model_Type& model, int n_planes, int n_spots) {
+  using quellix::system::Write_Format;
+  for (int p = 0; p < n_planes; ++p) {
+    ED_Plane_Type& plane = model.ED_Planes[p];
+    if (plane.Spot_U1 < 1 || plane.Spot_U1 > n_spots || plane.Spot_U2 < 1 || plane.Spot_U2 > n_spots) continue;
+    if (!model.Spots[plane.Spot_U2 - 1].Inside) continue;
+    const quellix::Vec3i h1 = model.Spots[plane.Spot_U1 - 1].H, h2 = model.Spots[plane.Spot_U2 - 1].H;
+    const quellix::Vec3i axis = quellix::math3d::Cross_Product_Int(h1, h2);
+    std::vector<int> reduced_axis;
+    quellix::math::Reduce_Integer_Vector(axis, reduced_axis);
+    for (int i = 0; i < 3; ++i) {
+      plane.Indices[i] = h1[i];
+      plane.Indices[3 + i] = h2[i];
+      plane.Zone_Axis[i] = reduced_axis[i];
+    }
+    say("  Reciprocal plane #" + Write_Format("(i3)", p + 1) + "  basis indices: (" +
+        Write_Format("(3i5)", h1[0], h1[1], h1[2]) + ")  (" + Write_Format("(3i5)", h2[0], h2[1], h2[2]) +
+        ")    uvw =[" + Write_Format("(3i5)", plane.Zone_Axis[0], plane.Zone_Axis[1], plane.Zone_Axis[2]) + "]");
+  }
+}
+
+}  // namespace
+
+void Determine_Unit_Cell(bool& found) {
+  using quellix::system::Write_Format;
+  found = false;
+  Viewer_Model_Type& model = Viewer_Model;
+  const int n_spots = std::min<int>(model.N_Spots, static_cast<int>(model.Spots.size()));
+  const int n_planes = std::min(model.N_ED_Planes, Max_ED_Planes);
+
+  const float l_max = model.ED_Planes_Loaded && n_planes > 0 ? model.ED_Planes[std::min(n_planes, 10) - 1].U2_Modulus
+                                                             : 1.0f / model.D_Min;
+  std::vector<Vec3f> vectors;
+  std::vector<float> lengths;
+  Spot_Vectors(model, n_spots, l_max, vectors, lengths);
+  say(" => Number of spot + inter-spot vectors: " + Write_Format("(i6)", static_cast<int>(vectors.size())));
+  std::vector<int> group;
+  const std::vector<int> representatives = Direction_Groups(vectors, lengths, group);
+  say(" => There are " + Write_Format("(i6)", static_cast<int>(representatives.size())) + " non-parallel vectors");
+  const std::vector<Vec3f> averaged = Averaged_Directions(vectors, lengths, group, representatives);
+
+  const std::vector<Candidate> candidates = Candidate_Cells(averaged);
+  say(" => A total of " + Write_Format("(i4)", static_cast<int>(candidates.size())) +
+      " different cells has been found");
+  if (candidates.empty()) return;
+  std::vector<Accepted> accepted = Accepted_Cells(candidates, averaged);
+  if (accepted.empty()) return;
+  std::stable_sort(accepted.begin(), accepted.end(), [](const Accepted& a, const Accepted& b) { return a.r < b.r; });
+  List_Accepted_Cells(accepted);
+
+  // The best cell and the indices of every spot.
   const Accepted& best = accepted.front();
-  qm::Set_Cell_From_Parameters({best.parameters[0], best.parameters[1], best.parameters[2]},
-                               {best.parameters[3], best.parameters[4], best.parameters[5]}, model.Cells[0]);
+  quellix::metrics::Set_Cell_From_Parameters({best.parameters[0], best.parameters[1], best.parameters[2]},
+                                             {best.parameters[3], best.parameters[4], best.parameters[5]},
+                                             model.Cells[0]);
   for (int i = 0; i < n_spots; ++i) {
     const Vec3f h = Matrix_Times(best.q, model.Spots[i].X);
     model.Spots[i].H = {static_cast<int>(std::round(h[0])), static_cast<int>(std::round(h[1])),
                         static_cast<int>(std::round(h[2]))};
   }
-
-  // 13. Basis indices and zone axes of the planes whose basis spots exist.
-  if (model.ED_Planes_Loaded) {
-    for (int p = 0; p < n_planes; ++p) {
-      ED_Plane_Type& plane = model.ED_Planes[p];
-      if (plane.Spot_U1 < 1 || plane.Spot_U1 > n_spots || plane.Spot_U2 < 1 || plane.Spot_U2 > n_spots) continue;
-      if (!model.Spots[plane.Spot_U2 - 1].Inside) continue;
-      const quellix::Vec3i h1 = model.Spots[plane.Spot_U1 - 1].H, h2 = model.Spots[plane.Spot_U2 - 1].H;
-      const quellix::Vec3i axis = quellix::math3d::Cross_Product_Int(h1, h2);
-      std::vector<int> reduced_axis;
-      quellix::math::Reduce_Integer_Vector(axis, reduced_axis);
-      for (int i = 0; i < 3; ++i) {
-        plane.Indices[i] = h1[i];
-        plane.Indices[3 + i] = h2[i];
-        plane.Zone_Axis[i] = reduced_axis[i];
-      }
-      say("  Reciprocal plane #" + Write_Format("(i3)", p + 1) + "  basis indices: (" +
-          Write_Format("(3i5)", h1[0], h1[1], h1[2]) + ")  (" + Write_Format("(3i5)", h2[0], h2[1], h2[2]) +
-          ")    uvw =[" + Write_Format("(3i5)", plane.Zone_Axis[0], plane.Zone_Axis[1], plane.Zone_Axis[2]) + "]");
-    }
-  }
+  if (model.ED_Planes_Loaded) Index_ED_Planes(model, n_planes, n_spots);
   found = true;
 }
 
