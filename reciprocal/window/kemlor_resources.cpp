@@ -42,9 +42,16 @@ enum : int {
   Help_Popup
 };
 
-}  // namespace
+kit::Grid_Column Column(const char* header, kit::Cell_Kind kind, int width = 60) {
+  kit::Grid_Column c;
+  c.Header = header;
+  c.Kind = kind;
+  c.Width = width;
+  return c;
+}
 
-void Register_Viewer_Resources() {
+// The menu bar.
+void Register_Main_Menu() {
   kit::Menu_Resource menu;
   menu.Id = Main_Menu;
   menu.Entries = {
@@ -73,7 +80,10 @@ void Register_Viewer_Resources() {
       Popup(Help_Popup, "&Help", {Item(Cmd_About, "About Kemlor"), Item(Cmd_Help, "Kemlor Help\tF1")}),
   };
   kit::Register_Menu(menu);
+}
 
+// The tool bars of the window, of the plane view and of the space view.
+void Register_Toolbars() {
   kit::Register_Toolbar(
       {Main_Toolbar,
        {Button(Cmd_Open, "Open", "Open Data File"), Button(Cmd_Close, "Close", "Close Data File"), Gap(),
@@ -96,7 +106,10 @@ void Register_Viewer_Resources() {
         Button(Cmd_Rotate_XY, "XY", "Rotation on X or Y axis", true),
         Button(Cmd_Rotate_Z, "Z", "Rotation on Z axis", true), Gap(), Button(Cmd_Translate, "Move", "Traslation", true),
         Button(Cmd_New_Centre, "Centre", "Locate new center", true), Gap(), Button(Cmd_Zoom, "Zoom", "Zoom", true)}});
+}
 
+// The dialogs of a few fields: about, zone axis, space group, resolution, unit cells.
+void Register_Small_Dialogs() {
   kit::Dialog_Resource about{About_Dialog, "About...", {}, 0, 0};
   about.Controls.push_back(Make(1182, kit::Control_Kind::Label, "Kemlor"));
   about.Controls.push_back(Make(1183, kit::Control_Kind::Label, "Reciprocal-space viewer of the Tarnvale suite"));
@@ -136,15 +149,10 @@ void Register_Viewer_Resources() {
       Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
       Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
   kit::Register_Dialog(cells);
+}
 
-  const auto column = [](const char* header, kit::Cell_Kind kind, int width = 60) {
-    kit::Grid_Column c;
-    c.Header = header;
-    c.Kind = kind;
-    c.Width = width;
-    return c;
-  };
-
+// The dialogs of the XYZ limits and of the resolution circles.
+void Register_Limit_Dialogs() {
   kit::Dialog_Resource limits{XYZ_Limits_Dialog, "XYZ Limits", {}, 0, 0};
   limits.Controls = {
       Make(
@@ -153,8 +161,8 @@ void Register_Viewer_Resources() {
       Make(1063, kit::Control_Kind::Grid), Make(1064, kit::Control_Kind::Check_Box, "Default Values"),
       Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
       Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
-  limits.Controls[1].Columns = {column("minimum", kit::Cell_Kind::Real, 90),
-                                column("maximum", kit::Cell_Kind::Real, 90)};
+  limits.Controls[1].Columns = {Column("minimum", kit::Cell_Kind::Real, 90),
+                                Column("maximum", kit::Cell_Kind::Real, 90)};
   for (auto& c : limits.Controls[1].Columns) c.Format = "(f10.4)";
   limits.Controls[1].Rows = 3;
   kit::Register_Dialog(limits);
@@ -166,29 +174,32 @@ void Register_Viewer_Resources() {
   circles.Controls[0].Format = "(f8.4)";
   for (int g = 0; g < 2; ++g) {
     auto& columns = circles.Controls[1].Columns;
-    columns.push_back(column("#", kit::Cell_Kind::String, 30));
+    columns.push_back(Column("#", kit::Cell_Kind::String, 30));
     columns.back().Read_Only = true;
-    columns.push_back(column("use", kit::Cell_Kind::Check_Box, 40));
-    columns.push_back(column("d", kit::Cell_Kind::Real, 70));
+    columns.push_back(Column("use", kit::Cell_Kind::Check_Box, 40));
+    columns.push_back(Column("d", kit::Cell_Kind::Real, 70));
     columns.back().Format = "(f8.4)";
-    columns.push_back(column("colour", kit::Cell_Kind::String, 50));
+    columns.push_back(Column("colour", kit::Cell_Kind::String, 50));
     columns.back().Read_Only = true;
-    columns.push_back(column("choose", kit::Cell_Kind::Check_Box, 50));
+    columns.push_back(Column("choose", kit::Cell_Kind::Check_Box, 50));
   }
   circles.Controls[1].Rows = 5;
   kit::Register_Dialog(circles);
+}
 
+// The dialogs of the cells' settings and of the angles between the ED planes.
+void Register_Cell_And_Plane_Dialogs() {
   kit::Dialog_Resource settings{Cells_Settings_Dialog, "Reciprocal Cells Settings", {}, 0, 0};
   settings.Controls = {Make(1035, kit::Control_Kind::Grid, "Plotting Units Cells"),
                        Make(1036, kit::Control_Kind::Grid, "Movement Selection"), Make(1046, kit::Control_Kind::Grid),
                        Make(Id_Exit, kit::Control_Kind::Push_Button, "Exit")};
   for (int g = 0; g < 2; ++g) {
     for (const char* header : {"1", "2", "3", "4", "5", "6"})
-      settings.Controls[g].Columns.push_back(column(header, kit::Cell_Kind::Check_Box, 30));
+      settings.Controls[g].Columns.push_back(Column(header, kit::Cell_Kind::Check_Box, 30));
     settings.Controls[g].Rows = 1;
   }
   for (const char* header : {"first index", "second index", "third index"}) {
-    kit::Grid_Column c = column(header, kit::Cell_Kind::Integer_Spinner, 80);
+    kit::Grid_Column c = Column(header, kit::Cell_Kind::Integer_Spinner, 80);
     c.Min = -25;
     c.Max = 25;
     settings.Controls[2].Columns.push_back(c);
@@ -204,15 +215,18 @@ void Register_Viewer_Resources() {
                      Make(Id_Calculate_Cell, kit::Control_Kind::Push_Button, "Calculate Cell"),
                      Make(Id_Exit, kit::Control_Kind::Push_Button, "Exit")};
   planes.Controls[0].Columns = {
-      column("Plane", kit::Cell_Kind::String, 160),         column("u1, u2, angle", kit::Cell_Kind::String, 200),
-      column("visualize", kit::Cell_Kind::Check_Box, 60),   column("angle", kit::Cell_Kind::Real, 70),
-      column("basis vectors", kit::Cell_Kind::String, 200), column("zone axis", kit::Cell_Kind::String, 120)};
+      Column("Plane", kit::Cell_Kind::String, 160),         Column("u1, u2, angle", kit::Cell_Kind::String, 200),
+      Column("visualize", kit::Cell_Kind::Check_Box, 60),   Column("angle", kit::Cell_Kind::Real, 70),
+      Column("basis vectors", kit::Cell_Kind::String, 200), Column("zone axis", kit::Cell_Kind::String, 120)};
   planes.Controls[0].Columns[3].Format = "(f8.2)";
   planes.Controls[0].Rows = 40;
   planes.Controls[3].Min = 1;
   planes.Controls[3].Max = 2147483647;
   kit::Register_Dialog(planes);
+}
 
+// The dialog of the dynamic change of the cell: an edit, a track bar and a fine switch per parameter.
+void Register_Dynamic_Cell_Dialog() {
   kit::Dialog_Resource dynamic{Dynamic_Cell_Dialog_Id, "Dynamic Change of Unit Cell", {}, 0, 0};
   dynamic.Controls.push_back(Make(1050, kit::Control_Kind::String, "Space group :"));
   const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -234,6 +248,17 @@ void Register_Viewer_Resources() {
   }
   dynamic.Controls.push_back(Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Close"));
   kit::Register_Dialog(dynamic);
+}
+
+}  // namespace
+
+void Register_Viewer_Resources() {
+  Register_Main_Menu();
+  Register_Toolbars();
+  Register_Small_Dialogs();
+  Register_Limit_Dialogs();
+  Register_Cell_And_Plane_Dialogs();
+  Register_Dynamic_Cell_Dialog();
 }
 
 }  // namespace reciprocal::window
