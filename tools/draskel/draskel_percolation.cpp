@@ -102,24 +102,263 @@ int Merge_Points(const std::vector<densitymaps::Mesh_Vertex>& mesh, int npts, co
 
 bool Contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
+void Write_Percolation_Head(int unit) {
+  Line(unit, "");
+  Line(unit, "");
+  for (const char* t :
+       {"              =================================", "              ======== PERCOL_ANALYSIS ========",
+        "              =================================",
+        "       ***********************************************     ",
+        "       * Percolation Analysis from Energy Landscapes *     ",
+        "       ***********************************************     ",
+        "         (Tarnvale crystallographic suite, version June 2017)"})
+    Line(unit, t);
+  Line(unit, "");
+  Line(unit, " ");
+}
+
+// The nodes at the first point of each, with their class: the number of coordinates on a cell
+// face (0 interior, 1 face, 2 edge, 3 vertex). Returns the count of each class.
+std::array<int, 4> Store_Nodes(const std::vector<densitymaps::Mesh_Vertex>& mesh, int nnodes,
+                               const std::vector<int>& first_points, Percolation_Work& w) {
+  w.nodes.assign(nnodes, Node{});
+  std::array<int, 4> by_class{};
+  for (int n = 0; n < nnodes; ++n) {
+    const auto& p = mesh[first_points[n]];
+    Node& node = w.nodes[n];
+    int cls = 0;
+    for (int a = 0; a < 3; ++a) {
+      node.position[a] = p[a];
+      const double c = p[a];
+      if (std::fabs(p[a]) < 1e-6f || std::fabs(c - 1.0) < 1e-6) ++cls;
+    }
+    node.class_code = cls;
+    ++by_class[cls];
+  }
+  return by_class;
+}
+
+// Bonds, entered at both ends of every triangle edge: exterior when they cross more than half
+// a cell along an axis (through a cell face), interior otherwise.
+void Enter_Bonds(int npts, Percolation_Work& w, int& interior_bonds, int& exterior_bonds) {
+  interior_bonds = exterior_bonds = 0;
+  for (int t = 0; t + 2 < npts; t += 3) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (i == j) continue;
+        const int P = w.node_of[t + i], Q = w.node_of[t + j];
+        Node& np = w.nodes[P];
+        if (Contains(np.interior, Q) || Contains(np.exterior, Q)) continue;
+        const Node& nq = w.nodes[Q];
+        bool across = false;
+        for (int a = 0; a < 3; ++a)
+          if (std::fabs(np.position[a] - nq.position[a]) > 0.5) across = true;
+        if (across) {
+          np.exterior.push_back(Q);
+          ++exterior_bonds;
+        } else {
+          np.interior.push_back(Q);
+          ++interior_bonds;
+        }
+      }
+  }
+}
+
+// The components inside the cell (interior bonds): an explicit stack, numbered from 1 by the
+// order of their first node. Returns their count.
+int Cell_Components(Percolation_Work& w, int nnodes) {
+  int ncomp = 0;
+  for (int n = 0; n < nnodes; ++n) {
+    if (w.nodes[n].visited) continue;
+    ++ncomp;
+    w.stack.assign(1, n);
+    w.nodes[n].visited = true;
+    w.nodes[n].component = ncomp;
+    while (!w.stack.empty()) {
+      const int m = w.stack.back();
+      w.stack.pop_back();
+      for (int q : w.nodes[m].interior) {
+        Node& nq = w.nodes[q];
+        if (nq.visited) continue;
+        nq.visited = true;
+        nq.component = ncomp;
+        w.stack.push_back(q);
+      }
+    }
+  }
+  return ncomp;
+}
+
+// The components joined across the cell faces (exterior bonds), numbered from 1 by the order of
+// their first component. Returns their count.
+int Joined_Components(Percolation_Work& w, int ncomp) {
+  w.components.assign(ncomp, Component{});
+  for (const Node& node : w.nodes)
+    for (int m : node.exterior) {
+      const int other = w.nodes[m].component;
+      if (other == node.component) continue;
+      auto& links = w.components[node.component - 1].links;
+      if (!Contains(links, other - 1)) links.push_back(other - 1);
+    }
+  int nfinal = 0;
+  for (int s = 0; s < ncomp; ++s) {
+    if (w.components[s].visited) continue;
+    ++nfinal;
+    w.stack.assign(1, s);
+    w.components[s].visited = true;
+    w.components[s].final_component = nfinal;
+    while (!w.stack.empty()) {
+      const int m = w.stack.back();
+      w.stack.pop_back();
+      for (int q : w.components[m].links) {
+        Component& cq = w.components[q];
+        if (cq.visited) continue;
+        cq.visited = true;
+        cq.final_component = nfinal;
+        w.stack.push_back(q);
+      }
+    }
+  }
+  return nfinal;
+}
+
+// The first component of each joined one stays where it is; every other is moved by whole cells
+// next to a placed one through its exterior bonds.
+void Place_Components(Percolation_Work& w, int nnodes, int ncomp, int nfinal) {
+  std::vector<std::vector<int>> members(ncomp);
+  for (int n = 0; n < nnodes; ++n) members[w.nodes[n].component - 1].push_back(n);
+  for (int j = 1; j <= nfinal; ++j)
+    for (auto& c : w.components)
+      if (c.final_component == j) {
+        c.placed = true;
+        break;
+      }
+  for (int k = 1; k <= nfinal; ++k) {
+    auto unplaced = [&] {
+      for (const auto& c : w.components)
+        if (c.final_component == k && !c.placed) return true;
+      return false;
+    };
+    int idle = 0;
+    for (int S = 0; unplaced() && idle <= ncomp; S = (S + 1) % ncomp) {
+      Component& cs = w.components[S];
+      ++idle;
+      if (cs.final_component != k || cs.placed) continue;
+      for (int n : members[S]) {
+        for (int m : w.nodes[n].exterior) {
+          const int cm = w.nodes[m].component - 1;
+          if (!w.components[cm].placed) continue;
+          std::array<double, 3> shift{};
+          for (int a = 0; a < 3; ++a) {
+            const double d = w.nodes[n].position[a] - w.nodes[m].position[a];
+            shift[a] = d > 0.5 ? -1.0 : d < -0.5 ? 1.0 : 0.0;
+          }
+          cs.placed = true;
+          idle = 0;
+          for (int q : members[S])
+            for (int a = 0; a < 3; ++a) w.nodes[q].position[a] += shift[a];
+        }
+      }
+    }
+  }
+}
+
+// A bond still spanning more than half a cell along an axis: the component wraps around it, and
+// the axis percolates at this energy above the minimum.
+void Find_Percolation(const Percolation_Work& w, int nfinal, float energy, std::array<bool, 3>& local,
+                      std::array<float, 3>& perc_energy, int unit) {
+  for (int k = 1; k <= nfinal; ++k) {
+    if (unit > 0) Line(unit, system::Write_Format("(12x,a,i3)", "Analysing component ", k));
+    for (const Node& node : w.nodes) {
+      if (w.components[node.component - 1].final_component != k) continue;
+      for (int m : node.exterior)
+        for (int a = 0; a < 3; ++a) {
+          if (local[a]) continue;
+          if (std::fabs(node.position[a] - w.nodes[m].position[a]) > 0.5) {
+            local[a] = true;
+            Percolates[a] = true;
+            perc_energy[a] = energy;
+          }
+        }
+    }
+  }
+}
+
+void Write_Graph_Counts(int unit, int nnodes, const std::array<int, 4>& by_class, int interior_bonds,
+                        int exterior_bonds) {
+  Line(unit, system::Write_Format("(12x,a,i6)", "Total    nodes: ", nnodes));
+  const char* names[4] = {"Interior nodes: ", "Face     nodes: ", "Edge     nodes: ", "Vertex   nodes: "};
+  for (int c = 0; c < 4; ++c) Line(unit, system::Write_Format("(12x,a,i6)", names[c], by_class[c]));
+  Line(unit, system::Write_Format("(12x,a,i6)", "Interior bonds: ", interior_bonds));
+  Line(unit, system::Write_Format("(12x,a,i6)", "Exterior bonds: ", exterior_bonds));
+  Line(unit, "");
+  Line(unit, system::Write_Format("(8x,a)", "Computing connected components (Depth First Search algorithm)...."));
+  Line(unit, "");
+}
+
+void Write_Percolation_Result(int unit, const std::array<bool, 3>& local, const std::array<float, 3>& perc_energy) {
+  const char* letters = "abc";
+  Line(unit, "");
+  for (int a = 0; a < 3; ++a) {
+    const std::string head = std::string("Percolation along ") + letters[a];
+    if (local[a])
+      Line(unit, system::Write_Format("(12x,a,f6.2,a3)", head + ": Yes, Percolation energy: ", perc_energy[a], " eV"));
+    else Line(unit, system::Write_Format("(12x,a)", head + ": No"));
+  }
+  Line(unit, "");
+}
+
+// The graph of the isosurface at one level: its nodes and bonds, the components inside the
+// cell and across its faces, and the axes they wrap around (into local and Percolates).
+void Analyse_Level(std::vector<densitymaps::Mesh_Vertex>& mesh, int npts, const std::array<float, 3>& tol, float energy,
+                   Percolation_Work& w, std::array<bool, 3>& local, std::array<float, 3>& perc_energy, int unit) {
+  if (unit > 0) {
+    Line(unit, system::Write_Format("(8x,a)", "Extracting Graph from the Isosurface...."));
+    Line(unit, "");
+    Line(unit, system::Write_Format("(10x,a)", "Computing nodes...."));
+  }
+  for (int k = 0; k < npts; ++k)
+    for (int a = 0; a < 3; ++a) {
+      float& x = mesh[k][a];
+      if (x < 0.0f) x += 1.0f;
+      if (x > 1.0f) x -= 1.0f;
+    }
+  std::vector<int> first_points;
+  const int nnodes = Merge_Points(mesh, npts, tol, w, first_points);
+  if (unit > 0) Line(unit, system::Write_Format("(10x,a)", "Storing nodes...."));
+  const std::array<int, 4> by_class = Store_Nodes(mesh, nnodes, first_points, w);
+  if (unit > 0) {
+    Line(unit, system::Write_Format("(10x,a)", "Computing bonds...."));
+    Line(unit, "");
+  }
+  int interior_bonds = 0, exterior_bonds = 0;
+  Enter_Bonds(npts, w, interior_bonds, exterior_bonds);
+  if (unit > 0) Write_Graph_Counts(unit, nnodes, by_class, interior_bonds, exterior_bonds);
+  const int ncomp = Cell_Components(w, nnodes);
+  if (unit > 0)
+    Line(unit, system::Write_Format(
+                   "(12x,a,i6)", "Number of connected components found before applying boundary conditions: ", ncomp));
+  const int nfinal = Joined_Components(w, ncomp);
+  if (unit > 0) {
+    Line(unit, system::Write_Format(
+                   "(12x,a,i6)", "Number of connected components found after  applying boundary conditions: ", nfinal));
+    Line(unit, "");
+  }
+  Place_Components(w, nnodes, ncomp, nfinal);
+  if (unit > 0) {
+    Line(unit, system::Write_Format("(8x,a)", "Percolation analysis...."));
+    Line(unit, "");
+  }
+  Find_Percolation(w, nfinal, energy, local, perc_energy, unit);
+  if (unit > 0) Write_Percolation_Result(unit, local, perc_energy);
+  Last_Level_Counts = {npts, nnodes, interior_bonds, exterior_bonds, ncomp, nfinal, by_class};
+}
+
 }  // namespace
 
 void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, float e_end, float step,
                      std::array<float, 3>& perc_energy, int axis, int unit) {
-  if (unit > 0) {
-    Line(unit, "");
-    Line(unit, "");
-    for (const char* t :
-         {"              =================================", "              ======== PERCOL_ANALYSIS ========",
-          "              =================================",
-          "       ***********************************************     ",
-          "       * Percolation Analysis from Energy Landscapes *     ",
-          "       ***********************************************     ",
-          "         (Tarnvale crystallographic suite, version June 2017)"})
-      Line(unit, t);
-    Line(unit, "");
-    Line(unit, " ");
-  }
+  if (unit > 0) Write_Percolation_Head(unit);
   const int na = E.n1, nb = E.n2, nc = E.n3;
   Percolates = {false, false, false};
   std::array<bool, 3> local{false, false, false};
@@ -132,9 +371,7 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
   const std::array<float, 3> tol{0.01f / static_cast<float>(na), 0.01f / static_cast<float>(nb),
                                  0.01f / static_cast<float>(nc)};
   Percolation_Work w;
-  std::vector<int> first_points;
   float level = e_start;
-  const char* letters = "abc";
   while (true) {
     if (unit > 0) {
       Line(unit, system::Write_Format("(4x,a,f6.2,a3,/)", "Energy above the minimum = ", level - ref, " eV"));
@@ -146,201 +383,7 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     counts[0] = 0;
     densitymaps::Calc_Isosurface_Mesh(E, {na, nb, nc}, levels, "TR", counts, mesh);
     const int npts = std::clamp(counts[0], 0, static_cast<int>(mesh.size()));
-    if (unit > 0) {
-      Line(unit, system::Write_Format("(8x,a)", "Extracting Graph from the Isosurface...."));
-      Line(unit, "");
-      Line(unit, system::Write_Format("(10x,a)", "Computing nodes...."));
-    }
-    for (int k = 0; k < npts; ++k)
-      for (int a = 0; a < 3; ++a) {
-        float& x = mesh[k][a];
-        if (x < 0.0f) x += 1.0f;
-        if (x > 1.0f) x -= 1.0f;
-      }
-    const int nnodes = Merge_Points(mesh, npts, tol, w, first_points);
-
-    // Nodes.
-    if (unit > 0) Line(unit, system::Write_Format("(10x,a)", "Storing nodes...."));
-    w.nodes.assign(nnodes, Node{});
-    std::array<int, 4> by_class{};
-    for (int n = 0; n < nnodes; ++n) {
-      const auto& p = mesh[first_points[n]];
-      Node& node = w.nodes[n];
-      int cls = 0;
-      for (int a = 0; a < 3; ++a) {
-        node.position[a] = p[a];
-        const double c = p[a];
-        if (std::fabs(p[a]) < 1e-6f || std::fabs(c - 1.0) < 1e-6) ++cls;
-      }
-      node.class_code = cls;
-      ++by_class[cls];
-    }
-
-    // Bonds, entered at both ends of every triangle edge.
-    if (unit > 0) {
-      Line(unit, system::Write_Format("(10x,a)", "Computing bonds...."));
-      Line(unit, "");
-    }
-    int interior_bonds = 0, exterior_bonds = 0;
-    for (int t = 0; t + 2 < npts; t += 3) {
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-          if (i == j) continue;
-          const int P = w.node_of[t + i], Q = w.node_of[t + j];
-          Node& np = w.nodes[P];
-          if (Contains(np.interior, Q) || Contains(np.exterior, Q)) continue;
-          const Node& nq = w.nodes[Q];
-          bool across = false;
-          for (int a = 0; a < 3; ++a)
-            if (std::fabs(np.position[a] - nq.position[a]) > 0.5) across = true;
-          if (across) {
-            np.exterior.push_back(Q);
-            ++exterior_bonds;
-          } else {
-            np.interior.push_back(Q);
-            ++interior_bonds;
-          }
-        }
-    }
-    if (unit > 0) {
-      Line(unit, system::Write_Format("(12x,a,i6)", "Total    nodes: ", nnodes));
-      const char* names[4] = {"Interior nodes: ", "Face     nodes: ", "Edge     nodes: ", "Vertex   nodes: "};
-      for (int c = 0; c < 4; ++c) Line(unit, system::Write_Format("(12x,a,i6)", names[c], by_class[c]));
-      Line(unit, system::Write_Format("(12x,a,i6)", "Interior bonds: ", interior_bonds));
-      Line(unit, system::Write_Format("(12x,a,i6)", "Exterior bonds: ", exterior_bonds));
-      Line(unit, "");
-      Line(unit, system::Write_Format("(8x,a)", "Computing connected components (Depth First Search algorithm)...."));
-      Line(unit, "");
-    }
-
-    // Components inside the cell: an explicit stack, numbered by the order of their first node.
-    int ncomp = 0;
-    for (int n = 0; n < nnodes; ++n) {
-      if (w.nodes[n].visited) continue;
-      ++ncomp;
-      w.stack.assign(1, n);
-      w.nodes[n].visited = true;
-      w.nodes[n].component = ncomp;
-      while (!w.stack.empty()) {
-        const int m = w.stack.back();
-        w.stack.pop_back();
-        for (int q : w.nodes[m].interior) {
-          Node& nq = w.nodes[q];
-          if (nq.visited) continue;
-          nq.visited = true;
-          nq.component = ncomp;
-          w.stack.push_back(q);
-        }
-      }
-    }
-    if (unit > 0)
-      Line(unit,
-           system::Write_Format("(12x,a,i6)",
-                                "Number of connected components found before applying boundary conditions: ", ncomp));
-    w.components.assign(ncomp, Component{});
-    for (const Node& node : w.nodes)
-      for (int m : node.exterior) {
-        const int other = w.nodes[m].component;
-        if (other == node.component) continue;
-        auto& links = w.components[node.component - 1].links;
-        if (!Contains(links, other - 1)) links.push_back(other - 1);
-      }
-    int nfinal = 0;
-    for (int s = 0; s < ncomp; ++s) {
-      if (w.components[s].visited) continue;
-      ++nfinal;
-      w.stack.assign(1, s);
-      w.components[s].visited = true;
-      w.components[s].final_component = nfinal;
-      while (!w.stack.empty()) {
-        const int m = w.stack.back();
-        w.stack.pop_back();
-        for (int q : w.components[m].links) {
-          Component& cq = w.components[q];
-          if (cq.visited) continue;
-          cq.visited = true;
-          cq.final_component = nfinal;
-          w.stack.push_back(q);
-        }
-      }
-    }
-    if (unit > 0) {
-      Line(unit,
-           system::Write_Format("(12x,a,i6)",
-                                "Number of connected components found after  applying boundary conditions: ", nfinal));
-      Line(unit, "");
-    }
-
-    // Anchors, then every other component moved next to a placed one through its exterior bonds.
-    std::vector<std::vector<int>> members(ncomp);
-    for (int n = 0; n < nnodes; ++n) members[w.nodes[n].component - 1].push_back(n);
-    for (int j = 1; j <= nfinal; ++j)
-      for (auto& c : w.components)
-        if (c.final_component == j) {
-          c.placed = true;
-          break;
-        }
-    for (int k = 1; k <= nfinal; ++k) {
-      auto unplaced = [&] {
-        for (const auto& c : w.components)
-          if (c.final_component == k && !c.placed) return true;
-        return false;
-      };
-      int idle = 0;
-      for (int S = 0; unplaced() && idle <= ncomp; S = (S + 1) % ncomp) {
-        Component& cs = w.components[S];
-        ++idle;
-        if (cs.final_component != k || cs.placed) continue;
-        for (int n : members[S]) {
-          for (int m : w.nodes[n].exterior) {
-            const int cm = w.nodes[m].component - 1;
-            if (!w.components[cm].placed) continue;
-            std::array<double, 3> shift{};
-            for (int a = 0; a < 3; ++a) {
-              const double d = w.nodes[n].position[a] - w.nodes[m].position[a];
-              shift[a] = d > 0.5 ? -1.0 : d < -0.5 ? 1.0 : 0.0;
-            }
-            cs.placed = true;
-            idle = 0;
-            for (int q : members[S])
-              for (int a = 0; a < 3; ++a) w.nodes[q].position[a] += shift[a];
-          }
-        }
-      }
-    }
-
-    // A bond still spanning more than half a cell along an axis: the component wraps around it.
-    if (unit > 0) {
-      Line(unit, system::Write_Format("(8x,a)", "Percolation analysis...."));
-      Line(unit, "");
-    }
-    for (int k = 1; k <= nfinal; ++k) {
-      if (unit > 0) Line(unit, system::Write_Format("(12x,a,i3)", "Analysing component ", k));
-      for (const Node& node : w.nodes) {
-        if (w.components[node.component - 1].final_component != k) continue;
-        for (int m : node.exterior)
-          for (int a = 0; a < 3; ++a) {
-            if (local[a]) continue;
-            if (std::fabs(node.position[a] - w.nodes[m].position[a]) > 0.5) {
-              local[a] = true;
-              Percolates[a] = true;
-              perc_energy[a] = level - ref;
-            }
-          }
-      }
-    }
-    if (unit > 0) {
-      Line(unit, "");
-      for (int a = 0; a < 3; ++a) {
-        const std::string head = std::string("Percolation along ") + letters[a];
-        if (local[a])
-          Line(unit,
-               system::Write_Format("(12x,a,f6.2,a3)", head + ": Yes, Percolation energy: ", perc_energy[a], " eV"));
-        else Line(unit, system::Write_Format("(12x,a)", head + ": No"));
-      }
-      Line(unit, "");
-    }
-    Last_Level_Counts = {npts, nnodes, interior_bonds, exterior_bonds, ncomp, nfinal, by_class};
+    Analyse_Level(mesh, npts, tol, level - ref, w, local, perc_energy, unit);
     level += step;
     if (axis >= 1 && axis <= 3 && Percolates[axis - 1]) break;
     if (axis < 1 && local[0] && local[1] && local[2]) break;
