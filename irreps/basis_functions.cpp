@@ -216,6 +216,253 @@ void Factor_Common_Constant(const std::array<std::string, 3>& parts_in, std::str
   text = f + ".(" + parts[0] + "," + parts[1] + "," + parts[2] + ")";
 }
 
+namespace {
+
+// The basis functions of irrep nu (of dimension d) on the rows = 3 na atomic components of the
+// site: the projection operators applied to the unit vectors alpha on the first atom, each
+// function kept when it is independent of those kept before.
+Basis Project_Basis_Functions(int nu, int d, int rows) {
+  const auto& s = State;
+  const auto& rep = Site_Rep;
+  Basis b;
+  b.rows = rows;
+  std::vector<Cd> w(rows);
+  std::vector<std::vector<Cd>> orthonormal;
+  for (int lambda = 1; lambda <= d; ++lambda)
+    for (int mu = 1; mu <= d; ++mu)
+      for (int alpha = 1; alpha <= 3; ++alpha) {
+        std::fill(w.begin(), w.end(), Cd{});
+        for (int g = 1; g <= s.Num_Ops; ++g) {
+          const float turns = rep.Atom_Phase[g][1] + s.Irrep_Phase(lambda, mu, nu, g);
+          const double angle = -Two_Pi * static_cast<double>(turns);
+          const Cd z = static_cast<double>(s.Irrep_Amp(lambda, mu, nu, g)) * Cd(std::cos(angle), std::sin(angle));
+          const int a = rep.Atom_Image[g][1];
+          for (int beta = 1; beta <= 3; ++beta) {
+            w[3 * (a - 1) + beta - 1] += z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
+          }
+        }
+        double s1 = 0, s2 = 0;
+        for (const Cd& c : w) {
+          s1 += std::abs(c);
+          s2 += std::fabs(c.imag());
+        }
+        if (s1 <= 0.002) continue;
+        // Dependence on the kept functions: the part of W outside their span, relative to W. The
+        // matrices of the irreps are single precision, so a projection that depends on the kept
+        // ones still carries a remainder of about 1e-6 of its length; a relative 1e-4 separates
+        // that rounding from a new function (a singular-value test with an absolute 1e-6
+        // threshold keeps such remainders as new functions).
+        double length = 0;
+        for (const Cd& c : w) length += std::norm(c);
+        length = std::sqrt(length);
+        std::vector<Cd> rest(w.size());
+        for (std::size_t c = 0; c < w.size(); ++c) rest[c] = w[c] / length;
+        for (int pass = 0; pass < 2; ++pass)
+          for (const auto& q : orthonormal) {
+            Cd dot{};
+            for (std::size_t c = 0; c < rest.size(); ++c) dot += std::conj(q[c]) * rest[c];
+            for (std::size_t c = 0; c < rest.size(); ++c) rest[c] -= dot * q[c];
+          }
+        double remainder = 0;
+        for (const Cd& c : rest) remainder += std::norm(c);
+        remainder = std::sqrt(remainder);
+        if (remainder < 1e-4) continue;
+        for (Cd& c : rest) c /= remainder;
+        orthonormal.push_back(rest);
+        std::vector<Cf> column(rows);
+        for (int c = 0; c < rows; ++c) column[c] = Cf(w[c]);
+        b.columns.Push_Back(column);
+        b.imaginary.Push_Back(s2 > 0.002);
+        ++b.m;
+      }
+  return b;
+}
+
+// Normalisation by the largest real part (a function without real part by its largest
+// modulus); then the constants: the distinct moduli of the parts that are not whole numbers.
+void Normalise_Basis_Functions(Basis& b) {
+  for (int n = 1; n <= b.m; ++n) {
+    std::vector<Cf>& column = b.columns[n];
+    float largest = 0, largest_modulus = 0;
+    for (const Cf& c : column) {
+      largest = std::max(largest, std::fabs(c.real()));
+      largest_modulus = std::max(largest_modulus, std::abs(c));
+    }
+    const float divisor = largest > 0.002f ? largest : largest_modulus;
+    for (Cf& c : column) c /= divisor;
+  }
+  for (int n = 1; n <= b.m; ++n) {
+    for (int part = 0; part < 2; ++part)
+      for (const Cf& c : b.columns[n]) {
+        const float x = part == 0 ? c.real() : c.imag();
+        if (Is_Integer(x)) continue;
+        bool listed = false;
+        for (const float k : b.constants) listed = listed || std::fabs(k - std::fabs(x)) < 0.001f;
+        if (!listed) b.constants.push_back(std::fabs(x));
+      }
+  }
+}
+
+// The head of an irrep in the listing and in the block file (the atoms of the site before the
+// first irrep), with a warning when the count of functions is not the one expected.
+void Write_Irrep_Head(int nu, int d, int n_nu, int site, int na, const Basis& b) {
+  const auto& s = State;
+  const std::string plusses = "   " + std::string(87, '+');
+  const std::string irrep_line = sys::Write_Format("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(",
+                                                   nu, ") of dimension ", d, " contained", n_nu, " times in GAMMA");
+  Listing("");
+  Listing(plusses);
+  Listing(irrep_line);
+  Listing(plusses);
+  Listing("");
+  if (nu == 1) {
+    Block(sys::Write_Format("(a,i2)", "                 X       Y       Z           for site: ", site));
+    for (int j = 1; j <= na; ++j) {
+      const auto& x = s.Site_Atom_Pos(j, site);
+      Block(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + ": " +
+            sys::Write_Format("(3f8.4)", x[0], x[1], x[2]) + "  : " +
+            quellix::strings::Fit_Text(s.Site_Atom_Generator(j, site), 60));
+    }
+  }
+  Block("");
+  Block(irrep_line);
+  Block(sys::Write_Format("(a,i2,a,i2)", "    Representation number    : ", nu, " for Site: ", site));
+  Block("    Number of basis functions: " + Field(b.m, 2));
+  if (s.Full_Group_Irreps || s.Extended_Group_Irreps) return;
+  const int expected = n_nu * d;
+  if (b.m > expected) {
+    const char* warning = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
+    std::cout << warning << '\n';
+    Listing("");
+    Listing(warning);
+    Block(warning);
+  } else if (b.m < expected) {
+    const char* warning = " => Warning! less basis functions than expected ... continue ...";
+    std::cout << warning << '\n';
+    Listing("");
+    Listing(warning);
+    Block(" => Warning! less basis functions than allowed! ");
+  }
+}
+
+// The components of the functions on the atoms, four atoms to a row, whole numbers where every
+// part of a function is one.
+void List_Basis_Vectors(const Basis& b, int site, int na) {
+  const auto& s = State;
+  for (int j1 = 1; j1 <= std::max(na, 1); j1 += 4) {
+    const int j2 = std::min(j1 + 3, na);
+    std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
+    for (int j = j1; j <= j2; ++j) {
+      symm += std::string(quellix::strings::Trim_Right(s.Site_Atom_Symm(j, site))) + "   ";
+      atoms += "  " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + std::string(8, ' ');
+    }
+    Listing(symm);
+    Listing(atoms);
+    for (int n = 1; n <= b.m; ++n) {
+      for (int part = 0; part < 2; ++part) {
+        if (part == 1 && !b.imaginary[n]) continue;
+        std::vector<float> all;
+        for (const Cf& c : b.columns[n]) all.push_back(part == 0 ? c.real() : c.imag());
+        const bool integral = All_Integral(all);
+        std::string row = part == 0 ? " BsV(" + Field(n, 2) + "," + Field(j1, 2) + ":" + Field(j2, 2) + "):Re "
+                                    : std::string("               Im ");
+        for (int j = j1; j <= j2; ++j) {
+          float v[3];
+          Atom_Values(b, n, j, part == 1, v);
+          row += "(" +
+                 (integral ? sys::Write_Format("(3i5)", Nint(v[0]), Nint(v[1]), Nint(v[2]))
+                           : sys::Write_Format("(3f5.2)", v[0], v[1], v[2])) +
+                 ") ";
+        }
+        Listing(row);
+      }
+    }
+    Listing(" ");
+  }
+}
+
+// The head of the block of lines for the control file: group, counts and the real or imaginary
+// indicators of the coefficients.
+void Write_Block_Head(const Basis& b, int na) {
+  const auto& s = State;
+  Block("");
+  Block(" ----- Block-of-lines for PCR start just below this line");
+  const char lattice = !s.Spg_Symbol.empty() && s.Spg_Symbol[0] != ' ' ? s.Spg_Symbol[0] : s.Lattice_Symbol;
+  Block(std::string(1, lattice) + " -1" + std::string(27, ' ') + "<--Space group symbol for hkl generation");
+  Block("! Nsym   Cen  Laue Ireps N_Bas ");
+  Block(sys::Write_Format("(5i6)", na, 1, 1, -1, b.m));
+  Block("! Real(0)-Imaginary(1) indicator for Ci");
+  if (b.m == 0) {
+    Block("");
+    return;
+  }
+  std::string line;
+  for (int n = 1; n <= b.m; ++n) {
+    line += "  0";
+    if (n % 9 == 0 || n == b.m) {
+      Block(line);
+      line.clear();
+    }
+  }
+}
+
+// The Fourier coefficient Sk(j) of each atom of the site: its SYMM line and basis lines in the
+// block, its symbolic expression in the listing.
+void Write_Atom_Coefficients(const Basis& b, int site, int na) {
+  const auto& s = State;
+  for (int j = 1; j <= na; ++j) {
+    const auto& x = s.Site_Atom_Pos(j, site);
+    Block("SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm(j, site), 60));
+    Listing("");
+    Listing("       SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm(j, site), 60) + "   Atom: " +
+            quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + sys::Write_Format("(3f8.4)", x[0], x[1], x[2]));
+    std::array<std::string, 3> real_parts, imag_parts;
+    Block(Coefficient_Set(b, j, false, real_parts));
+    std::string l = sys::Write_Format("(a,i2,a)", "       Sk(", j, "): ");
+    if (!real_parts[0].empty() || !real_parts[1].empty() || !real_parts[2].empty()) {
+      std::string text;
+      Factor_Common_Constant(real_parts, text);
+      l += text;
+    }
+    const std::string basi = Coefficient_Set(b, j, true, imag_parts);
+    std::string m_text;
+    if (!imag_parts[0].empty() || !imag_parts[1].empty() || !imag_parts[2].empty()) {
+      std::string text;
+      Factor_Common_Constant(imag_parts, text);
+      m_text = (quellix::strings::Trim_Right(l).size() >= 16 ? "  + i  " : "    i  ") + text;
+    }
+    Block(basi);
+    Listing("       " + Sk_Line(b, l, m_text));
+  }
+}
+
+// The values of the real constants r0, r1, ... of the expressions, ten to a line.
+void List_Real_Constants(const Basis& b) {
+  Listing("");
+  Listing("");
+  Listing("        Values of real constants r0,r1,...");
+  std::string line(10, ' ');
+  for (std::size_t k = 0; k < b.constants.size(); ++k) {
+    line += "    " + Constant_Symbol(static_cast<int>(k) + 1) + " = " + sys::Write_Format("(f10.6)", b.constants[k]);
+    if ((k + 1) % 10 == 0 || k + 1 == b.constants.size()) {
+      Listing(line);
+      line.clear();
+    }
+  }
+  if (State.Long_Output) {
+    Listing("");
+    Listing(
+        "        To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ");
+    Listing(
+        "        Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },");
+    Listing("        being T the translation associated to a symmetry operator");
+    Listing("        In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...");
+    Listing("        Look for common factors and conjugation operations to further simplify the expressions ");
+  }
+}
+
+}  // namespace
+
 void Calc_Basis_Functions(int site) {
   auto& s = State;
   const auto& rep = Site_Rep;
@@ -229,151 +476,15 @@ void Calc_Basis_Functions(int site) {
   Listing("                (Only non-null functions are written) ");
   Listing("");
   quellix::math::Set_Math_Tolerance(0.002f);
-  const std::string plusses = "   " + std::string(87, '+');
   for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
     const int n_nu = rep.N_nu[nu];
     if (n_nu == 0) continue;
     const int d = s.Irrep_Dim[nu];
     quellix::math::Reset_Math_Error();
-    Basis b;
-    b.rows = rows;
-    std::vector<Cd> w(rows);
-    std::vector<std::vector<Cd>> orthonormal;
-    for (int lambda = 1; lambda <= d; ++lambda)
-      for (int mu = 1; mu <= d; ++mu)
-        for (int alpha = 1; alpha <= 3; ++alpha) {
-          std::fill(w.begin(), w.end(), Cd{});
-          for (int g = 1; g <= s.Num_Ops; ++g) {
-            const float turns = rep.Atom_Phase[g][1] + s.Irrep_Phase(lambda, mu, nu, g);
-            const double angle = -Two_Pi * static_cast<double>(turns);
-            const Cd z = static_cast<double>(s.Irrep_Amp(lambda, mu, nu, g)) * Cd(std::cos(angle), std::sin(angle));
-            const int a = rep.Atom_Image[g][1];
-            for (int beta = 1; beta <= 3; ++beta) {
-              w[3 * (a - 1) + beta - 1] += z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
-            }
-          }
-          double s1 = 0, s2 = 0;
-          for (const Cd& c : w) {
-            s1 += std::abs(c);
-            s2 += std::fabs(c.imag());
-          }
-          if (s1 <= 0.002) continue;
-          // Dependence on the kept functions: the part of W outside their span, relative to W. The
-          // matrices of the irreps are single precision, so a projection that depends on the kept
-          // ones still carries a remainder of about 1e-6 of its length; a relative 1e-4 separates
-          // that rounding from a new function (a singular-value test with an absolute 1e-6
-          // threshold keeps such remainders as new functions).
-          double length = 0;
-          for (const Cd& c : w) length += std::norm(c);
-          length = std::sqrt(length);
-          std::vector<Cd> rest(w.size());
-          for (std::size_t c = 0; c < w.size(); ++c) rest[c] = w[c] / length;
-          for (int pass = 0; pass < 2; ++pass)
-            for (const auto& q : orthonormal) {
-              Cd dot{};
-              for (std::size_t c = 0; c < rest.size(); ++c) dot += std::conj(q[c]) * rest[c];
-              for (std::size_t c = 0; c < rest.size(); ++c) rest[c] -= dot * q[c];
-            }
-          double remainder = 0;
-          for (const Cd& c : rest) remainder += std::norm(c);
-          remainder = std::sqrt(remainder);
-          if (remainder < 1e-4) continue;
-          for (Cd& c : rest) c /= remainder;
-          orthonormal.push_back(rest);
-          std::vector<Cf> column(rows);
-          for (int c = 0; c < rows; ++c) column[c] = Cf(w[c]);
-          b.columns.Push_Back(column);
-          b.imaginary.Push_Back(s2 > 0.002);
-          ++b.m;
-        }
-    // Normalisation by the largest real part; a function without real part by its largest modulus.
-    for (int n = 1; n <= b.m; ++n) {
-      std::vector<Cf>& column = b.columns[n];
-      float largest = 0, largest_modulus = 0;
-      for (const Cf& c : column) {
-        largest = std::max(largest, std::fabs(c.real()));
-        largest_modulus = std::max(largest_modulus, std::abs(c));
-      }
-      const float divisor = largest > 0.002f ? largest : largest_modulus;
-      for (Cf& c : column) c /= divisor;
-    }
-    for (int n = 1; n <= b.m; ++n) {
-      for (int part = 0; part < 2; ++part)
-        for (const Cf& c : b.columns[n]) {
-          const float x = part == 0 ? c.real() : c.imag();
-          if (Is_Integer(x)) continue;
-          bool listed = false;
-          for (const float k : b.constants) listed = listed || std::fabs(k - std::fabs(x)) < 0.001f;
-          if (!listed) b.constants.push_back(std::fabs(x));
-        }
-    }
-    const std::string irrep_line =
-        sys::Write_Format("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(", nu, ") of dimension ",
-                          d, " contained", n_nu, " times in GAMMA");
-    Listing("");
-    Listing(plusses);
-    Listing(irrep_line);
-    Listing(plusses);
-    Listing("");
-    if (nu == 1) {
-      Block(sys::Write_Format("(a,i2)", "                 X       Y       Z           for site: ", site));
-      for (int j = 1; j <= na; ++j) {
-        const auto& x = s.Site_Atom_Pos(j, site);
-        Block(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + ": " +
-              sys::Write_Format("(3f8.4)", x[0], x[1], x[2]) + "  : " +
-              quellix::strings::Fit_Text(s.Site_Atom_Generator(j, site), 60));
-      }
-    }
-    Block("");
-    Block(irrep_line);
-    Block(sys::Write_Format("(a,i2,a,i2)", "    Representation number    : ", nu, " for Site: ", site));
-    Block("    Number of basis functions: " + Field(b.m, 2));
-    if (!s.Full_Group_Irreps && !s.Extended_Group_Irreps) {
-      const int expected = n_nu * d;
-      if (b.m > expected) {
-        const char* warning = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
-        std::cout << warning << '\n';
-        Listing("");
-        Listing(warning);
-        Block(warning);
-      } else if (b.m < expected) {
-        const char* warning = " => Warning! less basis functions than expected ... continue ...";
-        std::cout << warning << '\n';
-        Listing("");
-        Listing(warning);
-        Block(" => Warning! less basis functions than allowed! ");
-      }
-    }
-    for (int j1 = 1; j1 <= std::max(na, 1); j1 += 4) {
-      const int j2 = std::min(j1 + 3, na);
-      std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
-      for (int j = j1; j <= j2; ++j) {
-        symm += std::string(quellix::strings::Trim_Right(s.Site_Atom_Symm(j, site))) + "   ";
-        atoms += "  " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + std::string(8, ' ');
-      }
-      Listing(symm);
-      Listing(atoms);
-      for (int n = 1; n <= b.m; ++n) {
-        for (int part = 0; part < 2; ++part) {
-          if (part == 1 && !b.imaginary[n]) continue;
-          std::vector<float> all;
-          for (const Cf& c : b.columns[n]) all.push_back(part == 0 ? c.real() : c.imag());
-          const bool integral = All_Integral(all);
-          std::string row = part == 0 ? " BsV(" + Field(n, 2) + "," + Field(j1, 2) + ":" + Field(j2, 2) + "):Re "
-                                      : std::string("               Im ");
-          for (int j = j1; j <= j2; ++j) {
-            float v[3];
-            Atom_Values(b, n, j, part == 1, v);
-            row += "(" +
-                   (integral ? sys::Write_Format("(3i5)", Nint(v[0]), Nint(v[1]), Nint(v[2]))
-                             : sys::Write_Format("(3f5.2)", v[0], v[1], v[2])) +
-                   ") ";
-          }
-          Listing(row);
-        }
-      }
-      Listing(" ");
-    }
+    Basis b = Project_Basis_Functions(nu, d, rows);
+    Normalise_Basis_Functions(b);
+    Write_Irrep_Head(nu, d, n_nu, site, na, b);
+    List_Basis_Vectors(b, site, na);
 
     // The Fourier coefficients of the atoms and the block of lines for the control file.
     Listing("");
@@ -382,74 +493,9 @@ void Calc_Basis_Functions(int site) {
     Listing("       ");
     Listing("       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
     Listing("       by lattice translations are the following:");
-    Block("");
-    Block(" ----- Block-of-lines for PCR start just below this line");
-    const char lattice = !s.Spg_Symbol.empty() && s.Spg_Symbol[0] != ' ' ? s.Spg_Symbol[0] : s.Lattice_Symbol;
-    Block(std::string(1, lattice) + " -1" + std::string(27, ' ') + "<--Space group symbol for hkl generation");
-    Block("! Nsym   Cen  Laue Ireps N_Bas ");
-    Block(sys::Write_Format("(5i6)", na, 1, 1, -1, b.m));
-    Block("! Real(0)-Imaginary(1) indicator for Ci");
-    if (b.m == 0) {
-      Block("");
-    } else {
-      std::string line;
-      for (int n = 1; n <= b.m; ++n) {
-        line += "  0";
-        if (n % 9 == 0 || n == b.m) {
-          Block(line);
-          line.clear();
-        }
-      }
-    }
-    for (int j = 1; j <= na; ++j) {
-      const auto& x = s.Site_Atom_Pos(j, site);
-      Block("SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm(j, site), 60));
-      Listing("");
-      Listing("       SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm(j, site), 60) +
-              "   Atom: " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) +
-              sys::Write_Format("(3f8.4)", x[0], x[1], x[2]));
-      std::array<std::string, 3> real_parts, imag_parts;
-      Block(Coefficient_Set(b, j, false, real_parts));
-      std::string l = sys::Write_Format("(a,i2,a)", "       Sk(", j, "): ");
-      if (!real_parts[0].empty() || !real_parts[1].empty() || !real_parts[2].empty()) {
-        std::string text;
-        Factor_Common_Constant(real_parts, text);
-        l += text;
-      }
-      const std::string basi = Coefficient_Set(b, j, true, imag_parts);
-      std::string m_text;
-      if (!imag_parts[0].empty() || !imag_parts[1].empty() || !imag_parts[2].empty()) {
-        std::string text;
-        Factor_Common_Constant(imag_parts, text);
-        m_text = (quellix::strings::Trim_Right(l).size() >= 16 ? "  + i  " : "    i  ") + text;
-      }
-      Block(basi);
-      Listing("       " + Sk_Line(b, l, m_text));
-    }
-    if (!b.constants.empty()) {
-      Listing("");
-      Listing("");
-      Listing("        Values of real constants r0,r1,...");
-      std::string line(10, ' ');
-      for (std::size_t k = 0; k < b.constants.size(); ++k) {
-        line +=
-            "    " + Constant_Symbol(static_cast<int>(k) + 1) + " = " + sys::Write_Format("(f10.6)", b.constants[k]);
-        if ((k + 1) % 10 == 0 || k + 1 == b.constants.size()) {
-          Listing(line);
-          line.clear();
-        }
-      }
-      if (s.Long_Output) {
-        Listing("");
-        Listing(
-            "        To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ");
-        Listing(
-            "        Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },");
-        Listing("        being T the translation associated to a symmetry operator");
-        Listing("        In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...");
-        Listing("        Look for common factors and conjugation operations to further simplify the expressions ");
-      }
-    }
+    Write_Block_Head(b, na);
+    Write_Atom_Coefficients(b, site, na);
+    if (!b.constants.empty()) List_Real_Constants(b);
     Block(" ----- End-of-block of lines for PCR ");
   }
   Listing(std::string(80, '-'));
