@@ -239,6 +239,221 @@ void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const quelli
   a = u;
 }
 
+namespace {
+
+// The first stage: the trivial group and its one irrep.
+void Start_With_Trivial_Irrep(Stage_Irreps& b) {
+  b.Count = 1;
+  b.Dim[1] = 1;
+  b.Mod[Stage_Irreps::At(1, 1, 1, 1)] = 1.0f;
+  b.Ph[Stage_Irreps::At(1, 1, 1, 1)] = 0.0f;
+  b.Char_Mod[Stage_Irreps::At(1, 1)] = 1.0f;
+  b.Char_Ph[Stage_Irreps::At(1, 1)] = 0.0f;
+}
+
+// A generator's step of the chain: the group H of the nh elements before it, its index p (the
+// lowest power of g that falls into H, powers[p]), and that power as the element h0 of H with
+// its phase phi0.
+struct Chain_Step {
+  int s = 0;
+  int nh = 0;
+  int p = 0;
+  int h0 = 0;
+  float phi0 = 0.0f;
+  std::vector<Seitz> powers;
+};
+
+Chain_Step Step_Of_Generator(const Vec3f& k, int s, int gslot, const Seitz_Table& list) {
+  Chain_Step step;
+  step.s = s;
+  step.nh = gslot - 1;
+  const Seitz& g = list[gslot];
+  step.powers = {Seitz_Identity(), g};
+  while (Find_Rotation(list, step.nh, step.powers.back()) == 0) {
+    if (step.powers.size() > 6)
+      Stop_Run(" => A generator of the little group has no finite order: the group is inconsistent!");
+    step.powers.push_back(Multiply(g, step.powers.back()));
+  }
+  step.p = static_cast<int>(step.powers.size()) - 1;
+  if (step.nh * step.p > Max_Stage_Elements) Stop_Run(" => The little group exceeds 48 elements!");
+  step.h0 = Find_Rotation(list, step.nh, step.powers[step.p]);
+  step.phi0 = K_Phase_Of(k, step.powers[step.p], list[step.h0]);
+  return step;
+}
+
+// The conjugation table: g^-j h g^j = {E|L}·c_j(h), with phase ψ_j(h) = 24 k·L.
+void Conjugation_Table(const Vec3f& k, const Chain_Step& step, const Seitz& g, const Seitz_Table& list, Zak_Work& w) {
+  const int nh = step.nh, p = step.p;
+  Seitz g_inv{};
+  {
+    Seitz_Table one(1), inv(1);
+    one[1] = g;
+    Invert_Seitz_Operator(one, 1, inv, 1);
+    g_inv = inv[1];
+  }
+  w.conj.Resize(nh, p, 0);
+  w.psi.Resize(nh, p, 0.0f);
+  for (int h = 1; h <= nh; ++h) w.conj(h, 0) = h;
+  Seitz g_minus = Seitz_Identity();
+  for (int j = 1; j < p; ++j) {
+    g_minus = Multiply(g_inv, g_minus);
+    for (int h = 1; h <= nh; ++h) {
+      const Seitz conjugate = Multiply(Multiply(g_minus, list[h]), step.powers[j]);
+      const int c = Find_Rotation(list, nh, conjugate);
+      if (c == 0) Stop_Run(" => A generator of the little group does not normalise the group built before it!");
+      w.conj(h, j) = c;
+      w.psi(h, j) = K_Phase_Of(k, conjugate, list[c]);
+    }
+  }
+}
+
+// The conjugates σ_j of irrep sigma of H (j from 0, σ_0 = σ): the irreps whose characters are
+// those of σ conjugated j times, tested on the generators before (a one-dimensional irrep) or on
+// every element; they are marked processed.
+std::vector<int> Conjugates_Of(int sigma, const Chain_Step& step, const std::array<int, 8>& gen, const Zak_Work& w,
+                               const Stage_Irreps& b, quellix::Slot_Vector<bool>& processed) {
+  const int d = b.Dim[sigma];
+  std::vector<int> tests;
+  if (d == 1) {
+    tests.push_back(1);
+    for (int t = 1; t < step.s; ++t) tests.push_back(gen[t]);
+  } else {
+    for (int h = 1; h <= step.nh; ++h) tests.push_back(h);
+  }
+  std::vector<int> conjugates(step.p, sigma);
+  for (int j = 1; j < step.p; ++j) {
+    int found = 0;
+    for (int tau = sigma; tau <= b.Count && found == 0; ++tau) {
+      if (b.Dim[tau] != d) continue;
+      bool match = true;
+      for (const int h : tests) {
+        const int c = w.conj(h, j);
+        const float ms = b.Char_Mod[Stage_Irreps::At(sigma, c)];
+        const float mt = b.Char_Mod[Stage_Irreps::At(tau, h)];
+        if (std::fabs(ms - mt) >= 0.0001f) {
+          match = false;
+          break;
+        }
+        if (ms >= 0.0001f) {
+          const double x =
+              std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 + w.psi(h, j), 24.0);
+          if (!Same_Phase(x, b.Char_Ph[Stage_Irreps::At(tau, h)])) {
+            match = false;
+            break;
+          }
+        }
+      }
+      if (match) found = tau;
+    }
+    if (found == 0)
+      Stop_Run(" => An irrep of a subgroup of the little group has no conjugate: the group is inconsistent!");
+    processed[found] = true;
+    conjugates[j] = found;
+  }
+  processed[sigma] = true;
+  return conjugates;
+}
+
+// Extension of an irrep sigma equivalent to its conjugates: p irreps of dimension d of the
+// larger group, Γ(g) = exp(2πiλ_j/24)·U, appended to nb.
+void Extend_Irrep(int sigma, const Chain_Step& step, const std::array<int, 8>& gen, const Zak_Work& w,
+                  const Stage_Irreps& b, Stage_Irreps& nb) {
+  const int d = b.Dim[sigma], nh = step.nh, p = step.p;
+  Matrix<Cx> u(d, d);
+  int r0 = 1, c0 = 1;
+  float p_u = 0.0f;
+  if (d == 1) {
+    u(0, 0) = 1.0;
+  } else {
+    Extension_Intertwiner(step.s - 1, d, sigma, gen, w, b, u, r0, c0, p_u, p);
+  }
+  const double base = b.Ph[Stage_Irreps::At(r0, c0, sigma, step.h0)];
+  for (int j = 1; j <= p; ++j) {
+    if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
+    const int nu = ++nb.Count;
+    nb.Dim[nu] = d;
+    const double lambda = (base + step.phi0 + 24.0 * (j - 1) - p_u) / p;
+    const Cx factor = std::polar(1.0, lambda * Unit);
+    for (int h = 1; h <= nh; ++h) {
+      for (int r = 1; r <= d; ++r)
+        for (int c = 1; c <= d; ++c) {
+          nb.Mod[Stage_Irreps::At(r, c, nu, h)] = b.Mod[Stage_Irreps::At(r, c, sigma, h)];
+          nb.Ph[Stage_Irreps::At(r, c, nu, h)] = b.Ph[Stage_Irreps::At(r, c, sigma, h)];
+        }
+      nb.Char_Mod[Stage_Irreps::At(nu, h)] = b.Char_Mod[Stage_Irreps::At(sigma, h)];
+      nb.Char_Ph[Stage_Irreps::At(nu, h)] = b.Char_Ph[Stage_Irreps::At(sigma, h)];
+    }
+    for (int m = 1; m < p; ++m)
+      for (int i = 1; i <= nh; ++i) {
+        const int to = m * nh + i, from = (m - 1) * nh + i;
+        Cx trace{};
+        for (int r = 1; r <= d; ++r)
+          for (int c = 1; c <= d; ++c) {
+            Cx sum{};
+            for (int l = 1; l <= d; ++l) sum += factor * u(r - 1, l - 1) * Element(nb, l, c, nu, from);
+            Store(nb, r, c, nu, to, sum);
+            if (r == c) trace += sum;
+          }
+        Store_Char(nb, nu, to, trace);
+      }
+  }
+}
+
+// Induction of an irrep sigma not equivalent to its conjugates: one irrep of dimension p·d on
+// the conjugates, appended to nb.
+void Induce_Irrep(int sigma, const Chain_Step& step, const Zak_Work& w, const Stage_Irreps& b, Stage_Irreps& nb) {
+  const int d = b.Dim[sigma], nh = step.nh, p = step.p;
+  const int dd = p * d;
+  if (dd > Max_Stage_Dim) Stop_Run(" => An irrep of the little group exceeds dimension 12!");
+  if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
+  const int nu = ++nb.Count;
+  nb.Dim[nu] = dd;
+  for (int h = 1; h <= nh; ++h) {
+    for (int r = 1; r <= dd; ++r)
+      for (int c = 1; c <= dd; ++c) {
+        nb.Mod[Stage_Irreps::At(r, c, nu, h)] = 0.0f;
+        nb.Ph[Stage_Irreps::At(r, c, nu, h)] = 0.0f;
+      }
+    Cx chi{};
+    for (int j = 0; j < p; ++j) {
+      const int c_h = w.conj(h, j);
+      const float psi = w.psi(h, j);
+      for (int r = 1; r <= d; ++r)
+        for (int c = 1; c <= d; ++c) {
+          float ph = std::fmod(b.Ph[Stage_Irreps::At(r, c, sigma, c_h)] + psi, 24.0f);
+          nb.Mod[Stage_Irreps::At(j * d + r, j * d + c, nu, h)] = b.Mod[Stage_Irreps::At(r, c, sigma, c_h)];
+          nb.Ph[Stage_Irreps::At(j * d + r, j * d + c, nu, h)] = ph;
+        }
+      chi += std::polar(1.0, static_cast<double>(psi) * Unit) *
+             From_Polar(b.Char_Mod[Stage_Irreps::At(sigma, c_h)], b.Char_Ph[Stage_Irreps::At(sigma, c_h)]);
+    }
+    Store_Char(nb, nu, h, chi);
+  }
+  // Γ(g) has unit blocks at (j+1, j) and M = exp(2πiφ0/24)·Γσ(h0) at (0, p−1).
+  const Cx phase0 = std::polar(1.0, static_cast<double>(step.phi0) * Unit);
+  for (int m = 1; m < p; ++m)
+    for (int i = 1; i <= nh; ++i) {
+      const int to = m * nh + i, from = (m - 1) * nh + i;
+      for (int br = 0; br < p; ++br)
+        for (int r = 1; r <= d; ++r)
+          for (int c = 1; c <= dd; ++c) {
+            Cx z{};
+            if (br > 0) {
+              z = Element(nb, (br - 1) * d + r, c, nu, from);
+            } else {
+              for (int l = 1; l <= d; ++l) {
+                z += phase0 * Element(b, r, l, sigma, step.h0) * Element(nb, (p - 1) * d + l, c, nu, from);
+              }
+            }
+            Store(nb, br * d + r, c, nu, to, z);
+          }
+      nb.Char_Mod[Stage_Irreps::At(nu, to)] = 0.0f;
+      nb.Char_Ph[Stage_Irreps::At(nu, to)] = 0.0f;
+    }
+}
+
+}  // namespace
+
 void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_listed, int& order_out, int n_gen,
                           const Seitz_Table& list, Stage_Irreps& out) {
   (void)n_listed;
@@ -246,194 +461,26 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
   w.buffer[0].Clear();
   w.buffer[1].Clear();
   int cur = 0;
-  {
-    Stage_Irreps& b = w.buffer[0];
-    b.Count = 1;
-    b.Dim[1] = 1;
-    b.Mod[Stage_Irreps::At(1, 1, 1, 1)] = 1.0f;
-    b.Ph[Stage_Irreps::At(1, 1, 1, 1)] = 0.0f;
-    b.Char_Mod[Stage_Irreps::At(1, 1)] = 1.0f;
-    b.Char_Ph[Stage_Irreps::At(1, 1)] = 0.0f;
-  }
+  Start_With_Trivial_Irrep(w.buffer[0]);
   order_out = 1;
   for (int s = 1; s <= n_gen; ++s) {
-    const int gslot = gen[s];
-    const int nh = gslot - 1;
-    const Seitz& g = list[gslot];
-    // The index p: the lowest power of g that falls into H.
-    std::vector<Seitz> powers{Seitz_Identity(), g};
-    while (Find_Rotation(list, nh, powers.back()) == 0) {
-      if (powers.size() > 6)
-        Stop_Run(" => A generator of the little group has no finite order: the group is inconsistent!");
-      powers.push_back(Multiply(g, powers.back()));
-    }
-    const int p = static_cast<int>(powers.size()) - 1;
-    if (nh * p > Max_Stage_Elements) Stop_Run(" => The little group exceeds 48 elements!");
-    Seitz g_inv{};
-    {
-      Seitz_Table one(1), inv(1);
-      one[1] = g;
-      Invert_Seitz_Operator(one, 1, inv, 1);
-      g_inv = inv[1];
-    }
-    // Conjugation table: g^-j h g^j = {E|L}·c_j(h), with phase ψ_j(h) = 24 k·L.
-    w.conj.Resize(nh, p, 0);
-    w.psi.Resize(nh, p, 0.0f);
-    for (int h = 1; h <= nh; ++h) w.conj(h, 0) = h;
-    Seitz g_minus = Seitz_Identity();
-    for (int j = 1; j < p; ++j) {
-      g_minus = Multiply(g_inv, g_minus);
-      for (int h = 1; h <= nh; ++h) {
-        const Seitz conjugate = Multiply(Multiply(g_minus, list[h]), powers[j]);
-        const int c = Find_Rotation(list, nh, conjugate);
-        if (c == 0) Stop_Run(" => A generator of the little group does not normalise the group built before it!");
-        w.conj(h, j) = c;
-        w.psi(h, j) = K_Phase_Of(k, conjugate, list[c]);
-      }
-    }
+    const Chain_Step step = Step_Of_Generator(k, s, gen[s], list);
+    Conjugation_Table(k, step, list[gen[s]], list, w);
     const Stage_Irreps& b = w.buffer[cur];
     Stage_Irreps& nb = w.buffer[1 - cur];
     nb.Count = 0;
     quellix::Slot_Vector<bool> processed(b.Count);
-    const int h0 = Find_Rotation(list, nh, powers[p]);
-    const float phi0 = K_Phase_Of(k, powers[p], list[h0]);
-
     for (int sigma = 1; sigma <= b.Count; ++sigma) {
       if (processed[sigma]) continue;
-      const int d = b.Dim[sigma];
-      std::vector<int> tests;
-      if (d == 1) {
-        tests.push_back(1);
-        for (int t = 1; t < s; ++t) tests.push_back(gen[t]);
-      } else {
-        for (int h = 1; h <= nh; ++h) tests.push_back(h);
-      }
-      // The conjugates σ_j: the irreps whose characters are those of σ conjugated j times.
-      std::vector<int> conjugates(p, sigma);
-      for (int j = 1; j < p; ++j) {
-        int found = 0;
-        for (int tau = sigma; tau <= b.Count && found == 0; ++tau) {
-          if (b.Dim[tau] != d) continue;
-          bool match = true;
-          for (const int h : tests) {
-            const int c = w.conj(h, j);
-            const float ms = b.Char_Mod[Stage_Irreps::At(sigma, c)];
-            const float mt = b.Char_Mod[Stage_Irreps::At(tau, h)];
-            if (std::fabs(ms - mt) >= 0.0001f) {
-              match = false;
-              break;
-            }
-            if (ms >= 0.0001f) {
-              const double x =
-                  std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 + w.psi(h, j), 24.0);
-              if (!Same_Phase(x, b.Char_Ph[Stage_Irreps::At(tau, h)])) {
-                match = false;
-                break;
-              }
-            }
-          }
-          if (match) found = tau;
-        }
-        if (found == 0)
-          Stop_Run(" => An irrep of a subgroup of the little group has no conjugate: the group is inconsistent!");
-        processed[found] = true;
-        conjugates[j] = found;
-      }
-      processed[sigma] = true;
-
+      const std::vector<int> conjugates = Conjugates_Of(sigma, step, gen, w, b, processed);
       if (conjugates.size() < 2 || conjugates[1] == sigma) {
-        // Extension: p irreps of dimension d, Γ(g) = exp(2πiλ_j/24)·U.
-        Matrix<Cx> u(d, d);
-        int r0 = 1, c0 = 1;
-        float p_u = 0.0f;
-        if (d == 1) {
-          u(0, 0) = 1.0;
-        } else {
-          Extension_Intertwiner(s - 1, d, sigma, gen, w, b, u, r0, c0, p_u, p);
-        }
-        const double base = b.Ph[Stage_Irreps::At(r0, c0, sigma, h0)];
-        for (int j = 1; j <= p; ++j) {
-          if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
-          const int nu = ++nb.Count;
-          nb.Dim[nu] = d;
-          const double lambda = (base + phi0 + 24.0 * (j - 1) - p_u) / p;
-          const Cx factor = std::polar(1.0, lambda * Unit);
-          for (int h = 1; h <= nh; ++h) {
-            for (int r = 1; r <= d; ++r)
-              for (int c = 1; c <= d; ++c) {
-                nb.Mod[Stage_Irreps::At(r, c, nu, h)] = b.Mod[Stage_Irreps::At(r, c, sigma, h)];
-                nb.Ph[Stage_Irreps::At(r, c, nu, h)] = b.Ph[Stage_Irreps::At(r, c, sigma, h)];
-              }
-            nb.Char_Mod[Stage_Irreps::At(nu, h)] = b.Char_Mod[Stage_Irreps::At(sigma, h)];
-            nb.Char_Ph[Stage_Irreps::At(nu, h)] = b.Char_Ph[Stage_Irreps::At(sigma, h)];
-          }
-          for (int m = 1; m < p; ++m)
-            for (int i = 1; i <= nh; ++i) {
-              const int to = m * nh + i, from = (m - 1) * nh + i;
-              Cx trace{};
-              for (int r = 1; r <= d; ++r)
-                for (int c = 1; c <= d; ++c) {
-                  Cx sum{};
-                  for (int l = 1; l <= d; ++l) sum += factor * u(r - 1, l - 1) * Element(nb, l, c, nu, from);
-                  Store(nb, r, c, nu, to, sum);
-                  if (r == c) trace += sum;
-                }
-              Store_Char(nb, nu, to, trace);
-            }
-        }
+        Extend_Irrep(sigma, step, gen, w, b, nb);
       } else {
-        // Induction: one irrep of dimension p·d on the conjugates of σ.
-        const int dd = p * d;
-        if (dd > Max_Stage_Dim) Stop_Run(" => An irrep of the little group exceeds dimension 12!");
-        if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
-        const int nu = ++nb.Count;
-        nb.Dim[nu] = dd;
-        for (int h = 1; h <= nh; ++h) {
-          for (int r = 1; r <= dd; ++r)
-            for (int c = 1; c <= dd; ++c) {
-              nb.Mod[Stage_Irreps::At(r, c, nu, h)] = 0.0f;
-              nb.Ph[Stage_Irreps::At(r, c, nu, h)] = 0.0f;
-            }
-          Cx chi{};
-          for (int j = 0; j < p; ++j) {
-            const int c_h = w.conj(h, j);
-            const float psi = w.psi(h, j);
-            for (int r = 1; r <= d; ++r)
-              for (int c = 1; c <= d; ++c) {
-                float ph = std::fmod(b.Ph[Stage_Irreps::At(r, c, sigma, c_h)] + psi, 24.0f);
-                nb.Mod[Stage_Irreps::At(j * d + r, j * d + c, nu, h)] = b.Mod[Stage_Irreps::At(r, c, sigma, c_h)];
-                nb.Ph[Stage_Irreps::At(j * d + r, j * d + c, nu, h)] = ph;
-              }
-            chi += std::polar(1.0, static_cast<double>(psi) * Unit) *
-                   From_Polar(b.Char_Mod[Stage_Irreps::At(sigma, c_h)], b.Char_Ph[Stage_Irreps::At(sigma, c_h)]);
-          }
-          Store_Char(nb, nu, h, chi);
-        }
-        // Γ(g) has unit blocks at (j+1, j) and M = exp(2πiφ0/24)·Γσ(h0) at (0, p−1).
-        const Cx phase0 = std::polar(1.0, static_cast<double>(phi0) * Unit);
-        for (int m = 1; m < p; ++m)
-          for (int i = 1; i <= nh; ++i) {
-            const int to = m * nh + i, from = (m - 1) * nh + i;
-            for (int br = 0; br < p; ++br)
-              for (int r = 1; r <= d; ++r)
-                for (int c = 1; c <= dd; ++c) {
-                  Cx z{};
-                  if (br > 0) {
-                    z = Element(nb, (br - 1) * d + r, c, nu, from);
-                  } else {
-                    for (int l = 1; l <= d; ++l) {
-                      z += phase0 * Element(b, r, l, sigma, h0) * Element(nb, (p - 1) * d + l, c, nu, from);
-                    }
-                  }
-                  Store(nb, br * d + r, c, nu, to, z);
-                }
-            nb.Char_Mod[Stage_Irreps::At(nu, to)] = 0.0f;
-            nb.Char_Ph[Stage_Irreps::At(nu, to)] = 0.0f;
-          }
+        Induce_Irrep(sigma, step, w, b, nb);
       }
     }
     cur = 1 - cur;
-    order_out = nh * p;
+    order_out = step.nh * step.p;
   }
   std::swap(out, w.buffer[cur]);
 }
