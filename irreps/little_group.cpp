@@ -304,65 +304,64 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
   sys::Write_Record(unit, "");
 }
 
-void Little_Group_Generators(int unit, std::string_view lattice, std::string_view label, const Vec3f& k, int n_op,
-                             const Seitz_Table& cosets, std::array<int, 8>& gen, int& n_gen_used, int& order,
-                             int& n_gen, int& inversion, Seitz_Table& list, quellix::Slot_Vector<float>& gen_phase) {
-  const std::string two = Fit(label, 2);
-  sys::Write_Record(unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + two);
-  sys::Write_Record(unit, "");
+namespace {
+
+// What the choice of generators knows of an element of the little group: a diagonal rotation,
+// trace 0, a two-fold rotation (trace -1, proper), not yet produced by the generators chosen,
+// proper.
+struct Element_Flags {
+  bool diag, tr0, rot2, free, proper;
+};
+
+// Whether k·R − k of a coset representative is a vector of the reciprocal lattice of the
+// centring (the rhombohedral one when hr).
+bool Keeps_K(const Vec3f& k, const Seitz& s, char centring, bool hr) {
+  int z[3];
+  for (int j = 0; j < 3; ++j) {
+    float sum = 0.0f;
+    for (int r = 0; r < 3; ++r) sum += k[r] * static_cast<float>(s[r][j]);
+    const float dk = sum - k[j];
+    z[j] = Nint(dk);
+    if (std::fabs(dk - static_cast<float>(z[j])) >= 0.0001f) return false;
+  }
+  if (centring == 'A') return (z[1] + z[2]) % 2 == 0;
+  if (centring == 'B') return (z[0] + z[2]) % 2 == 0;
+  if (centring == 'C') return (z[0] + z[1]) % 2 == 0;
+  if (hr) return (-z[0] + z[1] + z[2]) % 3 == 0;
+  if (centring == 'F') return (z[0] + z[1]) % 2 == 0 && (z[1] + z[2]) % 2 == 0;
+  if (centring == 'I') return (z[0] + z[1] + z[2]) % 2 == 0;
+  return true;
+}
+
+// The little group: the coset representatives that keep k (from slot 1, the identity), with
+// their flags; `inversion` gets the slot of the inversion. Returns the order.
+int Collect_Little_Group(const Vec3f& k, std::string_view lattice, int n_op, const Seitz_Table& cosets,
+                         Seitz_Table& members, std::vector<Element_Flags>& flags, int& inversion) {
   const char centring = lattice.size() > 1 ? lattice[1] : ' ';
   const bool hr = lattice.substr(0, std::min<std::size_t>(2, lattice.size())) == "HR";
-
-  // The little group: coset representatives with k·R − k in the reciprocal lattice.
-  Seitz_Table members(Max_Ops + 1, Seitz_Identity());
-  struct Flags {
-    bool diag, tr0, rot2, free, proper;
-  };
-  std::vector<Flags> flags(Max_Ops + 2, Flags{true, false, false, true, true});
   int n_members = 1;
   for (int i = 2; i <= n_op; ++i) {
     const Seitz& s = cosets[i];
-    float dk[3];
-    int z[3];
-    bool member = true;
-    for (int j = 0; j < 3; ++j) {
-      float sum = 0.0f;
-      for (int r = 0; r < 3; ++r) sum += k[r] * static_cast<float>(s[r][j]);
-      dk[j] = sum - k[j];
-      z[j] = Nint(dk[j]);
-      if (std::fabs(dk[j] - static_cast<float>(z[j])) >= 0.0001f) member = false;
-    }
-    if (!member) continue;
-    if (centring == 'A') {
-      member = (z[1] + z[2]) % 2 == 0;
-    } else if (centring == 'B') {
-      member = (z[0] + z[2]) % 2 == 0;
-    } else if (centring == 'C') {
-      member = (z[0] + z[1]) % 2 == 0;
-    } else if (hr) {
-      member = (-z[0] + z[1] + z[2]) % 3 == 0;
-    } else if (centring == 'F') {
-      member = (z[0] + z[1]) % 2 == 0 && (z[1] + z[2]) % 2 == 0;
-    } else if (centring == 'I') {
-      member = (z[0] + z[1] + z[2]) % 2 == 0;
-    }
-    if (!member) continue;
+    if (!Keeps_K(k, s, centring, hr)) continue;
     ++n_members;
     members[n_members] = s;
     const bool diag = s[0][1] == 0 && s[0][2] == 0 && s[1][0] == 0 && s[1][2] == 0 && s[2][0] == 0 && s[2][1] == 0;
     const int tr = Trace(s), det = Determinant(s);
-    flags[n_members] = Flags{diag, tr == 0, tr == -1 && det == 1, true, det >= 1};
+    flags[n_members] = Element_Flags{diag, tr == 0, tr == -1 && det == 1, true, det >= 1};
     if (tr == -3 && det == -1) inversion = n_members;
   }
-  order = n_members;
+  return n_members;
+}
 
-  list.Resize(Max_Group_Slots, Seitz_Identity());
-  gen.fill(0);
-  gen[0] = 1;
-  n_gen = 0;
+// Generators of the little group: the proper elements by class (diagonal, trace 0, two-fold,
+// any) not produced by those chosen before, then the inversion or another element when the
+// group is not closed yet. `list` gets the group in the order of the generators, gen the slots
+// of the generators in it. Stops the run when they do not produce the whole group.
+void Choose_Generators(const Seitz_Table& members, int n_members, int inversion, std::vector<Element_Flags>& flags,
+                       Seitz_Table& list, std::array<int, 8>& gen, int& n_gen) {
   int n = 2, m = 2;
   auto has_class = [&](int j, int c) {
-    const Flags& f = flags[j];
+    const Element_Flags& f = flags[j];
     return c == 1 ? f.diag : c == 2 ? f.tr0 : c == 3 ? f.rot2 : true;
   };
   auto add_generator = [&](int j) {
@@ -378,7 +377,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   };
   for (int c = 1; c <= 4; ++c)
     for (int j = 2; j <= n_members; ++j) {
-      const Flags& f = flags[j];
+      const Element_Flags& f = flags[j];
       if (has_class(j, c) && f.free && f.proper) add_generator(j);
     }
   if (n - 1 != n_members) {
@@ -396,6 +395,26 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
     Stop_Run(" => The generators of the little group produce " + std::to_string(n - 1) + " of its " +
              std::to_string(n_members) + " elements: the group of k cannot be built!");
   }
+}
+
+}  // namespace
+
+void Little_Group_Generators(int unit, std::string_view lattice, std::string_view label, const Vec3f& k, int n_op,
+                             const Seitz_Table& cosets, std::array<int, 8>& gen, int& n_gen_used, int& order,
+                             int& n_gen, int& inversion, Seitz_Table& list, quellix::Slot_Vector<float>& gen_phase) {
+  const std::string two = Fit(label, 2);
+  sys::Write_Record(unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + two);
+  sys::Write_Record(unit, "");
+  Seitz_Table members(Max_Ops + 1, Seitz_Identity());
+  std::vector<Element_Flags> flags(Max_Ops + 2, Element_Flags{true, false, false, true, true});
+  const int n_members = Collect_Little_Group(k, lattice, n_op, cosets, members, flags, inversion);
+  order = n_members;
+
+  list.Resize(Max_Group_Slots, Seitz_Identity());
+  gen.fill(0);
+  gen[0] = 1;
+  n_gen = 0;
+  Choose_Generators(members, n_members, inversion, flags, list, gen, n_gen);
   n_gen_used = n_gen;
   if (n_gen == 0) {
     gen[1] = 1;
