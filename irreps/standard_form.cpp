@@ -108,6 +108,75 @@ void Element(int r, int c, int nu, int g, float& re, float& im) {
   im = static_cast<float>(rho * std::sin(Two_Pi * theta));
 }
 
+// The rows of irrep nu in the table: its matrix elements under every operator, a real value
+// as a number, a complex one as its modulus and the symbol of its phase.
+void List_Irrep_Rows(int nu) {
+  auto& s = State;
+  const int n_op = s.Num_Ops;
+  Listing("");
+  Listing("");
+  const int d = s.Irrep_Dim[nu];
+  const int w = 23 / d + 1;
+  const int f = (23 / d) / 2 + 1;
+  const std::string int_format = Without_Blanks("(i" + sys::Write_Format("(i3)", f) + ")");
+  const std::string text_format = Without_Blanks("(a" + sys::Write_Format("(i3)", f) + ")");
+  for (int row = 1; row <= d; ++row) {
+    // Room for every operator (48 operators take 1248 columns), and for texts wider than
+    // their field.
+    std::string line(n_op * (d * w + 2) + 24, ' ');
+    std::size_t c = 0;
+    for (int g = 1; g <= n_op; ++g) {
+      for (int col = 1; col <= d; ++col) {
+        float re = 0, im = 0;
+        Element(row, col, nu, g, re, im);
+        std::string text;
+        if (Is_Zero(im)) {
+          text = Is_Integer(re) ? sys::Write_Format(int_format, Nint(re)) : sys::Write_Format("(f6.3)", re);
+        } else {
+          const int n = Find_Constant(s.Irrep_Phase(row, col, nu, g));
+          const std::string symbol = n > 0 ? s.Phase_Symbols[n - 1] : " ?";
+          const float rho = s.Irrep_Amp(row, col, nu, g);
+          text = Is_Integer(rho) ? sys::Write_Format(text_format, symbol)
+                                 : sys::Write_Format("(f4.1,a,a)", rho, ":", symbol);
+        }
+        // A text longer than its field takes the columns after it.
+        if (c < line.size()) line.replace(c, std::min(text.size(), line.size() - c), text.substr(0, line.size() - c));
+        c += w;
+      }
+      c += 2;
+    }
+    if (row == 1) {
+      Listing(sys::Write_Format("(a,i2,a)", " IRrep(", nu, "):") + std::string(quellix::strings::Trim_Right(line)));
+    } else {
+      Listing("           " + std::string(quellix::strings::Trim_Right(line)));
+    }
+  }
+}
+
+// The propagation vector and the phase constants of the table with their values.
+void List_Phase_Constants() {
+  auto& s = State;
+  Listing(" ");
+  Listing(" ");
+  Listing(" --------------------------------------------------------------");
+  Listing(" List of constants and phase factors defined in the above table");
+  Listing(" --------------------------------------------------------------");
+  Listing(" ");
+  Listing(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", s.Kvec[0], ",", s.Kvec[1],
+                            ",", s.Kvec[2], ")"));
+  for (std::size_t n = 0; n < s.Phase_Constants.size(); ++n) {
+    const float c = s.Phase_Constants[n];
+    std::string x = quellix::strings::Write_Real_As_Fraction(c);
+    if (!x.empty() && x[0] == '+') x[0] = ' ';
+    x = std::string(quellix::strings::Trim_Blanks(x));
+    const std::string head = Fit("  Phase factor: " + s.Phase_Symbols[n] + " = exp{2.pi.i.", 32);
+    Listing(head +
+            sys::Write_Format("(f8.5,a,f8.5,a,f8.5,a)", c, "} = (", std::cos(Two_Pi * c), ",", std::sin(Two_Pi * c),
+                              ")     Exponent(fraction 2pi) = ") +
+            x);
+  }
+}
+
 // The symbolic table of the irrep matrices and the list of the phase constants.
 void Symbolic_Table() {
   auto& s = State;
@@ -150,65 +219,8 @@ void Symbolic_Table() {
   Listing(seitz);
   Listing(numbers);
   Listing(dashes);
-  for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
-    Listing("");
-    Listing("");
-    const int d = s.Irrep_Dim[nu];
-    const int w = 23 / d + 1;
-    const int f = (23 / d) / 2 + 1;
-    const std::string int_format = Without_Blanks("(i" + sys::Write_Format("(i3)", f) + ")");
-    const std::string text_format = Without_Blanks("(a" + sys::Write_Format("(i3)", f) + ")");
-    for (int row = 1; row <= d; ++row) {
-      // Room for every operator (48 operators take 1248 columns), and for texts wider than
-      // their field.
-      std::string line(n_op * (d * w + 2) + 24, ' ');
-      std::size_t c = 0;
-      for (int g = 1; g <= n_op; ++g) {
-        for (int col = 1; col <= d; ++col) {
-          float re = 0, im = 0;
-          Element(row, col, nu, g, re, im);
-          std::string text;
-          if (Is_Zero(im)) {
-            text = Is_Integer(re) ? sys::Write_Format(int_format, Nint(re)) : sys::Write_Format("(f6.3)", re);
-          } else {
-            const int n = Find_Constant(s.Irrep_Phase(row, col, nu, g));
-            const std::string symbol = n > 0 ? s.Phase_Symbols[n - 1] : " ?";
-            const float rho = s.Irrep_Amp(row, col, nu, g);
-            text = Is_Integer(rho) ? sys::Write_Format(text_format, symbol)
-                                   : sys::Write_Format("(f4.1,a,a)", rho, ":", symbol);
-          }
-          // A text longer than its field takes the columns after it.
-          if (c < line.size()) line.replace(c, std::min(text.size(), line.size() - c), text.substr(0, line.size() - c));
-          c += w;
-        }
-        c += 2;
-      }
-      if (row == 1) {
-        Listing(sys::Write_Format("(a,i2,a)", " IRrep(", nu, "):") + std::string(quellix::strings::Trim_Right(line)));
-      } else {
-        Listing("           " + std::string(quellix::strings::Trim_Right(line)));
-      }
-    }
-  }
-  Listing(" ");
-  Listing(" ");
-  Listing(" --------------------------------------------------------------");
-  Listing(" List of constants and phase factors defined in the above table");
-  Listing(" --------------------------------------------------------------");
-  Listing(" ");
-  Listing(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", s.Kvec[0], ",", s.Kvec[1],
-                            ",", s.Kvec[2], ")"));
-  for (std::size_t n = 0; n < s.Phase_Constants.size(); ++n) {
-    const float c = s.Phase_Constants[n];
-    std::string x = quellix::strings::Write_Real_As_Fraction(c);
-    if (!x.empty() && x[0] == '+') x[0] = ' ';
-    x = std::string(quellix::strings::Trim_Blanks(x));
-    const std::string head = Fit("  Phase factor: " + s.Phase_Symbols[n] + " = exp{2.pi.i.", 32);
-    Listing(head +
-            sys::Write_Format("(f8.5,a,f8.5,a,f8.5,a)", c, "} = (", std::cos(Two_Pi * c), ",", std::sin(Two_Pi * c),
-                              ")     Exponent(fraction 2pi) = ") +
-            x);
-  }
+  for (int nu = 1; nu <= s.Num_Irreps; ++nu) List_Irrep_Rows(nu);
+  List_Phase_Constants();
 }
 
 }  // namespace
