@@ -190,6 +190,119 @@ void Clear_PIR_Database() {
   db.Code_Pool.clear();
 }
 
+namespace {
+
+// The nine items of a record's header, the symbol and label texts among them; false at the end
+// of the file or at an unreadable header.
+bool Read_Record_Header(Free_Items& items, std::array<long long, 9>& header, std::string& symbol, std::string& label) {
+  items.Start_Group();
+  std::string_view item;
+  for (int i = 0; i < 9; ++i) {
+    if (!items.Next(item)) return false;
+    if (i == 2) {
+      symbol = std::string(item);
+    } else if (i == 3) {
+      label = std::string(item);
+    } else if (!To_Integer(item, header[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Why a record of this header cannot be stored: its number, operators, dimension or arms out of
+// range, or a pool it would overflow; empty when it can.
+std::string Header_Refusal(const std::array<long long, 9>& header, const PIR_Database_Type& db) {
+  const long long n = header[0], d = header[4], nk = header[7], m_count = header[8];
+  const std::string record = std::to_string(n);
+  if (n < 1 || n > PIR_Max_Records) return "Record number " + record + " outside 1..10294";
+  if (m_count < 0 || m_count > PIR_Max_Ops) return "More than 48 operators in record " + record;
+  if (d < 1 || d > PIR_Max_Dim) return "Dimension outside 1..48 in record " + record;
+  if (nk < 1 || d % nk != 0) return "Invalid number of k-vector arms in record " + record;
+  if (db.K_Pool.size() + 16 * nk > PIR_K_Pool_Capacity) return "The k-vector pool is full at record " + record;
+  if (db.Op_Pool.size() + 16 * m_count > PIR_Op_Pool_Capacity) return "The operator pool is full at record " + record;
+  if (db.Code_Pool.size() + static_cast<std::size_t>(m_count * d * d) > PIR_Code_Pool_Capacity)
+    return "The matrix pool is full at record " + record;
+  return {};
+}
+
+void Store_Record_Header(int n, const std::array<long long, 9>& header, const std::string& symbol,
+                         const std::string& label, PIR_Database_Type& db) {
+  db.Second_Integer[n] = static_cast<int>(header[1]);
+  db.SG_Symbol[n] = quellix::strings::Fit_Text(symbol, 10);
+  db.Irrep_Label[n] = quellix::strings::Fit_Text(label, 8);
+  db.Dimension[n] = static_cast<int>(header[4]);
+  db.Type_Code[n] = static_cast<int>(header[5]);
+  db.Star_Size[n] = static_cast<int>(header[6]);
+  db.K_Count[n] = static_cast<int>(header[7]);
+  db.Op_Count[n] = static_cast<int>(header[8]);
+}
+
+// How the reading of a part of a record ended: read, refused (with the reason), or stopped by a
+// matrix entry that is none of the constants (the module error tells it).
+enum class Part_Read { Read, Refused, Not_A_Constant };
+
+// The nk arms of record n, 16 bytes each, into the k pool; the record is special when no arm
+// has a free parameter.
+Part_Read Read_Record_Arms(Free_Items& items, int n, int nk, PIR_Database_Type& db, std::string& refusal) {
+  db.K_Offset[n] = static_cast<int>(db.K_Pool.size()) + 1;
+  if (!Read_Bytes(items, 16 * nk, db.K_Pool)) {
+    refusal = "Read error in record " + std::to_string(n);
+    return Part_Read::Refused;
+  }
+  const std::int8_t* k = &db.K_Pool[db.K_Offset[n] - 1];
+  for (int j = 0; j < nk; ++j)
+    if (k[16 * j + 3] == 0) {
+      refusal = "Zero denominator of a k-vector (constant part of arm " + std::to_string(j + 1) + ") in record " +
+                std::to_string(n);
+      return Part_Read::Refused;
+    }
+  bool special = true;
+  for (int g = 1; g <= 3; ++g)
+    for (int c = 0; c < 3; ++c)
+      if (k[4 * g + c] != 0) special = false;
+  db.Special[n] = special ? 1 : 0;
+  return Part_Read::Read;
+}
+
+// Operator m of record n (of dimension d): its 16 bytes, the extra translation of a record that
+// is not special, and its d x d matrix entries as codes of the constants.
+Part_Read Read_Record_Operator(Free_Items& items, int n, int m, int d, PIR_Database_Type& db, std::string& refusal) {
+  const auto read_error = [&] {
+    refusal = "Read error in record " + std::to_string(n);
+    return Part_Read::Refused;
+  };
+  db.Op_Offset(m, n) = static_cast<int>(db.Op_Pool.size()) + 1;
+  if (!Read_Bytes(items, 16, db.Op_Pool)) return read_error();
+  if (db.Op_Pool[db.Op_Offset(m, n) - 1 + 15] == 0) {
+    refusal = "Zero denominator of an operator in record " + std::to_string(n);
+    return Part_Read::Refused;
+  }
+  std::string_view item;
+  db.Extra_Translation(m, n) = PIR_Translation{};
+  if (db.Special[n] == 0) {
+    items.Start_Group();
+    for (int i = 0; i < 4; ++i) {
+      long long v = 0;
+      if (!items.Next(item) || !To_Integer(item, v) || v < -128 || v > 127) return read_error();
+      db.Extra_Translation(m, n)[i] = static_cast<int>(v);
+    }
+  }
+  db.Code_Offset(m, n) = static_cast<int>(db.Code_Pool.size()) + 1;
+  items.Start_Group();
+  for (int e = 0; e < d * d; ++e) {
+    double x = 0;
+    if (!items.Next(item) || !To_Real(item, x)) return read_error();
+    std::uint8_t code = 0;
+    pir_data_constant(2, code, x);
+    if (PIR_Error_Flag) return Part_Read::Not_A_Constant;
+    db.Code_Pool.push_back(code);
+  }
+  return Part_Read::Read;
+}
+
+}  // namespace
+
 void Read_PIR_Data(std::optional<std::string_view> directory) {
   Reset_PIR_Error();
   Clear_PIR_Database();
@@ -205,95 +318,30 @@ void Read_PIR_Data(std::optional<std::string_view> directory) {
   Free_Items items(buffer.str());
   items.Skip_Lines(3);
   auto& db = PIR_Database;
-  const auto reject = [&](const std::string& why) {
+  // A refused record empties the database; so does an entry that is none of the constants,
+  // whose message is kept.
+  const auto stop = [&](Part_Read end, const std::string& refusal) {
+    const std::string why = PIR_Error_Message;
     Clear_PIR_Database();
-    Fail(why + " in " + name);
+    if (end == Part_Read::Refused) {
+      Fail(refusal + " in " + name);
+    } else {
+      PIR_Error_Flag = true;
+      PIR_Error_Message = why;
+    }
   };
-  const auto read_error = [&](int n) { reject("Read error in record " + std::to_string(n)); };
   for (;;) {
-    items.Start_Group();
-    std::string_view item;
     std::array<long long, 9> header{};
     std::string symbol, label;
-    bool ok = true;
-    for (int i = 0; i < 9 && ok; ++i) {
-      if (!items.Next(item)) {
-        ok = false;
-        break;
-      }
-      if (i == 2) {
-        symbol = std::string(item);
-      } else if (i == 3) {
-        label = std::string(item);
-      } else {
-        ok = To_Integer(item, header[i]);
-      }
-    }
-    if (!ok) break;  // end of the file or an unreadable header: the load ends here
-    const long long n = header[0], d = header[4], nk = header[7], m_count = header[8];
-    const std::string record = std::to_string(n);
-    if (n < 1 || n > PIR_Max_Records) return reject("Record number " + record + " outside 1..10294");
-    if (m_count < 0 || m_count > PIR_Max_Ops) return reject("More than 48 operators in record " + record);
-    if (d < 1 || d > PIR_Max_Dim) return reject("Dimension outside 1..48 in record " + record);
-    if (nk < 1 || d % nk != 0) return reject("Invalid number of k-vector arms in record " + record);
-    if (db.K_Pool.size() + 16 * nk > PIR_K_Pool_Capacity)
-      return reject("The k-vector pool is full at record " + record);
-    if (db.Op_Pool.size() + 16 * m_count > PIR_Op_Pool_Capacity)
-      return reject("The operator pool is full at record " + record);
-    if (db.Code_Pool.size() + static_cast<std::size_t>(m_count * d * d) > PIR_Code_Pool_Capacity)
-      return reject("The matrix pool is full at record " + record);
-    db.Second_Integer[n] = static_cast<int>(header[1]);
-    db.SG_Symbol[n] = quellix::strings::Fit_Text(symbol, 10);
-    db.Irrep_Label[n] = quellix::strings::Fit_Text(label, 8);
-    db.Dimension[n] = static_cast<int>(d);
-    db.Type_Code[n] = static_cast<int>(header[5]);
-    db.Star_Size[n] = static_cast<int>(header[6]);
-    db.K_Count[n] = static_cast<int>(nk);
-    db.Op_Count[n] = static_cast<int>(m_count);
-    db.K_Offset[n] = static_cast<int>(db.K_Pool.size()) + 1;
-    if (!Read_Bytes(items, static_cast<int>(16 * nk), db.K_Pool)) return read_error(static_cast<int>(n));
-    const std::int8_t* k = &db.K_Pool[db.K_Offset[n] - 1];
-    for (long long j = 0; j < nk; ++j)
-      if (k[16 * j + 3] == 0)
-        return reject("Zero denominator of a k-vector (constant part of arm " + std::to_string(j + 1) + ") in record " +
-                      record);
-    bool special = true;
-    for (int g = 1; g <= 3; ++g)
-      for (int c = 0; c < 3; ++c)
-        if (k[4 * g + c] != 0) special = false;
-    db.Special[n] = special ? 1 : 0;
-    for (int m = 1; m <= m_count; ++m) {
-      const int r = static_cast<int>(n);
-      db.Op_Offset(m, r) = static_cast<int>(db.Op_Pool.size()) + 1;
-      if (!Read_Bytes(items, 16, db.Op_Pool)) return read_error(static_cast<int>(n));
-      if (db.Op_Pool[db.Op_Offset(m, r) - 1 + 15] == 0)
-        return reject("Zero denominator of an operator in record " + record);
-      db.Extra_Translation(m, r) = PIR_Translation{};
-      if (!special) {
-        items.Start_Group();
-        for (int i = 0; i < 4; ++i) {
-          long long v = 0;
-          if (!items.Next(item) || !To_Integer(item, v) || v < -128 || v > 127) return read_error(static_cast<int>(n));
-          db.Extra_Translation(m, r)[i] = static_cast<int>(v);
-        }
-      }
-      db.Code_Offset(m, r) = static_cast<int>(db.Code_Pool.size()) + 1;
-      items.Start_Group();
-      for (long long e = 0; e < d * d; ++e) {
-        double x = 0;
-        if (!items.Next(item) || !To_Real(item, x)) return read_error(static_cast<int>(n));
-        std::uint8_t code = 0;
-        pir_data_constant(2, code, x);
-        if (PIR_Error_Flag) {
-          const std::string why = PIR_Error_Message;
-          Clear_PIR_Database();
-          PIR_Error_Flag = true;
-          PIR_Error_Message = why;
-          return;
-        }
-        db.Code_Pool.push_back(code);
-      }
-    }
+    if (!Read_Record_Header(items, header, symbol, label)) break;  // the end of the file or an unreadable header
+    std::string refusal = Header_Refusal(header, db);
+    if (!refusal.empty()) return stop(Part_Read::Refused, refusal);
+    const int n = static_cast<int>(header[0]), d = static_cast<int>(header[4]);
+    Store_Record_Header(n, header, symbol, label, db);
+    Part_Read end = Read_Record_Arms(items, n, static_cast<int>(header[7]), db, refusal);
+    for (int m = 1; m <= db.Op_Count[n] && end == Part_Read::Read; ++m)
+      end = Read_Record_Operator(items, n, m, d, db, refusal);
+    if (end != Part_Read::Read) return stop(end, refusal);
   }
 }
 
