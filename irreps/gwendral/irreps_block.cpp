@@ -244,6 +244,73 @@ void Write_Irreps_Block(std::vector<std::string>& lines, std::string_view direct
   written = true;
 }
 
+namespace {
+
+// The irreps of the group's records, each with its dimension and the k vector of its first arm
+// at a trial point of its parameters.
+void List_Group_Irreps(int number, std::ostream& screen) {
+  const PIR_Parameters trial = {0.123f, 0.456f, 0.321f};
+  int running = 0;
+  for (int i = PIR_SG_Table[number].First_Record; i <= PIR_SG_Table[number].Last_Record; ++i) {
+    if (PIR_Database.K_Count[i] < 1) continue;
+    const auto kr = PIR_Arm_K_Vector(i, 1, trial, true);
+    screen << sy::Write_Format("(A,I5,A,I2,A,3F8.4)", " Irrep#", ++running,
+                               ": " + PIR_Database.Irrep_Label[i] + " Dimension: ", PIR_Database.Dimension[i],
+                               " k-vector: ", kr[0], kr[1], kr[2])
+           << '\n';
+  }
+}
+
+// The propagation vector and whether the irreps of the extended little group are asked for;
+// false, with the message, when the vector cannot be read.
+bool Ask_K_And_Irreps(std::istream& input, std::ostream& screen, quellix::Vec3f& k, bool& extended) {
+  screen << " => Enter the propagation vector: " << std::flush;
+  std::string kline;
+  if (!std::getline(input, kline) || sy::Read_List(kline, k[0], k[1], k[2]) != 0) {
+    screen << " => Error reading the propagation vector\n";
+    return false;
+  }
+  screen << " => Extended Little Group (ELG) or Full Irreps (FI): " << std::flush;
+  std::string choice;
+  std::getline(input, choice);
+  choice = choice.substr(0, 3);
+  extended = choice == "ELG" || choice == "elg";
+  return true;
+}
+
+// The star of k, then for each irrep of the block the point-operator matrix P(R) and the matrix
+// D(g) of every operator.
+void List_Block_Matrices(const Block_Tables& tables, const quellix::Vec3f& k, int first_ops, std::ostream& screen) {
+  std::vector<double> point(PIR_Max_Dim * PIR_Max_Dim);
+  std::vector<double> values;
+  for (std::size_t o = 1; o <= tables.Records.size(); ++o) {
+    const int i = tables.Records[o - 1];
+    const int d = PIR_Database.Dimension[i];
+    if (o == 1) {
+      screen << " => Star of +/-K : \n";
+      const PIR_Parameters p = {k[0], k[1], k[2]};
+      for (int j = 1; j <= PIR_Database.K_Count[i]; ++j) {
+        const auto kj = PIR_Arm_K_Vector(i, j, p, true);
+        screen << sy::Write_Format("(A,I2,A,3F8.4)", "    k", j, ": ", kj[0], kj[1], kj[2]) << '\n';
+      }
+    }
+    screen << " =>  Irrep(" << PIR_Database.Irrep_Label[i] << ")\n";
+    for (int m = 1; m <= first_ops; ++m) {
+      irr_data_unpack_irmatrix_pointoperator(i, m, point.data(), PIR_Max_Dim);
+      screen << sy::Write_Format("(I3,A)", m, "  " + tables.Op_Text[m]) << '\n';
+      values.clear();
+      for (int c = 0; c < d; ++c)
+        for (int r = 0; r < d; ++r) values.push_back(point[r * PIR_Max_Dim + c]);
+      screen << Values_Line("        P(R)-matrix:", values, "F10.5") << '\n';
+      const auto& matrix = tables.Matrices(m, static_cast<int>(o));
+      values.assign(matrix.begin(), matrix.end());
+      screen << Values_Line("  D(g={R|v})-matrix:", values, "F10.5") << '\n';
+    }
+  }
+}
+
+}  // namespace
+
 int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
   const char* suite = std::getenv("TARNVALE");
   std::string directory = suite ? std::string(suite) : std::string();
@@ -281,28 +348,10 @@ int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
     screen << title << '\n';
     lines.push_back(title);
     flush();
-    const PIR_Parameters trial = {0.123f, 0.456f, 0.321f};
-    int running = 0;
-    for (int i = PIR_SG_Table[number].First_Record; i <= PIR_SG_Table[number].Last_Record; ++i) {
-      if (PIR_Database.K_Count[i] < 1) continue;
-      const auto kr = PIR_Arm_K_Vector(i, 1, trial, true);
-      screen << sy::Write_Format("(A,I5,A,I2,A,3F8.4)", " Irrep#", ++running,
-                                 ": " + PIR_Database.Irrep_Label[i] + " Dimension: ", PIR_Database.Dimension[i],
-                                 " k-vector: ", kr[0], kr[1], kr[2])
-             << '\n';
-    }
-    screen << " => Enter the propagation vector: " << std::flush;
-    std::string kline;
+    List_Group_Irreps(number, screen);
     quellix::Vec3f k{};
-    if (!std::getline(input, kline) || sy::Read_List(kline, k[0], k[1], k[2]) != 0) {
-      screen << " => Error reading the propagation vector\n";
-      return 1;
-    }
-    screen << " => Extended Little Group (ELG) or Full Irreps (FI): " << std::flush;
-    std::string choice;
-    std::getline(input, choice);
-    choice = choice.substr(0, 3);
-    const bool extended = choice == "ELG" || choice == "elg";
+    bool extended = false;
+    if (!Ask_K_And_Irreps(input, screen, k, extended)) return 1;
     Block_Tables tables;
     if (!Accept_Records(number, group, k, tables)) continue;
     const int first_ops = PIR_Database.Op_Count[PIR_SG_Table[number].First_Record];
@@ -316,32 +365,7 @@ int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
                     std::string(st::Trim_Right(answer)));
     lines.push_back(header);
     flush();
-    std::vector<double> point(PIR_Max_Dim * PIR_Max_Dim);
-    std::vector<double> values;
-    for (std::size_t o = 1; o <= tables.Records.size(); ++o) {
-      const int i = tables.Records[o - 1];
-      const int d = PIR_Database.Dimension[i];
-      if (o == 1) {
-        screen << " => Star of +/-K : \n";
-        const PIR_Parameters p = {k[0], k[1], k[2]};
-        for (int j = 1; j <= PIR_Database.K_Count[i]; ++j) {
-          const auto kj = PIR_Arm_K_Vector(i, j, p, true);
-          screen << sy::Write_Format("(A,I2,A,3F8.4)", "    k", j, ": ", kj[0], kj[1], kj[2]) << '\n';
-        }
-      }
-      screen << " =>  Irrep(" << PIR_Database.Irrep_Label[i] << ")\n";
-      for (int m = 1; m <= first_ops; ++m) {
-        irr_data_unpack_irmatrix_pointoperator(i, m, point.data(), PIR_Max_Dim);
-        screen << sy::Write_Format("(I3,A)", m, "  " + tables.Op_Text[m]) << '\n';
-        values.clear();
-        for (int c = 0; c < d; ++c)
-          for (int r = 0; r < d; ++r) values.push_back(point[r * PIR_Max_Dim + c]);
-        screen << Values_Line("        P(R)-matrix:", values, "F10.5") << '\n';
-        const auto& matrix = tables.Matrices(m, static_cast<int>(o));
-        values.assign(matrix.begin(), matrix.end());
-        screen << Values_Line("  D(g={R|v})-matrix:", values, "F10.5") << '\n';
-      }
-    }
+    List_Block_Matrices(tables, k, first_ops, screen);
     Operator_Lines(tables, written_dims, first_ops, lines);
     flush();
   }
