@@ -154,6 +154,85 @@ void Set_Codes_From_Name(Smb_Input_Type& input, std::string_view name, char sepa
   input.File_Code = sep == std::string::npos ? code : code.substr(sep + 1);
 }
 
+namespace {
+
+// A reading of a symmetry file in progress: the input it fills and the messages it leaves.
+struct Smb_Reading {
+  Smb_Input_Type& input;
+  std::vector<std::string>& messages;
+  bool told_full = false;
+};
+
+void Add_Atom(Smb_Reading& r, const std::string& label, const quellix::Vec3f& x) {
+  if (r.input.Atom_Count >= Max_Smb_Atoms) {
+    if (!r.told_full) r.messages.push_back("Only 10 atoms can be given: the atoms after the tenth are not read");
+    r.told_full = true;
+    return;
+  }
+  ++r.input.Atom_Count;
+  r.input.Atoms[r.input.Atom_Count] = Smb_Atom{label, x};
+}
+
+// "KVEC kx ky kz [label]": the propagation vector and the label of its zone point.
+void Read_Kvec(const std::string& rest, Smb_Input_Type& input) {
+  const std::vector<std::string> items = Words(rest);
+  if (items.size() != 3 && items.size() != 4) return;
+  std::vector<float> reals;
+  const std::string numbers = items[0] + " " + items[1] + " " + items[2];
+  if (Numbers(numbers, reals) != 3) return;
+  input.Kvec = {reals[0], reals[1], reals[2]};
+  input.Zone_Label = items.size() == 4 ? items[3].substr(0, 2) : std::string();
+}
+
+// "ATOM label species x y z": an atom of at most four characters in its label.
+void Read_Atom(const std::vector<std::string>& words, Smb_Reading& r) {
+  r.input.Sublattice = 0;
+  if (words.size() < 3) return;
+  if (words[1].size() > 4) {
+    r.messages.push_back("The atom label " + words[1] + " is longer than 4 characters: the atom is not read");
+    return;
+  }
+  std::vector<float> reals;
+  std::string numbers;
+  for (std::size_t w = 3; w < words.size(); ++w) numbers += words[w] + " ";
+  if (Numbers(numbers, reals) != 3) return;
+  Add_Atom(r, words[1], {reals[0], reals[1], reals[2]});
+}
+
+// "SUBL base n" and the n lines after it (j moves past them): the atoms base_1 .. base_n of a
+// sublattice.
+void Read_Sublattice(const std::vector<std::string>& words, const std::vector<std::string>& lines, std::size_t& j,
+                     Smb_Reading& r) {
+  r.input.Sublattice = 1;
+  const std::string base = words.size() >= 2 ? words[1] : std::string();
+  std::string numbers;
+  for (std::size_t w = 2; w < words.size(); ++w) numbers += words[w] + " ";
+  std::vector<int> ints(16);
+  std::vector<float> reals(16, 0.0f);
+  int count = 0;
+  st::String_Error_Flag = false;
+  st::GETNUM(numbers, reals, ints, count);
+  st::String_Error_Flag = false;
+  const int n = count >= 1 && reals[0] > 0 && reals[0] < 1000 ? static_cast<int>(reals[0]) : 0;
+  for (int member = 1; member <= n && j + 1 < lines.size(); ++member) {
+    const std::string& at = lines[++j];
+    const std::string label = base + "_" + std::to_string(member);
+    quellix::Vec3f x{};
+    const std::string coords = at.size() > 4 ? at.substr(4) : std::string();
+    if (sy::Read_List(coords, x[0], x[1], x[2]) != 0) {
+      r.messages.push_back("The position of " + label + " cannot be read: the atom is not read");
+      continue;
+    }
+    if (label.size() > 4) {
+      r.messages.push_back("The label " + label + " would be longer than 4 characters: the atom is not read");
+      continue;
+    }
+    Add_Atom(r, label, x);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
   std::vector<std::string> messages;
   if (st::Len_Trim(input.Code_With_Directory) == 0) return messages;
@@ -173,17 +252,7 @@ std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
   input.Full = 0;
   input.Extended = 0;
   input.Short_Output = 0;
-  bool told_full = false;
-  const auto add_atom = [&](const std::string& label, const quellix::Vec3f& x) {
-    if (input.Atom_Count >= Max_Smb_Atoms) {
-      if (!told_full) messages.push_back("Only 10 atoms can be given: the atoms after the tenth are not read");
-      told_full = true;
-      return;
-    }
-    ++input.Atom_Count;
-    input.Atoms[input.Atom_Count] = Smb_Atom{label, x};
-  };
-  std::vector<float> reals;
+  Smb_Reading reading{input, messages};
   for (std::size_t j = 0; j < lines.size(); ++j) {
     const std::string& line = lines[j];
     const std::string key = st::Make_Upper_Case(line.substr(0, 4));
@@ -202,57 +271,16 @@ std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
     } else if (key == "EXTE") {
       input.Extended = 1;
     } else if (key == "KVEC") {
-      const std::vector<std::string> items = Words(rest);
-      if (items.size() == 3 || items.size() == 4) {
-        const std::string numbers = items[0] + " " + items[1] + " " + items[2];
-        if (Numbers(numbers, reals) == 3) {
-          input.Kvec = {reals[0], reals[1], reals[2]};
-          input.Zone_Label = items.size() == 4 ? items[3].substr(0, 2) : std::string();
-        }
-      }
+      Read_Kvec(rest, input);
     } else if (key == "BASI") {
       input.Polar = 1;
       input.Cell = 0;
       if (line.find("AXIAL") != std::string::npos) input.Polar = 0;
       if (line.find("CEL") != std::string::npos) input.Cell = 1;
     } else if (key == "ATOM") {
-      input.Sublattice = 0;
-      if (words.size() < 3) continue;
-      if (words[1].size() > 4) {
-        messages.push_back("The atom label " + words[1] + " is longer than 4 characters: the atom is not read");
-        continue;
-      }
-      std::string numbers;
-      for (std::size_t w = 3; w < words.size(); ++w) numbers += words[w] + " ";
-      if (Numbers(numbers, reals) != 3) continue;
-      add_atom(words[1], {reals[0], reals[1], reals[2]});
+      Read_Atom(words, reading);
     } else if (key == "SUBL") {
-      input.Sublattice = 1;
-      const std::string base = words.size() >= 2 ? words[1] : std::string();
-      std::string numbers;
-      for (std::size_t w = 2; w < words.size(); ++w) numbers += words[w] + " ";
-      std::vector<int> ints(16);
-      reals.assign(16, 0.0f);
-      int count = 0;
-      st::String_Error_Flag = false;
-      st::GETNUM(numbers, reals, ints, count);
-      st::String_Error_Flag = false;
-      const int n = count >= 1 && reals[0] > 0 && reals[0] < 1000 ? static_cast<int>(reals[0]) : 0;
-      for (int member = 1; member <= n && j + 1 < lines.size(); ++member) {
-        const std::string& at = lines[++j];
-        const std::string label = base + "_" + std::to_string(member);
-        quellix::Vec3f x{};
-        const std::string coords = at.size() > 4 ? at.substr(4) : std::string();
-        if (sy::Read_List(coords, x[0], x[1], x[2]) != 0) {
-          messages.push_back("The position of " + label + " cannot be read: the atom is not read");
-          continue;
-        }
-        if (label.size() > 4) {
-          messages.push_back("The label " + label + " would be longer than 4 characters: the atom is not read");
-          continue;
-        }
-        add_atom(label, x);
-      }
+      Read_Sublattice(words, lines, j, reading);
     }
   }
   return messages;
