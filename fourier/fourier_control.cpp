@@ -186,13 +186,257 @@ bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) 
   return true;
 }
 
+bool Read_Cell_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  if (Read_Numbers(rest, v) != 6) {
+    Fourier_Error_Message("Cell Parameters in Input File");
+    return false;
+  }
+  quellix::metrics::Reset_Metrics_Error();
+  quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, f.Fourier_Cell);
+  if (quellix::metrics::Metrics_Error_State.Flag) {
+    Fourier_Error_Message(quellix::metrics::Metrics_Error_State.Message);
+    return false;
+  }
+  f.Keyword_Flags[Flag_Cell] = 1;
+  return true;
+}
+
+// "F000 value [scale]".
+bool Read_F000_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  const int n = Read_Numbers(rest, v);
+  if (n >= 3) {
+    Fourier_Error_Message("F000 Parameters in Input File");
+    return false;
+  }
+  f.F000_Value = n >= 1 ? v[0] : 0.0f;
+  if (n == 2) f.Map_Scale = v[1];
+  return true;
+}
+
+// "SPGR symbol": the group of its first 12 characters, upper case.
+bool Read_Spgr_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::string symbol = rest.substr(0, std::min<std::size_t>(12, rest.size()));
+  for (auto& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+  if (symbol.empty()) {
+    Fourier_Error_Message("You must provide the symbol of the Space Group");
+    return false;
+  }
+  quellix::spacegroups::Reset_Error_Symmetry();
+  quellix::spacegroups::Set_SpaceGroup(symbol, f.Fourier_SpG);
+  if (quellix::spacegroups::Symmetry_Error_Flag || f.Fourier_SpG.Multiplicity <= 0) {
+    Fourier_Error_Message(quellix::spacegroups::Symmetry_Error_Flag ? quellix::spacegroups::Symmetry_Error_Text
+                                                                    : "Wrong space group symbol: " + symbol);
+    return false;
+  }
+  f.Keyword_Flags[Flag_Spgr] = 1;
+  return true;
+}
+
+// "ATOM label x y z [occupancy]": an atom beyond the list's room is skipped with a message.
+bool Read_Atom_Line(const std::string& rest_raw) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  const auto words = quellix::strings::Split_Words_At(rest_raw, quellix::strings::Blanks_Tabs_CR);
+  float dummy = 0;
+  if (words.empty() || Read_Number(words[0], dummy)) {
+    Fourier_Error_Message("Name of the atom not found");
+    return false;
+  }
+  const int n = Read_Numbers(Rest_After_First_Word(rest_raw), v);
+  if (n < 3) {
+    Fourier_Error_Message("Coordinates of the atom are wrong");
+    return false;
+  }
+  f.Keyword_Flags[Flag_Atoms] = 1;
+  auto& list = f.Fourier_Atoms;
+  if (list.Natoms >= Max_Fourier_Atoms || list.Natoms >= static_cast<int>(list.Atom.size())) {
+    Fourier_Info_Message("You have exceeded the maximum number of atoms, skipping...");
+    return true;
+  }
+  auto& atom = list.Atom[list.Natoms++];
+  atom.Label = words[0].substr(0, 4);
+  std::string chem;
+  if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
+  atom.X = {v[0], v[1], v[2]};
+  atom.Active = true;
+  atom.Occ = n == 4 ? v[3] : 0.0f;
+  return true;
+}
+
+// "REFL SRAN|SMAX|SMIN|SIGM values": the limits of the reflections taken.
+bool Read_Refl_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
+  const std::string w = Key4(words.empty() ? "" : words[0]);
+  const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+  const auto need = [](bool enough, const char* message) {
+    if (!enough) Fourier_Error_Message(message);
+    return enough;
+  };
+  if (w == "sran") {
+    if (!need(n >= 2, "You must write the values for (Smax-Smin) range")) return false;
+    f.S_Min = std::min(v[0], v[1]);
+    f.S_Max = std::max(v[0], v[1]);
+  } else if (w == "smax") {
+    if (!need(n >= 1, "Write the value for Smax")) return false;
+    f.S_Max = v[0];
+  } else if (w == "smin") {
+    if (!need(n >= 1, "Write the value for Smin")) return false;
+    f.S_Min = v[0];
+  } else if (w == "sigm") {
+    if (!need(n >= 1, "Write the value for Sigma")) return false;
+    f.Sigma_Cutoff = v[0];
+  } else {
+    Fourier_Error_Message("In reflections limits");
+    return false;
+  }
+  f.Keyword_Flags[Flag_Refl] = 1;
+  return true;
+}
+
+// "GRID na nb nc": the divisions of the cell, each from 1 to 2e9.
+bool Read_Grid_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  if (Read_Numbers(rest, v) != 3 || v[0] < 1 || v[1] < 1 || v[2] < 1 || v[0] > 2.0e9f || v[1] > 2.0e9f ||
+      v[2] > 2.0e9f) {
+    Fourier_Error_Message("In Grid values");
+    return false;
+  }
+  f.Grid_Divisions = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+  f.Keyword_Flags[Flag_Grid] = 1;
+  return true;
+}
+
+// "SCAN n": the number of peaks to find. The count sizes the peak list: tested as a real
+// against its limit before it becomes an int.
+bool Read_Scan_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  if (Read_Numbers(rest, v) < 1 || !(v[0] >= 0 && v[0] <= Max_Fourier_Peaks)) {
+    Fourier_Error_Message("You need indicate the number of peaks to found... (from 0 to " +
+                          std::to_string(Max_Fourier_Peaks) + ")");
+    return false;
+  }
+  f.Peak_Count = static_cast<int>(v[0]);
+  f.Keyword_Flags[Flag_Scan] = 1;
+  return true;
+}
+
+// "LIST ATOM" or "LIST DIST [dmin dmax [angle]]".
+bool Read_List_Line(const std::string& rest) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
+  const std::string w = Key4(words.empty() ? "" : words[0]);
+  if (w == "atom") {
+    f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 1) ? 1 : 3;
+  } else if (w == "dist") {
+    f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 2) ? 2 : 3;
+    const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+    if (n == 1) {
+      Fourier_Error_Message("In List Dist values");
+      return false;
+    }
+    if (n >= 2) {
+      f.Dist_Min = std::min(v[0], v[1]);
+      f.Dist_Max = std::max(v[0], v[1]);
+    }
+    if (n == 3) f.Angle_Dist_Max = v[2];
+  } else {
+    Fourier_Error_Message("In List command...");
+    return false;
+  }
+  f.Keyword_Flags[Flag_List] = f.List_Mode;
+  return true;
+}
+
+// "TRAN MATR [9 or 3 numbers]": the transformation matrix, its rows not on the line read from
+// the lines after it (raw_line and line_number follow them).
+bool Read_Tran_Line(const std::string& rest, std::string& raw_line, int& line_number) {
+  auto& f = Fourier;
+  std::array<float, 15> v{};
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
+  if (Key4(words.empty() ? "" : words[0]) == "matr") {
+    const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+    std::array<std::array<float, 3>, 3> m{};
+    int rows = 0;
+    if (n == 9) {
+      for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = v[i];
+      rows = 3;
+    } else if (n == 3) {
+      m[0] = {v[0], v[1], v[2]};
+      rows = 1;
+    } else if (n != 0) {
+      Fourier_Error_Message("In U transformation matrix");
+      return false;
+    }
+    for (; rows < 3; ++rows) {
+      std::string row;
+      if (!std::getline(f.Control, row)) {
+        Fourier_Error_Message("Reading the Matrix...");
+        return false;
+      }
+      ++line_number;
+      raw_line = row;
+      if (row.size() > 80) row.resize(80);
+      std::array<float, 15> r{};
+      if (quellix::strings::Split_Words_At(row, quellix::strings::Blanks_Tabs_CR).size() != 3 ||
+          Read_Numbers(row, r) != 3) {
+        Fourier_Error_Message("Invalid format for transformation U matrix");
+        return false;
+      }
+      m[rows] = {r[0], r[1], r[2]};
+    }
+    f.Transform_Matrix = m;
+  }
+  f.Keyword_Flags[Flag_Tran] = 1;
+  return true;
+}
+
+// Reads one instruction line (raw: as written, left-adjusted); false at "END" or after an error,
+// which end the reading.
+bool Read_Instruction(const std::string& raw, std::string& raw_line, int& line_number) {
+  auto& f = Fourier;
+  const std::string line = quellix::strings::Make_Lower_Case(raw);
+  const std::string key = Key4(line);
+  const std::string rest = Rest_After_First_Word(line);
+  const std::string rest_raw = Rest_After_First_Word(raw);
+  if (key == "titl") {
+    f.Map_Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
+    f.Keyword_Flags[Flag_Title] = 1;
+    return true;
+  }
+  if (key == "cell") return Read_Cell_Line(rest);
+  if (key == "f000") return Read_F000_Line(rest);
+  if (key == "spgr") return Read_Spgr_Line(rest);
+  if (key == "atom") return Read_Atom_Line(rest_raw);
+  if (key == "four") return Read_Four_Line(rest, rest_raw);
+  if (key == "refl") return Read_Refl_Line(rest);
+  if (key == "grid") return Read_Grid_Line(rest);
+  if (key == "form") return Read_Form_Line(rest);
+  if (key == "file") return Read_File_Line(rest, rest_raw);
+  if (key == "scan") return Read_Scan_Line(rest);
+  if (key == "list") return Read_List_Line(rest);
+  if (key == "tran") return Read_Tran_Line(rest, raw_line, line_number);
+  if (key == "end ") return false;
+  Fourier_Error_Message("Unknown command name: " + key);
+  return false;
+}
+
 }  // namespace
 
 void Read_Fourier_Control_File() {
   auto& f = Fourier;
   f.Fourier_Error = false;
   std::string raw_line;
-  std::array<float, 15> v{};
   int line_status = 0;
   // The line read last (counted from 1), named with the message of an error.
   int line_number = 0;
@@ -204,199 +448,7 @@ void Read_Fourier_Control_File() {
     if (first == std::string::npos) continue;
     raw_line.erase(0, first);
     if (raw_line[0] == '!') continue;
-    const std::string line = quellix::strings::Make_Lower_Case(raw_line);
-    const std::string key = Key4(line);
-    const std::string rest = Rest_After_First_Word(line);
-    const std::string rest_raw = Rest_After_First_Word(raw_line);
-    if (key == "titl") {
-      f.Map_Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
-      f.Keyword_Flags[Flag_Title] = 1;
-    } else if (key == "cell") {
-      if (Read_Numbers(rest, v) != 6) {
-        Fourier_Error_Message("Cell Parameters in Input File");
-        break;
-      }
-      quellix::metrics::Reset_Metrics_Error();
-      quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, f.Fourier_Cell);
-      if (quellix::metrics::Metrics_Error_State.Flag) {
-        Fourier_Error_Message(quellix::metrics::Metrics_Error_State.Message);
-        break;
-      }
-      f.Keyword_Flags[Flag_Cell] = 1;
-    } else if (key == "f000") {
-      const int n = Read_Numbers(rest, v);
-      if (n >= 3) {
-        Fourier_Error_Message("F000 Parameters in Input File");
-        break;
-      }
-      f.F000_Value = n >= 1 ? v[0] : 0.0f;
-      if (n == 2) f.Map_Scale = v[1];
-    } else if (key == "spgr") {
-      std::string symbol = rest.substr(0, std::min<std::size_t>(12, rest.size()));
-      for (auto& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-      if (symbol.empty()) {
-        Fourier_Error_Message("You must provide the symbol of the Space Group");
-        break;
-      }
-      quellix::spacegroups::Reset_Error_Symmetry();
-      quellix::spacegroups::Set_SpaceGroup(symbol, f.Fourier_SpG);
-      if (quellix::spacegroups::Symmetry_Error_Flag || f.Fourier_SpG.Multiplicity <= 0) {
-        Fourier_Error_Message(quellix::spacegroups::Symmetry_Error_Flag ? quellix::spacegroups::Symmetry_Error_Text
-                                                                        : "Wrong space group symbol: " + symbol);
-        break;
-      }
-      f.Keyword_Flags[Flag_Spgr] = 1;
-    } else if (key == "atom") {
-      const auto words = quellix::strings::Split_Words_At(rest_raw, quellix::strings::Blanks_Tabs_CR);
-      float dummy = 0;
-      if (words.empty() || Read_Number(words[0], dummy)) {
-        Fourier_Error_Message("Name of the atom not found");
-        break;
-      }
-      const int n = Read_Numbers(Rest_After_First_Word(rest_raw), v);
-      if (n < 3) {
-        Fourier_Error_Message("Coordinates of the atom are wrong");
-        break;
-      }
-      f.Keyword_Flags[Flag_Atoms] = 1;
-      auto& list = f.Fourier_Atoms;
-      if (list.Natoms >= Max_Fourier_Atoms || list.Natoms >= static_cast<int>(list.Atom.size())) {
-        Fourier_Info_Message("You have exceeded the maximum number of atoms, skipping...");
-        continue;
-      }
-      auto& atom = list.Atom[list.Natoms++];
-      atom.Label = words[0].substr(0, 4);
-      std::string chem;
-      if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
-      atom.X = {v[0], v[1], v[2]};
-      atom.Active = true;
-      atom.Occ = n == 4 ? v[3] : 0.0f;
-    } else if (key == "four") {
-      if (!Read_Four_Line(rest, rest_raw)) break;
-    } else if (key == "refl") {
-      const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
-      const std::string w = Key4(words.empty() ? "" : words[0]);
-      const int n = Read_Numbers(Rest_After_First_Word(rest), v);
-      if (w == "sran") {
-        if (n < 2) {
-          Fourier_Error_Message("You must write the values for (Smax-Smin) range");
-          break;
-        }
-        f.S_Min = std::min(v[0], v[1]);
-        f.S_Max = std::max(v[0], v[1]);
-      } else if (w == "smax") {
-        if (n < 1) {
-          Fourier_Error_Message("Write the value for Smax");
-          break;
-        }
-        f.S_Max = v[0];
-      } else if (w == "smin") {
-        if (n < 1) {
-          Fourier_Error_Message("Write the value for Smin");
-          break;
-        }
-        f.S_Min = v[0];
-      } else if (w == "sigm") {
-        if (n < 1) {
-          Fourier_Error_Message("Write the value for Sigma");
-          break;
-        }
-        f.Sigma_Cutoff = v[0];
-      } else {
-        Fourier_Error_Message("In reflections limits");
-        break;
-      }
-      f.Keyword_Flags[Flag_Refl] = 1;
-    } else if (key == "grid") {
-      if (Read_Numbers(rest, v) != 3 || v[0] < 1 || v[1] < 1 || v[2] < 1 || v[0] > 2.0e9f || v[1] > 2.0e9f ||
-          v[2] > 2.0e9f) {
-        Fourier_Error_Message("In Grid values");
-        break;
-      }
-      f.Grid_Divisions = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
-      f.Keyword_Flags[Flag_Grid] = 1;
-    } else if (key == "form") {
-      if (!Read_Form_Line(rest)) break;
-    } else if (key == "file") {
-      if (!Read_File_Line(rest, rest_raw)) break;
-    } else if (key == "scan") {
-      // The count sizes the peak list: tested as a real against its limit before it becomes an int.
-      if (Read_Numbers(rest, v) < 1 || !(v[0] >= 0 && v[0] <= Max_Fourier_Peaks)) {
-        Fourier_Error_Message("You need indicate the number of peaks to found... (from 0 to " +
-                              std::to_string(Max_Fourier_Peaks) + ")");
-        break;
-      }
-      f.Peak_Count = static_cast<int>(v[0]);
-      f.Keyword_Flags[Flag_Scan] = 1;
-    } else if (key == "end ") {
-      break;
-    } else if (key == "list") {
-      const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
-      const std::string w = Key4(words.empty() ? "" : words[0]);
-      if (w == "atom") {
-        f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 1) ? 1 : 3;
-      } else if (w == "dist") {
-        f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 2) ? 2 : 3;
-        const int n = Read_Numbers(Rest_After_First_Word(rest), v);
-        if (n == 1) {
-          Fourier_Error_Message("In List Dist values");
-          break;
-        }
-        if (n >= 2) {
-          f.Dist_Min = std::min(v[0], v[1]);
-          f.Dist_Max = std::max(v[0], v[1]);
-        }
-        if (n == 3) f.Angle_Dist_Max = v[2];
-      } else {
-        Fourier_Error_Message("In List command...");
-        break;
-      }
-      f.Keyword_Flags[Flag_List] = f.List_Mode;
-    } else if (key == "tran") {
-      const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
-      if (Key4(words.empty() ? "" : words[0]) == "matr") {
-        const int n = Read_Numbers(Rest_After_First_Word(rest), v);
-        std::array<std::array<float, 3>, 3> m{};
-        int rows = 0;
-        if (n == 9) {
-          for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = v[i];
-          rows = 3;
-        } else if (n == 3) {
-          m[0] = {v[0], v[1], v[2]};
-          rows = 1;
-        } else if (n != 0) {
-          Fourier_Error_Message("In U transformation matrix");
-          break;
-        }
-        bool ok = true;
-        for (; rows < 3; ++rows) {
-          std::string row;
-          if (!std::getline(f.Control, row)) {
-            Fourier_Error_Message("Reading the Matrix...");
-            ok = false;
-            break;
-          }
-          ++line_number;
-          raw_line = row;
-          if (row.size() > 80) row.resize(80);
-          std::array<float, 15> r{};
-          if (quellix::strings::Split_Words_At(row, quellix::strings::Blanks_Tabs_CR).size() != 3 ||
-              Read_Numbers(row, r) != 3) {
-            Fourier_Error_Message("Invalid format for transformation U matrix");
-            ok = false;
-            break;
-          }
-          m[rows] = {r[0], r[1], r[2]};
-        }
-        if (!ok) break;
-        f.Transform_Matrix = m;
-      }
-      f.Keyword_Flags[Flag_Tran] = 1;
-    } else {
-      Fourier_Error_Message("Unknown command name: " + key);
-      break;
-    }
+    if (!Read_Instruction(std::string(raw_line), raw_line, line_number)) break;
   }
   if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
   if (line_status == quellix::system::IO_Record_Too_Long) {
