@@ -110,19 +110,22 @@ bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int,
   return true;
 }
 
-void Read_Fourier_Reflections() {
+namespace {
+
+// The checks before the reflections are read, and the atoms file read; false when no
+// reflection is to be read (after an error, or for a map from a density file).
+bool Ready_For_Reflections() {
   auto& f = Fourier;
-  f.Fourier_Error = false;
   if (!f.Keyword_Flags[Flag_Cell]) {
     Fourier_Error_Message("You must provide cell parameters");
-    return;
+    return false;
   }
   if (!f.Keyword_Flags[Flag_Spgr]) {
     Fourier_Error_Message("You must provide the symbol of the Space Group");
-    return;
+    return false;
   }
   if (f.Keyword_Flags[Flag_Files] == 2 || f.Keyword_Flags[Flag_Files] == 3) {
-    if (!Read_Fourier_Atoms_File()) return;
+    if (!Read_Fourier_Atoms_File()) return false;
   }
   for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
     auto& atom = f.Fourier_Atoms.Atom[i];
@@ -130,24 +133,70 @@ void Read_Fourier_Reflections() {
   }
   if (!f.Keyword_Flags[Flag_Four]) {
     Fourier_Error_Message("You need give the type of Fourier synthesis");
-    return;
+    return false;
   }
-  if (f.Use_Mem_File) return;
+  if (f.Use_Mem_File) return false;
   if (f.Keyword_Flags[Flag_Files] != 1 && f.Keyword_Flags[Flag_Files] != 3) {
     Fourier_Error_Message("You must provide a Reflections File");
-    return;
+    return false;
   }
   const auto& c = f.Column_Map;
   if (c[0] == 0 || c[1] == 0 || c[2] == 0) {
     Fourier_Error_Message("No defined HKL-index");
     f.Fou_File.close();
-    return;
+    return false;
   }
+  return true;
+}
+
+// The value of quantity j (h, k, l, Fo, Fc, sigma, phase, A, B) on a line of numbers v: the
+// number of its column, 0 when the file has none.
+float Column_Value(const std::array<float, 15>& v, int j) {
+  const auto& c = Fourier.Column_Map;
+  return c[j] > 0 ? v[c[j] - 1] : 0.0f;
+}
+
+// The amplitudes and phase of a reflection from its line of numbers: Fc from A and B without
+// its column, the phase from them, or from the sign of Fo for a magnetic structure-factor file.
+void Set_Amplitudes(Fourier_Reflection& r, const std::array<float, 15>& v) {
+  const auto& f = Fourier;
+  const auto& c = f.Column_Map;
+  const auto col = [&](int j) { return Column_Value(v, j); };
+  r.Fo = col(3);
+  r.Fc = col(4);
+  r.SFo = col(5);
+  r.Phase = col(6);
+  r.A = col(7);
+  r.B = col(8);
+  if (c[4] == 0 && (r.A != 0 || r.B != 0)) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
+  if (c[6] == 0 && std::fabs(r.A) > 0)
+    r.Phase = static_cast<float>(std::atan2(double{r.B}, double{r.A}) * 180.0 / 3.14159265358979323846);
+  if (f.Msf_Input) {
+    r.Phase = r.Fo >= 0 ? 0.0f : 180.0f;
+    r.Fo = r.Fc = std::fabs(r.Fo);
+    r.A = r.Phase == 0 ? r.Fo : -r.Fo;
+    r.B = 0;
+  }
+}
+
+// The reflections of the file, up to the indices 0 0 0, a "Phase" line after the fifth line or
+// the fourth unreadable one.
+void Read_Reflection_Lines() {
+  auto& f = Fourier;
   f.Fourier_Reflections.clear();
   int bad = 0, data = 0;
   std::string line;
   std::array<float, 15> v{};
-  auto col = [&](int j) { return c[j] > 0 ? v[c[j] - 1] : 0.0f; };
+  const auto col = [&](int j) { return Column_Value(v, j); };
+  // An unreadable line is skipped, up to the fourth.
+  const auto skip = [&] {
+    if (bad > 2) {
+      Fourier_Error_Message("In the Reflections File...");
+      return false;
+    }
+    ++bad;
+    return true;
+  };
   int line_status = 0;
   while ((line_status = quellix::system::Read_Stream_Line(f.Fou_File, line)) == 0) {
     if (line.size() > 80) line.resize(80);
@@ -155,22 +204,10 @@ void Read_Fourier_Reflections() {
     ++data;
     if (data > 5 && line.find("Phase") != std::string::npos) break;
     const int n = Read_Numbers(line, v);
-    if (n < 5) {
-      if (bad > 2) {
-        Fourier_Error_Message("In the Reflections File...");
-        break;
-      }
-      ++bad;
-      continue;
-    }
     // Indices are tested as reals first: a line with an index beyond the int range is unreadable.
-    if (!(std::fabs(col(0)) < 2147483648.0f && std::fabs(col(1)) < 2147483648.0f &&
-          std::fabs(col(2)) < 2147483648.0f)) {
-      if (bad > 2) {
-        Fourier_Error_Message("In the Reflections File...");
-        break;
-      }
-      ++bad;
+    if (n < 5 || !(std::fabs(col(0)) < 2147483648.0f && std::fabs(col(1)) < 2147483648.0f &&
+                   std::fabs(col(2)) < 2147483648.0f)) {
+      if (!skip()) break;
       continue;
     }
     Fourier_Reflection r;
@@ -178,21 +215,7 @@ void Read_Fourier_Reflections() {
     r.K = static_cast<int>(col(1));
     r.L = static_cast<int>(col(2));
     if (r.H == 0 && r.K == 0 && r.L == 0) break;
-    r.Fo = col(3);
-    r.Fc = col(4);
-    r.SFo = col(5);
-    r.Phase = col(6);
-    r.A = col(7);
-    r.B = col(8);
-    if (c[4] == 0 && (r.A != 0 || r.B != 0)) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
-    if (c[6] == 0 && std::fabs(r.A) > 0)
-      r.Phase = static_cast<float>(std::atan2(double{r.B}, double{r.A}) * 180.0 / 3.14159265358979323846);
-    if (f.Msf_Input) {
-      r.Phase = r.Fo >= 0 ? 0.0f : 180.0f;
-      r.Fo = r.Fc = std::fabs(r.Fo);
-      r.A = r.Phase == 0 ? r.Fo : -r.Fo;
-      r.B = 0;
-    }
+    Set_Amplitudes(r, v);
     if (static_cast<int>(f.Fourier_Reflections.size()) >= Max_Fourier_Reflections) {
       Fourier_Info_Message("You have more than " + std::to_string(Max_Fourier_Reflections) + " reflections");
       break;
@@ -211,9 +234,12 @@ void Read_Fourier_Reflections() {
     Fourier_Error_Message("A line of the Reflections File is longer than " +
                           std::to_string(quellix::system::Max_Record_Length) + " characters");
   f.Fou_File.close();
+}
 
-  // Index limits and the s window; with no reflection stored the limits are zero, so the grid
-  // follows the cell alone.
+// Index limits and the s window; with no reflection stored the limits are zero, so the grid
+// follows the cell alone.
+void Set_Index_Limits() {
+  auto& f = Fourier;
   std::array<int, 6> lim{INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
   float smin = std::numeric_limits<float>::max(), smax = -std::numeric_limits<float>::max();
   for (const auto& r : f.Fourier_Reflections) {
@@ -235,6 +261,16 @@ void Read_Fourier_Reflections() {
     f.S_Min = std::max(f.S_Min, smin);
     f.S_Max = std::min(f.S_Max, smax);
   }
+}
+
+}  // namespace
+
+void Read_Fourier_Reflections() {
+  auto& f = Fourier;
+  f.Fourier_Error = false;
+  if (!Ready_For_Reflections()) return;
+  Read_Reflection_Lines();
+  Set_Index_Limits();
   const bool keep_error = f.Fourier_Error;
   bool modified = false;
   const auto& len = f.Fourier_Cell.Lengths;
