@@ -77,27 +77,12 @@ void Calc_Map_Statistics() {
   f.Rho_Sigma = stats.sigma;
 }
 
-void Calc_Fourier_Map_FFT() {
+namespace {
+
+// The coefficients of the map's kind for each reflection: Fo, Fc or Fo - Fc with the phase,
+// Fo^2 or Fc^2 (Patterson maps), or A and B as read.
+void Set_Map_Coefficients() {
   auto& f = Fourier;
-  f.Fourier_Error = false;
-  f.Reflections_Used = 0;
-  f.Map_Limits = {0, 1, 0, 1, 0, 1};
-  const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
-  if (nx < 8 || ny < 8 || nz < 8 || std::int64_t{nx} * ny * nz > Max_Grid_Points) {
-    Fourier_Error_Message("Grid of the map out of range");
-    return;
-  }
-  f.Grid_Steps = {1.0f / nx, 1.0f / ny, 1.0f / nz};
-  const std::size_t total = static_cast<std::size_t>(nx) * ny * nz;
-
-  const float volume = f.Fourier_Cell.Volume;
-  if (!(volume > 0)) {
-    Fourier_Error_Message("Cell volume is not positive");
-    return;
-  }
-  const float inv_v = 1.0f / volume;
-  const bool patterson = f.Map_Kind == 4 || f.Map_Kind == 5;
-
   for (auto& r : f.Fourier_Reflections) {
     const double ph = r.Phase * Pi / 180.0;
     const float cs = static_cast<float>(std::cos(ph)), sn = static_cast<float>(std::sin(ph));
@@ -128,12 +113,16 @@ void Calc_Fourier_Map_FFT() {
         break;
     }
   }
-  // A centrosymmetric group's map is made from the centrosymmetric part of its coefficients, so
-  // that the map keeps the group's symmetry when the structure factors carry anomalous terms
-  // (otherwise a Friedel mate and the inversion's image of one reflection would give one grid
-  // place two different terms).
+}
+
+// A centrosymmetric group's map is made from the centrosymmetric part of its coefficients, so
+// that the map keeps the group's symmetry when the structure factors carry anomalous terms
+// (otherwise a Friedel mate and the inversion's image of one reflection would give one grid
+// place two different terms).
+void Keep_Centrosymmetric_Coefficients() {
+  auto& f = Fourier;
   std::array<double, 3> centre{};
-  if (!patterson && Inversion_Centre(f.Fourier_SpG, centre)) {
+  if (Inversion_Centre(f.Fourier_SpG, centre)) {
     int changed = 0;
     for (auto& r : f.Fourier_Reflections)
       if (Keep_Centrosymmetric_Part(r, centre, r.Aa, r.Bb)) ++changed;
@@ -143,28 +132,15 @@ void Calc_Fourier_Map_FFT() {
                            "scattering): the map of the centrosymmetric group is made from their "
                            "centrosymmetric part");
   }
+}
 
-  try {
-    f.Rho.assign(total, 0.0f);
-  } catch (const std::bad_alloc&) {
-    Fourier_Error_Message("Allocating memory for RHO array");
-    return;
-  }
-  // The map is real, so its coefficients are Hermitian: half of them (h = 0 to nx/2 along a)
-  // hold them all, and the transform to the real map takes half the work.
-  const int half_x = nx / 2 + 1;
-  std::vector<quellix::fft::Complex> grid;
-  try {
-    grid.assign(static_cast<std::size_t>(half_x) * ny * nz, quellix::fft::Complex(0, 0));
-  } catch (const std::bad_alloc&) {
-    Fourier_Error_Message("Allocating memory for Re[RHO]");
-    return;
-  }
-
-  // Each coefficient is spread over its equivalents h R with the phase factor exp(-2 pi i h.t),
-  // and each equivalent's Friedel mate -h R receives the conjugate, so the sum runs over the whole
-  // sphere of reflections and the map's mean is F000/V; of each pair the member in the stored
-  // half is kept (both when h = 0).
+// Each coefficient is spread over its equivalents h R with the phase factor exp(-2 pi i h.t),
+// and each equivalent's Friedel mate -h R receives the conjugate, so the sum runs over the whole
+// sphere of reflections and the map's mean is F000/V; of each pair the member in the stored
+// half is kept (both when h = 0).
+void Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, int half_x, float inv_v, bool patterson) {
+  auto& f = Fourier;
+  const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
   const auto& ops = f.Fourier_SpG.Operators;
   const auto store = [&](int h, int k, int l, quellix::fft::Complex t) {
     const int i = Wrap(h, nx);
@@ -190,6 +166,51 @@ void Calc_Fourier_Map_FFT() {
       store(-h1, -h2, -h3, std::conj(t));
     }
   }
+}
+
+}  // namespace
+
+void Calc_Fourier_Map_FFT() {
+  auto& f = Fourier;
+  f.Fourier_Error = false;
+  f.Reflections_Used = 0;
+  f.Map_Limits = {0, 1, 0, 1, 0, 1};
+  const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
+  if (nx < 8 || ny < 8 || nz < 8 || std::int64_t{nx} * ny * nz > Max_Grid_Points) {
+    Fourier_Error_Message("Grid of the map out of range");
+    return;
+  }
+  f.Grid_Steps = {1.0f / nx, 1.0f / ny, 1.0f / nz};
+  const std::size_t total = static_cast<std::size_t>(nx) * ny * nz;
+
+  const float volume = f.Fourier_Cell.Volume;
+  if (!(volume > 0)) {
+    Fourier_Error_Message("Cell volume is not positive");
+    return;
+  }
+  const float inv_v = 1.0f / volume;
+  const bool patterson = f.Map_Kind == 4 || f.Map_Kind == 5;
+
+  Set_Map_Coefficients();
+  if (!patterson) Keep_Centrosymmetric_Coefficients();
+  try {
+    f.Rho.assign(total, 0.0f);
+  } catch (const std::bad_alloc&) {
+    Fourier_Error_Message("Allocating memory for RHO array");
+    return;
+  }
+  // The map is real, so its coefficients are Hermitian: half of them (h = 0 to nx/2 along a)
+  // hold them all, and the transform to the real map takes half the work.
+  const int half_x = nx / 2 + 1;
+  std::vector<quellix::fft::Complex> grid;
+  try {
+    grid.assign(static_cast<std::size_t>(half_x) * ny * nz, quellix::fft::Complex(0, 0));
+  } catch (const std::bad_alloc&) {
+    Fourier_Error_Message("Allocating memory for Re[RHO]");
+    return;
+  }
+
+  Spread_Coefficients(grid, half_x, inv_v, patterson);
 
   int ifail = 0;
   quellix::fft::HFFT_Hermitian_To_Real(grid, {nx, ny, nz}, f.Rho, ifail);
