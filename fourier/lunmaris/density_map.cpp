@@ -278,23 +278,12 @@ void Build_Extended_Map() {
   if (std::fabs(angles[1] - 90) > Tol) m.Oblique[2] = 1;
 }
 
-void Convert_Ascii_Map() {
-  auto& f = Input;
-  auto& m = Map;
-  namespace st = quellix::structures;
-  st::Reset_Error_Formats();
-  quellix::atoms::Atom_List_Type atoms;
-  quellix::metrics::Cell_Type cell;
-  quellix::spacegroups::Spg_Type spg;
-  st::Read_Structure_File(State.Asc_File, cell, spg, atoms, "XTD");
-  if (st::Err_Formats) return Fail(st::Err_Formats_Mess);
-  std::ifstream in(State.Asc_File);
+namespace {
+
+// The grid of an ascii map from its "GRID" line: three whole sizes, tested as reals before they
+// become integers, within the limits of a map. False after the message.
+bool Read_Ascii_Grid(std::istream& in, std::array<int, 3>& grid) {
   std::string line;
-  if (!in) return Fail("Opening the Ascii File");
-  if (!std::getline(in, line) || !std::getline(in, line))
-    return Fail("Opening the Ascii File: the title lines are missing");
-  std::string title = line.substr(0, std::min<std::size_t>(80, line.size()));
-  while (!title.empty() && (title.back() == '\r' || title.back() == ' ')) title.pop_back();
   bool found = false;
   std::array<double, 9> numbers{};
   while (std::getline(in, line)) {
@@ -303,24 +292,40 @@ void Convert_Ascii_Map() {
     std::istringstream words(line.substr(first + 4, 76));
     int count = 0;
     while (count < 9 && words >> numbers[count]) ++count;
-    if (count < 9) return Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+    if (count < 9) {
+      Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+      return false;
+    }
     found = true;
     break;
   }
-  if (!found) return Fail("Opening the Ascii File in MAP format: no GRID line");
-  // Grid sizes are tested as reals before they become integers.
-  std::array<int, 3> grid{};
+  if (!found) {
+    Fail("Opening the Ascii File in MAP format: no GRID line");
+    return false;
+  }
   std::int64_t points = 1;
   for (int i = 0; i < 3; ++i) {
-    if (!(numbers[i] >= 1 && numbers[i] <= fourier::Max_Grid_Axis) || std::floor(numbers[i]) != numbers[i])
-      return Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+    if (!(numbers[i] >= 1 && numbers[i] <= fourier::Max_Grid_Axis) || std::floor(numbers[i]) != numbers[i]) {
+      Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+      return false;
+    }
     grid[i] = static_cast<int>(numbers[i]);
     points *= grid[i];
   }
-  if (points > fourier::Max_Grid_Points) return Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
-  if (!std::getline(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0)
-    return Fail("Keyword DENSITY_MAP not provided!");
-  quellix::densitymaps::Rho_Grid values(grid[0], grid[1], grid[2]);
+  if (points > fourier::Max_Grid_Points) {
+    Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+    return false;
+  }
+  return true;
+}
+
+// The values after the "DENSITY_MAP" line, as many as the grid holds. False after the message.
+bool Read_Ascii_Values(std::istream& in, quellix::densitymaps::Rho_Grid& values) {
+  std::string line;
+  if (!std::getline(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) {
+    Fail("Keyword DENSITY_MAP not provided!");
+    return false;
+  }
   std::size_t read = 0;
   while (read < values.values.size() && std::getline(in, line)) {
     const char* p = line.c_str();
@@ -332,29 +337,23 @@ void Convert_Ascii_Map() {
       p = end;
     }
     const auto rest = std::string_view(p).find_first_not_of(" \t\r");
-    if (rest != std::string_view::npos && read < values.values.size())
-      return Fail("Error reading the Ascii File in MAP format (data)");
+    if (rest != std::string_view::npos && read < values.values.size()) {
+      Fail("Error reading the Ascii File in MAP format (data)");
+      return false;
+    }
   }
-  if (read < values.values.size()) return Fail("Error reading the Ascii File in MAP format (data)");
-  quellix::densitymaps::Rho_Statistics stats;
-  quellix::densitymaps::Calc_Rho_Statistics(values, stats);
-  in.close();
+  if (read < values.values.size()) {
+    Fail("Error reading the Ascii File in MAP format (data)");
+    return false;
+  }
+  return true;
+}
 
-  f.Inp_Title = title;
-  f.Inp_Cell = cell;
-  m.Map_SpG = spg;
-  f.Inp_Atoms = atoms;
-  f.Inp_Grid = grid;
-  f.Synthesis_Kind = 1;
-  f.F000 = 0;
-  f.Inp_Scale = 1;
-  m.Rho_Max = stats.maximum;
-  m.Rho_Min = stats.minimum;
-  m.Rho_Ave = stats.average;
-  m.Rho_Sigma = stats.sigma;
-  m.Xlim = m.Ylim = m.Zlim = {0, 1};
-  m.Map_Step = {1.0f / grid[0], 1.0f / grid[1], 1.0f / grid[2]};
-
+// The binary map file of the converted map: title, cell, group and atoms, the settings, the
+// grid with its limits and statistics, and the values.
+void Write_Binary_Map(const std::array<int, 3>& grid, const quellix::densitymaps::Rho_Grid& values) {
+  auto& f = Input;
+  auto& m = Map;
   if (sys::Is_Unit_Connected(Map_Unit)) sys::Close_Unit(Map_Unit);
   sys::Open_Options options;
   options.status = sys::File_Status::Replace;
@@ -394,6 +393,50 @@ void Convert_Ascii_Map() {
   if (status == 0) status = sys::Write_Bytes(Map_Unit, block.data(), block.size());
   const int closed = sys::Close_Unit(Map_Unit);
   if (status != 0 || closed != 0) Fail("Opening the Binary File");
+}
+
+}  // namespace
+
+void Convert_Ascii_Map() {
+  auto& f = Input;
+  auto& m = Map;
+  namespace st = quellix::structures;
+  st::Reset_Error_Formats();
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  st::Read_Structure_File(State.Asc_File, cell, spg, atoms, "XTD");
+  if (st::Err_Formats) return Fail(st::Err_Formats_Mess);
+  std::ifstream in(State.Asc_File);
+  std::string line;
+  if (!in) return Fail("Opening the Ascii File");
+  if (!std::getline(in, line) || !std::getline(in, line))
+    return Fail("Opening the Ascii File: the title lines are missing");
+  std::string title = line.substr(0, std::min<std::size_t>(80, line.size()));
+  while (!title.empty() && (title.back() == '\r' || title.back() == ' ')) title.pop_back();
+  std::array<int, 3> grid{};
+  if (!Read_Ascii_Grid(in, grid)) return;
+  quellix::densitymaps::Rho_Grid values(grid[0], grid[1], grid[2]);
+  if (!Read_Ascii_Values(in, values)) return;
+  quellix::densitymaps::Rho_Statistics stats;
+  quellix::densitymaps::Calc_Rho_Statistics(values, stats);
+  in.close();
+
+  f.Inp_Title = title;
+  f.Inp_Cell = cell;
+  m.Map_SpG = spg;
+  f.Inp_Atoms = atoms;
+  f.Inp_Grid = grid;
+  f.Synthesis_Kind = 1;
+  f.F000 = 0;
+  f.Inp_Scale = 1;
+  m.Rho_Max = stats.maximum;
+  m.Rho_Min = stats.minimum;
+  m.Rho_Ave = stats.average;
+  m.Rho_Sigma = stats.sigma;
+  m.Xlim = m.Ylim = m.Zlim = {0, 1};
+  m.Map_Step = {1.0f / grid[0], 1.0f / grid[1], 1.0f / grid[2]};
+  Write_Binary_Map(grid, values);
 }
 
 void Load_Density_Map() {
