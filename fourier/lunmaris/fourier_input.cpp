@@ -69,6 +69,107 @@ void Set_Cell(const std::array<float, 15>& v) {
   quellix::metrics::Reset_Metrics_Error();
 }
 
+// "ATOM label x y z [occupancy]": an atom beyond the room of the list is passed over.
+bool Read_Atom_Directive(const std::vector<std::string>& words, const std::string& after_label,
+                         std::vector<quellix::atoms::Atom_Type>& scratch) {
+  std::array<float, 15> v{};
+  float dummy = 0;
+  if (words.empty() || Read_Number(words[0], dummy)) return false;
+  const int n = Read_Numbers(after_label, v);
+  if (n < 3) return false;
+  if (static_cast<int>(scratch.size()) >= Max_Input_Atoms) return true;
+  quellix::atoms::Atom_Type atom;
+  quellix::atoms::Init_Atom(atom);
+  atom.Label = words[0].substr(0, 4);
+  std::string chem;
+  if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
+  atom.Active = true;
+  atom.X = {v[0], v[1], v[2]};
+  atom.Occ = n == 4 ? v[3] : 0.0f;
+  scratch.push_back(atom);
+  return true;
+}
+
+// "FOUR FOBS|FCAL|DIFF|AABB|USER|PATT FOSQ|FCSQ": the kind of the synthesis.
+void Read_Four_Directive(const std::string& sub, const std::vector<std::string>& words) {
+  auto& f = Input;
+  if (sub == "fobs") f.Synthesis_Kind = 1;
+  else if (sub == "fcal") f.Synthesis_Kind = 2;
+  else if (sub == "diff") f.Synthesis_Kind = 3;
+  else if (sub == "aabb" || sub == "user") f.Synthesis_Kind = 6;
+  else if (sub == "patt") {
+    const std::string kind = Key4(First_Word(words, 1));
+    if (kind == "fosq") f.Synthesis_Kind = 4;
+    else if (kind == "fcsq") f.Synthesis_Kind = 5;
+  }
+}
+
+// "REFL SRAN smin smax", "REFL SMAX|SMIN|SIGM value".
+bool Read_Refl_Directive(const std::string& sub, const std::string& after_sub) {
+  auto& f = Input;
+  std::array<float, 15> v{};
+  const int n = Read_Numbers(after_sub, v);
+  if (sub == "sran") {
+    if (n != 2) return false;
+    f.S_Min = std::min(v[0], v[1]);
+    f.S_Max = std::max(v[0], v[1]);
+  } else if (sub == "smax" || sub == "smin" || sub == "sigm") {
+    if (n != 1) return false;
+    (sub == "smax" ? f.S_Max : sub == "smin" ? f.S_Min : f.Sigma_Cut) = v[0];
+  }
+  return true;
+}
+
+// "FORM h k l fo ...": the columns of the quantities, by the first two letters of each word.
+bool Read_Form_Directive(const std::vector<std::string>& words) {
+  auto& f = Input;
+  if (words.empty()) return false;
+  static const char* names[9] = {"h ", "k ", "l ", "fo", "fc", "sf", "ph", "a ", "b "};
+  f.Column_Pos = {};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string two = quellix::strings::Make_Lower_Case(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
+    two.resize(2, ' ');
+    for (int j = 0; j < 9; ++j)
+      if (two == names[j]) f.Column_Pos[j] = static_cast<int>(i) + 1;
+  }
+  return true;
+}
+
+// "FILE BIN|FOU|ATOM [name]".
+void Read_File_Directive(const std::string& sub, const std::vector<std::string>& words) {
+  auto& f = Input;
+  const std::string word = quellix::strings::Make_Lower_Case(First_Word(words, 0));
+  const std::string name = First_Word(words, 1);
+  if (word == "bin") {
+    f.Binary_Output = true;
+    if (!name.empty())
+      State.Bin_File = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
+  } else if (word == "fou") {
+    f.Refl_File = name;
+  } else if (sub == "atom") {
+    f.Atoms_File = name;
+  }
+}
+
+// "LIST ATOM", "LIST DIST [dmin dmax [angle]]".
+bool Read_List_Directive(const std::string& sub, const std::string& after_sub) {
+  auto& f = Input;
+  std::array<float, 15> v{};
+  if (sub == "atom") {
+    f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 1) ? 1 : 3;
+  } else if (sub == "dist") {
+    const int n = Read_Numbers(after_sub, v);
+    if (n == 1 || n > 3) return false;
+    f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 2) ? 2 : 3;
+    if (n >= 2) {
+      f.Dist_Min = std::min(v[0], v[1]);
+      f.Dist_Max = std::max(v[0], v[1]);
+      f.Angle_Dist_Max = n == 3 ? v[2] : f.Dist_Max;
+    }
+  }
+  return true;
+}
+
 // One directive; false on an error that ends the reading.
 bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
                     std::vector<quellix::atoms::Atom_Type>& scratch) {
@@ -94,30 +195,9 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
     for (auto& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     f.Inp_SpG = std::string(quellix::strings::Trim_Right(symbol));
   } else if (key == "atom") {
-    float dummy = 0;
-    if (words.empty() || Read_Number(words[0], dummy)) return false;
-    const int n = Read_Numbers(after_sub, v);
-    if (n < 3) return false;
-    if (static_cast<int>(scratch.size()) >= Max_Input_Atoms) return true;
-    quellix::atoms::Atom_Type atom;
-    quellix::atoms::Init_Atom(atom);
-    atom.Label = words[0].substr(0, 4);
-    std::string chem;
-    if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
-    atom.Active = true;
-    atom.X = {v[0], v[1], v[2]};
-    atom.Occ = n == 4 ? v[3] : 0.0f;
-    scratch.push_back(atom);
+    return Read_Atom_Directive(words, after_sub, scratch);
   } else if (key == "four") {
-    if (sub == "fobs") f.Synthesis_Kind = 1;
-    else if (sub == "fcal") f.Synthesis_Kind = 2;
-    else if (sub == "diff") f.Synthesis_Kind = 3;
-    else if (sub == "aabb" || sub == "user") f.Synthesis_Kind = 6;
-    else if (sub == "patt") {
-      const std::string kind = Key4(First_Word(words, 1));
-      if (kind == "fosq") f.Synthesis_Kind = 4;
-      else if (kind == "fcsq") f.Synthesis_Kind = 5;
-    }
+    Read_Four_Directive(sub, words);
   } else if (key == "tran") {
     if (sub == "matr") {
       const int n = Read_Numbers(after_sub, v);
@@ -126,60 +206,22 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
       }
     }
   } else if (key == "refl") {
-    const int n = Read_Numbers(after_sub, v);
-    if (sub == "sran") {
-      if (n != 2) return false;
-      f.S_Min = std::min(v[0], v[1]);
-      f.S_Max = std::max(v[0], v[1]);
-    } else if (sub == "smax" || sub == "smin" || sub == "sigm") {
-      if (n != 1) return false;
-      (sub == "smax" ? f.S_Max : sub == "smin" ? f.S_Min : f.Sigma_Cut) = v[0];
-    }
+    return Read_Refl_Directive(sub, after_sub);
   } else if (key == "grid") {
     if (Read_Numbers(rest, v) != 3) return false;
     for (int i = 0; i < 3; ++i)
       if (!Whole_Count(v[i])) return false;
     f.Inp_Grid = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
   } else if (key == "form") {
-    if (words.empty()) return false;
-    static const char* names[9] = {"h ", "k ", "l ", "fo", "fc", "sf", "ph", "a ", "b "};
-    f.Column_Pos = {};
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      std::string two =
-          quellix::strings::Make_Lower_Case(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
-      two.resize(2, ' ');
-      for (int j = 0; j < 9; ++j)
-        if (two == names[j]) f.Column_Pos[j] = static_cast<int>(i) + 1;
-    }
+    return Read_Form_Directive(words);
   } else if (key == "file") {
-    const std::string word = quellix::strings::Make_Lower_Case(First_Word(words, 0));
-    const std::string name = First_Word(words, 1);
-    if (word == "bin") {
-      f.Binary_Output = true;
-      if (!name.empty())
-        State.Bin_File = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
-    } else if (word == "fou") {
-      f.Refl_File = name;
-    } else if (sub == "atom") {
-      f.Atoms_File = name;
-    }
+    Read_File_Directive(sub, words);
   } else if (key == "scan") {
     if (Read_Numbers(rest, v) != 1 || !Whole_Count(v[0])) return false;
     f.Peak_Count = static_cast<int>(v[0]);
     f.Scan_Peaks = true;
   } else if (key == "list") {
-    if (sub == "atom") {
-      f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 1) ? 1 : 3;
-    } else if (sub == "dist") {
-      const int n = Read_Numbers(after_sub, v);
-      if (n == 1 || n > 3) return false;
-      f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 2) ? 2 : 3;
-      if (n >= 2) {
-        f.Dist_Min = std::min(v[0], v[1]);
-        f.Dist_Max = std::max(v[0], v[1]);
-        f.Angle_Dist_Max = n == 3 ? v[2] : f.Dist_Max;
-      }
-    }
+    return Read_List_Directive(sub, after_sub);
   } else if (key == "end ") {
     stop = true;
   }
