@@ -255,18 +255,13 @@ void Apply_View_Colours() {
   for (int i = 1; i <= 20; ++i) kit::Palette_Colour(196 + i, levels[i - 1]);
 }
 
-void Redraw_Map_Section() {
+namespace {
+
+// The extent of the section in angstroms along its two axes (eh, ev) and the units of its
+// corners: a plane of its own extent, an oblique section of the plot window, or the cell's
+// section between its start and end.
+void Section_Extent(const std::array<int, 3>& ax, bool oblique, float& eh, float& ev, std::array<float, 4>& units) {
   auto& v = View;
-  kit::IGrSelect(2, Picture);
-  Reset_Drawing_Area();
-  kit::Clear_Area();
-  Compute_Map_Section();
-  const int W = kit::Target_Width(), H = kit::Target_Height();
-  const float f = v.Show_Legend ? 0.68f : 0.75f, c = v.Show_Legend ? 0.45f : 0.5f;
-  const auto ax = Section_Axes(v.Section_Direction);
-  const bool oblique = !v.Plane_Section && Map.Oblique[v.Section_Direction - 1] != 0;
-  float eh = 1, ev = 1;
-  std::array<float, 4> units{};
   if (v.Plane_Section) {
     const auto& e = v.Plane_Extent;
     v.Cell_Outline = {{{e[0], e[2]}, {e[0], e[3]}, {e[1], e[3]}, {e[1], e[2]}}};
@@ -285,11 +280,11 @@ void Redraw_Map_Section() {
   }
   eh = std::max(eh, 1e-6f);
   ev = std::max(ev, 1e-6f);
-  // One angstrom has the same length on both axes.
-  const float s = std::min(f * W / eh, 0.68f * H / ev);
-  kit::Pg_Area(c - eh * s / (2 * W), 0.5f - ev * s / (2 * H), c + eh * s / (2 * W), 0.5f + ev * s / (2 * H));
-  Drawing_Levels(Level_Values);
-  const int n = static_cast<int>(Level_Values.size());
+}
+
+// The section's n levels as contours, filled contours or a relief.
+void Plot_Section_Levels(const std::array<float, 4>& units, int n) {
+  auto& v = View;
   const auto [lo, hi] = Drawing_Level_Range();
   const int m1 = v.Section_Grid.n1, m2 = v.Section_Grid.n2;
   const int option = v.View_Mode == 1 ? 0 : v.View_Mode == 2 ? 8 : 33;
@@ -315,14 +310,11 @@ void Redraw_Map_Section() {
     kit::Pg_View_Angles(v.View_Elevation, v.View_Azimuth);
     kit::Pg_Contour_Relief(Relief_Work, m2, m1, Level_Values, n);
   }
-  if (v.View_Mode != 3) {
-    if (v.Show_Peaks) Draw_Section_Atoms();
-    if (oblique) {
-      const auto& p = v.Cell_Outline;
-      const int kind = std::fabs(p[3][1] - p[0][1]) <= 0.0001f ? 2 : std::fabs(p[1][0] - p[0][0]) <= 0.0001f ? 1 : 0;
-      Mask_Outside_Cell(p, kind);
-    }
-  }
+}
+
+// The scales and labels of the section's axes, or the frame of a plane or oblique section.
+void Draw_Section_Axes(const std::array<int, 3>& ax, bool oblique) {
+  auto& v = View;
   kit::IGrColourN(120);
   kit::WGrTextFont(103, 1);
   if (v.View_Mode == 3) {
@@ -349,17 +341,51 @@ void Redraw_Map_Section() {
     kit::Pg_X_Label(Axis_Names[ax[0]]);
     kit::Pg_Y_Label(Axis_Names[ax[1]]);
   }
-  kit::Fill_Style(0);
-  if (v.Show_Legend) {
-    std::vector<std::string> labels(n);
-    for (int i = 0; i < n; ++i) {
-      labels[i] = quellix::system::Write_Format("(f10.3)", Level_Values[i]);
-      labels[i].resize(15, ' ');
-    }
-    kit::Pg_Title(Input.Inp_Title, 'L');
-    kit::Pg_Key_Area(0.85f, 0.1f, 0.98f, 0.9f);
-    kit::Pg_Legend(labels, n, "R");
+}
+
+void Draw_Level_Legend(int n) {
+  std::vector<std::string> labels(n);
+  for (int i = 0; i < n; ++i) {
+    labels[i] = quellix::system::Write_Format("(f10.3)", Level_Values[i]);
+    labels[i].resize(15, ' ');
   }
+  kit::Pg_Title(Input.Inp_Title, 'L');
+  kit::Pg_Key_Area(0.85f, 0.1f, 0.98f, 0.9f);
+  kit::Pg_Legend(labels, n, "R");
+}
+
+}  // namespace
+
+void Redraw_Map_Section() {
+  auto& v = View;
+  kit::IGrSelect(2, Picture);
+  Reset_Drawing_Area();
+  kit::Clear_Area();
+  Compute_Map_Section();
+  const int W = kit::Target_Width(), H = kit::Target_Height();
+  const float f = v.Show_Legend ? 0.68f : 0.75f, c = v.Show_Legend ? 0.45f : 0.5f;
+  const auto ax = Section_Axes(v.Section_Direction);
+  const bool oblique = !v.Plane_Section && Map.Oblique[v.Section_Direction - 1] != 0;
+  float eh = 1, ev = 1;
+  std::array<float, 4> units{};
+  Section_Extent(ax, oblique, eh, ev, units);
+  // One angstrom has the same length on both axes.
+  const float s = std::min(f * W / eh, 0.68f * H / ev);
+  kit::Pg_Area(c - eh * s / (2 * W), 0.5f - ev * s / (2 * H), c + eh * s / (2 * W), 0.5f + ev * s / (2 * H));
+  Drawing_Levels(Level_Values);
+  const int n = static_cast<int>(Level_Values.size());
+  Plot_Section_Levels(units, n);
+  if (v.View_Mode != 3) {
+    if (v.Show_Peaks) Draw_Section_Atoms();
+    if (oblique) {
+      const auto& p = v.Cell_Outline;
+      const int kind = std::fabs(p[3][1] - p[0][1]) <= 0.0001f ? 2 : std::fabs(p[1][0] - p[0][0]) <= 0.0001f ? 1 : 0;
+      Mask_Outside_Cell(p, kind);
+    }
+  }
+  Draw_Section_Axes(ax, oblique);
+  kit::Fill_Style(0);
+  if (v.Show_Legend) Draw_Level_Legend(n);
   kit::WGrTextFont(101, 0);
   kit::IGrSelect(1, 0);
   kit::WBitmapPut(Picture, 0, 0, 0);
@@ -665,7 +691,10 @@ void Leave_Map_View() {
 
 }  // namespace
 
-void Show_Map_Window() {
+namespace {
+
+// The window's menus, tool bars and colours for the map, and its first picture.
+void Start_Map_View() {
   auto& v = View;
   kit::Window_Select(0);
   Save_Menu_States();
@@ -687,105 +716,132 @@ void Show_Map_Window() {
   } else {
     Redraw();
   }
+}
+
+// The next section along the direction, or the plane moved by a tenth (step +1 or -1): n
+// sections along axis d.
+void Step_Section(int step, int n, int d) {
+  auto& v = View;
+  v.Sum_Layers = false;
+  v.Sum_Count = 1;
+  if (v.Plane_Section) v.Plane_Offset += 0.1f * step;
+  else v.Section_Index[d] = std::clamp(v.Section_Index[d] + step, 1, n);
+  Redraw();
+}
+
+// Every section in turn (a plane from -1 to +1 of its offset), without the legend.
+void Animate_Sections(int n, int d) {
+  auto& v = View;
+  v.Sum_Layers = false;
+  v.Sum_Count = 1;
+  v.Show_Legend = false;
+  if (v.Plane_Section) {
+    const float saved = v.Plane_Offset;
+    for (int k = -10; k <= 10; ++k) {
+      v.Plane_Offset = saved + k * 0.1f;
+      Redraw();
+      kit::Kit_Pump();
+    }
+    v.Plane_Offset = saved;
+  } else {
+    for (int k = 1; k <= n; ++k) {
+      v.Section_Index[d] = k;
+      Redraw();
+      kit::Kit_Pump();
+    }
+  }
+}
+
+void Toggle_Pointer() {
+  auto& v = View;
+  v.Pointer_Active = !v.Pointer_Active;
+  if (!v.Show_Peaks) kit::WMenuSetState(Cmd_Contour_3D, kit::Item_Enabled, v.Pointer_Active ? 0 : 1);
+  kit::WMenuSetState(Cmd_Pointer, kit::Item_Checked, v.Pointer_Active ? 1 : 0);
+  kit::Event_Enable(kit::Mouse_Button_Up, v.Pointer_Active);
+  kit::Event_Enable(kit::Mouse_Move, v.Pointer_Active);
+  kit::WCursorShape(v.Pointer_Active ? 3 : 0);
+}
+
+// The peaks shown (asking whether the peak list is plotted too) or hidden.
+void Toggle_Peaks() {
+  auto& v = View;
+  if (!v.Show_Peaks) {
+    if (!v.Pointer_Active) kit::WMenuSetState(Cmd_Contour_3D, kit::Item_Enabled, 0);
+    kit::WMessageBox(kit::Yes_No, 0, 2, "Do you want plot also Peaks? ", "Showing Peaks");
+    v.Plot_Peaks_Too = kit::Dialog_Info(kit::Exit_Button) == 1;
+    kit::WMenuSetState(Cmd_Peaks, kit::Item_Checked, 1);
+    v.Show_Peaks = true;
+  } else {
+    if (!v.Pointer_Active) kit::WMenuSetState(Cmd_Contour_3D, kit::Item_Enabled, 1);
+    kit::WMenuSetState(Cmd_Peaks, kit::Item_Checked, 0);
+    v.Show_Peaks = false;
+  }
+  Redraw();
+}
+
+// A command of the map's menu; false when it leaves the map view.
+bool Map_Command(int command) {
+  auto& v = View;
+  const int n = Section_Count(v.Section_Direction);
+  const int d = Section_Axes(v.Section_Direction)[2];
+  switch (command) {
+    case Cmd_Contour_2D: Switch_Mode(1); break;
+    case Cmd_Filled_2D: Switch_Mode(2); break;
+    case Cmd_Contour_3D: Switch_Mode(3); break;
+    case Cmd_Isosurface: Start_Isosurface_View(); break;
+    case Cmd_Direction:
+      v.Sum_Layers = false;
+      v.Sum_Count = 1;
+      v.Plane_Section = false;
+      v.Sum_Kind = Sum_Filter::All;
+      v.Section_Direction = v.Section_Direction % 3 + 1;
+      Redraw();
+      break;
+    case Cmd_Layer_Up: Step_Section(1, n, d); break;
+    case Cmd_Layer_Down: Step_Section(-1, n, d); break;
+    case Cmd_Animate: Animate_Sections(n, d); break;
+    case Cmd_Pointer: Toggle_Pointer(); break;
+    case Cmd_Peaks: Toggle_Peaks(); break;
+    case Cmd_Legend:
+      v.Show_Legend = !v.Show_Legend;
+      kit::WMenuSetState(Cmd_Legend, kit::Item_Checked, v.Show_Legend ? 1 : 0);
+      Redraw();
+      break;
+    case Cmd_Reset: Reset_Map_View(); break;
+    case Cmd_Limits:
+      if (Set_Map_Limits_Dialog() || v.View_Mode != 4) Redraw();
+      break;
+    case Cmd_Add_Layers:
+      if (Add_Layers_Dialog()) Redraw();
+      break;
+    case Cmd_Plane:
+      if (Define_Plane_Dialog()) Redraw();
+      break;
+    case Cmd_Levels:
+      if (Define_Levels_Dialog() || v.View_Mode != 4) Redraw();
+      break;
+    case Cmd_Background: Choose_Colour(v.Background_Colour); break;
+    case Cmd_Foreground: Choose_Colour(v.Foreground_Colour); break;
+    case Cmd_Print_View: Print_Map_View(); break;
+    case Cmd_Metafile: Export_Map_Metafile(); break;
+    case Cmd_PostScript: Export_Map_PostScript(); break;
+    case Cmd_Ascii: Export_Map_Ascii(); break;
+    case Cmd_Leave_Map: Leave_Map_View(); return false;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Show_Map_Window() {
+  Start_Map_View();
   for (;;) {
     int kind = 0;
     kit::Win_Message m;
     kit::Event_Wait(kind, m);
     if (kind == kit::Menu_Select) {
-      const int n = Section_Count(v.Section_Direction);
-      const int d = Section_Axes(v.Section_Direction)[2];
-      switch (m.Command_Value) {
-        case Cmd_Contour_2D: Switch_Mode(1); break;
-        case Cmd_Filled_2D: Switch_Mode(2); break;
-        case Cmd_Contour_3D: Switch_Mode(3); break;
-        case Cmd_Isosurface: Start_Isosurface_View(); break;
-        case Cmd_Direction:
-          v.Sum_Layers = false;
-          v.Sum_Count = 1;
-          v.Plane_Section = false;
-          v.Sum_Kind = Sum_Filter::All;
-          v.Section_Direction = v.Section_Direction % 3 + 1;
-          Redraw();
-          break;
-        case Cmd_Layer_Up:
-        case Cmd_Layer_Down: {
-          const int step = m.Command_Value == Cmd_Layer_Up ? 1 : -1;
-          v.Sum_Layers = false;
-          v.Sum_Count = 1;
-          if (v.Plane_Section) v.Plane_Offset += 0.1f * step;
-          else v.Section_Index[d] = std::clamp(v.Section_Index[d] + step, 1, n);
-          Redraw();
-          break;
-        }
-        case Cmd_Animate:
-          v.Sum_Layers = false;
-          v.Sum_Count = 1;
-          v.Show_Legend = false;
-          if (v.Plane_Section) {
-            const float saved = v.Plane_Offset;
-            for (int k = -10; k <= 10; ++k) {
-              v.Plane_Offset = saved + k * 0.1f;
-              Redraw();
-              kit::Kit_Pump();
-            }
-            v.Plane_Offset = saved;
-          } else {
-            for (int k = 1; k <= n; ++k) {
-              v.Section_Index[d] = k;
-              Redraw();
-              kit::Kit_Pump();
-            }
-          }
-          break;
-        case Cmd_Pointer:
-          v.Pointer_Active = !v.Pointer_Active;
-          if (!v.Show_Peaks) kit::WMenuSetState(Cmd_Contour_3D, kit::Item_Enabled, v.Pointer_Active ? 0 : 1);
-          kit::WMenuSetState(Cmd_Pointer, kit::Item_Checked, v.Pointer_Active ? 1 : 0);
-          kit::Event_Enable(kit::Mouse_Button_Up, v.Pointer_Active);
-          kit::Event_Enable(kit::Mouse_Move, v.Pointer_Active);
-          kit::WCursorShape(v.Pointer_Active ? 3 : 0);
-          break;
-        case Cmd_Peaks:
-          if (!v.Show_Peaks) {
-            if (!v.Pointer_Active) kit::WMenuSetState(Cmd_Contour_3D, kit::Item_Enabled, 0);
-            kit::WMessageBox(kit::Yes_No, 0, 2, "Do you want plot also Peaks? ", "Showing Peaks");
-            v.Plot_Peaks_Too = kit::Dialog_Info(kit::Exit_Button) == 1;
-            kit::WMenuSetState(Cmd_Peaks, kit::Item_Checked, 1);
-            v.Show_Peaks = true;
-          } else {
-            if (!v.Pointer_Active) kit::WMenuSetState(Cmd_Contour_3D, kit::Item_Enabled, 1);
-            kit::WMenuSetState(Cmd_Peaks, kit::Item_Checked, 0);
-            v.Show_Peaks = false;
-          }
-          Redraw();
-          break;
-        case Cmd_Legend:
-          v.Show_Legend = !v.Show_Legend;
-          kit::WMenuSetState(Cmd_Legend, kit::Item_Checked, v.Show_Legend ? 1 : 0);
-          Redraw();
-          break;
-        case Cmd_Reset: Reset_Map_View(); break;
-        case Cmd_Limits:
-          if (Set_Map_Limits_Dialog() || v.View_Mode != 4) Redraw();
-          break;
-        case Cmd_Add_Layers:
-          if (Add_Layers_Dialog()) Redraw();
-          break;
-        case Cmd_Plane:
-          if (Define_Plane_Dialog()) Redraw();
-          break;
-        case Cmd_Levels:
-          if (Define_Levels_Dialog() || v.View_Mode != 4) Redraw();
-          break;
-        case Cmd_Background: Choose_Colour(v.Background_Colour); break;
-        case Cmd_Foreground: Choose_Colour(v.Foreground_Colour); break;
-        case Cmd_Print_View: Print_Map_View(); break;
-        case Cmd_Metafile: Export_Map_Metafile(); break;
-        case Cmd_PostScript: Export_Map_PostScript(); break;
-        case Cmd_Ascii: Export_Map_Ascii(); break;
-        case Cmd_Leave_Map: return Leave_Map_View();
-        default: break;
-      }
+      if (!Map_Command(m.Command_Value)) return;
     } else if (kind == kit::Mouse_Button_Down) {
       Drag_State.Button = m.Command_Value;
       Drag_State.X = m.GX;
