@@ -1573,12 +1573,17 @@ bool Full_Symbol_Axes_Hold(std::string_view full, const Spg_Type& g) {
 }
 
 // The short symbols a full or an e-glide symbol may name: its short form, with each glide e of a
-// word given as a, b and c in turn (an e plane holds two glides; either names its group).
+// word given as a, b and c in turn (an e plane holds two glides; either names its group). A
+// symbol has at most three glide places: one with more e's names no tabulated setting, and is not
+// expanded (each e would triple the readings).
 std::vector<std::string> Short_Symbol_Readings(const std::string& base) {
   const std::string short_form = base.find('/') == std::string::npos ? base : Short_Of_Full_Symbol(base);
   std::vector<std::string> readings;
   if (short_form.empty()) return readings;
   readings.push_back(short_form);
+  const auto e_glides =
+      std::count_if(short_form.begin() + 1, short_form.end(), [](char c) { return c == 'e' || c == 'E'; });
+  if (e_glides > 3) return readings;
   for (std::size_t i = 1; i < short_form.size(); ++i) {
     if (short_form[i] != 'e' && short_form[i] != 'E') continue;
     std::vector<std::string> more;

@@ -295,8 +295,11 @@ TEST(SetSpaceGroup, SymbolsAsPeopleTypeThem) {
       EXPECT_EQ(g.Group_Number, gemmi::find_spacegroup_by_name(k.oracle)->number);
     }
   }
-  // Texts that name no group are refused, never read as another group.
-  for (const char* text : {"P 21/q", "Q 2", "hello", "P 7", "P 2 2 2 2 2", "P2/z", "F m -3 x", "P 2 (0 0 x)"}) {
+  // Texts that name no group are refused, never read as another group; one of many e's is
+  // refused at once, as every other.
+  for (const char* text :
+       {"P 21/q", "Q 2", "hello", "P 7", "P 2 2 2 2 2", "P2/z", "F m -3 x", "P 2 (0 0 x)",
+        "F-1VVeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeV", "C m e e e e e e e e e e e e e e e e e e e e e"}) {
     SCOPED_TRACE(text);
     Spg_Type g;
     Set_SpaceGroup(text, g);
