@@ -22,7 +22,8 @@ for NaN and infinities with the outputs. The
 numbers of a line after a --comment text (the control file's "!") are left as they are, since a
 program copies its comments unread. The lines that hold a --symbol text are symbols, not numbers
 (the control file's space-group lines: "P -1" made "P nan" is the group P n a n), and are left
-as they are. --jobs runs that many programs at a time; --lines keeps the numbers of those lines
+as they are. A number glued to a "#" is the index of a label ("IRREPR#1(A):"), which programs
+copy unread, and is left as it is too. --jobs runs that many programs at a time; --lines keeps the numbers of those lines
 only (from 1).
 
 --memory-cap bounds each run's memory: its address space (as ulimit -v) for a plain build; for
@@ -44,7 +45,7 @@ import sys
 import tempfile
 import threading
 
-NUMBER = re.compile(r"(?<![A-Za-z_0-9.])[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?(?![A-Za-z_0-9.])")
+NUMBER = re.compile(r"(?<![A-Za-z_0-9.#])[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?(?![A-Za-z_0-9.])")
 VALUES = ["nan", "inf", "-1", "0", "-0", "1e30", "2147483647", "2147483648", "100000000"]
 
 
