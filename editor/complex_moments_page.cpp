@@ -46,10 +46,6 @@ void Fill_Wave_Row(Code_Grid& g, int row, const PCR_Atom_Type& a, int wave, cons
   g.At(16, row).Text = std::to_string(a.Dvek[wave]);
 }
 
-void Copy_Row(const Code_Grid& from, int from_row, Code_Grid& to, int to_row) {
-  for (int c = 1; c <= to.Columns && c <= from.Columns; ++c) to.At(c, to_row) = from.At(c, from_row);
-}
-
 // Grids 1366, 1367 and 1368 laid out from the kinds and wave numbers of rows 1..Count. An atom
 // (or a wave) that had a row keeps its cells; one new to a grid shows the model's values.
 void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
@@ -89,21 +85,21 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
     const int i = page.Moments_Atom[r];
     page.Moments.Row_Labels[r] = Magnetic_Left_Label(i);
     const auto old = old_moment.find(i);
-    if (old != old_moment.end()) Copy_Row(old_moments, old->second, page.Moments, r);
+    if (old != old_moment.end()) Copy_Code_Row(old_moments, old->second, page.Moments, r);
     else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
   }
   for (int r = 1; r <= beta_rows; ++r) {
     const int i = page.Betas_Atom[r];
     page.Betas.Row_Labels[r] = Magnetic_Left_Label(i);
     const auto old = old_betas.find(i);
-    if (old != old_betas.end()) Copy_Row(old_betas_grid, old->second, page.Betas, r);
+    if (old != old_betas.end()) Copy_Code_Row(old_betas_grid, old->second, page.Betas, r);
     else Fill_Code_Slots(page.Betas, r, Phase_Model_Atom(phase, i), 13, 6, counts);
   }
   for (int r = 1; r <= wave_rows; ++r) {
     const int i = page.Waves_Atom[r], k = page.Waves_Wave[r];
     page.Waves.Row_Labels[r] = Magnetic_Atom_Label(i);
     const auto old = old_wave.find({i, k});
-    if (old != old_wave.end()) Copy_Row(old_waves, old->second, page.Waves, r);
+    if (old != old_wave.end()) Copy_Code_Row(old_waves, old->second, page.Waves, r);
     else Fill_Wave_Row(page.Waves, r, Phase_Model_Atom(phase, i), k, counts);
   }
 }
@@ -131,22 +127,16 @@ Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
 }
 
 void Complex_Moments_Type_Changed(Complex_Moments_Page& page, int phase, int row, int option) {
-  if (row < 1 || row > page.Count || option < 1 || option > 6) return;
-  page.Option[row] = option;
-  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[option - 1];
-  Lay_Out(page, phase, false);
+  if (Set_Magnetic_Atom_Option(page.Atoms, page.Option, page.Count, row, option)) Lay_Out(page, phase, false);
 }
 
 void Complex_Moments_Waves_Changed(Complex_Moments_Page& page, int phase) { Lay_Out(page, phase, false); }
 
 void Complex_Moments_Count_Changed(Complex_Moments_Page& page, int phase, int count) {
-  count = std::clamp(count, 0, Max_Page_Atoms);
-  const int before = page.Count;
-  Resize_Magnetic_Atom_Rows(page.Atoms, page.Option, before, count);
   // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
-  page.Count = count;
+  page.Count = Resize_Magnetic_Atom_Rows(page.Atoms, page.Option, page.Count, count);
   Lay_Out(page, phase, false);
-  page.Atoms_Enabled = count > 0;
+  page.Atoms_Enabled = page.Count > 0;
 }
 
 void Complex_Moments_Cell_Changed(Complex_Moments_Page& page, int phase) {
@@ -181,39 +171,14 @@ void Complex_Moments_Button(Complex_Moments_Page& page, int button) {
 }
 
 bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std::string& message) {
-  message.clear();
-  const int count = page.Count;
-  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || page.Option.Last() < count) {
-    message = Undefined;
+  // Every cell is read into copies first: a refused OK stores nothing. Slots 19 to 60 hold six
+  // waves: a seventh would run past the atom's parameters.
+  quellix::Slot_Vector<PCR_Atom_Type> atoms;
+  if (!Read_Magnetic_Atom_Rows(page.Atoms, page.Option, phase, page.Count, &PCR_Atom_Type::Nki, Max_Modulation_Waves,
+                               Too_Many_Waves, atoms, message))
     return false;
-  }
-  // Every cell is read into copies first: a refused OK stores nothing.
-  quellix::Slot_Vector<PCR_Atom_Type> atoms(count);
-  const auto read = Read_Code_Slot;
-  for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[i];
-    a = Phase_Model_Atom(phase, i);
-    const bool ok = Read_Magnetic_Atom_Row(page.Atoms, page.Option, i, &PCR_Atom_Type::Nki, a);
-    if (!ok) {
-      message = Undefined;
-      return false;
-    }
-    // Slots 19 to 60 hold six waves: a seventh would run past the atom's parameters.
-    if (a.Nki > Max_Modulation_Waves) {
-      message = Too_Many_Waves;
-      return false;
-    }
-  }
-  auto read_rows = [&](const Code_Grid& g, const quellix::Slot_Vector<int>& atom_of, int first, int n) {
-    for (int r = 1; r <= atom_of.Last(); ++r) {
-      const int i = atom_of[r];
-      if (i < 1 || i > count) continue;
-      for (int j = 0; j < n; ++j)
-        if (r > g.Rows || !read(g, 2 * j + 1, r, atoms[i], first + j)) return false;
-    }
-    return true;
-  };
-  if (!read_rows(page.Moments, page.Moments_Atom, 6, 7) || !read_rows(page.Betas, page.Betas_Atom, 13, 6)) {
+  if (!Read_Code_Slot_Rows(page.Moments, page.Moments_Atom, atoms, 6, 7) ||
+      !Read_Code_Slot_Rows(page.Betas, page.Betas_Atom, atoms, 13, 6)) {
     message = Undefined;
     return false;
   }
@@ -221,13 +186,13 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
   std::map<std::pair<int, int>, int> wave_row;
   for (int r = 1; r <= page.Waves_Atom.Last() && r <= page.Waves.Rows; ++r)
     wave_row[{page.Waves_Atom[r], page.Waves_Wave[r]}] = r;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= atoms.Last(); ++i) {
     PCR_Atom_Type& a = atoms[i];
     for (int k = 1; k <= a.Nki; ++k) {
       const auto found = wave_row.find({i, k});
       bool ok = found != wave_row.end();
       const int r = ok ? found->second : 0;
-      for (int j = 0; j < 7 && ok; ++j) ok = read(page.Waves, 2 * j + 1, r, a, 18 + 7 * (k - 1) + 1 + j);
+      for (int j = 0; j < 7 && ok; ++j) ok = Read_Code_Slot(page.Waves, 2 * j + 1, r, a, 18 + 7 * (k - 1) + 1 + j);
       ok =
           ok && Cell_Integer(page.Waves.At(15, r).Text, a.Dep[k]) && Cell_Integer(page.Waves.At(16, r).Text, a.Dvek[k]);
       if (!ok) {

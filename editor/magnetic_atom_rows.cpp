@@ -1,5 +1,7 @@
 #include "magnetic_atom_rows.h"
 
+#include <algorithm>
+
 #include "atoms_page.h"
 #include "dialog_fields.h"
 #include "system/format_engine.h"
@@ -43,11 +45,24 @@ void Fill_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option
   }
 }
 
-void Resize_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int before, int count) {
+int Resize_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int before, int count) {
+  count = std::clamp(count, 0, Max_Page_Atoms);
   atoms.Resize(atoms.Id, 16, count);
   option.Resize_Keeping(count, 1);
   for (int r = before + 1; r <= count; ++r) atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
   for (int r = 1; r <= count; ++r) atoms.Row_Labels[r] = Magnetic_Atom_Label(r);
+  return count;
+}
+
+bool Set_Magnetic_Atom_Option(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int count, int row, int value) {
+  if (row < 1 || row > count || value < 1 || value > 6) return false;
+  option[row] = value;
+  atoms.At(15, row).Text = Magnetic_Thermal_Options[value - 1];
+  return true;
+}
+
+void Copy_Code_Row(const Code_Grid& from, int from_row, Code_Grid& to, int to_row) {
+  for (int c = 1; c <= to.Columns && c <= from.Columns; ++c) to.At(c, to_row) = from.At(c, from_row);
 }
 
 bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const quellix::Slot_Vector<int>& option, int i,
@@ -59,6 +74,31 @@ bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const quellix::Slot_Vector<i
   for (int k = 1; k <= 5 && ok; ++k) ok = Read_Code_Slot(atoms, 2 * k + 3, i, a, k);
   if (!ok) return false;
   if (option[i] >= 1 && option[i] <= 6) a.N_t = Magnetic_Thermal_Kinds[option[i] - 1];
+  return true;
+}
+
+bool Read_Magnetic_Atom_Rows(const Code_Grid& grid, const quellix::Slot_Vector<int>& option, int phase, int count,
+                             int PCR_Atom_Type::*column_16, int most, const char* too_large,
+                             quellix::Slot_Vector<PCR_Atom_Type>& atoms, std::string& message) {
+  constexpr const char* Undefined = "Some Cells are undefined";
+  message.clear();
+  if (count < 0 || count > PCR_Max_Atoms || grid.Rows < count || option.Last() < count) {
+    message = Undefined;
+    return false;
+  }
+  atoms.Resize(count);
+  for (int i = 1; i <= count; ++i) {
+    PCR_Atom_Type& a = atoms[i];
+    a = Phase_Model_Atom(phase, i);
+    if (!Read_Magnetic_Atom_Row(grid, option, i, column_16, a)) {
+      message = Undefined;
+      return false;
+    }
+    if (a.*column_16 > most) {
+      message = too_large;
+      return false;
+    }
+  }
   return true;
 }
 

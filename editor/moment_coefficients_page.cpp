@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 #include "atoms_page.h"
 #include "dialog_fields.h"
@@ -96,14 +97,11 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
   page.Moments_Enabled = moment_rows > 0;
   page.Terms_Enabled = term_rows > 0;
   if (term_rows > 0) Lay_Out_Terms(page, form, term_rows);
-  auto copy_row = [](const Code_Grid& from, int from_row, Code_Grid& to, int to_row) {
-    for (int c = 1; c <= to.Columns && c <= from.Columns; ++c) to.At(c, to_row) = from.At(c, from_row);
-  };
   for (int r = 1; r <= moment_rows; ++r) {
     const int i = page.Moments_Atom[r];
     page.Moments.Row_Labels[r] = Magnetic_Left_Label(i);
     const int old = old_moment[i];
-    if (old > 0) copy_row(old_moments, old, page.Moments, r);
+    if (old > 0) Copy_Code_Row(old_moments, old, page.Moments, r);
     else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
   }
   for (int r = 1; r <= term_rows; ++r) {
@@ -111,7 +109,7 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
     const bool is_form = page.Terms_Form[r] != 0;
     page.Terms.Row_Labels[r] = Magnetic_Left_Label(i);
     const int old = old_terms[i];
-    if (old > 0 && old_form[i] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
+    if (old > 0 && old_form[i] == (is_form ? 1 : 0)) Copy_Code_Row(old_term_grid, old, page.Terms, r);
     else Fill_Terms_Row(page, r, Phase_Model_Atom(phase, i), is_form, counts);
   }
 }
@@ -137,20 +135,14 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
 }
 
 void Moment_Coefficients_Type_Changed(Moment_Coefficients_Page& page, int phase, int row, int option) {
-  if (row < 1 || row > page.Count || option < 1 || option > 6) return;
-  page.Option[row] = option;
-  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[option - 1];
-  Lay_Out(page, phase, false);
+  if (Set_Magnetic_Atom_Option(page.Atoms, page.Option, page.Count, row, option)) Lay_Out(page, phase, false);
 }
 
 void Moment_Coefficients_Count_Changed(Moment_Coefficients_Page& page, int phase, int count) {
-  count = std::clamp(count, 0, Max_Page_Atoms);
-  const int before = page.Count;
-  Resize_Magnetic_Atom_Rows(page.Atoms, page.Option, before, count);
   // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
-  page.Count = count;
+  page.Count = Resize_Magnetic_Atom_Rows(page.Atoms, page.Option, page.Count, count);
   Lay_Out(page, phase, false);
-  page.Atoms_Enabled = count > 0;
+  page.Atoms_Enabled = page.Count > 0;
 }
 
 void Moment_Coefficients_Cell_Changed(Moment_Coefficients_Page& page) {
@@ -180,43 +172,16 @@ void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
 }
 
 bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& page, std::string& message) {
-  message.clear();
-  const int count = page.Count;
-  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || page.Option.Last() < count) {
+  // Every cell is read into copies first: a refused OK stores nothing.
+  quellix::Slot_Vector<PCR_Atom_Type> atoms;
+  if (!Read_Magnetic_Atom_Rows(page.Atoms, page.Option, phase, page.Count, &PCR_Atom_Type::Spc, INT_MAX, Undefined,
+                               atoms, message))
+    return false;
+  const auto terms = [&](int r) { return page.Terms_Form[r] != 0 ? std::pair{19, 14} : std::pair{13, 6}; };
+  if (!Read_Code_Slot_Rows(page.Moments, page.Moments_Atom, atoms, 6, 7) ||
+      !Read_Code_Slot_Rows(page.Terms, page.Terms_Atom, atoms, terms)) {
     message = Undefined;
     return false;
-  }
-  // Every cell is read into copies first: a refused OK stores nothing.
-  quellix::Slot_Vector<PCR_Atom_Type> atoms(count);
-  const auto read = Read_Code_Slot;
-  for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[i];
-    a = Phase_Model_Atom(phase, i);
-    const bool ok = Read_Magnetic_Atom_Row(page.Atoms, page.Option, i, &PCR_Atom_Type::Spc, a);
-    if (!ok) {
-      message = Undefined;
-      return false;
-    }
-  }
-  for (int r = 1; r <= page.Moments_Atom.Last(); ++r) {
-    const int i = page.Moments_Atom[r];
-    if (i < 1 || i > count) continue;
-    for (int j = 0; j < 7; ++j)
-      if (r > page.Moments.Rows || !read(page.Moments, 2 * j + 1, r, atoms[i], 6 + j)) {
-        message = Undefined;
-        return false;
-      }
-  }
-  for (int r = 1; r <= page.Terms_Atom.Last(); ++r) {
-    const int i = page.Terms_Atom[r];
-    if (i < 1 || i > count) continue;
-    const bool form = page.Terms_Form[r] != 0;
-    const int first = form ? 19 : 13, n = form ? 14 : 6;
-    for (int j = 0; j < n; ++j)
-      if (r > page.Terms.Rows || !read(page.Terms, 2 * j + 1, r, atoms[i], first + j)) {
-        message = Undefined;
-        return false;
-      }
   }
   return Replace_Phase_Atoms(phase, atoms, message);
 }
