@@ -172,6 +172,15 @@ int Split_Words(const std::string& text, std::vector<std::string>& words, std::v
   return nw;
 }
 
+// The words of an EQUAL line, as the atom and magnetic readers split theirs, and which of them
+// are numbers; false with the error set.
+bool Split_EQUAL_Line(const std::string& text, std::vector<std::string>& words, std::vector<bool>& number) {
+  if (!detail::Split_EQUAL_Words(text, words)) return false;
+  number.assign(words.size(), false);
+  for (std::size_t k = 0; k < words.size(); ++k) number[k] = detail::Is_Number(words[k]);
+  return true;
+}
+
 // The numbers after word k, up to the next label.
 Bounds Numbers_After(const std::vector<std::string>& words, const std::vector<bool>& number, std::size_t k) {
   detail::Group_Numbers g;
@@ -475,10 +484,7 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
   const std::string text = std::string(strings::Trim_Blanks(text_in));
   std::vector<std::string> words;
   std::vector<bool> number;
-  bool any_label = false;
-  const int nw = Split_Words(text, words, number, any_label);
-  if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
-  if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
+  if (!Split_EQUAL_Line(text, words, number)) return;
 
   auto atom_of = [&](const std::string& word) {
     const std::string label = Label_Part(word);
@@ -719,10 +725,7 @@ void Read_EQUAL_Molecule(std::string_view text_in, Molecule_Type& m) {
   const std::string text = std::string(strings::Trim_Blanks(text_in));
   std::vector<std::string> words;
   std::vector<bool> number;
-  bool any_label = false;
-  const int nw = Split_Words(text, words, number, any_label);
-  if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
-  if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
+  if (!Split_EQUAL_Line(text, words, number)) return;
   auto atom_of = [&](const std::string& word) {
     for (int i = 0; i < Atoms_Of(m); ++i)
       if (Same_Label(Label_Part(word), m.Atom_Label[i])) return i + 1;

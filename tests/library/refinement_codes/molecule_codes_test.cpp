@@ -143,6 +143,10 @@ TEST(MolcrysCodes, Failures) {
       {{"VARY MOL3 cent"}, "No molecule numbered 3", 0},
       {{"VARY occ Ti", "EQUAL Xc_Ti Xc_Oxygen12", "VARY occ Oxygen12"}, "Option no valid", 2},
       {{"VARY occ Ti", "EQUAL X_Ti X_Oxygen12"}, "No refinable parameter was selected for X_Ti", 1},
+      {{"VARY occ Ti", "EQUAL Occ_Ti"}, "EQUAL keyword needs two labels: Occ_Ti", 1},
+      {{"VARY occ Ti", "EQUAL Occ_Ti 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
+       "More than 30 words in Occ_Ti 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -289,6 +293,9 @@ TEST(MoleculeCodes, FailuresAndEqualRelations) {
       {{"VARY xyz C2", "EQUAL X_C9 X_C2"}, "Incompatible relation: X_C9"},
       {{"VARY xyz C2", "EQUAL X_C2 B11_C1"}, "Incompatible Code-name for B11_C1"},
       {{"VARY occ C2", "EQUAL X_C2 X_C1"}, "No refinable parameter was selected for X_C2"},
+      {{"VARY occ C2", "EQUAL Occ_C2"}, "EQUAL keyword needs two labels: Occ_C2"},
+      {{"VARY occ C2", "EQUAL Occ_C2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
+       "More than 30 words in Occ_C2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
