@@ -1,5 +1,6 @@
 #include "window/refinement_dialog_window.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -50,6 +51,44 @@ void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled
 
 // ---- Code grids between the headless record and the kit ----------------------------------------
 
+namespace {
+
+// Cell (c, r) of grid `id` from the record: a check box, or a text, coloured by its state unless
+// `coloured` is false.
+void Put_Code_Cell(int id, const Code_Grid& g, int c, int r, bool box, bool coloured = true) {
+  const Grid_Cell& cell = g.At(c, r);
+  if (box) {
+    kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
+    return;
+  }
+  kit::WGridPutCellString(id, c, r, cell.Text);
+  if (coloured) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+}
+
+// Cell (c, r) of grid `id` into the record: a check box, or a text, "" for a cell without a value.
+void Take_Code_Cell(int id, Code_Grid& g, int c, int r, bool box) {
+  Grid_Cell& cell = g.At(c, r);
+  if (box) {
+    int on = 0;
+    kit::WGridGetCellCheckBox(id, c, r, on);
+    cell.Checked = on != 0;
+    return;
+  }
+  cell.Text.clear();
+  if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+}
+
+// An integer cell kept as a text: "" for a cell without a value.
+void Take_Integer_Cell(int id, int c, int r, std::string& text) {
+  text.clear();
+  if (!kit::Grid_Cell_Has_Value(id, c, r)) return;
+  int n = 0;
+  kit::WGridGetCellInteger(id, c, r, n);
+  text = std::to_string(n);
+}
+
+}  // namespace
+
 std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& headers, int period) {
   std::vector<kit::Grid_Column> columns;
   for (std::size_t c = 1; c <= headers.size(); ++c)
@@ -64,32 +103,14 @@ void Put_Grid(const Code_Grid& g, int period, int first, int id) {
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
     if (!g.Row_Labels[r].empty()) kit::WGridLabelRow(id, r, g.Row_Labels[r]);
-    for (int c = 1; c <= g.Columns; ++c) {
-      const Grid_Cell& cell = g.At(c, r);
-      if (c >= first && c % period == 0) {
-        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
-      } else {
-        kit::WGridPutCellString(id, c, r, cell.Text);
-        kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
-      }
-    }
+    for (int c = 1; c <= g.Columns; ++c) Put_Code_Cell(id, g, c, r, c >= first && c % period == 0);
   }
 }
 
 void Take_Grid(Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   for (int r = 1; r <= g.Rows; ++r)
-    for (int c = 1; c <= g.Columns; ++c) {
-      Grid_Cell& cell = g.At(c, r);
-      if (c >= first && c % period == 0) {
-        int state = 0;
-        kit::WGridGetCellCheckBox(id, c, r, state);
-        cell.Checked = state != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
-      }
-    }
+    for (int c = 1; c <= g.Columns; ++c) Take_Code_Cell(id, g, c, r, c >= first && c % period == 0);
   kit::Field_Error();
 }
 
@@ -108,6 +129,36 @@ Event_Record Event_Of(int kind, const kit::Win_Message& m) {
 }
 
 namespace {
+
+// Cells 1..last of row r of grid `id`: from the value column `first_value` (odd) on, value and
+// box pairs, the values coloured by their state; the cells before it texts.
+void Put_Code_Row(int id, const Code_Grid& g, int r, int first_value, int last) {
+  for (int c = 1; c <= last; ++c) Put_Code_Cell(id, g, c, r, c >= first_value && c % 2 == 0, c >= first_value);
+}
+
+void Take_Code_Row(int id, Code_Grid& g, int r, int first_value, int last) {
+  for (int c = 1; c <= last; ++c) Take_Code_Cell(id, g, c, r, c >= first_value && c % 2 == 0);
+}
+
+// An integer cell of the grid kept as its text: an empty text puts nothing.
+void Put_Integer_Cell(const Code_Grid& g, int c, int r) {
+  if (!g.At(c, r).Text.empty()) kit::WGridPutCellInteger(g.Id, c, r, std::atoi(g.At(c, r).Text.c_str()));
+}
+
+void Take_Integer_Cell(Code_Grid& g, int c, int r) { Take_Integer_Cell(g.Id, c, r, g.At(c, r).Text); }
+
+// A count spinner made yellow and held to lowest..most.
+void Count_Spinner(int spinner, int lowest, int most) {
+  kit::WDialogColour(spinner, Yellow);
+  kit::WDialogRangeInteger(spinner, lowest, most);
+}
+
+// The count a spinner shows, read into n; true when it differs from `count`.
+bool New_Count(int spinner, int count, int& n) {
+  kit::WDialogGetInteger(spinner, n);
+  kit::Field_Error();
+  return n != count;
+}
 
 // One code grid of a page with its period and the format of its click handler.
 struct Page_Grid {
@@ -174,8 +225,7 @@ void Edit_Ref_Micro_Absorption(int pattern) {
 
 void Edit_Ref_Propagation_Vectors(int phase) {
   kit::WDialogLoad(Vectors_Dialog_Id);
-  kit::WDialogColour(1347, Yellow);
-  kit::WDialogRangeInteger(1347, 0, Max_Page_Vectors);
+  Count_Spinner(1347, 0, Max_Page_Vectors);
   Vectors_Page page = Fill_Vectors_Page(phase);
   auto show = [&page] {
     kit::WDialogPutString(Page_Title_Label, page.Title);
@@ -200,11 +250,8 @@ void Edit_Ref_Propagation_Vectors(int phase) {
             [&](std::string& message) { return Store_Vectors_Page(phase, page, message); });
       },
       [&](int field) {
-        if (field != 1347) return;
         int n = 0;
-        kit::WDialogGetInteger(1347, n);
-        kit::Field_Error();
-        if (n == page.Count) return;
+        if (field != 1347 || !New_Count(1347, page.Count, n)) return;
         Take_Grid(page.Grid, 2);
         take();
         Vectors_Count_Changed(page, n);
@@ -216,8 +263,7 @@ namespace {
 
 void Further(int phase, int pattern) {
   kit::WDialogLoad(Further_Dialog_Id);
-  kit::WDialogColour(1274, Yellow);
-  kit::WDialogRangeInteger(1274, 0, Max_Further_Parameters);
+  Count_Spinner(1274, 0, Max_Further_Parameters);
   Further_Page page = Fill_Further_Page(phase, pattern);
   auto show = [&page] {
     kit::WDialogPutString(Page_Title_Label, page.Title);
@@ -234,11 +280,8 @@ void Further(int phase, int pattern) {
             [&](std::string& message) { return Store_Further_Page(phase, pattern, page, message); });
       },
       [&](int field) {
-        if (field != 1274) return;
         int n = 0;
-        kit::WDialogGetInteger(1274, n);
-        kit::Field_Error();
-        if (n == page.Count) return;
+        if (field != 1274 || !New_Count(1274, page.Count, n)) return;
         Take_Grid(page.Grid, 3);
         Further_Count_Changed(page, n);
         show();
@@ -273,8 +316,7 @@ void Instrument(int pattern) {
 
 void Background_Points(int pattern) {
   kit::WDialogLoad(Background_Points_Dialog_Id);
-  kit::WDialogColour(1200, Yellow);
-  kit::WDialogRangeInteger(1200, 2, Max_Page_Background_Points);
+  Count_Spinner(1200, 2, Max_Page_Background_Points);
   Background_Points_Page page = Fill_Background_Points_Page(pattern);
   auto show = [&page] {
     kit::WDialogPutString(Page_Title_Label, page.Title);
@@ -316,9 +358,7 @@ void Background_Points(int pattern) {
         std::string message;
         if (field == 1200) {
           int n = 0;
-          kit::WDialogGetInteger(1200, n);
-          kit::Field_Error();
-          if (n == page.Count) return;
+          if (!New_Count(1200, page.Count, n)) return;
           Take_Grid(page.Grid, 3);
           Background_Points_Count_Changed(page, n);
           show();
@@ -364,6 +404,67 @@ void Background_Polynomial(int pattern) {
       nullptr);
 }
 
+// ---- The loop of the atoms pages ---------------------------------------------------------------
+
+// A count spinner of an atoms page: the count it stands for and what a new count does to the
+// page. A spinner with a most above 0 is yellow and takes 0 to most.
+struct Page_Count {
+  int Spinner = 0, Most = 0;
+  std::function<int()> Count;
+  std::function<void(int)> Changed;
+};
+
+// What the loop of an atoms page asks of its page.
+struct Atoms_Page_Loop {
+  int Dialog = 0;
+  std::string Help;  // none: Help does nothing
+  std::function<void()> Show, Take;
+  std::function<void(const kit::Win_Message&)> Cell_Changed;  // a change within one field
+  std::vector<Page_Count> Counts;
+  std::function<void(int)> Field_Changed;  // any field but the count spinners; may be empty
+  std::function<void(int)> Button;
+  std::function<bool(std::string&)> Store;
+};
+
+// A field change takes the grids in, lets the page react to the cell and to the count spinner
+// (or to the field) and shows it again; OK stores (a refused OK shows its message and the page
+// stays); other buttons go to the page.
+void Run_Atoms_Page(const Atoms_Page_Loop& p) {
+  kit::WDialogLoad(p.Dialog);
+  for (const Page_Count& count : p.Counts)
+    if (count.Most > 0) Count_Spinner(count.Spinner, 0, count.Most);
+  p.Show();
+  Page_Loop loop;
+  loop.Dialog = p.Dialog;
+  if (!p.Help.empty()) loop.Help = [&p] { return p.Help; };
+  loop.Field = [&p](const kit::Win_Message& m) {
+    p.Take();
+    if (m.Command_Value == m.Value2) p.Cell_Changed(m);
+    const auto count =
+        std::find_if(p.Counts.begin(), p.Counts.end(), [&m](const Page_Count& c) { return c.Spinner == m.Value2; });
+    int n = 0;
+    if (count != p.Counts.end()) {
+      if (New_Count(count->Spinner, count->Count(), n)) count->Changed(n);
+    } else if (p.Field_Changed) {
+      p.Field_Changed(m.Value2);
+    }
+    p.Show();
+  };
+  loop.Button = [&p](int button) {
+    p.Take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (p.Store(message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    p.Button(button);
+    p.Show();
+    return false;
+  };
+  Run_Page_Loop(loop);
+}
+
 // ---- The standard atoms page (174) ---------------------------------------------------------------
 
 struct Atom_Grid_Ids {
@@ -377,15 +478,7 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   kit::WGridRows(ids.Atoms, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
     kit::WGridLabelRow(ids.Atoms, r, g.Row_Labels[r]);
-    for (int c = 1; c <= 12; ++c) {
-      const Grid_Cell& cell = g.At(c, r);
-      if (c >= 3 && c % 2 == 0) {
-        kit::WGridPutCellCheckBox(ids.Atoms, c, r, cell.Checked ? 1 : 0);
-      } else {
-        kit::WGridPutCellString(ids.Atoms, c, r, cell.Text);
-        if (c >= 3) kit::WGridColourCell(ids.Atoms, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
-      }
-    }
+    Put_Code_Row(ids.Atoms, g, r, 3, 12);
     if (page.Option[r] >= 1) kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[r]);
     kit::WGridPutCellInteger(ids.Atoms, 14, r, page.Species[r]);
     kit::WGridStateCell(ids.Atoms, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
@@ -419,17 +512,7 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
 void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   Code_Grid& g = page.Atoms;
   for (int r = 1; r <= g.Rows; ++r) {
-    for (int c = 1; c <= 12; ++c) {
-      Grid_Cell& cell = g.At(c, r);
-      if (c >= 3 && c % 2 == 0) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(ids.Atoms, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(ids.Atoms, c, r)) kit::WGridGetCellString(ids.Atoms, c, r, cell.Text);
-      }
-    }
+    Take_Code_Row(ids.Atoms, g, r, 3, 12);
     kit::WGridGetCellOption(ids.Atoms, 13, r, page.Option[r]);
     if (page.Species_Editable) kit::WGridGetCellInteger(ids.Atoms, 14, r, page.Species[r]);
   }
@@ -448,55 +531,36 @@ void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
 }
 
 void Atoms(int phase) {
-  kit::WDialogLoad(Atoms_Dialog_Id);
-  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
-  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
   Atoms_Page page = Fill_Atoms_Page(phase);
-  Put_Atoms(page);
-  Page_Loop loop;
+  Atoms_Page_Loop loop;
   loop.Dialog = Atoms_Dialog_Id;
-  loop.Help = [] { return std::string(Atoms_Help_Topic); };
-  loop.Field = [&](const kit::Win_Message& m) {
-    Take_Atoms(page);
-    if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
-      Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
-      // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
-      if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
-        Update_Code_Cell(g, 2, Atoms_Format);
-    }
-    if (m.Value2 == Atoms_Count_Spinner) {
-      int n = 0;
-      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-      kit::Field_Error();
-      if (n != page.Count) Atoms_Count_Changed(page, phase, n);
-    } else if (m.Value2 == Atoms_Grid_Id) {
-      Atoms_Grid_Changed(page, phase);
-    }
-    Put_Atoms(page);
+  loop.Help = Atoms_Help_Topic;
+  loop.Show = [&] { Put_Atoms(page); };
+  loop.Take = [&] { Take_Atoms(page); };
+  loop.Cell_Changed = [&](const kit::Win_Message& m) {
+    if (m.Value2 != Atoms_Grid_Id && m.Value2 != Atoms_Terms_Grid_Id) return;
+    Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
+    // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
+    if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
+      Update_Code_Cell(g, 2, Atoms_Format);
   };
-  loop.Button = [&](int button) {
-    Take_Atoms(page);
-    if (button == kit::Id_OK) {
-      std::string message;
-      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) return true;
-      Show_Error(message);
-      return false;
-    }
-    Atoms_Button(page, button);
-    Put_Atoms(page);
-    return false;
+  loop.Field_Changed = [&](int field) {
+    if (field == Atoms_Grid_Id) Atoms_Grid_Changed(page, phase);
   };
-  Run_Page_Loop(loop);
+  loop.Counts = {{Atoms_Count_Spinner, Max_Page_Atoms, [&] { return page.Count; },
+                  [&](int n) { Atoms_Count_Changed(page, phase, n); }}};
+  loop.Button = [&](int button) { Atoms_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Read_Ref_Atoms(phase, page.Atoms_Before, page, message); };
+  Run_Atoms_Page(loop);
 }
 
 // ---- Atoms pages of conical moments (183) and basis functions (178) ------------------------------
 
 void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
-  const int dialog = page.Dialog;
-  kit::WDialogLoad(dialog);
-  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
-  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
-  auto show = [&page] {
+  Atoms_Page_Loop loop;
+  loop.Dialog = page.Dialog;
+  loop.Help = page.Help_Topic;
+  loop.Show = [&page] {
     kit::WDialogPutString(Page_Title_Label, page.Title);
     kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
     Put_Grid(page.Atoms, 2, page.First_Code_Column);
@@ -512,43 +576,21 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     if (!page.Label_1397.empty()) kit::WDialogPutString(1397, page.Label_1397);
     if (!page.Label_1406.empty()) kit::WDialogPutString(1406, page.Label_1406);
   };
-  auto take = [&page] {
+  loop.Take = [&page] {
     Take_Grid(page.Atoms, 2, page.First_Code_Column);
     for (Slot_Grid& e : page.Extra) Take_Grid(e.Grid, 2);
   };
-  show();
-  Page_Loop loop;
-  loop.Dialog = dialog;
-  loop.Help = [&page] { return page.Help_Topic; };
-  loop.Field = [&](const kit::Win_Message& m) {
-    take();
-    if (m.Command_Value == m.Value2) {
-      if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column)
-        Update_Code_Cell(page.Atoms, 2, "(f10.5)");
-      for (Slot_Grid& e : page.Extra)
-        if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
-    }
-    if (m.Value2 == Atoms_Count_Spinner) {
-      int n = 0;
-      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-      kit::Field_Error();
-      if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
-    }
-    show();
+  loop.Cell_Changed = [&page](const kit::Win_Message& m) {
+    if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column)
+      Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+    for (Slot_Grid& e : page.Extra)
+      if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
   };
-  loop.Button = [&](int button) {
-    take();
-    if (button == kit::Id_OK) {
-      std::string message;
-      if (Store_Magnetic_Atoms_Page(phase, page, message)) return true;
-      Show_Error(message);
-      return false;
-    }
-    Magnetic_Atoms_Button(page, button);
-    show();
-    return false;
-  };
-  Run_Page_Loop(loop);
+  loop.Counts = {{Atoms_Count_Spinner, Max_Page_Atoms, [&page] { return page.Count; },
+                  [&page](int n) { Magnetic_Atoms_Count_Changed(page, n); }}};
+  loop.Button = [&page](int button) { Magnetic_Atoms_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Store_Magnetic_Atoms_Page(phase, page, message); };
+  Run_Atoms_Page(loop);
 }
 
 // ---- The moment-coefficient atoms page (185) -------------------------------------------------------
@@ -560,17 +602,9 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const quellix::Slot_Vector<int>&
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
     kit::WGridLabelRow(id, r, g.Row_Labels[r]);
-    for (int c = 1; c <= 14; ++c) {
-      const Grid_Cell& cell = g.At(c, r);
-      if (c >= 6 && c % 2 == 0) {
-        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
-      } else {
-        kit::WGridPutCellString(id, c, r, cell.Text);
-        if (c >= 5) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
-      }
-    }
+    Put_Code_Row(id, g, r, 5, 14);
     if (option[r] >= 1) kit::WGridPutCellOption(id, 15, r, option[r]);
-    if (!g.At(16, r).Text.empty()) kit::WGridPutCellInteger(id, 16, r, std::atoi(g.At(16, r).Text.c_str()));
+    Put_Integer_Cell(g, 16, r);
   }
 }
 
@@ -579,30 +613,18 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const quellix::Slot_Vector<int>&
 void Take_Magnetic_Atom_Rows(Code_Grid& g, quellix::Slot_Vector<int>& options) {
   const int id = g.Id;
   for (int r = 1; r <= g.Rows; ++r) {
-    for (int c = 1; c <= 14; ++c) {
-      Grid_Cell& cell = g.At(c, r);
-      if (c >= 6 && c % 2 == 0) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(id, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
-      }
-    }
+    Take_Code_Row(id, g, r, 5, 14);
     int option = 0;
     kit::WGridGetCellOption(id, 15, r, option);
     if (option >= 1 && r <= options.Last()) options[r] = option;
-    g.At(16, r).Text.clear();
-    if (kit::Grid_Cell_Has_Value(id, 16, r)) {
-      int n = 0;
-      kit::WGridGetCellInteger(id, 16, r, n);
-      g.At(16, r).Text = std::to_string(n);
-    }
+    Take_Integer_Cell(g, 16, r);
   }
 }
 
-void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
+// What the pages 185 and 189 show alike: the title, the count, the atoms grid and the moment grid
+// with its column labels.
+template <class Page>
+void Put_Atoms_And_Moments(const Page& page) {
   kit::WDialogPutString(Page_Title_Label, page.Title);
   kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
   Put_Magnetic_Atom_Rows(page.Atoms, page.Option);
@@ -611,11 +633,20 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
   for (int c = 1; c <= 13; c += 2)
     if (!page.Moment_Labels[c].empty()) kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[c]);
   State(page.Moments.Id, page.Moments_Enabled);
+}
+
+// A code grid shown in a kit grid of 28 columns: the cells past its own columns are blank.
+void Put_Wide_Grid(const Code_Grid& g) {
+  Put_Grid(g, 2);
+  for (int r = 1; r <= g.Rows; ++r)
+    for (int c = g.Columns + 1; c <= 28; ++c) kit::WGridClearCell(g.Id, c, r);
+}
+
+void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
+  Put_Atoms_And_Moments(page);
   // The kit's grid keeps its 28 columns: those the layout does not use are blank and read-only.
   const Code_Grid& t = page.Terms;
-  Put_Grid(t, 2);
-  for (int r = 1; r <= t.Rows; ++r)
-    for (int c = t.Columns + 1; c <= 28; ++c) kit::WGridClearCell(t.Id, c, r);
+  Put_Wide_Grid(t);
   for (int c = 1; c <= 27; c += 2)
     kit::WGridLabelColumn(t.Id, c, page.Terms_Labels[c].empty() ? " " : page.Terms_Labels[c]);
   for (int c = 1; c <= 28; ++c)
@@ -635,53 +666,6 @@ void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
     if (options[r] != page.Option[r]) Moment_Coefficients_Type_Changed(page, phase, r, options[r]);
 }
 
-// What the loop of the magnetic atoms pages 185 and 189 asks of its page.
-struct Atoms_Page_Loop {
-  int Dialog = 0;
-  const char* Help = "";
-  std::function<void()> Show, Take, Cell_Changed;
-  std::function<int()> Count;
-  std::function<void(int)> Count_Changed, Button;
-  std::function<bool(std::string&)> Store;
-};
-
-// A field change takes the grids in, lets the page react to the cell and to the count spinner
-// and shows it again; OK stores (a refused OK shows its message and the page stays); other
-// buttons go to the page.
-void Run_Atoms_Page(const Atoms_Page_Loop& p) {
-  kit::WDialogLoad(p.Dialog);
-  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
-  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
-  p.Show();
-  Page_Loop loop;
-  loop.Dialog = p.Dialog;
-  loop.Help = [&p] { return std::string(p.Help); };
-  loop.Field = [&p](const kit::Win_Message& m) {
-    p.Take();
-    if (m.Command_Value == m.Value2) p.Cell_Changed();
-    if (m.Value2 == Atoms_Count_Spinner) {
-      int n = 0;
-      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-      kit::Field_Error();
-      if (n != p.Count()) p.Count_Changed(n);
-    }
-    p.Show();
-  };
-  loop.Button = [&p](int button) {
-    p.Take();
-    if (button == kit::Id_OK) {
-      std::string message;
-      if (p.Store(message)) return true;
-      Show_Error(message);
-      return false;
-    }
-    p.Button(button);
-    p.Show();
-    return false;
-  };
-  Run_Page_Loop(loop);
-}
-
 void Moment_Coefficients(int phase) {
   Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(phase);
   Atoms_Page_Loop loop;
@@ -689,9 +673,9 @@ void Moment_Coefficients(int phase) {
   loop.Help = Moment_Coefficients_Help_Topic;
   loop.Show = [&] { Put_Moment_Coefficients(page); };
   loop.Take = [&] { Take_Moment_Coefficients(page, phase); };
-  loop.Cell_Changed = [&] { Moment_Coefficients_Cell_Changed(page); };
-  loop.Count = [&] { return page.Count; };
-  loop.Count_Changed = [&](int n) { Moment_Coefficients_Count_Changed(page, phase, n); };
+  loop.Cell_Changed = [&](const kit::Win_Message&) { Moment_Coefficients_Cell_Changed(page); };
+  loop.Counts = {{Atoms_Count_Spinner, Max_Page_Atoms, [&] { return page.Count; },
+                  [&](int n) { Moment_Coefficients_Count_Changed(page, phase, n); }}};
   loop.Button = [&](int button) { Moment_Coefficients_Button(page, button); };
   loop.Store = [&](std::string& message) { return Store_Moment_Coefficients_Page(phase, page, message); };
   Run_Atoms_Page(loop);
@@ -700,20 +684,11 @@ void Moment_Coefficients(int phase) {
 // ---- The complex-moment atoms page (189) -----------------------------------------------------------
 
 void Put_Complex_Moments(const Complex_Moments_Page& page) {
-  kit::WDialogPutString(Page_Title_Label, page.Title);
-  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
-  Put_Magnetic_Atom_Rows(page.Atoms, page.Option);
-  State(page.Atoms.Id, page.Atoms_Enabled);
-  Put_Grid(page.Moments, 2);
-  for (int c = 1; c <= 13; c += 2)
-    if (!page.Moment_Labels[c].empty()) kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[c]);
-  State(page.Moments.Id, page.Moments_Enabled);
+  Put_Atoms_And_Moments(page);
   // The kit's betas grid keeps the resource's 28 columns: those past the six pairs are blank and
   // read-only.
   const Code_Grid& b = page.Betas;
-  Put_Grid(b, 2);
-  for (int r = 1; r <= b.Rows; ++r)
-    for (int c = b.Columns + 1; c <= 28; ++c) kit::WGridClearCell(b.Id, c, r);
+  Put_Wide_Grid(b);
   for (int c = 1; c <= 13; c += 2) kit::WGridLabelColumn(b.Id, c, page.Betas_Labels[c]);
   for (int c = 1; c <= 28; ++c) kit::WGridState(b.Id, c, c >= 13 ? kit::Read_Only : kit::Enabled);
   State(b.Id, page.Betas_Enabled);
@@ -722,17 +697,8 @@ void Put_Complex_Moments(const Complex_Moments_Page& page) {
   kit::WGridRows(w.Id, w.Rows);
   for (int r = 1; r <= w.Rows; ++r) {
     kit::WGridLabelRow(w.Id, r, w.Row_Labels[r]);
-    for (int c = 1; c <= 14; ++c) {
-      const Grid_Cell& cell = w.At(c, r);
-      if (c % 2 == 0) {
-        kit::WGridPutCellCheckBox(w.Id, c, r, cell.Checked ? 1 : 0);
-      } else {
-        kit::WGridPutCellString(w.Id, c, r, cell.Text);
-        kit::WGridColourCell(w.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
-      }
-    }
-    for (int c : {15, 16})
-      if (!w.At(c, r).Text.empty()) kit::WGridPutCellInteger(w.Id, c, r, std::atoi(w.At(c, r).Text.c_str()));
+    Put_Code_Row(w.Id, w, r, 1, 14);
+    for (int c : {15, 16}) Put_Integer_Cell(w, c, r);
   }
   State(w.Id, page.Waves_Enabled);
 }
@@ -747,25 +713,8 @@ void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
   Take_Grid(page.Betas, 2);
   Code_Grid& w = page.Waves;
   for (int r = 1; r <= w.Rows; ++r) {
-    for (int c = 1; c <= 14; ++c) {
-      Grid_Cell& cell = w.At(c, r);
-      if (c % 2 == 0) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(w.Id, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(w.Id, c, r)) kit::WGridGetCellString(w.Id, c, r, cell.Text);
-      }
-    }
-    for (int c : {15, 16}) {
-      w.At(c, r).Text.clear();
-      if (kit::Grid_Cell_Has_Value(w.Id, c, r)) {
-        int n = 0;
-        kit::WGridGetCellInteger(w.Id, c, r, n);
-        w.At(c, r).Text = std::to_string(n);
-      }
-    }
+    Take_Code_Row(w.Id, w, r, 1, 14);
+    for (int c : {15, 16}) Take_Integer_Cell(w, c, r);
   }
   kit::Field_Error();
   bool laid_out = false;
@@ -788,9 +737,9 @@ void Complex_Moments(int phase) {
   loop.Help = Complex_Moments_Help_Topic;
   loop.Show = [&] { Put_Complex_Moments(page); };
   loop.Take = [&] { Take_Complex_Moments(page, phase); };
-  loop.Cell_Changed = [&] { Complex_Moments_Cell_Changed(page, phase); };
-  loop.Count = [&] { return page.Count; };
-  loop.Count_Changed = [&](int n) { Complex_Moments_Count_Changed(page, phase, n); };
+  loop.Cell_Changed = [&](const kit::Win_Message&) { Complex_Moments_Cell_Changed(page, phase); };
+  loop.Counts = {{Atoms_Count_Spinner, Max_Page_Atoms, [&] { return page.Count; },
+                  [&](int n) { Complex_Moments_Count_Changed(page, phase, n); }}};
   loop.Button = [&](int button) { Complex_Moments_Button(page, button); };
   loop.Store = [&](std::string& message) { return Store_Complex_Moments_Page(phase, page, message); };
   Run_Atoms_Page(loop);
@@ -819,15 +768,7 @@ void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
     int n = 0;
     if (Cell_Integer(b.At(2, r).Text, n)) kit::WGridPutCellInteger(b.Id, 2, r, n);
     else kit::WGridClearCell(b.Id, 2, r);
-    for (int c = 3; c <= 14; ++c) {
-      const Grid_Cell& cell = b.At(c, r);
-      if (c % 2 == 0) {
-        kit::WGridPutCellCheckBox(b.Id, c, r, cell.Checked ? 1 : 0);
-      } else {
-        kit::WGridPutCellString(b.Id, c, r, cell.Text);
-        kit::WGridColourCell(b.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
-      }
-    }
+    for (int c = 3; c <= 14; ++c) Put_Code_Cell(b.Id, b, c, r, c % 2 == 0);
   }
   State(b.Id, page.Blocks_Enabled);
   const Code_Grid shown = Rigid_Internal_Shown(page);
@@ -849,15 +790,7 @@ void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
     kit::WGridLabelRow(id, r, shown.Row_Labels[r]);
     kit::WGridPutCellString(id, 1, r, shown.At(1, r).Text);
     const int last = page.Z_Matrix ? 7 : 11;
-    for (int c = 2; c <= last; ++c) {
-      const Grid_Cell& cell = shown.At(c, r);
-      if (c % 2 == 1) {
-        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
-      } else {
-        kit::WGridPutCellString(id, c, r, cell.Text);
-        kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
-      }
-    }
+    for (int c = 2; c <= last; ++c) Put_Code_Cell(id, shown, c, r, c % 2 == 1);
     for (int c = last + 1; c <= 12; ++c) kit::WGridClearCell(id, c, r);
     for (int k = 0; k < 3; ++k) {
       int n = 0;
@@ -873,96 +806,47 @@ void Take_Rigid_Bodies(Rigid_Bodies_Page& page) {
   Take_Grid(page.Free, 2, 3);
   Code_Grid& b = page.Blocks;
   for (int r = 1; r <= b.Rows; ++r) {
-    b.At(1, r).Text.clear();
-    if (kit::Grid_Cell_Has_Value(b.Id, 1, r)) kit::WGridGetCellString(b.Id, 1, r, b.At(1, r).Text);
-    b.At(2, r).Text.clear();
-    if (kit::Grid_Cell_Has_Value(b.Id, 2, r)) {
-      int n = 0;
-      kit::WGridGetCellInteger(b.Id, 2, r, n);
-      b.At(2, r).Text = std::to_string(n);
-    }
-    for (int c = 3; c <= 14; ++c) {
-      Grid_Cell& cell = b.At(c, r);
-      if (c % 2 == 0) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(b.Id, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(b.Id, c, r)) kit::WGridGetCellString(b.Id, c, r, cell.Text);
-      }
-    }
+    Take_Code_Cell(b.Id, b, 1, r, false);
+    Take_Integer_Cell(b, 2, r);
+    for (int c = 3; c <= 14; ++c) Take_Code_Cell(b.Id, b, c, r, c % 2 == 0);
   }
   Code_Grid shown = Rigid_Internal_Shown(page);
   const int id = Rigid_Internal_Grid_Id;
   for (int r = 1; r <= shown.Rows; ++r) {
     const int last = page.Z_Matrix ? 7 : 11;
-    for (int c = 1; c <= last; ++c) {
-      Grid_Cell& cell = shown.At(c, r);
-      if (c >= 3 && c % 2 == 1) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(id, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
-      }
-    }
-    for (int k = 0; page.Z_Matrix && k < 3; ++k) {
-      shown.At(8 + k, r).Text.clear();
-      if (kit::Grid_Cell_Has_Value(id, Rigid_Connectivity_Column + k, r)) {
-        int n = 0;
-        kit::WGridGetCellInteger(id, Rigid_Connectivity_Column + k, r, n);
-        shown.At(8 + k, r).Text = std::to_string(n);
-      }
-    }
+    for (int c = 1; c <= last; ++c) Take_Code_Cell(id, shown, c, r, c >= 3 && c % 2 == 1);
+    for (int k = 0; page.Z_Matrix && k < 3; ++k)
+      Take_Integer_Cell(id, Rigid_Connectivity_Column + k, r, shown.At(8 + k, r).Text);
   }
   Rigid_Internal_Take(page, shown);
   kit::Field_Error();
 }
 
 void Rigid_Bodies(int phase) {
-  constexpr int Dialog = Rigid_Bodies_Dialog_Id;
-  kit::WDialogLoad(Dialog);
-  for (const int spinner : {Rigid_Free_Spinner, Rigid_Blocks_Spinner}) {
-    kit::WDialogColour(spinner, Yellow);
-    kit::WDialogRangeInteger(spinner, 0, Max_Page_Atoms);
-  }
   Rigid_Bodies_Page page = Edit_Ref_Atoms_Rigid_Bodies(phase);
-  Put_Rigid_Bodies(page);
-  Page_Loop loop;
-  loop.Dialog = Dialog;
-  loop.Help = [] { return std::string(Rigid_Bodies_Help_Topic); };
-  loop.Field = [&](const kit::Win_Message& m) {
-    Take_Rigid_Bodies(page);
-    if (m.Command_Value == m.Value2) Rigid_Cell_Changed(page);
-    int n = 0;
-    if (m.Value2 == Rigid_Free_Spinner) {
-      kit::WDialogGetInteger(Rigid_Free_Spinner, n);
-      if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
-    } else if (m.Value2 == Rigid_Blocks_Spinner) {
-      kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
-      if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
-    } else if (m.Value2 == Rigid_Z_Matrix_Box) {
-      kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
-      Rigid_Z_Matrix_Changed(page, n != 0);
+  Atoms_Page_Loop loop;
+  loop.Dialog = Rigid_Bodies_Dialog_Id;
+  loop.Help = Rigid_Bodies_Help_Topic;
+  loop.Show = [&] { Put_Rigid_Bodies(page); };
+  loop.Take = [&] { Take_Rigid_Bodies(page); };
+  loop.Cell_Changed = [&](const kit::Win_Message&) { Rigid_Cell_Changed(page); };
+  loop.Counts = {
+      {Rigid_Free_Spinner, Max_Page_Atoms, [&] { return page.Free_Count; },
+       [&](int n) { Rigid_Free_Count_Changed(page, n); }},
+      {Rigid_Blocks_Spinner, Max_Page_Atoms, [&] { return page.Block_Count; },
+       [&](int n) { Rigid_Block_Count_Changed(page, n); }},
+  };
+  loop.Field_Changed = [&](int field) {
+    if (field == Rigid_Z_Matrix_Box) {
+      int on = 0;
+      kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, on);
+      Rigid_Z_Matrix_Changed(page, on != 0);
     }
     kit::Field_Error();
-    Put_Rigid_Bodies(page);
   };
-  loop.Button = [&](int button) {
-    Take_Rigid_Bodies(page);
-    if (button == kit::Id_OK) {
-      std::string message;
-      if (Store_Rigid_Bodies_Page(phase, page, message)) return true;
-      Show_Error(message);
-      return false;
-    }
-    Rigid_Bodies_Button(page, button);
-    Put_Rigid_Bodies(page);
-    return false;
-  };
-  Run_Page_Loop(loop);
+  loop.Button = [&](int button) { Rigid_Bodies_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Store_Rigid_Bodies_Page(phase, page, message); };
+  Run_Atoms_Page(loop);
 }
 
 // ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
@@ -970,11 +854,11 @@ void Rigid_Bodies(int phase) {
 void Symmetry_Modes(int phase) {
   constexpr int Dialog = Symmetry_Modes_Dialog_Id, Vector_Spinner = 1062, Amplitude_Spinner = 1061;
   const Atom_Grid_Ids ids{1028, 1064, 0};
-  kit::WDialogLoad(Dialog);
-  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
-  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
   Symmetry_Modes_Page page = Fill_Symmetry_Modes_Page(phase);
-  auto show = [&] {
+  Atoms_Page_Loop loop;
+  loop.Dialog = Dialog;
+  // The page has no help topic: Help does nothing.
+  loop.Show = [&] {
     Put_Atoms(page.Atoms, ids);
     kit::WDialogPutInteger(Vector_Spinner, page.Vector_Count);
     kit::WDialogPutInteger(Amplitude_Spinner, page.Amplitude_Count);
@@ -983,56 +867,40 @@ void Symmetry_Modes(int phase) {
     Put_Grid(page.Amplitudes, 3);
     // Column 4 (ORX output) is a text column in a grid of period 3.
   };
-  auto take = [&] {
+  loop.Take = [&] {
     Take_Atoms(page.Atoms, ids);
     Take_Grid(page.Vectors, 1000);
     Take_Grid(page.Amplitudes, 3);
   };
-  show();
-  // The page has no help topic: Help does nothing.
-  Page_Loop loop;
-  loop.Dialog = Dialog;
-  loop.Field = [&](const kit::Win_Message& m) {
-    take();
-    if (m.Command_Value == m.Value2) {
-      Last_Event.Field_Left = Last_Event.Field_Entered = m.Value2 == 1028   ? page.Atoms.Atoms.Id
-                                                         : m.Value2 == 1064 ? page.Atoms.Terms.Id
-                                                                            : m.Value2;
-      if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12)
-        Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
-      if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
-      if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
-    }
-    int n = 0;
-    if (m.Value2 == Atoms_Count_Spinner) {
-      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-      if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
-    } else if (m.Value2 == Vector_Spinner) {
-      kit::WDialogGetInteger(Vector_Spinner, n);
-      if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
-    } else if (m.Value2 == Amplitude_Spinner) {
-      kit::WDialogGetInteger(Amplitude_Spinner, n);
-      if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
-    } else if (m.Value2 == 1028) {
-      Atoms_Grid_Changed(page.Atoms, phase);
-    }
+  loop.Cell_Changed = [&](const kit::Win_Message& m) {
+    Last_Event.Field_Left = Last_Event.Field_Entered = m.Value2 == 1028   ? page.Atoms.Atoms.Id
+                                                       : m.Value2 == 1064 ? page.Atoms.Terms.Id
+                                                                          : m.Value2;
+    if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12)
+      Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
+    if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
+    if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
+  };
+  // Only the atoms count is a yellow spinner held to its range.
+  loop.Counts = {
+      {Atoms_Count_Spinner, Max_Page_Atoms, [&] { return page.Atoms.Count; },
+       [&](int n) { Symmetry_Modes_Count_Changed(page, phase, n); }},
+      {Vector_Spinner, 0, [&] { return page.Vector_Count; }, [&](int n) { Symmetry_Modes_Vectors_Changed(page, n); }},
+      {Amplitude_Spinner, 0, [&] { return page.Amplitude_Count; },
+       [&](int n) { Symmetry_Modes_Amplitudes_Changed(page, n); }},
+  };
+  loop.Field_Changed = [&](int field) {
+    if (field == 1028) Atoms_Grid_Changed(page.Atoms, phase);
     kit::Field_Error();
-    show();
   };
   loop.Button = [&](int button) {
-    take();
-    if (button == kit::Id_OK) {
-      std::string message;
-      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) return true;
-      Show_Error(message);
-      return false;
-    }
     Atoms_Button(page.Atoms, button);
     Symmetry_Modes_Amplitude_Button(page, button);
-    show();
-    return false;
   };
-  Run_Page_Loop(loop);
+  loop.Store = [&](std::string& message) {
+    return Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message);
+  };
+  Run_Atoms_Page(loop);
 }
 
 // ---- Dialog 104 --------------------------------------------------------------------------------
