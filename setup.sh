@@ -2,9 +2,11 @@
 # Installs every Debian package the suite needs and builds it: the Release build (g++) in build/,
 # and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang, with the
 # standard library's assertions) of the whole tree and of the fuzz targets of the file readers
-# (libFuzzer). Every unit is so compiled by both compilers; the sanitizer build registers the
-# tests of the library, the console programs and the readers with ctest, and builds the window
-# programs and the window tests without registering those tests (they run in the Release build).
+# (libFuzzer). Every unit is so compiled by both compilers but the benchmark programs, which only
+# the Release build compiles (timings under the sanitizers tell nothing); the sanitizer build
+# registers the tests of the library, the console programs and the readers with ctest, and builds
+# the window programs and the window tests without registering those tests (they run in the
+# Release build).
 set -euo pipefail
 cd "$(dirname "$0")"
 
