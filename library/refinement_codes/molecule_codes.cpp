@@ -226,6 +226,58 @@ void Delete_Code_Molcrys(int n, Molecular_Crystal_Type& crystal) {
   if (Renumber_Codes(n, crystal)) Remove_Parameter_From_Models(n, &crystal);
 }
 
+namespace {
+
+// Each item fixed (its code deleted) or refined with bounds b: a free atom's quantity, one of atom
+// k of a molecule (both named by the global atom number), or a molecule's centre or orientation.
+void Apply_Items(const std::vector<Item>& items, bool fixing, int atom_number, int k, const Bounds& b,
+                 Molecular_Crystal_Type& crystal) {
+  for (const Item& it : items) {
+    Molecule_Type* mm = it.mol >= 1 ? &crystal.Mol[it.mol - 1] : nullptr;
+    Quantity v{};
+    switch (it.kind) {
+      case Kind::Free_Atom: v = Atom_Quantity(crystal.Atm[atom_number - 1], it.q); break;
+      case Kind::Molecule_Atom: v = Molecule_Atom_Quantity(*mm, k, it.q); break;
+      case Kind::Centre: v = Centre(*mm, it.q); break;
+      case Kind::Orientation: v = Orientation(*mm, it.q); break;
+    }
+    if (fixing) {
+      if (*v.code != 0) Delete_Code_Molcrys(*v.code, crystal);
+      continue;
+    }
+    if (*v.code != 0) continue;
+    switch (it.kind) {
+      case Kind::Free_Atom: {
+        Atom_Type& a = crystal.Atm[atom_number - 1];
+        const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(a.Label));
+        if (it.q <= 3) Coordinate(a.X, a.X_Code, a.X_Multiplier, it.q - 1, name, atom_number, b, crystal.SpG);
+        else if (it.q <= 5) Plain(v, name, atom_number, b);
+        else Component(a, it.q - 6, name, atom_number, b, crystal.SpG);
+        break;
+      }
+      case Kind::Molecule_Atom: {
+        const std::size_t kk = k;
+        const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(mm->Atom_Label[kk]));
+        if (it.q <= 3 && Fractional(*mm))
+          Coordinate(mm->Atom_Coord[kk], mm->Atom_Coord_Code[kk], mm->Atom_Coord_Mult[kk], it.q - 1, name, atom_number,
+                     b, crystal.SpG);
+        else Plain(v, name, atom_number, b);
+        break;
+      }
+      case Kind::Centre:
+        Plain(v, Code_Name(13 + it.q) + (it.name_form == 1 ? "Mol" : "entre_Mol") + Molecule_Suffix(it.mol), -it.mol,
+              b);
+        break;
+      case Kind::Orientation:
+        Plain(v, Code_Name(16 + it.q) + "Orient_Mol" + Molecule_Suffix(it.mol), -it.mol, b);
+        break;
+    }
+    if (Refcodes_Error) return;
+  }
+}
+
+}  // namespace
+
 void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom_number, int code_name_number,
                       float lower, float upper, float step, int condition, Molecular_Crystal_Type& crystal,
                       int selector) {
@@ -318,49 +370,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
     for (int m : mols) orientation(m, cn - 16);
   }
 
-  const Bounds b{lower, upper, step, condition};
-  for (const Item& it : items) {
-    Molecule_Type* mm = it.mol >= 1 ? &crystal.Mol[it.mol - 1] : nullptr;
-    Quantity v{};
-    switch (it.kind) {
-      case Kind::Free_Atom: v = Atom_Quantity(crystal.Atm[atom_number - 1], it.q); break;
-      case Kind::Molecule_Atom: v = Molecule_Atom_Quantity(*mm, k, it.q); break;
-      case Kind::Centre: v = Centre(*mm, it.q); break;
-      case Kind::Orientation: v = Orientation(*mm, it.q); break;
-    }
-    if (fixing) {
-      if (*v.code != 0) Delete_Code_Molcrys(*v.code, crystal);
-      continue;
-    }
-    if (*v.code != 0) continue;
-    switch (it.kind) {
-      case Kind::Free_Atom: {
-        Atom_Type& a = crystal.Atm[atom_number - 1];
-        const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(a.Label));
-        if (it.q <= 3) Coordinate(a.X, a.X_Code, a.X_Multiplier, it.q - 1, name, atom_number, b, crystal.SpG);
-        else if (it.q <= 5) Plain(v, name, atom_number, b);
-        else Component(a, it.q - 6, name, atom_number, b, crystal.SpG);
-        break;
-      }
-      case Kind::Molecule_Atom: {
-        const std::size_t kk = k;
-        const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(mm->Atom_Label[kk]));
-        if (it.q <= 3 && Fractional(*mm))
-          Coordinate(mm->Atom_Coord[kk], mm->Atom_Coord_Code[kk], mm->Atom_Coord_Mult[kk], it.q - 1, name, atom_number,
-                     b, crystal.SpG);
-        else Plain(v, name, atom_number, b);
-        break;
-      }
-      case Kind::Centre:
-        Plain(v, Code_Name(13 + it.q) + (it.name_form == 1 ? "Mol" : "entre_Mol") + Molecule_Suffix(it.mol), -it.mol,
-              b);
-        break;
-      case Kind::Orientation:
-        Plain(v, Code_Name(16 + it.q) + "Orient_Mol" + Molecule_Suffix(it.mol), -it.mol, b);
-        break;
-    }
-    if (Refcodes_Error) return;
-  }
+  Apply_Items(items, fixing, atom_number, k, Bounds{lower, upper, step, condition}, crystal);
 }
 
 namespace {
