@@ -3,9 +3,10 @@
 independent peers where they are installed: the library's structure factors (the benchmark of
 500 atoms in F m -3 m, its one-atom update, and 5,000 atoms in P 1 to 1 angstrom under a memory
 limit), sorbane's data reduction (400,000 reflections in cells of 1,650, 41,400 and 331,000 A^3,
-and 1,000,000 reflections; the reduced files compared byte for byte) beside a merge by pandas
-and gemmi, the CIF reader (felvarin on large files, and the reader alone beside gemmi's), and
-tarncon's start (a missing control file, and the 11-BM example with one cycle).
+and 1,000,000 reflections; the reduced files compared byte for byte) beside merges that read
+with pandas and merge with gemmi or with cctbx, the CIF reader (felvarin on large files, and
+the reader alone beside gemmi's), and tarncon's start (a missing control file, and the 11-BM
+example with one cycle).
 
   /usr/bin/python3 scripts/checks/tool_speed_table.py build-before build [--wrap "taskset -c 11"]
       [--rounds 3] [--only sf,sorbane,cif,tarncon] [--work DIR] [--nac DIR] [--gemmi-large]
@@ -13,7 +14,7 @@ tarncon's start (a missing control file, and the 11-BM example with one cycle).
 Each build directory must hold benchmarks/bench_structure_factors, tools/sorbane/sorbane,
 converters/felvarin and refinement/tarncon; benchmarks/bench_cif_reader and the Large_P1
 benchmark are used where a build has them. Times are the medians over the rounds, the two builds
-(and the peer) run one after the other within each round; a process is timed by its processor
+(and the peers) run one after the other within each round; a process is timed by its processor
 time (user and system, from the kernel's accounting of the child), which a loaded machine
 disturbs less than the wall clock, shown beside it. --wrap puts a command in front of every run
 (split on blanks, run without a shell), for instance to pin it to one core. The synthetic inputs
@@ -228,8 +229,30 @@ print(len(merged.value_array))
 '''
 
 
-def have_peer_merge():
-    res = subprocess.run(["/usr/bin/python3", "-c", "import numpy, pandas, gemmi"], capture_output=True)
+# cctbx's merge of the same reading: a miller array of the observations, its equivalents merged
+# (weights 1/sigma^2) into the asymmetric unit.
+CCTBX_MERGE = r'''
+import sys
+import numpy, pandas
+from cctbx import crystal, miller
+from cctbx.array_family import flex
+name = sys.argv[1]
+red = dict(l.split(None, 1) for l in open(name + ".red").read().splitlines()[1:] if l.strip())
+cell = [float(x) for x in red["CELL"].split()]
+df = pandas.read_csv(red["INPFIL"].strip(), delim_whitespace=True, header=None, names=["h", "k", "l", "i", "s"])
+column = lambda c: flex.int(numpy.ascontiguousarray(df[c].to_numpy(numpy.int32)))
+indices = flex.miller_index(column("h"), column("k"), column("l"))
+symmetry = crystal.symmetry(unit_cell=cell, space_group_symbol=red["SPGR"].strip())
+observed = miller.array(miller.set(symmetry, indices, anomalous_flag=False),
+                        data=flex.double(df["i"].to_numpy(numpy.float64)),
+                        sigmas=flex.double(df["s"].to_numpy(numpy.float64)))
+merged = observed.set_observation_type_xray_intensity().merge_equivalents().array()
+print(merged.size())
+'''
+
+
+def have_modules(modules):
+    res = subprocess.run(["/usr/bin/python3", "-c", "import " + modules], capture_output=True)
     return res.returncode == 0
 
 
@@ -245,11 +268,13 @@ def section_sorbane(args, wrap, builds, work):
                               str(count), str(11 + n)], capture_output=True, text=True, check=True)
         volumes[name] = float(res.stdout)
     (folder / "peer_merge.py").write_text(PEER_MERGE)
-    peer = have_peer_merge()
+    (folder / "cctbx_merge.py").write_text(CCTBX_MERGE)
+    # The peers: pandas and gemmi, pandas and cctbx.
+    peers = [("peer_merge.py", have_modules("numpy, pandas, gemmi")), ("cctbx_merge.py", have_modules("numpy, pandas, cctbx"))]
     exes = [Path(b).resolve() / "tools" / "sorbane" / "sorbane" for b in builds]
-    cpu = {c[0]: [[], [], []] for c in cases}
-    wall = {c[0]: [[], [], []] for c in cases}
-    status = {c[0]: ["", "", ""] for c in cases}
+    cpu = {c[0]: [[], [], [], []] for c in cases}
+    wall = {c[0]: [[], [], [], []] for c in cases}
+    status = {c[0]: ["", "", "", ""] for c in cases}
     same = {c[0]: None for c in cases}
     for _ in range(args.rounds):
         for name, _, _ in cases:
@@ -276,29 +301,34 @@ def section_sorbane(args, wrap, builds, work):
                     outputs.append(None)
             if outputs[0] is not None and outputs[1] is not None:
                 same[name] = (same[name] is not False) and outputs[0] == outputs[1]
-            if peer:
-                run = folder / ("run_peer_" + name)
+            for p, (script, installed) in enumerate(peers, start=2):
+                if not installed:
+                    continue
+                run = folder / ("run_%s_%s" % (Path(script).stem, name))
                 shutil.rmtree(run, ignore_errors=True)
                 run.mkdir()
                 for ext in (".red", ".hk1"):
                     shutil.copy(folder / (name + ext), run)
-                rc, c, w, mb, out = timed_run(wrap + ["/usr/bin/python3", str(folder / "peer_merge.py"), name], cwd=run)
+                rc, c, w, mb, out = timed_run(wrap + ["/usr/bin/python3", str(folder / script), name], cwd=run)
                 if rc == 0:
-                    cpu[name][2].append(c)
-                    wall[name][2].append(w)
-                    status[name][2] = out.strip() + " merged"
+                    cpu[name][p].append(c)
+                    wall[name][p].append(w)
+                    status[name][p] = out.strip() + " merged"
     rows = []
     for name, _, count in cases:
-        b, a, p = (median(x) for x in cpu[name])
-        wb, wa, wp = (median(x) for x in wall[name])
+        b, a, p, x = (median(v) for v in cpu[name])
+        wb, wa, wp, wx = (median(v) for v in wall[name])
         rows.append(["%s reflections, %s A^3" % (format(count, ","), format(round(volumes[name], -2), ",.0f")),
                      fmt(b, " s") + " (" + fmt(wb, " s") + ") " + status[name][0],
                      fmt(a, " s") + " (" + fmt(wa, " s") + ") " + status[name][1],
-                     fmt(p, " s") + " (" + fmt(wp, " s") + ")" if peer else "not installed",
-                     fmt(b / a, "x"), fmt(p / a, "x") if peer else "",
+                     fmt(p, " s") + " (" + fmt(wp, " s") + ")" if peers[0][1] else "not installed",
+                     fmt(x, " s") + " (" + fmt(wx, " s") + ")" if peers[1][1] else "not installed",
+                     fmt(b / a, "x"), fmt(p / a, "x") if peers[0][1] else "", fmt(x / a, "x") if peers[1][1] else "",
                      {None: "-", True: "same", False: "DIFFER"}[same[name]]])
-    print_table("sorbane: processor time (wall) of a whole run; the peer reads with pandas and merges with gemmi",
-                ["data", "before", "after", "peer", "before/after", "peer/after", "outputs"], rows)
+    print_table("sorbane: processor time (wall) of a whole run; the peers read with pandas and merge with gemmi or "
+                "with cctbx (merge_equivalents)",
+                ["data", "before", "after", "gemmi", "cctbx", "before/after", "gemmi/after", "cctbx/after", "outputs"],
+                rows)
 
 
 # ---- CIF reader ------------------------------------------------------------------------------------
