@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "math3d/primitives.h"
 #include "spacegroups/lattice_centring.h"
@@ -19,7 +20,10 @@ constexpr std::string_view Symbol_Letters = "ZPABCIRFZ";
 // Largest rotation entry the closure accepts; products of such entries stay far inside int.
 constexpr int Max_Closure_Entry = 1000;
 
-int Mod12(int x) { return ((x % 12) + 12) % 12; }
+int Mod12(int x) {
+  const int r = x % 12;
+  return r < 0 ? r + 12 : r;
+}
 Vec3i Mod12(const Vec3i& v) { return {Mod12(v[0]), Mod12(v[1]), Mod12(v[2])}; }
 int Key(const Vec3i& v) { return (Mod12(v[0]) * 12 + Mod12(v[1])) * 12 + Mod12(v[2]); }
 
@@ -342,22 +346,39 @@ void Remove_Operator(std::span<Mat3i> rotations, std::span<Vec3f> translations, 
 // Pairs of the first g operators with one rotation (or opposite rotations): keeps one, and the
 // pure translation or the inversion that their quotient is.
 void Replace_Pairs_By_Quotients(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g) {
+  // Rotations of -1, 0 and 1 are compared by their base-3 codes, that of -R being the largest
+  // code less R's; others (code -1) entry by entry.
+  constexpr int Opposite_Sum = Rotation_Codes - 1;
+  thread_local std::vector<int> codes;
+  codes.resize(std::max(g, 0));
+  for (int k = 0; k < g; ++k) codes[k] = Rotation_Code(rotations[k]);
   for (int i = 0; i < g; ++i) {
     if (Removed(rotations, i) || rotations[i] == Identity || rotations[i] == Inversion) continue;
+    // An operator kept so far keeps its translation: only those paired with it are replaced.
+    const Mat3i opposite = Negated(rotations[i]);
+    const Vec3i a = To_Twelfths(translations[i]);
+    const int code = codes[i];
     for (int j = i + 1; j < g; ++j) {
-      if (Removed(rotations, j) || rotations[j] == Identity || rotations[j] == Inversion) continue;
-      const Vec3i a = To_Twelfths(translations[i]);
+      bool same = false;
+      if (code >= 0 && codes[j] >= 0) {
+        same = codes[j] == code;
+        if (!same && codes[j] != Opposite_Sum - code) continue;
+      } else {
+        same = rotations[j] == rotations[i];
+        if (!same && rotations[j] != opposite) continue;
+      }
+      // The rotation of a pair is neither zero, nor the identity, nor the inversion.
       const Vec3i b = To_Twelfths(translations[j]);
-      const bool same = rotations[j] == rotations[i];
-      if (!same && rotations[j] != Negated(rotations[i])) continue;
       // (R, b)(R, a)^-1 = (I, b - a); (-R, b)(R, a)^-1 = (-I, a + b).
       const Vec3i s = same ? Mod12(Vec3i{b[0] - a[0], b[1] - a[1], b[2] - a[2]})
                            : Mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
       if (same && s == Vec3i{0, 0, 0}) {
         Remove_Operator(rotations, translations, j);
+        codes[j] = Rotation_Code(Zero_Matrix);
         continue;
       }
       rotations[j] = same ? Identity : Inversion;
+      codes[j] = Rotation_Code(rotations[j]);
       translations[j] = {static_cast<float>(s[0]) / 12.0f, static_cast<float>(s[1]) / 12.0f,
                          static_cast<float>(s[2]) / 12.0f};
     }
@@ -466,9 +487,11 @@ char Set_Lattice_Of_Flags(const Centring_Flags& flags, std::span<Vec3f> collecte
 
 // The inversions among the first g operators, taken out of the lists into `inversions`: they
 // give the centre and still take part in the closure. Returns how many.
+// An inversion equal to one taken before adds no product to the closure and is not kept again.
 int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g,
                        std::span<Twelfths_Operator> inversions, int& centre_code, Vec3f& centre) {
   int n_inversions = 0;
+  std::bitset<1728> taken;
   for (int k = 0; k < g; ++k) {
     if (rotations[k] != Inversion) continue;
     const Vec3i tw = To_Twelfths(translations[k]);
@@ -479,7 +502,11 @@ int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations
       centre_code = 0;
       centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
     }
-    inversions[n_inversions++] = Twelfths_Operator{Inversion, Mod12(tw)};
+    const Vec3i t = Mod12(tw);
+    if (!taken[Key(t)]) {
+      taken.set(Key(t));
+      inversions[n_inversions++] = Twelfths_Operator{Inversion, t};
+    }
     Remove_Operator(rotations, translations, k);
   }
   return n_inversions;

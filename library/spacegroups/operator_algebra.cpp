@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "math/comparisons.h"
 #include "math/vector_matrix.h"
@@ -145,9 +147,43 @@ bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b) {
     }
     return true;
   };
+  // An operator of a is looked for among those of b with its rotation only. Rotations of -1, 0
+  // and 1 (those of every group of the tables) are told apart by their base-3 codes; b's places
+  // in the order of their codes.
+  const auto code_of = [](const Mat3i& r) {
+    int code = 0;
+    for (const auto& row : r)
+      for (const int x : row) {
+        if (x < -1 || x > 1) return -1;
+        code = 3 * code + x + 1;
+      }
+    return code;
+  };
+  thread_local std::vector<std::pair<int, int>> keyed;  // (code, place in b)
+  keyed.resize(n);
+  bool coded = true;
+  for (std::size_t j = 0; j < n && coded; ++j) {
+    keyed[j] = {code_of(b.Operators[j].Rotation), static_cast<int>(j)};
+    coded = keyed[j].first >= 0;
+  }
+  if (!coded) {
+    for (std::size_t i = 0; i < n; ++i) {
+      bool found = false;
+      for (std::size_t j = 0; j < n && !found; ++j) found = same(a.Operators[i], b.Operators[j]);
+      if (!found) return false;
+    }
+    return true;
+  }
+  std::sort(keyed.begin(), keyed.end());
   for (std::size_t i = 0; i < n; ++i) {
+    const Symmetry_Operator_Type& p = a.Operators[i];
+    // A rotation with another entry is none of b's.
+    const int code = code_of(p.Rotation);
+    if (code < 0) return false;
     bool found = false;
-    for (std::size_t j = 0; j < n && !found; ++j) found = same(a.Operators[i], b.Operators[j]);
+    for (auto j = std::lower_bound(keyed.begin(), keyed.end(), std::pair<int, int>{code, -1});
+         j != keyed.end() && j->first == code && !found; ++j)
+      found = same(p, b.Operators[j->second]);
     if (!found) return false;
   }
   return true;

@@ -61,6 +61,66 @@ std::string Drop_Constant(std::string c) {
   return c;
 }
 
+// The rotation of a plain operator text, as the general reading of Validate_Generator_Text
+// finds it: three components between two commas, each one to three terms, every term after the
+// first signed, a term a letter x, y or z (in either case, each at most once in a component) or
+// one constant, a whole number or a fraction of whole numbers with a denominator other than 0.
+// Blanks are passed over. False for any other text, which the general reading takes.
+bool Plain_Operator_Rotation(std::string_view text, Mat3f& m) {
+  m = Mat3f{};
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t p = 0;
+  const auto skip_blanks = [&] {
+    while (p < text.size() && text[p] == ' ') ++p;
+  };
+  for (int i = 0; i < 3; ++i) {
+    int terms = 0, constants = 0;
+    bool used[3] = {false, false, false};
+    for (;;) {
+      skip_blanks();
+      float sign = 1.0f;
+      if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+        sign = text[p] == '-' ? -1.0f : 1.0f;
+        ++p;
+        skip_blanks();
+      } else if (terms > 0) {
+        break;  // a term after the first starts with its sign
+      }
+      if (p >= text.size()) return false;
+      const char c = text[p];
+      if (Is_Letter_XYZ(c)) {
+        const int column = Letter_Column(c);
+        if (used[column]) return false;
+        used[column] = true;
+        m[i][column] = sign;
+        ++p;
+      } else if (digit(c)) {
+        while (p < text.size() && digit(text[p])) ++p;
+        skip_blanks();
+        if (p < text.size() && text[p] == '/') {
+          ++p;
+          skip_blanks();
+          bool nonzero = false;
+          const std::size_t from = p;
+          for (; p < text.size() && digit(text[p]); ++p) nonzero = nonzero || text[p] != '0';
+          if (p == from || !nonzero) return false;
+        }
+        if (++constants > 1) return false;
+      } else {
+        return false;
+      }
+      if (++terms > 3) return false;
+    }
+    skip_blanks();
+    if (i < 2) {
+      if (p >= text.size() || text[p] != ',') return false;
+      ++p;
+    }
+  }
+  skip_blanks();
+  return p == text.size();
+}
+
 }  // namespace
 
 void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3f* translation, bool det_check) {
@@ -406,21 +466,23 @@ std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation) {
 void Validate_Generator_Text(std::string_view text, bool& ok, std::string* element) {
   Reset_Error_Symmetry();
   ok = false;
-  const std::size_t first = text.find(','), last = text.rfind(',');
-  std::string parts[3];
-  if (first == std::string_view::npos || first == last) {
-    parts[0] = std::string(text);
-  } else {
-    parts[0] = std::string(text.substr(0, first));
-    parts[1] = std::string(text.substr(first + 1, last - first - 1));
-    parts[2] = std::string(text.substr(last + 1));
-  }
   Mat3f m{};
-  for (int i = 0; i < 3; ++i) {
-    const std::string c = Drop_Constant(strings::Make_Lower_Case(Without_Blanks(parts[i])));
-    Vec3f row{};
-    strings::Read_Linear_Expression(c, row, "xyz");
-    m[i] = row;
+  if (!Plain_Operator_Rotation(text, m)) {
+    const std::size_t first = text.find(','), last = text.rfind(',');
+    std::string parts[3];
+    if (first == std::string_view::npos || first == last) {
+      parts[0] = std::string(text);
+    } else {
+      parts[0] = std::string(text.substr(0, first));
+      parts[1] = std::string(text.substr(first + 1, last - first - 1));
+      parts[2] = std::string(text.substr(last + 1));
+    }
+    for (int i = 0; i < 3; ++i) {
+      const std::string c = Drop_Constant(strings::Make_Lower_Case(Without_Blanks(parts[i])));
+      Vec3f row{};
+      strings::Read_Linear_Expression(c, row, "xyz");
+      m[i] = row;
+    }
   }
   const float d = math3d::Determinant_Real3(m);
   if (element != nullptr) {

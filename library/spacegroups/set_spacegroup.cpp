@@ -671,23 +671,31 @@ int Find_HM_Setting(std::string_view symbol) {
       {{"CMCE", "CMCA"}, {"CMME", "CMMA"}, {"CCCE", "CCCA"}, {"AEM2", "ABM2"}, {"AEA2", "ABA2"}}};
   for (const auto& [e, old_name] : e_names)
     if (base == e) base = old_name;
-  static std::vector<std::string> keys;
+  // The rows under each squeezed symbol without its suffix, in the table's order, with the
+  // suffixes they carry.
+  struct Setting_Row {
+    int row = 0;
+    std::string choice;
+  };
+  static std::unordered_map<std::string, std::vector<Setting_Row>> rows_of_base;
   static const void* keyed = nullptr;
-  if (keyed != static_cast<const void*>(Space_Group_Info_Table.data()) ||
-      keys.size() != Space_Group_Info_Table.size()) {
-    keys.assign(Space_Group_Info_Table.size(), std::string());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      keys[i] = Squeezed(strings::Trim_Right(Space_Group_Info_Table[i].HM_Symbol));
-    keyed = Space_Group_Info_Table.data();
-  }
-  const auto row_of = [&](std::string_view wanted) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      const std::string& key = keys[i];
+  static std::size_t keyed_size = 0;
+  if (keyed != static_cast<const void*>(Space_Group_Info_Table.data()) || keyed_size != Space_Group_Info_Table.size()) {
+    rows_of_base.clear();
+    for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i) {
+      const std::string key = Squeezed(strings::Trim_Right(Space_Group_Info_Table[i].HM_Symbol));
       const std::size_t c = key.find(':');
-      if (std::string_view(key).substr(0, c) != base) continue;
-      if ((c == std::string::npos ? std::string_view() : std::string_view(key).substr(c + 1)) == wanted)
-        return static_cast<int>(i);
+      rows_of_base[key.substr(0, c)].push_back(
+          {static_cast<int>(i), c == std::string::npos ? std::string() : key.substr(c + 1)});
     }
+    keyed = Space_Group_Info_Table.data();
+    keyed_size = Space_Group_Info_Table.size();
+  }
+  const auto found = rows_of_base.find(base);
+  if (found == rows_of_base.end()) return -1;
+  const auto row_of = [&found](std::string_view wanted) {
+    for (const Setting_Row& r : found->second)
+      if (r.choice == wanted) return r.row;
     return -1;
   };
   // The table writes origin choice 2 and hexagonal axes without a suffix; they are settings only

@@ -249,6 +249,7 @@ std::string Group_Name(const spacegroups::Spg_Type& spg) {
 // The count of distinct operators of a list, modulo integer translations.
 int Distinct_Operators(const std::vector<std::string>& ops) {
   std::vector<std::array<int, 12>> keys;
+  keys.reserve(ops.size());
   for (const std::string& text : ops) {
     Mat3i r{};
     Vec3f t{};
@@ -258,10 +259,11 @@ int Distinct_Operators(const std::vector<std::string>& ops) {
       for (int j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
       k[9 + i] = static_cast<int>(std::lround(24.0 * (t[i] - std::floor(t[i])))) % 24;
     }
-    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+    keys.push_back(k);
   }
   spacegroups::Reset_Error_Symmetry();
-  return static_cast<int>(keys.size());
+  std::sort(keys.begin(), keys.end());
+  return static_cast<int>(std::unique(keys.begin(), keys.end()) - keys.begin());
 }
 
 // The space group of a block. An operator list describes the setting exactly; so does a Hall
