@@ -2,6 +2,7 @@
 #include "strings/words_and_numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,6 +29,17 @@ float Power_Of_Ten(int x) {
     base *= base;
   }
   return result;
+}
+
+// std::pow(10.0f, p) for a whole p: the powers a number's digits take are computed once.
+float Power_Of_Ten_As_Pow(int p) {
+  constexpr int Lowest = -64, Highest = 64;
+  static const std::array<float, Highest - Lowest + 1> powers = [] {
+    std::array<float, Highest - Lowest + 1> v{};
+    for (int k = Lowest; k <= Highest; ++k) v[k - Lowest] = std::pow(10.0f, static_cast<float>(k));
+    return v;
+  }();
+  return p >= Lowest && p <= Highest ? powers[p - Lowest] : std::pow(10.0f, static_cast<float>(p));
 }
 
 struct Word_Number {
@@ -63,7 +75,7 @@ std::string_view Read_Word(std::string_view word, Word_Number& number) {
     const char c = word[i];
     if (Is_Digit(c)) {
       const int d = c - '0';
-      r += static_cast<float>(d) * std::pow(10.0f, static_cast<float>(p));
+      r += static_cast<float>(d) * Power_Of_Ten_As_Pow(p);
       // Beyond 32 bits the integer saturates; the real keeps every digit's weight.
       if (p >= 0) whole = std::min<std::int64_t>(10 * whole + d, std::numeric_limits<int>::max());
       --p;
@@ -105,12 +117,14 @@ std::string_view Read_Word(std::string_view word, Word_Number& number) {
 
 // The next blank-separated word of `text` from `from`, which moves past it; empty at the end.
 std::string_view Next_Word(std::string_view text, std::size_t& from) {
-  const std::size_t begin = text.find_first_not_of(' ', from);
-  if (begin == std::string_view::npos) {
+  std::size_t begin = from;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  if (begin >= text.size()) {
     from = text.size();
     return {};
   }
-  const std::size_t end = std::min(text.find(' ', begin), text.size());
+  std::size_t end = begin;
+  while (end < text.size() && text[end] != ' ') ++end;
   from = end;
   return text.substr(begin, end - begin);
 }
@@ -140,6 +154,34 @@ int Last_Place_Power(std::string_view value_text) {
   if (i < value_text.size() && (value_text[i] == '-' || value_text[i] == '+')) ++i;
   for (; i < value_text.size(); ++i) exponent = std::min(10 * exponent + (value_text[i] - '0'), 100000);
   return (negative ? -exponent : exponent) - decimals;
+}
+
+// A word of a value and its uncertainty has no ")" without a "(" before it, nor the reverse.
+bool Balanced_Parentheses(std::string_view word) {
+  const std::size_t open = word.find('('), close = word.find(')');
+  const bool has_open = open != std::string_view::npos, has_close = close != std::string_view::npos;
+  return has_open == has_close && (!has_open || close > open);
+}
+
+// The value of a word with balanced parentheses and the uncertainty in them (0 without), in
+// units of the value's last written place; false when either does not read, value_read saying
+// whether the value did.
+bool Read_Value_And_Sigma(std::string_view word, float& value, float& sigma, bool& value_read) {
+  const std::size_t open = word.find('('), close = word.find(')');
+  const bool has_open = open != std::string_view::npos;
+  const std::string_view value_text = word.substr(0, has_open ? open : word.size());
+  value_read = Read_Single_Number(value_text, value);
+  sigma = 0.0f;
+  if (!value_read) return false;
+  if (!has_open) return true;
+  // What follows the ")" in the word is ignored.
+  float u = 0.0f;
+  if (!Read_Single_Number(word.substr(open + 1, close - open - 1), u) || u < 0.0f) return false;
+  // The uncertainty counts in units of the value's last written place, exponent included:
+  // "1.5E2(3)" is 150 with 30.
+  const int power = Last_Place_Power(value_text);
+  sigma = power >= 0 ? u * Power_Of_Ten(power) : u / Power_Of_Ten(-power);
+  return std::isfinite(sigma);
 }
 
 }  // namespace
@@ -265,11 +307,7 @@ void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::v
   std::string word;
   while (Len_Trim(work) > 0) {
     Cut_First_Word(work, nullptr, &word);
-    const std::size_t open = word.find('(');
-    const std::size_t close = word.find(')');
-    const bool has_open = open != std::string::npos;
-    const bool has_close = close != std::string::npos;
-    if (has_open != has_close || (has_open && close < open)) {
+    if (!Balanced_Parentheses(word)) {
       Set_String_Error("Wrong format using Standard values");
       return;
     }
@@ -277,32 +315,28 @@ void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::v
       Set_String_Error("Too many numbers for the arrays");
       return;
     }
-    const std::string_view value_text = std::string_view(word).substr(0, has_open ? open : word.size());
-    float value = 0.0f;
-    if (!Read_Single_Number(value_text, value)) {
-      Set_String_Error(Bad_Format);
-      return;
-    }
-    values[count] = value;
-    ++count;
-    if (!has_open) continue;
-
-    // What follows the ")" in the word is ignored.
-    float u = 0.0f;
-    if (!Read_Single_Number(std::string_view(word).substr(open + 1, close - open - 1), u) || u < 0.0f) {
-      Set_String_Error(Bad_Format);
-      return;
-    }
-    // The uncertainty counts in units of the value's last written place, exponent included:
-    // "1.5E2(3)" is 150 with 30.
-    const int power = Last_Place_Power(value_text);
-    const float sigma = power >= 0 ? u * Power_Of_Ten(power) : u / Power_Of_Ten(-power);
-    if (!std::isfinite(sigma)) {
+    float value = 0.0f, sigma = 0.0f;
+    bool value_read = false;
+    const bool read = Read_Value_And_Sigma(word, value, sigma, value_read);
+    if (value_read) values[count++] = value;
+    if (!read) {
       Set_String_Error(Bad_Format);
       return;
     }
     sigmas[count - 1] = sigma;
   }
+}
+
+bool Read_Number_Sigma_Word(std::string_view word, float& value, float& sigma) {
+  if (word.empty() || !Balanced_Parentheses(word)) return false;
+  for (const char c : word)
+    if (c == ' ' || c == '!' || c == '#') return false;
+  float v = 0.0f, s = 0.0f;
+  bool value_read = false;
+  if (!Read_Value_And_Sigma(word, v, s, value_read)) return false;
+  value = v;
+  sigma = s;
+  return true;
 }
 
 int Count_Line_Items(std::string_view text, char separator) {

@@ -41,6 +41,10 @@ void GETNUM(std::string_view text, std::vector<float>& reals, std::vector<int>& 
 // first "#") is a comment. Errors "Blank line", "Bad format" and "Wrong format using Standard
 // values".
 void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::vector<float>& sigmas, int& count);
+// The one number of a word without blanks, "!" or "#", with its uncertainty as Get_Numbers_Sigma
+// reads it (0 without one): false where Get_Numbers_Sigma would fail on the word. No error is
+// set.
+bool Read_Number_Sigma_Word(std::string_view word, float& value, float& sigma);
 
 // The number of items of a text separated by `separator` (blank by default): the text is taken
 // without its leading and trailing blanks; an empty or blank text has no items; otherwise one

@@ -330,17 +330,19 @@ bool Is_CIF_Unknown(const Cif_Value* value) {
 bool CIF_Number(const Cif_Value* value, float& number, float* su) {
   if (Is_CIF_Unknown(value)) return false;
   const std::string_view text = value->Text;
-  if (text.empty() || text.find_first_of(" \t\n!#") != std::string_view::npos) return false;
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c == ' ' || c == '\t' || c == '\n' || c == '!' || c == '#') return false;
   const std::size_t open = text.find('(');
   if (open != std::string_view::npos && text.back() != ')') return false;
-  std::vector<float> values(1), sigmas(1);
-  int count = 0;
-  strings::Get_Numbers_Sigma(text, values, sigmas, count);
-  const bool ok = !strings::String_Error_Flag && count == 1 && std::isfinite(values[0]);
+  // A text of one word, read as the line reader reads its numbers; the module's error is left
+  // clear.
+  float read = 0, sigma = 0;
+  const bool ok = strings::Read_Number_Sigma_Word(text, read, sigma) && std::isfinite(read);
   strings::Reset_String_Error();
   if (!ok) return false;
-  number = values[0];
-  if (su) *su = sigmas[0];
+  number = read;
+  if (su) *su = sigma;
   return true;
 }
 
