@@ -143,8 +143,11 @@ int Rotation_Code(const Mat3i& r) {
 
 // Enters an operator unless an entry with its rotation differs from it by a lattice vector; a
 // difference outside the lattice is a new centring.
-Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table, int& n, Twelfths_Lattice& lattice) {
-  p.Translation = Mod12(p.Translation);
+Add_Result Add_Operator(const Twelfths_Operator& given, std::span<Twelfths_Operator> table, int& n,
+                        Twelfths_Lattice& lattice) {
+  Twelfths_Operator p;
+  p.Rotation = given.Rotation;
+  p.Translation = Mod12(given.Translation);
   Reduce_By_Centring(p.Translation, lattice.Index);
   Rotation_Index& index = Index_Of_Rotations();
   const int code = Rotation_Code(p.Rotation);
