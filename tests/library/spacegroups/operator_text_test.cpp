@@ -154,6 +154,45 @@ TEST(OperatorText, GeneratorValidation) {
   EXPECT_EQ(Symmetry_Error_Text, "The matrix corresponding to a generator has non-integer values!");
 }
 
+// Texts of every form, plain (blanks, capitals, leading constants) or not (two constants, a
+// coefficient, a repeated letter), are judged alike, and the element names the rotation read.
+TEST(OperatorText, GeneratorValidationOfEveryForm) {
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string element;  // of an accepted text
+  };
+  const std::vector<Case> cases = {
+      {"x,y,z", true, "1"},
+      {"1/2-x,1/2+y,-z", true, "2 or 21"},
+      {"-1/2-x,y,z", true, "m or g"},
+      {" X , -Y , Z + 1 / 2 ", true, "m or g"},
+      {"+x,+y,-z", true, "m or g"},
+      {"x-y,x,z+1/6", true, "6 or 61,62,..."},
+      {"-x+y,-x,z+2/3", true, "3 or 31/32"},
+      {"y,-x,-z", true, "-4"},
+      {"-x,-y,-z", true, "-1"},
+      {"x,y,z+1/2+1/4", true, "1"},
+      {"x,y,z+1/0", true, "1"},
+      {"-x+y+z,y,z", true, "m or g"},
+      {"x,y,2z", false, ""},
+      {"x,y", false, ""},
+      {"1/2,y,z", false, ""},
+      {"x+1/2-y+z,y,z", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool ok = !c.ok;
+    std::string element;
+    Validate_Generator_Text(c.text, ok, &element);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(Symmetry_Error_Flag, !c.ok);
+    if (c.ok) {
+      EXPECT_EQ(element, c.element + "  [undet. loc.]");
+    }
+  }
+}
+
 TEST(OperatorText, MomentTexts) {
   Mat3i m{};
   float number = 9;

@@ -257,6 +257,32 @@ TEST(GetNumbersSigma, Faults) {
   }
 }
 
+// The one-word reader gives what the line reader gives for that word alone, values, their
+// uncertainties and refusals alike, and never sets the module's error.
+TEST(ReadNumberSigmaWord, AgreesWithTheLineReaderOnOneWord) {
+  const std::vector<std::string> words = {
+      "1",   "-0.05(3)", "1.5E2(3)", "1.25e-2(4)", "5.(2)", "2(1)x", "1.0(0)", "1.0(", "1.0)",
+      "(5)", "1.0()",    "1.0(-5)",  "1.2.3",      "abc",   "+1",    "1e40",   ".5",   "0.1234567890123456789",
+      "-",   "1d5",      "1#2",      "1!2",        "1 2",   ""};
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    std::vector<float> values(1), sigmas(1);
+    int count = 0;
+    Get_Numbers_Sigma(word, values, sigmas, count);
+    const bool line_read = !String_Error_Flag && count == 1;
+    Reset_String_Error();
+    float value = -7.0f, sigma = -7.0f;
+    const bool read = Read_Number_Sigma_Word(word, value, sigma);
+    EXPECT_FALSE(String_Error_Flag);
+    // Words with a blank, "!" or "#" are refused though the line reader cuts them.
+    const bool cut = word.find_first_of(" !#") != std::string::npos;
+    EXPECT_EQ(read, line_read && !cut);
+    if (!read) continue;
+    EXPECT_EQ(value, values[0]);
+    EXPECT_EQ(sigma, sigmas[0]);
+  }
+}
+
 TEST(SplitWordsAt, RunsOfSeparatorsMakeOneBreakAndNoEmptyWords) {
   struct Case {
     std::string text;
