@@ -218,6 +218,9 @@ bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int
 // it alone, bit for bit: the shape of each reflection is evaluated at all of its points of the
 // block at once, then each point adds its reflections in their order.
 void Calc_Profile_Block_CW(int n, std::span<const Sweep_Point> points, const float* x);
+// The form in which the block sums add eight points' rows side by side: the widest the processor
+// runs (the default), or with widest false the one every x86-64 with AVX runs; the same bits.
+void Use_Widest_Block_Rows(bool widest);
 
 // The structure factor of reflection k of phase p in pattern n through the structure-factor
 // call and its dispatch on the phase type, filed in FF(k,n) (and the magnetic part in the tail

@@ -293,6 +293,19 @@ struct Lane_Factors {
   std::uint8_t any, rows;
 };
 
+// A row waiting to be added to the lanes: its slot, the values and quantities of its segments
+// and its factors (Segment_Factors quantities, Row_Lanes floats each).
+struct Waiting_Row {
+  const CW_Ring_Slot* slot;
+  const float* values;
+  const std::uint8_t* kinds;
+  const float* factor;
+};
+// Rows a group of lanes keeps before it adds them, in their order: the sums of a number then
+// stay in registers over them.
+constexpr std::size_t Waiting_Rows = 64;
+constexpr std::size_t Lane_Factor_Floats = Segment_Factors * Row_Lanes;
+
 // What the lanes keep across a group of points: the derivatives of every lane by number, and
 // each lane's marks and numbers met in order, as Point_Derivatives keeps them for one point.
 // Between groups every value is +0 and no number is marked.
@@ -306,6 +319,10 @@ struct Row_Lanes_State {
   std::vector<std::uint8_t> layout_lanes;
   std::uint32_t group = 0;
   Row_Lane_Floats yc{};  // the lanes' profile sums
+  // The rows met and not yet added, in their order, their factors at factors[Lane_Factor_Floats
+  // j] for row j (room for Waiting_Rows of them).
+  std::vector<Waiting_Row> waiting;
+  std::vector<float> factors;
 };
 
 // Bit l of lane l, and the lanes of the bits set in a mask of Row_Lanes bits (-1 in a lane whose
@@ -356,6 +373,129 @@ static_assert(Row_Lanes == 8, "one bit of a byte for each lane");
   }
 }
 using Add_Row_Lanes_Routine = decltype(&Add_Row_Lanes_Body);
+
+// Add_Row_Lanes_Body for rows 0 .. count - 1 in turn, rows whose segments are those given, no
+// two of them sharing a number (so that a row adds at most once to a number): eight numbers at
+// a time, the sums of their lanes held in registers over all the rows, each number taking the
+// rows' products in the rows' order, as row after row adds them.
+[[gnu::always_inline]] inline void Add_Rows_Lanes_Body(const Waiting_Row* rows, std::size_t count,
+                                                       const CW_Ring_Slot::Segment* segments, std::size_t n,
+                                                       float* dst) {
+  constexpr std::uint64_t all_bytes = 0x0101010101010101ull;
+  for (std::size_t s = 0; s < n; ++s) {
+    const CW_Ring_Slot::Segment& sg = segments[s];
+    float* d = dst + static_cast<std::size_t>(sg.q) * Row_Lanes;
+    for (std::uint32_t o = 0; o < sg.octs; ++o, d += 8 * Row_Lanes) {
+      const std::size_t at = sg.first + 8 * static_cast<std::size_t>(o);
+      Row_Lane_Floats sum[8];
+      for (std::size_t t = 0; t < 8; ++t) std::memcpy(&sum[t], d + t * Row_Lanes, sizeof sum[t]);
+      for (std::size_t j = 0; j < count; ++j) {
+        const float* v = rows[j].values + at;
+        const std::uint8_t* k = rows[j].kinds + at;
+        const float* factor = rows[j].factor;
+        std::uint64_t eight;
+        std::memcpy(&eight, k, sizeof eight);
+        if (eight == k[0] * all_bytes) {
+          Row_Lane_Floats f;
+          std::memcpy(&f, factor + static_cast<std::size_t>(k[0]) * Row_Lanes, sizeof f);
+          for (std::size_t t = 0; t < 8; ++t) sum[t] += v[t] * f;
+          continue;
+        }
+        for (std::size_t t = 0; t < 8; ++t) {
+          Row_Lane_Floats f;
+          std::memcpy(&f, factor + static_cast<std::size_t>(k[t]) * Row_Lanes, sizeof f);
+          sum[t] += v[t] * f;
+        }
+      }
+      for (std::size_t t = 0; t < 8; ++t) std::memcpy(d + t * Row_Lanes, &sum[t], sizeof sum[t]);
+    }
+  }
+}
+using Add_Rows_Lanes_Routine = decltype(&Add_Rows_Lanes_Body);
+
+#if defined(__x86_64__)
+// Add_Rows_Lanes_Body with 512-bit registers: each holds the lanes of two numbers, the row's
+// value of each taken to its eight lanes by a permute and the factors of the eight lanes to both
+// halves; the same products and sums lane by lane.
+using Two_Lane_Floats = float __attribute__((vector_size(2 * Row_Lanes * sizeof(float))));
+[[gnu::target("avx512f")]] void Add_Rows_Lanes_Avx512(const Waiting_Row* rows, std::size_t count,
+                                                      const CW_Ring_Slot::Segment* segments, std::size_t n,
+                                                      float* dst) {
+  constexpr std::uint64_t all_bytes = 0x0101010101010101ull;
+  for (std::size_t s = 0; s < n; ++s) {
+    const CW_Ring_Slot::Segment& sg = segments[s];
+    float* d = dst + static_cast<std::size_t>(sg.q) * Row_Lanes;
+    for (std::uint32_t o = 0; o < sg.octs; ++o, d += 8 * Row_Lanes) {
+      const std::size_t at = sg.first + 8 * static_cast<std::size_t>(o);
+      Two_Lane_Floats sum[4];
+      for (std::size_t p = 0; p < 4; ++p) std::memcpy(&sum[p], d + 2 * p * Row_Lanes, sizeof sum[p]);
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::uint8_t* k = rows[j].kinds + at;
+        const float* factor = rows[j].factor;
+        Row_Lane_Floats v, a, b;
+        std::memcpy(&v, rows[j].values + at, sizeof v);
+        __builtin_prefetch(rows[j].values + at + 16);  // the row's values two numbers' eights on
+        // Each number's value in the eight lanes of its half.
+        const Two_Lane_Floats value[4] = {
+            __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1),
+            __builtin_shufflevector(v, v, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3),
+            __builtin_shufflevector(v, v, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5),
+            __builtin_shufflevector(v, v, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7)};
+        std::uint64_t eight;
+        std::memcpy(&eight, k, sizeof eight);
+        if (eight == k[0] * all_bytes) {
+          std::memcpy(&a, factor + static_cast<std::size_t>(k[0]) * Row_Lanes, sizeof a);
+          const Two_Lane_Floats f = __builtin_shufflevector(a, a, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+          for (std::size_t p = 0; p < 4; ++p) sum[p] += value[p] * f;
+          continue;
+        }
+        for (std::size_t p = 0; p < 4; ++p) {
+          std::memcpy(&a, factor + static_cast<std::size_t>(k[2 * p]) * Row_Lanes, sizeof a);
+          std::memcpy(&b, factor + static_cast<std::size_t>(k[2 * p + 1]) * Row_Lanes, sizeof b);
+          const Two_Lane_Floats f = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+          sum[p] += value[p] * f;
+        }
+      }
+      for (std::size_t p = 0; p < 4; ++p) std::memcpy(d + 2 * p * Row_Lanes, &sum[p], sizeof sum[p]);
+    }
+  }
+}
+#endif
+
+// Whether the block sums take the widest form of Add_Rows_Lanes_Body the processor runs.
+bool Widest_Block_Rows = true;
+
+// The form of Add_Rows_Lanes_Body the block sums take: with 512-bit registers where the processor
+// has them and the widest form is asked for, else with AVX where the processor has it.
+Add_Rows_Lanes_Routine Rows_Lanes_Routine() {
+#if defined(__x86_64__)
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  if (avx512 && Widest_Block_Rows) return Add_Rows_Lanes_Avx512;
+#endif
+  return With_Avx<Add_Rows_Lanes_Body>();
+}
+
+// Whether two rows are laid out in the same segments.
+bool Same_Segments(const CW_Ring_Slot& a, const CW_Ring_Slot& b) {
+  if (a.segments.size() != b.segments.size()) return false;
+  for (std::size_t s = 0; s < a.segments.size(); ++s) {
+    const CW_Ring_Slot::Segment &x = a.segments[s], &y = b.segments[s];
+    if (x.q != y.q || x.first != y.first || x.octs != y.octs) return false;
+  }
+  return true;
+}
+
+// Whether no two segments of a row share a number.
+bool Segments_Apart(const CW_Ring_Slot& slot) {
+  const std::vector<CW_Ring_Slot::Segment>& sg = slot.segments;
+  for (std::size_t a = 0; a < sg.size(); ++a)
+    for (std::size_t b = a + 1; b < sg.size(); ++b) {
+      const std::int64_t a0 = sg[a].q, a1 = a0 + 8 * static_cast<std::int64_t>(sg[a].octs);
+      const std::int64_t b0 = sg[b].q, b1 = b0 + 8 * static_cast<std::int64_t>(sg[b].octs);
+      if (a0 < b1 && b0 < a1) return false;
+    }
+  return true;
+}
 
 // The inputs of a reflection's factors at the points of a block, by point: Delta, the profile
 // value and its derivatives, the asymmetry factor with Fa, Fb and dA_s/dz and whether A moves
@@ -469,15 +609,20 @@ struct Block_Lanes {
   return bits;
 }
 
-// The numbers of the lanes back to +0 and unmarked.
+// The numbers of the lanes back to +0 and unmarked. Only a number some lane marked holds
+// anything but +0 (a lane adds +0 to the numbers of the rows it does not take): the lanes of
+// every number up to the highest marked are cleared at once.
 void Clear_Lanes(Row_Lanes_State& ls) {
+  int top = -1;
   for (std::size_t l = 0; l < Row_Lanes; ++l) {
+    std::uint8_t* mk = ls.mark[l].data();
     for (int q : ls.index[l]) {
-      ls.mark[l][static_cast<std::size_t>(q)] = 0;
-      std::fill_n(ls.value.begin() + static_cast<std::ptrdiff_t>(q) * Row_Lanes, Row_Lanes, 0.0f);
+      mk[q] = 0;
+      top = std::max(top, q);
     }
     ls.index[l].clear();
   }
+  if (top >= 0) std::fill_n(ls.value.begin(), static_cast<std::ptrdiff_t>(top + 1) * Row_Lanes, 0.0f);
 }
 
 // A group of Row_Lanes points of a block sum begun: the lanes' storage for every number, at +0
@@ -494,15 +639,61 @@ void Begin_Lanes(Row_Lanes_State& ls) {
   for (std::size_t l = 0; l < Row_Lanes; ++l)
     if (ls.mark[l].size() < numbers) ls.mark[l].resize(numbers, 0);
   ls.yc = Row_Lane_Floats{};
+  ls.waiting.clear();
+  ls.factors.resize(Waiting_Rows * Lane_Factor_Floats);
 }
 
-// Reflection k's factors added at the lanes that take it (bit l of any for lane l), its row at
-// those of rows, as the point loop adds them at each point: the profile value times the
-// intensity to the lane's sum, the row's numbers marked at the lane's first row of their layout,
-// and the row added for all lanes at once. A lane that takes no row of the reflection adds +0
-// times the row, which leaves its sums as they are (begun at +0, they are never -0).
-void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, const float* factor, unsigned any, unsigned rows,
-               Add_Row_Lanes_Routine add_row) {
+// The numbers q .. end marked in a lane's marks, each not marked before listed in their order;
+// the marks tested eight at a time (they are 0 or 1: eight set read as one word of ones).
+void Mark_Lane_Range(std::uint8_t* mk, std::vector<int>& index, int q, int end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  auto mark = [&](int t) {
+    if (!mk[t]) {
+      mk[t] = 1;
+      index.push_back(t);
+    }
+  };
+  int t = q;
+  for (; t + 7 <= end; t += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, mk + t, sizeof eight);
+    if (eight == ones) continue;
+    for (int s = t; s < t + 8; ++s) mark(s);
+  }
+  for (; t <= end; ++t) mark(t);
+}
+
+// Where the next row's factors of a group go: the storage after its waiting rows.
+float* Next_Lane_Factors(Row_Lanes_State& ls) { return ls.factors.data() + ls.waiting.size() * Lane_Factor_Floats; }
+
+// The waiting rows of a group added to its lanes in their order: each run of rows laid out in
+// the same segments, no two of which share a number, eight numbers at a time over all of its
+// rows; any other row by itself.
+void Add_Waiting_Rows(Row_Lanes_State& ls, Add_Row_Lanes_Routine add_row, Add_Rows_Lanes_Routine add_rows) {
+  const std::vector<Waiting_Row>& w = ls.waiting;
+  float* dst = ls.value.data();
+  for (std::size_t a = 0; a < w.size();) {
+    std::size_t b = a + 1;
+    while (b < w.size() && Same_Segments(*w[a].slot, *w[b].slot)) ++b;
+    if (b - a > 1 && Segments_Apart(*w[a].slot)) {
+      add_rows(w.data() + a, b - a, w[a].slot->segments.data(), w[a].slot->segments.size(), dst);
+    } else {
+      for (std::size_t j = a; j < b; ++j) add_row(*w[j].slot, w[j].factor, dst);
+    }
+    a = b;
+  }
+  ls.waiting.clear();
+}
+
+// Reflection k's factors (at Next_Lane_Factors) added at the lanes that take it (bit l of any
+// for lane l), its row at those of rows, as the point loop adds them at each point: the profile
+// value times the intensity to the lane's sum, the row's numbers marked at the lane's first row
+// of their layout, and the row added for all lanes at once, once Waiting_Rows rows wait or the
+// group ends. A lane that takes no row of the reflection adds +0 times the row, which leaves its
+// sums as they are (begun at +0, they are never -0).
+void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, unsigned any, unsigned rows,
+               Add_Row_Lanes_Routine add_row, Add_Rows_Lanes_Routine add_rows) {
+  const float* factor = Next_Lane_Factors(ls);
   Row_Lane_Ints taken;
   Lanes_Of_Bits(any, taken);
   Row_Lane_Floats value;
@@ -524,19 +715,17 @@ void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, const float* facto
     const unsigned l = static_cast<unsigned>(std::countr_zero(b));
     std::uint8_t* mk = ls.mark[l].data();
     for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
-      for (int q = r.q; q < r.q + static_cast<int>(r.count); ++q)
-        if (!mk[q]) {
-          mk[q] = 1;
-          ls.index[l].push_back(q);
-        }
+      Mark_Lane_Range(mk, ls.index[l], r.q, r.q + static_cast<int>(r.count) - 1);
   }
-  add_row(slot, factor, ls.value.data());
+  ls.waiting.push_back({&slot, slot.segment_values.data(), slot.segment_kinds.data(), factor});
+  if (ls.waiting.size() == Waiting_Rows) Add_Waiting_Rows(ls, add_row, add_rows);
 }
 
 // Points j0 .. j0 + lanes - 1 of a block ended: each point's derivatives to the point's
 // accumulator, the numbers in the order met, and the point ended as the point loop ends it.
 void End_Lanes(Row_Lanes_State& ls, int n, std::span<const Sweep_Point> points, const float* x, std::size_t j0,
-               std::size_t lanes) {
+               std::size_t lanes, Add_Row_Lanes_Routine add_row, Add_Rows_Lanes_Routine add_rows) {
+  Add_Waiting_Rows(ls, add_row, add_rows);
   Point_Derivatives& pd = Point_Deriv;
   Profile_Point_State_Type& st = Profile_Point_State;
   for (std::size_t l = 0; l < lanes; ++l) {
@@ -579,7 +768,6 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       lanes_possible = false;
   }
   thread_local std::array<Row_Lanes_State, Lane_Groups> lane_states;
-  alignas(32) std::array<float, Segment_Factors * Row_Lanes> factor;  // a group's factors of one reflection
   // Else each point adds its reflections one by one, the factors of reflection k with the points
   // of group g kept at cell (k - kmin) groups + g.
   thread_local std::vector<Lane_Factors> cells;
@@ -603,6 +791,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   const auto taken_points = With_Avx2<Taken_Points_Body>();
   const auto lane_factors = With_Avx2<Lane_Factors_Body>();
   const auto add_row = With_Avx<Add_Row_Lanes_Body>();
+  const auto add_rows = Rows_Lanes_Routine();
   for (int k = kmin; kmin > 0 && k <= kmax; ++k) {
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
     if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
@@ -648,8 +837,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       const auto bits = static_cast<std::uint8_t>(taken >> (g * Row_Lanes));
       if (bits == 0) continue;
       if (lanes_possible) {
-        lane_factors(slot, in, g * Row_Lanes, bits, rows, asymmetry, factor.data());
-        Add_Lanes(lane_states[g], slot, factor.data(), bits, rows ? bits : 0u, add_row);
+        lane_factors(slot, in, g * Row_Lanes, bits, rows, asymmetry, Next_Lane_Factors(lane_states[g]));
+        Add_Lanes(lane_states[g], slot, bits, rows ? bits : 0u, add_row, add_rows);
         continue;
       }
       Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
@@ -662,7 +851,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   // Each point: its reflections in their order, then the point's own terms.
   if (lanes_possible) {
     for (std::size_t g = 0; g < groups; ++g)
-      End_Lanes(lane_states[g], n, points, x, g * Row_Lanes, std::min(Row_Lanes, m - g * Row_Lanes));
+      End_Lanes(lane_states[g], n, points, x, g * Row_Lanes, std::min(Row_Lanes, m - g * Row_Lanes), add_row, add_rows);
     return;
   }
   Point_Derivatives& pd = Point_Deriv;
@@ -709,6 +898,8 @@ bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int
   }
   return true;
 }
+
+void Use_Widest_Block_Rows(bool widest) { Widest_Block_Rows = widest; }
 
 void Calc_Profile_Block_CW(int n, std::span<const Sweep_Point> points, const float* x) {
   for (std::size_t b = 0; b < points.size(); b += Block_Sum_Points) {

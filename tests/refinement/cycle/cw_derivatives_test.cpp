@@ -244,6 +244,10 @@ struct Block_Case {
   // runs of consecutive numbers as a structure's atoms give them: segments of eight numbers of
   // one quantity.
   bool long_rows = false;
+  // Every long row but rows 4, 8, ... enters its fourth extra number twice, the second time as
+  // the position and far larger (a later layer of segments): runs of three such rows between
+  // rows that enter each number once.
+  bool entered_twice = false;
 };
 
 std::uint32_t Bits(float v) {
@@ -274,6 +278,7 @@ void Set_Up_Block_Case(const Block_Case& c) {
       for (int j = 1; j <= 32; ++j)
         slot.entries.push_back({q0 + j, j <= 16 ? Q_Intensity : Q_Refl_Position,
                                 slot.Intensity * (0.01f + 0.003f * static_cast<float>(j % 7))});
+      if (c.entered_twice && k % 4 != 0) slot.entries.push_back({q0 + 4, Q_Refl_Position, 123.4567f * slot.Intensity});
     }
     PCR.Num_Refined = q0 + 32;
   }
@@ -295,6 +300,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
       // point that takes the rows of some of them does not take those of others.
       {"wide windows", items, 45.0f, true, 64, 30.0f},
       {"long rows", items, 45.0f, true, 64, 0.0f, true},
+      {"long rows, wide windows, some numbers entered twice", items, 45.0f, true, 64, 30.0f, true, true},
   };
   for (const Block_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,7 +315,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
       list.push_back({i, any ? e.First : 0, any ? e.Last : 0});
     }
     // Point by point.
-    Point_Terms_Record one, block;
+    Point_Terms_Record one;
     std::vector<float> yc_one(npts + 1), yc_block(npts + 1);
     Point_Record = &one;
     for (const Sweep_Point& e : list) {
@@ -317,37 +323,43 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
       yc_one[e.i] = Pattern_Arrays.YC(e.i, 1);
       Pattern_Arrays.YC(e.i, 1) = -1.0f;
     }
-    // By blocks.
-    Point_Record = &block;
-    std::vector<float> x;
-    for (std::size_t b = 0; b < list.size(); b += c.block) {
-      const std::size_t count = std::min(c.block, list.size() - b);
-      x.clear();
-      for (std::size_t j = b; j < b + count; ++j) x.push_back(Pattern_Arrays.TXV(list[j].i, 1));
-      Calc_Profile_Block_CW(1, std::span<const Sweep_Point>(list.data() + b, count), x.data());
-    }
-    Point_Record = nullptr;
-    for (int i = 1; i <= npts; ++i) yc_block[i] = Pattern_Arrays.YC(i, 1);
+    // By blocks, in the widest form of the row sums and in the eight-lane form.
+    for (const bool widest : {true, false}) {
+      SCOPED_TRACE(widest ? "the widest row sums" : "the eight-lane row sums");
+      Use_Widest_Block_Rows(widest);
+      Point_Terms_Record block;
+      Point_Record = &block;
+      std::vector<float> x;
+      for (std::size_t b = 0; b < list.size(); b += c.block) {
+        const std::size_t count = std::min(c.block, list.size() - b);
+        x.clear();
+        for (std::size_t j = b; j < b + count; ++j) x.push_back(Pattern_Arrays.TXV(list[j].i, 1));
+        Calc_Profile_Block_CW(1, std::span<const Sweep_Point>(list.data() + b, count), x.data());
+      }
+      Point_Record = nullptr;
+      for (int i = 1; i <= npts; ++i) yc_block[i] = Pattern_Arrays.YC(i, 1);
 
-    int peaks = 0;
-    for (int i = 1; i <= npts; ++i) {
-      ASSERT_EQ(Bits(yc_one[i]), Bits(yc_block[i])) << "YC at point " << i;
-      if (yc_one[i] > 0.0f) ++peaks;
+      int peaks = 0;
+      for (int i = 1; i <= npts; ++i) {
+        ASSERT_EQ(Bits(yc_one[i]), Bits(yc_block[i])) << "YC at point " << i;
+        if (yc_one[i] > 0.0f) ++peaks;
+      }
+      EXPECT_GT(peaks, npts / 4);
+      ASSERT_EQ(one.points.size(), block.points.size());
+      for (std::size_t j = 0; j < one.points.size(); ++j) {
+        const Point_Terms_Record::Point &a = one.points[j], &b = block.points[j];
+        ASSERT_EQ(a.first, b.first) << "point " << j;
+        ASSERT_EQ(a.count, b.count) << "point " << j;
+        ASSERT_EQ(Bits(a.r), Bits(b.r)) << "point " << j;
+        ASSERT_EQ(Bits(a.wp), Bits(b.wp)) << "point " << j;
+      }
+      ASSERT_EQ(one.index, block.index);
+      ASSERT_EQ(one.value.size(), block.value.size());
+      for (std::size_t t = 0; t < one.value.size(); ++t) {
+        ASSERT_EQ(Bits(one.value[t]), Bits(block.value[t])) << t;
+      }
     }
-    EXPECT_GT(peaks, npts / 4);
-    ASSERT_EQ(one.points.size(), block.points.size());
-    for (std::size_t j = 0; j < one.points.size(); ++j) {
-      const Point_Terms_Record::Point &a = one.points[j], &b = block.points[j];
-      ASSERT_EQ(a.first, b.first) << "point " << j;
-      ASSERT_EQ(a.count, b.count) << "point " << j;
-      ASSERT_EQ(Bits(a.r), Bits(b.r)) << "point " << j;
-      ASSERT_EQ(Bits(a.wp), Bits(b.wp)) << "point " << j;
-    }
-    ASSERT_EQ(one.index, block.index);
-    ASSERT_EQ(one.value.size(), block.value.size());
-    for (std::size_t t = 0; t < one.value.size(); ++t) {
-      ASSERT_EQ(Bits(one.value[t]), Bits(block.value[t])) << t;
-    }
+    Use_Widest_Block_Rows(true);
     if (!c.items.empty()) {
       EXPECT_GT(one.value.size(), one.points.size());
     }
