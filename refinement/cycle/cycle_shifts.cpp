@@ -186,10 +186,10 @@ const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
   return nullptr;
 }
 
-const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion, bool chi2_statistics) {
+const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics) {
   Cycle_Shift_Record& rec = Record;
   rec.Cycle = cycle;
-  rec.Convergence_Pass = completion == 123;
+  rec.Convergence_Pass = pass == Cycle_Pass::Convergence;
   if (rec.Convergence_Pass) {
     Write_Screen_Message(" ");
     Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);

@@ -103,9 +103,13 @@ struct Cycle_Shift_Record {
   const Profile_Shifts* Pair(int phase, int pattern) const;
 };
 
+// The pass of the cycles' steps: the pass of a cycle, which applies the shifts its solution
+// gives, or the final pass that follows the cycles (after convergence, or the model calculated
+// without cycles), whose shifts are zero.
+enum class Cycle_Pass { Cycle, Convergence };
+
 // Applies the shifts of cycle `cycle` (VX, scaled by the relaxation factors) to the model and
-// returns the record of them; completion 123 is the pass after convergence, whose shifts are
-// zero. The record is the cycle's own and holds until the next call. chi2_statistics: the
+// returns the record of them; in the convergence pass the shifts are zero. The record is the cycle's own and holds until the next call. chi2_statistics: the
 // caller has just made the statistics of the profile patterns its Chi2 sums (every refined
 // pattern but those of integrated intensities), from the patterns as they are; the others are
 // made here.
@@ -113,7 +117,7 @@ struct Cycle_Shift_Record {
 //   writes  the model's refined values and the multipliers the guards halve, VALX, SVALX, DVX,
 //           IANA, SHF, JPOUT, the phases' cells and volumes, Moment_Store, the pattern
 //           statistics of the cycle, the screen
-const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, int completion, bool chi2_statistics = false);
+const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics = false);
 
 // What the cycles call after the shifts of each cycle: the listing of the record.
 using Cycle_Lister = std::function<void(const Cycle_Shift_Record&)>;

@@ -102,8 +102,9 @@ struct Cycle_Chi2_Values {
   float bragg = 0.0f, all_points = 0.0f;
 };
 
-// The Chi2 of the cycle and the weighted residual total of its profile patterns.
-Cycle_Chi2_Values Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
+// The Chi2 of the cycle and the weighted residual total of its profile patterns (the same in
+// every pass).
+Cycle_Chi2_Values Cycle_Chi2(int npar) {
   Weighted_Residual_Total = 0.0f;
   Cycle_Chi2_Values chi2;
   chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
@@ -1400,7 +1401,7 @@ void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) 
 void Finish_Cycle(int c, int ncy, const Cycle_Lister& list) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
-  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 0, true);
+  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Cycle, true);
   List_And_After(list, shifts);
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
@@ -1504,7 +1505,7 @@ bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npa
   Start_Cycle(c, Pass::Kept_State, titles, npar);
   Sweep_Profile_Patterns(c, st);
   Calc_Integrated_Patterns(npar);
-  const Cycle_Chi2_Values values = Cycle_Chi2(c, 0, npar);
+  const Cycle_Chi2_Values values = Cycle_Chi2(npar);
   Chi2_Current = values.bragg;
   Apply_Restraints(c, values.bragg, npar);
   if (!Solve_Normal_Equations(c, values.bragg, npar, st)) return false;
@@ -1525,8 +1526,8 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
     for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
     Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
-    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
-    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, 123, true);
+    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(npar).bragg;
+    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Convergence, true);
     if (list) list(shifts);
   }
   const PCR_Pattern_Type& p1 = PCR_Patterns[1];
@@ -1593,7 +1594,7 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
       break;
     }
     if (no_cycle) {
-      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
+      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(npar).bragg;
       if (Stop_On_Non_Finite(c, npar, Chi2_Current, true)) {
         return Step_Status::Cycles_Failed;
       }
@@ -1604,7 +1605,7 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
     }
 
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
-    const Cycle_Chi2_Values values = Cycle_Chi2(c, 0, npar);
+    const Cycle_Chi2_Values values = Cycle_Chi2(npar);
     const float chi2 = values.bragg;
     Chi2_Current = chi2;
     // Widths gone negative are met by the singular matrix they make, which keeps the last

@@ -32,7 +32,7 @@ namespace {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The shifts of a cycle and their listing, as the run's cycles do them.
-void Shift_And_List(int cycle, int completion) { List_Cycle_Shifts(Apply_Cycle_Shifts(cycle, completion)); }
+void Shift_And_List(int cycle, Cycle_Pass pass) { List_Cycle_Shifts(Apply_Cycle_Shifts(cycle, pass)); }
 
 // One cubic phase of two atoms in one refined pattern; parameter 1 moves x of the first atom and,
 // with multiplier -1, x of the second; parameter 2 moves y of the second atom with multiplier -1
@@ -93,7 +93,7 @@ class Cycle_Listing : public ::testing::Test {
 
 TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[1], 0.74f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
@@ -130,7 +130,7 @@ TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
 }
 
 TEST_F(Cycle_Listing, ShiftsAreAppliedBeforeTheListingWhichOnlyReadsTheirRecord) {
-  const Cycle_Shift_Record& rec = Apply_Cycle_Shifts(1, 0);
+  const Cycle_Shift_Record& rec = Apply_Cycle_Shifts(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
   EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.5f);
@@ -174,7 +174,7 @@ TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
   PCR.Sho = 1;
   {
     testing::Unit_Files files;
-    Shift_And_List(2, 0);
+    Shift_And_List(2, Cycle_Pass::Cycle);
     EXPECT_EQ(files.Text(7), "");
     EXPECT_EQ(files.Text(8), "");
     EXPECT_EQ(files.Text(2), "");
@@ -183,7 +183,7 @@ TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
   // The convergence pass lists everything as final, with its two lines, whatever Sho says.
   for (int i = 1; i <= 5; ++i) Refined_Params.VX[i] = 0.0f;
   testing::Unit_Files files;
-  Shift_And_List(3, 123);
+  Shift_And_List(3, Cycle_Pass::Convergence);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero\n"));
   EXPECT_TRUE(Contains(out, " O1       0.26000 0.00000 0.00100"));
@@ -194,7 +194,7 @@ TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
 TEST_F(Cycle_Listing, NegativeScaleIsRepairedAndItsMultiplierHalved) {
   Refined_Params.VX[3] = -1.5f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.0e-10f);
   EXPECT_FLOAT_EQ(PAR_Code(1, 1, 1), 0.5f);
   EXPECT_TRUE(Contains(files.Text(7), " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"));
@@ -211,7 +211,7 @@ TEST_F(Cycle_Listing, PreferredOrientationFractionStaysWithinZeroAndOne) {
     PAR_Code(1, 13, 1) = 1.0f;
     Refined_Params.VX[4] = c.shift;
     testing::Unit_Files files;
-    Shift_And_List(1, 0);
+    Shift_And_List(1, Cycle_Pass::Cycle);
     EXPECT_FLOAT_EQ(PAR(1, 13, 1), c.value);
     EXPECT_FLOAT_EQ(PAR_Code(1, 13, 1), c.value == 0.7f ? 1.0f : 0.5f);
   }
@@ -226,7 +226,7 @@ TEST_F(Cycle_Listing, RefinedWavelengthKeepsTheDoubletRatio) {
   pat.GLB_Code[9] = 1.0f;
   Refined_Params.VX[4] = 0.001f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(pat.Lambda1, 1.5416f);
   EXPECT_NEAR(pat.Lambda2, 1.5416f * 1.5444f / 1.5406f, 1e-6);
   EXPECT_TRUE(Contains(files.Text(7), " => Refined wavelength:   1.541600  0.001000"));
@@ -244,9 +244,9 @@ TEST_F(Cycle_Listing, PropagationVectorMovesOncePerCycleWhateverThePatterns) {
   Refined_Params.VX[5] = 0.01f;
   Refined_Params.RJAC(5, 5) = 1.0e-6f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(ph.Magnetic.Kvec[1][0], 0.11f);
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(ph.Magnetic.Kvec[1][0], 0.12f);
   EXPECT_TRUE(Contains(files.Text(7), " => Propagation Vector  1 [K]=  0.1200  0.0100  0.0010"));
 }
@@ -267,7 +267,7 @@ TEST_F(Cycle_Listing, LinearRestraintEquationOfTenTermsIsWrittenWhole) {
   Chi2_Linear_Restraints = 2.0f;
   Weighted_Residual_Total = 0.0f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   const std::string out = files.Text(7);
   std::istringstream lines(out);
   std::string equation;
@@ -393,7 +393,7 @@ TEST_F(Cycle_Listing, InconsistentMultiAxialFractionsAreSharedEqually) {
   PAR(1, 87, 1) = 1.0f;
   PAR(1, 89, 1) = 1.0f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   for (int a = 1; a <= 3; ++a) EXPECT_FLOAT_EQ(PAR(1, 84 + 2 * a, 1), 1.0f / 3.0f);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"));
@@ -422,7 +422,7 @@ TEST_F(Cycle_Listing, SmallUncertainAmplitudesAreMarkedAsCandidatesToNullify) {
   }
   PCR.Num_Refined = 8;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   const auto lines = files.Lines(8);
   int candidates = 0;
   bool magnetic_title = false;
@@ -444,7 +444,7 @@ TEST_F(Cycle_Listing, IntegratedIntensityPhaseListsItsDomainFractions) {
   PAR(1, 2, 1) = 0.5f;
   PAR(1, 3, 1) = 0.3f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   const std::string out = files.Text(7), sum = files.Text(8);
   EXPECT_TRUE(Contains(out, " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1"));
   EXPECT_TRUE(Contains(out, " => Domain Fraction  (  3):         0.200000        0.000000"));
@@ -473,7 +473,7 @@ TEST_F(Cycle_Listing, RigidBodyAnglesInDegreesForGroupsWithDegrees) {
   atom.Atom_Par[7] = 1.0f;    // Thet7
   {
     testing::Unit_Files files;
-    Shift_And_List(1, 0);
+    Shift_And_List(1, Cycle_Pass::Cycle);
     const std::string out = files.Text(7), sum = files.Text(8);
     EXPECT_TRUE(Contains(
         out, " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11"));
@@ -484,7 +484,7 @@ TEST_F(Cycle_Listing, RigidBodyAnglesInDegreesForGroupsWithDegrees) {
   // In radians for a group flag below 1.
   atom.Vek = 0;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_TRUE(Contains(files.Text(7), "          1.00000 0.00000 0.00000"));
 }
 
@@ -501,7 +501,7 @@ TEST_F(Cycle_Listing, ModulationWavesAreShiftedAndListed) {
   Refined_Params.VX[4] = 0.002f;
   Refined_Params.RJAC(4, 4) = 1.0e-6f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_FLOAT_EQ(atom.Atom_Par[26], 0.012f);
   const auto lines = files.Lines(7);
   bool wave2 = false;
@@ -529,7 +529,7 @@ TEST_F(Cycle_Listing, StrainParametersOfTheLaueClassAreListedWithTheirRecords) {
   Refined_Params.VX[4] = 0.01f;
   Refined_Params.RJAC(4, 4) = 1.0e-4f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   const std::string out = files.Text(7), sum = files.Text(8), rpa = files.Text(2);
   EXPECT_TRUE(Contains(out, " =>             S_400                        S_220\n"));
   EXPECT_TRUE(Contains(out, "     0.260000    0.010000    0.010000    -0.500000    0.000000    0.000000"));
@@ -564,7 +564,7 @@ TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed
   PCR.Sho = 1;
   {
     testing::Unit_Files files;
-    Shift_And_List(2, 0);  // a middle cycle with short output: the warning is written all the same
+    Shift_And_List(2, Cycle_Pass::Cycle);  // a middle cycle with short output: the warning is written all the same
     EXPECT_TRUE(Contains(files.Text(7), " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
   }
   EXPECT_FLOAT_EQ(atom.Atom_Par[19], 2.0f);
@@ -572,7 +572,7 @@ TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed
   EXPECT_FLOAT_EQ(Refined_Params.SVALX[4], 0.0f);
   Refined_Params.VX[4] = 0.0f;
   testing::Unit_Files files;
-  Shift_And_List(5, 0);
+  Shift_And_List(5, Cycle_Pass::Cycle);
   EXPECT_TRUE(Contains(files.Text(8), "        Magnetic Moment:     2.5000 (+/-     0.1000) Bohr magnetons"));
 }
 
@@ -600,7 +600,7 @@ TEST_F(Cycle_Listing, ShiftParametersOfTheLaueClassesAndOfConditions) {
     ph.Shift_Cond(4, 1) = 2;
     ph.Shift_Cond(5, 1) = 1;
     testing::Unit_Files files;
-    Shift_And_List(1, 0);
+    Shift_And_List(1, Cycle_Pass::Cycle);
     const std::string out = files.Text(7);
     EXPECT_TRUE(Contains(out, " => Additional Shift Parameters")) << c.mods;
     EXPECT_TRUE(Contains(out, c.line)) << c.mods << "\n" << out.substr(out.find(" => Additional Shift"), 400);
@@ -622,7 +622,7 @@ TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
   const int base = ph.PAR_Last_Used;
   for (int k = 1; k <= 5; ++k) PAR(1, base + k, 1) = 0.1f * k;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_TRUE(Contains(files.Text(7), "   1   1   1    0     0.10000     0.00000     0.20000     0.00000     0.30000"));
   t = {};
 }
@@ -638,14 +638,14 @@ TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
   pat.Uni = 10;
   {
     testing::Unit_Files files;
-    Shift_And_List(1, 0);
+    Shift_And_List(1, Cycle_Pass::Cycle);
     EXPECT_TRUE(Contains(files.Text(7),
                          " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
   }
   pat.Abs_Model = 2;
   pat.GLB[13] = 0.5f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " => Global parameters of Laue pattern"));
   EXPECT_TRUE(Contains(
@@ -665,7 +665,7 @@ TEST_F(Cycle_Listing, FurtherShapeParametersOfThePseudoVoigtWithAxialDivergence)
   PAR(1, 41, 1) = 0.02f;
   PAR(1, 42, 1) = 0.03f;
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   EXPECT_TRUE(
       Contains(files.Text(7), " => Further shape parameters (S_L and D_L): \n       0.020000  0.000000  0.000000\n"));
   EXPECT_TRUE(
@@ -689,7 +689,7 @@ TEST_F(Cycle_Listing, LaueExponentialAbsorptionListsItsCoefficientsInGroupsOfSix
   for (int k = glb::Laue_Abs_1; k <= glb::Laue_Abs_Vertical_1 + glb::Laue_Chebychev_Count - 1; ++k)
     pat.GLB[k] = 0.01f * static_cast<float>(k);
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   const std::vector<std::string> lines = files.Lines(7);
   const auto head = std::find(lines.begin(), lines.end(), " ->  A, B, C, D coefficients (exponential) ");
   ASSERT_NE(head, lines.end());
@@ -736,7 +736,7 @@ TEST_F(Cycle_Listing, NegativeScaleFactorsOfIntegratedIntensitiesAreRepairedAndN
     Set_Screen_Line_Writer([&](std::string_view line) { screen.emplace_back(line); });
     {
       testing::Unit_Files files;
-      Shift_And_List(1, 0);
+      Shift_And_List(1, Cycle_Pass::Cycle);
       EXPECT_TRUE(Contains(files.Text(7), " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"));
     }
     Set_Screen_Line_Writer(nullptr);
@@ -771,7 +771,7 @@ TEST_F(Cycle_Listing, DisplacementLineNamesTheFactorOfTheGeometry) {
     PCR_Patterns[1].Uni = 0;
     PCR_Patterns[1].Debye_Scherrer = c.debye_scherrer;
     testing::Unit_Files files;
-    Shift_And_List(1, 123);
+    Shift_And_List(1, Cycle_Pass::Convergence);
     const std::string out = files.Text(7), sum = files.Text(8);
     EXPECT_TRUE(Contains(out, c.label)) << c.debye_scherrer << "\n" << out;
     EXPECT_TRUE(Contains(sum, c.label)) << c.debye_scherrer << "\n" << sum;
@@ -805,7 +805,7 @@ TEST_F(Cycle_Listing, TimeOfFlightConversionTotalsMoveWithTheirSlots) {
     rp.RJAC(4 + j, 4 + j) = 1.0e-4f;
   }
   testing::Unit_Files files;
-  Shift_And_List(1, 0);
+  Shift_And_List(1, Cycle_Pass::Cycle);
   for (int j = 0; j < 4; ++j) {
     SCOPED_TRACE(j);
     const float moved = 0.5f * static_cast<float>(j + 1);
