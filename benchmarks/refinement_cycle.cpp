@@ -43,6 +43,8 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/lsq_cycles.h"
+#include "cycle/point_sweep.h"
+#include "cycle/sweep_threads.h"
 #include "output/cycle_listing.h"
 #include "cycle/normal_matrix.h"
 #include "cycle/point_derivatives.h"

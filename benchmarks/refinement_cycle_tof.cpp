@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/point_sweep.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/reflection_order.h"
 #include "cycle/tof_profile.h"

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "cycle/lsq_cycles.h"
+#include "cycle/point_sweep.h"
 #include "cycle/point_derivatives.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/one_based.h"

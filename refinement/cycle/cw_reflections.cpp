@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cycle/cw_profile.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/sweep_threads.h"
 #include "cycle/optimised_modes.h"
 #include "profile/microstructure.h"
 #include "profile/peak_position.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-#include "cycle/lsq_cycles.h"
+#include "cycle/sweep_threads.h"
 #include "cycle/point_derivatives.h"
 #include "math/trigonometry.h"
 #include "math/vector_matrix.h"

@@ -7,7 +7,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/point_sweep.h"
 #include "profile/peak_shapes.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"

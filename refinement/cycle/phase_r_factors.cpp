@@ -10,7 +10,7 @@
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/sweep_threads.h"
 #include "profile/peak_shapes.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"

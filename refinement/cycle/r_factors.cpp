@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cycle/lsq_cycles.h"
+#include "cycle/sweep_threads.h"
 #include "pcr/pcr_model.h"
 #include "base/run_arrays.h"
 #include "system/format_engine.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/sweep_threads.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

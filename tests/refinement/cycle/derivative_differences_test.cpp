@@ -27,6 +27,7 @@
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
 #include "cycle/lsq_cycles.h"
+#include "cycle/point_sweep.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"
 #include "cycle/reflection_order.h"

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
+#include "cycle/point_sweep.h"
 #include "cycle/reflection_order.h"
+#include "cycle/sweep_threads.h"
 #include "output/cycle_listing.h"
 
 namespace tarnvale {

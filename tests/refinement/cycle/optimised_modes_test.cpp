@@ -11,6 +11,8 @@
 
 #include "cw_cycle_fixture.h"
 #include "cycle/optimised_modes.h"
+#include "cycle/point_sweep.h"
+#include "cycle/sweep_threads.h"
 #include "profile/peak_shapes.h"
 #include "cycle/reflection_order.h"
 #include "sfac/sf_model.h"

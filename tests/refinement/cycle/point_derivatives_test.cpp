@@ -16,7 +16,7 @@
 
 #include "base/run_dimensions.h"
 #include "cycle/cw_profile.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/sweep_threads.h"
 #include "cycle/point_derivatives.h"
 
 namespace tarnvale {

@@ -1,0 +1,410 @@
+// The sweep of a pattern's points: the parameters of every reflection once, then the point sums
+// into the calculated pattern and the normal equations; a constant-wavelength pattern in steps of
+// blocks on the sweep's threads, the blocks' terms added in the order of the points.
+#include "cycle/point_sweep.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/optimised_modes.h"
+#include "cycle/point_derivatives.h"
+#include "cycle/point_normal_equations.h"
+#include "cycle/sweep_threads.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_statistics.h"
+#include "pcr/pcr_model.h"
+#include "profile/peak_shapes.h"
+#include "profiles/pseudo_voigt.h"
+
+namespace tarnvale {
+
+void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
+  // The routine pair of the pattern's calculation mode.
+  void (*reflection_params)(int, int, int&, int&) = Calc_Reflection_Params_CW;
+  void (*profile_points)(int, int, float, int, int) = Calc_Profile_Points_CW;
+  switch (Pattern_Family(n)) {
+    case CW_Family::Fast_Nuclear:
+      reflection_params = Calc_Reflection_Params_Opt;
+      profile_points = Calc_Profile_Points_Opt;
+      break;
+    case CW_Family::Pseudo_Voigt:
+      reflection_params = Calc_Reflection_Params_PV;
+      profile_points = Calc_Profile_Points_PV;
+      break;
+    case CW_Family::General: break;
+  }
+  Sweep_Pattern_Points(n, reflection_params, profile_points, gauss_flag, lorentz_flag);
+}
+
+namespace {
+
+// The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
+// its terms of the normal equations recorded; the records are then added to VX and RJAC in the
+// order of the points, exactly as a sweep on one thread adds them: the result does not depend
+// on the threads. The records of a sweep's blocks, kept from sweep to sweep (sweeps start on the
+// run's thread only):
+std::vector<Point_Terms_Record>& Sweep_Records() {
+  static std::vector<Point_Terms_Record> records;
+  return records;
+}
+
+// Blocks from .. to - 1 of the list summed on the sweep's threads, each into its record.
+void Sum_Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Point> list, std::size_t from,
+                      std::size_t to, bool by_reflections) {
+  if (to <= from) return;
+  const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
+  const std::size_t blocks = to - from;
+  std::vector<Point_Terms_Record>& records = Sweep_Records();
+  const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
+  // The blocks taken by the threads heaviest first (the most point-reflection pairs; the peaks
+  // widen and crowd towards the end of a pattern), so that the last ones taken are short: the
+  // records are added in the order of the points whatever the order they were made in.
+  static std::vector<std::size_t> order;
+  static std::vector<std::int64_t> pairs;
+  order.resize(blocks);
+  pairs.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::int64_t sum = 0;
+    const std::size_t begin = (from + b) * Sweep_Block_Points;
+    for (std::size_t j = begin; j < std::min(list.size(), begin + Sweep_Block_Points); ++j)
+      if (list[j].first > 0) sum += list[j].last - list[j].first + 1;
+    pairs[b] = sum;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) order[b] = b;
+  std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return pairs[a] > pairs[b]; });
+
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const std::function<void(int)> work = [&](int id) {
+    if (id > 0 && Point_Deriv.mark.Last() != max_param) {
+      thread_local quellix::Slot_Vector<float> dense;
+      dense.Resize(max_param, 0.0f);
+      Point_Deriv.Bind(dense.data(), max_param);
+    }
+    thread_local std::array<float, Sweep_Block_Points> block_x;
+    try {
+      for (std::size_t t = next.fetch_add(1); t < blocks; t = next.fetch_add(1)) {
+        const std::size_t b = from + order[t];
+        Point_Record = &records[b];
+        const std::size_t begin = b * Sweep_Block_Points;
+        const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
+        // The block's positions, so that a shape can take a reflection at the points ahead too.
+        for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = Pattern_Arrays.TXV(list[j].i, n);
+        if (by_reflections) {
+          Calc_Profile_Block_CW(n, std::span<const Sweep_Point>(list.data() + begin, end - begin), block_x.data());
+        } else {
+          for (std::size_t j = begin; j < end; ++j) {
+            const Sweep_Point& e = list[j];
+            Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
+            points(e.i, n, block_x[j - begin], e.first, e.last);
+          }
+          Profile_Point_State.Points_Ahead = {};
+        }
+        Point_Record = nullptr;
+        Prepare_Point_Terms(records[b]);
+      }
+    } catch (...) {
+      Point_Record = nullptr;
+      Profile_Point_State.Points_Ahead = {};
+      next = blocks;
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
+    }
+  };
+  Run_Sweep_Queue(threads, work);
+  // DERIV held the last point this thread summed, which depends on the threads: it is left
+  // cleared instead.
+  Point_Deriv.Clear();
+  if (error) std::rethrow_exception(error);
+}
+
+// The records of blocks 0 .. blocks - 1 into VX and RJAC, in as many shares of the columns as
+// the sweep has threads, each share taken by one thread through every record in order.
+void Add_Sweep_Records(std::size_t blocks) {
+  if (blocks == 0) return;
+  const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
+  const std::vector<Point_Terms_Record>& records = Sweep_Records();
+  Run_Sweep_Blocks(threads, [&](int part) { Add_Point_Terms_Part(records.data(), blocks, part, threads); });
+}
+
+// Reflections per block of a parallel reflection pass: 16 floats of a reflection table fill a
+// cache line, so that two threads seldom write into the same line.
+constexpr int Reflection_Block_Size = 16;
+
+// What a thread of a reflection pass keeps: the width lines of its reflections in the order it
+// met them and the flags it raised.
+struct Reflection_Thread_State {
+  std::vector<CW_Width_Warning> warnings;
+  int gauss = 0, lorentz = 0;
+};
+
+// The parameters of reflections first..last of pattern n on the sweep's threads, in blocks of
+// the reflection tables' cache lines. A reflection's values, ring slot and derivative row depend
+// on it alone (the ring holds a slot for each of them); each thread sums the structure factors'
+// derivatives into a row of its own, and the run's thread leaves DERIV cleared as one pass over
+// the reflections leaves it. A thread packs the rows of a block as soon as it has made them,
+// while they are in its cache (Pack_CW_Row_Range; the packing begun and the layouts numbered by
+// the caller). The width lines are then written in the order of the reflections and the flags
+// raised as one pass raises them.
+void Reflection_Blocks(int n, Reflection_Params_Routine params, int first, int last, int& gauss_flag,
+                       int& lorentz_flag) {
+  if (last < first) return;
+  const int block0 = (first - 1) / Reflection_Block_Size;
+  const int blocks = (last - 1) / Reflection_Block_Size - block0 + 1;
+  const int threads = std::min(Sweep_Thread_Count(), blocks);
+  // Kept from pass to pass (passes start on the run's thread only).
+  static std::vector<Reflection_Thread_State> state;
+  static std::vector<CW_Width_Warning> lines;
+  if (static_cast<int>(state.size()) < threads) state.resize(threads);
+  for (Reflection_Thread_State& t : state) {
+    t.warnings.clear();
+    t.gauss = t.lorentz = 0;
+  }
+  quellix::Slot_Vector<float>& deriv = Refined_Params.DERIV;
+  const int npar = Refined_Count();
+  if (npar > 0) std::fill(deriv.data(), deriv.data() + npar + 1, 0.0f);
+
+  std::atomic<int> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const std::function<void(int)> work = [&](int id) {
+    Reflection_Thread_State& t = state[id];
+    if (id > 0) {
+      thread_local quellix::Slot_Vector<float> row;
+      if (row.size() != deriv.size()) row.Resize(deriv.Last(), 0.0f);
+      Thread_Deriv_Row = &row;
+    }
+    Keep_CW_Width_Warnings(&t.warnings);
+    try {
+      for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+        const int from = std::max(first, (block0 + b) * Reflection_Block_Size + 1);
+        const int to = std::min(last, (block0 + b + 1) * Reflection_Block_Size);
+        for (int k = from; k <= to; ++k) params(k, n, t.gauss, t.lorentz);
+        Pack_CW_Row_Range(from, to);
+      }
+    } catch (...) {
+      next = blocks;
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
+    }
+    Keep_CW_Width_Warnings(nullptr);
+    Thread_Deriv_Row = nullptr;
+  };
+  Run_Sweep_Queue(threads, work);
+  if (error) std::rethrow_exception(error);
+  lines.clear();
+  for (int t = 0; t < threads; ++t) {
+    lines.insert(lines.end(), state[t].warnings.begin(), state[t].warnings.end());
+    if (state[t].gauss != 0) gauss_flag = state[t].gauss;
+    if (state[t].lorentz != 0) lorentz_flag = state[t].lorentz;
+  }
+  // A reflection's lines are all met by one thread, in their order.
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const CW_Width_Warning& a, const CW_Width_Warning& b) { return a.k < b.k; });
+  for (const CW_Width_Warning& w : lines) Write_CW_Width_Warning(w);
+}
+
+}  // namespace
+
+std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int maxo) {
+  std::vector<Sweep_Step> steps;
+  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
+  constexpr int none = std::numeric_limits<int>::max();
+  // The lowest and highest reflection block b meets (none and 0 where it meets none).
+  auto span_of = [&](std::size_t b) {
+    std::pair<int, int> s{none, 0};
+    for (std::size_t j = b * Sweep_Block_Points; j < std::min(list.size(), (b + 1) * Sweep_Block_Points); ++j)
+      if (list[j].first > 0) s = {std::min(s.first, list[j].first), std::max(s.second, list[j].last)};
+    return s;
+  };
+  // Whether reflections low .. high are read and done + 1 .. high computed with a slot each.
+  auto fits = [&](int done, int low, int high) {
+    const int top = std::max(done, high);
+    return low == none || static_cast<std::int64_t>(top) - std::min(low, done + 1) + 1 <= maxo;
+  };
+  int done = 0;
+  std::size_t b = 0;
+  while (b < blocks) {
+    Sweep_Step step{.computed = done, .compute = done, .from = b, .to = b, .low = none, .high = 0};
+    auto [low, high] = span_of(b);
+    // Reflections before the block's first that no block needs, in steps of their own.
+    while (!fits(done, low, high) && done + 1 < low) {
+      const int to = std::min(low - 1, done + maxo);
+      steps.push_back({.computed = done, .compute = to, .from = b, .to = b, .low = 0, .high = 0});
+      done = to;
+    }
+    if (!fits(done, low, high)) return {};
+    step.computed = done;
+    while (b < blocks) {
+      const auto [l, h] = span_of(b);
+      const int nl = std::min(step.low, l), nh = std::max(step.high, h);
+      if (!fits(done, nl, nh)) break;
+      step.low = nl;
+      step.high = nh;
+      ++b;
+    }
+    step.to = b;
+    step.compute = std::max(done, step.high);
+    if (step.low == none) step.low = step.high = 0;
+    done = step.compute;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+namespace {
+
+bool CW_Reflection_Routine(Reflection_Params_Routine params) {
+  return params == Calc_Reflection_Params_CW || params == Calc_Reflection_Params_Opt ||
+         params == Calc_Reflection_Params_PV;
+}
+
+// The constant-wavelength point routines are safe to run on several threads at once: the sweep
+// takes them in blocks.
+bool Blocks_Possible(Profile_Points_Routine points) {
+  return points == Calc_Profile_Points_CW || points == Calc_Profile_Points_Opt || points == Calc_Profile_Points_PV;
+}
+
+// The sweep of the list in blocks, step by step (Plan_Sweep_Steps): each step's reflections on
+// the sweep's threads where they may be taken so (thread_safe), else one after another, their
+// rows packed; the layouts of the rows its blocks read numbered; its blocks summed; at the end
+// every block's terms added in the order of the points. Where the ring holds every reflection
+// of the pattern (1 .. last_reflection, the last of a point not excluded) there is one step,
+// and every row of the ring is packed and numbered in the order of the reflections.
+void Sweep_In_Steps(int n, Reflection_Params_Routine params, Profile_Points_Routine points,
+                    std::span<const Sweep_Point> list, const std::vector<Sweep_Step>& steps, int last_reflection,
+                    bool thread_safe, int& gauss_flag, int& lorentz_flag) {
+  const bool whole = last_reflection < std::max(Run_Dimensions.MaxOVERL, 1);
+  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
+  std::vector<Point_Terms_Record>& records = Sweep_Records();
+  if (records.size() < blocks) records.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
+  Begin_CW_Row_Packing(last_reflection);
+  for (const Sweep_Step& step : steps) {
+    if (step.compute > step.computed) {
+      if (thread_safe) {
+        Reflection_Blocks(n, params, step.computed + 1, step.compute, gauss_flag, lorentz_flag);
+      } else {
+        for (int k = step.computed + 1; k <= step.compute; ++k) params(k, n, gauss_flag, lorentz_flag);
+        constexpr int Pack_Block = 32;
+        Run_Sweep_Ranges(step.computed + 1, step.compute, Pack_Block, Pack_CW_Row_Range);
+      }
+    }
+    if (whole) {
+      if (last_reflection > step.compute) Pack_CW_Row_Range(step.compute + 1, last_reflection);
+      Number_CW_Rows(1, last_reflection);
+    } else if (step.to > step.from) {
+      Number_CW_Rows(step.low, step.high);
+    }
+    if (step.to > step.from) {
+      if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+      Sum_Sweep_Blocks(n, points, list, step.from, step.to,
+                       CW_Block_Sums_Possible(n, points, whole ? 1 : step.low, whole ? last_reflection : step.high));
+    }
+  }
+  Add_Sweep_Records(blocks);
+}
+
+}  // namespace
+
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
+                          int& lorentz_flag, Reflection_Threads threads) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  const int npts = pat.NPTS;
+  if (npts < 1) return;
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const bool bkg_cycle = Bkg_Calc_In_Cycle[n];
+  const bool background = bkg_cycle || Bkg_Mode_One[n];
+  // The points before the pattern's first reflection add their background derivatives before
+  // any reflection clears DERIV, and the passes that write DERIV directly (single-crystal and
+  // Laue intensities, such as the integrated patterns of the cycle before) leave their last
+  // reflection's values in it, unmarked: the sweep starts from a clear row.
+  Point_Deriv.Clear();
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
+  // A point's bookkeeping; true when reflections cover it.
+  auto note_point = [&](const Point_Reflections& e) {
+    First_Refl_Of_Point[n] = e.First;
+    Last_Refl_Of_Point[n] = e.Last;
+    ++Points_Computed[n];
+    if (e.First == 0 || e.Last == 0) return false;
+    ++Points_With_Reflections[n];
+    return true;
+  };
+  int last_reflection = 0;
+  for (const Point_Reflections* e = pa.KR.Column(n); e != pa.KR.Column(n) + npts; ++e)
+    if (!Point_Skipped(*e)) last_reflection = std::max(last_reflection, e->Last);
+  if (Blocks_Possible(points)) {
+    // The points first, then the parameters of every reflection they meet (1 up to the last of
+    // a covered point), then the point sums, in steps where the ring does not hold them all.
+    static std::vector<Sweep_Point> list;  // kept from sweep to sweep (the run's thread only)
+    int last_met = 0;
+    // The bookkeeping of note_point, kept in locals over the points and stored once; the list
+    // (at most one entry a point, its storage kept from sweep to sweep) filled through a local
+    // pointer, which the compiler keeps in a register where it reloads the end of a vector after
+    // every store.
+    const Point_Reflections* kr = pa.KR.Column(n);  // point i at kr[i - 1]
+    int computed = 0, with_reflections = 0, last_noted = 0;
+    if (list.size() < static_cast<std::size_t>(npts)) list.resize(static_cast<std::size_t>(npts));
+    Sweep_Point* out = list.data();
+    for (int i = 1; i <= npts; ++i) {
+      const Point_Reflections e = kr[i - 1];
+      if (Point_Skipped(e)) continue;
+      ++computed;
+      last_noted = i;
+      if (e.First != 0 && e.Last != 0) {
+        ++with_reflections;
+        *out++ = {i, e.First, e.Last};
+        last_met = std::max(last_met, e.Last);
+      } else if (background) {
+        *out++ = {i, 0, 0};
+      } else {
+        pa.YC(i, n) = 0.0f;  // as the sweep point by point leaves it
+      }
+    }
+    const std::span<const Sweep_Point> swept(list.data(), static_cast<std::size_t>(out - list.data()));
+    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, std::max(Run_Dimensions.MaxOVERL, 1));
+    if (!steps.empty()) {
+      if (last_noted > 0) {
+        First_Refl_Of_Point[n] = kr[last_noted - 1].First;
+        Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
+      }
+      Points_Computed[n] += computed;
+      Points_With_Reflections[n] += with_reflections;
+      Sweep_In_Steps(n, params, points, swept, steps, last_reflection,
+                     (threads == Reflection_Threads::Declared_Safe || CW_Reflection_Routine(params)) &&
+                         CW_Reflections_Thread_Safe(n, last_met),
+                     gauss_flag, lorentz_flag);
+      return;
+    }
+  }
+  // The parameters of the reflections a point is the first to meet, then the point.
+  int r = 1;
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Reflections e = pa.KR(i, n);
+    if (Point_Skipped(e)) continue;
+    if (note_point(e)) {
+      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
+      r = std::max(r, e.Last + 1);
+      points(i, n, pa.TXV(i, n), e.First, e.Last);
+    } else if (background) {
+      points(i, n, pa.TXV(i, n), 0, 0);
+    } else {
+      pa.YC(i, n) = 0.0f;
+    }
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,60 @@
+// The sweep of a pattern's points through the routine pair of its kind: the parameters of every
+// reflection computed once, then the point sums into the calculated pattern and the normal
+// equations; a constant-wavelength pattern in steps of blocks of points on the sweep's threads.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace tarnvale {
+
+// The point loops of a constant-wavelength pattern through the routine pair of its calculation
+// mode; the flags are raised on a negative Gaussian or Lorentzian width.
+void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+
+// The routine pair of a kind of pattern: reflection k's parameters, and the sum at point i
+// (abscissa x) over the reflections first..last (first 0: none).
+using Reflection_Params_Routine = void (*)(int k, int n, int& gauss_flag, int& lorentz_flag);
+using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int last);
+
+// A point of a sweep in blocks: its number and reflections (first 0: the background alone).
+struct Sweep_Point {
+  int i, first, last;
+};
+
+// The points of a sweep in blocks go to the threads in blocks of this many (Sweep_Point entries).
+inline constexpr std::size_t Sweep_Block_Points = 64;
+
+// A step of a sweep in blocks whose reflections the ring holds at once: the parameters of the
+// reflections computed + 1 .. compute (each computed once, in the step before its first block),
+// then blocks from .. to - 1 of the points, whose reflections lie within low .. high (0 .. 0:
+// none).
+struct Sweep_Step {
+  int computed = 0, compute = 0;
+  std::size_t from = 0, to = 0;
+  int low = 0, high = 0;
+};
+
+// The steps of a sweep of the list in blocks of Sweep_Block_Points with a ring of maxo slots
+// (slot k mod maxo + 1): every reflection 1 .. the last a point meets is computed once, in
+// increasing order of the steps, and while a step's blocks are summed the ring holds each of
+// their reflections and each one the step computes in a slot of its own. The reflections before
+// a block's first that would not fit beside its own go to steps of their own, without blocks.
+// Empty where the reflections of one block do not fit in the ring (the sweep then goes point by
+// point).
+std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int maxo);
+
+// Whether the sweep may take the reflection routine on several threads at once, where the model
+// allows it (CW_Reflections_Thread_Safe): the program's constant-wavelength routines may; a
+// routine built on one of them that writes nothing but its own reflection's ring slot besides
+// may when its caller declares it so.
+enum class Reflection_Threads { Known_Routines, Declared_Safe };
+
+// The sweep every pair shares: for each point not excluded, the parameters of the reflections
+// it reaches first (each once, before its first point), then the point sum; points without
+// reflections still get their background when it is evaluated in the cycle.
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
+                          int& lorentz_flag, Reflection_Threads threads = Reflection_Threads::Known_Routines);
+
+}  // namespace tarnvale
