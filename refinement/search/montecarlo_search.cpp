@@ -12,7 +12,7 @@
 #include "search/annealing_moves.h"
 #include "search/annealing_sf.h"
 #include "search/configuration_blocks.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/cycle_equations.h"
 #include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

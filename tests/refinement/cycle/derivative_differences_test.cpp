@@ -26,7 +26,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
-#include "cycle/lsq_cycles.h"
+#include "cycle/cycle_equations.h"
 #include "cycle/point_sweep.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
+#include "cycle/cycle_equations.h"
 #include "cycle/point_sweep.h"
 #include "cycle/reflection_order.h"
 #include "cycle/sweep_threads.h"

@@ -1,0 +1,296 @@
+// The Chi2 of a least-squares cycle and the tests on it: the divergence, the convergence and
+// what it rests on, the stop on numbers no longer finite, and the state the cycles end in.
+#include "cycle/cycle_equations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/parameter_slots.h"
+#include "base/reflection_code.h"
+#include "base/run_arrays.h"
+#include "base/run_statistics.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+#include "cycle/laue_intensities.h"
+#include "cycle/phase_r_factors.h"
+#include "cycle/r_factors.h"
+#include "cycle/reflection_order.h"
+#include "cycle/sx_intensities.h"
+#include "data/integrated_intensities.h"
+#include "pcr/pcr_codes.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/lp_factor.h"
+#include "setup/reflection_sort.h"
+#include "sfac/sx_structure_factor.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+Cycle_Chi2_Values Cycle_Chi2(int npar) {
+  Weighted_Residual_Total = 0.0f;
+  Cycle_Chi2_Values chi2;
+  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
+    Calc_Pattern_Statistics(n);
+    const float wn = PCR.W_PAT[n];
+    const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[n].Residual);
+    Weighted_Residual_Total += ws;
+    chi2.bragg += Pattern_Chi2_Term(n, ws, npar);
+    const Agreement_Factors& all = Pattern_Statistics.All[n];
+    chi2.all_points += static_cast<float>(wn * all.Residual / std::max(all.Dof, 1.0));
+  }
+  // Integrated intensities: the chi2 of each phase's observations, weighted by its pattern.
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Pattern_In_Cycles(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
+    for (int k = 1; k <= PCR.Nph; ++k) {
+      if (!Integrated_Data[k][n].Read) continue;
+      Calc_SX_R_Factors(n, k, 2);
+      if (std::abs(PCR_Phases[k].Irf[n]) == Irf_Integrated) {
+        const float term = PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
+        chi2.bragg += term;
+        chi2.all_points += term;
+      }
+    }
+  }
+  return chi2;
+}
+
+float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
+  const int npatt = std::max(PCR.NPATT, 1);
+  int dof = Points_With_Reflections[n] - npar / npatt;
+  if (dof < 1) {
+    Write_Message_Value(" => No degrees of freedom left in pattern (Chi2 taken over one point):", n, 0.0f, 1);
+    dof = 1;
+  }
+  return weighted_sum / static_cast<float>(dof);
+}
+
+bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
+  const float chi2 = values.bragg;
+  st.chi2_last = values.all_points;
+  st.last_cycle = c;
+  if (values.all_points < st.chi2_lowest) {
+    st.chi2_lowest = values.all_points;
+    st.lowest_cycle = c;
+    // The state this Chi2 was calculated from: the values before the cycle's shifts.
+    if (Sequential_Mode != 0) {
+      st.best_physical = !Negative_Width(st);
+      if (st.best_physical) Keep_Refined_Values(st.best_values);
+    }
+  }
+  if (c == 1) {
+    st.chi2_first = chi2;
+    if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
+  } else if (chi2 > 5000.0f * st.chi2_first) {
+    Listing_Line(quellix::system::Write_Format("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
+    Listing_Line("  -> Please, fix some parameters in order to determine the origin of divergence");
+    Listing_Line("  -> Check wrong box constraints, 0-initial values, etc");
+    Listing_Line(quellix::system::Write_Format("(a,g14.6)", " => Chi2_Previous: ", st.chi2_first));
+    Listing_Line(quellix::system::Write_Format("(a,g14.6)", " => Chi2__Current: ", chi2));
+    Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+    Write_Screen_Message("==> Please, fix some parameters in order to determine the origin of divergence");
+    Write_Screen_Message("==> Check wrong box constraints, 0-initial values, etc");
+    Show_Stop_Warning("Unrecoverable divergence!! ", 0);
+    Write_Screen_Message("WARNING: Abnormal end, final calculations and writing...");
+    return false;
+  }
+  return true;
+}
+
+bool Shift_Convergence_Test() {
+  for (int p = 1; p <= PCR.Nph; ++p)
+    if (std::abs(PCR_Phases[p].Jbt) == Jbt_Profile_Fixed_Scale) return false;
+  return true;
+}
+
+Convergence Test_Convergence(int c, float chi2, int npar, Cycle_State& st) {
+  const Refined_Params_Type& rp = Refined_Params;
+  if (!Shift_Convergence_Test()) {
+    if (std::fabs(st.chi2_best - chi2) > 0.001f) {
+      st.chi2_best = chi2;
+      return Convergence::Go_On;
+    }
+    return Convergence::Converged;
+  }
+  if (PCR.Dum == 2) {
+    if (st.chi2_best - chi2 > 0.0f) {
+      st.chi2_best = chi2;
+    } else {
+      Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
+      Write_Screen_Message(" because of divergence");
+      Show_Stop_Warning(" STOP because of divergence", 1);
+      return Convergence::Stop;
+    }
+  }
+  if (npar < 1) return Convergence::Converged;
+  int m = 1;
+  float rmax = -1.0f, rm = 0.0f;
+  for (int p = 1; p <= npar; ++p) {
+    const float r = rp.VX[p] / std::max(PCR.Eps * std::sqrt(std::fabs(rp.RJAC(p, p))), 1.0e-7f);
+    if (std::fabs(r) > rmax) {
+      rmax = std::fabs(r);
+      rm = r;
+      m = p;
+    }
+  }
+  if (rmax <= 1.0f) return Convergence::Converged;
+  Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) +
+                       ")/(eps*Sigma)=" + quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
+  return Convergence::Go_On;
+}
+
+bool Converged_On_Final_Positions(int c, Cycle_State& st) {
+  bool converged = true;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
+    const float moved = Refresh_Intensity_Factors(n);
+    if (moved > 2.0e-4f) {
+      Listing_Line(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
+                                                 " brought to the converged positions (largest change", 100.0f * moved,
+                                                 " %) after cycle", c));
+      converged = false;
+    }
+    if (PCR.Ias == 1) continue;
+    if (const int k = Window_Outgrown(n, 0.01f)) {
+      Listing_Line(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+                                                 " has outgrown its window: windows ordered again after cycle", c));
+      st.reorder[n] = true;
+      converged = false;
+    }
+  }
+  if (!converged)
+    Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
+  return converged;
+}
+
+bool Best_State_To_Keep(const Cycle_State& st) {
+  return Sequential_Mode != 0 && PCR.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
+         st.chi2_last > 1.01f * st.chi2_lowest && st.best_physical && !st.best_values.empty();
+}
+
+void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
+                     float chi2_lowest, int lowest_cycle) {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
+    const std::uint8_t flags = last_negative[n];
+    if (flags & 1)
+      Unsound_End_State.push_back(
+          quellix::system::Write_Format("(a,i3)",
+                                        " => W A R N I N G: non-physical profile at the end: negative "
+                                        "GAUSSIAN FWHM^2 in pattern",
+                                        n) +
+          Pattern_Widths(n));
+    if (flags & 2)
+      Unsound_End_State.push_back(
+          quellix::system::Write_Format("(a,i3)",
+                                        " => W A R N I N G: non-physical profile at the end: negative "
+                                        "LORENTZIAN FWHM in pattern",
+                                        n));
+    int first = 1, nr = 0;
+    Reflection_Block(n, Sort_All_Phases, first, nr);
+    for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+      const PCR_Phase_Type& ph = PCR_Phases[p];
+      const int npr = ph.Npr[n];
+      if (ph.Contrib[n] == 0 || (npr != Npr_Pseudo_Voigt && npr != Npr_Split_PV && npr != Npr_PV_Axial)) continue;
+      float lo = 1.0e30f, hi = -1.0e30f;
+      for (int k = 1; k <= nr; ++k) {
+        if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
+        const float eta =
+            ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * Refl_Arrays.REFS(k, 2, n) +
+            (PCR_Patterns[n].Uni == Uni_Energy ? 0.0f : ph.PAR(par::LorStr, n) * Refl_Arrays.REFS(k, 1, n));
+        lo = std::min(lo, eta);
+        hi = std::max(hi, eta);
+      }
+      if (lo <= hi && (lo < 0.0f || hi > 1.0f))
+        Unsound_End_State.push_back(quellix::system::Write_Format(
+            "(a,f8.4,a,f8.4,a,i3,a,i3)", " => W A R N I N G: non-physical profile at the end: eta from", lo, " to", hi,
+            " (outside 0..1) for phase", p, " in pattern", n));
+    }
+  }
+  // Every non-physical profile keeps the state out of the control file; a fit that got worse
+  // than its best cycle does so from the factor of a fit that got worse than its start.
+  Unsound_End_Diverts = !Unsound_End_State.empty();
+  if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Unsound_End_Diverts = true;
+  if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)
+    Unsound_End_State.push_back(quellix::system::Write_Format(
+        "(a,g12.5,a,i4,a,g12.5,a,i4)",
+        " => W A R N I N G: the fit ended worse than its best cycle: Chi2 (all non-excluded points)", chi2_last,
+        " at cycle", last_cycle, " against", chi2_lowest, " at cycle", lowest_cycle));
+}
+
+// A run whose numbers are no longer finite stops: the first refined parameter whose value or
+// deviation is NaN or infinite is named (with the stage of the run), else the cost (the Chi2 of a
+// cycle, the R-factor of a search) or a calculated pattern that is not finite. Nothing of the
+// state is written: the control file read stays as it was, and the run ends without final output
+// (status 3). False when the state is finite.
+bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost) {
+  const Refined_Params_Type& rp = Refined_Params;
+  std::string reason;
+  const int last = std::min<int>(npar, Exists(rp.VALX) ? static_cast<int>(rp.VALX.size()) - 1 : 0);
+  for (int p = 1; p <= last && reason.empty(); ++p) {
+    const bool value = !std::isfinite(rp.VALX[p]);
+    if (value || !std::isfinite(rp.SVALX[p]))
+      reason = quellix::system::Write_Format("(a,a,a,a,i4,a)", std::string(stage), " parameter ", Trimmed_Name(p),
+                                             " (no.", p, value ? ") is not finite" : ") has a deviation not finite");
+  }
+  if (reason.empty() && check_cost && !std::isfinite(cost))
+    reason = quellix::system::Write_Format("(a,a,a,a)", std::string(stage), " the ", std::string(cost_name),
+                                           " is not finite");
+  if (reason.empty() && PCR.Cry == Cry_Profile) {
+    const Pattern_Arrays_Type& pa = Pattern_Arrays;
+    for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
+      if (!Pattern_In_Cycles(n) || Pattern_Integrated(n) || !pa.YC_Exists || n > pa.YC.n2) continue;
+      const int npts = std::min<int>(PCR_Patterns[n].NPTS, pa.YC.n1);
+      for (int i = 1; i <= npts; ++i) {
+        if (std::isfinite(pa.YC(i, n))) continue;
+        reason = quellix::system::Write_Format("(a,a,i3,a,i7)", std::string(stage), " the calculated pattern", n,
+                                               " is not finite at point", i);
+        break;
+      }
+    }
+  }
+  // The intensities the reflection listings print, as they print them.
+  for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
+    if (!Pattern_In_Cycles(n) || n > Refl_Arrays.IREFS.n2) continue;
+    int slots = 0;
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[n][k];
+    slots = std::min<int>(slots, Refl_Arrays.IREFS.n1);
+    for (int j = 1; j <= slots; ++j) {
+      const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase;
+      if (k < 1 || k > std::min(PCR.Nph, PCR_Max_Phases)) continue;
+      const Reflection_Intensities r = Final_Reflection_Intensities(n, k, j);
+      const Refl_Arrays_Type& ra = Refl_Arrays;
+      const bool widths = std::isfinite(ra.REFS(j, 1, n)) && std::isfinite(ra.HALFG(j, n)) &&
+                          std::isfinite(ra.HALFL(j, n)) && std::isfinite(ra.GAM(j, n));
+      if (widths && std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
+      reason = quellix::system::Write_Format("(a,a,a,i6,a,i3,a,i3,a)", std::string(stage),
+                                             widths ? " the intensity" : " the peak width", " of reflection", j,
+                                             " of phase", k, " in pattern", n, " is not finite");
+      break;
+    }
+  }
+  if (reason.empty()) return false;
+  const std::string end =
+      " => The run stops: a number of the model is no longer finite; check the values of "
+      "the control file";
+  for (const std::string& line : {reason, end}) {
+    Listing_Line(line);
+    Write_Screen_Message(line);
+  }
+  Set_Run_Error(reason);
+  Run_Not_Finite = true;
+  return true;
+}
+
+bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
+  return Stop_On_Non_Finite_At(quellix::system::Write_Format("(a,i4)", " => At cycle", c), npar, "Chi2", chi2,
+                               check_chi2);
+}
+
+}  // namespace tarnvale

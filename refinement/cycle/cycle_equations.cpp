@@ -1,0 +1,236 @@
+// The normal equations of a least-squares cycle: cleared, the restraints added and listed, solved
+// with the shifts damped where they oscillate, and the stop on a singular matrix with the state
+// it keeps.
+#include "cycle/cycle_equations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/parameter_slots.h"
+#include "base/run_arrays.h"
+#include "base/run_statistics.h"
+#include "base/run_units.h"
+#include "base/screen_messages.h"
+#include "base/shell_state.h"
+#include "codes/code_items.h"
+#include "cycle/normal_matrix.h"
+#include "cycle/restraints.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+// Row p of RJAC (upper triangle as accumulated) and VX(p), one record per parameter, in the
+// format of NPAR reals of g10.3 and one of g14.3.
+void List_Normal_Equations(int npar) {
+  const std::string fmt = "(" + quellix::system::Write_Format("(i3)", npar) + "g10.3,g14.3)";
+  std::vector<float> row(npar);
+  for (int p = 1; p <= npar; ++p) {
+    for (int q = 1; q <= npar; ++q) row[q - 1] = Refined_Params.RJAC(p, q);
+    Listing_Line(quellix::system::Write_Format(fmt, row, Refined_Params.VX[p]));
+  }
+}
+
+// Why the matrix of the cycle is singular when a peak width went negative in its sweep: where a
+// width is clamped no point depends on its parameters.
+void List_Singular_Cause(const Cycle_State& st) {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const std::uint8_t flags = st.last_negative[n];
+    if (flags == 0) continue;
+    const std::string line = quellix::system::Write_Format("(a,a,a,i3)", " ==> The matrix is singular because the ",
+                                                           (flags & 1) ? "GAUSSIAN FWHM^2" : "LORENTZIAN FWHM",
+                                                           " went negative in pattern", n) +
+                             ((flags & 1) ? Pattern_Widths(n) : std::string()) +
+                             ": a width fixed at 1e-10 does not depend on its parameters";
+    Listing_Line(line);
+    Write_Screen_Message(line);
+  }
+}
+
+// A run that stops on a singular matrix at cycle c keeps a state in <code>.new, the control file
+// read staying as it was: the state it solved from (the start values, or the parameters after
+// the shifts of cycle c - 1), unless a peak width of that state went negative; then the last
+// state whose widths were all physical, when there was one.
+void Keep_Last_Good_State(int c, Cycle_State& st) {
+  if (PCR.Pcr == 0) return;
+  const bool earlier = Negative_Width(st) && st.physical_cycle > 0;
+  const float chi2 = Chi2_Current;
+  if (earlier) {
+    Swap_Refined_Values(st.physical_values);
+    Chi2_Current = st.physical_chi2;
+  }
+  const int pcr = PCR.Pcr;
+  PCR.Pcr = 2;
+  const bool written = Write_PCR_File();
+  PCR.Pcr = pcr;
+  if (earlier) {
+    Swap_Refined_Values(st.physical_values);
+    Chi2_Current = chi2;
+  }
+  if (!written) return;
+  const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new";
+  const std::string line =
+      earlier ? quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", st.physical_cycle,
+                                              " (before its shifts), the last with physical peak widths, are saved in ",
+                                              file)
+              : quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", c,
+                                              " (before its shifts) are saved in ", file);
+  Listing_Line(line);
+  Write_Screen_Message(line);
+}
+
+}  // namespace
+
+bool Pattern_In_Cycles(int n) { return PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1; }
+
+void Listing_Line(const std::string& line) {
+  if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Write_Record(Listing_Unit, line);
+}
+
+std::string Trimmed_Name(int p) {
+  const Refined_Params_Type& rp = Refined_Params;
+  if (!Exists(rp.NAMPAR) || p >= static_cast<int>(rp.NAMPAR.size())) return std::to_string(p);
+  return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
+}
+
+bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cry >= 1); }
+
+bool Negative_Width(const Cycle_State& st) {
+  for (int n = 1; n <= PCR.NPATT; ++n)
+    if (st.last_negative[n] != 0) return true;
+  return false;
+}
+
+void Keep_Refined_Values(std::vector<float>& values) {
+  values.clear();
+  For_Every_Item([&](const Code_Item& item) {
+    if (Number_Of(item.number) != 0) values.push_back(item.value);
+  });
+}
+
+void Swap_Refined_Values(std::vector<float>& values) {
+  std::size_t j = 0;
+  For_Every_Item([&](const Code_Item& item) {
+    if (Number_Of(item.number) != 0 && j < values.size()) std::swap(item.value, values[j++]);
+  });
+}
+
+std::string Pattern_Widths(int n) {
+  std::string text;
+  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[p];
+    if (ph.Contrib[n] == 0) continue;
+    text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(par::U, n),
+                                          ph.PAR(par::V, n), ph.PAR(par::W, n)) +
+            ")";
+  }
+  return text;
+}
+
+void Clear_Normal_Equations(int npar) {
+  Refined_Params_Type& rp = Refined_Params;
+  const std::int64_t ld = rp.RJAC.n1;
+  for (int p = 1; p <= npar; ++p) {
+    rp.VX[p] = 0.0f;
+    std::fill(rp.RJAC.values.begin() + (p - 1) * ld, rp.RJAC.values.begin() + (p - 1) * ld + npar, 0.0f);
+  }
+}
+
+void Apply_Restraints(int c, float chi2, int npar) {
+  Refined_Params_Type& rp = Refined_Params;
+  if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
+  if (PCR.Mat == 3 && npar > 0) {
+    const std::string title = quellix::system::Write_Format(
+        "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
+    Listing_Line(title);
+    Write_Screen_Message(title);
+    List_Normal_Equations(npar);
+  }
+  if (PCR.NLI > 0) Apply_Linear_Restraints(chi2);
+  if (PCR.Mat == 3 && npar > 0) {
+    Listing_Line(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
+    List_Normal_Equations(npar);
+  }
+  if (PCR.Mat == 2 && npar > 0) {
+    Listing_Line(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
+    std::string line;
+    for (int p = 1; p <= npar; ++p) line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
+    Listing_Line(line);
+  }
+}
+
+bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
+  Refined_Params_Type& rp = Refined_Params;
+  if (npar == 0) {
+    Condition_Number = 0.0f;
+    return true;
+  }
+  for (int p = 1; p <= npar; ++p)
+    for (int q = p + 1; q <= npar; ++q) rp.RJAC(q, p) = rp.RJAC(p, q);
+  for (int p = 1; p <= npar; ++p) {
+    if (rp.RJAC(p, p) < 1.0e-30f) {
+      const std::string name = Trimmed_Name(p);
+      Listing_Line(quellix::system::Write_Format("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", p,
+                                                 " ->", name));
+      Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
+      if (Negative_Width(st)) {
+        List_Singular_Cause(st);
+      } else {
+        const std::string line =
+            " ==> The matrix is singular because no calculated point depends on " + name + " (its derivatives are 0)";
+        Listing_Line(line);
+        Write_Screen_Message(line);
+      }
+      Show_Stop_Warning(" Singular Matrix!! ", 0);
+      Keep_Last_Good_State(c, st);
+      return false;
+    }
+  }
+  if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number)) {
+    // The column of parameter p depends on the others: name it with the one it goes with.
+    const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
+    const std::string line =
+        with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ",
+                                                   Trimmed_Name(p), " and ", Trimmed_Name(with.q),
+                                                   ": correlation of their columns ", with.correlation)
+                   : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
+    Listing_Line(line);
+    Write_Screen_Message(line);
+    List_Singular_Cause(st);
+    Show_Stop_Warning(" Singular Matrix!! ", 0);
+    Keep_Last_Good_State(c, st);
+    return false;
+  }
+  const float f = std::max(1.0f, chi2);
+  for (int p = 1; p <= npar; ++p)
+    for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
+  Damp_Oscillating_Shifts(rp.VX.data(), st.previous, st.accepted, npar);
+  return true;
+}
+
+void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
+                             int npar) {
+  for (int p = 1; p <= npar; ++p) {
+    const float s = shifts[p];
+    const float q = previous[p];
+    const bool same_sign = (s < 0.0f) == (q < 0.0f);
+    if (!accepted[p] || q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
+      previous[p] = s;
+      accepted[p] = true;
+    } else {
+      shifts[p] = 0.5f * s;
+    }
+  }
+}
+
+}  // namespace tarnvale
