@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,6 @@
 #include "cycle/restraints.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "pcr/pcr_writer.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -57,22 +57,20 @@ void List_Singular_Cause(const Cycle_State& st) {
   }
 }
 
-// A run that stops on a singular matrix at cycle c keeps a state in <code>.new, the control file
-// read staying as it was: the state it solved from (the start values, or the parameters after
-// the shifts of cycle c - 1), unless a peak width of that state went negative; then the last
-// state whose widths were all physical, when there was one.
-void Keep_Last_Good_State(int c, Cycle_State& st) {
-  if (PCR.Pcr == 0) return;
+// A run that stops on a singular matrix at cycle c keeps a state in <code>.new, which
+// write_state writes from the model as it stands, the control file read staying as it was: the
+// state it solved from (the start values, or the parameters after the shifts of cycle c - 1),
+// unless a peak width of that state went negative; then the last state whose widths were all
+// physical, when there was one.
+void Keep_Last_Good_State(int c, Cycle_State& st, const std::function<bool()>& write_state) {
+  if (PCR.Pcr == 0 || !write_state) return;
   const bool earlier = Negative_Width(st) && st.physical_cycle > 0;
   const float chi2 = Chi2_Current;
   if (earlier) {
     Swap_Refined_Values(st.physical_values);
     Chi2_Current = st.physical_chi2;
   }
-  const int pcr = PCR.Pcr;
-  PCR.Pcr = 2;
-  const bool written = Write_PCR_File();
-  PCR.Pcr = pcr;
+  const bool written = write_state();
   if (earlier) {
     Swap_Refined_Values(st.physical_values);
     Chi2_Current = chi2;
@@ -169,7 +167,7 @@ void Apply_Restraints(int c, float chi2, int npar) {
   }
 }
 
-bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
+bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state) {
   Refined_Params_Type& rp = Refined_Params;
   if (npar == 0) {
     Condition_Number = 0.0f;
@@ -192,7 +190,7 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
         Write_Screen_Message(line);
       }
       Show_Stop_Warning(" Singular Matrix!! ", 0);
-      Keep_Last_Good_State(c, st);
+      Keep_Last_Good_State(c, st, write_state);
       return false;
     }
   }
@@ -208,7 +206,7 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
     Write_Screen_Message(line);
     List_Singular_Cause(st);
     Show_Stop_Warning(" Singular Matrix!! ", 0);
-    Keep_Last_Good_State(c, st);
+    Keep_Last_Good_State(c, st, write_state);
     return false;
   }
   const float f = std::max(1.0f, chi2);

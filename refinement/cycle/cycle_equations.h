@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,8 +66,9 @@ void Clear_Normal_Equations(int npar);
 // The restraints added to the normal equations, listed as the Mat switch asks.
 void Apply_Restraints(int c, float chi2, int npar);
 // The normal equations solved: the matrix inverted and scaled by Chi2, the shifts damped where
-// they oscillate. False for a singular matrix (the last good state is kept and the run ends).
-bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st);
+// they oscillate. False for a singular matrix (the last good state is kept, in the control file
+// write_state writes when there is one, and the run ends).
+bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
 // an accepted shift other than 0 is never damped.

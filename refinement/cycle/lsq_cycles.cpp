@@ -1,48 +1,35 @@
-// The cycle driver of a refinement run.
+// The loop of the least-squares cycles of a run: each cycle's calculation, solution, shifts and
+// listing, the convergence test, the convergence pass and the state the cycles end in.
 #include "cycle/lsq_cycles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "codes/code_items.h"
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_shifts.h"
 #include "cycle/cycle_background.h"
 #include "cycle/cycle_equations.h"
 #include "cycle/ed_profile.h"
-#include "cycle/normal_matrix.h"
-#include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
-#include "profile/peak_shapes.h"
-#include "cycle/point_normal_equations.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_sweep.h"
 #include "cycle/laue_intensities.h"
 #include "cycle/reflection_order.h"
-#include "cycle/restraints.h"
 #include "cycle/sx_intensities.h"
 #include "cycle/sweep_threads.h"
 #include "cycle/tof_profile.h"
 #include "data/integrated_intensities.h"
-#include "cycle/orx_scene.h"
-#include "cycle/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "pcr/pcr_writer.h"
 #include "setup/lp_factor.h"
-#include "base/reflection_code.h"
-#include "setup/reflection_sort.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "base/live_plot.h"
-#include "base/parameter_slots.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
@@ -51,9 +38,7 @@
 #include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "system/units.h"
 #include "pcr/pcr_codes.h"
-#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -86,42 +71,6 @@ void After_Cycle_Listing() {
   if (PCR.Cry != Cry_Profile) return;
   Calc_Phase_R_Factors(0, 0);
   Fourier_Backgrounds();
-}
-
-// The 3-D viewer structure file of every phase after a cycle (Ls2 = 5): the run's code and the
-// phase number; a magnetic phase whose tag "magph" j appears in the title of an earlier phase is
-// written into that phase's file.
-void Write_Phase_Structure_Files() {
-  const int nph = std::min(PCR.Nph, PCR_Max_Phases);
-  const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
-  int offset = 0;
-  for (int j = 1; j <= nph; ++j) {
-    const PCR_Phase_Type& ph = PCR_Phases[j];
-    const int jbt = std::abs(ph.Jbt);
-    int host = 0;
-    if (jbt == Jbt_Magnetic || jbt == Jbt_Conical) {
-      const std::string tag = Magnetic_Phase_Tag(j);
-      for (int i = 1; i < j && host == 0; ++i) {
-        const std::string title = quellix::strings::Fit_Text(PCR_Phases[i].Phase_Name, 164);
-        if (title.find(tag) != std::string::npos) host = i;
-      }
-    }
-    int unit = 130 + j;
-    ORX_Write_Mode mode = 0;
-    if (host > 0) {
-      unit = 130 + host;
-      mode = host;
-    } else {
-      const std::string name = code + quellix::system::Write_Format(j <= 9 ? "(i1)" : "(i2)", j) + ".orx";
-      quellix::system::Open_Unit(unit, name,
-                                 {quellix::system::File_Status::Replace, quellix::system::File_Action::Write});
-      mode = jbt == Jbt_Nuclear_Magnetic ? -10 : (jbt == Jbt_Magnetic || jbt == Jbt_Conical) ? -1 : 0;
-    }
-    if (quellix::system::Is_Unit_Connected(unit)) Write_ORX_File(j, offset, unit, mode);
-    offset += std::max(ph.Nat, 0);
-  }
-  for (int j = 1; j <= nph; ++j)
-    if (quellix::system::Is_Unit_Connected(130 + j)) quellix::system::Close_Unit(130 + j);
 }
 
 // Title lines of the cycle headers; the background flags of each pattern are set on the way.
@@ -265,14 +214,14 @@ void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) 
 }
 
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish asked for.
-void Finish_Cycle(int c, int ncy, const Cycle_Lister& list) {
+void Finish_Cycle(int c, int ncy, const Cycle_Lister& list, const Cycle_Writers& writers) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
   const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Cycle, true);
   List_And_After(list, shifts);
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
-  if (ls2 == 5) Write_Phase_Structure_Files();
+  if (ls2 == 5 && writers.phase_scenes) writers.phase_scenes();
   if (ls2 == -4) Check_Stop_File(Current_Cycle, PCR.NCY);
   if (Finish_Asked_By_User && Current_Cycle <= ncy) {
     Current_Cycle = ncy + 1;
@@ -284,7 +233,8 @@ void Finish_Cycle(int c, int ncy, const Cycle_Lister& list) {
 // parameters before its shifts), the result of the pattern and the start of the next: the
 // patterns are calculated again from it and the equations solved for its standard deviations,
 // no shift applied. False on a singular matrix (the run ends as on any).
-bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npar, Cycle_State& st) {
+bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npar, Cycle_State& st,
+                          const Cycle_Writers& writers) {
   const std::string line = quellix::system::Write_Format(
       "(a,g12.5,a,i4,a,g12.5,a,i4,a)", " => W A R N I N G: the fit ended worse than its best cycle: Chi2", st.chi2_last,
       " at cycle", st.last_cycle, " against", st.chi2_lowest, " at cycle", st.lowest_cycle,
@@ -298,7 +248,7 @@ bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npa
   const Cycle_Chi2_Values values = Cycle_Chi2(npar);
   Chi2_Current = values.bragg;
   Apply_Restraints(c, values.bragg, npar);
-  if (!Solve_Normal_Equations(c, values.bragg, npar, st)) return false;
+  if (!Solve_Normal_Equations(c, values.bragg, npar, st, writers.kept_state)) return false;
   for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
   st.chi2_last = values.all_points;
   st.last_cycle = st.lowest_cycle;
@@ -343,7 +293,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
 
 }  // namespace
 
-Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
+Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Writers& writers) {
   Refined_Params_Type& rp = Refined_Params;
   const int ncy = PCR.NCY;
   Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
@@ -412,10 +362,10 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
       return Step_Status::Cycles_Failed;
     }
     Apply_Restraints(c, chi2, npar);
-    if (!Solve_Normal_Equations(c, chi2, npar, st)) {
+    if (!Solve_Normal_Equations(c, chi2, npar, st, writers.kept_state)) {
       return Step_Status::Cycles_Failed;
     }
-    Finish_Cycle(c, ncy, list);
+    Finish_Cycle(c, ncy, list, writers);
     if (Stop_On_Non_Finite(c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;
     }
@@ -435,7 +385,7 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list) {
     ++c;
   }
   if (!calc_only && !no_cycle && Best_State_To_Keep(st)) {
-    if (!Take_Back_Best_State(c, titles, npar, st)) return Step_Status::Cycles_Failed;
+    if (!Take_Back_Best_State(c, titles, npar, st, writers)) return Step_Status::Cycles_Failed;
     pass_final = true;
   }
   End_Cycles(st, c, npar, pass_final, calc_only, no_cycle, list);

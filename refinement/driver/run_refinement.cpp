@@ -10,6 +10,7 @@
 #include "search/annealing_run.h"
 #include "search/montecarlo_search.h"
 #include "cycle/lsq_cycles.h"
+#include "output/cycle_files.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
@@ -157,7 +158,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
     int pattern = 1;
     cycles_failed = !Run_MonteCarlo_Search(pattern);
   } else {
-    cycles_failed = Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) == Step_Status::Cycles_Failed;
+    cycles_failed =
+        Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts, Run_Cycle_Writers()) == Step_Status::Cycles_Failed;
   }
   // The final output, only after cycles that finished.
   const Step_Status final_output = cycles_failed ? Step_Status::Cycles_Failed : Write_Final_Output(PCR_Max_Phases);

@@ -327,6 +327,49 @@ TEST(LSQ_Cycles, VanishingDiagonalEndsTheRunWithStatusOne) {
   EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Cycles_Failed);
 }
 
+// The cycles hand their files to the writers they are given: the phases' scenes after every
+// cycle with Ls2 5 (none at a stop), and on a stop at a singular matrix the state solved from,
+// the model holding it while it is written, and only when the control file is to be rewritten.
+TEST(LSQ_Cycles, WritersAreHandedTheScenesOfEveryCycleAndTheStateAStopKeeps) {
+  const Item scale{"Scale", false, 1};
+  std::vector<int> scene_cycles;
+  std::vector<float> kept_scales;
+  const Cycle_Writers writers{.phase_scenes = [&] { scene_cycles.push_back(Current_Cycle); },
+                              .kept_state =
+                                  [&] {
+                                    kept_scales.push_back(testing::Value_Of(scale));
+                                    return true;
+                                  }};
+  testing::Make_CW_Run(5);
+  testing::Refine({scale, {"Zero", true, 1}});
+  Observe_Current_Model();
+  testing::Value_Of(scale) += 0.2f;
+  PCR_Patterns[1].Ls2 = 5;
+  PCR.NCY = 3;
+  PCR.Eps = 1.0e-6f;
+  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, {}, writers), Step_Status::Done);
+  EXPECT_EQ(scene_cycles, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(kept_scales.empty());
+
+  for (const int pcr : {1, 0}) {
+    SCOPED_TRACE(pcr);
+    testing::Make_CW_Run(5);
+    testing::Refine({scale, {"phZero", false, 95}});  // the phase has no shifts: singular at cycle 1
+    Observe_Current_Model();
+    testing::Value_Of(scale) += 0.2f;
+    const float start = testing::Value_Of(scale);
+    PCR_Patterns[1].Ls2 = 5;
+    PCR.NCY = 3;
+    PCR.Pcr = pcr;
+    scene_cycles.clear();
+    kept_scales.clear();
+    EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, {}, writers), Step_Status::Cycles_Failed);
+    EXPECT_EQ(kept_scales, pcr == 0 ? std::vector<float>{} : std::vector<float>{start});
+    EXPECT_TRUE(scene_cycles.empty());
+    EXPECT_EQ(testing::Value_Of(scale), start);
+  }
+}
+
 // Chi2 of a pattern with more parameters than points under its reflections: the term keeps a
 // finite value.
 TEST(LSQ_Cycles, Chi2WithoutDegreesOfFreedomStaysFinite) {

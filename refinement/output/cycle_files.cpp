@@ -1,0 +1,64 @@
+// The files the least-squares cycles write on the way: the 3-D viewer scenes of the phases and
+// the control file of the state a stop keeps.
+#include "output/cycle_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "base/shell_state.h"
+#include "cycle/orx_scene.h"
+#include "pcr/pcr_codes.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+void Write_Cycle_Scenes() {
+  const int nph = std::min(PCR.Nph, PCR_Max_Phases);
+  const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+  int offset = 0;
+  for (int j = 1; j <= nph; ++j) {
+    const PCR_Phase_Type& ph = PCR_Phases[j];
+    const int jbt = std::abs(ph.Jbt);
+    int host = 0;
+    if (jbt == Jbt_Magnetic || jbt == Jbt_Conical) {
+      const std::string tag = Magnetic_Phase_Tag(j);
+      for (int i = 1; i < j && host == 0; ++i) {
+        const std::string title = quellix::strings::Fit_Text(PCR_Phases[i].Phase_Name, 164);
+        if (title.find(tag) != std::string::npos) host = i;
+      }
+    }
+    int unit = 130 + j;
+    ORX_Write_Mode mode = 0;
+    if (host > 0) {
+      unit = 130 + host;
+      mode = host;
+    } else {
+      const std::string name = code + quellix::system::Write_Format(j <= 9 ? "(i1)" : "(i2)", j) + ".orx";
+      quellix::system::Open_Unit(unit, name,
+                                 {quellix::system::File_Status::Replace, quellix::system::File_Action::Write});
+      mode = jbt == Jbt_Nuclear_Magnetic ? -10 : (jbt == Jbt_Magnetic || jbt == Jbt_Conical) ? -1 : 0;
+    }
+    if (quellix::system::Is_Unit_Connected(unit)) Write_ORX_File(j, offset, unit, mode);
+    offset += std::max(ph.Nat, 0);
+  }
+  for (int j = 1; j <= nph; ++j)
+    if (quellix::system::Is_Unit_Connected(130 + j)) quellix::system::Close_Unit(130 + j);
+}
+
+bool Write_Kept_State_File() {
+  const int pcr = PCR.Pcr;
+  PCR.Pcr = 2;
+  const bool written = Write_PCR_File();
+  PCR.Pcr = pcr;
+  return written;
+}
+
+Cycle_Writers Run_Cycle_Writers() { return {.phase_scenes = Write_Cycle_Scenes, .kept_state = Write_Kept_State_File}; }
+
+}  // namespace tarnvale
