@@ -6,7 +6,8 @@
 # hyphens and points, so that no test or program relies on short or plain temporary paths (a
 # name cut at a fixed width, a file code cut at a point of a folder, a path read as an option).
 # The sanitizer tests get a temporary folder of their own too; both go when the run ends, with
-# whatever the tests' processes left there.
+# whatever the tests' processes left there. A test without a time of its own that runs beyond 25
+# minutes fails by its name, so that a test that hangs does not hold the whole run.
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -21,7 +22,7 @@ for dir in build build-asan; do
   tmp=$asan_tmp
   [ "$dir" = build ] && tmp=$long_tmp
   TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --output-on-failure --no-tests=error || status=1
+    ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --timeout 1500 --output-on-failure --no-tests=error || status=1
 done
 # The real-X sessions drive whole programs by their clock: they run after the rest, a few at a
 # time, so that a loaded machine does not starve their windows; a session that timed out waiting
