@@ -35,6 +35,9 @@ constexpr int Max_Scale_Factors = 24;
 constexpr int Max_Further_Parameters = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
 // The largest magnitude of a propagation-vector component (reciprocal-lattice units).
 constexpr float Max_Propagation_Component = 100.0f;
+// The largest magnitude of the fraction of lambda/2 in the beam (x-Lambda/2): the calculated
+// intensities of integrated data take it as a factor.
+constexpr float Max_Lambda_Half_Fraction = 100.0f;
 
 // One line of the values, or of the codes, of the listed slots of phase ph in pattern p.
 bool Read_Slot_Line(PCR_Phase_Type& f, int p, std::span<const int> slots, bool codes) {
@@ -265,7 +268,17 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
       kept[k] = f.PAR(par::Scale_Slots[22 + k], p);
       kept_codes[k] = f.PAR_Code(par::Scale_Slots[22 + k], p);
     }
-    if (!Read_Slot_Run(f, p, par::x_Lamb1_2, 5)) return false;
+    const std::array<int, 5> half_slots{par::x_Lamb1_2, par::x_Lamb1_2 + 1, par::x_Lamb1_2 + 2, par::x_Lamb1_2 + 3,
+                                        par::x_Lamb1_2 + 4};
+    if (!Read_Slot_Line(f, p, half_slots, false)) return false;
+    if (const float x = f.PAR(par::x_Lamb1_2, p); !(std::fabs(x) <= Max_Lambda_Half_Fraction)) {
+      Set_Reader_Error(" The fraction of lambda/2 (x-Lambda/2) of Phase: " + Int_Text(ph, 3) + " is " + Real_Text(x) +
+                           " # limited to: " + Int_Text(static_cast<long long>(Max_Lambda_Half_Fraction), 0) +
+                           " in magnitude",
+                       Check_Line_Message());
+      return false;
+    }
+    if (!Read_Slot_Line(f, p, half_slots, true)) return false;
     if (fourth_line)
       for (int k = 0; k < 3; ++k) {
         f.PAR(par::Scale_Slots[22 + k], p) = kept[k];

@@ -481,13 +481,20 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "2   1e30      0.00000    0",
        {" The polarisations of the beam (Polarp, Polarm) are 0.10000E+31 and 0.0000 # from -1 to 1",
         "at line:     41 !"}},
+      {"lambdahalf",
+       "sa_pbo_mc",
+       "Chir_frac\n  0.00000",
+       "Chir_frac\n  1e30   ",
+       {" The fraction of lambda/2 (x-Lambda/2) of Phase:   1 is 0.10000E+31 # limited to: 100 in magnitude",
+        "at line:     37 !"}},
       {"contribution",
        "two_patterns_si",
        "2 patterns\n 1 1\n",
        "2 patterns\n 1 2147483647\n",
        {" The contribution of Phase:   1 to pattern 2 is 2147483647 # 0 or 1", "at line:     59 !"}},
   };
-  for (const char* data : {"mag_k.dat", "si.dat", "two_patterns_si_n.dat"}) Write(data, Read(examples + data));
+  for (const char* data : {"mag_k.dat", "si.dat", "two_patterns_si_n.dat", "sa_pbo.int"})
+    Write(data, Read(examples + data));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = Read(examples + c.example + ".pcr");
@@ -497,6 +504,7 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
     Write(c.name + ".pcr", text);
     std::vector<std::string> args = {c.name};
     if (c.example == "mag_k") args.push_back("mag_k.dat");
+    if (c.example == "sa_pbo_mc") args.push_back("sa_pbo");
     const Process_Result r = Run_Tarncon(args);
     EXPECT_EQ(r.status, Exit_Stopped) << r.out << r.err;
     for (const std::string& m : c.messages) EXPECT_TRUE(Contains(r.out, m)) << m << "\n" << r.out;
