@@ -13,7 +13,9 @@ std::string Check_SA_Controls(PCR_Run_Settings_Type& s, int nre, std::string& no
   if (nre < 1) return "No parameters to search: the limits block lists none";
   if (s.NumTemps >= 1) {
     if (!(s.T_ini > 0.0f)) return "The starting temperature T_ini must be positive";
-    if (!(s.Anneal > 0.0f)) return "The cooling factor Anneal must be positive";
+    // The temperature of each step is the last one's times Anneal: a factor above 1 heats, and a
+    // large one makes the temperatures infinite within a few steps.
+    if (!(s.Anneal > 0.0f && s.Anneal <= 1.0f)) return "The cooling factor Anneal must be positive and at most 1";
     if (s.NumThCyc >= s.NCyclM) return "NumThCyc must be lower than NCyclM: no cycle would gather statistics";
   }
   if (s.Nsolu > SA_Max_Solutions) {

@@ -168,14 +168,15 @@ TEST_F(Annealing_Run, TheControlFileExtinctionEntersTheCost) {
   EXPECT_GT(std::stod(sum.substr(at + 25, 9)), 5.0);
 }
 
-TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroStopTheRun) {
+TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
   struct Case {
     const char* from;
     const char* to;
     const char* message;
   };
   const Case cases[] = {
-      {" 40.00000   0.9300", " 40.00000   0.0000", "The cooling factor Anneal must be positive"},
+      {" 40.00000   0.9300", " 40.00000   0.0000", "The cooling factor Anneal must be positive and at most 1"},
+      {" 40.00000   0.9300", " 40.00000   1e30  ", "The cooling factor Anneal must be positive and at most 1"},
       {" 40.00000   0.9300", "  0.00000   0.9300", "The starting temperature T_ini must be positive"},
       {"      60       5       0       1       0", "       5       5       0       1       0",
        "NumThCyc must be lower than NCyclM"},
