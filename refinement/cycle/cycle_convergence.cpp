@@ -229,7 +229,8 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
 // cycle, the R-factor of a search) or a calculated pattern that is not finite. Nothing of the
 // state is written: the control file read stays as it was, and the run ends without final output
 // (status 3). False when the state is finite.
-bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost) {
+bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost,
+                           bool integrated_chi2) {
   const Refined_Params_Type& rp = Refined_Params;
   std::string reason;
   const int last = std::min<int>(npar, Exists(rp.VALX) ? static_cast<int>(rp.VALX.size()) - 1 : 0);
@@ -253,6 +254,27 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
                                                " is not finite at point", i);
         break;
       }
+    }
+  }
+  // A search keeps only its cost (an R-factor), which may stay finite while the weighted sums of
+  // the final output overflow: their Chi2 is evaluated as the final output evaluates it, and the
+  // statistics are put back, so that the final output starts from them as before.
+  for (int n = 1; integrated_chi2 && n <= std::min(PCR.NPATT, PCR_Max_Patterns) && reason.empty(); ++n) {
+    if (PCR_Patterns[n].Uni == Uni_Laue) continue;
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases) && reason.empty(); ++k) {
+      if (!Integrated_Data[k][n].Read) continue;
+      const SX_Stats kept = SX_Statistics[k][n];
+      const float kept_r = SX_Bragg_R[k][n];
+      const int kept_points = PCR_Patterns[n].NPTS;
+      Calc_SX_R_Factors(n, k, 2);
+      const float chi2 = SX_Statistics[k][n].Chi2_Intens;
+      SX_Statistics[k][n] = kept;
+      SX_Bragg_R[k][n] = kept_r;
+      PCR_Patterns[n].NPTS = kept_points;
+      if (!std::isfinite(chi2))
+        reason = quellix::system::Write_Format("(a,a,i3,a,i3,a)", std::string(stage),
+                                               " the Chi2 of the integrated intensities of phase", k, " in pattern", n,
+                                               " is not finite");
     }
   }
   // The intensities the reflection listings print, as they print them.

@@ -124,9 +124,11 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
 // Stops a run whose numbers are no longer finite (the run then ends with status 3, no final
 // output and its control file as read): names the first refined parameter 1..npar whose value or
 // deviation is not finite, else the cost (when check_cost) or the first calculated point of a
-// profile pattern that is not finite. The stage heads the message (" => At cycle   3",
-// " => After the simulated annealing"). False when all is finite.
-bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost);
+// profile pattern that is not finite; after a search (integrated_chi2), also the Chi2 of each
+// phase's integrated intensities as the final output will give it. The stage heads the message
+// (" => At cycle   3", " => After the simulated annealing"). False when all is finite.
+bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost,
+                           bool integrated_chi2 = false);
 // The same at cycle c of the least squares, the cost being the Chi2.
 bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2);
 

@@ -84,7 +84,8 @@ bool Run_Simulated_Annealing(int& pattern, int& n) {
   }
   Close_SA_Files();
   // A search whose numbers left the reals writes no configuration and no final output.
-  if (Stop_On_Non_Finite_At(" => After the simulated annealing", PCR.Num_Refined, "best cost", best.Cost[1], true))
+  if (Stop_On_Non_Finite_At(" => After the simulated annealing", PCR.Num_Refined, "best cost", best.Cost[1], true,
+                            true))
     return false;
   Write_Configuration_PCR(pattern, best);
   const int ipr = PCR_Patterns[pattern].Ipr;

@@ -212,7 +212,7 @@ bool Run_MonteCarlo_Search(int& pattern) {
   }
   // A search whose numbers left the reals writes no configuration and no final output.
   if (Stop_On_Non_Finite_At(" => After the Monte Carlo search", PCR.Num_Refined, "RF2 of the best solution",
-                            best.Cost[1], true))
+                            best.Cost[1], true, true))
     return false;
   Write_Configuration_PCR(pattern, best);
   return true;

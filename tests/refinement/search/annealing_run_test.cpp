@@ -444,3 +444,33 @@ TEST(Monte_Carlo_Run_Magnetic, FindsTheMomentOfACollinearAntiferromagnet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search whose weighted sums overflow (a negative anisotropic displacement factor of the
+// magnetic example makes the largest intensities infinite) stops after its temperatures with the
+// Chi2 named and failure status 3, the control file as it was, though its unweighted cost stays
+// finite.
+TEST(Annealing_Overflow, AChi2ThatIsNotFiniteStopsTheSearchWithoutAConfiguration) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_sa_overflow_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(e2e::Examples_Folder() / "sa_mag.int", dir / "sa_mag.int");
+  std::string text = e2e::Read(e2e::Examples_Folder() / "sa_mag.pcr");
+  const std::string from = "  0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n";
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "  0.000   0.000   0.000   0.000   0.000  -1.000  0.00000\n");
+  e2e::Write(dir / "sa_mag.pcr", text);
+  EXPECT_EQ(e2e::Run_Tarncon(dir, {"sa_mag", "sa_mag"}), 3);
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => After the simulated annealing the Chi2 of the integrated intensities of phase  1 in "
+                        "pattern  1 is not finite"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(e2e::Read(dir / "sa_mag.pcr"), text);
+  EXPECT_FALSE(fs::exists(dir / "sa_mag.new"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
