@@ -184,6 +184,63 @@ bool Read_Value_And_Sigma(std::string_view word, float& value, float& sigma, boo
   return std::isfinite(sigma);
 }
 
+// The digit sum of Read_Word over the digits of text[from, to), which hold at most one point,
+// the first digit weighted by 10^p.
+float Digit_Sum(std::string_view text, std::size_t from, std::size_t to, int p) {
+  float r = 0.0f;
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] == '.') continue;
+    r += static_cast<float>(text[i] - '0') * Power_Of_Ten_As_Pow(p);
+    --p;
+  }
+  return r;
+}
+
+enum class Plain_Word { Other, Read, Refused };
+
+// A word in the form almost every number of a data file takes: an optional minus sign, digits
+// with at most one point, then nothing or an uncertainty of digits in parentheses that end the
+// word ("-0.1234(5)", "12", ".5(1)"). It is read in one pass, with the sums and scalings
+// Read_Value_And_Sigma makes, so the value and the uncertainty are those it gives. A word of any
+// other form is left to it (Other).
+Plain_Word Read_Plain_Decimal(std::string_view word, float& value, float& sigma) {
+  const std::size_t n = word.size();
+  const std::size_t k0 = n > 0 && word[0] == '-' ? 1 : 0;
+  std::size_t i = k0, point = std::string_view::npos;
+  for (; i < n; ++i) {
+    const char c = word[i];
+    if (Is_Digit(c)) continue;
+    if (c != '.' || point != std::string_view::npos) break;
+    point = i;
+  }
+  const std::size_t end = i;  // of the value
+  const std::size_t digits = end - k0 - (point == std::string_view::npos ? 0 : 1);
+  if (digits == 0) return Plain_Word::Other;
+  std::size_t open = end, close = end;
+  if (end < n) {
+    if (word[end] != '(') return Plain_Word::Other;
+    open = end;
+    for (close = open + 1; close < n && Is_Digit(word[close]); ++close) {
+    }
+    if (close == open + 1 || close + 1 != n || word[close] != ')') return Plain_Word::Other;
+  }
+  const std::size_t first_power = point == std::string_view::npos ? end : point;
+  const float sign = k0 == 1 ? -1.0f : 1.0f;
+  const float v = sign * Digit_Sum(word, k0, end, static_cast<int>(first_power) - static_cast<int>(k0) - 1);
+  if (!std::isfinite(v)) return Plain_Word::Refused;
+  float s = 0.0f;
+  if (open < n) {
+    const float u = Digit_Sum(word, open + 1, close, static_cast<int>(close - open) - 2);
+    if (!std::isfinite(u)) return Plain_Word::Refused;
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(end - point - 1);
+    s = decimals == 0 ? u : u / Power_Of_Ten(decimals);
+    if (!std::isfinite(s)) return Plain_Word::Refused;
+  }
+  value = v;
+  sigma = s;
+  return Plain_Word::Read;
+}
+
 }  // namespace
 
 void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int* word_length) {
@@ -328,6 +385,8 @@ void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::v
 }
 
 bool Read_Number_Sigma_Word(std::string_view word, float& value, float& sigma) {
+  if (const Plain_Word plain = Read_Plain_Decimal(word, value, sigma); plain != Plain_Word::Other)
+    return plain == Plain_Word::Read;
   if (word.empty() || !Balanced_Parentheses(word)) return false;
   for (const char c : word)
     if (c == ' ' || c == '!' || c == '#') return false;

@@ -261,9 +261,13 @@ TEST(GetNumbersSigma, Faults) {
 // uncertainties and refusals alike, and never sets the module's error.
 TEST(ReadNumberSigmaWord, AgreesWithTheLineReaderOnOneWord) {
   const std::vector<std::string> words = {
-      "1",   "-0.05(3)", "1.5E2(3)", "1.25e-2(4)", "5.(2)", "2(1)x", "1.0(0)", "1.0(", "1.0)",
-      "(5)", "1.0()",    "1.0(-5)",  "1.2.3",      "abc",   "+1",    "1e40",   ".5",   "0.1234567890123456789",
-      "-",   "1d5",      "1#2",      "1!2",        "1 2",   ""};
+      "1", "-0.05(3)", "1.5E2(3)", "1.25e-2(4)", "5.(2)", "2(1)x", "1.0(0)", "1.0(", "1.0)", "(5)", "1.0()", "1.0(-5)",
+      "1.2.3", "abc", "+1", "1e40", ".5", "0.1234567890123456789", "-", "1d5", "1#2", "1!2", "1 2", "",
+      // The plain decimal forms, read on a road of their own, and words just outside them.
+      "-0", "-0.0(1)", "12", "0.00012(3)", "-12.5(15)", "3.(1)", "-.5(1)", "1.(0)", "0.25(10)", "7(0)",
+      "123456789012345678901234567890123456789012", "1(99999999999999999999999999999999999999999)",
+      "0.000000000000000000000000000000000000000000000000000000000000000000000012(3)", "1.5(3)(4)", "1.5(3", "--1",
+      "1-", "1.5(3.5)", "1.5( 3)", "-(1)", ".(1)", "1.5((3))"};
   for (const std::string& word : words) {
     SCOPED_TRACE(word);
     std::vector<float> values(1), sigmas(1);
@@ -279,6 +283,7 @@ TEST(ReadNumberSigmaWord, AgreesWithTheLineReaderOnOneWord) {
     EXPECT_EQ(read, line_read && !cut);
     if (!read) continue;
     EXPECT_EQ(value, values[0]);
+    EXPECT_EQ(std::signbit(value), std::signbit(values[0]));
     EXPECT_EQ(sigma, sigmas[0]);
   }
 }
