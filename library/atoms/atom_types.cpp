@@ -71,11 +71,14 @@ void Init_Atom(Atom_Type& a) { a = Atom_Type{}; }
 void Init_Mag_Atom(Mag_Atom_Type& a) { a = Mag_Atom_Type{}; }
 
 void Allocate_Atom_List(int n, Atom_List_Type& list, bool* fail) {
-  list.Atom.clear();
-  list.Atom.shrink_to_fit();
+  const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
+  if (list.Atom.capacity() < count || list.Atom.capacity() / 2 > count) {
+    list.Atom.clear();
+    list.Atom.shrink_to_fit();
+  }
   list.Natoms = n;
   try {
-    list.Atom.assign(static_cast<std::size_t>(n > 0 ? n : 0), Atom_Type{});
+    list.Atom.assign(count, Atom_Type{});
   } catch (const std::bad_alloc&) {
     list.Natoms = 0;
     list.Atom.clear();
@@ -98,6 +101,11 @@ void Allocate_Mag_Atom_List(int n, Mag_Atom_List_Type& list, const float* field,
     list.Natoms = 0;
     list.Atom.clear();
   }
+}
+
+void Clear_Atom_List(Atom_List_Type& list) {
+  list.Natoms = 0;
+  list.Atom.clear();
 }
 
 void Deallocate_Atom_List(Atom_List_Type& list) {

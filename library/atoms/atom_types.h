@@ -113,8 +113,12 @@ inline void Reset_Atoms_Error() { Clear_Error(Atoms_Error, Atoms_Error_Message);
 
 void Init_Atom(Atom_Type& a);
 void Init_Mag_Atom(Mag_Atom_Type& a);
-// Fresh list of n initialised atoms (Natoms = n as given, max(n, 0) records).
+// Fresh list of n initialised atoms (Natoms = n as given, max(n, 0) records). The list's storage
+// is filled again in place when it holds the records without being more than twice their size
+// (a list read again), else it is given back and allocated anew.
 void Allocate_Atom_List(int n, Atom_List_Type& list, bool* fail = nullptr);
+// An empty list (Natoms 0, no records) that keeps its storage for the next Allocate_Atom_List.
+void Clear_Atom_List(Atom_List_Type& list);
 void Allocate_Mag_Atom_List(int n, Mag_Atom_List_Type& list, const float* field = nullptr,
                             const Vec3f* direction = nullptr);
 // Releases the array; Natoms is left as it was.

@@ -55,7 +55,7 @@ std::string Element_Of_Label(std::string_view label) {
 }  // namespace
 
 bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm, int* end_line) {
-  atm = atoms::Atom_List_Type{};
+  atoms::Clear_Atom_List(atm);
   const Cif_Loop* loop = nullptr;
   for (const Cif_Loop& l : data.Loops)
     if (l.Column("_atom_site_fract_x") >= 0 && l.Column("_atom_site_fract_y") >= 0 &&

@@ -485,7 +485,7 @@ void Read_CIF_Z(const std::vector<std::string>& lines, int& n_ini, int n_end, in
 void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metrics::Cell_Type& cell,
                       spacegroups::Spg_Type& spg, atoms::Atom_List_Type& atm,
                       std::optional<std::string_view> cartesian_frame, std::optional<int> phase_number) {
-  atm = atoms::Atom_List_Type{};
+  atoms::Clear_Atom_List(atm);
   spacegroups::Reset_Spg(spg);
   Structure_Warning.clear();
   if (Err_Formats) return;

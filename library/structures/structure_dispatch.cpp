@@ -89,7 +89,7 @@ void Read_Structure_File(std::string_view file_name, metrics::Cell_Type& cell, s
                          std::optional<int> phase_number, Job_Info_Type* job_info, File_Lines_Type* file_lines,
                          std::optional<std::string_view> cartesian_frame) {
   if (job_info) *job_info = Job_Info_Type{};
-  atm = atoms::Atom_List_Type{};
+  atoms::Clear_Atom_List(atm);
   spacegroups::Reset_Spg(spg);
   Reset_Error_Formats();
   const Format format = Format_Of(mode);

@@ -179,6 +179,44 @@ TEST(ReadCifCrystal, KeepsStandardUncertaintiesAndWholeLabels) {
   EXPECT_NEAR(atm.Atom[0].X_Std[1], 0.0001f, 1e-8);
 }
 
+// A list read into again, after a longer, a shorter or an equal one, holds what a fresh list
+// holds: nothing of the atoms it held before is left in it.
+TEST(ReadCifCrystal, AListReadIntoAgainHoldsOnlyTheNewAtoms) {
+  const auto read = [](const std::string& name, qa::Atom_List_Type& atm) {
+    qs::Reset_Error_Formats();
+    qs::File_Lines_Type file;
+    qs::Load_File_Lines(Data_Folder + "cif/" + name, file);
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm);
+    ASSERT_FALSE(qs::Err_Formats) << name << qs::Err_Formats_Mess;
+  };
+  qa::Atom_List_Type reused;
+  for (const std::string name : {"cod_monoclinic.cif", "icsd_spinel.cif", "gsas_caf2.cif", "gsas_caf2.cif",
+                                 "zeolite_pmmn_origin_1_loop.cif", "cod_monoclinic.cif"}) {
+    SCOPED_TRACE(name);
+    qa::Atom_List_Type fresh;
+    read(name, fresh);
+    read(name, reused);
+    ASSERT_EQ(reused.Natoms, fresh.Natoms);
+    ASSERT_EQ(reused.Atom.size(), fresh.Atom.size());
+    for (std::size_t i = 0; i < fresh.Atom.size(); ++i) {
+      const qa::Atom_Type &a = reused.Atom[i], &b = fresh.Atom[i];
+      EXPECT_EQ(a.Label, b.Label);
+      EXPECT_EQ(a.Chem, b.Chem);
+      EXPECT_EQ(a.Mult, b.Mult);
+      EXPECT_EQ(a.X, b.X);
+      EXPECT_EQ(a.X_Std, b.X_Std);
+      EXPECT_EQ(a.Occ, b.Occ);
+      EXPECT_EQ(a.Biso, b.Biso);
+      EXPECT_EQ(a.U, b.U);
+      EXPECT_EQ(a.U_Std, b.U_Std);
+      EXPECT_EQ(a.Thermal_Type, b.Thermal_Type);
+      EXPECT_EQ(a.U_Type, b.U_Type);
+    }
+  }
+}
+
 TEST(ReadCifCrystal, SpaceGroupFromSymbolsInEveryForm) {
   struct Case {
     std::string symmetry;
