@@ -308,11 +308,15 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     sg::Reset_Error_Symmetry();
     const std::string loop_name = "operator loop of line " + std::to_string(ops_line + 1);
     if (ops_ok) {
-      if (by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, from_ops)) spg = by_hm.spg;
-      else if (by_hall.ok && sg::Same_Operator_Sets(by_hall.spg, from_ops)) spg = by_hall.spg;
+      // The record a symbol gives is taken where its operators are the loop's; that symbol
+      // then agrees with the group taken, and is not compared again (nor read again).
+      const bool hm_taken = by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, from_ops);
+      const bool hall_taken = !hm_taken && by_hall.ok && sg::Same_Operator_Sets(by_hall.spg, from_ops);
+      if (hm_taken) spg = std::move(by_hm.spg);
+      else if (hall_taken) spg = std::move(by_hall.spg);
       else spg = std::move(from_ops);
-      disagree(by_hm, "Hermann-Mauguin", hm, loop_name);
-      disagree(by_hall, "Hall", hall, loop_name);
+      if (!hm_taken) disagree(by_hm, "Hermann-Mauguin", hm, loop_name);
+      if (!hall_taken) disagree(by_hall, "Hall", hall, loop_name);
       const int listed = Distinct_Operators(ops);
       if (listed != spg.Multiplicity)
         Add_Structure_Warning(" => Warning: the " + loop_name + " lists " + std::to_string(listed) + " of the " +
