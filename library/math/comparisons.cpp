@@ -50,7 +50,9 @@ bool Is_Zero_Complex(std::complex<float> z) { return Within(Modulus(z)); }
 bool Is_Integer(float x) {
   // Outside [-2^31, 2^31) the nearest 32-bit integer does not exist; NaN fails here too.
   if (!(x >= -2147483648.0f && x < 2147483648.0f)) return false;
-  const long nearest = std::lround(x);  // halves away from zero
+  // The nearest integer, halves away from zero, as lround gives it: in double precision
+  // x +- 1/2 is exact wherever its whole part can change, so truncating it rounds x.
+  const long nearest = static_cast<long>(static_cast<double>(x) + (x < 0.0f ? -0.5 : 0.5));
   return Within(std::abs(static_cast<float>(nearest) - x));
 }
 
