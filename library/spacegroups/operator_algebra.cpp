@@ -143,10 +143,19 @@ bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b) {
     if (p.Rotation != q.Rotation) return false;
     for (int k = 0; k < 3; ++k) {
       const float d = p.Translation[k] - q.Translation[k];
-      if (std::fabs(d - std::round(d)) > 1.0e-3f) return false;
+      // The nearest integer, halves away from zero, found inline where it fits in 32 bits.
+      const float nearest =
+          d >= -2147483648.0f && d < 2147483648.0f
+              ? static_cast<float>(static_cast<long>(static_cast<double>(d) + (d < 0.0f ? -0.5 : 0.5)))
+              : std::round(d);
+      if (std::fabs(d - nearest) > 1.0e-3f) return false;
     }
     return true;
   };
+  // Records built alike (from the same symbol) list their operators in the same order.
+  bool in_order = true;
+  for (std::size_t i = 0; i < n && in_order; ++i) in_order = same(a.Operators[i], b.Operators[i]);
+  if (in_order) return true;
   // An operator of a is looked for among those of b with its rotation only. Rotations of -1, 0
   // and 1 (those of every group of the tables) are told apart by their base-3 codes; b's places
   // in the order of their codes.
