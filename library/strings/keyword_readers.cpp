@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "strings/fixed_text.h"
@@ -40,11 +41,10 @@ class File_Records {
   // (Max_Record_Length) or IO_Read_Failed (the record being read lost).
   int Next(std::vector<std::string>& lines) {
     if (status_ != 0) return status_;
-    block_.resize(Block_Size);
-    const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
-    const bool at_end = got < block_.size();
+    const std::size_t got = std::fread(block_.get(), 1, Block_Size, file_);
+    const bool at_end = got < Block_Size;
     const bool failed = at_end && std::ferror(file_) != 0;
-    if (!system::Cut_Record_Lines(std::string_view(block_.data(), got), pending_, at_end && !failed, lines))
+    if (!system::Cut_Record_Lines(std::string_view(block_.get(), got), pending_, at_end && !failed, lines))
       status_ = system::IO_Record_Too_Long;
     else if (failed) status_ = system::IO_Read_Failed;
     else if (at_end) status_ = system::IO_End_Of_File;
@@ -54,7 +54,9 @@ class File_Records {
  private:
   static constexpr std::size_t Block_Size = std::size_t{1} << 16;
   std::FILE* file_;
-  std::string block_, pending_;
+  // Only the bytes a read gives are looked at: the block is not cleared beforehand.
+  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(Block_Size);
+  std::string pending_;
   int status_ = 0;
 };
 
