@@ -32,6 +32,19 @@ TEST(AtomTypes, DefaultsAndLists) {
   list.Atom[0].Label = "Fe1";
   Allocate_Atom_List(2, list);
   EXPECT_TRUE(list.Atom[0].Label.empty()) << "no record survives a new allocation";
+  // A list allocated again at a like size is filled again in its own storage, records fresh.
+  const Atom_Type* storage = list.Atom.data();
+  list.Atom[1].Free_Value[3] = 5;
+  list.Atom[1].Thermal_Type = "aniso";
+  Allocate_Atom_List(2, list);
+  EXPECT_EQ(list.Atom.data(), storage);
+  EXPECT_EQ(list.Atom[1].Free_Value[3], 0.0f);
+  EXPECT_EQ(list.Atom[1].Thermal_Type, "isotr");
+  Clear_Atom_List(list);
+  EXPECT_EQ(list.Natoms, 0);
+  EXPECT_TRUE(list.Atom.empty());
+  Allocate_Atom_List(2, list);
+  EXPECT_EQ(list.Atom.data(), storage) << "a cleared list keeps its storage";
   Allocate_Atom_List(-2, list);
   EXPECT_EQ(list.Natoms, -2);
   EXPECT_TRUE(list.Atom.empty());
