@@ -60,6 +60,124 @@ struct Kernel_Options {
   double margin = -1.0;  // pairs accepted within the grid's range +- margin; < 0: +- the cell's diagonal
 };
 
+// The derivatives of a cell's direct metric and of its reciprocal lengths by a, b, c, alpha,
+// beta and gamma (angles per degree).
+struct Cell_Derivatives {
+  double dG[6][3][3] = {};
+  double dNs[6][3] = {};
+};
+
+Cell_Derivatives Cell_Derivatives_Of(const quellix::metrics::Cell_Type& cell) {
+  Cell_Derivatives out;
+  auto& dG = out.dG;
+  const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+  const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg),
+               cg = std::cos(cell.Angles[2] * Deg);
+  const double sa = std::sin(cell.Angles[0] * Deg), sb = std::sin(cell.Angles[1] * Deg),
+               sg = std::sin(cell.Angles[2] * Deg);
+  dG[0][0][0] = 2 * a;
+  dG[0][0][1] = dG[0][1][0] = b * cg;
+  dG[0][0][2] = dG[0][2][0] = c * cb;
+  dG[1][1][1] = 2 * b;
+  dG[1][0][1] = dG[1][1][0] = a * cg;
+  dG[1][1][2] = dG[1][2][1] = c * ca;
+  dG[2][2][2] = 2 * c;
+  dG[2][0][2] = dG[2][2][0] = a * cb;
+  dG[2][1][2] = dG[2][2][1] = b * ca;
+  dG[3][1][2] = dG[3][2][1] = -b * c * sa * Deg;
+  dG[4][0][2] = dG[4][2][0] = -a * c * sb * Deg;
+  dG[5][0][1] = dG[5][1][0] = -a * b * sg * Deg;
+  // The reciprocal lengths a*, b*, c* by double-precision central differences of their closed form.
+  auto recip = [](const double q[6], double r[3]) {
+    const double ca2 = std::cos(q[3] * Deg), cb2 = std::cos(q[4] * Deg), cg2 = std::cos(q[5] * Deg);
+    const double v = q[0] * q[1] * q[2] * std::sqrt(1.0 - ca2 * ca2 - cb2 * cb2 - cg2 * cg2 + 2.0 * ca2 * cb2 * cg2);
+    r[0] = q[1] * q[2] * std::sin(q[3] * Deg) / v;
+    r[1] = q[0] * q[2] * std::sin(q[4] * Deg) / v;
+    r[2] = q[0] * q[1] * std::sin(q[5] * Deg) / v;
+  };
+  const double q0[6] = {a, b, c, cell.Angles[0], cell.Angles[1], cell.Angles[2]};
+  for (int q = 0; q < 6; ++q) {
+    double qp[6], qm[6], rp[3], rm[3];
+    std::copy(q0, q0 + 6, qp);
+    std::copy(q0, q0 + 6, qm);
+    const double e = 1.0e-6 * std::max(std::fabs(q0[q]), 1.0);
+    qp[q] += e;
+    qm[q] -= e;
+    recip(qp, rp);
+    recip(qm, rm);
+    for (int r = 0; r < 3; ++r) out.dNs[q][r] = (rp[r] - rm[r]) / (2.0 * e);
+  }
+  return out;
+}
+
+// M = GD N* S N* GD: the quadratic form that gives a pair's sigma^2 d^2 from its fractional
+// separation, S the sum of the two atoms' U_ij and N* the reciprocal lengths.
+void Thermal_Form(const quellix::Mat3f& GD, const double (&nstar)[3], const double (&S)[3][3], double (&M)[3][3]) {
+  double C[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int s = 0; s < 3; ++s) {
+      double sum = 0;
+      for (int q = 0; q < 3; ++q) sum += GD[r][q] * nstar[q] * S[q][s] * nstar[s];
+      C[r][s] = sum;
+    }
+  for (int r = 0; r < 3; ++r)
+    for (int s = 0; s < 3; ++s) {
+      double sum = 0;
+      for (int q = 0; q < 3; ++q) sum += C[r][q] * GD[q][s];
+      M[r][s] = sum;
+    }
+}
+
+// Adds one pair's Gaussian of width h at distance d, weight W, to the points i1..i2 (from 1) of
+// the pattern's sum a and, through the touched columns, to the derivative columns da.
+void Add_Pair_Gaussian(const PDF_Pattern_Type& pattern, int i1, int i2, double d, double h, double W,
+                       const std::vector<Touch>& touches, std::vector<double>& a, std::vector<double>& da) {
+  const std::size_t np = pattern.Npts;
+  const double cn = 0.93943727 / h, ex = Four_Ln2 / (h * h);
+  for (int mm = i1; mm <= i2; ++mm) {
+    const double x = static_cast<double>(pattern.X[mm - 1]) - d;
+    const double gv = cn * std::exp(-ex * x * x);
+    a[mm - 1] += W * gv;
+    if (touches.empty()) continue;
+    const double gd = gv * 2.0 * ex * x;                       // dg/dd
+    const double gh = gv * (-1.0 / h + 2.0 * ex * x * x / h);  // dg/dh
+    for (const Touch& tt : touches)
+      da[static_cast<std::size_t>(tt.col) * np + (mm - 1)] += W * (tt.dd * gd + tt.dh * gh) + tt.dw * gv;
+  }
+}
+
+// The atoms of one unit cell (dn) and the number density (drho) follow the occupancies, and the
+// density follows the cell too when no DNS fixes it, cell the phase's (super)cell.
+void Add_Density_Derivatives(const PDF_Phase_Type& ph, const quellix::metrics::Cell_Type& cell,
+                             const quellix::atoms::Atom_List_Type& asym, double multip, int o,
+                             const std::vector<bool>& fd, std::vector<double>& dn, std::vector<double>& drho) {
+  const double volume = ph.Unit_Cell.Volume;
+  for (const auto& atom : asym.Atom) {
+    if (atom.Occ_Code <= 0 || fd[atom.Occ_Code - 1]) continue;
+    dn[atom.Occ_Code - 1] += atom.Occ_Multiplier * multip;
+    if (ph.Dns < 0.0f) drho[atom.Occ_Code - 1] += atom.Occ_Multiplier * multip / volume;
+  }
+  if (ph.Dns < 0.0f) {
+    const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+    const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg),
+                 cg = std::cos(cell.Angles[2] * Deg);
+    const double sa = std::sin(cell.Angles[0] * Deg), sb = std::sin(cell.Angles[1] * Deg),
+                 sg = std::sin(cell.Angles[2] * Deg);
+    const double s2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+    const double rel[6] = {1.0 / a,
+                           1.0 / b,
+                           1.0 / c,
+                           sa * (ca - cb * cg) / s2 * Deg,
+                           sb * (cb - ca * cg) / s2 * Deg,
+                           sg * (cg - ca * cb) / s2 * Deg};
+    for (int q = 0; q < 6; ++q) {
+      const auto& rec = Record(o + 4 + q);
+      if (rec.Code <= 0 || fd[rec.Code - 1]) continue;
+      drho[rec.Code - 1] += -rec.Multiplier * ph.Num_Dens * rel[q];
+    }
+  }
+}
+
 // The pair sum of one phase with the derivative columns dA (n columns of npts), dN and dRho.
 void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, const std::vector<bool>& fd,
                const Kernel_Options& options) {
@@ -101,49 +219,9 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   bool any_sharp = false;
   for (int q = 1; q <= N_Phases; ++q) any_sharp = any_sharp || Sharpf_Given[q];
   any_sharp = any_sharp && options.sharpening;
-  // Derivatives of the direct metric by a, b, c, alpha, beta, gamma (angles per degree).
-  const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
-  const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg),
-               cg = std::cos(cell.Angles[2] * Deg);
-  const double sa = std::sin(cell.Angles[0] * Deg), sb = std::sin(cell.Angles[1] * Deg),
-               sg = std::sin(cell.Angles[2] * Deg);
-  double dG[6][3][3] = {};
-  dG[0][0][0] = 2 * a;
-  dG[0][0][1] = dG[0][1][0] = b * cg;
-  dG[0][0][2] = dG[0][2][0] = c * cb;
-  dG[1][1][1] = 2 * b;
-  dG[1][0][1] = dG[1][1][0] = a * cg;
-  dG[1][1][2] = dG[1][2][1] = c * ca;
-  dG[2][2][2] = 2 * c;
-  dG[2][0][2] = dG[2][2][0] = a * cb;
-  dG[2][1][2] = dG[2][2][1] = b * ca;
-  dG[3][1][2] = dG[3][2][1] = -b * c * sa * Deg;
-  dG[4][0][2] = dG[4][2][0] = -a * c * sb * Deg;
-  dG[5][0][1] = dG[5][1][0] = -a * b * sg * Deg;
-  // Derivatives of the reciprocal lengths a*, b*, c* by the six parameters (double-precision
-  // central differences of their closed form).
-  double dNs[6][3] = {};
-  {
-    auto recip = [](const double q[6], double out[3]) {
-      const double ca2 = std::cos(q[3] * Deg), cb2 = std::cos(q[4] * Deg), cg2 = std::cos(q[5] * Deg);
-      const double v = q[0] * q[1] * q[2] * std::sqrt(1.0 - ca2 * ca2 - cb2 * cb2 - cg2 * cg2 + 2.0 * ca2 * cb2 * cg2);
-      out[0] = q[1] * q[2] * std::sin(q[3] * Deg) / v;
-      out[1] = q[0] * q[2] * std::sin(q[4] * Deg) / v;
-      out[2] = q[0] * q[1] * std::sin(q[5] * Deg) / v;
-    };
-    const double q0[6] = {a, b, c, cell.Angles[0], cell.Angles[1], cell.Angles[2]};
-    for (int q = 0; q < 6; ++q) {
-      double qp[6], qm[6], rp[3], rm[3];
-      std::copy(q0, q0 + 6, qp);
-      std::copy(q0, q0 + 6, qm);
-      const double e = 1.0e-6 * std::max(std::fabs(q0[q]), 1.0);
-      qp[q] += e;
-      qm[q] -= e;
-      recip(qp, rp);
-      recip(qm, rm);
-      for (int r = 0; r < 3; ++r) dNs[q][r] = (rp[r] - rm[r]) / (2.0 * e);
-    }
-  }
+  const Cell_Derivatives cell_derivatives = Cell_Derivatives_Of(cell);
+  const auto& dG = cell_derivatives.dG;
+  const auto& dNs = cell_derivatives.dNs;
   const auto& unit_rec = ph.Unit_Cell.Rec_Lengths;
 
   for (int i = 1; i <= asym.Natoms; ++i) {
@@ -166,21 +244,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
       double S[3][3] = {{ai.U[0] + aj.U[0], ai.U[3] + aj.U[3], ai.U[4] + aj.U[4]},
                         {ai.U[3] + aj.U[3], ai.U[1] + aj.U[1], ai.U[5] + aj.U[5]},
                         {ai.U[4] + aj.U[4], ai.U[5] + aj.U[5], ai.U[2] + aj.U[2]}};
-      if (!iso) {
-        double C[3][3];
-        for (int r = 0; r < 3; ++r)
-          for (int s = 0; s < 3; ++s) {
-            double sum = 0;
-            for (int q = 0; q < 3; ++q) sum += GD[r][q] * nstar[q] * S[q][s] * nstar[s];
-            C[r][s] = sum;
-          }
-        for (int r = 0; r < 3; ++r)
-          for (int s = 0; s < 3; ++s) {
-            double sum = 0;
-            for (int q = 0; q < 3; ++q) sum += C[r][q] * GD[q][s];
-            M[r][s] = sum;
-          }
-      }
+      if (!iso) Thermal_Form(GD, nstar, S, M);
       const double sig2_iso = (static_cast<double>(ai.Biso) + aj.Biso) * B_To_Sigma2;
       const double base[3] = {aj.X[0] - xi[0], aj.X[1] - xi[1], aj.X[2] - xi[2]};
       for (int k = 1; k <= N_Translations; ++k) {
@@ -297,42 +361,11 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         i2 = std::min(i2, npts);
         if (i2 < i1) continue;
         ++N_Gaussians;
-        const double cn = 0.93943727 / h, ex = Four_Ln2 / (h * h);
-        for (int mm = i1; mm <= i2; ++mm) {
-          const double x = static_cast<double>(pattern.X[mm - 1]) - d;
-          const double gv = cn * std::exp(-ex * x * x);
-          A[mm - 1] += W * gv;
-          if (Touches.empty()) continue;
-          const double gd = gv * 2.0 * ex * x;                       // dg/dd
-          const double gh = gv * (-1.0 / h + 2.0 * ex * x * x / h);  // dg/dh
-          for (const Touch& tt : Touches)
-            dA[static_cast<std::size_t>(tt.col) * np + (mm - 1)] += W * (tt.dd * gd + tt.dh * gh) + tt.dw * gv;
-        }
+        Add_Pair_Gaussian(pattern, i1, i2, d, h, W, Touches, A, dA);
       }
     }
   }
-  // The atoms of one unit cell and the number density follow the occupancies (and the cell
-  // when no DNS fixes the density).
-  const double volume = ph.Unit_Cell.Volume;
-  for (const auto& atom : asym.Atom) {
-    if (atom.Occ_Code <= 0 || fd[atom.Occ_Code - 1]) continue;
-    dN[atom.Occ_Code - 1] += atom.Occ_Multiplier * multip;
-    if (ph.Dns < 0.0f) dRho[atom.Occ_Code - 1] += atom.Occ_Multiplier * multip / volume;
-  }
-  if (ph.Dns < 0.0f) {
-    const double s2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-    const double rel[6] = {1.0 / a,
-                           1.0 / b,
-                           1.0 / c,
-                           sa * (ca - cb * cg) / s2 * Deg,
-                           sb * (cb - ca * cg) / s2 * Deg,
-                           sg * (cg - ca * cb) / s2 * Deg};
-    for (int q = 0; q < 6; ++q) {
-      const auto& rec = Record(o + 4 + q);
-      if (rec.Code <= 0 || fd[rec.Code - 1]) continue;
-      dRho[rec.Code - 1] += -rec.Multiplier * ph.Num_Dens * rel[q];
-    }
-  }
+  Add_Density_Derivatives(ph, cell, asym, multip, o, fd, dN, dRho);
 }
 
 void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) {
