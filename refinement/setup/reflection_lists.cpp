@@ -178,20 +178,31 @@ struct Record_Values {
   float F = 0.0f, A = 0.0f, B = 0.0f, Phi = 0.0f;
 };
 
-// Position, widths and factors of component iw of scattering vector hr; false when the
-// component is passed over. Fills entry n when it is kept.
-bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi, const Vec3f& hr, float s, int mult,
-                     int iv, bool pure_satellite, const Record_Values& rec, int& n) {
-  Refl_Arrays_Type& ra = RA();
+// Where component iw of a scattering vector falls: the angle's sine, cosine and tangent (angle
+// data), d, the position u and, with the zero and the shifts, x, and the epithermal cross-over.
+struct Component_Place {
+  float sin2 = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, d = 0.0f;
+  float u = 0.0f, x = 0.0f, w_cross = 1.0f;
+};
+
+// Places component iw of scattering vector hr (s = sin(theta)/lambda) as entry n_next would
+// hold it; false when it has no place (a sine out of range, a unit of no position).
+bool Place_Component(const Block_Context& c, int n_next, int iw, const Vec3f& hr, float s, Component_Place& at) {
   const int p = c.pattern;
-  PCR_Pattern_Type& pat = PCR_Patterns[p];
-  PCR_Phase_Type& ph = PCR_Phases[c.phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const IRF_Type& irf = IRF[p];
   const Setup_Pattern_State& st = Setup_Patterns[p];
   const float lam = c.lambda[iw];
   const float q = 4.0f * s * s;  // 1/d^2
-  float sin2 = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, d = s > 0.0f ? 0.5f / s : 0.0f;
-  float u = 0.0f, x = 0.0f, w_cross = 1.0f;
+  float& sin2 = at.sin2;
+  float& sin_t = at.sin_t;
+  float& cos_t = at.cos_t;
+  float& tan_t = at.tan_t;
+  float& d = at.d;
+  float& u = at.u;
+  float& x = at.x;
+  float& w_cross = at.w_cross;
+  d = s > 0.0f ? 0.5f / s : 0.0f;
   float shift = 0.0f;
   switch (c.uni) {
     case Uni_Angle: {
@@ -239,69 +250,20 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       break;
     default: return false;
   }
-  const bool inside = x <= c.x_hi && x >= c.x_lo;
-  if (!inside && !c.keep_outside) return false;
+  return true;
+}
 
-  n = n_next;
-  // Every array the builders fill starts clean for this entry.
-  for (auto* a : {&ra.HALFL, &ra.HALFG, &ra.GAM, &ra.GGI, &ra.CCI, &ra.ALFI, &ra.BETI, &ra.SL_I, &ra.DL_I, &ra.FF,
-                  &ra.FHASEN, &ra.ASFA, &ra.BSFA})
-    (*a)(n, p) = 0.0f;
-  ra.CORR(n, p) = 1.0f;
-  ra.SPEC_REF(n, p) = 0;
-  ra.ICOD(n, p) = 0;
-
-  float lp = 0.0f;
-  Calc_LP_Factor(c.phase, p, c.uni == Uni_Angle ? sin2 : d, sin_t, cos_t, u, lp, iw);
-
-  std::int32_t code = 0;
-  if (pure_satellite) {
-    Make_Reflection_Code(0, 0, 0, iw, c.phase, code);
-  } else {
-    Make_Reflection_Code(hi[0], hi[1], hi[2], iw, c.phase, code);
-  }
-  ra.IREFS(n, p) = code;
-  ra.MLT(n, p) = mult;
-  ra.IHKL(n, p) = iv;
-
-  const int nsp = ph.Nsp_Ref[p];
-  if (nsp > 0 && !Sp_Ref_Hkl.values.empty()) {
-    for (int m = 1; m <= nsp; ++m) {
-      const std::array<int, 4>& sp = Sp_Ref_Hkl(m, c.phase, p);
-      if (sp[0] == hi[0] && sp[1] == hi[1] && sp[2] == hi[2] && sp[3] == iv) {
-        ra.SPEC_REF(n, p) = 1;  // marks a special reflection (stored as a flag byte)
-        ra.ICOD(n, p) = c.sp_offset + 5 * (m - 1) + 1;
-      }
-    }
-  }
-
-  if (c.res != 0) {
-    if (c.uni == Uni_Angle) {
-      Calc_Instrumental_Widths(p, iw, n, u, tan_t * tan_t, tan_t, cos_t);
-    } else if (c.uni == Uni_TOF) {
-      if (irf.AlfBet_Table || irf.SigGam_Table) Interpolate_Resolution_Table(p, n, d);
-    } else if (c.uni == Uni_Energy) {
-      Calc_Instrumental_Widths(p, iw, n, u, u * u, u, 1.0f);
-    }
-  }
-
-  float strain = 0.0f, size = 0.0f;
-  STRAIN(p, n, hr[0], hr[1], hr[2], c.phase, strain, q, st.Q);
-  Calc_Anisotropic_Size(p, n, iw, hr[0], hr[1], hr[2], c.phase, size, q, st.Q);
-
-  // Layered-structure width term and multiplicity factor.
-  float xl = 0.0f, layer_factor = 1.0f;
-  const int axis = ph.Layer_Axis;
-  if (axis >= 1 && axis <= 3 && s > 0.0f) {
-    const int a0 = axis - 1, a1 = axis % 3, a2 = (axis + 1) % 3;
-    const float rec = ph.Phase_Cell.Rec_Lengths[a0];
-    if (Nint(hr[a1]) != 0 || Nint(hr[a2]) != 0) {
-      xl = hr[a0] * rec * rec / (2.0f * s);
-    } else if (ph.Layer_Order > 0 && Nint(hr[a0]) % ph.Layer_Order == 0) {
-      layer_factor = static_cast<float>(ph.Layer_Order);
-    }
-  }
-
+// The widths and shape terms of entry n from the component's place, its strain and size terms
+// and the layered-structure width xl.
+void Set_Peak_Widths(const Block_Context& c, int n, int iw, float s, const Component_Place& at, float strain,
+                     float size, float xl) {
+  Refl_Arrays_Type& ra = RA();
+  const int p = c.pattern;
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const Setup_Pattern_State& st = Setup_Patterns[p];
+  const float lam = c.lambda[iw];
+  const float cos_t = at.cos_t, tan_t = at.tan_t, d = at.d;
+  const float u = at.u, x = at.x, w_cross = at.w_cross;
   auto par = [&](int slot) { return PAR(c.phase, slot, p); };
   const float ig = par(par::G_Size);
   const float uu = st.U[iw], vv = st.V[iw], ww = st.W[iw];
@@ -366,17 +328,24 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     const float v = std::abs(size + ig + ww + 2.0f * s * (2.0f * s * uu + strain + vv));
     ra.REFS(n, 1, p) = c.uni == 3 ? 2.0f * static_cast<float>(M_PI) * v : v;
   }
+}
+
+// The starting squared structure factor of entry n of a profile-matching phase, or what a
+// reflection file's record gives it, with its correction factor; lp is the entry's Lorentz-
+// polarization factor and mult its multiplicity.
+void Set_Starting_Factors(const Block_Context& c, int n, int iw, const Vec3f& hr, float s, const Component_Place& at,
+                          float lp, int mult, const Record_Values& rec) {
+  Refl_Arrays_Type& ra = RA();
+  const int p = c.pattern;
+  const PCR_Phase_Type& ph = PCR_Phases[c.phase];
+  const float q = 4.0f * s * s;  // 1/d^2
+  const float sin2 = at.sin2, sin_t = at.sin_t, cos_t = at.cos_t, d = at.d, x = at.x;
+  auto par = [&](int slot) { return PAR(c.phase, slot, p); };
   float m_norm = 0.0f;
   if (c.uni == Uni_Angle && (c.npr != Npr_TCH || c.generating)) m_norm = cos_t * sin2 * c.n0;
   if (c.uni == Uni_TOF) m_norm = c.n0 / (d * d * d * d);
   if (c.uni == Uni_Energy && (c.npr != Npr_TCH || c.generating)) m_norm = c.n0 * q;
-
-  ra.REFS(n, 2, p) = u;
-  ra.REFS(n, 3, p) = layer_factor * lp * c.intensity_factor;
-  ra.REFS(n, 4, p) = c.uni == Uni_Angle ? sin2 : d;
-
-  // Starting squared structure factors of profile-matching phases. A zero scale, multiplicity
-  // or factor cannot divide: the estimate then uses 1 for it.
+  // A zero scale, multiplicity or factor cannot divide: the estimate then uses 1 for it.
   const int ajbt = std::abs(c.jbt);
   const float scale = std::abs(par(par::Scale)) > 1.0e-30f ? par(par::Scale) : 1.0f;
   const float mult_f = mult > 0 ? static_cast<float>(mult) : 1.0f;
@@ -434,6 +403,91 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       ra.FF(n, p) = observed_estimate() * rho / (mult_f * lp_f * scale);
     }
   }
+}
+
+// Position, widths and factors of component iw of scattering vector hr; false when the
+// component is passed over. Fills entry n when it is kept.
+bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi, const Vec3f& hr, float s, int mult,
+                     int iv, bool pure_satellite, const Record_Values& rec, int& n) {
+  Component_Place at;
+  if (!Place_Component(c, n_next, iw, hr, s, at)) return false;
+  Refl_Arrays_Type& ra = RA();
+  const int p = c.pattern;
+  const PCR_Phase_Type& ph = PCR_Phases[c.phase];
+  const IRF_Type& irf = IRF[p];
+  const Setup_Pattern_State& st = Setup_Patterns[p];
+  const float q = 4.0f * s * s;  // 1/d^2
+  const float sin2 = at.sin2, sin_t = at.sin_t, cos_t = at.cos_t, tan_t = at.tan_t, d = at.d;
+  const float u = at.u, x = at.x;
+  const bool inside = x <= c.x_hi && x >= c.x_lo;
+  if (!inside && !c.keep_outside) return false;
+
+  n = n_next;
+  // Every array the builders fill starts clean for this entry.
+  for (auto* a : {&ra.HALFL, &ra.HALFG, &ra.GAM, &ra.GGI, &ra.CCI, &ra.ALFI, &ra.BETI, &ra.SL_I, &ra.DL_I, &ra.FF,
+                  &ra.FHASEN, &ra.ASFA, &ra.BSFA})
+    (*a)(n, p) = 0.0f;
+  ra.CORR(n, p) = 1.0f;
+  ra.SPEC_REF(n, p) = 0;
+  ra.ICOD(n, p) = 0;
+
+  float lp = 0.0f;
+  Calc_LP_Factor(c.phase, p, c.uni == Uni_Angle ? sin2 : d, sin_t, cos_t, u, lp, iw);
+
+  std::int32_t code = 0;
+  if (pure_satellite) {
+    Make_Reflection_Code(0, 0, 0, iw, c.phase, code);
+  } else {
+    Make_Reflection_Code(hi[0], hi[1], hi[2], iw, c.phase, code);
+  }
+  ra.IREFS(n, p) = code;
+  ra.MLT(n, p) = mult;
+  ra.IHKL(n, p) = iv;
+
+  const int nsp = ph.Nsp_Ref[p];
+  if (nsp > 0 && !Sp_Ref_Hkl.values.empty()) {
+    for (int m = 1; m <= nsp; ++m) {
+      const std::array<int, 4>& sp = Sp_Ref_Hkl(m, c.phase, p);
+      if (sp[0] == hi[0] && sp[1] == hi[1] && sp[2] == hi[2] && sp[3] == iv) {
+        ra.SPEC_REF(n, p) = 1;  // marks a special reflection (stored as a flag byte)
+        ra.ICOD(n, p) = c.sp_offset + 5 * (m - 1) + 1;
+      }
+    }
+  }
+
+  if (c.res != 0) {
+    if (c.uni == Uni_Angle) {
+      Calc_Instrumental_Widths(p, iw, n, u, tan_t * tan_t, tan_t, cos_t);
+    } else if (c.uni == Uni_TOF) {
+      if (irf.AlfBet_Table || irf.SigGam_Table) Interpolate_Resolution_Table(p, n, d);
+    } else if (c.uni == Uni_Energy) {
+      Calc_Instrumental_Widths(p, iw, n, u, u * u, u, 1.0f);
+    }
+  }
+
+  float strain = 0.0f, size = 0.0f;
+  STRAIN(p, n, hr[0], hr[1], hr[2], c.phase, strain, q, st.Q);
+  Calc_Anisotropic_Size(p, n, iw, hr[0], hr[1], hr[2], c.phase, size, q, st.Q);
+
+  // Layered-structure width term and multiplicity factor.
+  float xl = 0.0f, layer_factor = 1.0f;
+  const int axis = ph.Layer_Axis;
+  if (axis >= 1 && axis <= 3 && s > 0.0f) {
+    const int a0 = axis - 1, a1 = axis % 3, a2 = (axis + 1) % 3;
+    const float rec = ph.Phase_Cell.Rec_Lengths[a0];
+    if (Nint(hr[a1]) != 0 || Nint(hr[a2]) != 0) {
+      xl = hr[a0] * rec * rec / (2.0f * s);
+    } else if (ph.Layer_Order > 0 && Nint(hr[a0]) % ph.Layer_Order == 0) {
+      layer_factor = static_cast<float>(ph.Layer_Order);
+    }
+  }
+
+  Set_Peak_Widths(c, n, iw, s, at, strain, size, xl);
+
+  ra.REFS(n, 2, p) = u;
+  ra.REFS(n, 3, p) = layer_factor * lp * c.intensity_factor;
+  ra.REFS(n, 4, p) = c.uni == Uni_Angle ? sin2 : d;
+  Set_Starting_Factors(c, n, iw, hr, s, at, lp, mult, rec);
   return true;
 }
 
