@@ -119,6 +119,81 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
   }
 }
 
+// The variance P of an observation Fo (sigma) against Fc at sin(theta)/lambda s under the
+// pattern's weighting scheme, and the scheme's factor q of its weight q / P.
+float Observation_Variance(const PCR_Pattern_Type& pat, const SX_Stats& st, int n, float s, float Fo, float Fc,
+                           float sigma, float& q) {
+  if (pat.Iwg == Iwg_Max_Likelihood) return st.MeanVariance;
+  if (pat.Iwg == Iwg_Unit) {
+    // The same modified weight as the cycle's normal equations.
+    const float M = (Fo + 2.0f * Fc) / 3.0f;
+    return sigma * sigma + 0.01f * M * M;
+  }
+  if (pat.Iwg == Iwg_Coefficients) {
+    const auto& wg = WGHT(n).W;
+    const float x = s;
+    if (wg[3] < -1.0e-4f) q = 1.0f - std::exp(wg[3] * x * x);
+    else if (wg[3] > 1.0e-4f) q = std::exp(wg[3] * x * x);
+    const float M = wg[6] * Fo + (1.0f - wg[6]) * Fc;
+    return sigma * sigma + (wg[1] * M) * (wg[1] * M) + wg[2] * M + wg[4] + wg[5] * x;
+  }
+  return sigma * sigma;
+}
+
+// Opens the bad-reflection file of the run (code without its suffix) with its heading; 0 when it
+// does not open.
+int Open_Bad_Reflection_File(const std::string& code) {
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (!Open_Block_File(unit, code + "_bad_refl.hkl", Bad_Reflection_File_Started)) return 0;
+  qs::Write_Record(unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+  qs::Write_Record(unit, "  ------------------------------------------------------------");
+  qs::Write_Record(unit, "  => PCR-file:" + code + ".pcr");
+  qs::Write_Record(unit, "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  qs::Write_Record(unit, "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
+  return unit;
+}
+
+// Adds the correction records of phase p among those of a pattern to the correction file, by
+// increasing wavelength.
+void Write_Correction_Records(const Laue_Correction_Records& rec, int p) {
+  std::vector<int> order;
+  for (int m = 1; m <= rec.N && m <= rec.Phase.Last(); ++m)
+    if (rec.Phase[m] == p) order.push_back(m);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rec.Lambda[a] < rec.Lambda[b]; });
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (!Open_Block_File(unit, "correction_file.inf", Laue_State.Correction_File_Started)) return;
+  qs::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  for (int m : order)
+    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[m][0], rec.Hkl[m][1], rec.Hkl[m][2], rec.Lambda[m],
+                             rec.Flux[m], rec.Absorption[m], rec.Efficiency[m], rec.Extinction[m]);
+  qs::Close_Unit(unit);
+}
+
+// Lists the agreement factors of phase p on pattern n in the listing and the summary; with
+// observations of several entries (ipow 2 and above) RF is left out.
+void List_Agreement(int n, int p, int ipow, float rf2, float rf2w, float rf, float chi2) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
+    qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
+    qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
+    qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
+  }
+  for (int unit : {Summary_Unit, Listing_Unit}) {
+    if (ipow < 2) {
+      qs::Write_Format_To_Unit(unit,
+                               "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
+                               "RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
+                               p, rf2, rf2w, rf, chi2);
+    } else {
+      qs::Write_Format_To_Unit(unit,
+                               "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
+                               "Chi2(Intens): ',g10.3)",
+                               p, rf2, rf2w, chi2);
+    }
+  }
+}
+
 struct Walk_Sums {
   int N_eff = 0;
   float SumS = 0, SumU = 0, SumW = 0;
@@ -198,22 +273,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         w.SumU += U;
         (v == 0 ? w.SumS_f : w.SumS_s) += S;
         (v == 0 ? w.SumU_f : w.SumU_s) += U;
-        if (pat.Iwg == Iwg_Max_Likelihood) {
-          P = st.MeanVariance;
-        } else if (pat.Iwg == Iwg_Unit) {
-          // The same modified weight as the cycle's normal equations.
-          const float M = (Fo + 2.0f * Fc) / 3.0f;
-          P = sigma * sigma + 0.01f * M * M;
-        } else if (pat.Iwg == Iwg_Coefficients) {
-          const auto& wg = WGHT(n).W;
-          const float x = s;
-          if (wg[3] < -1.0e-4f) q = 1.0f - std::exp(wg[3] * x * x);
-          else if (wg[3] > 1.0e-4f) q = std::exp(wg[3] * x * x);
-          const float M = wg[6] * Fo + (1.0f - wg[6]) * Fc;
-          P = sigma * sigma + (wg[1] * M) * (wg[1] * M) + wg[2] * M + wg[4] + wg[5] * x;
-        } else {
-          P = sigma * sigma;
-        }
+        P = Observation_Variance(pat, st, n, s, Fo, Fc, sigma, q);
         if (scale_by_chi2) P *= chi2_prev;
         P = std::max(P, 1.0e-10f);
         const float wD = q * delta * delta / P;
@@ -271,19 +331,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
     List_Line("(a)", " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
     List_Line("(a,a)", "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)",
               "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
-    int bad_unit = 0;
-    if (PCR.Cry != Cry_All_Integrated) {
-      quellix::strings::Get_Free_Logical_Unit(bad_unit);
-      if (Open_Block_File(bad_unit, code + "_bad_refl.hkl", Bad_Reflection_File_Started)) {
-        qs::Write_Record(bad_unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
-        qs::Write_Record(bad_unit, "  ------------------------------------------------------------");
-        qs::Write_Record(bad_unit, "  => PCR-file:" + code + ".pcr");
-        qs::Write_Record(bad_unit, "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
-        qs::Write_Record(bad_unit, "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
-      } else {
-        bad_unit = 0;
-      }
-    }
+    const int bad_unit = PCR.Cry != Cry_All_Integrated ? Open_Bad_Reflection_File(code) : 0;
     if ((fou == Single_Crystal_Fou_Fc_Phi_Fo_Sigma || fou == Fou_SHELX) && qs::Is_Unit_Connected(Fourier_Unit))
       qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", p,
                                quellix::strings::Fit_Text(ph.Phase_Name, 30));
@@ -331,41 +379,11 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
                   : Class_R_Factors{};
   if (mode != 1) return;
 
-  for (int unit : {Listing_Unit, Summary_Unit}) {
-    qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
-    qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
-    qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
-  }
   const int ipow = std::abs(Integrated_Data[p][in].iPow);
-  for (int unit : {Summary_Unit, Listing_Unit}) {
-    if (ipow < 2) {
-      qs::Write_Format_To_Unit(unit,
-                               "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
-                               "RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
-                               p, rf2, rf2w, rf, st.Chi2_Intens);
-    } else {
-      qs::Write_Format_To_Unit(unit,
-                               "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
-                               "Chi2(Intens): ',g10.3)",
-                               p, rf2, rf2w, st.Chi2_Intens);
-    }
-  }
+  List_Agreement(n, p, ipow, rf2, rf2w, rf, st.Chi2_Intens);
   if (ipow < 2 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
 
-  // The correction records of this phase, by increasing wavelength.
-  const Laue_Correction_Records& rec = Laue_State.Records[in];
-  std::vector<int> order;
-  for (int m = 1; m <= rec.N && m <= rec.Phase.Last(); ++m)
-    if (rec.Phase[m] == p) order.push_back(m);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rec.Lambda[a] < rec.Lambda[b]; });
-  int unit = 0;
-  quellix::strings::Get_Free_Logical_Unit(unit);
-  if (!Open_Block_File(unit, "correction_file.inf", Laue_State.Correction_File_Started)) return;
-  qs::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
-  for (int m : order)
-    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[m][0], rec.Hkl[m][1], rec.Hkl[m][2], rec.Lambda[m],
-                             rec.Flux[m], rec.Absorption[m], rec.Efficiency[m], rec.Extinction[m]);
-  qs::Close_Unit(unit);
+  Write_Correction_Records(Laue_State.Records[in], p);
 }
 
 }  // namespace tarnvale
