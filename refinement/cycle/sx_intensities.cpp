@@ -657,6 +657,96 @@ void Simulate_SX_Intensities(int pattern) {
   Report_Extinction_Warning();
 }
 
+namespace {
+
+// The agreement factors of a phase on a single-crystal pattern, in percent: R(Flip) and its
+// weighted form, and RF2, RF2w and RF (R(1-Flip) and its weighted form for flipping ratios).
+struct SX_Agreement {
+  float flip = 0, flipw = 0, f2 = 0, f2w = 0, f = 0;
+};
+
+// Lists the agreement factors of phase on pattern: on the screen and in the listing in a cycle
+// (mode 0), in the summary and the listing at the end (mode 1); n_eff observations counted above
+// rmub sigma, fourier the sums of magnetic amplitudes of a maximum-entropy output.
+void List_SX_Agreement(int pattern, int phase, int mode, const SX_Agreement& r, int n_eff, float rmub,
+                       const Class_R_Factors& classes, const Fourier_State& fourier) {
+  namespace qs = quellix::system;
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
+  const SX_Stats& st = SX_Statistics[phase][pattern];
+  const bool flipping = d.Itypdata == 2;
+  const auto both = [&](std::string_view format, const auto&... values) {
+    if (mode == 1) {
+      qs::Write_Format_To_Unit(Summary_Unit, format, values...);
+      qs::Write_Format_To_Unit(Listing_Unit, format, values...);
+    } else {
+      qs::Write_Format_To_Unit(Listing_Unit, format, values...);
+    }
+  };
+  if (mode == 1) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
+      qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
+      qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern);
+      qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
+    }
+  }
+  const auto screen = [&](const char* text, float value) {
+    if (mode == 0) Write_Message_Value(text, 0, value, 2);
+  };
+  if (mode == 0) Write_Message_Value(" => Phase:", phase, 0.0f, 1);
+  if (std::abs(d.iPow) >= 2) {
+    screen(" =>    RF2 -factor : ", r.f2);
+    screen(" =>    RF2w-factor : ", r.f2w);
+    screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
+    if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
+    both(
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
+        phase, r.f2, r.f2w, st.Chi2_Intens, n_eff, rmub);
+  } else if (flipping) {
+    screen(" =>    R(Flip)   -factor : ", r.flip);
+    screen(" =>    R(Flip)W  -factor : ", r.flipw);
+    screen(" =>    R(1-Flip) -factor : ", r.f2);
+    screen(" =>    R(1-Flip)W-factor : ", r.f2w);
+    screen(" =>    Chi2(I+/I-)       : ", st.Chi2_Intens);
+    if (mode == 0) Write_Message_Value(" =>    N_eff Reflections : ", n_eff, rmub, 3, "* sigma < Int");
+    both("(a,i3)", " => Phase:", phase);
+    both("(a,g11.4)",
+         " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ", r.flip);
+    both("(a,g11.4)",
+         " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ", r.flipw);
+    both("(a,g11.4)",
+         " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ", r.f2);
+    both("(a,g11.4)",
+         " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ", r.f2w);
+    both("(a,g11.4)",
+         " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ", st.Chi2_Intens);
+    both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
+    if (mode == 1 && std::abs(pat.Fou) == Fou_Maximum_Entropy) {
+      const float rmag = 100.0f * Ratio_Or_Zero(fourier.Sum_Diff, fourier.Sum_Obs);
+      both("(a,g11.4)",
+           " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);
+      Write_Message_Value(" =>    R_Mag-factor(%)   : ", 0, rmag, 2);
+    }
+  } else {
+    screen(" =>    RF2 -factor : ", r.f2);
+    screen(" =>    RF2w-factor : ", r.f2w);
+    screen(" =>    RF  -factor : ", r.f);
+    screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
+    if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
+    if (ph.Nvk != 0) {
+      screen(" => RF2-satellites : ", classes.rf2_s);
+      screen(" => RF -satellites : ", classes.rf_s);
+    }
+    both(
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
+        phase, r.f2, r.f2w, r.f, st.Chi2_Intens, n_eff, rmub);
+    if (mode == 1 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
+  }
+}
+
+}  // namespace
+
 void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   namespace qs = quellix::system;
   const Refl_Arrays_Type& ra = Refl_Arrays;
@@ -824,73 +914,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
                   : Class_R_Factors{};
   if (PCR.Cry == Cry_All_Integrated && mode == 1) Write_Calc_Intensities_File(phase, pattern);
   if (mode == 2) return;
-  const auto both = [&](std::string_view format, const auto&... values) {
-    if (mode == 1) {
-      qs::Write_Format_To_Unit(Summary_Unit, format, values...);
-      qs::Write_Format_To_Unit(Listing_Unit, format, values...);
-    } else {
-      qs::Write_Format_To_Unit(Listing_Unit, format, values...);
-    }
-  };
-  if (mode == 1) {
-    for (int unit : {Listing_Unit, Summary_Unit}) {
-      qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
-      qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern);
-      qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
-    }
-  }
-  const auto screen = [&](const char* text, float value) {
-    if (mode == 0) Write_Message_Value(text, 0, value, 2);
-  };
-  if (mode == 0) Write_Message_Value(" => Phase:", phase, 0.0f, 1);
-  if (std::abs(d.iPow) >= 2) {
-    screen(" =>    RF2 -factor : ", rf2);
-    screen(" =>    RF2w-factor : ", rf2w);
-    screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
-    if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
-    both(
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
-        phase, rf2, rf2w, st.Chi2_Intens, n_eff, rmub);
-  } else if (flipping) {
-    screen(" =>    R(Flip)   -factor : ", rflip);
-    screen(" =>    R(Flip)W  -factor : ", rflipw);
-    screen(" =>    R(1-Flip) -factor : ", rf2);
-    screen(" =>    R(1-Flip)W-factor : ", rf2w);
-    screen(" =>    Chi2(I+/I-)       : ", st.Chi2_Intens);
-    if (mode == 0) Write_Message_Value(" =>    N_eff Reflections : ", n_eff, rmub, 3, "* sigma < Int");
-    both("(a,i3)", " => Phase:", phase);
-    both("(a,g11.4)",
-         " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ", rflip);
-    both("(a,g11.4)",
-         " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ", rflipw);
-    both("(a,g11.4)",
-         " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ", rf2);
-    both("(a,g11.4)",
-         " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ", rf2w);
-    both("(a,g11.4)",
-         " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ", st.Chi2_Intens);
-    both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
-    if (mode == 1 && std::abs(pat.Fou) == Fou_Maximum_Entropy) {
-      const float rmag = 100.0f * Ratio_Or_Zero(fourier.Sum_Diff, fourier.Sum_Obs);
-      both("(a,g11.4)",
-           " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);
-      Write_Message_Value(" =>    R_Mag-factor(%)   : ", 0, rmag, 2);
-    }
-  } else {
-    screen(" =>    RF2 -factor : ", rf2);
-    screen(" =>    RF2w-factor : ", rf2w);
-    screen(" =>    RF  -factor : ", rf);
-    screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
-    if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
-    if (ph.Nvk != 0) {
-      screen(" => RF2-satellites : ", classes.rf2_s);
-      screen(" => RF -satellites : ", classes.rf_s);
-    }
-    both(
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
-        phase, rf2, rf2w, rf, st.Chi2_Intens, n_eff, rmub);
-    if (mode == 1 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
-  }
+  const SX_Agreement factors{rflip, rflipw, rf2, rf2w, rf};
+  List_SX_Agreement(pattern, phase, mode, factors, n_eff, rmub, classes, fourier);
 }
 
 Class_R_Factors Fundamental_And_Satellite_R(const SX_Stats& st, const Reflection_Class_Sums& fundamental,
