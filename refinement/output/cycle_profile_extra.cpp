@@ -216,11 +216,14 @@ void List_SHKL_Strain(const Profile_Shifts& w, bool list_out, bool list_sum) {
   }
 }
 
-void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out, bool list_sum) {
+namespace {
+
+// The March-Dollase multi-axial model of preferred orientation: its directions, ratios and
+// fractions.
+void List_Multi_Axial_Model(const Profile_Shifts& w, bool list_out, bool list_sum) {
   const int phase = w.Phase, pattern = w.Pattern;
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  // Step 1: the multi-axial model.
   if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
     const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
     for (int unit : {7, 8}) {
@@ -239,7 +242,11 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
       }
     }
   }
-  // Step 2: shift parameters.
+}
+
+// The additional shift parameters of a phase, by the form its ModS gives them.
+void List_Additional_Shifts(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   if (ph.Sol != 0) {
     const int mods = ph.ModS;
     if (list_out) {
@@ -287,23 +294,11 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
       }
     }
   }
-  // Step 3: additional strain.
-  if (ph.Strain_Model > 8 && ph.Str == Str_Profile_Strain) {
-    if (list_out) {
-      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Additional strain parameters:");
-      Values().clear();
-      for (int k = par::Strain(4); k <= par::Strain(8); ++k) Triple(w, k);
-      Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
-      Write_Format_To_Unit(Listing_Unit, "(/,/)");
-    }
-    if (list_sum) {
-      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Additional strain parameters ==>");
-      Values().clear();
-      Values_Then_Sigmas(w, par::Strain(4), par::Strain(8));
-      Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
-    }
-  }
-  // Step 4: size models.
+}
+
+// The size parameters: of selected hkl conditions, of a quadratic form or of spherical harmonics.
+void List_Size_Models(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   const int size = ph.Size_Model;
   if (size <= -2 && size >= -Max_Selective_Size_Conditions) {
     for (int unit : {7, 8}) {
@@ -341,7 +336,12 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
       Write_Format_Unit(Summary_Unit, "(3(/,3(1X,2F11.5)))", Values());
     }
   }
-  // Step 5: S_HKL strain parameters of the Laue class, generalized and spherical-harmonics strain.
+}
+
+// The S_HKL strain parameters of the Laue class, and the generalized or spherical-harmonics
+// strain parameters.
+void List_Strain_Models(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model != 0)
     List_SHKL_Strain(w, list_out, list_sum);
   if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model == 0) {
@@ -393,6 +393,57 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
       Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
   }
+}
+
+// Lists the parameters of the special reflections of the phase and pattern, their five slots after
+// the last used slot of the phase and those of the earlier phases' special reflections.
+void List_Special_Reflections(const Profile_Shifts& w) {
+  const int phase = w.Phase, pattern = w.Pattern;
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const int nsp = ph.Nsp_Ref[pattern];
+  if (nsp > 0 && !Sp_Ref_Hkl.values.empty()) {
+    Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
+                         "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
+                         "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
+    int base = ph.PAR_Last_Used;
+    for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[pattern];
+    const char* format = pat.Uni == Uni_TOF ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+    for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.n1); ++r) {
+      const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
+      Values().clear();
+      for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[c]);
+      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k) Pair(w, k);
+      Write_Format_Unit(Listing_Unit, format, Values());
+    }
+  }
+}
+
+}  // namespace
+
+void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out, bool list_sum) {
+  const int pattern = w.Pattern;
+  const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
+  List_Multi_Axial_Model(w, list_out, list_sum);
+  List_Additional_Shifts(w, list_out, list_sum);
+  // Step 3: additional strain.
+  if (ph.Strain_Model > 8 && ph.Str == Str_Profile_Strain) {
+    if (list_out) {
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Additional strain parameters:");
+      Values().clear();
+      for (int k = par::Strain(4); k <= par::Strain(8); ++k) Triple(w, k);
+      Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
+      Write_Format_To_Unit(Listing_Unit, "(/,/)");
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Additional strain parameters ==>");
+      Values().clear();
+      Values_Then_Sigmas(w, par::Strain(4), par::Strain(8));
+      Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
+    }
+  }
+  List_Size_Models(w, list_out, list_sum);
+  List_Strain_Models(w, list_out, list_sum);
   // Step 6: Lorentzian anisotropic-strain mixing.
   if (ph.Strain_Model != 0 && ph.Npr[pattern] > 6) {
     if (list_out) {
@@ -429,24 +480,7 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
       }
     }
   }
-  // Step 8: special reflections of the pair, their five slots after the last used slot of the
-  // phase and those of the earlier phases' special reflections in the pattern.
-  const int nsp = ph.Nsp_Ref[pattern];
-  if (nsp > 0 && list_out && !Sp_Ref_Hkl.values.empty()) {
-    Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
-                         "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
-                         "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
-    int base = ph.PAR_Last_Used;
-    for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[pattern];
-    const char* format = pat.Uni == Uni_TOF ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
-    for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.n1); ++r) {
-      const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
-      Values().clear();
-      for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[c]);
-      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k) Pair(w, k);
-      Write_Format_Unit(Listing_Unit, format, Values());
-    }
-  }
+  if (list_out) List_Special_Reflections(w);
 }
 
 void List_Further_Parameter(const Profile_Shifts& w, int e, bool list_out, bool list_sum) {
