@@ -172,6 +172,138 @@ Window_Sums Axial_Window_Sums(const std::vector<Point_Share>& points, std::span<
   return sums;
 }
 
+// What reflection k takes of the observed counts of its points: its calculated intensity ik
+// (without the profile) and the sums of its profile e, of its share of the net counts g and of
+// their variance v; counted false when it lies outside the measured range or has no width.
+struct Reflection_Share {
+  bool counted = false, at_floor = false;
+  double ik = 0, e = 0, g = 0, v = 0;
+};
+
+// Measures the share of reflection k of phase p on pattern n over the points' shares, through
+// the profile state of the calling thread.
+void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, Reflection_Share& out) {
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  PCR_Phase_Type& ph = PCR_Phases[p];
+  const bool energy = pat.Uni == Uni_Energy;
+  const bool tof = pat.Uni == Uni_TOF;
+  const int npts = pat.NPTS;
+  const auto tx = quellix::Column_Of(std::as_const(Pattern_Arrays.TXV), n);
+  const int nprof = ph.Npr[n];
+  auto value = [&](int s) { return ph.PAR(s, n); };
+  Profile_Point_State_Type& st = Profile_Point_State;
+  const float H = ra.REFS(k, 1, n);
+  const float tk = ra.REFS(k, 2, n);
+  const float xk = Reflection_Peak_Position(n, k);
+  // A reflection outside the measured range, or without a width, has no observed share.
+  if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) return;
+  const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
+  float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
+  if (tof && nprof != 7) {
+    const float alpha = ra.REFS(k, 5, n), beta = ra.REFS(k, 6, n);
+    if (alpha > 0.0f) hl_w = pat.Wdt * (H + 1.3862944f / alpha);
+    if (beta > 0.0f) hr_w = pat.Wdt * (H + 1.3862944f / beta);
+  }
+  st.Iph = p;
+  switch (nprof) {
+    case 5:
+    case 11:
+    case 12:
+      Shape_Eta[p][n] = value(par::EtaPV) + value(par::X) * tk + (energy ? 0.0f : value(par::LorStr) * H);
+      if (nprof == 11) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
+      break;
+    case 6:
+      Shape_Eta[p][n] = value(par::Shape1) + 100.0f * value(par::X) / tk + 10000.0f * value(par::Y) / (tk * tk);
+      Check_Pearson_M(n);
+      break;
+    case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
+    default: break;
+  }
+  const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);
+  if (nprof == 4) {
+    st.Split_Shift = value(par::Shp1) * Deg * tan_t;
+    Shape_Eta[p][n] = value(par::Shape1);
+    st.Weight_Plus = value(par::X);
+    st.Weight_Minus = value(par::Shp2) * tan_t + value(par::Y);
+  }
+  st.SL_Eff = energy ? 0.0f : ra.SL_I(k, n) + value(par::SL_asym);
+  st.DL_Eff = energy ? 0.0f : ra.DL_I(k, n) + value(par::DL_asym);
+  st.Fwhm = H;
+  st.Fwhm_Right = hr;
+  st.T_Refl = xk;
+  st.Asym_On = !energy && !tof && pat.AsyLim >= tk;
+  st.Asym_Mode = 0;
+  // The shares need the shape's value only, with the reflection's own divergence set-up.
+  st.Value_Only = true;
+  st.Axial_Setup = nullptr;
+  st.Axial_Batch = nullptr;
+  int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
+  int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
+  const float r3 = ra.REFS(k, 3, n), scale = value(par::Scale);
+  const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
+  // A reflection of profile matching at the intensity floor (its window held no net counts,
+  // under a background above the data) has almost no calculated profile: where the points
+  // count as fitted it would never get counts back. It takes its share of every point where
+  // anything is calculated, however little: once the background is below the data its
+  // intensity comes back, shared with its neighbours at the floor as their profiles say.
+  const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
+  Window_Sums sums;
+  // Without asymmetry coefficients the factor 1 - (A1 Fa + A2 Fb)/tan(theta) - (A3 Fa +
+  // A4 Fb)/tan(2theta) is 1 at every point, exactly as computed: Fa and Fb are finite where
+  // Delta/H is at most the window (the split shape's right side can reach beyond it).
+  const bool asym_factor = st.Asym_On && !(nprof != 11 && value(par::Asym1) == 0.0f && value(par::Asym2) == 0.0f &&
+                                           value(par::Asym3) == 0.0f && value(par::Asym4) == 0.0f &&
+                                           1.0f - 0.0f / tan_t - 0.0f / tan_2t == 1.0f);
+  // The asymmetric pseudo-Voigt over the whole window at once.
+  const bool axial = !tof && (nprof == 7 || nprof == 12);
+  thread_local std::vector<float> window_values;
+  if (axial && i2 >= i1) {
+    const std::size_t count = static_cast<std::size_t>(i2 - i1 + 1);
+    window_values.resize(count);
+    Asymmetric_PV_Values(k, Shape_Eta[p][n], std::span<const float>(&tx[i1], count), window_values);
+    if (!asym_factor) {
+      const Window_Sums window =
+          Axial_Window_Sums(points, std::span<const float>(&tx[1], static_cast<std::size_t>(npts)), i1, i2, xk, H,
+                            pat.Wdt, at_floor, window_values);
+      out = {true, at_floor, ik, window.e, window.g, window.v};
+      return;
+    }
+  }
+  const Window_Test left(H, pat.Wdt), right(nprof == 11 ? hr : H, pat.Wdt);
+  for (int i = i1; i <= i2; ++i) {
+    const Point_Share& pt = points[i];
+    if (!pt.summed) continue;
+    const float x = tx[i];
+    const float d = x - xk;
+    const bool on_right = nprof == 11 && d > 0.0f;
+    const float hs = on_right ? hr : H;
+    if (!(on_right ? right : left).Holds(d)) continue;
+    const float x2 = d * d / (hs * hs);
+    float om = 0.0f;
+    if (axial) {
+      om = window_values[i - i1];
+    } else {
+      st.Delta = d;
+      st.X_Point = x;
+      st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
+      om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
+    }
+    if (asym_factor) {
+      const float z = d / H;
+      // exp(-z^2) below the smallest normal float adds nothing to the factor.
+      const float fa = z * z < 87.3f ? 2.0f * z * std::exp(-z * z) : 0.0f, fb = (4.0f * z * z - 3.0f) * fa;
+      float a = 1.0f - (value(par::Asym1) * fa + value(par::Asym2) * fb) / tan_t -
+                (value(par::Asym3) * fa + value(par::Asym4) * fb) / tan_2t;
+      if (a <= 0.0f) a = 1.0e-4f;
+      om *= a;
+    }
+    const float dx = i < npts ? tx[i + 1] - x : x - tx[i - 1];
+    Add_Point_Share(sums, pt, static_cast<double>(om) * dx, at_floor);
+  }
+  out = {true, at_floor, ik, sums.e, sums.g, sums.v};
+}
+
 }  // namespace
 
 void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), false); }
@@ -179,18 +311,14 @@ void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_
 void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   const bool listing = (listing_flag & 1) != 0;
   Refl_Arrays_Type& ra = Refl_Arrays;
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!(PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1)) continue;
     // Constant-wavelength and energy-dispersive patterns (the same normalised shapes) and
     // time-of-flight patterns (their own shapes).
     if ((pat.Uni != Uni_Angle && pat.Uni != Uni_TOF && pat.Uni != Uni_Energy) || pat.NPTS < 2) continue;
-    const bool energy = pat.Uni == Uni_Energy;
     const bool tof = pat.Uni == Uni_TOF;
     Line(listing, " => ---------> Pattern#", n);
-    const int npts = pat.NPTS;
-    const auto tx = quellix::Column_Of(std::as_const(pa.TXV), n);
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
     Prepare_Measured_Shares();
@@ -202,138 +330,20 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       PCR_Phase_Type& ph = PCR_Phases[p];
       if (ph.Contrib[n] == 0) continue;
       if (std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) continue;
-      const int nprof = ph.Npr[n];
       auto value = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
       // The shares of the reflections, each from its own points (on several threads: the sums
       // of one reflection are taken in the order of its points whatever the thread), then the
       // sums of the phase in the order of the reflections.
-      struct Share {
-        bool counted = false, at_floor = false;
-        double ik = 0, e = 0, g = 0, v = 0;
-      };
-      quellix::Slot_Vector<Share> shares(nr);
+      quellix::Slot_Vector<Reflection_Share> shares(nr);
       std::vector<int> mine;
       for (int k = 1; k <= nr; ++k)
         if (Decode_Reflection_Code(ra.IREFS(k, n)).phase == p) mine.push_back(k);
-      auto measure = [&](int k, Share& out) {
-        Profile_Point_State_Type& st = Profile_Point_State;
-        const float H = ra.REFS(k, 1, n);
-        const float tk = ra.REFS(k, 2, n);
-        const float xk = Reflection_Peak_Position(n, k);
-        // A reflection outside the measured range, or without a width, has no observed share.
-        if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) return;
-        const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
-        float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
-        if (tof && nprof != 7) {
-          const float alpha = ra.REFS(k, 5, n), beta = ra.REFS(k, 6, n);
-          if (alpha > 0.0f) hl_w = pat.Wdt * (H + 1.3862944f / alpha);
-          if (beta > 0.0f) hr_w = pat.Wdt * (H + 1.3862944f / beta);
-        }
-        st.Iph = p;
-        switch (nprof) {
-          case 5:
-          case 11:
-          case 12:
-            Shape_Eta[p][n] = value(par::EtaPV) + value(par::X) * tk + (energy ? 0.0f : value(par::LorStr) * H);
-            if (nprof == 11) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
-            break;
-          case 6:
-            Shape_Eta[p][n] = value(par::Shape1) + 100.0f * value(par::X) / tk + 10000.0f * value(par::Y) / (tk * tk);
-            Check_Pearson_M(n);
-            break;
-          case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
-          default: break;
-        }
-        const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);
-        if (nprof == 4) {
-          st.Split_Shift = value(par::Shp1) * Deg * tan_t;
-          Shape_Eta[p][n] = value(par::Shape1);
-          st.Weight_Plus = value(par::X);
-          st.Weight_Minus = value(par::Shp2) * tan_t + value(par::Y);
-        }
-        st.SL_Eff = energy ? 0.0f : ra.SL_I(k, n) + value(par::SL_asym);
-        st.DL_Eff = energy ? 0.0f : ra.DL_I(k, n) + value(par::DL_asym);
-        st.Fwhm = H;
-        st.Fwhm_Right = hr;
-        st.T_Refl = xk;
-        st.Asym_On = !energy && !tof && pat.AsyLim >= tk;
-        st.Asym_Mode = 0;
-        // The shares need the shape's value only, with the reflection's own divergence set-up.
-        st.Value_Only = true;
-        st.Axial_Setup = nullptr;
-        st.Axial_Batch = nullptr;
-        int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
-        int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
-        const float r3 = ra.REFS(k, 3, n), scale = value(par::Scale);
-        const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
-        // A reflection of profile matching at the intensity floor (its window held no net counts,
-        // under a background above the data) has almost no calculated profile: where the points
-        // count as fitted it would never get counts back. It takes its share of every point where
-        // anything is calculated, however little: once the background is below the data its
-        // intensity comes back, shared with its neighbours at the floor as their profiles say.
-        const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
-        Window_Sums sums;
-        // Without asymmetry coefficients the factor 1 - (A1 Fa + A2 Fb)/tan(theta) - (A3 Fa +
-        // A4 Fb)/tan(2theta) is 1 at every point, exactly as computed: Fa and Fb are finite where
-        // Delta/H is at most the window (the split shape's right side can reach beyond it).
-        const bool asym_factor =
-            st.Asym_On &&
-            !(nprof != 11 && value(par::Asym1) == 0.0f && value(par::Asym2) == 0.0f && value(par::Asym3) == 0.0f &&
-              value(par::Asym4) == 0.0f && 1.0f - 0.0f / tan_t - 0.0f / tan_2t == 1.0f);
-        // The asymmetric pseudo-Voigt over the whole window at once.
-        const bool axial = !tof && (nprof == 7 || nprof == 12);
-        thread_local std::vector<float> window_values;
-        if (axial && i2 >= i1) {
-          const std::size_t count = static_cast<std::size_t>(i2 - i1 + 1);
-          window_values.resize(count);
-          Asymmetric_PV_Values(k, Shape_Eta[p][n], std::span<const float>(&tx[i1], count), window_values);
-          if (!asym_factor) {
-            const Window_Sums window =
-                Axial_Window_Sums(points, std::span<const float>(&tx[1], static_cast<std::size_t>(npts)), i1, i2, xk, H,
-                                  pat.Wdt, at_floor, window_values);
-            out = {true, at_floor, ik, window.e, window.g, window.v};
-            return;
-          }
-        }
-        const Window_Test left(H, pat.Wdt), right(nprof == 11 ? hr : H, pat.Wdt);
-        for (int i = i1; i <= i2; ++i) {
-          const Point_Share& pt = points[i];
-          if (!pt.summed) continue;
-          const float x = tx[i];
-          const float d = x - xk;
-          const bool on_right = nprof == 11 && d > 0.0f;
-          const float hs = on_right ? hr : H;
-          if (!(on_right ? right : left).Holds(d)) continue;
-          const float x2 = d * d / (hs * hs);
-          float om = 0.0f;
-          if (axial) {
-            om = window_values[i - i1];
-          } else {
-            st.Delta = d;
-            st.X_Point = x;
-            st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
-            om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
-          }
-          if (asym_factor) {
-            const float z = d / H;
-            // exp(-z^2) below the smallest normal float adds nothing to the factor.
-            const float fa = z * z < 87.3f ? 2.0f * z * std::exp(-z * z) : 0.0f, fb = (4.0f * z * z - 3.0f) * fa;
-            float a = 1.0f - (value(par::Asym1) * fa + value(par::Asym2) * fb) / tan_t -
-                      (value(par::Asym3) * fa + value(par::Asym4) * fb) / tan_2t;
-            if (a <= 0.0f) a = 1.0e-4f;
-            om *= a;
-          }
-          const float dx = i < npts ? tx[i + 1] - x : x - tx[i - 1];
-          Add_Point_Share(sums, pt, static_cast<double>(om) * dx, at_floor);
-        }
-        out = {true, at_floor, ik, sums.e, sums.g, sums.v};
-      };
       // From the last reflection down: the windows widen towards the end of a pattern, so the
       // last ones taken are short. The point state is left as the sweep expects it.
       auto measure_one = [&](int j) {
         const int k = mine[mine.size() - 1 - static_cast<std::size_t>(j)];
-        measure(k, shares[k]);
+        Measure_Share(n, p, k, points, shares[k]);
         Profile_Point_State.Value_Only = false;
         Profile_Point_State.Axial_Setup = nullptr;
         Profile_Point_State.Axial_Batch = nullptr;
@@ -349,7 +359,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       for (int k = 1; k <= nr; ++k) {
         const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
         if (code.phase != p) continue;
-        const Share& sh = shares[k];
+        const Reflection_Share& sh = shares[k];
         if (!sh.counted) {
           ra.FOBS(k, n) = 0.0f;
           ra.SIGM(k, n) = 0.0f;
