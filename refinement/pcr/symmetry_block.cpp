@@ -308,6 +308,98 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
   return true;
 }
 
+// Reads the Shubnikov operator j of phase ph's block: its text, rotation r, translation t and
+// moment matrix m1, from the words after the line's first: "x,y,z,+1", "x,y,z +1" or
+// "x,y,z mx,my,mz". A first line that starts with "gen" sets generators, and once a time
+// inversion is read as a number every later one is. False on an error, set for the reader.
+bool Read_Shubnikov_Operator(Block_State& b, int ph, int j, std::string& text, Mat3i& r, Vec3f& t, Mat3i& m1,
+                             bool& generators, bool& numeric_time_inversion) {
+  std::string line;
+  if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return false;
+  if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
+  std::string body = line;
+  if (const std::size_t bang = body.find('!', 1); bang != std::string::npos) body.resize(bang);
+  std::vector<std::string> words(10);
+  int n_words = 0;
+  qs::Split_Into_Words(body, words, n_words);
+  if (n_words < 2 || n_words > 4) {
+    Count_Entry_Lines(b);
+    Set_Reader_Error(" Error in Shubnikov operator: " + std::string(qs::Trim_Right(body)) +
+                     ", for phase: " + Int_Text(ph, 2));
+    return false;
+  }
+  const std::string word = std::string(qs::Trim_Right(words[1]));
+  if (n_words == 2) {
+    const std::size_t comma = word.rfind(',');
+    text = word.substr(0, comma == std::string::npos ? word.size() : comma);
+    int t_inv = 0;
+    if (comma == std::string::npos || sys::Read_List(word.substr(comma + 1), t_inv) != 0) {
+      Count_Entry_Lines(b);
+      Set_Reader_Error(" Error Reading the time inversion part of the operator: " + word +
+                       "  for phase: " + Int_Text(ph, 2));
+      return false;
+    }
+    sg::Parse_Operator_Text(text, 0, r, &t);
+    if (sg::Symmetry_Error_Flag) {
+      Operator_Error(b, line);
+      return false;
+    }
+    m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
+  } else {
+    text = word;
+    sg::Parse_Operator_Text(text, 0, r, &t);
+    if (sg::Symmetry_Error_Flag) {
+      Operator_Error(b, line);
+      return false;
+    }
+    const std::string third = std::string(qs::Trim_Right(words[2]));
+    const bool moment_form = third.find_first_of("uU") != std::string::npos || third.find("mx") != std::string::npos ||
+                             third.find("MX") != std::string::npos;
+    if (!moment_form || numeric_time_inversion) {
+      int t_inv = 0;
+      if (sys::Read_List(third, t_inv) != 0) {
+        Count_Entry_Lines(b);
+        Set_Reader_Error(" Error Reading the time inversion part of the operator: " + third +
+                         "  for phase: " + Int_Text(ph, 2));
+        return false;
+      }
+      numeric_time_inversion = true;
+      m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
+    } else if (!Moment_Matrix(third, m1)) {
+      Operator_Error(b, line);
+      return false;
+    }
+  }
+  return true;
+}
+
+// An operator kept from a block: the number of its rotation among the point operators and its
+// translation.
+struct Kept_Operator {
+  int s;
+  Vec3f t;
+};
+
+// Whether the operator of rotation s and translation t repeats a kept one shifted by one of the
+// nl - 1 centring vectors after the origin.
+bool Centring_Copy(const std::vector<Kept_Operator>& kept, int s, const Vec3f& t, int nl,
+                   const std::array<Vec3f, sg::Max_Centring_Vectors>& centrings) {
+  bool copy = false;
+  for (auto it = kept.rbegin(); it != kept.rend() && !copy; ++it) {
+    if (it->s != s) continue;
+    for (int l = 1; l < nl && !copy; ++l) {
+      float d = 0.0f;
+      for (int c = 0; c < 3; ++c) {
+        float u = it->t[c] + centrings[l][c];
+        if (u >= 1.0f) u -= 1.0f;
+        d += std::fabs(u - t[c]);
+      }
+      if (d < 0.0001f) copy = true;
+    }
+  }
+  return copy;
+}
+
 }  // namespace
 
 void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
@@ -333,10 +425,6 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   const int last_entry = sg::Current_Hexagonal_Axes ? 36 : 24;
 
   std::vector<std::string> op_texts(count);
-  struct Kept_Operator {
-    int s;
-    Vec3f t;
-  };
   std::vector<Kept_Operator> kept;
   kept.reserve(std::min(count, Max_Operators));
   m.Mag_Group_Text.Resize(0);
@@ -367,56 +455,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         for (int k = 1; k <= m.MagMat; ++k)
           if (!Read_Numeric_Matrix(mag[k], mag_phase[k])) return;
     } else if (f.Isy == Isy_Shubnikov) {
-      std::string line;
-      if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
-      if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
-      std::string body = line;
-      if (const std::size_t bang = body.find('!', 1); bang != std::string::npos) body.resize(bang);
-      std::vector<std::string> words(10);
-      int n_words = 0;
-      qs::Split_Into_Words(body, words, n_words);
-      if (n_words < 2 || n_words > 4) {
-        Count_Entry_Lines(b);
-        Set_Reader_Error(" Error in Shubnikov operator: " + std::string(qs::Trim_Right(body)) +
-                         ", for phase: " + Int_Text(ph, 2));
-        return;
-      }
-      const std::string word = std::string(qs::Trim_Right(words[1]));
       Mat3i m1{};
-      if (n_words == 2) {
-        const std::size_t comma = word.rfind(',');
-        text = word.substr(0, comma == std::string::npos ? word.size() : comma);
-        int t_inv = 0;
-        if (comma == std::string::npos || sys::Read_List(word.substr(comma + 1), t_inv) != 0) {
-          Count_Entry_Lines(b);
-          Set_Reader_Error(" Error Reading the time inversion part of the operator: " + word +
-                           "  for phase: " + Int_Text(ph, 2));
-          return;
-        }
-        sg::Parse_Operator_Text(text, 0, r, &t);
-        if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
-        m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
-      } else {
-        text = word;
-        sg::Parse_Operator_Text(text, 0, r, &t);
-        if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
-        const std::string third = std::string(qs::Trim_Right(words[2]));
-        const bool moment_form = third.find_first_of("uU") != std::string::npos ||
-                                 third.find("mx") != std::string::npos || third.find("MX") != std::string::npos;
-        if (!moment_form || numeric_time_inversion) {
-          int t_inv = 0;
-          if (sys::Read_List(third, t_inv) != 0) {
-            Count_Entry_Lines(b);
-            Set_Reader_Error(" Error Reading the time inversion part of the operator: " + third +
-                             "  for phase: " + Int_Text(ph, 2));
-            return;
-          }
-          numeric_time_inversion = true;
-          m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
-        } else if (!Moment_Matrix(third, m1)) {
-          return void(Operator_Error(b, line));
-        }
-      }
+      if (!Read_Shubnikov_Operator(b, ph, j, text, r, t, m1, generators, numeric_time_inversion)) return;
       mag[1] = m1;
       mag_phase[1] = 0.0f;
       Count_Entry_Lines(b);
@@ -451,21 +491,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       sg::Reset_Error_Symmetry();
       return;
     }
-    bool copy = false;
-    if (j > 1 && nl > 1 && !kept.empty()) {
-      for (auto it = kept.rbegin(); it != kept.rend() && !copy; ++it) {
-        if (it->s != s) continue;
-        for (int l = 1; l < nl && !copy; ++l) {
-          float d = 0.0f;
-          for (int c = 0; c < 3; ++c) {
-            float u = it->t[c] + centrings[l][c];
-            if (u >= 1.0f) u -= 1.0f;
-            d += std::fabs(u - t[c]);
-          }
-          if (d < 0.0001f) copy = true;
-        }
-      }
-    }
+    const bool copy = j > 1 && nl > 1 && Centring_Copy(kept, s, t, nl, centrings);
     if (copy && f.Isy != Isy_Shubnikov) continue;
     if (static_cast<int>(kept.size()) >= Max_Operators) {
       Write_Screen_Message(" Warning!!, symmetry op. are possibly wrong!");
