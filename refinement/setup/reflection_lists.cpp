@@ -751,22 +751,21 @@ int Excluded_Magnetic_Reflections(int phase, const quellix::spacegroups::Spg_Typ
   return excluded;
 }
 
-}  // namespace
-
-void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
-  namespace qr = quellix::reflections;
-  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  PCR_Phase_Type& ph = PCR_Phases[phase];
-  Block_Context c;
-  Prepare_Context(c, pattern, phase);
-  c.generating = true;
-  c.keep_outside = ph.Nvk > 0;
-  const bool pm_k = ph.Nvk_Negative == 'Y';
-  const float tau = pm_k && ph.Magnetic.Mag_Merge ? 1.0e-5f : 1.0e-4f;
-  c.intensity_factor = pm_k && ph.Magnetic.Mag_Merge ? static_cast<float>(ph.Nvk) : 1.0f;
-  const float d_user = ph.DLIM[pattern];
-
+// The range of sin(theta)/lambda and d of the reflections a phase generates for a pattern.
+struct Generation_Range {
   float s_min = 0.0f, s_max = 0.0f, d_min = 0.0f, d_max = 0.0f;
+};
+
+// Sets the range of the generated reflections of phase on pattern from the pattern's limits,
+// d_user the user's lower limit of d (none below 0.001), with the context's limits of the
+// scattering variable and its normalisation.
+Generation_Range Generation_Range_Of(int pattern, int phase, float d_user, Block_Context& c) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  Generation_Range range;
+  float& s_min = range.s_min;
+  float& s_max = range.s_max;
+  float& d_min = range.d_min;
+  float& d_max = range.d_max;
   switch (c.uni) {
     case Uni_Angle: {
       const float l1 = pat.Lambda1;
@@ -824,9 +823,13 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
       break;
     default: break;
   }
-  c.s_max = s_max;
+  return range;
+}
 
-  // The group that generates.
+// The group that generates the reflections of phase ph for a pattern, named in the listing; the
+// symbol "X 1" of a magnetic phase is first set to "X -1". A phase given by its Shubnikov group
+// generates through that group's operators and gets no group here.
+quellix::spacegroups::Spg_Type Generating_Group(int pattern, PCR_Phase_Type& ph) {
   quellix::spacegroups::Spg_Type group;
   const int ajbt = std::abs(ph.Jbt);
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
@@ -861,6 +864,30 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
               " will be used to generate HKL for pattern# ", pattern);
   }
 
+  return group;
+}
+
+}  // namespace
+
+void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
+  namespace qr = quellix::reflections;
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  Block_Context c;
+  Prepare_Context(c, pattern, phase);
+  c.generating = true;
+  c.keep_outside = ph.Nvk > 0;
+  const bool pm_k = ph.Nvk_Negative == 'Y';
+  const float tau = pm_k && ph.Magnetic.Mag_Merge ? 1.0e-5f : 1.0e-4f;
+  c.intensity_factor = pm_k && ph.Magnetic.Mag_Merge ? static_cast<float>(ph.Nvk) : 1.0f;
+  const float d_user = ph.DLIM[pattern];
+
+  const Generation_Range range = Generation_Range_Of(pattern, phase, d_user, c);
+  const float s_min = range.s_min, s_max = range.s_max, d_min = range.d_min, d_max = range.d_max;
+  c.s_max = s_max;
+
+  const quellix::spacegroups::Spg_Type group = Generating_Group(pattern, ph);
+  const bool shubnikov = ph.Magnetic.Shubnikov_Input;
   Generated.assign(std::max(max_reflections, 1), qr::Hkl_Record_Type{});
   int ngen = 0;
   const bool by_magnetic_group = shubnikov;
