@@ -169,6 +169,78 @@ void Calc_Multipolar_Extinction_Factors(int pattern, int reflection, int phase, 
   }
 }
 
+namespace {
+
+// What the flipping ratio of a reflection is made of: the scaled magnetic structure factor and
+// its squared modulus, q^2, the extinction factor ys and the weights a and g of the two
+// polarisation states (p for up, m for down).
+struct Ratio_Terms {
+  double FMr = 0, FMi = 0, M2 = 0, q2 = 0;
+  float ys = 0;
+  double ap = 0, gp = 0, am = 0, gm = 0;
+};
+
+// Stores the phase of the magnetic structure factor of a reflection for a Fourier output (with
+// a maximum-entropy output of a centric group, the magnetic amplitudes that reproduce the
+// observed ratio instead).
+void Store_Magnetic_Phase(int pattern, int reflection, int icent, const Ratio_Terms& t) {
+  const int fou = PCR_Patterns[pattern].Fou;
+  const double FMr = t.FMr, FMi = t.FMi, M2 = t.M2, q2 = t.q2;
+  const float ys = t.ys;
+  const double ap = t.ap, gp = t.gp, am = t.am, gm = t.gm;
+  if (icent == 1) {
+    const double C = M2;
+    const double sine = C >= 1e-5 ? std::clamp(FMi / std::sqrt(C), -1.0, 1.0) : 0.0;
+    double angle = C >= 1e-6 ? std::asin(sine) : 0.0;
+    if (FMr < 0) angle = 3.141592653589793 - angle;
+    if (angle < 0) angle += 2.0 * 3.141592653589793;
+    Refl_Arrays.FHASEN(reflection, pattern) = static_cast<float>(angle);
+  } else {
+    Refl_Arrays.FHASEN(reflection, pattern) = FMr < 0 ? 3.1415927f : 0.0f;
+    if (std::abs(fou) == Fou_Maximum_Entropy) {
+      // The magnetic amplitude that reproduces the observed ratio. With g = FM/FN (real for a
+      // centric group), N = Ro D reads q2 c g^2 + q2 e g + b = 0; each root gives a candidate
+      // |g GGI| / 0.269542, and the one nearer the model's |ASFA| is kept, with the standard
+      // deviation from dg/dRo. Nothing is stored when the equation degenerates.
+      const double Ro = Refl_Arrays.FOBS(reflection, pattern), s = Refl_Arrays.SIGM(reflection, pattern);
+      const double bb = Ro * am - ap, e = 2 * (Ro * gm - gp), c = (1 - q2) * ys * (Ro - 1) + bb;
+      const double ggi = Refl_Arrays.GGI(reflection, pattern);
+      float& alfi = Refl_Arrays.ALFI(reflection, pattern);
+      float& beti = Refl_Arrays.BETI(reflection, pattern);
+      auto& aux = Refl_Arrays.Aux_Arr;
+      const bool aux_ok = reflection >= 1 && reflection <= aux.n2;
+      const double D2 = q2 != 0.0 ? e * e - 4 * c * bb / q2 : -1.0;
+      const double W = D2 > 0 ? std::sqrt(D2) : 0.0;
+      if (c == 0.0 || W == 0.0 || q2 == 0.0) {
+        alfi = beti = 0.0f;
+        if (aux_ok) aux(2, reflection) = aux(3, reflection) = 0.0f;
+      } else {
+        const double r1 = (W - e) / (2 * c), r2 = -(e + W) / (2 * c);
+        const double m1 = std::fabs(r1 * ggi) / Magnetic_Scattering_Length,
+                     m2 = std::fabs(r2 * ggi) / Magnetic_Scattering_Length;
+        if (aux_ok) {
+          aux(2, reflection) = static_cast<float>(m1);
+          aux(3, reflection) = static_cast<float>(m2);
+        }
+        const double m = std::fabs(Refl_Arrays.ASFA(reflection, pattern));
+        const bool first_root = std::fabs(m - m2) >= std::fabs(m - m1);
+        const double g = first_root ? r1 : r2;
+        alfi = static_cast<float>(first_root ? m1 : m2);
+        // dg/dRo = -(dF/dRo)/(dF/dg) of F = q2 c g^2 + q2 e g + b; dF/dg = +-q2 c W, never 0 here.
+        const double dF_dRo = q2 * g * g * (am + (1 - q2) * ys) + 2 * q2 * g * gm + am;
+        const double dF_dg = q2 * (2 * c * g + e);
+        beti =
+            dF_dg != 0.0 ? static_cast<float>(std::fabs(s * ggi * dF_dRo / dF_dg) / Magnetic_Scattering_Length) : 0.0f;
+      }
+    } else {
+      Refl_Arrays.ALFI(reflection, pattern) = Refl_Arrays.ASFA(reflection, pattern);
+      Refl_Arrays.BETI(reflection, pattern) = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
 // ---- The flipping ratio ----------------------------------------------------------------------------------
 
 void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nops, int natoms, int first, int icent,
@@ -305,58 +377,8 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   const bool defined = Dd != 0.0;
   R = defined ? static_cast<float>(Nn / Dd) : 1.0f;
 
-  const int fou = PCR_Patterns[pattern].Fou;
-  if (fou != Fou_None) {
-    if (icent == 1) {
-      const double C = M2;
-      const double sine = C >= 1e-5 ? std::clamp(FMi / std::sqrt(C), -1.0, 1.0) : 0.0;
-      double angle = C >= 1e-6 ? std::asin(sine) : 0.0;
-      if (FMr < 0) angle = 3.141592653589793 - angle;
-      if (angle < 0) angle += 2.0 * 3.141592653589793;
-      Refl_Arrays.FHASEN(reflection, pattern) = static_cast<float>(angle);
-    } else {
-      Refl_Arrays.FHASEN(reflection, pattern) = FMr < 0 ? 3.1415927f : 0.0f;
-      if (std::abs(fou) == Fou_Maximum_Entropy) {
-        // The magnetic amplitude that reproduces the observed ratio. With g = FM/FN (real for a
-        // centric group), N = Ro D reads q2 c g^2 + q2 e g + b = 0; each root gives a candidate
-        // |g GGI| / 0.269542, and the one nearer the model's |ASFA| is kept, with the standard
-        // deviation from dg/dRo. Nothing is stored when the equation degenerates.
-        const double Ro = Refl_Arrays.FOBS(reflection, pattern), s = Refl_Arrays.SIGM(reflection, pattern);
-        const double bb = Ro * am - ap, e = 2 * (Ro * gm - gp), c = (1 - q2) * ys * (Ro - 1) + bb;
-        const double ggi = Refl_Arrays.GGI(reflection, pattern);
-        float& alfi = Refl_Arrays.ALFI(reflection, pattern);
-        float& beti = Refl_Arrays.BETI(reflection, pattern);
-        auto& aux = Refl_Arrays.Aux_Arr;
-        const bool aux_ok = reflection >= 1 && reflection <= aux.n2;
-        const double D2 = q2 != 0.0 ? e * e - 4 * c * bb / q2 : -1.0;
-        const double W = D2 > 0 ? std::sqrt(D2) : 0.0;
-        if (c == 0.0 || W == 0.0 || q2 == 0.0) {
-          alfi = beti = 0.0f;
-          if (aux_ok) aux(2, reflection) = aux(3, reflection) = 0.0f;
-        } else {
-          const double r1 = (W - e) / (2 * c), r2 = -(e + W) / (2 * c);
-          const double m1 = std::fabs(r1 * ggi) / Magnetic_Scattering_Length,
-                       m2 = std::fabs(r2 * ggi) / Magnetic_Scattering_Length;
-          if (aux_ok) {
-            aux(2, reflection) = static_cast<float>(m1);
-            aux(3, reflection) = static_cast<float>(m2);
-          }
-          const double m = std::fabs(Refl_Arrays.ASFA(reflection, pattern));
-          const bool first_root = std::fabs(m - m2) >= std::fabs(m - m1);
-          const double g = first_root ? r1 : r2;
-          alfi = static_cast<float>(first_root ? m1 : m2);
-          // dg/dRo = -(dF/dRo)/(dF/dg) of F = q2 c g^2 + q2 e g + b; dF/dg = +-q2 c W, never 0 here.
-          const double dF_dRo = q2 * g * g * (am + (1 - q2) * ys) + 2 * q2 * g * gm + am;
-          const double dF_dg = q2 * (2 * c * g + e);
-          beti = dF_dg != 0.0 ? static_cast<float>(std::fabs(s * ggi * dF_dRo / dF_dg) / Magnetic_Scattering_Length)
-                              : 0.0f;
-        }
-      } else {
-        Refl_Arrays.ALFI(reflection, pattern) = Refl_Arrays.ASFA(reflection, pattern);
-        Refl_Arrays.BETI(reflection, pattern) = 0.0f;
-      }
-    }
-  }
+  if (PCR_Patterns[pattern].Fou != Fou_None)
+    Store_Magnetic_Phase(pattern, reflection, icent, Ratio_Terms{FMr, FMi, M2, q2, ys, ap, gp, am, gm});
 
   if (!derivatives || !defined) return;
   // dR/dFM (scaled FM), through S, P, Q and the extinction factors.
