@@ -412,6 +412,80 @@ void Reset_Rigid_Body_Run() {
   Orientation_File_Written.fill(false);
 }
 
+namespace {
+
+// Lists the groups of phase g0 + 1 .. g among its nat atoms after offset (with a heading when
+// any group asks for its listing), their centres of mass and their atoms, and converts the free
+// atoms.
+void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, int g, bool header) {
+  const Mat3f& O = RB_Orth_Cr[phase];
+  if (header) {
+    Write_Screen_Message(" ");
+    Write_Screen_Message(sys::Write_Format("(a,i2)", "==========> Phase ", phase));
+    sys::Write_Format_To_Unit(Listing, "(/,a,i2)", " ==========> Phase ", phase);
+  }
+  for (int gg = g0 + 1; gg <= g; ++gg) {
+    const Rigid_Body_Group_Type& gr = Group(gg);
+    if (std::abs(gr.Option) == 3 && gr.IPG == 1) {
+      const Vec3f cf = Add(Mul(O, gr.Centre), gr.Origin);
+      sys::Write_Format_To_Unit(Listing, "(/,a,i2,a,f8.1,a)", " => Mass of RBG no.: ", gg, " is ", gr.Mass,
+                                " atomic units");
+      sys::Write_Format_To_Unit(Listing, "(a,3f9.4,/)", " => Fractional coordinates of the Center of Mass:", cf[0],
+                                cf[1], cf[2]);
+    }
+  }
+  int gl = g0;
+  for (int i = 1; i <= nat; ++i) {
+    const int a = offset + i;
+    PCR_Atom_Type& at = PCR_Atoms[a];
+    const auto& p = at.Atom_Par;
+    const int pos = Group_Position[a];
+    if (pos == 0) {
+      if (p[6] < 0.0f) Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[1], p[2], p[3], "  Biso:", p[4]);
+      Convert_Free_Atom(phase, a);
+      continue;
+    }
+    if (pos == 1) {
+      gl = g0;
+      for (int gg = g0 + 1; gg <= g; ++gg)
+        if (Group(gg).First_Atom == a) gl = gg;
+      const Rigid_Body_Group_Type& gr = Group(gl);
+      const int o = gr.Option;
+      if (o == -1 || o == -3 || o == -5) {
+        Write_Screen_Message(" ");
+        Write_Screen_Message(
+            sys::Write_Format("(1x,a,a2,a,i2)", "==> Standard option : rigid-body group ", gr.Label, " Nr ", gl));
+        sys::Write_Format_To_Unit(Listing, "(/,a,a2,a,i2)", " ==> Standard option : rigid-body group ", gr.Label,
+                                  " Nr ", gl);
+        if (o == -3) Screen_And_List("(a)", " ==> Generating spherical coordinates");
+      }
+      if (o == -2) {
+        const std::string l1 = PCR_Atoms[gr.Ref_Atom1].Atom,
+                          l2 = PCR_Atoms[gr.Ref_Atom2 != 0 ? gr.Ref_Atom2 : gr.Ref_Atom1].Atom;
+        Screen_And_List("(a,a2,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", gr.Label, " Nr ", gl,
+                        "  -> reference atoms : (", l1, ",", l2, ") of group Nr ", gr.Ref_Group);
+      }
+      if (o < 0 && o != -4)
+        Screen_And_List("(a,a2,a,3f6.3,3(a,f6.3))", " ", gr.Label, " :", gr.Origin[0], gr.Origin[1], gr.Origin[2],
+                        "    Theta :", gr.Theta, "  Phi :", gr.Phi, "  Chi :", gr.Chi);
+      if (o == -5) {
+        List_TLS_Block(gr, Add(Mul(O, gr.Centre), gr.Origin));
+        List_TL_Diagonalization(gr.Label, gr.T, gr.L, gl, Listing, Summary, Current_Cycle, PCR.NCY);
+      }
+      if (o == -1 || o == -3 || o == -5) Screen_And_List("(a)", " Nr   X     Y     Z     Biso      D     Alpha     Rz");
+    }
+    const Rigid_Body_Group_Type& gr = Group(gl);
+    if (gr.Option >= 0) continue;
+    const int o = std::abs(gr.Option);
+    const Vec3f& s = Group_Spherical[a];
+    if (o == 1 || o == 3 || o == 5)
+      Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[1], p[2], p[3], p[4], s[0], s[1], s[2]);
+    else if (o == 2) List_Satellite_Atom(phase, gr, a);
+  }
+}
+
+}  // namespace
+
 void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
   if (!Banner_Written) {
     Write_Banner();
@@ -570,70 +644,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
   for (int k = phase + 1; k <= RB_Max_Phases; ++k)
     if (Phase_Group_Count[k] < g) Phase_Group_Count[k] = g;
 
-  // Listings and conversions.
-  if (header) {
-    Write_Screen_Message(" ");
-    Write_Screen_Message(sys::Write_Format("(a,i2)", "==========> Phase ", phase));
-    sys::Write_Format_To_Unit(Listing, "(/,a,i2)", " ==========> Phase ", phase);
-  }
-  for (int gg = g0 + 1; gg <= g; ++gg) {
-    const Rigid_Body_Group_Type& gr = Group(gg);
-    if (std::abs(gr.Option) == 3 && gr.IPG == 1) {
-      const Vec3f cf = Add(Mul(O, gr.Centre), gr.Origin);
-      sys::Write_Format_To_Unit(Listing, "(/,a,i2,a,f8.1,a)", " => Mass of RBG no.: ", gg, " is ", gr.Mass,
-                                " atomic units");
-      sys::Write_Format_To_Unit(Listing, "(a,3f9.4,/)", " => Fractional coordinates of the Center of Mass:", cf[0],
-                                cf[1], cf[2]);
-    }
-  }
-  int gl = g0;
-  for (int i = 1; i <= nat; ++i) {
-    const int a = offset + i;
-    PCR_Atom_Type& at = PCR_Atoms[a];
-    const auto& p = at.Atom_Par;
-    const int pos = Group_Position[a];
-    if (pos == 0) {
-      if (p[6] < 0.0f) Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[1], p[2], p[3], "  Biso:", p[4]);
-      Convert_Free_Atom(phase, a);
-      continue;
-    }
-    if (pos == 1) {
-      gl = g0;
-      for (int gg = g0 + 1; gg <= g; ++gg)
-        if (Group(gg).First_Atom == a) gl = gg;
-      const Rigid_Body_Group_Type& gr = Group(gl);
-      const int o = gr.Option;
-      if (o == -1 || o == -3 || o == -5) {
-        Write_Screen_Message(" ");
-        Write_Screen_Message(
-            sys::Write_Format("(1x,a,a2,a,i2)", "==> Standard option : rigid-body group ", gr.Label, " Nr ", gl));
-        sys::Write_Format_To_Unit(Listing, "(/,a,a2,a,i2)", " ==> Standard option : rigid-body group ", gr.Label,
-                                  " Nr ", gl);
-        if (o == -3) Screen_And_List("(a)", " ==> Generating spherical coordinates");
-      }
-      if (o == -2) {
-        const std::string l1 = PCR_Atoms[gr.Ref_Atom1].Atom,
-                          l2 = PCR_Atoms[gr.Ref_Atom2 != 0 ? gr.Ref_Atom2 : gr.Ref_Atom1].Atom;
-        Screen_And_List("(a,a2,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", gr.Label, " Nr ", gl,
-                        "  -> reference atoms : (", l1, ",", l2, ") of group Nr ", gr.Ref_Group);
-      }
-      if (o < 0 && o != -4)
-        Screen_And_List("(a,a2,a,3f6.3,3(a,f6.3))", " ", gr.Label, " :", gr.Origin[0], gr.Origin[1], gr.Origin[2],
-                        "    Theta :", gr.Theta, "  Phi :", gr.Phi, "  Chi :", gr.Chi);
-      if (o == -5) {
-        List_TLS_Block(gr, Add(Mul(O, gr.Centre), gr.Origin));
-        List_TL_Diagonalization(gr.Label, gr.T, gr.L, gl, Listing, Summary, Current_Cycle, PCR.NCY);
-      }
-      if (o == -1 || o == -3 || o == -5) Screen_And_List("(a)", " Nr   X     Y     Z     Biso      D     Alpha     Rz");
-    }
-    const Rigid_Body_Group_Type& gr = Group(gl);
-    if (gr.Option >= 0) continue;
-    const int o = std::abs(gr.Option);
-    const Vec3f& s = Group_Spherical[a];
-    if (o == 1 || o == 3 || o == 5)
-      Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[1], p[2], p[3], p[4], s[0], s[1], s[2]);
-    else if (o == 2) List_Satellite_Atom(phase, gr, a);
-  }
+  List_Groups_And_Convert_Free_Atoms(phase, nat, offset, g0, g, header);
 }
 
 void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
