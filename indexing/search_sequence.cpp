@@ -257,6 +257,87 @@ void Search_Triclinic_Windows(float V_max) {
   }
 }
 
+// The monoclinic search over the windows of volume below V_max: within limits on the linear
+// parameters drawn from the first line and, while a stage of the plain search ends by counting
+// out its windows, within limits widened by 8 up to the full ones. V_max then comes down to the
+// volume cap unless the extended search is asked for. shells: no measured density bounds the
+// volume.
+void Search_Monoclinic_System(float& V_max, bool shells) {
+  Indexing_Options_Type& o = Options;
+  const Powder_Lines_Type& p = Lines;
+  if (shells) Write_Screen_Line("");
+  System_Heading("MONOCLINIC");
+  if (o.BEMIN > 89.0f) {
+    o.BEMIN *= 3.14159265f / 180.0f;
+    o.BEMAX *= 3.14159265f / 180.0f;
+  }
+  const float s1 = std::sin(o.BEMAX), s2 = std::sin(o.BEMIN);
+  const float P1 = o.second_parameter_start * s1;
+  const int k_steps = static_cast<int>(std::ceil((o.second_parameter_start - 2.5f) * s1 / 0.4f - 1e-6f));
+  const float P2 = P1 - 0.4f * static_cast<float>(k_steps);
+  float A, B, C;
+  if (o.PRAVIK06_OPTION == 1) {
+    A = o.AMAX * s2;
+    B = o.BMAX;
+    C = o.CMAX * s2;
+  } else {
+    const float d1 = 1.0f / std::sqrt(p.Q[1] - p.Q_error[1]);
+    const float L = 2.0f * d1 + 0.5f;
+    A = std::min(o.AMAX, L) * s2;
+    B = std::min(o.BMAX, L);
+    C = std::min(o.CMAX * s2, A);
+  }
+  auto stage_heading = [&](float a, float b, float c) {
+    Write_Listing(
+        "(/,3X,'SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS',/,3X,71('*'),/,"
+        "3X,'(SLIGHT TOLERANCE ACCEPTED):','  AMAX=',F7.3,'   BMAX=',F7.3,'   CMAX=',F7.3)",
+        a, b, c);
+    Print_Monoclinic_Limits(a, b, c);
+  };
+  o.monoclinic_first_stage = 1;
+  stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));
+  for (;;) {
+    const int K_A = static_cast<int>((A - P1) / 0.4f), K_b = static_cast<int>((B - 2.5f) / 0.4f);
+    const int K_C = static_cast<int>((C - P2) / 0.4f);
+    o.monoclinic_a_limit = std::min(A / s1, o.AMAX);
+    const Windows_End end = For_Each_Window(V_max, false, [&]() {
+      const float before = o.V_cap;
+      Run_With_Tolerance([&]() { Search_Monoclinic(P1, K_A, K_b, P2, K_C, o.BEMAX, o.BEMIN, 2.5f); }, false);
+      if (Cap_Moved(before)) return true;
+      No_Solution();
+      return false;
+    });
+    if (end != Windows_End::Counted_Out || o.PRAVIK06_OPTION != 0) break;
+    const float full_A = o.AMAX * s2, full_B = o.BMAX, full_C = o.CMAX * s2;
+    const bool full =
+        shells ? (A >= full_A && B >= full_B && C >= full_C) : (A == full_A && B == full_B && C == full_C);
+    if (full) break;
+    o.previous_stage_limits = {A, B, C};
+    o.monoclinic_first_stage = 0;
+    A = std::min(A + 8.0f, full_A);
+    B = std::min(B + 8.0f, full_B);
+    C = std::min({C + 8.0f, A, full_C});
+    if (shells) {
+      const float a = std::min(A / s1, o.AMAX), c = std::min(C / s1, o.CMAX);
+      Write_Listing(
+          "(/,12X,'====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTION(S)',/,20X,"
+          "'WITHIN THE LIMITS ON LINEAR PARAMETERS :',/,14X,'A MAX =',F8.3,6X,'B MAX =',F8.3,6X,'C MAX =',F8.3)",
+          a, B, c);
+      Print_Monoclinic_Extension(a, B, c);
+    } else {
+      stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));
+    }
+  }
+  o.monoclinic_first_stage = 1;
+  if (o.JTR != 0) {
+    const float time = Elapsed_Seconds();
+    Write_Listing("(/,2X,'--- TIME FOR SEARCH DOWN TO MONOCLINIC SYMMETRY:',F10.3,' SEC',/)", time);
+    if (shells) Print_Search_Time(time, "MONOCLINIC");
+  }
+  System_End("END OF SEARCH FOR MONOCLINIC SOLUTIONS");
+  if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
+}
+
 }  // namespace
 
 void Search_Crystal_Systems(int pass) {
@@ -388,79 +469,7 @@ void Search_Crystal_Systems(int pass) {
     System_End("END OF SEARCH FOR ORTHORHOMBIC SOLUTION(S)");
     if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
   }
-  if (o.JM != 0) {
-    if (shells) Write_Screen_Line("");
-    System_Heading("MONOCLINIC");
-    if (o.BEMIN > 89.0f) {
-      o.BEMIN *= 3.14159265f / 180.0f;
-      o.BEMAX *= 3.14159265f / 180.0f;
-    }
-    const float s1 = std::sin(o.BEMAX), s2 = std::sin(o.BEMIN);
-    const float P1 = o.second_parameter_start * s1;
-    const int k_steps = static_cast<int>(std::ceil((o.second_parameter_start - 2.5f) * s1 / 0.4f - 1e-6f));
-    const float P2 = P1 - 0.4f * static_cast<float>(k_steps);
-    float A, B, C;
-    if (o.PRAVIK06_OPTION == 1) {
-      A = o.AMAX * s2;
-      B = o.BMAX;
-      C = o.CMAX * s2;
-    } else {
-      const float d1 = 1.0f / std::sqrt(p.Q[1] - p.Q_error[1]);
-      const float L = 2.0f * d1 + 0.5f;
-      A = std::min(o.AMAX, L) * s2;
-      B = std::min(o.BMAX, L);
-      C = std::min(o.CMAX * s2, A);
-    }
-    auto stage_heading = [&](float a, float b, float c) {
-      Write_Listing(
-          "(/,3X,'SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS',/,3X,71('*'),/,"
-          "3X,'(SLIGHT TOLERANCE ACCEPTED):','  AMAX=',F7.3,'   BMAX=',F7.3,'   CMAX=',F7.3)",
-          a, b, c);
-      Print_Monoclinic_Limits(a, b, c);
-    };
-    o.monoclinic_first_stage = 1;
-    stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));
-    for (;;) {
-      const int K_A = static_cast<int>((A - P1) / 0.4f), K_b = static_cast<int>((B - 2.5f) / 0.4f);
-      const int K_C = static_cast<int>((C - P2) / 0.4f);
-      o.monoclinic_a_limit = std::min(A / s1, o.AMAX);
-      const Windows_End end = For_Each_Window(V_max, false, [&]() {
-        const float before = o.V_cap;
-        Run_With_Tolerance([&]() { Search_Monoclinic(P1, K_A, K_b, P2, K_C, o.BEMAX, o.BEMIN, 2.5f); }, false);
-        if (Cap_Moved(before)) return true;
-        No_Solution();
-        return false;
-      });
-      if (end != Windows_End::Counted_Out || o.PRAVIK06_OPTION != 0) break;
-      const float full_A = o.AMAX * s2, full_B = o.BMAX, full_C = o.CMAX * s2;
-      const bool full =
-          shells ? (A >= full_A && B >= full_B && C >= full_C) : (A == full_A && B == full_B && C == full_C);
-      if (full) break;
-      o.previous_stage_limits = {A, B, C};
-      o.monoclinic_first_stage = 0;
-      A = std::min(A + 8.0f, full_A);
-      B = std::min(B + 8.0f, full_B);
-      C = std::min({C + 8.0f, A, full_C});
-      if (shells) {
-        const float a = std::min(A / s1, o.AMAX), c = std::min(C / s1, o.CMAX);
-        Write_Listing(
-            "(/,12X,'====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTION(S)',/,20X,"
-            "'WITHIN THE LIMITS ON LINEAR PARAMETERS :',/,14X,'A MAX =',F8.3,6X,'B MAX =',F8.3,6X,'C MAX =',F8.3)",
-            a, B, c);
-        Print_Monoclinic_Extension(a, B, c);
-      } else {
-        stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));
-      }
-    }
-    o.monoclinic_first_stage = 1;
-    if (o.JTR != 0) {
-      const float time = Elapsed_Seconds();
-      Write_Listing("(/,2X,'--- TIME FOR SEARCH DOWN TO MONOCLINIC SYMMETRY:',F10.3,' SEC',/)", time);
-      if (shells) Print_Search_Time(time, "MONOCLINIC");
-    }
-    System_End("END OF SEARCH FOR MONOCLINIC SOLUTIONS");
-    if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
-  }
+  if (o.JM != 0) Search_Monoclinic_System(V_max, shells);
   if (o.JTR != 0) {
     System_Heading("TRICLINIC");
     if (o.PRAVIK06_OPTION != 1) V_max = std::min(V_max, o.V_cap);
