@@ -91,6 +91,112 @@ struct Moment_Op {
   float Phase = 0.0f;
 };
 
+// Writes the propagation vectors of phase ph, v of them (a conical phase without a
+// reference frame writes k = 0 and its one vector).
+void Write_Propagation_Vectors(const PCR_Phase_Type& ph, bool conical, int v) {
+  const auto& m = ph.Magnetic;
+  const int irf1 = ph.Irf[1];
+  qy::Write_Format_To_Unit(Unit, "(a,i3)", "JBTV ", 1);
+  if (conical && irf1 == 0) {
+    qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v + 1);
+    qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5)", "Vk_", 1, " ", 0.0f, 0.0f, 0.0f);
+    qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5)", "Vk_", 2, " ", m.Kvec[1][0], m.Kvec[1][1], m.Kvec[1][2]);
+  } else {
+    qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v);
+    for (int i = 1; i <= v; ++i) {
+      const bool dep = m.Mod_K_Used[i] != 0, mag = m.Mag_K_Used[i] != 0;
+      const char* kind = dep && mag ? "DEP MAG" : mag ? "  MAG" : dep ? "  DEP" : " MAG";
+      qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5,3x,a)", "Vk_", i, " ", m.Kvec[i][0], m.Kvec[i][1], m.Kvec[i][2],
+                               qs::Fit_Text(kind, 16));
+    }
+  }
+}
+
+// The inverse of the multiple-cell matrix of phase n (transposed unless Jdi is -2), the unit
+// matrix when it is singular.
+Mat3f Multiple_Cell_Inverse(int n, const PCR_Phase_Type& ph) {
+  Mat3f mc{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) mc[i][j] = ph.Jdi == -2 ? ph.Cell_Transformation[i][j] : ph.Cell_Transformation[j][i];
+  Mat3f mc_inv{};
+  int fail = 0;
+  quellix::math3d::Invert_Matrix3(mc, mc_inv, fail);
+  if (fail != 0)
+    Write_Screen_Message(" => The multiple-cell matrix of phase " + std::to_string(n) +
+                         " is singular: the atom file gives the positions in the cell of the phase");
+  if (fail != 0) mc_inv = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  return mc_inv;
+}
+
+// An operator that places an atom's copies: its rotation, its translation and the number of
+// the operator of the control file's list it comes from (from 1).
+struct Site_Operator {
+  Mat3f R{};
+  Vec3f t{};
+  int source = 0;
+};
+
+// The operators of phase ph's copies: the reduced set; a magnetic centrosymmetric phase adds
+// the inverse of each, carrying the moment operator and phase of the one it comes from, and
+// their centred copies. A conical phase takes the identity alone.
+std::vector<Site_Operator> Site_Operators(const PCR_Phase_Type& ph, bool magnetic) {
+  const auto& m = ph.Magnetic;
+  const auto& group = m.SpG;
+  std::vector<Site_Operator> ops;
+  const int nred = std::max(group.Num_Reduced_Ops, 0);
+  for (int j = 0; j < nred && j < static_cast<int>(group.Operators.size()); ++j)
+    ops.push_back({To_Real(group.Operators[j].Rotation), group.Operators[j].Translation, j + 1});
+  if (magnetic && m.Cen == 2) {
+    const std::size_t count = ops.size();
+    for (std::size_t j = 0; j < count; ++j) {
+      Site_Operator inv = ops[j];
+      for (auto& row : inv.R)
+        for (float& e : row) e = -e;
+      for (float& e : inv.t) e = -e;
+      ops.push_back(inv);
+    }
+    if (group.Num_Centrings > 1) {
+      const std::size_t base = ops.size();
+      for (int c = 1; c < group.Num_Centrings; ++c)
+        for (std::size_t j = 0; j < base; ++j) {
+          Site_Operator o = ops[j];
+          for (int i = 0; i < 3; ++i) o.t[i] += group.Centring_Vectors[c][i];
+          ops.push_back(o);
+        }
+    }
+  }
+  if (ph.Jbt == Jbt_Conical || ops.empty())
+    ops.assign(1, Site_Operator{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{}, 1});
+  return ops;
+}
+
+// Completes the sites of atom `atom` kept so far with the centre and the centring translations
+// of the group, each new site written under the next number.
+void Complete_Cell_Sites(const std::string& atom, const quellix::spacegroups::Spg_Type& group, int cen,
+                         std::vector<Vec3f>& kept) {
+  const auto add = [&](Vec3f y) {
+    for (int d = 0; d < 3; ++d) {
+      if (y[d] >= 0.99999f) y[d] -= 1.0f;
+      if (y[d] < 0.0f) y[d] += 1.0f;
+    }
+    if (Already_Kept(kept, y)) return;
+    kept.push_back(y);
+    Write_Plain_Entry(Numbered_Name(atom, static_cast<int>(kept.size())), y);
+  };
+  if (cen == 2) {
+    const std::size_t count = kept.size();
+    for (std::size_t j = 0; j < count; ++j) add({-kept[j][0], -kept[j][1], -kept[j][2]});
+  }
+  if (group.Num_Centrings > 1) {
+    const std::size_t count = kept.size();
+    for (int cv = 1; cv < group.Num_Centrings; ++cv)
+      for (std::size_t j = 0; j < count; ++j) {
+        const Vec3f& t = group.Centring_Vectors[cv];
+        add({kept[j][0] + t[0], kept[j][1] + t[1], kept[j][2] + t[2]});
+      }
+  }
+}
+
 }  // namespace
 
 void Write_Atom_File(int n, int s) {
@@ -118,68 +224,12 @@ void Write_Atom_File(int n, int s) {
 
   int v = ph.Nvk;
   if (ph.Nvk_Negative == 'Y') v /= 2;
-  if (magnetic || jbt == Jbt_Modulated) {
-    qy::Write_Format_To_Unit(Unit, "(a,i3)", "JBTV ", 1);
-    if (conical && irf1 == 0) {
-      qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v + 1);
-      qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5)", "Vk_", 1, " ", 0.0f, 0.0f, 0.0f);
-      qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5)", "Vk_", 2, " ", m.Kvec[1][0], m.Kvec[1][1], m.Kvec[1][2]);
-    } else {
-      qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v);
-      for (int i = 1; i <= v; ++i) {
-        const bool dep = m.Mod_K_Used[i] != 0, mag = m.Mag_K_Used[i] != 0;
-        const char* kind = dep && mag ? "DEP MAG" : mag ? "  MAG" : dep ? "  DEP" : " MAG";
-        qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5,3x,a)", "Vk_", i, " ", m.Kvec[i][0], m.Kvec[i][1], m.Kvec[i][2],
-                                 qs::Fit_Text(kind, 16));
-      }
-    }
-  }
+  if (magnetic || jbt == Jbt_Modulated) Write_Propagation_Vectors(ph, conical, v);
 
-  // The multiple cell: its matrix (transposed unless Jdi is -2), inverted, and its origin.
-  Mat3f mc{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) mc[i][j] = ph.Jdi == -2 ? ph.Cell_Transformation[i][j] : ph.Cell_Transformation[j][i];
-  Mat3f mc_inv{};
-  if (conical) {
-    int fail = 0;
-    quellix::math3d::Invert_Matrix3(mc, mc_inv, fail);
-    if (fail != 0)
-      Write_Screen_Message(" => The multiple-cell matrix of phase " + std::to_string(n) +
-                           " is singular: the atom file gives the positions in the cell of the phase");
-    if (fail != 0) mc_inv = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  }
+  // The positions of a conical phase are given in its multiple cell.
+  const Mat3f mc_inv = conical ? Multiple_Cell_Inverse(n, ph) : Mat3f{};
 
-  // Operators used, kept local: the reduced set; a magnetic centrosymmetric phase adds the
-  // inverse of each, carrying the moment operator and phase of the one it comes from.
-  struct Op {
-    Mat3f R{};
-    Vec3f t{};
-    int source = 0;  // operator number in the control file's list (1-based)
-  };
-  std::vector<Op> ops;
-  const int nred = std::max(group.Num_Reduced_Ops, 0);
-  for (int j = 0; j < nred && j < static_cast<int>(group.Operators.size()); ++j)
-    ops.push_back({To_Real(group.Operators[j].Rotation), group.Operators[j].Translation, j + 1});
-  if (magnetic && m.Cen == 2) {
-    const std::size_t count = ops.size();
-    for (std::size_t j = 0; j < count; ++j) {
-      Op inv = ops[j];
-      for (auto& row : inv.R)
-        for (float& e : row) e = -e;
-      for (float& e : inv.t) e = -e;
-      ops.push_back(inv);
-    }
-    if (group.Num_Centrings > 1) {
-      const std::size_t base = ops.size();
-      for (int c = 1; c < group.Num_Centrings; ++c)
-        for (std::size_t j = 0; j < base; ++j) {
-          Op o = ops[j];
-          for (int i = 0; i < 3; ++i) o.t[i] += group.Centring_Vectors[c][i];
-          ops.push_back(o);
-        }
-    }
-  }
-  if (ph.Jbt == Jbt_Conical || ops.empty()) ops.assign(1, Op{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{}, 1});
+  const std::vector<Site_Operator> ops = Site_Operators(ph, magnetic);
 
   std::array<Vec3f, 3> cone{};
   for (int i = 1; i <= ph.Nat; ++i) {
@@ -280,29 +330,7 @@ void Write_Atom_File(int n, int s) {
       }
     }
     // A non-magnetic phase with |Jdi| 2: the centre and the centring translations complete the cell.
-    if (!magnetic && std::abs(ph.Jdi) == 2) {
-      const auto add = [&](Vec3f y) {
-        for (int d = 0; d < 3; ++d) {
-          if (y[d] >= 0.99999f) y[d] -= 1.0f;
-          if (y[d] < 0.0f) y[d] += 1.0f;
-        }
-        if (Already_Kept(kept, y)) return;
-        kept.push_back(y);
-        Write_Plain_Entry(Numbered_Name(a.Atom, static_cast<int>(kept.size())), y);
-      };
-      if (m.Cen == 2) {
-        const std::size_t count = kept.size();
-        for (std::size_t j = 0; j < count; ++j) add({-kept[j][0], -kept[j][1], -kept[j][2]});
-      }
-      if (group.Num_Centrings > 1) {
-        const std::size_t count = kept.size();
-        for (int cv = 1; cv < group.Num_Centrings; ++cv)
-          for (std::size_t j = 0; j < count; ++j) {
-            const Vec3f& t = group.Centring_Vectors[cv];
-            add({kept[j][0] + t[0], kept[j][1] + t[1], kept[j][2] + t[2]});
-          }
-      }
-    }
+    if (!magnetic && std::abs(ph.Jdi) == 2) Complete_Cell_Sites(a.Atom, group, m.Cen, kept);
   }
   qy::Close_Unit(Unit);
 }
