@@ -33,6 +33,28 @@ int Number(float aux) { return static_cast<int>(aux); }
 // Phases whose structure factor the energy-dispersive pattern cannot compute are told once a run.
 quellix::Slots<bool, 16> Warned_Phase{};
 
+// The squared structure factor of reflection k of phase p on pattern n (hv its vector, s2 its
+// (sin(theta)/lambda)^2). Only nuclear, rigid-body and profile-matching phases have an
+// energy-dispersive intensity: another phase gets 0, and a warning the first time.
+float ED_Structure_Factor(int n, int k, int p, const float* hv, float s2) {
+  float f2 = 0.0f;
+  const int jbt = std::abs(PCR_Phases[p].Jbt);
+  if (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies || jbt == Jbt_Profile_Fixed_Scale ||
+      jbt == Jbt_Profile_Variable_Scale) {
+    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+    return f2;
+  }
+  Refl_Arrays.FF(k, n) = 0.0f;
+  if (!Warned_Phase[p]) {
+    Warned_Phase[p] = true;
+    const std::string line = " => Warning: phase " + std::to_string(p) +
+                             " has no energy-dispersive structure factor: its intensities are zero";
+    Write_Screen_Message(line);
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A)", line);
+  }
+  return 0.0f;
+}
+
 }  // namespace
 
 void Reset_ED_Warnings() { Warned_Phase.fill(false); }
@@ -131,23 +153,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   // Structure factor by the phase type; DERIV then holds dI/dp of the structural parameters.
   float* dv = Refined_Params.DERIV.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
-  float f2 = 0.0f;
-  const int jbt = std::abs(ph.Jbt);
-  if (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies || jbt == Jbt_Profile_Fixed_Scale ||
-      jbt == Jbt_Profile_Variable_Scale) {
-    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
-  } else {
-    // Only nuclear, rigid-body and profile-matching phases have an energy-dispersive intensity.
-    f2 = 0.0f;
-    ra.FF(k, n) = 0.0f;
-    if (!Warned_Phase[p]) {
-      Warned_Phase[p] = true;
-      const std::string line = " => Warning: phase " + std::to_string(p) +
-                               " has no energy-dispersive structure factor: its intensities are zero";
-      Write_Screen_Message(line);
-      quellix::system::Write_Format_To_Unit(Listing_Unit, "(A)", line);
-    }
-  }
+  float f2 = ED_Structure_Factor(n, k, p, hv, s2);
   const quellix::Mat3f& gr = geo.gr;
   const quellix::Vec3f hvec = geo.Vector();
   Calc_Pref_Orientation_ED(n, k, p, q, s2, hvec, gr, f2, deriv);
