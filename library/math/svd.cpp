@@ -47,6 +47,64 @@ bool Negligible(T x, T bound) {
   return sum == bound;
 }
 
+// Accumulates the right-hand transformations of the bidiagonal reduction into v and the
+// left-hand ones into a, from the Householder vectors the reduction left in a, its diagonal w and
+// superdiagonal ev; tn is work space of n values.
+template <class T>
+void Accumulate_Transformations(Matrix<T>& am, const std::vector<T>& wv, Matrix<T>& vm,
+                                const quellix::Slot_Vector<T>& ev, quellix::Slot_Vector<T>& tn) {
+  const int m = am.rows;
+  const int n = am.cols;
+  constexpr T mu = std::numeric_limits<T>::min();
+  auto a = [&am](int i, int j) -> T& { return am(i - 1, j - 1); };
+  auto v = [&vm](int i, int j) -> T& { return vm(i - 1, j - 1); };
+  auto w = [&wv](int i) { return wv[i - 1]; };
+  auto e = [&ev](int i) { return ev[i]; };
+  auto tempn = [&tn](int i) -> T& { return tn[i]; };
+  // g and l carry over from the row below, the last row (which needs none) setting them first.
+  T g = 0;
+  int l = 0;
+  // Right-hand transformations into v.
+  for (int i = n; i >= 1; --i) {
+    if (i < n) {
+      if (std::fabs(g) > mu) {
+        for (int j = l; j <= n; ++j) v(j, i) = (a(i, j) / a(i, l)) / g;
+        for (int j = l; j <= n; ++j) {
+          T sum = 0;
+          for (int k = l; k <= n; ++k) sum += a(i, k) * v(k, j);
+          tempn(j) = sum;
+        }
+        for (int k = l; k <= n; ++k)
+          for (int j = l; j <= n; ++j) v(k, j) += v(k, i) * tempn(j);
+      }
+      for (int j = l; j <= n; ++j) v(i, j) = v(j, i) = 0;
+    }
+    v(i, i) = 1;
+    g = e(i);
+    l = i;
+  }
+  // Left-hand transformations into a.
+  for (int i = std::min(m, n); i >= 1; --i) {
+    l = i + 1;
+    g = w(i);
+    for (int j = l; j <= n; ++j) a(i, j) = 0;
+    if (std::fabs(g) > mu) {
+      g = T(1) / g;
+      for (int j = l; j <= n; ++j) {
+        T sum = 0;
+        for (int k = l; k <= m; ++k) sum += a(k, i) * a(k, j);
+        tempn(j) = (sum / a(i, i)) * g;
+      }
+      for (int k = i; k <= m; ++k)
+        for (int j = l; j <= n; ++j) a(k, j) += a(k, i) * tempn(j);
+      for (int k = i; k <= m; ++k) a(k, i) *= g;
+    } else {
+      for (int k = i; k <= m; ++k) a(k, i) = 0;
+    }
+    a(i, i) += 1;
+  }
+}
+
 // The decomposition in the 1-based notation of its publication. The rank-one updates are
 // applied element by element (the same products the outer product would hold, without
 // forming it); plane rotations act on columns.
@@ -136,45 +194,7 @@ void Golub_Reinsch(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char*
   T bound = 0;
   for (int i = 1; i <= n; ++i) bound = std::max(bound, std::fabs(w(i)) + std::fabs(e(i)));
 
-  // Right-hand transformations into v.
-  for (int i = n; i >= 1; --i) {
-    if (i < n) {
-      if (std::fabs(g) > mu) {
-        for (int j = l; j <= n; ++j) v(j, i) = (a(i, j) / a(i, l)) / g;
-        for (int j = l; j <= n; ++j) {
-          T sum = 0;
-          for (int k = l; k <= n; ++k) sum += a(i, k) * v(k, j);
-          tempn(j) = sum;
-        }
-        for (int k = l; k <= n; ++k)
-          for (int j = l; j <= n; ++j) v(k, j) += v(k, i) * tempn(j);
-      }
-      for (int j = l; j <= n; ++j) v(i, j) = v(j, i) = 0;
-    }
-    v(i, i) = 1;
-    g = e(i);
-    l = i;
-  }
-  // Left-hand transformations into a.
-  for (int i = std::min(m, n); i >= 1; --i) {
-    l = i + 1;
-    g = w(i);
-    for (int j = l; j <= n; ++j) a(i, j) = 0;
-    if (std::fabs(g) > mu) {
-      g = T(1) / g;
-      for (int j = l; j <= n; ++j) {
-        T sum = 0;
-        for (int k = l; k <= m; ++k) sum += a(k, i) * a(k, j);
-        tempn(j) = (sum / a(i, i)) * g;
-      }
-      for (int k = i; k <= m; ++k)
-        for (int j = l; j <= n; ++j) a(k, j) += a(k, i) * tempn(j);
-      for (int k = i; k <= m; ++k) a(k, i) *= g;
-    } else {
-      for (int k = i; k <= m; ++k) a(k, i) = 0;
-    }
-    a(i, i) += 1;
-  }
+  Accumulate_Transformations(am, wv, vm, ev, tn);
   if (std::min(m, n) == 0) return;
 
   // Diagonalisation of the bidiagonal form, last singular value first.
