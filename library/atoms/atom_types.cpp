@@ -82,7 +82,8 @@ void Allocate_Atom_List(int n, Atom_List_Type& list, bool* fail) {
   } catch (const std::bad_alloc&) {
     list.Natoms = 0;
     list.Atom.clear();
-    if (fail != nullptr) *fail = true;
+    if (fail == nullptr) throw;
+    *fail = true;
     return;
   }
   if (fail != nullptr) *fail = false;

@@ -115,7 +115,9 @@ void Init_Atom(Atom_Type& a);
 void Init_Mag_Atom(Mag_Atom_Type& a);
 // Fresh list of n initialised atoms (Natoms = n as given, max(n, 0) records). The list's storage
 // is filled again in place when it holds the records without being more than twice their size
-// (a list read again), else it is given back and allocated anew.
+// (a list read again), else it is given back and allocated anew. When the records cannot be
+// allocated the list is left empty, and *fail is set; without fail the std::bad_alloc goes on to
+// the caller, which would otherwise fill records that are not there.
 void Allocate_Atom_List(int n, Atom_List_Type& list, bool* fail = nullptr);
 // An empty list (Natoms 0, no records) that keeps its storage for the next Allocate_Atom_List.
 void Clear_Atom_List(Atom_List_Type& list);
