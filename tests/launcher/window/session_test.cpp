@@ -51,6 +51,11 @@ TEST(Launcher_Session, Child) {
   kt::Script_Step([] { kt::Choose_Menu(0, 40104); });
   // The launcher goes on while the refinement runs: the dimensions dialog meanwhile.
   kt::Script_Step([] { kt::Choose_Menu(0, 40071); });
+  // The refinement's recorder logs its start once its shell has run, later on a loaded machine.
+  for (int k = 0; k < 400; ++k)
+    kt::Script_Step([log] {
+      if (Lines_Of(log).empty()) kt::Idle(50);
+    });
   kt::Script_Step([log] {
     // The refinement runs until it is let go (below): the launcher took the dialog meanwhile.
     if (Lines_Of(log).size() != 1) std::_Exit(3);
@@ -100,7 +105,7 @@ TEST(Launcher_Session, RefinementDimensionsAndExit) {
   }
   int status = 0;
   pid_t done = 0;
-  for (int t = 0; t < 600 && done == 0; ++t) {
+  for (int t = 0; t < 1800 && done == 0; ++t) {
     done = waitpid(pid, &status, WNOHANG);
     if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
