@@ -37,7 +37,7 @@ std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
   if (page.Uni == Uni_TOF) {
     for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, par::Gam_2 + j});
     b.push_back({&Profile_Page::Shape, 1, par::ExtTOF});
-    if (npr == Npr_Triple_PV || npr >= 8) {
+    if (npr == Npr_Triple_PV || npr >= Npr_Numerical) {
       b.push_back({&Profile_Page::Shape, 3, par::TOF_Abs1});
       b.push_back({&Profile_Page::Shape, 5, par::TOF_Abs2});
     }
@@ -109,10 +109,10 @@ void Lay_Out_Shape_Tab(Profile_Page& page) {
   page.Fwhm_Captions = Captions(8, {"U", "V", "W", "IG"});
   int read_only_from = 9;
   switch (page.Npr) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
+    case Npr_Gaussian:
+    case Npr_Lorentzian:
+    case Npr_Modified_Lorentzian:
+    case Npr_Intermediate_Lorentzian:
       page.Shape_Captions = Captions(8, {" ", " ", " ", " "});
       read_only_from = 1;
       break;

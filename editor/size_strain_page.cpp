@@ -131,7 +131,7 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
     else Put_Code_Cell(page.Strain, 2 * i - 1, 1, 0.0, "fixed", Strain_Fill_Format);
   }
   page.Mixing_Enabled =
-      (m != 0 || str == Str_Quartic_Strain || str == Str_Quadratic_Size_General_Strain) && f.Npr[p] >= 7;
+      (m != 0 || str == Str_Quartic_Strain || str == Str_Quadratic_Size_General_Strain) && f.Npr[p] >= Npr_TCH;
   if (page.Mixing_Enabled) Put_Pair(page.Mixing, 1, Mixing_Slot, f, p, counts, Coefficient_Format);
 
   page.Axial_Enabled = page.Additional_Enabled = page.Quartic_Enabled = false;

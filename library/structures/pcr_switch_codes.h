@@ -18,17 +18,21 @@ inline constexpr int Job_Electron_SF = -4;       // electrons, also the electron
 
 // Npr, the peak-profile function of a pattern or of a phase in a pattern (0 for a phase: the
 // pattern's function).
+inline constexpr int Npr_Of_Pattern = 0;  // a phase's Npr: the function of the pattern
 inline constexpr int Npr_Gaussian = 0;
-inline constexpr int Npr_Triple_PV = 4;             // tripled pseudo-Voigt
-inline constexpr int Npr_Pseudo_Voigt = 5;          // pseudo-Voigt, eta variable
-inline constexpr int Npr_Pearson_VII = 6;           // normalised Pearson VII
-inline constexpr int Npr_TCH = 7;                   // Thompson-Cox-Hastings pseudo-Voigt
-inline constexpr int Npr_Numerical = 8;             // numerical profile read from a file
-inline constexpr int Npr_TOF_Exp_PV = 9;            // time of flight: double exponential (x) pV
-inline constexpr int Npr_TOF_Epithermal = 10;       // the same with epithermal neutrons
-inline constexpr int Npr_Split_PV = 11;             // split pseudo-Voigt
-inline constexpr int Npr_PV_Axial = 12;             // pseudo-Voigt with axial-divergence asymmetry
-inline constexpr int Npr_TOF_Ikeda_Carpenter = 13;  // time of flight: Ikeda-Carpenter (x) pV
+inline constexpr int Npr_Lorentzian = 1;
+inline constexpr int Npr_Modified_Lorentzian = 2;      // Lorentzian squared
+inline constexpr int Npr_Intermediate_Lorentzian = 3;  // Lorentzian to the power 3/2
+inline constexpr int Npr_Triple_PV = 4;                // tripled pseudo-Voigt
+inline constexpr int Npr_Pseudo_Voigt = 5;             // pseudo-Voigt, eta variable
+inline constexpr int Npr_Pearson_VII = 6;              // normalised Pearson VII
+inline constexpr int Npr_TCH = 7;                      // Thompson-Cox-Hastings pseudo-Voigt
+inline constexpr int Npr_Numerical = 8;                // numerical profile read from a file
+inline constexpr int Npr_TOF_Exp_PV = 9;               // time of flight: double exponential (x) pV
+inline constexpr int Npr_TOF_Epithermal = 10;          // the same with epithermal neutrons
+inline constexpr int Npr_Split_PV = 11;                // split pseudo-Voigt
+inline constexpr int Npr_PV_Axial = 12;                // pseudo-Voigt with axial-divergence asymmetry
+inline constexpr int Npr_TOF_Ikeda_Carpenter = 13;     // time of flight: Ikeda-Carpenter (x) pV
 
 // Ilo, the geometry and Lorentz-polarisation kind of a pattern (the same line).
 inline constexpr int Ilo_Bragg_Brentano = 0;

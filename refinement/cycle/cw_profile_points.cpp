@@ -61,7 +61,7 @@ inline Asymmetry_Factor Asymmetry_Of(const CW_Ring_Slot& slot, bool on, float de
 template <CW_Family Family>
 inline float Shape_Value(int n, int nprof, float x2, float T) {
   // The asymmetric pseudo-Voigt straight away, as both selectors give it (it has no slope).
-  if (nprof == 7 || nprof == 12) {
+  if (nprof == Npr_TCH || nprof == Npr_PV_Axial) {
     Profile_Point_State.Shape_Slope = 0.0f;
     return Asymmetric_PV_Shape(Shape_Eta[Profile_Point_State.Iph][n]);
   }
@@ -102,19 +102,19 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       if (!(H > 0.0f)) continue;
       float eta_dtk = 0.0f;  // d(eta)/d(2theta_k)
       switch (nprof) {
-        case 5:
-        case 11:
-        case 12:
+        case Npr_Pseudo_Voigt:
+        case Npr_Split_PV:
+        case Npr_PV_Axial:
           Shape_Eta[p][n] = value(par::EtaPV) + value(par::X) * tk + value(par::LorStr) * H;
           eta_dtk = value(par::X);
-          if (nprof == 11) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
+          if (nprof == Npr_Split_PV) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
           break;
-        case 6:
+        case Npr_Pearson_VII:
           Shape_Eta[p][n] = value(par::Shape1) + 100.0f * value(par::X) / tk + 10000.0f * value(par::Y) / (tk * tk);
           eta_dtk = -100.0f * value(par::X) / (tk * tk) - 20000.0f * value(par::Y) / (tk * tk * tk);
           Check_Pearson_M(n);
           break;
-        case 7: Shape_Eta[p][n] = slot.Eta; break;
+        case Npr_TCH: Shape_Eta[p][n] = slot.Eta; break;
         default: break;
       }
       st.Asym_On = slot.Asym_On;
@@ -124,19 +124,19 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       const float delta = x - T;
       st.Delta = delta;
       float hs = H;
-      if (nprof == 7 || nprof == 12) {
+      if (nprof == Npr_TCH || nprof == Npr_PV_Axial) {
         st.SL_Eff = slot.SL;
         st.DL_Eff = slot.DL;
       }
-      const float hr = nprof == 11 ? ra.HALFL(k, n) : 0.0f;
-      if (nprof == 11) {
+      const float hr = nprof == Npr_Split_PV ? ra.HALFL(k, n) : 0.0f;
+      if (nprof == Npr_Split_PV) {
         st.Fwhm_Right = hr;
         if (delta > 0.0f) hs = hr;
       }
       const float x2 = delta * delta / (hs * hs);
       if (x2 > wdt2) continue;
       const float tan_t = slot.Tan_Theta;
-      if (nprof == 4) {
+      if (nprof == Npr_Triple_PV) {
         st.Split_Shift = value(par::Shp1) * Deg * tan_t;
         Shape_Eta[p][n] = value(par::Shape1);
         st.Weight_Plus = value(par::X);
@@ -144,7 +144,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       }
       const Asymmetry_Factor af = Asymmetry_Of(slot, st.Asym_On, delta, H);
       const float A = af.A, fa = af.fa, fb = af.fb, dAs_dz = af.dAs_dz;
-      if (nprof == 7 || nprof == 12) Use_Reflection_Axial_Setup(k, 0);
+      if (nprof == Npr_TCH || nprof == Npr_PV_Axial) Use_Reflection_Axial_Setup(k, 0);
       const float omega = Shape_Value<Family>(n, nprof, x2, T);
       const float rs = slot.Rs;
       const float ck = omega * rs * A;
@@ -156,8 +156,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       float dO_dSL = 0.0f, dO_dDL = 0.0f, dO_dwp = 0.0f, dO_dwm = 0.0f, dO_dsplit = 0.0f;
       const float f = st.Shape_Slope;
       switch (nprof) {
-        case 7:
-        case 12:
+        case Npr_TCH:
+        case Npr_PV_Axial:
           dO_dT = st.dOmega_dT;
           dO_dH = st.dOmega_dH;
           dO_deta = st.dOmega_dEta;
@@ -184,7 +184,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
             st = keep;
           }
           break;
-        case 4: {
+        case Npr_Triple_PV: {
           const float eta = Shape_Eta[p][n];
           const float d = st.Split_Shift;
           const float u[3] = {(delta + d) / H, delta / H, (delta - d) / H};
@@ -207,7 +207,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
           dO_dsplit /= H;
           break;
         }
-        case 11: {
+        case Npr_Split_PV: {
           const float el = Shape_Eta[p][n], er = Shape_Eta_Right[p][n];
           const float nl = 0.25f * (1.0126586f * el + 2.128934f), nr = 0.25f * (1.0126586f * er + 2.128934f);
           const float norm = nl * H + nr * hr;
@@ -224,8 +224,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         default:
           dO_dT = omega * f * 2.0f * delta / (H * H);
           dO_dH = omega * (2.0f * f * x2 - 1.0f) / H;
-          if (nprof == 5) dO_deta = Pseudo_Voigt_Eta_Derivative(x2) / H;
-          if (nprof == 6) {
+          if (nprof == Npr_Pseudo_Voigt) dO_deta = Pseudo_Voigt_Eta_Derivative(x2) / H;
+          if (nprof == Npr_Pearson_VII) {
             const Pearson_VII_Constants_Type& c = Pearson_VII_Constants[p][n];
             const float big_m = 1.0f + c.Four_W2 * x2;
             dO_deta = omega * (c.Dlog_Norm - std::log(big_m) + c.Ln2_Term * x2 / big_m);
@@ -239,11 +239,11 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       float gH = rs * (A * dO_dH + omega * dA_dH);  // d/dH of Omega A
       const float gEta = rs * A * dO_deta;
       // eta of profiles 5, 11, 12 grows with H through LorStr.
-      if (nprof == 5 || nprof == 11 || nprof == 12) gH += gEta * value(par::LorStr);
+      if (nprof == Npr_Pseudo_Voigt || nprof == Npr_Split_PV || nprof == Npr_PV_Axial) gH += gEta * value(par::LorStr);
       G[Q_Intensity] = ck;
       G[Q_Peak_Shift] = gT;
       G[Q_Refl_Position] =
-          gT * slot.dT_dTk + gEta * eta_dtk + (nprof == 11 ? rs * A * dO_detaR * value(par::X_Rght) : 0.0f);
+          gT * slot.dT_dTk + gEta * eta_dtk + (nprof == Npr_Split_PV ? rs * A * dO_detaR * value(par::X_Rght) : 0.0f);
       G[Q_Eta] = gEta;
       G[Q_Eta_Right] = rs * A * dO_detaR;
       G[Q_Right2] = hr > 0.0f ? rs * A * dO_dHR / (2.0f * hr) : 0.0f;
@@ -254,7 +254,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       G[Q_Weight_Plus] = rs * A * dO_dwp;
       G[Q_Weight_Minus] = rs * A * dO_dwm;
       G[Q_Split] = rs * A * dO_dsplit;
-      if (nprof == 7) {
+      if (nprof == Npr_TCH) {
         // H and eta follow HG and HL (Thompson-Cox-Hastings).
         const float hg = slot.HG;
         const float g_hg = gH * slot.TCH_dH_dHG + gEta * slot.TCH_dEta_dHG;
@@ -894,7 +894,7 @@ bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int
     const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
     if (slot.k != k) continue;
     if (slot.Has_Axial_Entries) return false;
-    if (!pv && PCR_Phases[slot.phase].Npr[n] != 7) return false;
+    if (!pv && PCR_Phases[slot.phase].Npr[n] != Npr_TCH) return false;
   }
   return true;
 }

@@ -474,7 +474,7 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
       r.ue * tan_t * tan_t + r.V * tan_t + r.W + r.gsize / r.cos2 + ra.GGI(k, n) + r.sp[1] + r.sigma_l * r.sigma_l;
   const float tprime = tk + pat.GLB[glb::SyCos] * geom_c + pat.GLB[glb::SySin] * r.sin_2t;
   r.left90 = tprime <= 90.0f;
-  if (r.nprof == 11 && r.left90) hg2 += r.Par(par::SL_asym) / (tan_t * tan_t);
+  if (r.nprof == Npr_Split_PV && r.left90) hg2 += r.Par(par::SL_asym) / (tan_t * tan_t);
   r.hg_clamped = hg2 < 0.0f;
   if (!r.hg_clamped) {
     ra.HALFG(k, n) = std::sqrt(hg2);
@@ -484,7 +484,7 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
     ra.HALFG(k, n) = 1.0e-10f;
   }
   r.H = ra.HALFG(k, n);
-  if (r.nprof == 7) {
+  if (r.nprof == Npr_TCH) {
     const float hl = r.sp[2] + ra.CCI(k, n) + r.ye / r.cos_t + r.xe * tan_t;
     if (hl >= 0.0f) {
       ra.HALFL(k, n) = hl;
@@ -498,7 +498,7 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
     Calc_TCH_Width_Eta(ra.HALFG(k, n), ra.HALFL(k, n), r.H, eta);
     ra.GAM(k, n) = eta;
   }
-  if (r.nprof == 11) {
+  if (r.nprof == Npr_Split_PV) {
     float hr2 =
         r.gsize / r.cos2 + r.Par(par::W_Rght) + ((r.ws + r.Par(par::U_Rght)) * tan_t + r.Par(par::V_Rght)) * tan_t;
     if (!r.left90) hr2 += r.Par(par::DL_asym) / (tan_t * tan_t);
@@ -506,7 +506,7 @@ void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool
     ra.HALFL(k, n) = r.hr_clamped ? 1.0e-10f : std::sqrt(hr2);
   }
   ra.REFS(k, 1, n) = r.H;
-  if (r.nprof == 7)
+  if (r.nprof == Npr_TCH)
     Calc_TCH_Derivatives(ra.HALFG(k, n), ra.HALFL(k, n), r.H, slot.TCH_dH_dHG, slot.TCH_dH_dHL, slot.TCH_dEta_dHG,
                          slot.TCH_dEta_dHL);
 }
@@ -563,7 +563,7 @@ void Add_Width_And_Shift_Derivatives(CW_Row& row) {
   const float I = r.I, tan_t = r.tan_t, xi = r.xi;
   const int nprof = r.nprof;
   const float t2 = tan_t * tan_t;
-  const float ws_factor = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
+  const float ws_factor = nprof == Npr_TCH ? (1.0f - xi) * (1.0f - xi) : 1.0f;
   if (!r.hg_clamped) {
     row.Add(r.su, Q_Gauss2, I * t2);
     row.Add(r.su + 1, Q_Gauss2, I * tan_t);
@@ -571,8 +571,8 @@ void Add_Width_And_Shift_Derivatives(CW_Row& row) {
     row.Add(par::G_Size, Q_Gauss2, I / r.cos2);
     for (int j = 1; j <= par::Strain_Count; ++j)
       row.Add(par::Str1 + j - 1, Q_Gauss2, I * t2 * ws_factor * r.dstrain[j]);
-    if (nprof == 11 && r.left90) row.Add(par::SL_asym, Q_Gauss2, I / t2);
-    if (nprof == 7) row.Add(par::LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * r.ws * t2);
+    if (nprof == Npr_Split_PV && r.left90) row.Add(par::SL_asym, Q_Gauss2, I / t2);
+    if (nprof == Npr_TCH) row.Add(par::LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * r.ws * t2);
   }
   const bool shift_slots = r.ph.ModS == 1 || r.ph.ModS == -1 || r.ph.ModS == 2;
   for (int j = 1; j <= par::Shift_Model_Count; ++j) {
@@ -591,7 +591,7 @@ void Add_Width_And_Shift_Derivatives(CW_Row& row) {
   if (r.sp_first > 0) {
     if (!r.hg_clamped) row.Add(r.sp_first + 0, Q_Gauss2, I);
     row.Add(r.sp_first + 2, Q_Refl_Position, I);
-    if (nprof == 7) {
+    if (nprof == Npr_TCH) {
       if (!r.hl_clamped) row.Add(r.sp_first + 1, Q_Lorentz, I);
       if (!r.hg_clamped) row.Add(r.sp_first + 3, Q_Gauss2, I * t2);
       if (!r.hl_clamped) row.Add(r.sp_first + 4, Q_Lorentz, I / r.cos_t);
@@ -609,7 +609,7 @@ void Add_Shape_Derivatives(CW_Row& row, bool asym_on) {
     row.Add(par::Asym3, Q_Asym_Fa, I / r.tan_2t);
     row.Add(par::Asym4, Q_Asym_Fb, I / r.tan_2t);
   }
-  if (r.nprof == 7) {
+  if (r.nprof == Npr_TCH) {
     if (!r.hl_clamped) {
       // HL = ... + (X + xi sqrt|W_S|) tan + (Y + W_Z) / cos.
       const float sg = r.ws < 0.0f ? -1.0f : 1.0f;
@@ -627,29 +627,29 @@ void Add_Shape_Derivatives(CW_Row& row, bool asym_on) {
   }
   const float t2 = tan_t * tan_t;
   switch (r.nprof) {
-    case 4:
+    case Npr_Triple_PV:
       row.Add(par::Shape1, Q_Eta, I);
       row.Add(par::X, Q_Weight_Plus, I);
       row.Add(par::Y, Q_Weight_Minus, I);
       row.Add(par::SL_asym, Q_Split, I * Deg * tan_t);
       row.Add(par::DL_asym, Q_Weight_Minus, I * tan_t);
       break;
-    case 5:
-    case 12:
+    case Npr_Pseudo_Voigt:
+    case Npr_PV_Axial:
       row.Add(par::Shape1, Q_Eta, I);
       row.Add(par::X, Q_Eta, I * tk);
       row.Add(par::LorStr, Q_Eta, I * H);
-      if (r.nprof == 12) {
+      if (r.nprof == Npr_PV_Axial) {
         row.Add(par::SL_asym, Q_SL, I);
         row.Add(par::DL_asym, Q_DL, I);
       }
       break;
-    case 6:
+    case Npr_Pearson_VII:
       row.Add(par::Shape1, Q_Eta, I);
       row.Add(par::X, Q_Eta, 100.0f * I / tk);
       row.Add(par::Y, Q_Eta, 10000.0f * I / (tk * tk));
       break;
-    case 11:
+    case Npr_Split_PV:
       row.Add(par::Shape1, Q_Eta, I);
       row.Add(par::X, Q_Eta, I * tk);
       row.Add(par::LorStr, Q_Eta, I * H);
@@ -713,7 +713,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   r.xi = r.Par(par::LorStr);
   r.ue = r.U + r.ws;
   r.hss = std::sqrt(std::fabs(r.ws));
-  if (nprof == 7) {
+  if (nprof == Npr_TCH) {
     ra.HSS[s] = r.hss;
     r.xe = r.Par(par::X) + r.xi * r.hss;
     r.ye = r.Par(par::Y) + r.sp[5] + r.wz;

@@ -25,7 +25,8 @@
 namespace tarnvale {
 
 bool ED_Profile_Supported(int nprof) {
-  return nprof == 0 || nprof == 1 || nprof == 2 || nprof == 3 || nprof == 5 || nprof == 7;
+  return nprof == Npr_Gaussian || nprof == Npr_Lorentzian || nprof == Npr_Modified_Lorentzian ||
+         nprof == Npr_Intermediate_Lorentzian || nprof == Npr_Pseudo_Voigt || nprof == Npr_TCH;
 }
 
 void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
@@ -66,8 +67,8 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       if (!(H > 0.0f)) continue;
       st.Iph = p;
       st.Fwhm = H;
-      if (nprof == 5) Shape_Eta[p][n] = ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * es;
-      if (nprof == 7) Shape_Eta[p][n] = gam_n[k];
+      if (nprof == Npr_Pseudo_Voigt) Shape_Eta[p][n] = ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * es;
+      if (nprof == Npr_TCH) Shape_Eta[p][n] = gam_n[k];
       const float T = slot.T;
       const float delta = x - T;
       st.Delta = delta;
@@ -78,7 +79,7 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       const float c = slot.Scale * omega * r3_n[k];
       yc += ff_n[k] * c * corr_n[k];
       if (!want || slot.entries.empty()) continue;
-      if (nprof == 7) {
+      if (nprof == Npr_TCH) {
         Add_TCH_Profile_Derivatives(n, k, slot, c, omega, 0.0f, 0.0f, 1.0f);
       } else {
         Set_Single_Width_Derivatives(nprof, omega, u2);

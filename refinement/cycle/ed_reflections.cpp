@@ -109,7 +109,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   const float xi = value(par::LorStr);
   const float hss = std::sqrt(std::fabs(ws));
   float ws_eff = ws, l0 = 0.0f, l1 = 0.0f;
-  if (nprof == 7) {
+  if (nprof == Npr_TCH) {
     ws_eff = (1.0f - xi) * (1.0f - xi) * ws;
     ra.HSS[ring] = hss;
     l0 = value(par::Y) + wz;
@@ -133,7 +133,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   }
   float H = ra.HALFG(k, n);
   bool hl_clamped = false;
-  if (nprof == 7) {
+  if (nprof == Npr_TCH) {
     const float hl = l1 * E + ra.CCI(k, n) + l0;
     if (hl < 0.0f) {
       quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at Energy: ", es,
@@ -178,8 +178,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
     // the peak (HG^2 and HL are polynomials in E) and, for the pseudo-Voigt, changes its mixing
     // (eta = Shape1 + X E_s): each such parameter gets those entries beside its position entry.
     const float dhg2_de = hg_clamped ? 0.0f : V + 2.0f * (U + ws_eff) * E;
-    const float dhl_de = nprof == 7 && !hl_clamped ? l1 : 0.0f;
-    const float x_eta = nprof == 5 ? value(par::X) : 0.0f;
+    const float dhl_de = nprof == Npr_TCH && !hl_clamped ? l1 : 0.0f;
+    const float x_eta = nprof == Npr_Pseudo_Voigt ? value(par::X) : 0.0f;
     auto position = [&](int q2, float dt, float de, float des) {
       if (q2 <= 0) return;
       add_entry(q2, Q_Refl_Position, I * dt);
@@ -223,11 +223,11 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       add(par::V, Q_Gauss2, I * E);
       add(par::W, Q_Gauss2, I);
       add(par::G_Size, Q_Gauss2, I);
-      const float wf = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
+      const float wf = nprof == Npr_TCH ? (1.0f - xi) * (1.0f - xi) : 1.0f;
       for (int j = 1; j <= par::Strain_Count; ++j) add(par::Str1 + j - 1, Q_Gauss2, I * e2 * wf * dstrain[j]);
-      if (nprof == 7) add(par::LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * e2);
+      if (nprof == Npr_TCH) add(par::LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * e2);
     }
-    if (nprof == 7) {
+    if (nprof == Npr_TCH) {
       if (!hl_clamped) {
         const float sg = ws < 0.0f ? -1.0f : 1.0f;
         if (hss > 0.0f)
@@ -238,7 +238,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
         add(par::X, Q_Lorentz, I * E);
         add(par::Y, Q_Lorentz, I);
       }
-    } else if (nprof == 5) {
+    } else if (nprof == Npr_Pseudo_Voigt) {
       // eta = Shape1 + X E_s.
       add(par::Shape1, Q_Eta, I);
       add(par::X, Q_Eta, I * es);

@@ -22,13 +22,13 @@ float Calc_Profile_Function_Opt(int n, int nprof, float u) {
   const int p = s.Iph;
   const float eta = Shape_Eta[p][n];
   switch (nprof) {
-    case 5: {
+    case Npr_Pseudo_Voigt: {
       const float v = Pseudo_Voigt_Value(eta, u);
       s.Shape_Slope = v != 0.0f ? Pseudo_Voigt_Slope(eta, u) / v : 0.0f;
       return v / s.Fwhm;
     }
-    case 7:
-    case 12: return Asymmetric_PV_Shape(eta);
+    case Npr_TCH:
+    case Npr_PV_Axial: return Asymmetric_PV_Shape(eta);
     default: Show_Stop_Warning(" Illegal profile function request", 1); return 0.0f;
   }
 }

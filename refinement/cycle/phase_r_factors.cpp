@@ -198,30 +198,30 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
   const float xk = Reflection_Peak_Position(n, k);
   // A reflection outside the measured range, or without a width, has no observed share.
   if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) return;
-  const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
+  const float hr = nprof == Npr_Split_PV ? ra.HALFL(k, n) : H;
   float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
-  if (tof && nprof != 7) {
+  if (tof && nprof != Npr_TCH) {
     const float alpha = ra.REFS(k, 5, n), beta = ra.REFS(k, 6, n);
     if (alpha > 0.0f) hl_w = pat.Wdt * (H + 1.3862944f / alpha);
     if (beta > 0.0f) hr_w = pat.Wdt * (H + 1.3862944f / beta);
   }
   st.Iph = p;
   switch (nprof) {
-    case 5:
-    case 11:
-    case 12:
+    case Npr_Pseudo_Voigt:
+    case Npr_Split_PV:
+    case Npr_PV_Axial:
       Shape_Eta[p][n] = value(par::EtaPV) + value(par::X) * tk + (energy ? 0.0f : value(par::LorStr) * H);
-      if (nprof == 11) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
+      if (nprof == Npr_Split_PV) Shape_Eta_Right[p][n] = value(par::EtaRght0) + value(par::X_Rght) * tk;
       break;
-    case 6:
+    case Npr_Pearson_VII:
       Shape_Eta[p][n] = value(par::Shape1) + 100.0f * value(par::X) / tk + 10000.0f * value(par::Y) / (tk * tk);
       Check_Pearson_M(n);
       break;
-    case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
+    case Npr_TCH: Shape_Eta[p][n] = ra.GAM(k, n); break;
     default: break;
   }
   const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);
-  if (nprof == 4) {
+  if (nprof == Npr_Triple_PV) {
     st.Split_Shift = value(par::Shp1) * Deg * tan_t;
     Shape_Eta[p][n] = value(par::Shape1);
     st.Weight_Plus = value(par::X);
@@ -252,11 +252,11 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
   // Without asymmetry coefficients the factor 1 - (A1 Fa + A2 Fb)/tan(theta) - (A3 Fa +
   // A4 Fb)/tan(2theta) is 1 at every point, exactly as computed: Fa and Fb are finite where
   // Delta/H is at most the window (the split shape's right side can reach beyond it).
-  const bool asym_factor = st.Asym_On && !(nprof != 11 && value(par::Asym1) == 0.0f && value(par::Asym2) == 0.0f &&
-                                           value(par::Asym3) == 0.0f && value(par::Asym4) == 0.0f &&
-                                           1.0f - 0.0f / tan_t - 0.0f / tan_2t == 1.0f);
+  const bool asym_factor = st.Asym_On && !(nprof != Npr_Split_PV && value(par::Asym1) == 0.0f &&
+                                           value(par::Asym2) == 0.0f && value(par::Asym3) == 0.0f &&
+                                           value(par::Asym4) == 0.0f && 1.0f - 0.0f / tan_t - 0.0f / tan_2t == 1.0f);
   // The asymmetric pseudo-Voigt over the whole window at once.
-  const bool axial = !tof && (nprof == 7 || nprof == 12);
+  const bool axial = !tof && (nprof == Npr_TCH || nprof == Npr_PV_Axial);
   thread_local std::vector<float> window_values;
   if (axial && i2 >= i1) {
     const std::size_t count = static_cast<std::size_t>(i2 - i1 + 1);
@@ -270,13 +270,13 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
       return;
     }
   }
-  const Window_Test left(H, pat.Wdt), right(nprof == 11 ? hr : H, pat.Wdt);
+  const Window_Test left(H, pat.Wdt), right(nprof == Npr_Split_PV ? hr : H, pat.Wdt);
   for (int i = i1; i <= i2; ++i) {
     const Point_Share& pt = points[i];
     if (!pt.summed) continue;
     const float x = tx[i];
     const float d = x - xk;
-    const bool on_right = nprof == 11 && d > 0.0f;
+    const bool on_right = nprof == Npr_Split_PV && d > 0.0f;
     const float hs = on_right ? hr : H;
     if (!(on_right ? right : left).Holds(d)) continue;
     const float x2 = d * d / (hs * hs);

@@ -90,7 +90,7 @@ void Set_Single_Width_Derivatives(int nprof, float omega, float u2) {
   const float slope = st.Shape_Slope;
   st.dOmega_dT = omega * 2.0f * slope * st.Delta / (h * h);
   st.dOmega_dH = omega * (2.0f * slope * u2 - 1.0f) / h;
-  st.dOmega_dEta = nprof == 5 ? Pseudo_Voigt_Eta_Derivative(u2) / h : 0.0f;
+  st.dOmega_dEta = nprof == Npr_Pseudo_Voigt ? Pseudo_Voigt_Eta_Derivative(u2) / h : 0.0f;
 }
 
 void Calc_Asymmetry_Fa_Fb(float z, float& fa, float& fb) {

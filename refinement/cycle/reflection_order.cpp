@@ -56,8 +56,8 @@ Reflection_Window Window_Of(int n, int k) {
   const float H = ra.REFS(k, 1, n);
   float wl = H * pat.Wdt, wr = wl;
   const int nprof = ph.Npr[n];
-  if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
-  if (pat.Uni == Uni_TOF && nprof != 7) {
+  if (nprof == Npr_Split_PV) wr = ra.HALFL(k, n) * pat.Wdt;
+  if (pat.Uni == Uni_TOF && nprof != Npr_TCH) {
     wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
     wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
   }

@@ -36,7 +36,7 @@ float TOF_Shape(int nprof, float delta, float T, float d, float alpha, float bet
   namespace qp = quellix::profiles;
   qp::TOF_Lorentzian_Component = lorentzian;
   float omega = 0.0f;
-  if (nprof == 7) {
+  if (nprof == Npr_TCH) {
     Shape_Derivatives local;
     Shape_Derivatives& o = der ? *der : local;
     float d1 = 0.0f, d2 = 0.0f;
@@ -45,7 +45,7 @@ float TOF_Shape(int nprof, float delta, float T, float d, float alpha, float bet
     return omega;
   }
   qp::TOF_Profile_Derivatives_Type r;
-  if (nprof == 13) {
+  if (nprof == Npr_TOF_Ikeda_Carpenter) {
     qp::Calc_TOF_Moderator_PV_Profile(delta, d, alpha, beta, H, eta, kappa, bank, omega, der ? &r : nullptr);
   } else {
     qp::Calc_BackToBack_PV_Profile(delta, alpha, beta, H, eta, omega, der ? &r : nullptr);
@@ -56,7 +56,7 @@ float TOF_Shape(int nprof, float delta, float T, float d, float alpha, float bet
     der->eta = lorentzian ? r.eta : 0.0f;
     der->alpha = r.alpha;
     der->beta = r.beta;
-    der->kappa = nprof == 13 ? r.kappa : 0.0f;
+    der->kappa = nprof == Npr_TOF_Ikeda_Carpenter ? r.kappa : 0.0f;
   }
   return omega;
 }
@@ -70,7 +70,7 @@ float TOF_Peak_Value(int n, int k, float delta) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
   const int nprof = ph.Npr[n];
   if (!TOF_Profile_Supported(nprof)) return 0.0f;
-  const float kappa = nprof == 13 ? IRF[n].Beta1_i + ph.PAR(par::Beta1, n) : 0.0f;
+  const float kappa = nprof == Npr_TOF_Ikeda_Carpenter ? IRF[n].Beta1_i + ph.PAR(par::Beta1, n) : 0.0f;
   return TOF_Shape(nprof, delta, 0.0f, ra.REFS(k, 4, n), ra.REFS(k, 5, n), ra.REFS(k, 6, n), ra.REFS(k, 1, n),
                    ra.GAM(k, n), kappa, PCR_Patterns[n].GLB[glb::TOF_2Theta], ra.HALFL(k, n) > 0.001f, nullptr);
 }

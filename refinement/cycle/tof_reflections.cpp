@@ -103,7 +103,7 @@ void Read_Shape_Parameters(TOF_Reflection& r, const Refl_Arrays_Type& ra) {
   r.gam0 = irf.Gamma0_i + r.Par(par::Gam_0);
   r.lstr = r.Par(par::LStr);
   r.xi = r.Par(par::LorStr);
-  if (r.nprof > 7) {
+  if (r.nprof > Npr_TCH) {
     r.a0 = irf.Alpha0_i + r.Par(par::Alpha0);
     r.a1 = irf.Alpha1_i + r.Par(par::Alpha1);
     r.b0 = irf.Beta0_i + r.Par(par::Beta0);
@@ -137,7 +137,7 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
   const float a0 = r.a0, a1 = r.a1, b0 = r.b0, b1 = r.b1;
   const float shifts = r.sm + ra.SL_I(k, n) + r.sp[2];
   switch (r.nprof) {
-    case 9:
+    case Npr_TOF_Exp_PV:
       r.alpha = a0 + a1 / d + ra.ALFI(k, n);
       r.beta = b0 + b1 / (d * d * d * d) + ra.BETI(k, n);
       if (r.alpha == 0.0f) Stop_Without_TOF_Exponential(r.p, r.n, true, a0, a1);
@@ -145,7 +145,7 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
       r.dA_dd = -a1 / (d * d);
       r.dB_dd = -4.0f * b1 / (d * d * d * d * d);
       break;
-    case 13: {
+    case Npr_TOF_Ikeda_Carpenter: {
       const float den = a0 + a1 * r.lambda;
       if (den == 0.0f)
         Show_Stop_Warning(" => Alpha0 + Alpha1*lambda is zero for a moderator-pulse reflection: no rise coefficient",
@@ -156,7 +156,7 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
       r.dA_dd = -a1 * r.bank / (den * den);
       break;
     }
-    case 10: {
+    case Npr_TOF_Epithermal: {
       const PCR_Pattern_Type& pat = r.pat;
       const IRF_Type& irf = r.irf;
       const float xc = pat.GLB[glb::x_cross] + irf.xcross_i, wd = pat.GLB[glb::Width] + irf.wcross_i;
@@ -191,7 +191,7 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
     }
     default: break;
   }
-  if (r.nprof == 7 || r.nprof == 9 || r.nprof == 13) {
+  if (r.nprof == Npr_TCH || r.nprof == Npr_TOF_Exp_PV || r.nprof == Npr_TOF_Ikeda_Carpenter) {
     r.t_s = shifts + r.dtt1 * d;
     r.T = Peak_Position(r.n, r.p, r.t_s, d);
     r.dT_dd = r.dtt1 + 2.0f * r.dtt2 * d;
@@ -261,13 +261,14 @@ struct TOF_Row {
     row.Add(number, TQ_Centre, sign * I * r.dT_dd * dd);
     if (!r.sigma_clamped) row.Add(number, TQ_Variance, sign * I * r.dS_dd * dd);
     if (!r.gamma_clamped) row.Add(number, TQ_Gamma, sign * I * r.dG_dd * dd);
-    if (r.nprof == 9 || r.nprof == 10 || r.nprof == 13) {
+    if (r.nprof == Npr_TOF_Exp_PV || r.nprof == Npr_TOF_Epithermal || r.nprof == Npr_TOF_Ikeda_Carpenter) {
       row.Add(number, TQ_Alpha, sign * I * r.dA_dd * dd);
       row.Add(number, TQ_Beta, sign * I * r.dB_dd * dd);
     }
     // The moderator pulse sees d only through its mixing ratio exp(-81.799/(Kappa lambda^2)),
     // lambda = 2 sin(theta_B) d: a change of d acts as a change 2 Kappa/d of Kappa.
-    if (r.nprof == 13 && r.d > 0.0f) row.Add(number, TQ_Kappa, sign * I * (2.0f * r.b1 / r.d) * dd);
+    if (r.nprof == Npr_TOF_Ikeda_Carpenter && r.d > 0.0f)
+      row.Add(number, TQ_Kappa, sign * I * (2.0f * r.b1 / r.d) * dd);
   }
 };
 
@@ -293,7 +294,7 @@ void Add_Cell_Derivatives(TOF_Row& row, const Reflection_Geometry& geo, int kv) 
 void Add_Instrument_Derivatives(TOF_Row& row) {
   const TOF_Reflection& r = row.r;
   const float I = r.I, d = r.d, w = r.w;
-  if (r.nprof == 10) {
+  if (r.nprof == Npr_TOF_Epithermal) {
     row.Add_Global(glb::Zero, TQ_Centre, w * I);
     row.Add_Global(glb::Dtt1, TQ_Centre, w * d * I);
     row.Add_Global(glb::Zerot, TQ_Centre, (1.0f - w) * I);
@@ -321,13 +322,13 @@ void Add_Coefficient_Derivatives(TOF_Row& row, const Refl_Arrays_Type& ra) {
   const TOF_Reflection& r = row.r;
   const float I = r.I, d = r.d, w = r.w, alpha = r.alpha, beta = r.beta;
   switch (r.nprof) {
-    case 9:
+    case Npr_TOF_Exp_PV:
       row.Add(par::Alpha0, TQ_Alpha, I);
       row.Add(par::Alpha1, TQ_Alpha, I / d);
       row.Add(par::Beta0, TQ_Beta, I);
       row.Add(par::Beta1, TQ_Beta, I / (d * d * d * d));
       break;
-    case 13: {
+    case Npr_TOF_Ikeda_Carpenter: {
       const float ra2 = (alpha - ra.ALFI(r.k, r.n)) * (alpha - ra.ALFI(r.k, r.n));
       const float rb2 = (beta - ra.BETI(r.k, r.n)) * (beta - ra.BETI(r.k, r.n));
       row.Add(par::Alpha0, TQ_Alpha, -ra2 * I);
@@ -336,7 +337,7 @@ void Add_Coefficient_Derivatives(TOF_Row& row, const Refl_Arrays_Type& ra) {
       row.Add(par::Beta1, TQ_Kappa, I);
       break;
     }
-    case 10: {
+    case Npr_TOF_Epithermal: {
       const float a2 = alpha * alpha, b2 = beta * beta;
       row.Add(par::Alpha0, TQ_Alpha, -a2 * w * I);
       row.Add(par::Alpha1, TQ_Alpha, -a2 * w * d * I);
@@ -401,7 +402,9 @@ void Add_Width_And_Shift_Derivatives(TOF_Row& row) {
 
 }  // namespace
 
-bool TOF_Profile_Supported(int nprof) { return nprof == 7 || nprof == 9 || nprof == 10 || nprof == 13; }
+bool TOF_Profile_Supported(int nprof) {
+  return nprof == Npr_TCH || nprof == Npr_TOF_Exp_PV || nprof == Npr_TOF_Epithermal || nprof == Npr_TOF_Ikeda_Carpenter;
+}
 
 void Prepare_TOF_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
@@ -486,7 +489,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   slot.nprof = r.nprof;
   slot.T = r.T;
   slot.d = d;
-  slot.Kappa = r.nprof == 13 ? r.b1 : 0.0f;
+  slot.Kappa = r.nprof == Npr_TOF_Ikeda_Carpenter ? r.b1 : 0.0f;
   slot.Scale = r.Par(par::Scale);
   slot.Intensity = I;
 

@@ -241,7 +241,7 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
 
   if (list_out && (ph.Str != Str_Profile_Strain || !irf4)) List_Profile_Parameters(w);
   const int npr = ph.Npr[pattern];
-  const bool shape_pair = npr == Npr_Triple_PV || npr > 6;
+  const bool shape_pair = npr == Npr_Triple_PV || npr > Npr_Pearson_VII;
   if (list_out && !irf4 && shape_pair) {
     const char* title = tof              ? " => Absorption parameters: "
                         : npr == Npr_TCH ? " => Further shape parameters (S_L and D_L): "

@@ -445,7 +445,7 @@ void List_Multi_Axial_And_Microstructure(const Profile_Shifts& w, bool list_out,
   List_Size_Models(w, list_out, list_sum);
   List_Strain_Models(w, list_out, list_sum);
   // Step 6: Lorentzian anisotropic-strain mixing.
-  if (ph.Strain_Model != 0 && ph.Npr[pattern] > 6) {
+  if (ph.Strain_Model != 0 && ph.Npr[pattern] > Npr_Pearson_VII) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();

@@ -71,8 +71,8 @@ std::string Today() {
 
 std::string Profile_Function_Name(int npr) {
   switch (npr) {
-    case 0: return "Gaussian";
-    case 1: return "Lorentzian";
+    case Npr_Gaussian: return "Gaussian";
+    case Npr_Lorentzian: return "Lorentzian";
     case Npr_Triple_PV: return "Tripled pseudo-Voigt";
     case Npr_Pseudo_Voigt: return "Pseudo-Voigt";
     case Npr_Pearson_VII: return "Pearson VII";

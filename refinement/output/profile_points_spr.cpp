@@ -175,7 +175,8 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       } else {
         const float delta = xi - Reflection_Peak_Position(n, r);
         // Profiles the time-of-flight sums do not know give no contribution.
-        if (nprof == 9 || nprof == 10 || nprof == 13) omega = TOF_Peak_Value(n, r, delta);
+        if (nprof == Npr_TOF_Exp_PV || nprof == Npr_TOF_Epithermal || nprof == Npr_TOF_Ikeda_Carpenter)
+          omega = TOF_Peak_Value(n, r, delta);
         v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);
       }
       if (static_cast<int>(b.size()) < maxo) b.push_back(v);

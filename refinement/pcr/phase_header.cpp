@@ -259,10 +259,10 @@ void Without_Atoms_Error(int ph, int p) {
 
 // The profile functions are numbered 0 (the pattern's) to 13: another number would stop the
 // run in the middle of the calculation.
-constexpr int Last_Profile_Function = 13;
+constexpr int Last_Profile_Function = Npr_TOF_Ikeda_Carpenter;
 
 bool Profile_Function_Known(int ph, int npr) {
-  if (npr >= 0 && npr <= Last_Profile_Function) return true;
+  if (npr >= Npr_Of_Pattern && npr <= Last_Profile_Function) return true;
   Set_Reader_Error(" Illegal profile function (Npr = " + std::to_string(npr) + ") for Phase: " + Int_Text(ph, 3) +
                    " # from 0 to " + std::to_string(Last_Profile_Function));
   return false;
@@ -386,7 +386,7 @@ void Complete_Pattern_Settings(int ph) {
       if (std::abs(f.Irf[q]) == Irf_Integrated && f.Rmua[q] < 1.0e-5f) f.Rmua[q] = 1.0f;
     }
     if (f.Brind[q] < 1.0e-15f) f.Brind[q] = 1.0f;
-    if (f.Npr[q] == 0) f.Npr[q] = pattern.Npr;
+    if (f.Npr[q] == Npr_Of_Pattern) f.Npr[q] = pattern.Npr;
     if (f.Jtyp[q] == 0 && f.More == 0) f.Jtyp[q] = pattern.Job;
   }
 }

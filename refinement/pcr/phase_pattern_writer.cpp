@@ -515,7 +515,7 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     Put("(3F11.6,A,/,3F11.6)", v(par::U_Lam2), v(par::V_Lam2), v(par::W_Lam2), "   <--  U2,V2,W2 for lambda(2) ",
         c(par::U_Lam2), c(par::V_Lam2), c(par::W_Lam2));
   }
-  if (npr == Npr_Triple_PV || npr >= 8) {
+  if (npr == Npr_Triple_PV || npr >= Npr_Numerical) {
     if (pat.Job == Job_Neutron_TOF) {
       Line("!Absorption correction parameters");
       Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", v(par::TOF_Abs1), c(par::TOF_Abs1), v(par::TOF_Abs2),
@@ -606,7 +606,7 @@ void Write_Microstructure_Lines(int ph, int p) {
     Write_Twelve_Strain(f, p, "! 12 Additional strain parameters:");
   }
   // The reader takes the Lorentzian strain only with a strain model.
-  if (M != 0 && f.Npr[p] >= 7) {
+  if (M != 0 && f.Npr[p] >= Npr_TCH) {
     Line("!  Lorentzian strain coeff.+ code ");
     Put("(2F14.5)", f.PAR(par::LorStr, p), f.PAR_Code(par::LorStr, p));
   }

@@ -116,12 +116,12 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
     if (!Read_Data_Line("ffffffi", value(par::Scale, p), value(par::Shape1, p), value(par::Bover, p),
                         value(par::Str1, p), value(par::Str1 + 1, p), value(par::Str1 + 2, p), f.Strain_Model))
       return false;
-    if (npr < 4 || npr == Npr_TCH) value(par::Shape1, p) = 0.0f;
+    if (npr < Npr_Triple_PV || npr == Npr_TCH) value(par::Shape1, p) = 0.0f;
     if (npr == Npr_Pseudo_Voigt && value(par::EtaPV, p) < 1.0e-5f) value(par::EtaPV, p) = 1.0e-5f;
     if (!Read_Data_Line("ffffff", code(par::Scale, p), code(par::Shape1, p), code(par::Bover, p), code(par::Str1, p),
                         code(par::Str1 + 1, p), code(par::Str1 + 2, p)))
       return false;
-    if (npr < 4) Zero_Slots(f, p, {par::Shape1, par::Str1, par::Str1 + 1, par::Str1 + 2}, false);
+    if (npr < Npr_Triple_PV) Zero_Slots(f, p, {par::Shape1, par::Str1, par::Str1 + 1, par::Str1 + 2}, false);
   }
 
   // Further scale factors, or domain fractions, the writer puts after the first six.
@@ -328,7 +328,7 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
     }
   }
   if (pat.Ratio_Negative == 1 && !Read_Slot_Run(f, p, par::U_Lam2, 3)) return false;
-  if (npr == Npr_Triple_PV || npr >= 8) {
+  if (npr == Npr_Triple_PV || npr >= Npr_Numerical) {
     if (!Read_Value_Code_Pairs(f, p, {par::SL_asym, par::DL_asym})) return false;
   }
   return true;
@@ -470,7 +470,7 @@ bool Read_Size_Strain_Lines(int ph, int p) {
         !Read_Slot_Run(f, p, par::Str1 + 9, 6))
       return false;
   }
-  if (M != 0 && f.Npr[p] >= 7) {
+  if (M != 0 && f.Npr[p] >= Npr_TCH) {
     if (!Read_Value_Code_Pairs(f, p, {par::LorStr})) return false;
   }
   return true;

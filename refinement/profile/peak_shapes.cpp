@@ -270,53 +270,53 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
   const float h = s.Fwhm;
   const int p = s.Iph;
   switch (nprof) {
-    case 0: s.Shape_Slope = 2.7725887f; return 0.93943727f * Gaussian_Tail(x) / h;
-    case 1: {
+    case Npr_Gaussian: s.Shape_Slope = 2.7725887f; return 0.93943727f * Gaussian_Tail(x) / h;
+    case Npr_Lorentzian: {
       const float d = 1.0f + 4.0f * x;
       s.Shape_Slope = 4.0f / d;
       return 0.63661975f / d / h;
     }
-    case 2: {
+    case Npr_Modified_Lorentzian: {
       const float d = 1.0f + 1.6568543f * x;
       s.Shape_Slope = 3.3137085f / d;
       return 0.81944966f / (d * d) / h;
     }
-    case 3: {
+    case Npr_Intermediate_Lorentzian: {
       const float d = 1.0f + 2.3496041f * x;
       s.Shape_Slope = 3.5244062f / d;
       return 0.76642096f / (d * std::sqrt(d)) / h;
     }
-    case 4: {
+    case Npr_Triple_PV: {
       float v = 0.0f, slope = 0.0f;
       three_peak_sums(Shape_Eta[p][n], v, slope);
       s.Shape_Slope = v != 0.0f ? slope / v : 0.0f;
       return v / h;
     }
-    case 5: {
+    case Npr_Pseudo_Voigt: {
       const float eta = Shape_Eta[p][n];
       const float v = Pseudo_Voigt_Value(eta, x);
       s.Shape_Slope = v != 0.0f ? Pseudo_Voigt_Slope(eta, x) / v : 0.0f;
       return v / h;
     }
-    case 6: {
+    case Npr_Pearson_VII: {
       const Pearson_VII_Constants_Type& c = Pearson_VII_Constants[p][n];
       const float m = Shape_Eta[p][n];
       const float big_m = 1.0f + c.Four_W2 * x;
       s.Shape_Slope = c.Four_M_W2 / big_m;
       return c.Norm * std::pow(big_m, -m) / h;
     }
-    case 7:
-    case 12: return Asymmetric_PV_Shape(Shape_Eta[p][n]);
-    case 8: return numerical_profile(T);
-    case 9:
-    case 10: {
+    case Npr_TCH:
+    case Npr_PV_Axial: return Asymmetric_PV_Shape(Shape_Eta[p][n]);
+    case Npr_Numerical: return numerical_profile(T);
+    case Npr_TOF_Exp_PV:
+    case Npr_TOF_Epithermal: {
       float value = 0.0f;
       quellix::profiles::Calc_BackToBack_PV_Profile(s.Delta, s.TOF_Shape[1], s.TOF_Shape[2], s.TOF_Shape[3],
                                                     s.TOF_Shape[4], value);
       return value;
     }
-    case 11: return split_pseudo_voigt(n, x);
-    case 13: {
+    case Npr_Split_PV: return split_pseudo_voigt(n, x);
+    case Npr_TOF_Ikeda_Carpenter: {
       float value = 0.0f;
       // The bank factor 2 sin(theta_B) of a time-of-flight pattern.
       const float bank = PCR_Patterns[n].GLB[glb::TOF_2Theta];

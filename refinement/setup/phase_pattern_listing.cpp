@@ -145,7 +145,7 @@ void Set_TOF_Bank_Absorption(int phase, int pattern) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int npr = ph.Npr[pattern];
-  if ((npr == Npr_Triple_PV || npr >= 8) && pat.Uni == Uni_TOF && (pat.Iabscor == 2 || pat.Iabscor == 4))
+  if ((npr == Npr_Triple_PV || npr >= Npr_Numerical) && pat.Uni == Uni_TOF && (pat.Iabscor == 2 || pat.Iabscor == 4))
     Set_Absorption_Coefficients(0.5f * pat.GLB[glb::TOF_2Theta], pattern);  // 2 sin(theta) of the bank
 }
 
@@ -355,7 +355,7 @@ void Write_Codeword_Listing(int phase, int pattern) {
   }
 
   // 7. Lorentzian strain.
-  if (npr >= 7 && (ph.Str == Str_Quartic_Strain || ph.Str == -Str_Quartic_Strain || ph.Strain_Model != 0)) {
+  if (npr >= Npr_TCH && (ph.Str == Str_Quartic_Strain || ph.Str == -Str_Quartic_Strain || ph.Strain_Model != 0)) {
     List_Line("(a)", " =>  Lorentzian strain coeff.+ code ");
     List_Line("(2f14.6)", PAR(phase, par::LorStr, pattern), PAR_Code(phase, par::LorStr, pattern));
   }

@@ -142,27 +142,27 @@ Read_Status Read_Numerical_Profile() {
   qs::Read_Record(Profile_Unit, line);  // title
   // NPTS, NPROF and POS(1..NPROF) in one free-format read that may run over several lines.
   std::vector<std::string> records;
-  int npts = 0, nprof = 0;
+  int npts = 0, ntables = 0;
   for (;;) {
     if (qs::Read_Record(Profile_Unit, line) != 0) return bad_file();
     records.push_back(line);
     std::vector<std::string_view> views(records.begin(), records.end());
-    std::vector<qs::Format_Target> head{npts, nprof};
+    std::vector<qs::Format_Target> head{npts, ntables};
     if (qs::Read_List_Records(views, head) != 0) continue;
     if (npts > Max_Profile_Points) return Setup_Reading_Stopped(" => Too many points in numerical profile!");
-    if (nprof > Max_Profiles) return Setup_Reading_Stopped(" => Too many profiles in numerical profile!");
-    if (npts < 1 || nprof < 1) return bad_file();
-    std::vector<qs::Format_Target> all{npts, nprof};
-    for (int j = 1; j <= nprof; ++j) all.emplace_back(t.Positions[j]);
+    if (ntables > Max_Profiles) return Setup_Reading_Stopped(" => Too many profiles in numerical profile!");
+    if (npts < 1 || ntables < 1) return bad_file();
+    std::vector<qs::Format_Target> all{npts, ntables};
+    for (int j = 1; j <= ntables; ++j) all.emplace_back(t.Positions[j]);
     const int status = qs::Read_List_Records(views, all);
     if (status == 0) break;
     if (status != qs::IO_End_Of_File) return bad_file();
   }
   t.Points = npts;
-  t.Tables = nprof;
+  t.Tables = ntables;
   for (int d = 1; d <= npts; ++d) {
     std::vector<qs::Format_Target> row{t.Grid[d]};
-    for (int j = 1; j <= nprof; ++j) {
+    for (int j = 1; j <= ntables; ++j) {
       row.emplace_back(t.Values[d][j]);
       row.emplace_back(t.Second[d][j]);
     }

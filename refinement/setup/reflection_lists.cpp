@@ -110,7 +110,7 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
     c.gam2 = irf.Gamma2_i + par(par::Gam_2);
     c.gam1 = irf.Gamma1_i + par(par::Gam_1) + par(par::LStr);
     c.gam0 = irf.Gamma0_i + par(par::Gam_0);
-    if (c.npr >= 8) {
+    if (c.npr >= Npr_Numerical) {
       c.a0 = irf.Alpha0_i + par(par::Alpha0);
       c.a1 = irf.Alpha1_i + par(par::Alpha1);
       c.b0 = irf.Beta0_i + par(par::Beta0);
