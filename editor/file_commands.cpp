@@ -23,6 +23,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "system/paths.h"
+#include "base/run_units.h"
 
 namespace tarnvale::editor {
 
@@ -69,9 +70,9 @@ bool Read_Model(const std::string& code) {
   Run_Error = false;
   Run_Error_Message.clear();
   quellix::strings::FindFMT_Error_Code = 0;
-  Open_Run_File(1);
+  Open_Run_File(run_file::Control);
   const Step_Status read = Run_Error ? Step_Status::Run_Error : Read_PCR_File();
-  quellix::system::Close_Unit(1);
+  quellix::system::Close_Unit(Control_Unit);
   if (read == Step_Status::Run_Error) {
     Show_Error(Run_Error_Message.substr(0, Run_Error_Message_Length));
     return false;

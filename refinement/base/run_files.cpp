@@ -1,4 +1,4 @@
-// The run file catalogue: option number -> unit, names tried in order, open mode and failure
+// The run file catalogue: option -> unit, names tried in order, open mode and failure
 // message.
 #include "base/run_files.h"
 
@@ -86,7 +86,7 @@ void Report_Open_Error(int unit) {
 }
 
 void Open_Run_File(int option, int n, int phase, std::optional<std::string_view> kind) {
-  if (option == 1000) {
+  if (option == run_file::Pattern_Suffix) {
     Pattern_Suffix_On = true;
     return;
   }
@@ -102,95 +102,96 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
   };
 
   switch (option) {
-    case -12: {
-      Open_Unit = 12;
+    case run_file::Background_Update: {
+      Open_Unit = Background_Unit;
       if (Try_Open(Background_Unit, C + S + ".bac", Unknown_Read_Write)) return;
       if (Try_Open(Background_Unit, D + ".bac", Unknown_Read_Write)) return;
       Own_Message(" => Error opening a BAC-file: " + D + ".bac");
       return;
     }
-    case -1:
-    case 1: {
+    case run_file::Refined_Control:
+    case run_file::Control: {
       // The control file is always opened as an existing file, and only read: a code that
       // begins with "starting" must never empty the file it names, and the refined file is
       // written beside it and put in its place at the end.
-      Open_Unit = 1;
-      generic(1, Try_Open(1, C + (option == 1 ? ".pcr" : ".new"), Old_Read));
+      Open_Unit = Control_Unit;
+      generic(Control_Unit, Try_Open(Control_Unit, C + (option == run_file::Control ? ".pcr" : ".new"), Old_Read));
       return;
     }
-    case 2: {
-      Open_Unit = 7;
+    case run_file::Listing: {
+      Open_Unit = Listing_Unit;
       if (!Try_Open(Listing_Unit, C + ".out", Replace_Write)) {
         Report_Open_Error(Listing_Unit);
         Show_Stop_Warning(Run_Error_Message, 1);
         return;
       }
-      Open_Unit = 8;
-      generic(8, Try_Open(Summary_Unit, C + ".sum", Replace_Write));
+      Open_Unit = Summary_Unit;
+      generic(Summary_Unit, Try_Open(Summary_Unit, C + ".sum", Replace_Write));
       return;
     }
-    case 3:
-      Open_Unit = 3;
-      generic(3, Try_Open(Symmetry_Unit, C + ".sym", Replace_Write));
+    case run_file::Symmetry:
+      Open_Unit = Symmetry_Unit;
+      generic(Symmetry_Unit, Try_Open(Symmetry_Unit, C + ".sym", Replace_Write));
       return;
-    case 4:
-      Open_Unit = 2;
-      generic(2, Open_Appended(Rpa_Unit, C + ".rpa"));
+    case run_file::Rpa:
+      Open_Unit = Rpa_Unit;
+      generic(Rpa_Unit, Open_Appended(Rpa_Unit, C + ".rpa"));
       return;
-    case 5: {
-      Open_Unit = 4;
+    case run_file::Data: {
+      Open_Unit = Data_Unit;
       static const std::vector<std::string> Extensions = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
       std::string& extension = Data_File_Extensions[n >= 1 && n <= 80 ? n : 0];
       const std::string first = E.empty() ? std::string(".dat") : E;
       extension = first;
-      if (Try_Open(4, D + first, Old_Read)) return;
+      if (Try_Open(Data_Unit, D + first, Old_Read)) return;
       for (const std::string& e : Extensions) {
         extension = e;
-        if (Try_Open(4, D + e, Old_Read)) return;
+        if (Try_Open(Data_Unit, D + e, Old_Read)) return;
       }
       std::string code = D.empty() ? std::string(C.empty() ? "" : C.substr(0, 1)) : D;
-      Own_Message(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + code + Unit_Text(4));
+      Own_Message(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + code +
+                  Unit_Text(Data_Unit));
       return;
     }
-    case 6: {
-      Open_Unit = 15;
+    case run_file::Reflection_Input: {
+      Open_Unit = Reflection_Input_Unit;
       Alt_Reflection_Name = false;
       const bool own = n >= 1 && n <= 80 && Use_Data_File_Name[n];
-      if (Try_Open(15, own ? D + E : C + P + S + ".hkl", Old_Read_Write)) return;
+      if (Try_Open(Reflection_Input_Unit, own ? D + E : C + P + S + ".hkl", Old_Read_Write)) return;
       Alt_Reflection_Name = true;
-      if (Try_Open(15, D + S + ".int", Old_Read_Write)) return;
-      if (Try_Open(15, "hkl" + P + S + ".hkl", Old_Read_Write)) return;
-      if (Try_Open(15, C + P + S + ".int", Old_Read_Write)) return;
+      if (Try_Open(Reflection_Input_Unit, D + S + ".int", Old_Read_Write)) return;
+      if (Try_Open(Reflection_Input_Unit, "hkl" + P + S + ".hkl", Old_Read_Write)) return;
+      if (Try_Open(Reflection_Input_Unit, C + P + S + ".int", Old_Read_Write)) return;
       Own_Message(" => Error opening a (hkl)-file: " + C + P + ".hkl," + "hkl" + P + ".hkl," + D + S + ".int" +
-                  Unit_Text(15));
+                  Unit_Text(Reflection_Input_Unit));
       return;
     }
-    case 7:
-      Open_Unit = 9;
-      generic(9, Try_Open(9, C + S + (kind ? ".msf" : ".fou"), Replace_Read_Write));
+    case run_file::Fourier:
+      Open_Unit = Fourier_Unit;
+      generic(Fourier_Unit, Try_Open(Fourier_Unit, C + S + (kind ? ".msf" : ".fou"), Replace_Read_Write));
       return;
-    case 8:
-      Open_Unit = 10;
-      generic(10, Try_Open(Reflection_File_Unit, C + S + ".hkl", Replace_Write));
+    case run_file::Reflections:
+      Open_Unit = Reflection_File_Unit;
+      generic(Reflection_File_Unit, Try_Open(Reflection_File_Unit, C + S + ".hkl", Replace_Write));
       return;
-    case 9:
-      Open_Unit = 11;
-      generic(11, Open_Appended(11, C + ".sav"));
+    case run_file::Saved_Reflections:
+      Open_Unit = Saved_Reflections_Unit;
+      generic(Saved_Reflections_Unit, Open_Appended(Saved_Reflections_Unit, C + ".sav"));
       return;
-    case 10: {
-      Open_Unit = 16;
+    case run_file::Phase_Reflections: {
+      Open_Unit = Phase_Reflection_Unit;
       generic(Phase_Reflection_Unit,
               Try_Open(Phase_Reflection_Unit, Phase_Reflection_File_Name(n, phase), Replace_Write));
       return;
     }
-    case 11: {
-      Open_Unit = 17;
+    case run_file::Prf: {
+      Open_Unit = Prf_Unit;
       const std::string name = (phase < 0 && phase != -1) ? C + S + Phase_Tag(-phase) + ".prf" : C + S + ".prf";
-      generic(17, Try_Open(Prf_Unit, name, Replace_Write));
+      generic(Prf_Unit, Try_Open(Prf_Unit, name, Replace_Write));
       return;
     }
-    case 12: {
-      Open_Unit = 12;
+    case run_file::Background: {
+      Open_Unit = Background_Unit;
       const std::string first = C + S + ".bac";
       const std::string message = " => Error opening a BAC-file: " + first + "   - or - " + D + ".bac";
       if (quellix::system::File_Exists(first)) {
@@ -206,79 +207,79 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       Own_Message(message);
       return;
     }
-    case 13: {
-      Open_Unit = 13;
+    case run_file::IRF: {
+      Open_Unit = IRF_Unit;
       const std::string name = (n >= 0 && n <= 80) ? Open_File_Names[n] : std::string();
-      if (!Try_Open(13, name, Old_Read)) Own_Message("Error opening Instrumental Resolution File: " + name);
+      if (!Try_Open(IRF_Unit, name, Old_Read)) Own_Message("Error opening Instrumental Resolution File: " + name);
       return;
     }
-    case 14:
-      Open_Unit = 14;
-      generic(14, Try_Open(14, C + ".sim", Replace_Write));
+    case run_file::Simulated:
+      Open_Unit = Simulated_Unit;
+      generic(Simulated_Unit, Try_Open(Simulated_Unit, C + ".sim", Replace_Write));
       return;
-    case 15:
-      Open_Unit = 18;
-      generic(18, Try_Open(18, C + P + ".sch", Replace_Write));
+    case run_file::Structure_Plot:
+      Open_Unit = Structure_Plot_Unit;
+      generic(Structure_Plot_Unit, Try_Open(Structure_Plot_Unit, C + P + ".sch", Replace_Write));
       return;
-    case 16:
-      Open_Unit = 19;
-      generic(19, Try_Open(19, C + ".new", Replace_Write));
+    case run_file::New_Control:
+      Open_Unit = New_Control_Unit;
+      generic(New_Control_Unit, Try_Open(New_Control_Unit, C + ".new", Replace_Write));
       return;
-    case 17:
-      Open_Unit = 21;
-      generic(21, Try_Open(21, n == 0 ? C + ".ins" : C + S + ".inp", Replace_Write));
+    case run_file::Program_Input:
+      Open_Unit = Program_Input_Unit;
+      generic(Program_Input_Unit, Try_Open(Program_Input_Unit, n == 0 ? C + ".ins" : C + S + ".inp", Replace_Write));
       return;
-    case 18:
-      Open_Unit = 22;
-      generic(22, Try_Open(22, C + P + ".atm", Replace_Write));
+    case run_file::Atom_File:
+      Open_Unit = Atom_File_Unit;
+      generic(Atom_File_Unit, Try_Open(Atom_File_Unit, C + P + ".atm", Replace_Write));
       return;
-    case 19:
-      Open_Unit = 23;
-      generic(23, Try_Open(23, C + P + S + ".sub", Replace_Write));
+    case run_file::Phase_Profile:
+      Open_Unit = Phase_Profile_Unit;
+      generic(Phase_Profile_Unit, Try_Open(Phase_Profile_Unit, C + P + S + ".sub", Replace_Write));
       return;
-    case 20: {
-      Open_Unit = 24;
-      if (Try_Open(24, C + ".shp", Old_Read)) return;
-      generic(24, Try_Open(24, "global.shp", Old_Read));
-      return;
-    }
-    case 21: {
-      Open_Unit = 25;
-      if (Try_Open(25, C + S + ".cor", Old_Read)) return;
-      generic(25, Try_Open(25, "cor" + S + ".cor", Old_Read));
+    case run_file::Numerical_Profile: {
+      Open_Unit = Numerical_Profile_Unit;
+      if (Try_Open(Numerical_Profile_Unit, C + ".shp", Old_Read)) return;
+      generic(Numerical_Profile_Unit, Try_Open(Numerical_Profile_Unit, "global.shp", Old_Read));
       return;
     }
-    case 22: {
-      Open_Unit = 26;
+    case run_file::Corrections: {
+      Open_Unit = Correction_Unit;
+      if (Try_Open(Correction_Unit, C + S + ".cor", Old_Read)) return;
+      generic(Correction_Unit, Try_Open(Correction_Unit, "cor" + S + ".cor", Old_Read));
+      return;
+    }
+    case run_file::Cluster: {
+      Open_Unit = Cluster_Unit;
       const std::string name = n < 2 ? C + P + "_cltr.int" : C + P + S + "_cltr.int";
-      generic(26, Try_Open(26, name, Replace_Write));
+      generic(Cluster_Unit, Try_Open(Cluster_Unit, name, Replace_Write));
       return;
     }
-    case 24:
-      Open_Unit = 29;
+    case run_file::Microstructure:
+      Open_Unit = Microstructure_Unit;
       generic(Microstructure_Unit, Try_Open(Microstructure_Unit, C + P + S + ".mic", Replace_Write));
       return;
-    case 25:
-      Open_Unit = 31;
-      generic(31, Try_Open(31, C + ".spf", Replace_Write));
+    case run_file::Superflip:
+      Open_Unit = Superflip_Unit;
+      generic(Superflip_Unit, Try_Open(Superflip_Unit, C + ".spf", Replace_Write));
       return;
-    case 26:
-      Open_Unit = 32;
-      generic(32, Try_Open(32, "edma.input", Replace_Write));
+    case run_file::EDMA:
+      Open_Unit = EDMA_Unit;
+      generic(EDMA_Unit, Try_Open(EDMA_Unit, "edma.input", Replace_Write));
       return;
     // Plot files of the pattern beside the profile file: the Grace project, the difference
     // profile for PGF plots and the anomalous-scattering patterns.
-    case 27:
-      Open_Unit = 36;
-      generic(36, Try_Open(36, C + S + ".agr", Replace_Write));
+    case run_file::Grace:
+      Open_Unit = Grace_Unit;
+      generic(Grace_Unit, Try_Open(Grace_Unit, C + S + ".agr", Replace_Write));
       return;
-    case 28:
-      Open_Unit = 37;
-      generic(37, Try_Open(37, C + S + "_dif.pgf", Replace_Write));
+    case run_file::Difference_Plot:
+      Open_Unit = Difference_Plot_Unit;
+      generic(Difference_Plot_Unit, Try_Open(Difference_Plot_Unit, C + S + "_dif.pgf", Replace_Write));
       return;
-    case 29:
-      Open_Unit = 38;
-      generic(38, Try_Open(38, C + S + "_ano.dat", Replace_Write));
+    case run_file::Anomalous_Plot:
+      Open_Unit = Anomalous_Plot_Unit;
+      generic(Anomalous_Plot_Unit, Try_Open(Anomalous_Plot_Unit, C + S + "_ano.dat", Replace_Write));
       return;
     default: Set_Run_Error(quellix::system::Write_Format("(' => Illegal option nopf:',i0)", option)); return;
   }

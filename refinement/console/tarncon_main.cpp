@@ -18,6 +18,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/run_units.h"
 
 namespace {
 
@@ -105,9 +106,10 @@ void Probe_Control_File(const std::string& code) {
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (sys::Open_Unit(73, code + ".pcr", options) != 0) return;
-  const Control_Header h = Probe_Control_Header([](std::string& line) { return sys::Read_Record(73, line) == 0; });
-  sys::Close_Unit(73);
+  if (sys::Open_Unit(Header_Probe_Unit, code + ".pcr", options) != 0) return;
+  const Control_Header h =
+      Probe_Control_Header([](std::string& line) { return sys::Read_Record(Header_Probe_Unit, line) == 0; });
+  sys::Close_Unit(Header_Probe_Unit);
   if (h.multi_pattern) Multi_Pattern_Form = true;
   if (h.job_read && (h.job == Job_Xray_Calc || h.job == -Job_Xray_Calc || h.job == Job_Neutron_Calc ||
                      h.job == Job_Neutron_TOF_Calc)) {

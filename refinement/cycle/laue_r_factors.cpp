@@ -77,8 +77,6 @@ struct Profile_Record {
   std::string text;
 };
 
-constexpr int Fourier_Unit = 9;
-
 // The Fourier records of one observation: its entries from the group's first member down to
 // the completing entry, the observed amplitude shared out in proportion to the calculated ones.
 void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
@@ -338,7 +336,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
     // The profile file of the phase and pattern.
     constexpr int Profile_Unit = 17;
     if (pat.Prf != Prf_None) {
-      Open_Run_File(11, n, -p);
+      Open_Run_File(run_file::Prf, n, -p);
       Stop_On_Open_Error();
       std::string_view title = quellix::strings::Trim_Right(PCR.Title);
       if (title.substr(0, 4) == "COMM") title.remove_prefix(4);

@@ -328,7 +328,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
   Profile_Records.clear();
   Profile_Open = false;
   if (pat.Prf != Prf_None) {
-    Open_Run_File(11, pattern, -phase);
+    Open_Run_File(run_file::Prf, pattern, -phase);
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
     Profile_Open = true;
     qs::Write_Record(Profile_Unit, Run_Title());
@@ -363,7 +363,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
     }
     // The reflection file of the pattern (opened by the final output, or here): a block per phase.
     if (pat.Hkl == Single_Crystal_Hkl_Flipping_Ratios) {
-      if (!qs::Is_Unit_Connected(Reflection_File_Unit)) Open_Run_File(8, pattern, 1);
+      if (!qs::Is_Unit_Connected(Reflection_File_Unit)) Open_Run_File(run_file::Reflections, pattern, 1);
       if (qs::Is_Unit_Connected(Reflection_File_Unit)) {
         qs::Write_Record(Reflection_File_Unit, " => Flipping Ratios (I+/I-):");
         qs::Write_Record(
@@ -493,8 +493,6 @@ void Close_SX_Listing(bool flipping) {
 }
 
 // ---- Fourier and maximum-entropy records of the final pass.
-
-constexpr int Fourier_Unit = 9;
 
 struct Fourier_State {
   float Sum_Obs = 0.0f, Sum_Diff = 0.0f;  // the sums of R_Mag

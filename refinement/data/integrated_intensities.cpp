@@ -791,7 +791,7 @@ void Read_Int_File(int pattern, int phase) {
   Slot_Counts slots = Count_Earlier_Slots(pattern, phase);
   x.half = Lambda_Half_On(phase, pattern);
 
-  Open_Run_File(6, pattern, phase);
+  Open_Run_File(run_file::Reflection_Input, pattern, phase);
   if (Run_Error) Stop_Reading(Run_Error_Message);
   quellix::strings::Reset_FindFMT_State(0);
   Read_Title_And_Format(x);

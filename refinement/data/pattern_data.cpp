@@ -487,7 +487,7 @@ void Read_Pattern_File(int n) {
   Points_Announced = Points_Read = -1;
   if (!Keep_Data_File_Open) {
     qstr::Reset_FindFMT_State();
-    Open_Run_File(5, n);
+    Open_Run_File(run_file::Data, n);
     if (Run_Error) Stop_Data_Reading(Run_Error_Message);
   }
   List_Line("");

@@ -412,7 +412,7 @@ Step_Status Read_Resolution_File(int n) {
     return Step_Status::Run_Error;
   }
   if (!Keep_IRF_Open) {
-    Open_Run_File(13, n);
+    Open_Run_File(run_file::IRF, n);
     if (Run_Error) return Step_Status::Run_Error;
     std::string title;
     if (qp::Read_Line(IRF_Unit, title, 132) != 0) title.clear();

@@ -10,6 +10,7 @@
 
 #include "base/step_status.h"
 #include "system/one_based.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -50,8 +51,6 @@ inline quellix::Slots<IRF_Type, 80> IRF;
 inline std::string Resolution_Title;
 // Set when pattern n left its resolution file open for pattern n + 1 (the same file).
 inline bool Keep_IRF_Open = false;
-// The unit of the resolution file (the run file catalogue's option 13).
-inline constexpr int IRF_Unit = 13;
 
 // Reads the resolution file of pattern n into IRF[n] and the pattern's control data. Reads
 // PCR_Patterns[n] (Res, Uni, Job), PCR.NPATT, the resolution file names of the catalogue

@@ -107,9 +107,9 @@ void Run_Refinement(int mode, std::optional<int> option) {
   // The files this run fails to write are those added to the list from here on.
   const std::size_t failures_before = quellix::system::Write_Failures().size();
   Report_CPU_Time(1);
-  Open_Run_File(mode == 1 ? -1 : 1);
+  Open_Run_File(mode == 1 ? run_file::Refined_Control : run_file::Control);
   Stop_On_Run_Error();
-  Open_Run_File(2);
+  Open_Run_File(run_file::Listing);
   Stop_On_Run_Error();
 
   const std::string stars(58, '*');
@@ -134,7 +134,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
     case Step_Status::Format_Error: Stop_With_Messages(" Error reading the PCR file:"); break;
     default: break;
   }
-  if (PCR.NPATT >= 2) Open_Run_File(1000);
+  if (PCR.NPATT >= 2) Open_Run_File(run_file::Pattern_Suffix);
 
   // The set-up: tables, codes, patterns, phases and their reflection lists.
   switch (Prepare_Refinement()) {
@@ -188,7 +188,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Write_Both(Screen_Date_Line(" => END   Date:", date, time));
   quellix::system::Close_Unit(Listing_Unit);
   quellix::system::Close_Unit(Summary_Unit);
-  quellix::system::Close_Unit(1);
+  quellix::system::Close_Unit(Control_Unit);
   // Every output still open is flushed, so that a failure held in a buffer is seen now. A file
   // that could not be written whole (a full disk, a size limit) leaves the run without its final
   // output: each is named, and the run ends with that status.

@@ -212,7 +212,7 @@ void Write_Atom_File(int n, int s) {
   const Mat3f& A = ph.Phase_Cell.Orth_Cr_cel;
   const int irf1 = ph.Irf[1];
 
-  Open_Run_File(18, 1, n);
+  Open_Run_File(run_file::Atom_File, 1, n);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

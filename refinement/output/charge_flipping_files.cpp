@@ -20,6 +20,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -104,8 +105,8 @@ std::string Cell_Composition_Text(int n) {
 }
 
 void Write_Superflip_Input(int n) {
-  constexpr int unit = 31;
-  Open_Run_File(25);
+  constexpr int unit = Superflip_Unit;
+  Open_Run_File(run_file::Superflip);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;
@@ -136,8 +137,8 @@ void Write_Superflip_Input(int n) {
 }
 
 void Write_EDMA_Input(int n) {
-  constexpr int unit = 32;
-  Open_Run_File(26);
+  constexpr int unit = EDMA_Unit;
+  Open_Run_File(run_file::EDMA);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

@@ -15,6 +15,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -33,10 +34,10 @@ void Write_Cycle_Scenes() {
         if (title.find(tag) != std::string::npos) host = i;
       }
     }
-    int unit = 130 + j;
+    int unit = ORX_Unit(j);
     ORX_Write_Mode mode = 0;
     if (host > 0) {
-      unit = 130 + host;
+      unit = ORX_Unit(host);
       mode = host;
     } else {
       const std::string name = code + quellix::system::Write_Format(j <= 9 ? "(i1)" : "(i2)", j) + ".orx";
@@ -48,7 +49,7 @@ void Write_Cycle_Scenes() {
     offset += std::max(ph.Nat, 0);
   }
   for (int j = 1; j <= nph; ++j)
-    if (quellix::system::Is_Unit_Connected(130 + j)) quellix::system::Close_Unit(130 + j);
+    if (quellix::system::Is_Unit_Connected(ORX_Unit(j))) quellix::system::Close_Unit(ORX_Unit(j));
 }
 
 bool Write_Kept_State_File() {

@@ -102,26 +102,26 @@ void Write_Phase_Structure_Files(int p) {
             // Only a phase whose own scene is open can take the block; otherwise the magnetic
             // phase gets its own file.
             if (qs::Fit_Text(PCR_Phases[m].Phase_Name, 164).find(tag) != std::string::npos &&
-                quellix::system::Is_Unit_Connected(130 + m)) {
+                quellix::system::Is_Unit_Connected(ORX_Unit(m))) {
               host = m;
             }
           }
         }
         if (host > 0) {
-          Write_ORX_File(n, offset, 130 + host, host);
+          Write_ORX_File(n, offset, ORX_Unit(host), host);
         } else {
           const int mode = (a == 10 || ph.Jbt == -Jbt_Modes) ? -10 : ((a == 1 || a == 5) ? -1 : 0);
           quellix::system::Open_Options o;
           o.status = quellix::system::File_Status::Replace;
           o.action = quellix::system::File_Action::Write;
           const std::string name = Number_Name(code, n, ".orx");
-          if (quellix::system::Open_Unit(130 + n, name, o) != 0) {
+          if (quellix::system::Open_Unit(ORX_Unit(n), name, o) != 0) {
             Open_File_Names[0] = name;
-            Report_Open_Error(130 + n);
+            Report_Open_Error(ORX_Unit(n));
             Show_Stop_Warning(Run_Error_Message, 1);
             return;
           }
-          Write_ORX_File(n, offset, 130 + n, mode);
+          Write_ORX_File(n, offset, ORX_Unit(n), mode);
         }
       }
     }
@@ -129,7 +129,7 @@ void Write_Phase_Structure_Files(int p) {
     if (ph.Jdi == 3 || ph.Jdi == 4) Write_XTD_Distances(n);
   }
   for (int n = 1; n <= nph; ++n) {
-    if (quellix::system::Is_Unit_Connected(130 + n)) quellix::system::Close_Unit(130 + n);
+    if (quellix::system::Is_Unit_Connected(ORX_Unit(n))) quellix::system::Close_Unit(ORX_Unit(n));
   }
 }
 
@@ -334,19 +334,19 @@ void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
   if (pat.Fou != Fou_None) {
     open.Fou = true;
     if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
-      Open_Run_File(7, p, 1, "msf");
+      Open_Run_File(run_file::Fourier, p, 1, "msf");
     } else {
-      Open_Run_File(7, p);
+      Open_Run_File(run_file::Fourier, p);
     }
     Stop_If_Open_Failed();
   }
   if (pat.Hkl != Hkl_None && pat.Hkl != Hkl_Magnetic_Domains) {
     open.Hkl = true;
-    Open_Run_File(8, p);
+    Open_Run_File(run_file::Reflections, p);
     Stop_If_Open_Failed();
   }
   if (PCR.Rpa == Rpa_Results_And_Sav) {
-    Open_Run_File(9, p);
+    Open_Run_File(run_file::Saved_Reflections, p);
     Stop_If_Open_Failed();
   }
   const int fou = std::abs(pat.Fou);
@@ -412,7 +412,7 @@ void Write_Plot_Files(int p, int nph) {
   } else if (prf == Prf_Grace) {
     Write_Grace_Project(p, total, imax, pat.NPTS);
   } else {
-    Open_Run_File(11, p);
+    Open_Run_File(run_file::Prf, p);
     Stop_If_Open_Failed();
     if (prf == Prf_Eight_Columns) {
       Write_Pattern_8_Columns(p, vectors, total, pat.GLB[glb::Zero], imax);
@@ -533,7 +533,7 @@ Step_Status Write_Final_Output(int phase_limit) {
   Write_Phase_Masses(nph);
   Name_Profile_Matching_Files(nph, npatt);
   Rewrite_Control_File(survey.All_Refined);
-  quellix::system::Close_Unit(1);
+  quellix::system::Close_Unit(Control_Unit);
   Write_Mode_Phases(nph);
   // Scenes of the magnetic domains.
   for (int k = 1; k <= nph; ++k) {
@@ -554,7 +554,7 @@ Step_Status Write_Final_Output(int phase_limit) {
     if (!Write_Pattern_Results(p, nph, fractions, open)) break;
   }
   if (any_tof) Close_TOF_IRF_File();
-  if (open.Fou) quellix::system::Close_Unit(9);
+  if (open.Fou) quellix::system::Close_Unit(Fourier_Unit);
   if (open.Hkl) quellix::system::Close_Unit(Reflection_File_Unit);
   if (PCR.Cry == Cry_Profile && n_par != 0) Analyse_Patterns(npatt, nph, n_par);
   Write_Final_Parameter_Table(n_par, PCR.Cry);

@@ -50,7 +50,7 @@ void Write_Ppl_File(int p, float zero, const quellix::Slot_Vector<float>& backgr
   const int ppl = pat.Ppl;
   if (ppl < 2 || ppl > 4) return;
   const int n = pat.NPTS;
-  Open_Run_File(-12, p);
+  Open_Run_File(run_file::Background_Update, p);
   Stop_If_Open_Failed();
   const std::string& name = Data_File(p);
   auto& A = Pattern_Arrays;
@@ -87,7 +87,7 @@ void Write_Ppl_File(int p, float zero, const quellix::Slot_Vector<float>& backgr
 void Write_Simulated_Pattern(int p) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int n = pat.NPTS;
-  Open_Run_File(14, p);
+  Open_Run_File(run_file::Simulated, p);
   Stop_If_Open_Failed();
   const int seeds[2] = {0, 0};
   Set_Random_Seed(std::span<const int>(seeds, 2));
@@ -99,9 +99,9 @@ void Write_Simulated_Pattern(int p) {
     Pattern_Arrays.Y(i, p) = static_cast<float>(c);
     counts[i - 1] = c;
   }
-  Write_Format_To_Unit(14, "(3f16.6,2x,a)", pat.Thmin, pat.Step, pat.Thmax, File_Title());
-  if (!counts.empty()) Write_Format_To_Unit(14, "(8i10)", counts);
-  quellix::system::Close_Unit(14);
+  Write_Format_To_Unit(Simulated_Unit, "(3f16.6,2x,a)", pat.Thmin, pat.Step, pat.Thmax, File_Title());
+  if (!counts.empty()) Write_Format_To_Unit(Simulated_Unit, "(8i10)", counts);
+  quellix::system::Close_Unit(Simulated_Unit);
 }
 
 int Reread_Raw_Counts(int p) {
@@ -110,17 +110,17 @@ int Reread_Raw_Counts(int p) {
   quellix::system::Open_Options options;
   options.status = quellix::system::File_Status::Old;
   options.action = quellix::system::File_Action::Read;
-  if (quellix::system::Open_Unit(4, name, options) != 0) return 0;
+  if (quellix::system::Open_Unit(Data_Unit, name, options) != 0) return 0;
   std::string line;
   for (int i = 0; i < 4; ++i) {
-    if (quellix::system::Read_Record(4, line) != 0) {
-      quellix::system::Close_Unit(4);
+    if (quellix::system::Read_Record(Data_Unit, line) != 0) {
+      quellix::system::Close_Unit(Data_Unit);
       return 0;
     }
   }
   float x1 = 0.0f, s = 0.0f, x2 = 0.0f;
-  if (quellix::system::Read_List_From_Unit(4, x1, s, x2) != 0 || s == 0.0f || !std::isfinite(s)) {
-    quellix::system::Close_Unit(4);
+  if (quellix::system::Read_List_From_Unit(Data_Unit, x1, s, x2) != 0 || s == 0.0f || !std::isfinite(s)) {
+    quellix::system::Close_Unit(Data_Unit);
     return 0;
   }
   // The count of the file is bounded by the points of the pattern: a file that claims more
@@ -129,7 +129,7 @@ int Reread_Raw_Counts(int p) {
   int m = mm < 1.0 ? 0 : (mm > pat.NPTS ? pat.NPTS : static_cast<int>(mm));
   int got = 0;
   auto& A = Pattern_Arrays;
-  while (got < m && quellix::system::Read_Record(4, line) == 0) {
+  while (got < m && quellix::system::Read_Record(Data_Unit, line) == 0) {
     const int pairs = m - got < 5 ? m - got : 5;
     std::vector<float> w(pairs), c(pairs);
     std::vector<quellix::system::Format_Target> targets;
@@ -146,7 +146,7 @@ int Reread_Raw_Counts(int p) {
       A.Y(got, p) = c[j];
     }
   }
-  quellix::system::Close_Unit(4);
+  quellix::system::Close_Unit(Data_Unit);
   // The mean monitor of the pairs read; a zero mean cannot scale the counts, nor can the
   // variances left in the points that were not read.
   double h = 0.0;

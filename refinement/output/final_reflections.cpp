@@ -302,23 +302,26 @@ void Write_Fou_Line(int fou, const Final_Reflection& r) {
   const float sigma_f = r.Fobs > 0.0f && r.Iobs > 0.0f ? 0.5f * r.Fobs * r.Sigma / r.Iobs : 0.0f;
   switch (std::abs(fou)) {
     case Powder_Fou_F_Sigma_AB:
-      Write_Format_To_Unit(9, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B);
+      Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B);
       break;
     case Fou_SHELX:
     case Fou_Superflip:
-      Write_Format_To_Unit(9, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f);
+      Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f);
       break;
     // The columns of 3 and 4 are those the Fourier program's control file of the run names on its
     // form line ("h k l A B fo" and "h k l fo fc phase").
     case Powder_Fou_AB_F_Stl:
-      Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.A, r.B, r.Fobs, r.D > 0.0f ? 0.5f / r.D : 0.0f);
+      Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.A, r.B, r.Fobs,
+                           r.D > 0.0f ? 0.5f / r.D : 0.0f);
       break;
     case Powder_Fou_F_Fc_Phi: {
       const float phase = r.A != 0.0f || r.B != 0.0f ? quellix::math::Arctan2_Deg(r.B, r.A) : 0.0f;
-      Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.Fcalc, phase);
+      Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.Fcalc, phase);
       break;
     }
-    case Fou_Maximum_Entropy: Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
+    case Fou_Maximum_Entropy:
+      Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B);
+      break;
     default: break;
   }
 }
@@ -372,7 +375,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
 
   // 1. The reflection file of a profile-matching phase.
   if (profile_matching) {
-    Open_Run_File(10, p, k);
+    Open_Run_File(run_file::Phase_Reflections, p, k);
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
     const auto& L = ph.Phase_Cell.Lengths;
     const auto& A = ph.Phase_Cell.Angles;
@@ -410,8 +413,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   int mem_unit = 0;
   if (std::abs(pat.Fou) == Fou_Maximum_Entropy) Write_MEM_Data(k, p, mem_unit);
   if (pat.Res != 0) Write_Microstructure_Header(p, k);
-  if (pat.Fou != Fou_None && pat.Fou != Fou_Superflip && quellix::system::Is_Unit_Connected(9)) {
-    Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
+  if (pat.Fou != Fou_None && pat.Fou != Fou_Superflip && quellix::system::Is_Unit_Connected(Fourier_Unit)) {
+    Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
   }
   const bool hkl_file = pat.Hkl != Hkl_None && pat.Hkl != Hkl_Magnetic_Domains &&
                         quellix::system::Is_Unit_Connected(Reflection_File_Unit);
@@ -459,7 +462,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       }
     }
     if (hkl_file) Write_Hkl_Line(p, ph, r);
-    if (pat.Fou != Fou_None && r.Code == 1 && quellix::system::Is_Unit_Connected(9)) Write_Fou_Line(pat.Fou, r);
+    if (pat.Fou != Fou_None && r.Code == 1 && quellix::system::Is_Unit_Connected(Fourier_Unit))
+      Write_Fou_Line(pat.Fou, r);
     if (mem_unit != 0 && r.Code == 1) {
       // The observed amplitude with the calculated phase, and its deviation.
       const float f = std::sqrt(r.A * r.A + r.B * r.B);
@@ -467,7 +471,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       const float c = f > 0.0f ? r.A / f : 1.0f, s = f > 0.0f ? r.B / f : 0.0f;
       Write_MEM_Record(mem_unit, r.H, r.K, r.L, r.Fobs * c, r.Fobs * s, sigma_f);
     }
-    if (PCR.Rpa == Rpa_Results_And_Sav && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
+    if (PCR.Rpa == Rpa_Results_And_Sav && r.Code == 1 && quellix::system::Is_Unit_Connected(Saved_Reflections_Unit)) {
       Write_Sav_Record(p, r.H, r.K, r.L, r.Mult, r.Iobs, r.Position, r.D);
     }
     if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, j, r.Icalc, r.Iobs, micro);

@@ -162,19 +162,20 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
 
 void Write_Sav_Head(int p) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
-  Write_Format_To_Unit(11, "(a)", Title_Text());
-  Write_Format_To_Unit(11, "(2i8,f8.2)", PCR.Nph, pat.Numor, pat.Tsamp);
+  Write_Format_To_Unit(Saved_Reflections_Unit, "(a)", Title_Text());
+  Write_Format_To_Unit(Saved_Reflections_Unit, "(2i8,f8.2)", PCR.Nph, pat.Numor, pat.Tsamp);
 }
 
 void Write_Sav_Record(int p, int h, int k, int l, int mult, float iobs, float position, float d) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   if (position < pat.Th1_TOF1 || position > pat.Th2_TOF2) return;
-  Write_Format_To_Unit(11, "(4i4,f14.3,f12.4,f12.6)", h, k, l, mult, iobs > 0.001f ? iobs : 0.001f, position, d);
+  Write_Format_To_Unit(Saved_Reflections_Unit, "(4i4,f14.3,f12.4,f12.6)", h, k, l, mult, iobs > 0.001f ? iobs : 0.001f,
+                       position, d);
 }
 
 void Write_Sav_End() {
-  Write_Format_To_Unit(11, "(i4)", -100);
-  quellix::system::Close_Unit(11);
+  Write_Format_To_Unit(Saved_Reflections_Unit, "(i4)", -100);
+  quellix::system::Close_Unit(Saved_Reflections_Unit);
 }
 
 void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<float, Final_Max_Phases>& volume,

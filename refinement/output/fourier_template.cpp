@@ -18,6 +18,7 @@
 #include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -30,7 +31,7 @@ namespace qs = quellix::strings;
 
 std::string Fourier_Reflection_File_Name(int n) {
   // The file the final output opened on unit 9 for this pattern, when it is open.
-  std::string name = qy::Unit_File_Name(9);
+  std::string name = qy::Unit_File_Name(Fourier_Unit);
   if (!name.empty()) return name;
   const int fou = PCR_Patterns[n].Fou;
   name = std::string(qs::Trim_Right(Run_File_Names[1]));
@@ -66,7 +67,7 @@ quellix::Slot_Vector<float> Relative_Site_Occupations(int phase) {
 
 void Write_Fourier_Template(int n) {
   constexpr int unit = 21;
-  Open_Run_File(17, n);
+  Open_Run_File(run_file::Program_Input, n);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

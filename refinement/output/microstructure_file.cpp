@@ -86,7 +86,7 @@ void Reasons(const char* middle) {
 }  // namespace
 
 void Write_Microstructure_Header(int p, int k) {
-  Open_Run_File(24, p, k);
+  Open_Run_File(run_file::Microstructure, p, k);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

@@ -580,7 +580,7 @@ void Write_Single_Irrep_Structures(Mode_Listing& L, const Irrep_Amplitudes& ampl
           return qs::Fit_Text(e.Irrep, 12) == irrep ? Amplitude_Of(ph, e.Nm).Value : 0.0f;
         },
         f1 == 2);
-    qy::Write_Format_To_Unit(7, "(/,a)",
+    qy::Write_Format_To_Unit(Listing_Unit, "(/,a)",
                              " => Structure corresponding to the single Irreducible representation:" + name);
     qy::Write_Format_To_Unit(Listing_Unit, "(a)", Column_Header);
     List_View_Atoms(L, v);

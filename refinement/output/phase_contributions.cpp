@@ -22,6 +22,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/parameter_slots.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -32,7 +33,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   PCR_Pattern_Type& pat = PCR_Patterns[p];
   const PCR_Phase_Type& ph = PCR_Phases[k];
   // Each phase has a file of its own: the catalogue names it by the phase and the pattern.
-  Open_Run_File(19, p, k);
+  Open_Run_File(run_file::Phase_Profile, p, k);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;
@@ -42,10 +43,10 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   const float zero = pat.GLB[glb::Zero];
   const std::string name30 = quellix::strings::Fit_Text(ph.Phase_Name, 30);
   if (pat.Constant_Step == 1) {
-    Write_Format_To_Unit(23, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
-                         "   ! Phase No: ", k, name30);
+    Write_Format_To_Unit(Phase_Profile_Unit, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step,
+                         pat.Thmax - zero, "   ! Phase No: ", k, name30);
   } else {
-    Write_Format_To_Unit(23, "(a,i3,1x,a)", "! Phase No.: ", k, name30);
+    Write_Format_To_Unit(Phase_Profile_Unit, "(a,i3,1x,a)", "! Phase No.: ", k, name30);
   }
   auto& A = Pattern_Arrays;
   auto& R = Refl_Arrays;
@@ -142,7 +143,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
       const float v = values[i];
       counts[i] = std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<int>(std::lround(v)) : 0;
     }
-    if (!counts.empty()) Write_Format_To_Unit(23, "(10i8)", counts);
+    if (!counts.empty()) Write_Format_To_Unit(Phase_Profile_Unit, "(10i8)", counts);
   } else if (pat.Uni == Uni_Angle) {
     for (int i = 1; i <= n; ++i) {
       const float x = A.TXV(i, p);
@@ -150,14 +151,14 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
       // profile applies at that angle.
       const Displacement_Factors f = CW_Displacement_Factors(p, x);
       const float xc = x - (zero + pat.GLB[glb::SyCos] * f.cos_term + pat.GLB[glb::SySin] * f.sin_term);
-      Write_Format_To_Unit(23, "(f14.6,f14.4)", xc, values[i - 1]);
+      Write_Format_To_Unit(Phase_Profile_Unit, "(f14.6,f14.4)", xc, values[i - 1]);
     }
   } else if (pat.Uni == Uni_TOF) {
     for (int i = 1; i <= n; ++i) {
-      Write_Format_To_Unit(23, "(f14.6,f14.4)", A.TXV(i, p) - zero, values[i - 1]);
+      Write_Format_To_Unit(Phase_Profile_Unit, "(f14.6,f14.4)", A.TXV(i, p) - zero, values[i - 1]);
     }
   }
-  quellix::system::Close_Unit(23);
+  quellix::system::Close_Unit(Phase_Profile_Unit);
 }
 
 }  // namespace tarnvale

@@ -157,8 +157,8 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
     }
   }
   const char* f = Eight_Format(Imax);
-  Write_Column(17, f, pa.Y.data() + static_cast<std::size_t>(n - 1) * pa.Y.n1, npts);
-  Write_Column(17, f, pa.YC.data() + static_cast<std::size_t>(n - 1) * pa.YC.n1, npts);
+  Write_Column(Prf_Unit, f, pa.Y.data() + static_cast<std::size_t>(n - 1) * pa.Y.n1, npts);
+  Write_Column(Prf_Unit, f, pa.YC.data() + static_cast<std::size_t>(n - 1) * pa.YC.n1, npts);
   auto& values = quellix::system::detail::Value_Scratch();
   values.clear();
   for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IREFS(j, n));
@@ -468,8 +468,8 @@ void Write_Grace_Project(int n, int q, float Imax, int npts) {
   const auto& pa = Pattern_Arrays;
   npts = std::clamp(npts, 0, Points(n));
   q = Reflections(n, q);
-  Open_Run_File(27, n);
-  if (!quellix::system::Is_Unit_Connected(36)) return;
+  Open_Run_File(run_file::Grace, n);
+  if (!quellix::system::Is_Unit_Connected(Grace_Unit)) return;
   const int u = 36;
   const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
   const float top = std::isfinite(Imax) && Imax > 0.0f ? Imax : 1.0f;
@@ -546,33 +546,35 @@ void Write_Grace_Project(int n, int q, float Imax, int npts) {
 void Write_PGF_Difference(int n, int reference, int npts, int npts_reference) {
   const auto& pa = Pattern_Arrays;
   npts = std::clamp(npts, 0, Points(n));
-  Open_Run_File(28, n);
-  if (!quellix::system::Is_Unit_Connected(37)) return;
-  Write_Format_To_Unit(37, "(A,I0,A,I0)", "% Difference of pattern ", n, " against its reference pattern ", reference);
-  Write_Format_To_Unit(37, "(A)", "x dYobs dYcalc");
+  Open_Run_File(run_file::Difference_Plot, n);
+  if (!quellix::system::Is_Unit_Connected(Difference_Plot_Unit)) return;
+  Write_Format_To_Unit(Difference_Plot_Unit, "(A,I0,A,I0)", "% Difference of pattern ", n,
+                       " against its reference pattern ", reference);
+  Write_Format_To_Unit(Difference_Plot_Unit, "(A)", "x dYobs dYcalc");
   for (int i = 1; i <= npts; ++i) {
     const float x = pa.TXV(i, n);
-    Write_Format_To_Unit(37, "(F12.4,2(1X,F14.4))", x, pa.Y(i, n) - Interpolated(reference, npts_reference, x, true),
+    Write_Format_To_Unit(Difference_Plot_Unit, "(F12.4,2(1X,F14.4))", x,
+                         pa.Y(i, n) - Interpolated(reference, npts_reference, x, true),
                          pa.YC(i, n) - Interpolated(reference, npts_reference, x, false));
   }
-  quellix::system::Close_Unit(37);
+  quellix::system::Close_Unit(Difference_Plot_Unit);
 }
 
 void Write_Anomalous_Patterns(int n, int reference, int npts) {
   const auto& pa = Pattern_Arrays;
   npts = std::clamp(npts, 0, Points(n));
-  Open_Run_File(29, n);
-  if (!quellix::system::Is_Unit_Connected(38)) return;
-  Write_Format_To_Unit(38, "(A,I0,A,I0)", "# Simulated anomalous difference of pattern ", n, " and reference pattern ",
-                       reference);
-  Write_Format_To_Unit(38, "(A)", "#           x          Ycalc      Ycalc(ref)      Difference");
+  Open_Run_File(run_file::Anomalous_Plot, n);
+  if (!quellix::system::Is_Unit_Connected(Anomalous_Plot_Unit)) return;
+  Write_Format_To_Unit(Anomalous_Plot_Unit, "(A,I0,A,I0)", "# Simulated anomalous difference of pattern ", n,
+                       " and reference pattern ", reference);
+  Write_Format_To_Unit(Anomalous_Plot_Unit, "(A)", "#           x          Ycalc      Ycalc(ref)      Difference");
   const int nref = Points(reference);
   for (int i = 1; i <= npts; ++i) {
     const float x = pa.TXV(i, n);
     const float r = Interpolated(reference, nref, x, false);
-    Write_Format_To_Unit(38, "(F14.4,3(1X,F15.4))", x, pa.YC(i, n), r, pa.YC(i, n) - r);
+    Write_Format_To_Unit(Anomalous_Plot_Unit, "(F14.4,3(1X,F15.4))", x, pa.YC(i, n), r, pa.YC(i, n) - r);
   }
-  quellix::system::Close_Unit(38);
+  quellix::system::Close_Unit(Anomalous_Plot_Unit);
 }
 
 }  // namespace tarnvale

@@ -44,7 +44,7 @@ int SHELX_Lattice_Number(char lattice) {
 
 void Write_SHELX_Ins(int n) {
   constexpr int unit = 21;
-  Open_Run_File(17);
+  Open_Run_File(run_file::Program_Input);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

@@ -44,7 +44,7 @@ int Lattice_Index(const Magnetic_Phase_Model& m, char& letter) {
 
 void Write_Structure_Plot_File(int phase) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  Open_Run_File(15, 0, phase);
+  Open_Run_File(run_file::Structure_Plot, 0, phase);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

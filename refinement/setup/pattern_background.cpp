@@ -86,7 +86,7 @@ void Set_Background_File_Flag(int pattern) {
 Read_Status Read_Background_File(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
-  Open_Run_File(12, pattern);
+  Open_Run_File(run_file::Background, pattern);
   if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   std::string line;
   if (qs::Read_Record(Profile_Unit, line) != 0) return Setup_Reading_Stopped(" End of file *.BAC ");

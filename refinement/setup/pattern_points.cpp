@@ -24,8 +24,6 @@ namespace {
 
 namespace qs = quellix::system;
 
-constexpr int Correction_Unit = 25;
-
 Read_Status Correction_File_Error(std::string_view what) {
   return Setup_Reading_Stopped(std::string(" => ") + std::string(what) +
                                " in the intensity-correction file: " + Open_File_Names[0]);
@@ -43,7 +41,7 @@ Read_Status Read_Values(float* table, int count) {
 
 Read_Status Read_Correction_File(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  Open_Run_File(21, pattern);
+  Open_Run_File(run_file::Corrections, pattern);
   if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   pat.Int_Cor_Table1.fill(0.0f);
   pat.Int_Cor_Table2.fill(0.0f);

@@ -131,7 +131,7 @@ bool Numerical_Profile_Needed() {
 
 Read_Status Read_Numerical_Profile() {
   if (Numerical_Profile_Read) return Read_Status::Done;
-  Open_Run_File(20);
+  Open_Run_File(run_file::Numerical_Profile);
   if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   Numerical_Profile_Tables_Type& t = Numerical_Profile_Tables;
   t = Numerical_Profile_Tables_Type{};

@@ -1094,7 +1094,7 @@ Read_Status Read_Reflection_List(int pattern, int max_reflections, int phase) {
     }
     qs::Read_Record(Hkl_Unit, line);
   } else {
-    Open_Run_File(6, pattern, phase);
+    Open_Run_File(run_file::Reflection_Input, pattern, phase);
     if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
     qs::Read_Record(Hkl_Unit, line);
     qs::Read_Record(Hkl_Unit, line);

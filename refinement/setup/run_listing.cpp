@@ -214,11 +214,11 @@ void List_Linear_Restraints() {
 
 void Open_Optional_Files_And_Header() {
   if (PCR.Sym >= 1) {
-    Open_Run_File(3);
+    Open_Run_File(run_file::Symmetry);
     Stop_On_Open_Error();
   }
   if (PCR.Rpa >= 1) {
-    Open_Run_File(4);
+    Open_Run_File(run_file::Rpa);
     Stop_On_Open_Error();
   }
   List_Line("(/,a,/)", " ==> INPUT/OUTPUT OPTIONS:");

@@ -123,7 +123,7 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     }
   }
 
-  Open_Run_File(10, pattern, phase);
+  Open_Run_File(run_file::Phase_Reflections, pattern, phase);
   if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
   const int u16 = 16;
   qs::Write_Format_To_Unit(u16, "(A,I3,A)", std::string("! Phase No.: "), phase, ph.Title);

@@ -22,6 +22,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -407,7 +408,7 @@ void Reset_Rigid_Body_Run() {
   Phase_Group_Count.fill(0);
   Phase_Z_Group_Count.fill(0);
   for (int k = 1; k <= RB_Max_Phases; ++k)
-    if (Orientation_File_Open[k]) sys::Close_Unit(139 + k);
+    if (Orientation_File_Open[k]) sys::Close_Unit(Orientation_Unit(k));
   Orientation_File_Open.fill(false);
   Orientation_File_Written.fill(false);
 }
@@ -511,7 +512,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     sys::Open_Options opts;
     opts.status = sys::File_Status::Unknown;
     opts.action = sys::File_Action::Write;
-    Orientation_File_Open[phase] = sys::Open_Unit(139 + phase, name, opts) == 0;
+    Orientation_File_Open[phase] = sys::Open_Unit(Orientation_Unit(phase), name, opts) == 0;
   }
 
   // Pass 1.

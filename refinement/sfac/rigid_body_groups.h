@@ -75,8 +75,8 @@ inline quellix::Slots<Z_Group_Entry, RB_Max_Groups> Z_Group_List{};
 
 inline int TLS_Parameter_Base = 97;
 
-// The ".ort" listing of each phase: open on unit 139 + phase from the phase's first set-up of a
-// run until the structure factor has written it once.
+// The ".ort" listing of each phase: open on unit Orientation_Unit(phase) from the phase's first
+// set-up of a run until the structure factor has written it once.
 inline quellix::Slots<bool, RB_Max_Phases> Orientation_File_Open{};
 inline quellix::Slots<bool, RB_Max_Phases> Orientation_File_Written{};
 

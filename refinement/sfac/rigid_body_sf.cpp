@@ -15,6 +15,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -599,7 +600,7 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
                   .O = RB_Orth_Cr[phase],
                   .Mc = RB_Cr_Orth[phase],
                   .ort = Orientation_File_Open[phase],
-                  .ort_unit = 139 + phase};
+                  .ort_unit = Orientation_Unit(phase)};
   const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
   const int g_last = Phase_Group_Count[phase];
   Complex Fp(0.0f, 0.0f), Fm(0.0f, 0.0f);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/run_units.h"
+
 namespace tarnvale::window {
 
 inline std::string Dir_Separator = "/";
@@ -24,7 +26,6 @@ inline bool File_Loaded = false;
 // The last-directory file is open on its unit.
 inline bool Last_Directory_Open = false;
 inline constexpr int Last_Directory_Unit = 33;
-inline constexpr int Header_Probe_Unit = 73;
 inline constexpr int Window_Size_Unit = 89;
 // A run goes on: the menu's commands but Exit are off meanwhile, and Exit (or the window's close
 // box) chosen during it is taken between the run's lines (Exit_Asked): the run finishes after

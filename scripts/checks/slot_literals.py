@@ -25,6 +25,18 @@ of a pattern, and that of the slot arrays of a pair's shift record, PAR_SHIFT[k]
 An offset within a special reflection's block is named too (first + par::DHG2_ref).
 An atoms' helper (its parameter indexes Atom_Par) holds no slot of these tables.
 
+The same check lists the codes of a control file's switches that are still numbers where they
+have names (refinement/pcr/pcr_codes.h and the library's pcr_switch_codes.h):
+  - a profile function compared with an integer literal (npr == 7, r.nprof != 11, f.Npr[p] >= 7)
+    or given by number in a case of a switch over one (switch (nprof) { case 7: ... });
+  - a unit given by number (base/run_units.h names the run's units): the unit argument of a call
+    that opens, closes, reads or writes one (Close_Unit(23), Is_Unit_Connected(130 + j)), a unit
+    field of a record given by number (.ort_unit = 139 + phase, Open_Unit = 9) and a unit held in
+    a name made from a number (int unit = 130 + j);
+  - an option of the run file catalogue by number (base/run_files.h names them): the option of
+    Open_Run_File (Open_Run_File(13, n), Open_Run_File(m ? -1 : 1)), a case of a switch over an
+    option and an option compared with a number (option == 1000).
+
 A file that has to hold slots by number for a while is listed in STILL_NUMBERED with their count
 (no file is listed now); the check fails on a slot by number in any other file, on a count above
 the one listed, and on a listed count that is now too high (lower it as the file's slots get
@@ -298,11 +310,93 @@ def compared_with_number(name, text):
     return False
 
 
+# A profile-function code: npr, nprof (a member too: r.nprof) or a phase's Npr[p].
+PROFILE_CODE = r"(?<![\w.>])(?:[\w.\[\]>-]*?(?:\.|->))?(?:npr|nprof|Npr\s*\[[^\]]*\])"
+PROFILE_COMPARED = re.compile(PROFILE_CODE + r"(?!\w)\s*(?:==|!=|<=|>=|<|>)\s*\d+\b(?!\.)")
+PROFILE_SWITCH = re.compile(r"\bswitch\s*\(\s*" + PROFILE_CODE + r"\s*\)\s*\{")
+CASE_NUMBER = re.compile(r"\bcase\s+-?\d+\s*:")
+UNIT_CALL = re.compile(r"\b(?:Open_Unit|Close_Unit|Is_Unit_Connected|Unit_File_Name|Report_Open_Error|Read_Record"
+                       r"|Read_List_From_Unit|Write_Format_To_Unit|Write_Record|Write_Column|Try_Open|Open_Appended"
+                       r"|Unit_Text)\s*\(")
+# Within the catalogue: the report of a file that could not be opened, by its unit.
+CATALOGUE_UNIT_CALL = re.compile(r"\bgeneric\s*\(")
+UNIT_FIELD = re.compile(r"(?:\.\w*[Uu]nit|\bOpen_Unit)\s*=\s*[1-9]\d*\b(?!\.)")
+UNIT_FROM_NUMBER = re.compile(r"\b\w*[Uu]nit\w*\s*=\s*\d+\s*\+")
+OPTION_SWITCH = re.compile(r"\bswitch\s*\(\s*option\s*\)\s*\{")
+CATALOGUE_HEAD = re.compile(r"\bvoid\s+Open_Run_File\s*\(\s*int\s+option\b[^;]*\{")
+OPTION_COMPARED = re.compile(r"(?<![\w.>])option\s*(?:==|!=)\s*-?\d+\b(?!\.)")
+
+
+def cases_by_number(clean, switch):
+    """The indices of the lines with a case by number of each switch the pattern finds."""
+    faulty = set()
+    for i, line in enumerate(clean):
+        m = switch.search(line)
+        if not m:
+            continue
+        depth, start = 1, m.end()
+        for j in range(i, len(clean)):
+            text = clean[j][start:] if j == i else clean[j]
+            for k, c in enumerate(text):
+                if depth == 1 and c == "c" and CASE_NUMBER.match(text, k) and (k == 0 or not text[k - 1].isalnum()):
+                    faulty.add(j)
+                if c == "{":
+                    depth += 1
+                elif c == "}":
+                    depth -= 1
+                    if depth == 0:
+                        break
+            if depth == 0:
+                break
+    return faulty
+
+
+def option_by_number(expression):
+    """Whether an option of the run file catalogue is a number, or a choice between numbers."""
+    choices = re.split(r"[?:]", expression)[1:] if "?" in expression else [expression]
+    return any(re.match(r"^\s*\(?\s*-?\d+\s*\)?\s*$", c) for c in choices)
+
+
+def codes_by_number(clean):
+    """The indices of the lines that give a switch code with a name by number."""
+    faulty = set()
+    for i, line in enumerate(clean):
+        if PROFILE_COMPARED.search(line):
+            faulty.add(i)
+    # The cases of a switch over a profile function, at the switch's depth.
+    faulty |= cases_by_number(clean, PROFILE_SWITCH)
+    # The options within the catalogue itself.
+    for i, line in enumerate(clean):
+        m = CATALOGUE_HEAD.search(line)
+        if m:
+            end = body_end(clean, i, m.start())
+            body = clean[i:end]
+            faulty |= {i + j for j in cases_by_number(body, OPTION_SWITCH)}
+            faulty |= {i + j for j, text in enumerate(body) if OPTION_COMPARED.search(text)}
+            for j, text in enumerate(body):
+                for c in CATALOGUE_UNIT_CALL.finditer(text):
+                    args, _ = arguments(text, c.end())
+                    if args and LEADING_NUMBER.match(args[0]):
+                        faulty.add(i + j)
+    for i, line in enumerate(clean):
+        if UNIT_FIELD.search(line) or UNIT_FROM_NUMBER.search(line):
+            faulty.add(i)
+        for m in UNIT_CALL.finditer(line):
+            args, _ = arguments(line, m.end())
+            if args and LEADING_NUMBER.match(args[0]):
+                faulty.add(i)
+        for m in re.finditer(r"\bOpen_Run_File\s*\(", line):
+            args, _ = arguments(line, m.end())
+            if args and option_by_number(args[0]):
+                faulty.add(i)
+    return faulty
+
+
 def faults_in(lines):
     """(line number, text) of every slot by number in the lines of one file."""
     clean = [strip_comments_and_strings(l) for l in lines]
     context = Context(clean)
-    faulty = set()
+    faulty = codes_by_number(clean)
     for i, line in enumerate(clean):
         slots = context.slot_expressions(i)
         if any(numbered_slot(s) for s, is_list in slots if not is_list) or any(
@@ -462,6 +556,29 @@ SELF_TEST = [
     # Offsets within a special reflection's block of slots.
     ("  const auto par = [&](int s) { return ph.PAR(s, ipat); };\n  dg = par(3 + icod);", 1),
     ("  const auto par = [&](int s) { return ph.PAR(s, ipat); };\n  dg = par(first + par::DHG2_ref);", 0),
+    # Profile functions compared or switched over by number.
+    ("  if (nprof == 7 || r.nprof != 11) x = 0;", 1),
+    ("  const bool pair = npr == Npr_Triple_PV || npr > 6;", 1),
+    ("  if (M != 0 && f.Npr[p] >= 7) v = 0;", 1),
+    ("  if (PCR_Phases[k].Npr[n] != 7) return false;", 1),
+    ("  if (nprof == Npr_TCH || f.Npr[p] >= Npr_TCH || pat.Nprof_Back > 0) x = 0;", 0),
+    ("  for (int j = 1; j <= nprof; ++j) x += 1;", 0),
+    ("  switch (nprof) {\n    case 5:\n    case Npr_TCH: {\n      switch (m) { case 2: break; }\n    }\n    case 11: break;\n  }", 2),
+    ("  switch (r.nprof) {\n    case Npr_TOF_Exp_PV: break;\n    default: break;\n  }\n  switch (k) { case 3: break; }", 0),
+    # Units and run file options by number.
+    ("  quellix::system::Close_Unit(23);\n  if (!sys::Is_Unit_Connected(130 + j)) return;", 2),
+    ('  Write_Format_To_Unit(37, "(A)", text);\n  if (Read_Record(4, line) != 0) return;', 2),
+    ('  Write_Format_To_Unit(Grace_Unit, "(A)", text);\n  Close_Unit(ORX_Unit(j));\n  Read_Record(unit, line);', 0),
+    ("  R r{.phase = 2, .ort_unit = 139 + phase};\n  int unit = 130 + j;\n  Open_Unit = 9;", 3),
+    ("  R r{.phase = 2, .ort_unit = Orientation_Unit(phase)};\n  int unit = ORX_Unit(j);\n  Open_Unit = Prf_Unit;", 0),
+    ("  Open_Run_File(13, n);\n  Open_Run_File(mode == 1 ? -1 : 1);\n  Open_Run_File(run_file::Prf, 1, -p);", 2),
+    ("  Open_Run_File(mode == 1 ? run_file::Refined_Control : run_file::Control);", 0),
+    ("void Open_Run_File(int option, int n) {\n  if (option == 1000) return;\n  switch (option) {\n"
+     "    case 3: Open_Unit = Symmetry_Unit; break;\n    case run_file::Rpa: break;\n  }\n}", 2),
+    ("void Open_Run_File(int option, int n) {\n  generic(11, Open_Appended(Saved_Reflections_Unit, name));\n"
+     "  generic(Rpa_Unit, Open_Appended(2, name));\n  generic(Prf_Unit, Try_Open(17, name, Replace_Write));\n}", 3),
+    ("void Pick(int option) {\n  if (option == 2) return;\n  switch (option) {\n    case 3: break;\n  }\n}", 0),
+    ("inline int Open_Unit = 0;", 0),
 ]
 
 
