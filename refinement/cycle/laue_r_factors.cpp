@@ -334,7 +334,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", p,
                                quellix::strings::Fit_Text(ph.Phase_Name, 30));
     // The profile file of the phase and pattern.
-    constexpr int Profile_Unit = 17;
+    constexpr int Profile_Unit = Prf_Unit;
     if (pat.Prf != Prf_None) {
       Open_Run_File(run_file::Prf, n, -p);
       Stop_On_Open_Error();

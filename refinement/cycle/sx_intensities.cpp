@@ -272,7 +272,7 @@ struct Profile_Record {
 };
 
 constexpr int Bad_Refl_Unit = 96;
-constexpr int Profile_Unit = 17;
+constexpr int Profile_Unit = Prf_Unit;
 bool Bad_Refl_Opened = false;
 bool Profile_Open = false;
 std::vector<Profile_Record> Profile_Records;

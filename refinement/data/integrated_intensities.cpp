@@ -29,6 +29,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/parameter_slots.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -39,7 +40,7 @@ namespace qr = quellix::reflections;
 using quellix::Vec3f;
 using quellix::Vec3i;
 
-constexpr int Int_Unit = 15;
+constexpr int Int_Unit = Reflection_Input_Unit;
 
 // Thrown by Stop_Reading once the failure is shown, caught by Read_Integrated_Intensities.
 struct Int_Reading_Stopped {};

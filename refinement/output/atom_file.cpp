@@ -20,6 +20,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -31,7 +32,7 @@ using quellix::Mat3f;
 using quellix::Mat3i;
 using quellix::Vec3f;
 
-constexpr int Unit = 22;
+constexpr int Unit = Atom_File_Unit;
 
 Mat3f To_Real(const Mat3i& r) {
   Mat3f m{};

@@ -21,6 +21,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/parameter_slots.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 
@@ -28,7 +29,7 @@ namespace {
 
 namespace qs = quellix::system;
 
-constexpr int Profile_Unit = 12;  // the unit of the .bac files, also of the additional profiles
+constexpr int Profile_Unit = Background_Unit;  // the unit of the .bac files, also of the additional profiles
 
 std::span<float> Column(quellix::Table2<float>& a, int pattern, int n) {
   return {a.Column(pattern), static_cast<std::size_t>(std::max(n, 0))};

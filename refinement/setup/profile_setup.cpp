@@ -28,7 +28,7 @@ namespace {
 
 namespace qs = quellix::system;
 
-constexpr int Profile_Unit = 24;
+constexpr int Profile_Unit = Numerical_Profile_Unit;
 constexpr int Max_Profile_Points = 150;
 constexpr int Max_Profiles = 25;
 

@@ -42,6 +42,7 @@
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "base/parameter_slots.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -50,7 +51,7 @@ using quellix::Vec3f;
 using quellix::Vec3i;
 
 constexpr float Deg = 0.017453292519943295f;
-constexpr int Hkl_Unit = 15;
+constexpr int Hkl_Unit = Reflection_Input_Unit;
 
 // Everything the entries of one block share, worked out once per call.
 struct Block_Context {
