@@ -38,6 +38,7 @@ import concurrent.futures
 import hashlib
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -227,8 +228,28 @@ def main():
         # is bounded instead, one allocation and the resident memory of the whole run.
         asan += f":max_allocation_size_mb={a.memory_cap}:hard_rss_limit_mb={a.memory_cap}"
     elif a.memory_cap > 0:
-        a.wrap = ["prlimit", f"--as={a.memory_cap << 20}", "--"]
+        # Never above the limit the sweep itself runs under (ulimit -v): prlimit could not raise
+        # it, and every run would end at once with prlimit's refusal.
+        cap = a.memory_cap << 20
+        hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+        if hard != resource.RLIM_INFINITY:
+            cap = min(cap, hard)
+        a.wrap = ["prlimit", f"--as={cap}", "--"]
     env = dict(os.environ, ASAN_OPTIONS=asan, UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
+    # The input as it is must run to its end: a sweep of runs that all stop before the program's
+    # work (a wrapper that cannot start it, a missing data file) would report nothing.
+    with tempfile.TemporaryDirectory(prefix="sweep_") as d:
+        for other in a.others:
+            shutil.copy(other, d)
+        if not a.stdin:
+            with open(os.path.join(d, name), "w", encoding="latin-1") as f:
+                f.write(original)
+        keyboard = original if a.stdin else a.keyboard
+        plain = run_measured(a.wrap + [program] + args, d, keyboard.encode("latin-1"), a.timeout, env)
+    if plain.returncode != 0:
+        print(f"the unchanged input ends with status {plain.returncode}: nothing swept")
+        print((plain.stdout + plain.stderr).decode("latin-1")[-2000:])
+        return 2
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
     cases = [c for c in variants(original, a.comment, a.symbol)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
