@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/shell_state.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "pcr/pcr_codes.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

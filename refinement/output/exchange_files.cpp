@@ -14,7 +14,7 @@
 #include "magnetic/magnetic_cif_writer.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "output/prf_file.h"
 #include "cycle/r_factors.h"
 #include "pcr/pcr_model.h"

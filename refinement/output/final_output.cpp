@@ -11,7 +11,7 @@
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
 #include "output/final_output.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "output/final_writers.h"
 #include "sfac/spin_density_map.h"
 #include "output/phase_contributions.h"

@@ -8,7 +8,7 @@
 
 #include "math/trigonometry.h"
 #include "output/final_writers.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_files.h"

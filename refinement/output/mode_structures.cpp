@@ -11,7 +11,7 @@
 #include "exchange/vesta_file.h"
 #include "output/cycle_moments.h"
 #include "output/final_writers.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_arrays.h"

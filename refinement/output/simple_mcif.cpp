@@ -13,7 +13,7 @@
 #include "magnetic/magnetic_cif_writer.h"
 #include "math/comparisons.h"
 #include "math/trigonometry.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/shell_state.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "data/integrated_intensities.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "pcr/profile_points_file.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/point_rotations.h"

@@ -32,8 +32,8 @@ LAYERS = {
     "base": 1,
     "pcr": 2, "data": 2, "codes": 2,
     "setup": 3, "sfac": 3, "profile": 3,
-    "cycle": 4, "search": 4,
-    "output": 5,
+    "cycle": 4,
+    "output": 5, "search": 5,
     "driver": 6, "console": 6, "window": 6,
 }
 

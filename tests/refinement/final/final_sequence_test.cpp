@@ -6,7 +6,7 @@
 
 #include "final_fixture.h"
 #include "metrics/cell.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "output/simple_mcif.h"
 #include "base/reflection_code.h"
 #include "base/run_statistics.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "metrics/cell.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"

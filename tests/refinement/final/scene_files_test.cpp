@@ -4,7 +4,7 @@
 
 #include "final_fixture.h"
 #include "metrics/cell.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "output/structure_plot_file.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"

@@ -9,7 +9,7 @@
 #include "magnetic.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "metrics/cell.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "output/simple_mcif.h"
 #include "scene_geometry.h"
 #include "scene_reader.h"

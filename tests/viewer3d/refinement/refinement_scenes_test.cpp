@@ -9,7 +9,7 @@
 #include "magnetic.h"
 #include "metrics/cell.h"
 #include "output/final_writers.h"
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 #include "scene_geometry.h"
 #include "scene_reader.h"
 #include "spacegroups/set_spacegroup.h"

@@ -1,5 +1,5 @@
 // The scene file of the 3-D viewer: nuclear scene, magnetic block and nuclear-and-magnetic scene.
-#include "cycle/orx_scene.h"
+#include "output/orx_scene.h"
 
 #include <algorithm>
 #include <cctype>
