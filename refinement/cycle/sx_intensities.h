@@ -23,10 +23,43 @@ void Calc_SX_Intensities_B(int pattern, int npar);
 // phase, which the R-factors then turn into the simulated observations.
 void Simulate_SX_Intensities(int pattern);
 
+// One entry of a phase's integrated data as the final pass hands it to the reflection listing
+// and files: its slot r in the reflection arrays, its propagation vector v, its calculated
+// intensity, the magnetic part and the lambda/2 contribution.
+struct SX_Listed_Entry {
+  int r = 0, v = 0;
+  float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
+};
+
+// The reflection listing and files of a phase's integrated data at the end of a run, which the
+// final output writes (output/sx_final_files.h) while Calc_SX_R_Factors walks the entries in
+// mode 1: opened before the first entry, each entry in turn (an entry of a group of
+// contributions, then the observation that completes it, `first` the group's first slot), closed
+// after the last; then, once the agreement is known, the file of calculated intensities.
+class SX_Final_Files {
+ public:
+  virtual ~SX_Final_Files() = default;
+  virtual void Open(int pattern, int phase) = 0;
+  virtual void Group_Member(int pattern, int phase, const SX_Listed_Entry& e) = 0;
+  virtual void Observation(int pattern, int phase, const SX_Listed_Entry& e, int first, float fc, float dw, bool counts,
+                           float max_difsig) = 0;
+  virtual void Close(int pattern, int phase) = 0;
+  virtual void After_Agreement(int pattern, int phase) = 0;
+  // The sums of |Fmag(obs)| and of ||Fmag(obs)| - |Fmag(cal)|| over the flipping ratios written
+  // to a maximum-entropy file, for its R_Mag factor (0 without one).
+  virtual float Magnetic_Observed_Sum() const = 0;
+  virtual float Magnetic_Difference_Sum() const = 0;
+};
+
 // Agreement factors of the phase's integrated data in the pattern: mode 2 (cycle) sets
 // Chi2_Intens only; mode 0 also writes the factors to the screen and the listing and sets
-// Max_DifSig; mode 1 writes them to the listing and the summary.
-void Calc_SX_R_Factors(int pattern, int phase, int mode);
+// Max_DifSig; mode 1 writes them to the listing and the summary, and hands the entries to
+// `files` when given.
+void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files = nullptr);
+
+// The domain fractions of a phase with crystallographic domains: f[d] is the scale of domain
+// d + 1 for d < nd and f[nd] = 1 - the others; num[d] the parameter numbers of those scales.
+void Domain_Fractions(int phase, int pattern, int nd, std::array<float, 25>& f, std::array<int, 25>& num);
 
 // The sums of one class of reflections (fundamental or satellite) behind its agreement factors:
 // of |Fo - Fc| (S), of the weighted squared residuals (W) and of |Fo^2 - Fc^2| (U).

@@ -9,6 +9,7 @@
 
 #include "cycle/phase_r_factors.h"
 #include "cycle/sx_intensities.h"
+#include "output/sx_final_files.h"
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
 #include "output/final_output.h"
@@ -405,7 +406,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (pat.Uni == Uni_Laue) {
       Calc_Laue_R_Factors(p, k, 1);
     } else {
-      Calc_SX_R_Factors(p, k, 1);
+      List_SX_Final_Agreement(p, k);
     }
     return;
   }

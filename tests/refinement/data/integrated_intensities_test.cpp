@@ -13,6 +13,7 @@
 #include "data/integrated_intensities.h"
 #include "data/sx_factors.h"
 #include "cycle/sx_intensities.h"
+#include "output/sx_final_files.h"
 #include "base/reflection_code.h"
 #include "base/live_plot.h"
 #include "base/run_statistics.h"
@@ -520,8 +521,8 @@ TEST(SX_R_Factors, Bad_Reflection_File_Has_A_Block_Per_Final_Pass_And_Restarts_P
     return n;
   };
   Calc_SX_R_Factors(1, 1, 0);
-  Calc_SX_R_Factors(1, 1, 1);
-  Calc_SX_R_Factors(1, 1, 1);
+  List_SX_Final_Agreement(1, 1);
+  List_SX_Final_Agreement(1, 1);
   EXPECT_EQ(count("  LIST OF REFLECTIONS WITH DELTA/SIGMA"), 1);
   EXPECT_EQ(count("  => Phase:  1  Pattern:  1"), 2);
   EXPECT_EQ(count("   1   0   0   0     1"), 2);  // the worst observation, once per block
@@ -530,7 +531,7 @@ TEST(SX_R_Factors, Bad_Reflection_File_Has_A_Block_Per_Final_Pass_And_Restarts_P
   EXPECT_FALSE(Bad_Reflection_File_Started);
   run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n");
   Refl_Arrays.FF(top, 1) = 40.0f;
-  Calc_SX_R_Factors(1, 1, 1);
+  List_SX_Final_Agreement(1, 1);
   EXPECT_EQ(count("  LIST OF REFLECTIONS WITH DELTA/SIGMA"), 1);
   EXPECT_EQ(count("  => Phase:  1  Pattern:  1"), 1);
   std::remove(name.c_str());
