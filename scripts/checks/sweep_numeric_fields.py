@@ -125,6 +125,10 @@ def run_measured(argv, cwd, keyboard, timeout, env):
         return Run(child.returncode, out.read(), err.read(), usage.ru_maxrss / 1024.0, state["killed"])
 
 
+class SweepBroken(Exception):
+    """A run that says nothing of the input: the machine could not give it what it needs."""
+
+
 def run_one(a, program, name, args, env, original, at, old, new, text):
     """One changed copy: (report line or None, the kinds of fault found, peak memory in MB)."""
     work = tempfile.mkdtemp(prefix="sweep_")
@@ -146,6 +150,8 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
             return f"TIMEOUT  {where} ({peak})", ["timeout"], done.peak_mb
         faults, kinds = [], []
         errors = done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
+        if "No space left on device" in errors:
+            raise SweepBroken(f"{where}: the disk is full")
         if "runtime error" in errors or "ERROR: AddressSanitizer" in errors or "ERROR: LeakSanitizer" in errors:
             first = next(l for l in errors.splitlines() if "runtime error" in l or "Sanitizer" in l)
             faults.append("UB " + first.strip()[:160])
@@ -238,14 +244,17 @@ def main():
     env = dict(os.environ, ASAN_OPTIONS=asan, UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
     # The input as it is must run to its end: a sweep of runs that all stop before the program's
     # work (a wrapper that cannot start it, a missing data file) would report nothing.
-    with tempfile.TemporaryDirectory(prefix="sweep_") as d:
-        for other in a.others:
-            shutil.copy(other, d)
-        if not a.stdin:
-            with open(os.path.join(d, name), "w", encoding="latin-1") as f:
-                f.write(original)
-        keyboard = original if a.stdin else a.keyboard
-        plain = run_measured(a.wrap + [program] + args, d, keyboard.encode("latin-1"), a.timeout, env)
+    def run_unchanged():
+        with tempfile.TemporaryDirectory(prefix="sweep_") as d:
+            for other in a.others:
+                shutil.copy(other, d)
+            if not a.stdin:
+                with open(os.path.join(d, name), "w", encoding="latin-1") as f:
+                    f.write(original)
+            keyboard = original if a.stdin else a.keyboard
+            return run_measured(a.wrap + [program] + args, d, keyboard.encode("latin-1"), a.timeout, env)
+
+    plain = run_unchanged()
     if plain.returncode != 0:
         print(f"the unchanged input ends with status {plain.returncode}: nothing swept")
         print((plain.stdout + plain.stderr).decode("latin-1")[-2000:])
@@ -256,18 +265,29 @@ def main():
     reported = 0
     kinds = {k: 0 for k in KINDS}
     largest, largest_at, above = 0.0, "", 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        # Reports in the order of the file, each as soon as the runs before it are done.
-        for c, (report, found, peak) in zip(cases, pool.map(lambda c: run_one(a, program, name, args, env, original, *c),
-                                                             cases)):
-            if report is not None:
-                reported += 1
-                print(report, flush=True)
-            for k in set(found):
-                kinds[k] += 1
-            if peak > largest:
-                largest, largest_at = peak, f"line {original.count(chr(10), 0, c[0]) + 1}: {c[1]} -> {c[2]}"
-            above += peak > a.memory_report
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+            # Reports in the order of the file, each as soon as the runs before it are done.
+            for c, (report, found, peak) in zip(
+                    cases, pool.map(lambda c: run_one(a, program, name, args, env, original, *c), cases)):
+                if report is not None:
+                    reported += 1
+                    print(report, flush=True)
+                for k in set(found):
+                    kinds[k] += 1
+                if peak > largest:
+                    largest, largest_at = peak, f"line {original.count(chr(10), 0, c[0]) + 1}: {c[1]} -> {c[2]}"
+                above += peak > a.memory_report
+    except (SweepBroken, OSError) as e:
+        print(f"the sweep stopped, its runs cannot be trusted: {e}")
+        return 2
+    # Runs that failed for want of the machine (a full disk, a lost data file) look like refused
+    # inputs: the unchanged input must still run to its end after them.
+    plain = run_unchanged()
+    if plain.returncode != 0:
+        print(f"after the sweep the unchanged input ends with status {plain.returncode}: its runs cannot be trusted")
+        print((plain.stdout + plain.stderr).decode("latin-1")[-2000:])
+        return 2
     print("by kind: " + ", ".join(f"{k} {n}" for k, n in kinds.items()))
     print(f"peak memory: largest {largest:.0f} MB ({largest_at}), {above} runs above {a.memory_report:.0f} MB")
     print(f"{len(cases)} runs, {reported} reported")
