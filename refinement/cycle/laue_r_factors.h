@@ -1,13 +1,36 @@
-// Agreement factors of a Laue phase in a pattern, its reflection listing, the bad-reflection file
-// and the correction file of the calculated Laue reflections.
+// Agreement factors of a Laue phase in a pattern; at the end of a run its entries are handed to
+// the reflection listing and files that the final output writes (output/laue_final_files.h).
 #pragma once
 
 namespace tarnvale {
 
+// One entry of a Laue phase as the final pass hands it to the listing and files: its slot r in
+// the reflection arrays, propagation vector v, reflection code c, calculated intensity and its
+// magnetic part, and its flag ("     ", or " Excl" for an entry left out).
+struct Laue_Listed_Entry {
+  int r = 0, v = 0, c = 0;
+  float icalc = 0.0f, icalc_mag = 0.0f;
+  const char* flag = "     ";
+};
+
+// The reflection listing and files of a Laue phase at the end of a run: opened before the final
+// walk, each entry in turn (a member of an observation group, or the observation that completes
+// one, `first` the group's first slot, with the group's calculated total fc and the weighted
+// difference), closed after it; then, once the agreement is listed, the correction records.
+class Laue_Final_Files {
+ public:
+  virtual ~Laue_Final_Files() = default;
+  virtual void Open(int n, int p) = 0;
+  virtual void Group_Member(int n, int p, const Laue_Listed_Entry& e) = 0;
+  virtual void Observation(int n, int p, const Laue_Listed_Entry& e, int first, float fc, float delta_w, bool counted,
+                           float max_difsig) = 0;
+  virtual void Close(int n, int p) = 0;
+  virtual void After_Agreement(int n, int p) = 0;
+};
+
 // Mode 2 (every cycle): the sums, Chi2_Intens, Max_DifSig and the Bragg R-factor of phase p in
 // Laue pattern n, nothing written. Mode 1 (final output): also the agreement-factor box in the
-// listing and the summary, the reflection listing, <code>_bad_refl.hkl and correction_file.inf
-// (one block per phase and pattern, all of them in one file per run).
-void Calc_Laue_R_Factors(int n, int p, int mode);
+// listing and the summary, and with `files` the entries walked again through them.
+void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files = nullptr);
 
 }  // namespace tarnvale

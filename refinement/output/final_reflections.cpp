@@ -15,6 +15,7 @@
 #include "output/final_output.h"
 #include "output/final_writers.h"
 #include "cycle/laue_r_factors.h"
+#include "output/laue_final_files.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/reflection_code.h"
@@ -404,7 +405,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   // 3. Integrated intensities: the R-factors of the single-crystal or Laue routines instead.
   if ((std::abs(ph.Irf[p]) == Irf_Integrated && ph.Contrib[p] != 0) || PCR.Cry == Cry_All_Integrated) {
     if (pat.Uni == Uni_Laue) {
-      Calc_Laue_R_Factors(p, k, 1);
+      List_Laue_Final_Agreement(p, k);
     } else {
       List_SX_Final_Agreement(p, k);
     }

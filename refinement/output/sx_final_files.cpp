@@ -414,7 +414,6 @@ void Close_Fourier_Output(int pattern, int phase, const Fourier_State& f) {
   }
 }
 
-
 // The listing and files of one phase on one pattern, as Calc_SX_R_Factors hands it the entries.
 class Final_Files final : public SX_Final_Files {
  public:

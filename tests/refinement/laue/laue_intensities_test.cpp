@@ -17,6 +17,7 @@
 
 #include "cycle/laue_intensities.h"
 #include "cycle/laue_r_factors.h"
+#include "output/laue_final_files.h"
 #include "base/live_plot.h"
 #include "base/run_statistics.h"
 #include "base/reflection_code.h"
@@ -381,7 +382,7 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   EXPECT_NEAR(Bragg_R_Table[1][1], 100.0 * sumU / 290.0, 1e-3);
   EXPECT_NEAR(st.SumF2w, sumG, 1e-3 * sumG);
   Pt().Prf = 1;
-  Calc_Laue_R_Factors(1, 1, 1);
+  List_Laue_Final_Agreement(1, 1);
   // The profile list: the three counted observations by increasing sin(theta)/lambda.
   const std::vector<std::string> prf = File_Lines("laue_rfactors.prf");
   ASSERT_EQ(prf.size(), 5u);
@@ -430,7 +431,7 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
     EXPECT_NEAR(std::stof(l.substr(36, 12)), 1.0f, 1e-6f) << l;  // no absorption factor
   }
   // A second phase or pattern adds its own block to the same run's file.
-  Calc_Laue_R_Factors(1, 1, 1);
+  List_Laue_Final_Agreement(1, 1);
   corr = File_Lines("correction_file.inf");
   EXPECT_EQ(corr.size(), 12u);
   std::remove("correction_file.inf");
@@ -447,7 +448,7 @@ TEST(Laue_R_Factors, Observations_Of_Several_Entries_Take_Two_Lines) {
   Calc_Laue_Intensities(1, 3);
   Integrated_Data[1][1].iPow = 1;
   Data_File(0) = "laue_two_lines";
-  Calc_Laue_R_Factors(1, 1, 1);
+  List_Laue_Final_Agreement(1, 1);
   Integrated_Data[1][1].iPow = 0;
   const std::vector<double> I = Reference_Intensities();
   const double fc_group = I[2] + I[3];
@@ -573,7 +574,7 @@ TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries
   Pt().Fou = 2;
   const std::string path = quellix::testing_support::Unique_Temp_Path("laue_fou", ".fou");
   quellix::system::Open_Unit(9, path, {quellix::system::File_Status::Replace});
-  Calc_Laue_R_Factors(1, 1, 1);
+  List_Laue_Final_Agreement(1, 1);
   quellix::system::Close_Unit(9);
   const std::vector<std::string> lines = File_Lines(path);
   ASSERT_EQ(lines.size(), 6u);  // the phase line, then 1 + 2 (the group) + 1 (the weak one) + 1
