@@ -86,7 +86,7 @@ void Normalise_Connectivity(std::string& comment) {
 void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt) {
   if (honour_layer_axis && PCR_Phases[ph].Layer_Axis != 0) return;
   const PCR_Atom_Type& atom = PCR_Atoms[a];
-  for (int k = 1; k <= 3; ++k)
+  for (int k = apar::X; k <= apar::Z; ++k)
     if (std::fabs(atom.Atom_Par[k]) > 1.2f)
       Warn(misspelt ? " Warning!!, Fractional coordidate of atom " : " Warning!!, Fractional coordinate of atom ", a,
            " exceeds 1.2!");
@@ -94,12 +94,13 @@ void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt) {
 
 void Warn_Biso_And_Occupation(int a) {
   const PCR_Atom_Type& atom = PCR_Atoms[a];
-  if (atom.Atom_Par[4] < -1.0f) Warn(" Warning!!, Isotropic temperature factor of atom ", a, " is strongly negative !");
-  if (atom.Atom_Par[5] < 0.0f) Warn(" Warning!!, Occupation factor of atom ", a, " is negative !");
+  if (atom.Atom_Par[apar::Biso] < -1.0f)
+    Warn(" Warning!!, Isotropic temperature factor of atom ", a, " is strongly negative !");
+  if (atom.Atom_Par[apar::Occ] < 0.0f) Warn(" Warning!!, Occupation factor of atom ", a, " is negative !");
 }
 
 void Warn_Moments(int a) {
-  for (int k = 6; k <= 11; ++k)
+  for (int k = apar::Rx; k <= apar::Iz; ++k)
     if (std::fabs(PCR_Atoms[a].Atom_Par[k]) > 14.0f)
       Warn(" Warning!!, Some magnetic moment component of atom ", a, " exceeds 14 muB!");
 }
@@ -121,19 +122,20 @@ bool Within_Limit(int a, int k, float limit, std::string_view quantity, int line
 
 bool Check_Biso_And_Occupation(int a, int line) {
   Warn_Biso_And_Occupation(a);
-  return Within_Limit(a, 4, Biso_Limit, "isotropic displacement factor (Biso)", line) &&
-         Within_Limit(a, 5, Occupancy_Limit, "occupancy", line);
+  return Within_Limit(a, apar::Biso, Biso_Limit, "isotropic displacement factor (Biso)", line) &&
+         Within_Limit(a, apar::Occ, Occupancy_Limit, "occupancy", line);
 }
 
 bool Check_Moments(int a, int line) {
   Warn_Moments(a);
-  for (int k = 6; k <= 11; ++k)
-    if (!Within_Limit(a, k, Moment_Limit, "magnetic moment component " + std::to_string(k - 5), line)) return false;
+  for (int k = apar::Rx; k <= apar::Iz; ++k)
+    if (!Within_Limit(a, k, Moment_Limit, "magnetic moment component " + std::to_string(k - apar::Rx + 1), line))
+      return false;
   return true;
 }
 
 void Warn_Betas(int a) {
-  for (int k = 13; k <= 18; ++k)
+  for (int k = apar::bet11; k <= apar::bet23; ++k)
     if (std::fabs(PCR_Atoms[a].Atom_Par[k]) > 0.5f)
       Warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
 }
@@ -147,16 +149,19 @@ void Take_Atom_Comment(int a) {
 bool Read_Beta_Block(int a, std::string_view code_pattern) {
   auto& p = PCR_Atoms[a].Atom_Par;
   auto& c = PCR_Atoms[a].Atom_Codes;
-  if (!Read_Data_Line("ffffff", p[13], p[14], p[15], p[16], p[17], p[18])) return false;
+  if (!Read_Data_Line("ffffff", p[apar::bet11], p[apar::bet22], p[apar::bet33], p[apar::bet12], p[apar::bet13],
+                      p[apar::bet23]))
+    return false;
   Warn_Betas(a);
-  return Read_Data_Line(code_pattern, c[13], c[14], c[15], c[16], c[17], c[18]);
+  return Read_Data_Line(code_pattern, c[apar::bet11], c[apar::bet22], c[apar::bet33], c[apar::bet12], c[apar::bet13],
+                        c[apar::bet23]);
 }
 
 bool Read_Form_Factor_Rounds(int a, int rounds) {
   auto& p = PCR_Atoms[a].Atom_Par;
   auto& c = PCR_Atoms[a].Atom_Codes;
   for (int r = 1; r <= rounds; ++r) {
-    const std::size_t k = 12 + 7 * r;
+    const std::size_t k = apar::FF1 + 7 * (r - 1);
     if (!Read_Data_Line("fffffff", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6])) return false;
     if (!Read_Data_Line("fffffff", c[k], c[k + 1], c[k + 2], c[k + 3], c[k + 4], c[k + 5], c[k + 6])) return false;
   }
@@ -196,15 +201,21 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     atom.N_t = 1;
-    if (!Read_Data_Line("64iiffffffff", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], p[6],
-                        p[7], p[8]))
+    if (!Read_Data_Line("64iiffffffff", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[apar::X], p[apar::Y], p[apar::Z],
+                        p[apar::Biso], p[apar::Occ], p[apar::Rx], p[apar::Ry], p[apar::Rz]))
       return;
     const int first_line = qs::FindFMT_Line_Number;
     Take_Atom_Comment(a);
     if (f.Nvk == 0) atom.Vek = 0;
-    if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
-    if (!Read_Data_Line("fffffff", p[9], p[10], p[11], p[13], p[14], p[15], p[12])) return;
-    if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[13], c[14], c[15], c[12])) return;
+    if (!Read_Data_Line("ffffffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ], c[apar::Rx],
+                        c[apar::Ry], c[apar::Rz]))
+      return;
+    if (!Read_Data_Line("fffffff", p[apar::Ix], p[apar::Iy], p[apar::Iz], p[apar::bet11], p[apar::bet22],
+                        p[apar::bet33], p[apar::Mphas]))
+      return;
+    if (!Read_Data_Line("fffffff", c[apar::Ix], c[apar::Iy], c[apar::Iz], c[apar::bet11], c[apar::bet22],
+                        c[apar::bet33], c[apar::Mphas]))
+      return;
     if (!Mark_Magnetic_Vector(ph, a, first_line)) return;
     Warn_Coordinates(ph, a, true);
     if (!Check_Biso_And_Occupation(a, first_line)) return;

@@ -32,8 +32,8 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     // The label takes up to six characters, as the model and the writer hold it.
-    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t,
-                        atom.Nki))
+    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[apar::X], p[apar::Y], p[apar::Z],
+                        p[apar::Biso], p[apar::Occ], atom.N_t, atom.Nki))
       return;
     // The waves take the parameters from 19 on, which an object or SASH form factor also takes.
     if (atom.Nki > 0 && Is_Object_Or_SASH_Type(atom.Typ)) {
@@ -52,7 +52,7 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, true);
     if (!Check_Biso_And_Occupation(a, first_line)) return;
-    if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
+    if (!Read_Data_Line("fffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ])) return;
     if (!Mark_Magnetic_Vector(ph, a, first_line)) return;
     const int nt = atom.N_t;
     if (nt == 4 || nt == 5) {
@@ -61,12 +61,16 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
     } else if (nt == 2) {
       if (!Read_Beta_Block(a)) return;
     } else if (nt != 0) {
-      if (!Read_Data_Line("fffffff", p[6], p[7], p[8], p[9], p[10], p[11], p[12])) return;
+      if (!Read_Data_Line("fffffff", p[apar::Rx], p[apar::Ry], p[apar::Rz], p[apar::Ix], p[apar::Iy], p[apar::Iz],
+                          p[apar::Mphas]))
+        return;
       if (!Check_Moments(a, quellix::strings::FindFMT_Line_Number)) return;
-      if (!Read_Data_Line("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12])) return;
+      if (!Read_Data_Line("fffffff", c[apar::Rx], c[apar::Ry], c[apar::Rz], c[apar::Ix], c[apar::Iy], c[apar::Iz],
+                          c[apar::Mphas]))
+        return;
     }
     for (int j = 1; j <= atom.Nki; ++j) {
-      const std::size_t k = 7 * j + 12;
+      const std::size_t k = apar::Wave_First(j);
       const std::size_t w = j;
       if (!Read_Data_Line("fffffffii", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6], atom.Dep[w],
                           atom.Dvek[w]))

@@ -124,13 +124,13 @@ void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
-    if (!Read_Data_Line("64fffffiiii", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], atom.In, atom.Fin, atom.N_t,
-                        atom.Spc))
+    if (!Read_Data_Line("64fffffiiii", atom.Atom, atom.Typ, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso],
+                        p[apar::Occ], atom.In, atom.Fin, atom.N_t, atom.Spc))
       return;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, true);
     if (!Check_Biso_And_Occupation(a, qs::FindFMT_Line_Number)) return;
-    if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
+    if (!Read_Data_Line("fffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ])) return;
     const int nt = atom.N_t;
     if (nt == 2 || nt == 3) {
       if (!Read_Beta_Block(a)) return;
@@ -155,19 +155,23 @@ void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
-    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t,
-                        atom.Spc))
+    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[apar::X], p[apar::Y], p[apar::Z],
+                        p[apar::Biso], p[apar::Occ], atom.N_t, atom.Spc))
       return;
     if (f.Nvk == 0) atom.Vek = 0;
     const int first_line = qs::FindFMT_Line_Number;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, false, false);
     if (!Check_Biso_And_Occupation(a, first_line)) return;
-    if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
+    if (!Read_Data_Line("fffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ])) return;
     const int nt = atom.N_t;
     if (nt == 1 || nt == 3 || nt == -3) {
-      if (!Read_Data_Line("fffffff", p[6], p[7], p[8], p[9], p[10], p[11], p[12])) return;
-      if (!Read_Data_Line("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12])) return;
+      if (!Read_Data_Line("fffffff", p[apar::Rx], p[apar::Ry], p[apar::Rz], p[apar::Ix], p[apar::Iy], p[apar::Iz],
+                          p[apar::Mphas]))
+        return;
+      if (!Read_Data_Line("fffffff", c[apar::Rx], c[apar::Ry], c[apar::Rz], c[apar::Ix], c[apar::Iy], c[apar::Iz],
+                          c[apar::Mphas]))
+        return;
     }
     if ((nt == 2 || nt == 3) && !Read_Beta_Block(a, "fffffff")) return;
     if (nt == 4 || nt == 5 || nt == -5) {

@@ -310,6 +310,103 @@ struct PCR_Phase_Type {
 
 // ---- Atom record -------------------------------------------------------------------------------
 
+// The slots of an atom's parameter table (Atom_Par, and alike its Atom_Codes and Atom_Aux and the
+// per-slot values, shifts and deviations of a cycle), named as the listings name the parameters.
+// A slot's meaning can depend on the phase: slot 6 is Rx of a magnetic phase, C1 of a phase of
+// basis functions, Mr of a helix and, in a rigid-body phase, the first connectivity entry of a
+// molecule atom. All names of one slot are enumerators of the same value; write the name that the
+// code at hand means.
+namespace apar {
+
+enum Slot : int {
+  X = 1,
+  Y = 2,
+  Z = 3,
+  Biso = 4,
+  Occ = 5,
+  // Slots 6..11: the moment, real and imaginary components along the axes (Cartesian) ...
+  Rx = 6,
+  Ry = 7,
+  Rz = 8,
+  Ix = 9,
+  Iy = 10,
+  Iz = 11,
+  // ... or spherical (modulus and angles of the real and of the imaginary part).
+  Rmom = 6,
+  RPhi = 7,
+  RThet = 8,
+  Imon = 9,
+  IPhi = 10,
+  IThet = 11,
+  // A helix: the real and imaginary moduli and the angles of its axis and plane.
+  Mr = 6,
+  Mi = 7,
+  HChi = 8,
+  HPhi = 9,
+  HThet = 10,
+  // A conical spiral: the phase of the moment and the angles of the cone's axis.
+  Cone_Mphas = 8,
+  PhCon = 9,
+  ThCon = 10,
+  // The coefficients of the basis functions, C1..C6 in slots 6..11, C7..C9 in 13..15.
+  C1 = 6,
+  C2 = 7,
+  C3 = 8,
+  C4 = 9,
+  C5 = 10,
+  C6 = 11,
+  C7 = 13,
+  C8 = 14,
+  C9 = 15,
+  Mphas = 12,           // the magnetic phase of the moment
+  Mode_Spherical = 12,  // a phase of symmetry modes: above 1 when its moments are modulus and angles
+  // Anisotropic displacement: the betas.
+  bet11 = 13,
+  bet22 = 14,
+  bet33 = 15,
+  bet12 = 16,
+  bet13 = 17,
+  bet23 = 18,
+  // A rigid-body phase: P6 of a group's first atom packs its reference code (on a free atom it
+  // holds N_t); a further atom of a molecule holds its three connectivity entries in slots 6..8.
+  // Then the orientation of a first atom (ThRGB, PhRGB, ChRGB), the internal coordinates, the
+  // group's centre and P16, which packs its reference atoms.
+  P6 = 6,
+  Free_Uij = 7,         // a free atom: 1 when its six betas are given as Uij
+  Free_List_Betas = 8,  // a free atom: below 0 when its betas are listed
+  Connectivity_1 = 6,
+  Connectivity_2 = 7,
+  Connectivity_3 = 8,
+  ThRGB = 7,
+  PhRGB = 8,
+  Dm_In = 9,
+  TheIn = 10,
+  PhiIn = 11,
+  X_RGB = 12,
+  Y_RGB = 13,
+  Z_RGB = 14,
+  ChRGB = 15,
+  P16 = 16,
+  FF1 = 19,  // the first form-factor parameter (FF1, FF2 ...)
+};
+
+inline constexpr int Moment_Count = 6;     // Rx .. Iz
+inline constexpr int Beta_Count = 6;       // bet11 .. bet23
+inline constexpr int Wave_Slot_Count = 7;  // the slots of one modulation wave
+
+// Basis-function coefficient n (1..9): C1..C6 in slots 6..11, C7..C9 in 13..15.
+constexpr int C(int n) { return n <= 6 ? C1 - 1 + n : C7 - 7 + n; }
+// Form-factor parameter j (FF j, j >= 1).
+constexpr int FF(int j) { return FF1 - 1 + j; }
+// Modulation wave w (1..Max_Modulation_Waves) takes Wave_Slot_Count slots from FF1 on: the cosine
+// terms along x, y, z, the sine terms, then its phase.
+constexpr int Wave_First(int w) { return FF1 + Wave_Slot_Count * (w - 1); }
+constexpr int Wave_Cos(int w) { return Wave_First(w); }
+constexpr int Wave_Sin(int w) { return Wave_First(w) + 3; }
+constexpr int Wave_Phase(int w) { return Wave_First(w) + 6; }
+
+}  // namespace apar
+
 struct PCR_Atom_Type {
   std::string Atom;  // [6] label
   std::string Typ;   // [4] scattering type

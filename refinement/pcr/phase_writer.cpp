@@ -282,18 +282,22 @@ void Write_Nuclear_Atoms(int ph) {
     const auto& c = a.Atom_Codes;
     // Biso keeps a blank before it up to 99.
     Put("(a,1x,a,2x,3f9.5,f10.5,f10.5,3i4,i5,2x,a/13x,3f9.2,f10.2,f10.2)", qs::Fit_Text(a.Atom, 6),
-        qs::Fit_Text(a.Typ, 4), p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4],
-        p[5], a.In, a.Fin, a.N_t, a.Spc, a.Comment, c[1], c[2], c[3], c[4], c[5]);
+        qs::Fit_Text(a.Typ, 4), p[apar::X] * Layer_Factor(f, 1), p[apar::Y] * Layer_Factor(f, 2),
+        p[apar::Z] * Layer_Factor(f, 3), p[apar::Biso], p[apar::Occ], a.In, a.Fin, a.N_t, a.Spc, a.Comment, c[apar::X],
+        c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ]);
     // Betas for N_t 2 and 3, form factors for |N_t| 4 and 5 with the betas after them for 5:
     // the lines the reader takes.
-    if (a.N_t == 2 || a.N_t == 3) Put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", Values(a, 13, 6), Codes(a, 13, 6));
+    if (a.N_t == 2 || a.N_t == 3)
+      Put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", Values(a, apar::bet11, apar::Beta_Count),
+          Codes(a, apar::bet11, apar::Beta_Count));
     if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
       Line("! Form-factor refinable parameters");
-      Put("(7F10.4,/,7F10.2)", Values(a, 19, 7), Codes(a, 19, 7));
-      Put("(7F10.4,/,7F10.2)", Values(a, 26, 7), Codes(a, 26, 7));
+      Put("(7F10.4,/,7F10.2)", Values(a, apar::FF1, 7), Codes(a, apar::FF1, 7));
+      Put("(7F10.4,/,7F10.2)", Values(a, apar::FF(8), 7), Codes(a, apar::FF(8), 7));
       if (a.Typ == "SASH") Write_SASH_Lines();
       if (a.N_t == 5)
-        Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, 13, 6), " <- Betas 11,22,33,12,13,21", Codes(a, 13, 6));
+        Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, apar::bet11, apar::Beta_Count),
+            " <- Betas 11,22,33,12,13,21", Codes(a, apar::bet11, apar::Beta_Count));
     }
   }
 }
@@ -324,10 +328,12 @@ void Write_Magnetic_Atoms(int ph) {
     const auto& c = a.Atom_Codes;
     // Biso in F9.5 keeps a blank before values up to 99.
     Put("(a,1x,a,i3,1x,i2,1x,3f8.5,f9.5,f9.5,3f8.3,2x,a/tr18,3f8.2,f9.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
-        qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, p[1] * Layer_Factor(f, 1),
-        p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], p[6], p[7], p[8], a.Comment, c[1], c[2], c[3],
-        c[4], c[5], c[6], c[7], c[8], p[9], p[10], p[11], p[13], p[14], p[15], p[12], c[9], c[10], c[11], c[13], c[14],
-        c[15], c[12]);
+        qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, p[apar::X] * Layer_Factor(f, 1),
+        p[apar::Y] * Layer_Factor(f, 2), p[apar::Z] * Layer_Factor(f, 3), p[apar::Biso], p[apar::Occ], p[apar::Rx],
+        p[apar::Ry], p[apar::Rz], a.Comment, c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ],
+        c[apar::Rx], c[apar::Ry], c[apar::Rz], p[apar::Ix], p[apar::Iy], p[apar::Iz], p[apar::bet11], p[apar::bet22],
+        p[apar::bet33], p[apar::Mphas], c[apar::Ix], c[apar::Iy], c[apar::Iz], c[apar::bet11], c[apar::bet22],
+        c[apar::bet33], c[apar::Mphas]);
   }
 }
 
@@ -347,33 +353,33 @@ void Write_Modulated_Atoms(int ph) {
     const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Nki,
-        a.Comment);
-    Put("(22X,5F10.2)", Codes(a, 1, 5));
+        p[apar::X] * Layer_Factor(f, 1), p[apar::Y] * Layer_Factor(f, 2), p[apar::Z] * Layer_Factor(f, 3),
+        p[apar::Biso], p[apar::Occ], a.N_t, a.Nki, a.Comment);
+    Put("(22X,5F10.2)", Codes(a, apar::X, 5));
     const int nt = a.N_t;
     if (nt == 4 || nt == 5) {
       // The reader takes both form-factor pairs, the betas for 5, then the waves.
-      Put("(7F10.5,A)", Values(a, 19, 7), " <-FormFactor");
-      Put("(7F10.2)", Codes(a, 19, 7));
-      Put("(7F10.5)", Values(a, 26, 7));
-      Put("(7F10.2)", Codes(a, 26, 7));
+      Put("(7F10.5,A)", Values(a, apar::FF1, 7), " <-FormFactor");
+      Put("(7F10.2)", Codes(a, apar::FF1, 7));
+      Put("(7F10.5)", Values(a, apar::FF(8), 7));
+      Put("(7F10.2)", Codes(a, apar::FF(8), 7));
       if (nt == 5) {
-        Put("(6F10.5,A)", Values(a, 13, 6), " <-Betas");
-        Put("(6F10.2)", Codes(a, 13, 6));
+        Put("(6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
+        Put("(6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
       }
     } else {
       if (nt != 0 && nt != 2) {
-        Put("(7F10.5,A)", Values(a, 6, 7), " <-MagPar");
-        Put("(7F10.2)", Codes(a, 6, 7));
+        Put("(7F10.5,A)", Values(a, apar::Rx, 7), " <-MagPar");
+        Put("(7F10.2)", Codes(a, apar::Rx, 7));
       }
       if (nt == 2) {
-        Put("(6F10.5,A)", Values(a, 13, 6), " <-Betas");
-        Put("(6F10.2)", Codes(a, 13, 6));
+        Put("(6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
+        Put("(6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
       }
     }
     for (int j = 1; j <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++j) {
-      Put("(7F10.5,2I5,A)", Values(a, 12 + 7 * j, 7), a.Dep[j], a.Dvek[j], " <-DepPar");
-      Put("(7F10.2)", Codes(a, 12 + 7 * j, 7));
+      Put("(7F10.5,2I5,A)", Values(a, apar::Wave_First(j), apar::Wave_Slot_Count), a.Dep[j], a.Dvek[j], " <-DepPar");
+      Put("(7F10.2)", Codes(a, apar::Wave_First(j), apar::Wave_Slot_Count));
     }
   }
 }
@@ -403,19 +409,19 @@ void Write_Form_Factor_Atoms(int ph) {
     const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Spc,
-        a.Comment);
-    Put("(22X,5F10.2)", Codes(a, 1, 5));
+        p[apar::X] * Layer_Factor(f, 1), p[apar::Y] * Layer_Factor(f, 2), p[apar::Z] * Layer_Factor(f, 3),
+        p[apar::Biso], p[apar::Occ], a.N_t, a.Spc, a.Comment);
+    Put("(22X,5F10.2)", Codes(a, apar::X, 5));
     const int nt = a.N_t;
     // The lines the reader takes: moments for 1, 3 and -3, betas for 2 and 3, form factors for
     // 4, 5 and -5 with the betas after them for 5.
     if (nt == 1 || nt == 3 || nt == -3) {
-      Put("(2X,7F10.5,A)", Values(a, 6, 7), " <-MagPar");
-      Put("(2X,7F10.2)", Codes(a, 6, 7));
+      Put("(2X,7F10.5,A)", Values(a, apar::Rx, 7), " <-MagPar");
+      Put("(2X,7F10.2)", Codes(a, apar::Rx, 7));
     }
     if (nt == 2 || nt == 3) {
-      Put("(2X,6F10.5,A)", Values(a, 13, 6), " <-Betas");
-      Put("(2X,6F10.2)", Codes(a, 13, 6));
+      Put("(2X,6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
+      Put("(2X,6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
     }
     if (nt == 4 || nt == 5 || nt == -5) {
       const std::string typ = a.Typ;
@@ -428,37 +434,38 @@ void Write_Form_Factor_Atoms(int ph) {
       };
       int radial = 0;
       if (typ == "MULT") {
-        pair("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ", 19, 7, " <-Multipole");
-        pair("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7, "");
-        pair("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7, "");
-        pair("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7, "");
-        pair("!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 4, "");
+        pair("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ", apar::FF1, 7, " <-Multipole");
+        pair("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", apar::FF(8), 7, "");
+        pair("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", apar::FF(15), 7, "");
+        pair("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", apar::FF(22), 7, "");
+        pair("!   A(42+)    A(43+)    A(44+)    Zed(4)", apar::FF(29), 4, "");
         Line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
         radial = 6;
       } else if (typ == "DIPO") {
-        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", 19, 7, " <- p-orbital");
-        pair(nullptr, 26, 7, "");
+        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", apar::FF1, 7, " <- p-orbital");
+        pair(nullptr, apar::FF(8), 7, "");
         Line("! Exponent(n) & Radial Model :");
         radial = 2;
       } else if (typ == "QUAD") {
-        pair("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", 19, 7, " <- d-orbital");
-        pair("! Phi(21-)    A(20+)  Phi(20+)      Zeff", 26, 4, "");
+        pair("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", apar::FF1, 7, " <- d-orbital");
+        pair("! Phi(21-)    A(20+)  Phi(20+)      Zeff", apar::FF(8), 4, "");
         Line("! Exponent(n) & Radial Model :");
         radial = 2;
       } else if (typ == "HXAP") {
-        pair("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)", 19, 7, " <- f-orbital");
-        pair("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", 26, 7, "");
-        pair("!     Zeff", 33, 1, "");
+        pair("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)", apar::FF1, 7, " <- f-orbital");
+        pair("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", apar::FF(8), 7, "");
+        pair("!     Zeff", apar::FF(15), 1, "");
         Line("! Exponent(n) & Radial Model :");
         radial = 2;
       } else if (typ == "DISP") {
-        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ", 19, 7, " <- sp-hybrid orbital");
-        pair("! Phi(00+)   Zeff(p)   Zeff(s)", 26, 3, "");
+        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ", apar::FF1, 7,
+             " <- sp-hybrid orbital");
+        pair("! Phi(00+)   Zeff(p)   Zeff(s)", apar::FF(8), 3, "");
         Line("! Exponents(np, ns) & Radial Model :");
         radial = 3;
       } else {
-        pair(nullptr, 19, 7, " <-FormFactor");
-        pair(nullptr, 26, 7, "");
+        pair(nullptr, apar::FF1, 7, " <-FormFactor");
+        pair(nullptr, apar::FF(8), 7, "");
       }
       if (named && Next_Multipole < N_Multipole) {
         const Multipole_Record& r = Multipole_Records[++Next_Multipole];
@@ -475,8 +482,8 @@ void Write_Form_Factor_Atoms(int ph) {
       if (typ == "SASH") Write_SASH_Lines();
       if (nt == 5) {
         Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
-        Put("(6F10.5,A)", Values(a, 13, 6), " <-Betas");
-        Put("(6F10.2)", Codes(a, 13, 6));
+        Put("(6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
+        Put("(6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
       }
     }
   }
@@ -488,7 +495,8 @@ void Write_Rigid_Body_Atoms(int ph) {
   const int s = Atom_Offset(ph);
   Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
-  for (int i = 1; i <= f.Nat; ++i) zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[s + i].Atom_Par[6])) == 4;
+  for (int i = 1; i <= f.Nat; ++i)
+    zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[s + i].Atom_Par[apar::P6])) == 4;
   Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / std::numbers::pi) : 1.0f;
@@ -500,56 +508,62 @@ void Write_Rigid_Body_Atoms(int ph) {
     const bool free = Check_No_Digits(a.Atom, 6);
     const std::string label = qs::Fit_Text(a.Atom, 6), typ = qs::Fit_Text(a.Typ, 4);
     if (deg > 0) {
-      if (first) p[7] *= to_degrees, p[8] *= to_degrees, p[15] *= to_degrees;
-      if (kind == 0 || kind == 3) p[10] *= to_degrees, p[11] *= to_degrees;
-      if (kind == 2) p[10] *= to_degrees;
+      if (first) p[apar::ThRGB] *= to_degrees, p[apar::PhRGB] *= to_degrees, p[apar::ChRGB] *= to_degrees;
+      if (kind == 0 || kind == 3) p[apar::TheIn] *= to_degrees, p[apar::PhiIn] *= to_degrees;
+      if (kind == 2) p[apar::TheIn] *= to_degrees;
     }
     if (first) {
-      const float x0 = p[12] * Layer_Factor(f, 1), y0 = p[13] * Layer_Factor(f, 2), z0 = p[14] * Layer_Factor(f, 3);
+      const float x0 = p[apar::X_RGB] * Layer_Factor(f, 1), y0 = p[apar::Y_RGB] * Layer_Factor(f, 2),
+                  z0 = p[apar::Z_RGB] * Layer_Factor(f, 3);
       if (deg > 0 && kind >= 0 && kind <= 3) {
-        Put("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], a.Spc,
-            a.Comment);
-        Put("(13X,8F9.2)", Codes(a, 1, 8));
+        Put("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A)", label, typ, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso],
+            p[apar::Occ], p[apar::P6], p[apar::ThRGB], p[apar::PhRGB], a.Spc, a.Comment);
+        Put("(13X,8F9.2)", Codes(a, apar::X, 8));
         const char* format = kind == 1   ? "(4X,6F9.5,2F9.3,2I6)"
                              : kind == 2 ? "(4X,F9.5,F9.3,4F9.5,2F9.3,2I6)"
                                          : "(4X,F9.5,2F9.3,3F9.5,2F9.3,2I6)";
-        Put(format, p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind);
-        Put("(4X,7F9.2)", Codes(a, 9, 7));
+        Put(format, p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], x0, y0, z0, p[apar::ChRGB], p[apar::P16], deg,
+            kind);
+        Put("(4X,7F9.2)", Codes(a, apar::Dm_In, 7));
       } else if (deg > 0) {
         // Another KIND with angles in degrees: every value in the plain form, with a blank before
         // each so that angles of 100 degrees and more stay apart.
-        Put("(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4],
-            p[5], p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg,
-            kind, Codes(a, 9, 7));
+        Put("(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)", label, typ, p[apar::X], p[apar::Y],
+            p[apar::Z], p[apar::Biso], p[apar::Occ], p[apar::P6], p[apar::ThRGB], p[apar::PhRGB], a.Spc, a.Comment,
+            Codes(a, apar::X, 8), p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], x0, y0, z0, p[apar::ChRGB],
+            p[apar::P16], deg, kind, Codes(a, apar::Dm_In, 7));
       } else {
         // Angles held as given (radians): every value in the plain form.
-        Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5],
-            p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind,
-            Codes(a, 9, 7));
+        Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[apar::X], p[apar::Y],
+            p[apar::Z], p[apar::Biso], p[apar::Occ], p[apar::P6], p[apar::ThRGB], p[apar::PhRGB], a.Spc, a.Comment,
+            Codes(a, apar::X, 8), p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], x0, y0, z0, p[apar::ChRGB],
+            p[apar::P16], deg, kind, Codes(a, apar::Dm_In, 7));
       }
     } else if (free) {
-      Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], a.N_t, 0, 0, a.Spc,
-          a.Comment, Codes(a, 1, 5));
-      if (a.N_t == 2 || a.N_t == 3) Put("(4X,6F9.5,/,4X,6F9.2)", Values(a, 13, 6), Codes(a, 13, 6));
+      Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso],
+          p[apar::Occ], a.N_t, 0, 0, a.Spc, a.Comment, Codes(a, apar::X, 5));
+      if (a.N_t == 2 || a.N_t == 3)
+        Put("(4X,6F9.5,/,4X,6F9.2)", Values(a, apar::bet11, apar::Beta_Count), Codes(a, apar::bet11, apar::Beta_Count));
       if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
         Line("! Form-factor refinable parameters");
-        Put("(7F10.4,/,7F10.2)", Values(a, 19, 7), Codes(a, 19, 7));
-        Put("(7F10.4,/,7F10.2)", Values(a, 26, 7), Codes(a, 26, 7));
+        Put("(7F10.4,/,7F10.2)", Values(a, apar::FF1, 7), Codes(a, apar::FF1, 7));
+        Put("(7F10.4,/,7F10.2)", Values(a, apar::FF(8), 7), Codes(a, apar::FF(8), 7));
         if (a.Typ == "SASH") Write_SASH_Lines();
         if (a.N_t == 5)
-          Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, 13, 6), " <- Betas 11,22,33,12,13,21", Codes(a, 13, 6));
+          Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, apar::bet11, apar::Beta_Count),
+              " <- Betas 11,22,33,12,13,21", Codes(a, apar::bet11, apar::Beta_Count));
       }
     } else {
-      Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5],
-          static_cast<int>(std::lround(p[6])), static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])),
-          a.Spc, a.Comment);
+      Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso],
+          p[apar::Occ], static_cast<int>(std::lround(p[apar::P6])), static_cast<int>(std::lround(p[apar::ThRGB])),
+          static_cast<int>(std::lround(p[apar::PhRGB])), a.Spc, a.Comment);
       // Another KIND with angles in degrees keeps a blank before each value.
       const char* format = deg > 0 && (kind < 0 || kind > 3)  ? "(13X,5F9.2,/,4X,3(1X,F9.5),/,4X,3F9.2)"
                            : deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
                            : kind == 1                        ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
                            : kind == 2                        ? "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)"
                                                               : "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";
-      Put(format, Codes(a, 1, 5), p[9], p[10], p[11], Codes(a, 9, 3));
+      Put(format, Codes(a, apar::X, 5), p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], Codes(a, apar::Dm_In, 3));
     }
   }
 }

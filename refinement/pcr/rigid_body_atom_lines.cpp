@@ -29,7 +29,7 @@ float To_Degrees(float v) { return static_cast<float>(static_cast<double>(v) * D
 void Convert_Internal_Coordinates(PCR_Atom_Type& atom) {
   auto& p = atom.Atom_Par;
   const std::string_view mode = atom.Vek >= 1 ? "D" : "";
-  Vec3f v{p[9], p[10], p[11]};
+  Vec3f v{p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn]};
   Vec3f cart{};
   switch (atom.Mag) {
     case -1:
@@ -58,9 +58,9 @@ void Convert_Internal_Coordinates(PCR_Atom_Type& atom) {
       break;
     default: return;
   }
-  p[9] = v[0];
-  p[10] = v[1];
-  p[11] = v[2];
+  p[apar::Dm_In] = v[0];
+  p[apar::TheIn] = v[1];
+  p[apar::PhiIn] = v[2];
 }
 
 // Angles written in radians (negative DEG) turned into degrees: the orientation of a first atom,
@@ -68,21 +68,21 @@ void Convert_Internal_Coordinates(PCR_Atom_Type& atom) {
 void Convert_Angle_Units(PCR_Atom_Type& atom, bool first_atom) {
   auto& p = atom.Atom_Par;
   if (first_atom) {
-    p[7] = To_Degrees(p[7]);
-    p[8] = To_Degrees(p[8]);
-    p[15] = To_Degrees(p[15]);
+    p[apar::ThRGB] = To_Degrees(p[apar::ThRGB]);
+    p[apar::PhRGB] = To_Degrees(p[apar::PhRGB]);
+    p[apar::ChRGB] = To_Degrees(p[apar::ChRGB]);
   }
   switch (atom.Mag) {
     case -20:
     case -10:
     case 0:
     case 3:
-      p[10] = To_Degrees(p[10]);
-      p[11] = To_Degrees(p[11]);
+      p[apar::TheIn] = To_Degrees(p[apar::TheIn]);
+      p[apar::PhiIn] = To_Degrees(p[apar::PhiIn]);
       break;
     case -12:
     case -2:
-    case 2: p[10] = To_Degrees(p[10]); break;
+    case 2: p[apar::TheIn] = To_Degrees(p[apar::TheIn]); break;
     default: break;
   }
 }
@@ -123,7 +123,8 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     atom.N_t = 0;
-    if (!Read_Data_Line("64ffffffffi", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], atom.Spc))
+    if (!Read_Data_Line("64ffffffffi", atom.Atom, atom.Typ, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso],
+                        p[apar::Occ], p[apar::P6], p[apar::ThRGB], p[apar::PhRGB], atom.Spc))
       return;
     Take_Atom_Comment(a);
     const std::string label = qs::Fit_Text(atom.Atom, 8);
@@ -131,7 +132,7 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
     const bool first_atom = !free_atom && Check_Digit_One(label, 8);
     if (free_atom) {
       // N_t is read as a real: one that rounds outside the integers is a bad value of the line.
-      const double n_t = p[6];
+      const double n_t = p[apar::P6];
       if (!(n_t > -2147483648.5 && n_t < 2147483647.5)) {
         Set_PCR_Error_At(
             100, qs::FindFMT_Line_Number,
@@ -139,7 +140,7 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
         return;
       }
       atom.N_t = static_cast<int>(std::lround(n_t));
-      if (!Read_Data_Line("ffffff", c[1], c[2], c[3], c[4], c[5])) return;
+      if (!Read_Data_Line("ffffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ])) return;
       if (atom.N_t == 2) {
         if (!Read_Beta_Block(a)) return;
       } else if (std::abs(atom.N_t) == 4 || std::abs(atom.N_t) == 5) {
@@ -153,11 +154,16 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       atom.Vek = 0;
       atom.Mag = 0;
     } else if (first_atom) {
-      if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
-      if (!Read_Data_Line("ffffffffii", p[9], p[10], p[11], p[12], p[13], p[14], p[15], p[16], atom.Vek, atom.Mag))
+      if (!Read_Data_Line("ffffffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ], c[apar::P6],
+                          c[apar::ThRGB], c[apar::PhRGB]))
+        return;
+      if (!Read_Data_Line("ffffffffii", p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], p[apar::X_RGB], p[apar::Y_RGB],
+                          p[apar::Z_RGB], p[apar::ChRGB], p[apar::P16], atom.Vek, atom.Mag))
         return;
       molecule = a;
-      if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[12], c[13], c[14], c[15])) return;
+      if (!Read_Data_Line("fffffff", c[apar::Dm_In], c[apar::TheIn], c[apar::PhiIn], c[apar::X_RGB], c[apar::Y_RGB],
+                          c[apar::Z_RGB], c[apar::ChRGB]))
+        return;
     } else {
       if (molecule == 0) {
         Set_Reader_Error(" The molecule atom " + atom.Atom +
@@ -167,9 +173,9 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       }
       atom.Mag = PCR_Atoms[molecule].Mag;
       atom.Vek = PCR_Atoms[molecule].Vek;
-      if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5])) return;
-      if (!Read_Data_Line("ffffffff", p[9], p[10], p[11])) return;
-      if (!Read_Data_Line("fffffff", c[9], c[10], c[11])) return;
+      if (!Read_Data_Line("ffffffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ])) return;
+      if (!Read_Data_Line("ffffffff", p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn])) return;
+      if (!Read_Data_Line("fffffff", c[apar::Dm_In], c[apar::TheIn], c[apar::PhiIn])) return;
     }
     Warn_Coordinates(ph, a, true);
     Warn_Biso_And_Occupation(a);

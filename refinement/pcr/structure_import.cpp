@@ -108,7 +108,7 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
     PCR_Atom_Type& t = PCR_Atoms[i];
     t = PCR_Atom_Type{};
     t.Atom = Cut(a.Label, 6);
-    for (int k = 1; k <= 3; ++k) t.Atom_Par[k] = a.X[k - 1];
+    for (int k = apar::X; k <= apar::Z; ++k) t.Atom_Par[k] = a.X[k - 1];
     const bool aniso = a.Thermal_Type == "aniso";
     if (style == Atom_Style::Shelx) {
       t.Typ = Cut(a.Chem, 4);
@@ -116,8 +116,8 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
       // them: it is 0. An isotropic atom takes its U as B.
       float biso = aniso ? 0.0f : U_To_B * a.Ueq;
       if (biso < 0.0f) biso = 1.0f;
-      t.Atom_Par[4] = biso;
-      t.Atom_Par[5] = a.Occ;
+      t.Atom_Par[apar::Biso] = biso;
+      t.Atom_Par[apar::Occ] = a.Occ;
     } else {
       // The scattering type without its charge: Fe3+ gives Fe, O2- gives O. The CIF reader has
       // scaled the occupancy by site over general multiplicity and made the betas.
@@ -125,15 +125,15 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
       for (char c : a.Sfac_Symbol.substr(0, std::min<std::size_t>(4, a.Sfac_Symbol.size())))
         if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != ' ') typ += c;
       t.Typ = typ;
-      t.Atom_Par[5] = a.Occ;
-      t.Atom_Par[4] = aniso ? 0.0f : a.Biso;
+      t.Atom_Par[apar::Occ] = a.Occ;
+      t.Atom_Par[apar::Biso] = aniso ? 0.0f : a.Biso;
     }
     if (aniso) {
       t.N_t = 2;
       quellix::metrics::Aniso beta = a.U;
       if (a.U_Type == "u_ij") beta = quellix::metrics::Convert_U_to_Beta(a.U, cell);
       else if (a.U_Type == "b_ij") beta = quellix::metrics::Convert_B_to_Beta(a.U, cell);
-      for (int k = 0; k < 6; ++k) t.Atom_Par[13 + k] = beta[k];
+      for (int k = 0; k < 6; ++k) t.Atom_Par[apar::bet11 + k] = beta[k];
     }
   }
   return true;
@@ -351,10 +351,10 @@ bool Import_XTD_File(const std::string& file_name) {
     t = PCR_Atom_Type{};
     t.Atom = Cut(label, 6);
     t.Typ = Cut(species, 2);
-    for (int c = 1; c <= 3; ++c) t.Atom_Par[c] = reals[c - 1];
+    for (int c = apar::X; c <= apar::Z; ++c) t.Atom_Par[c] = reals[c - 1];
     t.N_t = 0;
-    t.Atom_Par[4] = count >= 4 ? reals[3] : 1.0f;
-    t.Atom_Par[5] = count >= 5 ? reals[4] : 1.0f;
+    t.Atom_Par[apar::Biso] = count >= 4 ? reals[3] : 1.0f;
+    t.Atom_Par[apar::Occ] = count >= 5 ? reals[4] : 1.0f;
   }
   PCR_Phases[1].Nat = k;
   return true;
@@ -465,20 +465,20 @@ bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metr
     t = PCR_Atom_Type{};
     t.Atom = Cut(a.Label, 6);
     t.Typ = Cut(a.Chem.empty() ? a.Sfac_Symbol : a.Chem, 4);
-    for (int k = 1; k <= 3; ++k) t.Atom_Par[k] = a.X[k - 1];
+    for (int k = apar::X; k <= apar::Z; ++k) t.Atom_Par[k] = a.X[k - 1];
     // An anisotropic atom's betas carry its whole displacement, and Biso multiplies in beside
     // them: it is 0. An isotropic atom takes its U (as B) when the reader gives one, else its Biso.
     const bool aniso = a.Thermal_Type == "aniso";
     float biso = aniso ? 0.0f : (a.Ueq != 0.0f ? U_To_B * a.Ueq : a.Biso);
     if (biso < 0.0f) biso = 1.0f;
-    t.Atom_Par[4] = biso;
-    t.Atom_Par[5] = a.Occ;
+    t.Atom_Par[apar::Biso] = biso;
+    t.Atom_Par[apar::Occ] = a.Occ;
     if (aniso) {
       t.N_t = 2;
       quellix::metrics::Aniso beta = a.U;
       if (a.U_Type == "u_ij") beta = quellix::metrics::Convert_U_to_Beta(a.U, cell);
       else if (a.U_Type == "b_ij") beta = quellix::metrics::Convert_B_to_Beta(a.U, cell);
-      for (int k = 0; k < 6; ++k) t.Atom_Par[13 + k] = beta[k];
+      for (int k = 0; k < 6; ++k) t.Atom_Par[apar::bet11 + k] = beta[k];
     }
   }
   return true;

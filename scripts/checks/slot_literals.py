@@ -23,7 +23,12 @@ of a pattern, and that of the slot arrays of a pair's shift record, PAR_SHIFT[k]
     list of numbers in a name (on one line or a few) whose entries are given as slots;
   - a comparison of a slot helper's slot with an integer literal other than 0 and 1 (k == 15).
 An offset within a special reflection's block is named too (first + par::DHG2_ref).
-An atoms' helper (its parameter indexes Atom_Par) holds no slot of these tables.
+The slots of an atom (the names apar::X, apar::Biso, apar::bet11 ... of refinement/pcr/pcr_phase_model.h)
+are checked alike: the index of Atom_Par[k], Atom_Codes[k] and Atom_Aux[k], the slot of the
+structure factors' accessors xl(a, k), Npar(a, k), Mult(a, k) and of Atom_Item(a, k), the first
+slot of a run of them (a.Atom_Par.begin() + first), the index of a cycle's per-slot changes
+(c.Value[k], c.Shift[k], c.Sigma[k], rec.Atoms[a].Main.Value[k]) and a name for an atom's table
+or a copy of one (auto& p = a.Atom_Par; then p[4]), with the helpers, loops and names above.
 
 The same check lists the codes of a control file's switches that are still numbers where they
 have names (refinement/pcr/pcr_codes.h and the library's pcr_switch_codes.h):
@@ -54,10 +59,71 @@ from pathlib import Path
 FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
-STILL_NUMBERED = {}
+STILL_NUMBERED = {
+    "editor/atoms_page.cpp": 3,
+    "editor/calculation_template.cpp": 1,
+    "editor/magnetic_atom_rows.cpp": 1,
+    "editor/magnetic_atoms_pages.cpp": 2,
+    "editor/rigid_bodies_page.cpp": 6,
+    "refinement/codes/parameter_names.cpp": 1,
+    "refinement/codes/refinement_codes.cpp": 11,
+    "refinement/codes/symmetry_constraints.cpp": 34,
+    "refinement/cycle/cycle_shifts.cpp": 2,
+    "refinement/cycle/moment_shifts.cpp": 22,
+    "refinement/cycle/orx_scene.cpp": 11,
+    "refinement/cycle/restraints.cpp": 6,
+    "refinement/output/atom_file.cpp": 15,
+    "refinement/output/charge_flipping_files.cpp": 1,
+    "refinement/output/cycle_atoms.cpp": 36,
+    "refinement/output/cycle_moments.cpp": 36,
+    "refinement/output/distance_bvs_file.cpp": 1,
+    "refinement/output/exchange_files.cpp": 11,
+    "refinement/output/fourier_template.cpp": 6,
+    "refinement/output/magnetic_domain_files.cpp": 10,
+    "refinement/output/mode_structures.cpp": 10,
+    "refinement/output/shelx_ins_file.cpp": 9,
+    "refinement/output/simple_mcif.cpp": 9,
+    "refinement/output/structure_plot_file.cpp": 3,
+    "refinement/search/annealing_files.cpp": 12,
+    "refinement/search/annealing_sf.cpp": 3,
+    "refinement/search/configuration_blocks.cpp": 24,
+    "refinement/setup/magnetic_atom_listing.cpp": 16,
+    "refinement/setup/phase_content.cpp": 8,
+    "refinement/setup/prepare_refinement.cpp": 4,
+    "refinement/setup/reflection_lists.cpp": 5,
+    "refinement/setup/rigid_bodies.cpp": 11,
+    "refinement/setup/site_symmetry.cpp": 7,
+    "refinement/sfac/basis_function_sf.cpp": 7,
+    "refinement/sfac/conical_sf.cpp": 17,
+    "refinement/sfac/fast_sf.cpp": 10,
+    "refinement/sfac/flipping_ratio.cpp": 4,
+    "refinement/sfac/form_factor_multipliers.cpp": 21,
+    "refinement/sfac/magnetic_form_factors.cpp": 15,
+    "refinement/sfac/magnetic_operator_sf.cpp": 24,
+    "refinement/sfac/magnetic_sf_file.cpp": 4,
+    "refinement/sfac/modulated_sf.cpp": 16,
+    "refinement/sfac/nuclear_sf.cpp": 9,
+    "refinement/sfac/orbital_form_factors.cpp": 2,
+    "refinement/sfac/refinement_molecules.cpp": 9,
+    "refinement/sfac/rigid_body_groups.cpp": 40,
+    "refinement/sfac/rigid_body_sf.cpp": 20,
+    "refinement/sfac/sf_common.cpp": 3,
+    "refinement/sfac/shubnikov_sf.cpp": 9,
+    "refinement/sfac/symmetry_mode_sf.cpp": 5,
+}
 
 ACCESS = re.compile(
     r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+|PAR_SHIFT|PAR_SIG)\s*[\(\[])")
+# An atom's tables, indexed by its slot, and the structure factors' accessors of them (xl(a, k)).
+ATOM_ACCESS = re.compile(r"\b(Atom_Par|Atom_Codes|Atom_Aux)\s*\[")
+# A run of an atom's slots from a first one: {a.Atom_Par.begin() + first, ...}.
+ATOM_RUN = re.compile(r"\b(Atom_Par|Atom_Codes|Atom_Aux)\s*\.\s*begin\s*\(\s*\)\s*\+\s*([\w:]+)")
+ATOM_ACCESSOR = re.compile(r"(?<![\w.>:])(xl|Npar|Mult|Atom_Item)\s*\(")
+# A name for an atom's table, or a copy of one: auto& p = a.Atom_Par; const auto x = a.Atom_Par;
+ATOM_ALIAS = re.compile(r"^\s*(?:const\s+)?auto\s*&?\s*(\w+)\s*=\s*[\w.\[\]()+ >-]*?\b(Atom_Par|Atom_Codes|Atom_Aux"
+                        r"|(?:Main|Moment|Form_Factor|c|changes)\.(?:Value|Shift|Sigma))\s*;")
+# The values, shifts and deviations that a cycle keeps per slot of an atom (Atom_Slot_Changes).
+SLOT_CHANGES = re.compile(r"(?<![\w.>])(?:\w+\.)*(?:Main|Moment|Form_Factor|c|changes)\.(Value|Shift|Sigma)\s*\[")
 # The slot arrays of a pair's shift record, indexed by slot as GLB is.
 INDEXED = ("PAR_SHIFT", "PAR_SIG")
 FOR_RANGE = re.compile(r"\bfor\s*\(\s*(?:int|auto|const int)\s+(\w+)\s*=\s*([^;]+);\s*\w+\s*<=?\s*([^;]+);")
@@ -130,6 +196,16 @@ def slot_arguments(line):
         else:
             slot = args[1] if len(args) == 3 else args[0]
         found.append((name, slot.strip()))
+    for pattern in (ATOM_ACCESS, SLOT_CHANGES):
+        for m in pattern.finditer(line):
+            args, _ = arguments(line, m.end())
+            if args and args != [""]:
+                found.append((m.group(1), args[0].strip()))
+    found.extend((m.group(1), m.group(2)) for m in ATOM_RUN.finditer(line))
+    for m in ATOM_ACCESSOR.finditer(line):
+        args, _ = arguments(line, m.end())
+        if args and len(args) == 2:
+            found.append((m.group(1), args[1].strip()))
     return found
 
 
@@ -217,7 +293,7 @@ class Context:
         self.helpers = {}  # (name, first line, end) -> {argument index: takes a list}
         self.slot_parameters = set()  # (parameter, first body line, end, column of the body's start)
         for i, line in enumerate(clean):
-            m = TABLE_ALIAS.match(line)
+            m = TABLE_ALIAS.match(line) or ATOM_ALIAS.match(line)
             if m:
                 self.aliases.append((m.group(1), m.group(2), i, scope_end(clean, self.depth, i)))
         for _ in range(4):
@@ -272,7 +348,11 @@ class Context:
 
     def takes_slot(self, param, is_list, body):
         loop_vars = set()
+        names = {param}  # the parameter and the names made from it (const std::size_t s = slot;)
         for j, text in body:
+            d = DERIVED.match(text)
+            if d and not is_list and leading_name(d.group(2)) in names:
+                names.add(d.group(1))
             if is_list:
                 m = FOR_OVER.search(text)
                 if m and m.group(2) == param:
@@ -283,7 +363,7 @@ class Context:
                     loop_vars.add(m.group(1))
             for slot, _ in self.slot_expressions(j, text):
                 name = leading_name(slot)
-                if name in loop_vars or (not is_list and name == param):
+                if name in loop_vars or (not is_list and name in names):
                     return True
         return False
 
@@ -496,7 +576,7 @@ SELF_TEST = [
     ("  z = pat.GLB[9] * 2;", 1),
     ("  z = pat.GLB_Code[13 + k];", 1),
     ("  z = GLB_Sigma[14];", 1),
-    ("  e.Par[k] = xl(a, 19 + k);", 0),
+    ("  e.Par[k] = xl(a, 19 + k);", 1),
     ("  x = Slots(a, {1, 2, 3}, false);", 0),
     ("  f.PAR(par::Scale, p) = 0.0f;", 0),
     ("  PAR(ph, par::Cell_A + c, p) = 1;", 0),
@@ -530,7 +610,7 @@ SELF_TEST = [
      "  for (int k : ks) v.push_back(f.PAR(k, p));\n}\nvoid Y() { Put(Pick(f, p, {1, 2, 3})); }", 1),
     ("std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, bool codes) {\n"
      "  for (int k : ks) v.push_back(codes ? Code_Of(a, k) : a.Atom_Par[k]);\n}\n"
-     "void Z() { Put(Slots(a, {1, 2, 3, 4, 5}, false)); }", 0),
+     "void Z() { Put(Slots(a, {1, 2, 3, 4, 5}, false)); }", 1),
     # Slot numbers held in names.
     ("namespace {\nconstexpr int Shift_Slot = 37;\n}\nvoid F() {\n  x = f.PAR(Shift_Slot + i, p);\n}", 1),
     ("  const int base = 63;\n  const int slot = base + r;\n  y = PAR(ph, slot, p);", 1),
@@ -579,6 +659,24 @@ SELF_TEST = [
      "  generic(Rpa_Unit, Open_Appended(2, name));\n  generic(Prf_Unit, Try_Open(17, name, Replace_Write));\n}", 3),
     ("void Pick(int option) {\n  if (option == 2) return;\n  switch (option) {\n    case 3: break;\n  }\n}", 0),
     ("inline int Open_Unit = 0;", 0),
+    # An atom's slots: its tables, their names, the accessors and the cycle's per-slot changes.
+    ("  a.Atom_Par[4] = 0.0f;\n  x = PCR_Atoms[k].Atom_Codes[13 + c];\n  y = at->Atom_Aux[5];", 3),
+    ("  a.Atom_Par[apar::Biso] = 0.0f;\n  x = PCR_Atoms[k].Atom_Codes[apar::bet11 + c];\n  y = at->Atom_Aux[k];", 0),
+    ("  const auto& x = atom.Atom_Par;\n  Vec3f r{x[1], x[2], x[apar::Z]};\n  auto q = b.Atom_Codes;\n  q[6] = 0;", 2),
+    ("  const auto& x = atom.Atom_Par;\n  Vec3f r{x[apar::X], x[apar::Y], x[apar::Z]};\n  w[2] = 0;", 0),
+    ("  if (Npar(a, 8) != 0) d = xl(a, 19) * Mult(a, 4);\n  f(Atom_Item(a, 5));", 2),
+    ("  if (Npar(a, apar::Cone_Mphas) != 0) d = xl(a, apar::FF(1));\n  f(Atom_Item(atom, k));", 0),
+    ("  v = c.Sigma[12] + rec.Main.Value[4] + c.Shift[apar::Occ];", 1),
+    ("  const auto& v = c.Value;\n  x = v[7] + v[apar::ThRGB];", 1),
+    ("  for (int k = 13; k <= 18; ++k) code[k] = other.Atom_Codes[k];", 1),
+    ("  for (int k = apar::bet11; k <= apar::bet23; ++k) code[k] = other.Atom_Codes[k];", 0),
+    ("std::vector<float> Values(const PCR_Atom_Type& a, int first, int n) {\n"
+     "  return {a.Atom_Par.begin() + first, a.Atom_Par.begin() + first + n};\n}\n"
+     "void F() {\n  Put(Values(a, 13, 6));\n  Put(Values(a, apar::bet11, apar::Beta_Count));\n}", 1),
+    ("bool Read_Slot(PCR_Atom_Type& a, int slot) {\n  const std::size_t s = slot;\n  return Get(a.Atom_Par[s]);\n}\n"
+     "void F() {\n  for (int k = 1; k <= 5; ++k) Read_Slot(a, k);\n  Read_Slot(a, 9);\n  Read_Slot(a, apar::Dm_In);\n}", 2),
+    ("void Put_Triple(std::vector<float>& v, const Atom_Slot_Changes& c, int s) {\n  v.push_back(c.Value[s]);\n}\n"
+     "void F() {\n  Put_Triple(values, c, 12);\n  for (int s : {6, 7, 8}) Put_Triple(values, c, s);\n}", 2),
 ]
 
 
