@@ -50,15 +50,16 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
   const PCR_Atom_Type& a = PCR_Atoms[atom];
   const int jbt = ph.Jbt, isy = ph.Isy, hel = ph.Hel;
   const int ajbt = std::abs(jbt);
-  const bool spherical_modes = a.Atom_Par[12] > 1.0f;  // Jbt -6: moment given as modulus and angles
+  const bool spherical_modes = a.Atom_Par[apar::Mode_Spherical] > 1.0f;  // Jbt -6: moment given as modulus and angles
   const char* base = "";
+  // Each case names its slot by one of its meanings; the name written depends on the phase.
   switch (k) {
-    case 1: base = "X_"; break;
-    case 2: base = "Y_"; break;
-    case 3: base = "Z_"; break;
-    case 4: base = "Biso_"; break;
-    case 5: base = "Occ_"; break;
-    case 6:
+    case apar::X: base = "X_"; break;
+    case apar::Y: base = "Y_"; break;
+    case apar::Z: base = "Z_"; break;
+    case apar::Biso: base = "Biso_"; break;
+    case apar::Occ: base = "Occ_"; break;
+    case apar::Rx:
       base = isy == Isy_Basis_Functions                             ? "C1_"
              : hel == 2                                             ? "Mr_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic) ? "Rx_"
@@ -66,7 +67,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
              : spherical_modes                                      ? "Rmom_"
                                                                     : "Rx_";
       break;
-    case 7:
+    case apar::Ry:
       base = isy == Isy_Basis_Functions                               ? "C2_"
              : hel == 2                                               ? "Mi_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Ry_"
@@ -76,7 +77,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
              : spherical_modes                                        ? "RPhi_"
                                                                       : "Ry_";
       break;
-    case 8:
+    case apar::Rz:
       base = isy == Isy_Basis_Functions                               ? "C3_"
              : hel == 2                                               ? "HChi_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Rz_"
@@ -85,7 +86,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
              : jbt == -Jbt_Modes                                      ? (spherical_modes ? "RThet_" : "Rz_")
                                                                       : "PhRGB_";
       break;
-    case 9:
+    case apar::Ix:
       base = isy == Isy_Basis_Functions                               ? "C4_"
              : hel == 2                                               ? "HPhi_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Ix_"
@@ -93,7 +94,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
              : jbt == Jbt_Conical                                     ? "PhCon_"
                                                                       : "Dm_In_";
       break;
-    case 10:
+    case apar::Iy:
       base = isy == Isy_Basis_Functions                               ? "C5_"
              : hel == 2                                               ? "HThet_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Iy_"
@@ -101,27 +102,27 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
              : jbt == Jbt_Conical                                     ? "ThCon_"
                                                                       : "TheIn_";
       break;
-    case 11:
+    case apar::Iz:
       base = isy == Isy_Basis_Functions                               ? "C6_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Iz_"
              : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "IThet_"
                                                                       : "PhiIn_";
       break;
-    case 12: base = (ajbt == Jbt_Magnetic || ajbt == Jbt_Nuclear_Magnetic) ? "Mphas_" : "X_RGB_"; break;
-    case 13: base = isy == Isy_Basis_Functions ? "C7_" : ajbt == Jbt_Rigid_Bodies ? "Y_RGB_" : "bet11_"; break;
-    case 14: base = isy == Isy_Basis_Functions ? "C8_" : ajbt == Jbt_Rigid_Bodies ? "Z_RGB_" : "bet22_"; break;
-    case 15: base = isy == Isy_Basis_Functions ? "C9_" : ajbt == Jbt_Rigid_Bodies ? "ChRGB_" : "bet33_"; break;
-    case 16: base = "bet12_"; break;
-    case 17: base = "bet13_"; break;
-    case 18: base = "bet23_"; break;
+    case apar::Mphas: base = (ajbt == Jbt_Magnetic || ajbt == Jbt_Nuclear_Magnetic) ? "Mphas_" : "X_RGB_"; break;
+    case apar::bet11: base = isy == Isy_Basis_Functions ? "C7_" : ajbt == Jbt_Rigid_Bodies ? "Y_RGB_" : "bet11_"; break;
+    case apar::bet22: base = isy == Isy_Basis_Functions ? "C8_" : ajbt == Jbt_Rigid_Bodies ? "Z_RGB_" : "bet22_"; break;
+    case apar::bet33: base = isy == Isy_Basis_Functions ? "C9_" : ajbt == Jbt_Rigid_Bodies ? "ChRGB_" : "bet33_"; break;
+    case apar::bet12: base = "bet12_"; break;
+    case apar::bet13: base = "bet13_"; break;
+    case apar::bet23: base = "bet23_"; break;
     default: break;
   }
   const std::string label(Trim_Right(a.Atom));
   std::string text;
-  if (k <= 18) {
+  if (k <= apar::bet23) {
     text = Write_Format(std::string("(a,") + Small_Width(phase) + ")", std::string(base) + label + "_ph", phase);
   } else {
-    const int j = k - 18;  // form-factor parameter
+    const int j = k - apar::FF1 + 1;  // form-factor parameter
     text = Write_Format(std::string("(a,") + Small_Width(j) + ",a," + Small_Width(phase) + ")", std::string("FF"), j,
                         "_" + label + "_ph", phase);
   }

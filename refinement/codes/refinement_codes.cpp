@@ -72,8 +72,8 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
   PCR_Atom_Type& a = PCR_Atoms[atom];
   auto& p = a.Atom_Par;
   if (jbt == Jbt_Magnetic) {
-    if (Number_Of(a.Atom_Aux[8]) == 0) return;
-    const float rx = p[6], ry = p[7], rz = p[8], ix = p[9], iy = p[10];
+    if (Number_Of(a.Atom_Aux[apar::Rz]) == 0) return;
+    const float rx = p[apar::Rx], ry = p[apar::Ry], rz = p[apar::Rz], ix = p[apar::Ix], iy = p[apar::Iy];
     const float denominator = rz + rx * cb + ry * ca;
     const float iz = -(ix * rx + iy * ry + (iy * rx + ix * ry) * cg + rz * (ix * cb + iy * ca)) / denominator;
     // Moments that start at zero leave no component to solve for: the constraint waits for a
@@ -83,12 +83,12 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
                          " not imposed: Rz + Rx cos(beta) + Ry cos(alpha) is zero");
       return;
     }
-    p[11] = iz;
-    a.Atom_Codes[11] = 0.0f;
-    a.Atom_Aux[11] = 0.0f;
+    p[apar::Iz] = iz;
+    a.Atom_Codes[apar::Iz] = 0.0f;
+    a.Atom_Aux[apar::Iz] = 0.0f;
   } else if (jbt == -Jbt_Magnetic) {
-    if (Number_Of(a.Atom_Aux[7]) == 0) return;
-    const float rphi = p[7], rtheta = p[8], itheta = p[11];
+    if (Number_Of(a.Atom_Aux[apar::RPhi]) == 0) return;
+    const float rphi = p[apar::RPhi], rtheta = p[apar::RThet], itheta = p[apar::IThet];
     bool other_branch = std::fabs(rtheta - itheta) > 90.0f;
     float iphi = 0.0f;
     if (!other_branch) {
@@ -101,12 +101,12 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
       else iphi = rphi + std::acos(arg) * 57.29577951f;
     }
     if (other_branch) {
-      p[11] = rtheta + 90.0f;
+      p[apar::IThet] = rtheta + 90.0f;
       iphi = rphi;
     }
-    p[10] = iphi;
-    a.Atom_Codes[10] = 0.0f;
-    a.Atom_Aux[10] = 0.0f;
+    p[apar::IPhi] = iphi;
+    a.Atom_Codes[apar::IPhi] = 0.0f;
+    a.Atom_Aux[apar::IPhi] = 0.0f;
   }
 }
 
@@ -139,7 +139,8 @@ void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, boo
     bool failed = false;
     for (int k = 1; k <= PCR_Max_Atom_Parameters && !failed; ++k) {
       failed = !Decode_Item(Atom_Item(a, k), clear, highest);
-      if (!failed && k >= 9 && k <= 11 && ph.Jbt != Jbt_Rigid_Bodies && std::fabs(atom.Atom_Par[k]) >= 1.0e-9f)
+      if (!failed && k >= apar::Ix && k <= apar::Iz && ph.Jbt != Jbt_Rigid_Bodies &&
+          std::fabs(atom.Atom_Par[k]) >= 1.0e-9f)
         ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 2);
     }
     // An out-of-range code ends the walk over this phase's atoms only.

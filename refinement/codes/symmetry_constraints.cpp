@@ -161,19 +161,19 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     // 1. Betas asked for from Biso.
     if (at.N_t == -2 || at.N_t == -3 || at.N_t == -5) {
       Beta_Vector betas{}, bcodes{};
-      Biso_To_Betas(phase, value[4], code[4], betas, bcodes);
-      for (int k = 0; k < 6; ++k) value[13 + k] = betas[k], code[13 + k] = bcodes[k];
+      Biso_To_Betas(phase, value[apar::Biso], code[apar::Biso], betas, bcodes);
+      for (int k = 0; k < 6; ++k) value[apar::bet11 + k] = betas[k], code[apar::bet11 + k] = bcodes[k];
       at.N_t = -at.N_t;
-      value[4] = 0.0f;
-      code[4] = 0.0f;
+      value[apar::Biso] = 0.0f;
+      code[apar::Biso] = 0.0f;
     }
     // 2, 3. vary-b for the phase or the atom.
     auto vary_b = [&] {
       if (Carries_Betas(at.N_t)) {
-        for (int k = 13; k <= 18; ++k)
+        for (int k = apar::bet11; k <= apar::bet23; ++k)
           if (Zero(code[k])) Number_Code(code[k]);
-      } else if (Zero(code[4])) {
-        Number_Code(code[4]);
+      } else if (Zero(code[apar::Biso])) {
+        Number_Code(code[apar::Biso]);
       }
     };
     if (d.Vary_B) vary_b();
@@ -185,19 +185,19 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     for (int j = ia - 1; j > offset && !shared; --j) {
       PCR_Atom_Type& other = PCR_Atoms[j];
       if (other.N_t != at.N_t) continue;
-      const std::array<float, 3> u{value[1], value[2], value[3]};
-      const std::array<float, 3> v{other.Atom_Par[1], other.Atom_Par[2], other.Atom_Par[3]};
+      const std::array<float, 3> u{value[apar::X], value[apar::Y], value[apar::Z]};
+      const std::array<float, 3> v{other.Atom_Par[apar::X], other.Atom_Par[apar::Y], other.Atom_Par[apar::Z]};
       if (!quellix::math::Equal_Real_Vectors(u, v, 3)) continue;
-      for (int k = 1; k <= 3; ++k) value[k] = other.Atom_Par[k], code[k] = other.Atom_Codes[k];
+      for (int k = apar::X; k <= apar::Z; ++k) value[k] = other.Atom_Par[k], code[k] = other.Atom_Codes[k];
       if (at.N_t != 0)
-        for (int k = 13; k <= 18; ++k) code[k] = other.Atom_Codes[k];
-      else code[4] = other.Atom_Codes[4];
+        for (int k = apar::bet11; k <= apar::bet23; ++k) code[k] = other.Atom_Codes[k];
+      else code[apar::Biso] = other.Atom_Codes[apar::Biso];
       shared = true;
     }
     if (shared) continue;
 
     // 5. Site symmetry of the position reduced into the cell.
-    const Vec3f x{value[1], value[2], value[3]};
+    const Vec3f x{value[apar::X], value[apar::Y], value[apar::Z]};
     int order = 0;
     std::array<int, Max_Site_Order> ops{};
     std::array<Vec3f, Max_Site_Order> translations{};
@@ -206,15 +206,15 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
 
     // 6, 7. Positions and moments switched on.
     if (In_List(d.Vary_Labels[List_xyz], at.Atom))
-      for (int k = 1; k <= 3; ++k)
+      for (int k = apar::X; k <= apar::Z; ++k)
         if (Zero(code[k])) code[k] = 1.0f;
-    for (int k = 1; k <= 3; ++k)
+    for (int k = apar::X; k <= apar::Z; ++k)
       if (In_List(d.Vary_Labels[List_xyz + k], at.Atom) && Zero(code[k])) code[k] = 1.0f;
     if (d.Vary_xyz)
-      for (int k = 1; k <= 3; ++k)
+      for (int k = apar::X; k <= apar::Z; ++k)
         if (Zero(code[k])) code[k] = d.M_xyz;
     if (d.Vary_Moments && Carries_Moment(at.N_t))
-      for (int k = 6; k <= 8; ++k)
+      for (int k = apar::Rx; k <= apar::Rz; ++k)
         if (Zero(code[k])) code[k] = d.M_Moments;
 
     // 8. Types whose atoms are all fixed.
@@ -230,52 +230,52 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     for (std::size_t j = 0; j + 1 < d.Same_Words.size() && j / 2 < d.Same_Numbers.size(); j += 2) {
       if (quellix::strings::Trim_Right(quellix::strings::Fit_Text(d.Same_Words[j], 4)) != type4) continue;
       float b = 0.0f;
-      if (quellix::system::Read_List(d.Same_Words[j + 1], b) == 0 && b < 0.0f) value[4] = std::fabs(b);
-      code[4] = Compose_Code(d.Same_Numbers[j / 2], 1.0f);
+      if (quellix::system::Read_List(d.Same_Words[j + 1], b) == 0 && b < 0.0f) value[apar::Biso] = std::fabs(b);
+      code[apar::Biso] = Compose_Code(d.Same_Numbers[j / 2], 1.0f);
       break;
     }
 
     // 10, 11. Fixed by label or for the whole phase.
     if (In_List(d.Fix_Labels[List_xyz], at.Atom))
-      for (int k = 1; k <= 3; ++k) code[k] = 0.0f;
-    for (int k = 1; k <= 3; ++k)
+      for (int k = apar::X; k <= apar::Z; ++k) code[k] = 0.0f;
+    for (int k = apar::X; k <= apar::Z; ++k)
       if (In_List(d.Fix_Labels[List_xyz + k], at.Atom)) code[k] = 0.0f;
     if (In_List(d.Fix_Labels[List_b], at.Atom)) {
       if (Carries_Betas(std::abs(at.N_t)))
-        for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
-      else code[4] = 0.0f;
+        for (int k = apar::bet11; k <= apar::bet23; ++k) code[k] = 0.0f;
+      else code[apar::Biso] = 0.0f;
     }
     if (d.Fix_xyz)
-      for (int k = 1; k <= 3; ++k) code[k] = 0.0f;
+      for (int k = apar::X; k <= apar::Z; ++k) code[k] = 0.0f;
     if (d.Fix_Moments)
-      for (int k = 6; k <= 8; ++k) code[k] = 0.0f;
+      for (int k = apar::Rx; k <= apar::Rz; ++k) code[k] = 0.0f;
     if (d.Fix_B) {
-      code[4] = 0.0f;
+      code[apar::Biso] = 0.0f;
       if (Carries_Betas(at.N_t))
-        for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
+        for (int k = apar::bet11; k <= apar::bet23; ++k) code[k] = 0.0f;
     }
 
     // 12-14. The site symmetry on positions, betas and moments.
     const std::span<const int> site_ops(ops.data(), ops.size());
     const std::span<const Vec3f> site_tr(translations.data(), translations.size());
-    Vec3f pcodes{code[1], code[2], code[3]};
+    Vec3f pcodes{code[apar::X], code[apar::Y], code[apar::Z]};
     Get_atompos_ctr(x, group, Maximum_Lcode, pcodes, order, site_ops, site_tr);
-    for (int k = 0; k < 3; ++k) code[1 + k] = pcodes[k];
+    for (int k = 0; k < 3; ++k) code[apar::X + k] = pcodes[k];
     if (Carries_Betas(at.N_t)) {
       Beta_Vector betas{}, bcodes{};
-      for (int k = 0; k < 6; ++k) betas[k] = value[13 + k], bcodes[k] = code[13 + k];
+      for (int k = 0; k < 6; ++k) betas[k] = value[apar::bet11 + k], bcodes[k] = code[apar::bet11 + k];
       get_atombet_ctr(x, betas, group, Maximum_Lcode, bcodes, order, site_ops, site_tr);
-      for (int k = 0; k < 6; ++k) value[13 + k] = betas[k], code[13 + k] = bcodes[k];
+      for (int k = 0; k < 6; ++k) value[apar::bet11 + k] = betas[k], code[apar::bet11 + k] = bcodes[k];
     }
     if (Carries_Moment(at.N_t) && Shubnikov_Phase(ph) && ph.Jbt != -Jbt_Nuclear_Magnetic) {
-      Vec3f moment{value[6], value[7], value[8]};
-      Vec3f mcodes{code[6], code[7], code[8]};
+      Vec3f moment{value[apar::Rx], value[apar::Ry], value[apar::Rz]};
+      Vec3f mcodes{code[apar::Rx], code[apar::Ry], code[apar::Rz]};
       std::array<int, Max_Site_Order> mag_ops{};
       if (Magnetic_Site(group, ph.Magnetic.Mag_Group, order, ops, mag_ops))
         quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes, order,
                                                std::span<const int>(mag_ops.data(), mag_ops.size()), site_tr);
       else quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes);
-      for (int k = 0; k < 3; ++k) value[6 + k] = moment[k], code[6 + k] = mcodes[k];
+      for (int k = 0; k < 3; ++k) value[apar::Rx + k] = moment[k], code[apar::Rx + k] = mcodes[k];
     }
   }
 }

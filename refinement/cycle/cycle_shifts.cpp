@@ -45,7 +45,7 @@ void Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r, Atom_Slot_Changes& c)
 
 // Coordinates, displacement and occupancy (and the rigid-body angles 7 and 8 of a nuclear phase).
 void Shift_Atom_Positions(int first, int Nat, bool nuclear, Cycle_Shift_Record& rec) {
-  const int last_slot = nuclear && Any_Pattern_Refined() ? 8 : 5;
+  const int last_slot = nuclear && Any_Pattern_Refined() ? apar::PhRGB : apar::Occ;
   for (int a = first; a < first + Nat; ++a) {
     for (int k = 1; k <= last_slot; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_at, rec.Atoms[a].Main);
   }
@@ -57,7 +57,7 @@ void Shift_Modulation_Waves(int first, int Nat, Cycle_Shift_Record& rec) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
     for (int w = 1; w <= waves; ++w) {
-      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) {
+      for (int k = apar::Wave_First(w); k <= apar::Wave_Phase(w) && k <= PCR_Max_Atom_Parameters; ++k) {
         Update_Atom_Slot(atom, k, PCR.R_at, rec.Atoms[a].Main);
       }
     }
@@ -81,7 +81,7 @@ void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shif
     Atom_Shifts& out = rec.Atoms[a];
     out.Discarded_Form_Factor_Shifts = 0;
     Atom_Slot_Changes& c = out.Form_Factor;
-    for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
+    for (int k = apar::bet11; k <= PCR_Max_Atom_Parameters; ++k) {
       c.Shift[k] = c.Sigma[k] = 0.0f;
       const int i = Parameter_Number(atom.Atom_Aux[k]);
       if (!Valid_Parameter(i)) continue;

@@ -77,7 +77,7 @@ std::vector<Mode_Position> Mode_Positions(int phase) {
     const int f0 = Atom_Offset(j);
     for (int a = f0 + 1; a <= f0 + mp.Nat && a <= PCR_Max_Atoms; ++a) {
       const PCR_Atom_Type& atom = PCR_Atoms[a];
-      Mode_Position m{atom.Atom, {atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}};
+      Mode_Position m{atom.Atom, {atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]}};
       for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.Last1(); ++r) {
         const Vector_Mode_Type& v = Vector_Modes(r, j);
         if (!Same_Label(v.Atm, atom.Atom)) continue;
@@ -97,7 +97,7 @@ std::vector<Mode_Position> Mode_Positions(int phase) {
 
 // The occupancy of atom i of the phase with the scalar modes' share, for the moment store.
 float Effective_Occupancy(const PCR_Phase_Type& ph, int phase, const PCR_Atom_Type& atom) {
-  float occ = atom.Atom_Par[5];
+  float occ = atom.Atom_Par[apar::Occ];
   for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.Last1(); ++r) {
     const Scalar_Mode_Type& sm = Scalar_Modes(r, phase);
     if (!Same_Label(sm.Atm, atom.Atom)) continue;
@@ -112,7 +112,7 @@ void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& 
                         Atom_Slot_Changes& c) {
   const int jbt = ph.Jbt;
   auto& v = atom.Atom_Par;
-  for (int s = 6; s <= last_slot; ++s) {
+  for (int s = apar::Rx; s <= last_slot; ++s) {
     const int p = Number(atom.Atom_Aux[s]);
     if (!Valid_Parameter(p)) continue;
     const float m = atom.Atom_Codes[s];
@@ -120,15 +120,15 @@ void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& 
     c.Sigma[s] = Refined_Sigma(p, m);
     c.Shift[s] = Shift_Refined_Value(value, PCR.R_at, m, p, Cycle_Work.NPOUT);
     if (ph.Hel == 2) {
-      if (s == 6 && std::fabs(value) < 0.0001f) value = 0.0001f;
-      if (s == 7 && std::fabs(value) < 0.0001f) value = 0.0001f;
-      if (s >= 8 && s <= 10) value = Remainder360(value);
+      if (s == apar::Mr && std::fabs(value) < 0.0001f) value = 0.0001f;
+      if (s == apar::Mi && std::fabs(value) < 0.0001f) value = 0.0001f;
+      if (s >= apar::HChi && s <= apar::HThet) value = Remainder360(value);
     } else {
-      if (spherical == 1 && s > 6 && s != 9 && s != 12) value = Remainder360(value);
-      if (jbt < 0 && std::fabs(v[6]) < 0.001f) v[6] = 0.001f;
+      if (spherical == 1 && s > apar::Rmom && s != apar::Imon && s != apar::Mphas) value = Remainder360(value);
+      if (jbt < 0 && std::fabs(v[apar::Rmom]) < 0.001f) v[apar::Rmom] = 0.001f;
       if (jbt == Jbt_Conical) {
-        if (s == 7 || s > 8) value = Remainder360(value);
-      } else if (s == 12) {
+        if (s == apar::RPhi || s > apar::Cone_Mphas) value = Remainder360(value);
+      } else if (s == apar::Mphas) {
         value -= std::trunc(value);
       }
     }
@@ -142,21 +142,24 @@ void Close_Helix_Imaginary(const PCR_Phase_Type& ph, const Phase_Shifts& out, PC
   const float ca = out.Cos_Alpha, cb = out.Cos_Beta, cg = out.Cos_Gamma;
   auto& v = atom.Atom_Par;
   if (ph.Hel == 1 && std::abs(ph.Isy) != 2) {
-    if (jbt == Jbt_Magnetic && Number(atom.Atom_Aux[8]) > 0) {
-      const float den = v[6] * cb + v[7] * ca + v[8];
-      const float scale = std::fabs(v[6]) + std::fabs(v[7]) + std::fabs(v[8]);
+    if (jbt == Jbt_Magnetic && Number(atom.Atom_Aux[apar::Rz]) > 0) {
+      const float den = v[apar::Rx] * cb + v[apar::Ry] * ca + v[apar::Rz];
+      const float scale = std::fabs(v[apar::Rx]) + std::fabs(v[apar::Ry]) + std::fabs(v[apar::Rz]);
       if (std::fabs(den) > 1.0e-6f * scale) {
-        v[11] =
-            -(v[6] * v[9] + v[7] * v[10] + (v[6] * v[10] + v[7] * v[9]) * cg + (v[9] * cb + v[10] * ca) * v[8]) / den;
+        v[apar::Iz] = -(v[apar::Rx] * v[apar::Ix] + v[apar::Ry] * v[apar::Iy] +
+                        (v[apar::Rx] * v[apar::Iy] + v[apar::Ry] * v[apar::Ix]) * cg +
+                        (v[apar::Ix] * cb + v[apar::Iy] * ca) * v[apar::Rz]) /
+                      den;
       }
-    } else if (jbt == -Jbt_Magnetic && Number(atom.Atom_Aux[7]) > 0) {
-      if (std::fabs(v[8] - v[11]) > 90.0f) {
-        v[10] = v[7];
-        v[11] = v[8] + 90.0f;
+    } else if (jbt == -Jbt_Magnetic && Number(atom.Atom_Aux[apar::RPhi]) > 0) {
+      if (std::fabs(v[apar::RThet] - v[apar::IThet]) > 90.0f) {
+        v[apar::IPhi] = v[apar::RPhi];
+        v[apar::IThet] = v[apar::RThet] + 90.0f;
       } else {
-        const double t1 = std::tan(v[8] * Radian), t2 = std::tan(v[11] * Radian);
+        const double t1 = std::tan(v[apar::RThet] * Radian), t2 = std::tan(v[apar::IThet] * Radian);
         const double arg = -1.0 / (t1 * t2);
-        if (std::isfinite(arg)) v[10] = v[7] + static_cast<float>(std::acos(std::clamp(arg, -1.0, 1.0)) / Radian);
+        if (std::isfinite(arg))
+          v[apar::IPhi] = v[apar::RPhi] + static_cast<float>(std::acos(std::clamp(arg, -1.0, 1.0)) / Radian);
       }
     }
   }
@@ -165,7 +168,7 @@ void Close_Helix_Imaginary(const PCR_Phase_Type& ph, const Phase_Shifts& out, PC
 // A moment built from magnetic-mode amplitudes: the atom's components plus those of the modes,
 // with the deviations from the amplitudes' variances.
 Stored_Moment Mode_Moment(const PCR_Phase_Type& ph, int phase, const Moment_Cell& cell, const PCR_Atom_Type& atom) {
-  Vec3f M{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
+  Vec3f M{atom.Atom_Par[apar::Rx], atom.Atom_Par[apar::Ry], atom.Atom_Par[apar::Rz]};
   double var[3] = {0.0, 0.0, 0.0};
   const float L[3] = {cell.a, cell.b, cell.c};
   for (int r = 1; r <= ph.N_magnetic_modes && r <= Magnetic_Modes.Last1(); ++r) {
@@ -295,7 +298,7 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
       record.Atoms[a].Moment.Value = atom.Atom_Par;
       if (atom.N_t != 1 && atom.N_t != 3) continue;
       Stored_Moment m = Mode_Moment(ph, phase, cell, atom);
-      m.Weight = ph.Occ_Amp_Refined ? Effective_Occupancy(ph, phase, atom) : atom.Atom_Par[5];
+      m.Weight = ph.Occ_Amp_Refined ? Effective_Occupancy(ph, phase, atom) : atom.Atom_Par[apar::Occ];
       store.push_back(m);
     }
     return;
@@ -317,9 +320,9 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
     auto& v = atom.Atom_Par;
     for (const Mode_Position& m : positions) {
       if (!Same_Label(m.Label, atom.Atom)) continue;
-      v[1] = m.X[0];
-      v[2] = m.X[1];
-      v[3] = m.X[2];
+      v[apar::X] = m.X[0];
+      v[apar::Y] = m.X[1];
+      v[apar::Z] = m.X[2];
       break;
     }
     record.Atoms[a].Imaginary_Listed = Imaginary_Listed(ph, atom);
@@ -329,11 +332,13 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
     c.Value = atom.Atom_Par;
     if (!plain) continue;
     if (spherical == 0) {
-      store.push_back({{v[6], v[7], v[8]}, {c.Sigma[6], c.Sigma[7], c.Sigma[8]}, v[5]});
+      store.push_back({{v[apar::Rx], v[apar::Ry], v[apar::Rz]},
+                       {c.Sigma[apar::Rx], c.Sigma[apar::Ry], c.Sigma[apar::Rz]},
+                       v[apar::Occ]});
     } else {
       Stored_Moment m;
       Spherical_Moment_Components(cell, atom, c.Value, 6, m.M, m.Sigma);
-      m.Weight = v[5];
+      m.Weight = v[apar::Occ];
       store.push_back(m);
     }
   }

@@ -108,13 +108,14 @@ Vec3d transpose_times(const Mat3d& op, const Vec3d& v) {
 
 Vec3d position(int atom) {
   const PCR_Atom_Type& a = PCR_Atoms[atom];
-  return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+  return {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
 }
 
 // Adds the coordinate derivatives g (by x, y, z) of an atom to an observation.
 void add_coordinates(Observation& o, int atom, const Vec3d& g) {
   const PCR_Atom_Type& a = PCR_Atoms[atom];
-  for (int c = 1; c <= 3; ++c) o.add(static_cast<int>(a.Atom_Aux[c]), static_cast<double>(a.Atom_Codes[c]) * g[c - 1]);
+  for (int c = apar::X; c <= apar::Z; ++c)
+    o.add(static_cast<int>(a.Atom_Aux[c]), static_cast<double>(a.Atom_Codes[c]) * g[c - 1]);
 }
 
 Vec3f to_float(const Vec3d& v) {
@@ -337,16 +338,16 @@ void Apply_Soft_Restraints(float chi2) {
           Observation o;
           double value = 0.0;
           if (components) {
-            const Vec3d m{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
+            const Vec3d m{atom.Atom_Par[apar::Rx], atom.Atom_Par[apar::Ry], atom.Atom_Par[apar::Rz]};
             const Vec3d gm = times(g1, m);
             value = std::sqrt(std::fmax(0.0, dot(m, gm)));
             // A zero moment has no direction: its modulus has no derivative.
             if (value > 0.0)
               for (int c = 0; c < 3; ++c)
-                o.add(static_cast<int>(atom.Atom_Aux[6 + c]), atom.Atom_Codes[6 + c] * gm[c] / value);
+                o.add(static_cast<int>(atom.Atom_Aux[apar::Rx + c]), atom.Atom_Codes[apar::Rx + c] * gm[c] / value);
           } else {
-            value = atom.Atom_Par[6];
-            o.add(static_cast<int>(atom.Atom_Aux[6]), atom.Atom_Codes[6]);
+            value = atom.Atom_Par[apar::Rmom];
+            o.add(static_cast<int>(atom.Atom_Aux[apar::Rmom]), atom.Atom_Codes[apar::Rmom]);
           }
           Moment_Restraint_Calc[p][i] = static_cast<float>(value);
           const double dev = static_cast<double>(ph.Mom_Value[i]) - value;

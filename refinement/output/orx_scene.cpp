@@ -152,7 +152,7 @@ void Write_View_And_Background(int unit) {
   }
 }
 
-Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}; }
+Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]}; }
 
 void Write_Atom_Record(int unit, const PCR_Atom_Type& a, const Vec3f& r, bool magnetic) {
   const std::string style = Atom_Style_Text(a.Comment, true);
@@ -276,7 +276,7 @@ float Sind(float x) { return quellix::math::Sin_Deg(x); }
 // Real and imaginary parts of a helix given by Mr, Mi, Chi, Phi and Theta.
 void Helix_Parts(const PCR_Atom_Type& a, Vec3f& R, Vec3f& I) {
   const auto& p = a.Atom_Par;
-  const float mr = p[6], mi = p[7], chi = p[8], phi = p[9], theta = p[10];
+  const float mr = p[apar::Mr], mi = p[apar::Mi], chi = p[apar::HChi], phi = p[apar::HPhi], theta = p[apar::HThet];
   const Vec3f t{Cosd(phi) * Cosd(theta), Sind(phi) * Cosd(theta), -Sind(theta)};
   const Vec3f f{-Sind(phi), Cosd(phi), 0.0f};
   Vec3f r{}, i{};
@@ -301,7 +301,8 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
     if (a.N_t == 0 || a.N_t == 2) continue;
     const std::string style = Magnetic_Style(a, poly_ends);
     const auto& p = a.Atom_Par;
-    const float C[10] = {0.0f, p[6], p[7], p[8], p[9], p[10], p[11], p[13], p[14], p[15]};
+    const float C[10] = {0.0f,          p[apar::C(1)], p[apar::C(2)], p[apar::C(3)], p[apar::C(4)],
+                         p[apar::C(5)], p[apar::C(6)], p[apar::C(7)], p[apar::C(8)], p[apar::C(9)]};
     const int set = irrep_base + (a.Mag > 0 ? a.Mag : 1);
     const Vec3f r0 = Position_Of(a);
     for (int s = 1; s <= nsym; ++s) {
@@ -324,7 +325,7 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
       }
       Write_MAtom(unit, qs::Fit_Text(label, 10), Normalise_Element_Symbol(a.Typ, true), r);
       const Vec3f R{S[0].real(), S[1].real(), S[2].real()}, I{S[0].imag(), S[1].imag(), S[2].imag()};
-      Write_SKP(unit, std::max(std::abs(a.Vek), 1), 1, R, I, p[12], &style);
+      Write_SKP(unit, std::max(std::abs(a.Vek), 1), 1, R, I, p[apar::Mphas], &style);
     }
   }
 }
@@ -338,12 +339,12 @@ void Write_Moment_Atoms(int unit, int phase, int offset, bool poly_ends, bool co
     if (combined && (a.N_t & ~2) != 1) continue;
     const std::string style = Magnetic_Style(a, poly_ends);
     const auto& p = a.Atom_Par;
-    Vec3f R{p[6], p[7], p[8]}, I{p[9], p[10], p[11]};
+    Vec3f R{p[apar::Rx], p[apar::Ry], p[apar::Rz]}, I{p[apar::Ix], p[apar::Iy], p[apar::Iz]};
     if (ph.Hel == 2) {
       Helix_Parts(a, R, I);
     } else if (ph.Jbt == -Jbt_Magnetic || (combined && ph.Jbt == -Jbt_Nuclear_Magnetic)) {
-      R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], Work.P, Work.Abc);
-      I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], Work.P, Work.Abc);
+      R = Spherical_To_Crystal_Moment(p[apar::Rmom], p[apar::RPhi], p[apar::RThet], Work.P, Work.Abc);
+      I = Spherical_To_Crystal_Moment(p[apar::Imon], p[apar::IPhi], p[apar::IThet], Work.P, Work.Abc);
     } else if (combined && ph.Jbt == -Jbt_Modes) {
       // The moments of a symmetry-mode phase come from its structure factor, which does not
       // publish them yet: the scene shows the magnetic sites without moment.
@@ -357,7 +358,7 @@ void Write_Moment_Atoms(int unit, int phase, int offset, bool poly_ends, bool co
     }
     written.push_back(r);
     if (!duplicate) Write_MAtom(unit, qs::Fit_Text(a.Atom, 6), Normalise_Element_Symbol(a.Typ, true), r);
-    Write_SKP(unit, std::max(std::abs(a.Vek), 1), a.Mag, R, I, p[12], &style);
+    Write_SKP(unit, std::max(std::abs(a.Vek), 1), a.Mag, R, I, p[apar::Mphas], &style);
   }
 }
 
@@ -374,7 +375,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
   Work.Envelope.clear();
   if (ph.Nat >= 1) {
     const auto& p1 = PCR_Atoms[offset + 1].Atom_Par;
-    const float Phi = p1[9], Theta = p1[10];
+    const float Phi = p1[apar::PhCon], Theta = p1[apar::ThCon];
     const Vec3f e1{Cosd(Phi) * Cosd(Theta), Sind(Phi) * Cosd(Theta), -Sind(Theta)};
     const Vec3f e2{-Sind(Phi), Cosd(Phi), 0.0f};
     const Vec3f e3{Cosd(Phi) * Sind(Theta), Sind(Phi) * Sind(Theta), Cosd(Theta)};
@@ -382,7 +383,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
       const PCR_Atom_Type& a = PCR_Atoms[offset + i];
       const std::string style = Magnetic_Style(a, !mode_minus_one);
       const auto& p = a.Atom_Par;
-      const float mom = p[6], phic = p[7], phase_c = p[8];
+      const float mom = p[apar::Rmom], phic = p[apar::RPhi], phase_c = p[apar::Cone_Mphas];
       Vec3f u1{}, u2{}, u3{};
       for (int c = 0; c < 3; ++c) {
         u1[c] = mom * Sind(phic) * e1[c];
@@ -391,7 +392,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
       }
       const Vec3f R = Convert(u1), I = Convert(u2), F = Convert(u3);
       const Vec3f r = Position_Of(a);
-      const float pk = k[0] * r[0] + k[1] * r[1] + k[2] * r[2] + phase_c + p[12];
+      const float pk = k[0] * r[0] + k[1] * r[1] + k[2] * r[2] + phase_c + p[apar::Mphas];
       Write_MAtom(unit, qs::Fit_Text(a.Atom, 6), Normalise_Element_Symbol(a.Typ, true), r);
       if (irf == Irf_Generated) {
         Write_SKP(unit, 1, 1, F, Vec3f{}, 0.0f, &style);
