@@ -239,18 +239,19 @@ void Write_Atom_File(int n, int s) {
     const auto& c = a.Atom_Codes;
     if ((jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3)
       continue;
-    Vec3f x{p[1], p[2], p[3]};
-    Vec3f re{p[6], p[7], p[8]}, im{p[9], p[10], p[11]}, axis{};
+    Vec3f x{p[apar::X], p[apar::Y], p[apar::Z]};
+    Vec3f re{p[apar::Rx], p[apar::Ry], p[apar::Rz]}, im{p[apar::Ix], p[apar::Iy], p[apar::Iz]}, axis{};
     int k = 1;
     if (conical) {
       if (i == 1) {
-        const float cf = quellix::math::Cos_Deg(p[9]), sf = quellix::math::Sin_Deg(p[9]);
-        const float ct = quellix::math::Cos_Deg(p[10]), st = quellix::math::Sin_Deg(p[10]);
+        const float cf = quellix::math::Cos_Deg(p[apar::PhCon]), sf = quellix::math::Sin_Deg(p[apar::PhCon]);
+        const float ct = quellix::math::Cos_Deg(p[apar::ThCon]), st = quellix::math::Sin_Deg(p[apar::ThCon]);
         cone[0] = {abc[0] * cf * ct, abc[1] * sf * ct, -abc[2] * st};
         cone[1] = {-abc[0] * sf, abc[1] * cf, 0.0f};
         cone[2] = {abc[0] * cf * st, abc[1] * sf * st, abc[2] * ct};
       }
-      const float mm = p[6], sb = quellix::math::Sin_Deg(p[7]), cb = quellix::math::Cos_Deg(p[7]);
+      const float mm = p[apar::Rmom], sb = quellix::math::Sin_Deg(p[apar::RPhi]),
+                  cb = quellix::math::Cos_Deg(p[apar::RPhi]);
       const auto along = [&](const Vec3f& r, float f) {
         const Vec3f w{f * r[0], f * r[1], f * r[2]};
         return Apply_Affine_Operator(A, w, Vec3f{}, 0);
@@ -262,8 +263,8 @@ void Write_Atom_File(int n, int s) {
     } else if (magnetic) {
       k = a.Vek > 0 ? a.Vek : a.Vek == 0 ? 1 : (ph.Nvk_Negative == 'Y' ? v + std::abs(a.Vek) : std::abs(a.Vek) + 1);
       if (spherical) {
-        re = Spherical_To_Crystal_Moment(p[6], p[7], p[8], A, abc);
-        im = Spherical_To_Crystal_Moment(p[9], p[10], p[11], A, abc);
+        re = Spherical_To_Crystal_Moment(p[apar::Rmom], p[apar::RPhi], p[apar::RThet], A, abc);
+        im = Spherical_To_Crystal_Moment(p[apar::Imon], p[apar::IPhi], p[apar::IThet], A, abc);
       }
     }
     const Vec3f kv = k >= 1 && k <= Max_Vector_Slots ? m.Kvec[k] : Vec3f{};
@@ -279,17 +280,17 @@ void Write_Atom_File(int n, int s) {
       if (!magnetic) {
         if (ph.Jdi == -1) {
           qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6),
-                                   y[0], y[1], y[2], p[4], 1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", 1, 0.0f, 0.0f, 0.0f,
-                                   0.0f, 0.0f, 0.0f, 0.0f);
+                                   y[0], y[1], y[2], p[apar::Biso], 1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", 1, 0.0f,
+                                   0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         } else {
           Write_Plain_Entry(Numbered_Name(a.Atom, number), y);
         }
         continue;
       }
-      float q = (ph.Nvk > 0 ? kv[0] * T[0] + kv[1] * T[1] + kv[2] * T[2] : 0.0f) + p[12];
+      float q = (ph.Nvk > 0 ? kv[0] * T[0] + kv[1] * T[1] + kv[2] * T[2] : 0.0f) + p[apar::Mphas];
       Vec3f r1 = re, i1 = im;
       if (conical) {
-        q += p[8] - (kv[0] * y[0] + kv[1] * y[1] + kv[2] * y[2]);
+        q += p[apar::Cone_Mphas] - (kv[0] * y[0] + kv[1] * y[1] + kv[2] * y[2]);
       } else {
         Moment_Op mo{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 0.0f};
         if (a.Mag >= 1 && a.Mag <= Max_Rotation_Sets) {
@@ -305,7 +306,7 @@ void Write_Atom_File(int n, int s) {
       if (ph.Jdi == -1) {
         if (conical) {
           qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2],
-                                   p[4], 1.0f, qs::Fit_Text(a.Typ, 4));
+                                   p[apar::Biso], 1.0f, qs::Fit_Text(a.Typ, 4));
           if (irf1 != 0) {
             qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", vek, r1[0], r1[1], r1[2], i1[0], i1[1],
                                      i1[2], q);
@@ -317,17 +318,19 @@ void Write_Atom_File(int n, int s) {
           }
         } else if (std::abs(a.Vek) < 2) {
           qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6),
-                                   y[0], y[1], y[2], p[4], 1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", vek, r1[0], r1[1],
-                                   r1[2], i1[0], i1[1], i1[2], q);
+                                   y[0], y[1], y[2], p[apar::Biso], 1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", vek, r1[0],
+                                   r1[1], r1[2], i1[0], i1[1], i1[2], q);
         } else {
           qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", std::abs(a.Vek), r1[0], r1[1], r1[2], i1[0],
                                    i1[1], i1[2], q);
         }
       } else {
         qy::Write_Format_To_Unit(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
-                                 qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, y[0], y[1], y[2], p[4],
-                                 1.0f, r1[0], r1[1], r1[2], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], i1[0],
-                                 i1[1], i1[2], p[13], p[14], p[15], q, c[9], c[10], c[11], c[13], c[14], c[15], c[12]);
+                                 qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, y[0], y[1], y[2],
+                                 p[apar::Biso], 1.0f, r1[0], r1[1], r1[2], c[apar::X], c[apar::Y], c[apar::Z],
+                                 c[apar::Biso], c[apar::Occ], c[apar::Rx], c[apar::Ry], c[apar::Rz], i1[0], i1[1],
+                                 i1[2], p[apar::bet11], p[apar::bet22], p[apar::bet33], q, c[apar::Ix], c[apar::Iy],
+                                 c[apar::Iz], c[apar::bet11], c[apar::bet22], c[apar::bet33], c[apar::Mphas]);
       }
     }
     // A non-magnetic phase with |Jdi| 2: the centre and the centring translations complete the cell.

@@ -95,7 +95,7 @@ std::string Cell_Composition_Text(int n) {
       content.emplace_back(symbol, 0.0f);
       it = content.end() - 1;
     }
-    it->second += factor * PCR_Atoms[k].Atom_Par[5];
+    it->second += factor * PCR_Atoms[k].Atom_Par[apar::Occ];
   }
   std::string text;
   for (const auto& [symbol, count] : content) {

@@ -118,44 +118,51 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
     const PCR_Atom_Type& atom = PCR_Atoms[a];
     const Atom_Slot_Changes& c = rec.Atoms[a].Main;
     std::array<float, 9> s{};
-    for (int k = 1; k <= 8; ++k) s[k] = Listing_Sigma(c.Sigma[k]);
+    for (int k = apar::X; k <= apar::PhRGB; ++k) s[k] = Listing_Sigma(c.Sigma[k]);
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = c.Value;
     if (f.Final && PCR.Rpa > 0) {
-      Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In,
-                           atom.Fin, atom.Spc);
-      Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", s[1], s[2], s[3], s[4], s[5]);
+      Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[apar::X], v[apar::Y], v[apar::Z],
+                           v[apar::Biso], v[apar::Occ], atom.In, atom.Fin, atom.Spc);
+      Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", s[apar::X], s[apar::Y], s[apar::Z], s[apar::Biso],
+                           s[apar::Occ]);
     }
     if (f.List) {
-      Write_Format_To_Unit(Listing_Unit, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c.Shift[1] * factor[1],
-                           s[1] * factor[1], v[2] * factor[2], c.Shift[2] * factor[2], s[2] * factor[2],
-                           v[3] * factor[3], c.Shift[3] * factor[3], s[3] * factor[3], v[4] * factor[4],
-                           c.Shift[4] * factor[4], s[4] * factor[4], v[5] * factor[5], c.Shift[5] * factor[5],
-                           s[5] * factor[5]);
+      Write_Format_To_Unit(
+          Listing_Unit, "(1X,A,2X,5(3F8.5,1X))", label, v[apar::X] * factor[apar::X],
+          c.Shift[apar::X] * factor[apar::X], s[apar::X] * factor[apar::X], v[apar::Y] * factor[apar::Y],
+          c.Shift[apar::Y] * factor[apar::Y], s[apar::Y] * factor[apar::Y], v[apar::Z] * factor[apar::Z],
+          c.Shift[apar::Z] * factor[apar::Z], s[apar::Z] * factor[apar::Z], v[apar::Biso] * factor[apar::Biso],
+          c.Shift[apar::Biso] * factor[apar::Biso], s[apar::Biso] * factor[apar::Biso],
+          v[apar::Occ] * factor[apar::Occ], c.Shift[apar::Occ] * factor[apar::Occ], s[apar::Occ] * factor[apar::Occ]);
       if (rigid && Any_Pattern_Refined()) {
         if (atom.Vek < 1) {
-          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.5,1X))", v[7], c.Shift[7], s[7], v[8], c.Shift[8], s[8]);
+          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.5,1X))", v[apar::ThRGB], c.Shift[apar::ThRGB],
+                               s[apar::ThRGB], v[apar::PhRGB], c.Shift[apar::PhRGB], s[apar::PhRGB]);
         } else {
           const double d = Degrees_Per_Radian;
-          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.3,1X))", v[7] * d, c.Shift[7] * d, s[7] * d, v[8] * d,
-                               c.Shift[8] * d, s[8] * d);
+          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.3,1X))", v[apar::ThRGB] * d, c.Shift[apar::ThRGB] * d,
+                               s[apar::ThRGB] * d, v[apar::PhRGB] * d, c.Shift[apar::PhRGB] * d, s[apar::PhRGB] * d);
         }
       }
     }
     if (f.Final) {
       auto digits = [](float x, double scale) { return quellix::math::Saturated_Int(x * scale); };
       Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label,
-                           v[1] * factor[1], digits(s[1] * factor[1], 1.0e5), v[2] * factor[2],
-                           digits(s[2] * factor[2], 1.0e5), v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4],
-                           digits(s[4], 1.0e3), v[5], digits(s[5], 1.0e3), Site_Multiplicity[a]);
+                           v[apar::X] * factor[apar::X], digits(s[apar::X] * factor[apar::X], 1.0e5),
+                           v[apar::Y] * factor[apar::Y], digits(s[apar::Y] * factor[apar::Y], 1.0e5),
+                           v[apar::Z] * factor[apar::Z], digits(s[apar::Z] * factor[apar::Z], 1.0e5), v[apar::Biso],
+                           digits(s[apar::Biso], 1.0e3), v[apar::Occ], digits(s[apar::Occ], 1.0e3),
+                           Site_Multiplicity[a]);
       if (rigid) {
         if (atom.Vek < 1) {
-          Write_Format_To_Unit(Summary_Unit, "(A,2(F8.5,A,I4,A))", "        ", v[7], "(", digits(s[7], 1.0e5), ") ",
-                               v[8], "(", digits(s[8], 1.0e5), ") ");
+          Write_Format_To_Unit(Summary_Unit, "(A,2(F8.5,A,I4,A))", "        ", v[apar::ThRGB], "(",
+                               digits(s[apar::ThRGB], 1.0e5), ") ", v[apar::PhRGB], "(", digits(s[apar::PhRGB], 1.0e5),
+                               ") ");
         } else {
-          Write_Format_To_Unit(Summary_Unit, "(A,2(F8.3,A,I4,A))", "        ", v[7] * Degrees_Per_Radian, "(",
-                               digits(s[7], 57295.77951308232), ") ", v[8] * Degrees_Per_Radian, "(",
-                               digits(s[8], 57295.77951308232), ") ");
+          Write_Format_To_Unit(Summary_Unit, "(A,2(F8.3,A,I4,A))", "        ", v[apar::ThRGB] * Degrees_Per_Radian, "(",
+                               digits(s[apar::ThRGB], 57295.77951308232), ") ", v[apar::PhRGB] * Degrees_Per_Radian,
+                               "(", digits(s[apar::PhRGB], 57295.77951308232), ") ");
         }
       }
     }
@@ -183,7 +190,7 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, con
     const auto& v = c.Value;
     auto& values = quellix::system::detail::Value_Scratch();
     for (int w = 1; w <= waves; ++w) {
-      const int k0 = 19 + 7 * (w - 1);
+      const int k0 = apar::Wave_First(w);
       if (k0 + 6 > PCR_Max_Atom_Parameters) break;
       auto triple = [&](int k) {
         values.emplace_back(v[k]);
@@ -226,7 +233,7 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, con
 void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cycle_Shift_Record& rec,
                 const std::array<float, 6>& factor) {
   const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
-  const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
+  const int k0 = rigid ? apar::Dm_In : apar::bet11, k1 = rigid ? apar::ChRGB : apar::bet23;
   if (rigid && Any_Pattern_Refined()) {
     if (f.List) {
       Write_Format_To_Unit(Listing_Unit, "(/,2A,/,2A,/,A,/)", " Atom        r9       dr9       sr9",
@@ -268,7 +275,7 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
           values.clear();
           values.emplace_back(label);
           for (int k = 0; k < 7; ++k) {
-            values.emplace_back(v[9 + k]);
+            values.emplace_back(v[apar::Dm_In + k]);
             values.emplace_back(c[k].shift);
             values.emplace_back(c[k].sigma);
           }
@@ -278,7 +285,7 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
           values.clear();
           values.emplace_back(label);
           for (int k = 0; k < 7; ++k) {
-            values.emplace_back(v[9 + k]);
+            values.emplace_back(v[apar::Dm_In + k]);
             values.emplace_back(c[k].sigma);
           }
           quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", values);
@@ -287,14 +294,14 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
       }
       // Angles in degrees: the10 and phi11 for coordinate kinds 0 and 3, the10 alone for kind 2,
       // none for kind 1; Chi15 always. Xo, Yo, Zo take the listing factors of x, y, z.
-      std::array<double, 7> scale{1, 1, 1, factor[1], factor[2], factor[3], Degrees_Per_Radian};
+      std::array<double, 7> scale{1, 1, 1, factor[apar::X], factor[apar::Y], factor[apar::Z], Degrees_Per_Radian};
       if (atom.Mag == 0 || atom.Mag == 3) scale[1] = scale[2] = Degrees_Per_Radian;
       if (atom.Mag == 2) scale[1] = Degrees_Per_Radian;
       if (f.List) {
         values.clear();
         values.emplace_back(label);
         for (int k = 0; k < 7; ++k) {
-          values.emplace_back(v[9 + k] * scale[k]);
+          values.emplace_back(v[apar::Dm_In + k] * scale[k]);
           values.emplace_back(c[k].shift * scale[k]);
           values.emplace_back(c[k].sigma * scale[k]);
         }
@@ -305,7 +312,7 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
         values.clear();
         values.emplace_back(label);
         for (int k = 0; k < 7; ++k) {
-          values.emplace_back(v[9 + k] * scale[k]);
+          values.emplace_back(v[apar::Dm_In + k] * scale[k]);
           values.emplace_back(c[k].sigma * scale[k]);
         }
         quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))",
@@ -314,14 +321,15 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
       continue;
     }
     if (f.List) {
-      Write_Format_To_Unit(Listing_Unit, "(1X,A,9F10.6,/,7X,9F10.6)", label, v[13], c[0].shift, c[0].sigma, v[14],
-                           c[1].shift, c[1].sigma, v[15], c[2].shift, c[2].sigma, v[16], c[3].shift, c[3].sigma, v[17],
-                           c[4].shift, c[4].sigma, v[18], c[5].shift, c[5].sigma);
+      Write_Format_To_Unit(Listing_Unit, "(1X,A,9F10.6,/,7X,9F10.6)", label, v[apar::bet11], c[0].shift, c[0].sigma,
+                           v[apar::bet22], c[1].shift, c[1].sigma, v[apar::bet33], c[2].shift, c[2].sigma,
+                           v[apar::bet12], c[3].shift, c[3].sigma, v[apar::bet13], c[4].shift, c[4].sigma,
+                           v[apar::bet23], c[5].shift, c[5].sigma);
     }
     if (f.Final) {
       std::array<float, 6> b{}, sb{};
       for (int k = 0; k < 6; ++k) {
-        b[k] = v[13 + k] * 1.0e4f;
+        b[k] = v[apar::bet11 + k] * 1.0e4f;
         sb[k] = c[k].sigma * 1.0e4f;
       }
       Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0],
@@ -381,14 +389,14 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, co
     if (f.List) {
       values.clear();
       values.emplace_back(label);
-      triples(13, 32);
+      triples(apar::bet11, apar::FF(14));
       quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
     }
     if (f.Final) {
       values.clear();
       values.emplace_back(label);
-      values_sigmas(19, 25);
-      values_sigmas(26, 32);
+      values_sigmas(apar::FF(1), apar::FF(7));
+      values_sigmas(apar::FF(8), apar::FF(14));
       quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", values);
     }
     const std::string keyword(quellix::strings::Trim_Right(atom.Typ));
@@ -397,14 +405,14 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, co
     if (multipole) {
       if (f.List) {
         values.clear();
-        triples(33, 50);
+        triples(apar::FF(15), apar::FF(32));
         quellix::system::Write_Format_Unit(Listing_Unit, "(9(5X,6F12.6,/))", values);
       }
       if (f.Final) {
         values.clear();
-        values_sigmas(33, 39);
-        values_sigmas(40, 46);
-        values_sigmas(47, 50);
+        values_sigmas(apar::FF(15), apar::FF(21));
+        values_sigmas(apar::FF(22), apar::FF(28));
+        values_sigmas(apar::FF(29), apar::FF(32));
         quellix::system::Write_Format_Unit(Summary_Unit, "(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", values);
       }
     }
@@ -412,19 +420,19 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, co
       if (f.List) {
         values.clear();
         values.emplace_back(label);
-        triples(13, 18);
+        triples(apar::bet11, apar::bet23);
         quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
       }
       if (f.Final) {
         values.clear();
         values.emplace_back(label);
-        values_sigmas(13, 18);
+        values_sigmas(apar::bet11, apar::bet23);
         quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.5),/,3(5X,6(1X,F9.5),/))", values);
       }
     }
     if (moment) {
-      const float m = multipole ? v[19] + v[21] : v[19];
-      const float sm = multipole ? sigma[19] + sigma[21] : sigma[19];
+      const float m = multipole ? v[apar::FF(1)] + v[apar::FF(3)] : v[apar::FF(1)];
+      const float sm = multipole ? sigma[apar::FF(1)] + sigma[apar::FF(3)] : sigma[apar::FF(1)];
       for (int unit : {7, 8}) {
         if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
         Write_Format_To_Unit(unit, "(8X,A,F10.4,A,F10.4,A,/)", "Magnetic Moment: ", m, " (+/- ", sm,

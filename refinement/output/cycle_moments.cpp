@@ -207,16 +207,16 @@ void Write_Conical_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, cons
   if (listing) {
     values.clear();
     values.emplace_back(label);
-    for (int s = 6; s <= (i == 1 ? 10 : 8); ++s) Put_Triple(values, c, s);
+    for (int s = apar::Rmom; s <= (i == 1 ? apar::ThCon : apar::Cone_Mphas); ++s) Put_Triple(values, c, s);
     quellix::system::Write_Format_Unit(Listing_Unit, i == 1 ? "(1X,A,2X,9F10.6,/,9X,6F10.6)" : "(1X,A,2X,9F10.6)",
                                        values);
   }
   if (summary) {
     values.clear();
     values.emplace_back(label);
-    const int top = i == 1 ? 10 : 8;
-    for (int s = 6; s <= top; ++s) values.emplace_back(v[s]);
-    for (int s = 6; s <= top; ++s) values.emplace_back(c.Sigma[s]);
+    const int top = i == 1 ? apar::ThCon : apar::Cone_Mphas;
+    for (int s = apar::Rmom; s <= top; ++s) values.emplace_back(v[s]);
+    for (int s = apar::Rmom; s <= top; ++s) values.emplace_back(c.Sigma[s]);
     quellix::system::Write_Format_Unit(
         8, i == 1 ? "(1X,A,2X,5(1X,F9.4),/,9X,5(1X,F9.4))" : "(1X,A,2X,3(1X,F9.4),/,9X,3(1X,F9.4))", values);
   }
@@ -232,14 +232,15 @@ void Write_Helix_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, const 
   if (listing) {
     values.clear();
     values.emplace_back(label);
-    for (int s : {6, 7, 8, 9, 10, 12}) Put_Triple(values, c, s);
+    for (int s : {apar::Mr, apar::Mi, apar::HChi, apar::HPhi, apar::HThet, apar::Mphas}) Put_Triple(values, c, s);
     quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
   }
   if (summary) {
     values.clear();
     values.emplace_back(label);
-    for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(v[s]);
-    for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(c.Sigma[s]);
+    for (int s : {apar::Mr, apar::Mi, apar::HChi, apar::HPhi, apar::HThet, apar::Mphas}) values.emplace_back(v[s]);
+    for (int s : {apar::Mr, apar::Mi, apar::HChi, apar::HPhi, apar::HThet, apar::Mphas})
+      values.emplace_back(c.Sigma[s]);
     quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", values);
   }
 }
@@ -254,14 +255,16 @@ void Write_Basis_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, const 
   if (listing) {
     values.clear();
     values.emplace_back(label);
-    for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15, 12}) Put_Triple(values, c, s);
+    for (int s :
+         {apar::C1, apar::C2, apar::C3, apar::C4, apar::C5, apar::C6, apar::C7, apar::C8, apar::C9, apar::Mphas})
+      Put_Triple(values, c, s);
     quellix::system::Write_Format_Unit(Listing_Unit, "(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
   }
   if (summary) {
     values.clear();
     values.emplace_back(label);
     int count = 0;
-    for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15}) {
+    for (int s : {apar::C1, apar::C2, apar::C3, apar::C4, apar::C5, apar::C6, apar::C7, apar::C8, apar::C9}) {
       ++count;
       values.emplace_back("C");
       values.emplace_back(count);
@@ -272,9 +275,9 @@ void Write_Basis_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, const 
       values.emplace_back(")");
     }
     values.emplace_back("Phase/2pi=");
-    values.emplace_back(v[12]);
+    values.emplace_back(v[apar::Mphas]);
     values.emplace_back("(");
-    values.emplace_back(Sigma_Digits(10000.0f * c.Sigma[12]));
+    values.emplace_back(Sigma_Digits(10000.0f * c.Sigma[apar::Mphas]));
     values.emplace_back(")");
     quellix::system::Write_Format_Unit(
         8,
@@ -296,49 +299,52 @@ void Write_Cartesian_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, co
   const auto& v = c.Value;
   const std::string label = Fit_Text(atom.Atom, 6);
   auto& values = quellix::system::detail::Value_Scratch();
-  const Vec3f r{v[6], v[7], v[8]};
+  const Vec3f r{v[apar::Rx], v[apar::Ry], v[apar::Rz]};
   const float M = Module(cell, r);
-  float sm = Module_Sigma(atom, v, 6, M, ca, cb, cg);
+  float sm = Module_Sigma(atom, v, apar::Rx, M, ca, cb, cg);
   if (!(sm <= 0.9f) || M == 0.0f) sm = 0.9999f;
   const auto& sg = c.Sigma;
   if (summary) {
-    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
-                         Saturated_Int(1000.0f * sg[6]), v[7], Saturated_Int(1000.0f * sg[7]), v[8],
-                         Saturated_Int(1000.0f * sg[8]), M, Saturated_Int(10000.0f * sm), v[12],
-                         Saturated_Int(10000.0f * sg[12]));
+    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[apar::Rx],
+                         Saturated_Int(1000.0f * sg[apar::Rx]), v[apar::Ry], Saturated_Int(1000.0f * sg[apar::Ry]),
+                         v[apar::Rz], Saturated_Int(1000.0f * sg[apar::Rz]), M, Saturated_Int(10000.0f * sm),
+                         v[apar::Mphas], Saturated_Int(10000.0f * sg[apar::Mphas]));
   }
   if (rpa) {
-    Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
-    Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sm, sg[12]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5)", "MOMR ", label, v[apar::Rx], v[apar::Ry], v[apar::Rz], M,
+                         v[apar::Mphas]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", sg[apar::Rx], sg[apar::Ry], sg[apar::Rz], sm,
+                         sg[apar::Mphas]);
   }
   if (listing) {
     values.clear();
     values.emplace_back(label);
-    for (int s : {6, 7, 8}) Put_Triple(values, c, s);
+    for (int s : {apar::Rx, apar::Ry, apar::Rz}) Put_Triple(values, c, s);
     values.emplace_back(M);
     values.emplace_back(sm);
-    Put_Triple(values, c, 12);
+    Put_Triple(values, c, apar::Mphas);
     quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", values);
   }
   if (imaginary) {
-    const Vec3f im{v[9], v[10], v[11]};
+    const Vec3f im{v[apar::Ix], v[apar::Iy], v[apar::Iz]};
     const float MI = Module(cell, im);
-    const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, v, 9, MI, ca, cb, cg) : 0.0f;
+    const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, v, apar::Ix, MI, ca, cb, cg) : 0.0f;
     if (summary) {
-      Write_Format_To_Unit(Summary_Unit, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
-                           Saturated_Int(1000.0f * sg[9]), v[10], Saturated_Int(1000.0f * sg[10]), v[11],
-                           Saturated_Int(1000.0f * sg[11]), MI, Saturated_Int(10000.0f * smi), "-> Imag. components");
+      Write_Format_To_Unit(Summary_Unit, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[apar::Ix],
+                           Saturated_Int(1000.0f * sg[apar::Ix]), v[apar::Iy], Saturated_Int(1000.0f * sg[apar::Iy]),
+                           v[apar::Iz], Saturated_Int(1000.0f * sg[apar::Iz]), MI, Saturated_Int(10000.0f * smi),
+                           "-> Imag. components");
     }
     if (rpa) {
-      Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
-      Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[9], sg[10], sg[11], smi);
+      Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "MOMI ", label, v[apar::Ix], v[apar::Iy], v[apar::Iz], MI);
+      Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[apar::Ix], sg[apar::Iy], sg[apar::Iz], smi);
     }
     if (listing) {
       values.clear();
-      for (int s : {9, 10, 11}) Put_Triple(values, c, s);
+      for (int s : {apar::Ix, apar::Iy, apar::Iz}) Put_Triple(values, c, s);
       values.emplace_back(MI);
       values.emplace_back(smi);
-      Put_Triple(values, c, 12);
+      Put_Triple(values, c, apar::Mphas);
       values.emplace_back("-> Imaginary components");
       quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", values);
     }
@@ -359,19 +365,22 @@ void Write_Spherical_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, co
   if (listing) {
     values.clear();
     values.emplace_back(label);
-    for (int s : {6, 7, 8, 12}) Put_Triple(values, c, s);
+    for (int s : {apar::Rmom, apar::RPhi, apar::RThet, apar::Mphas}) Put_Triple(values, c, s);
     quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F8.3,1X),3F7.4)", values);
   }
   if (summary) {
-    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6], v[7],
-                         sg[7], v[8], sg[8], v[12], Saturated_Int(10000.0f * sg[12]));
+    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[apar::Rmom],
+                         sg[apar::Rmom], v[apar::RPhi], sg[apar::RPhi], v[apar::RThet], sg[apar::RThet], v[apar::Mphas],
+                         Saturated_Int(10000.0f * sg[apar::Mphas]));
   }
   if (rpa) {
-    Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);
-    Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sg[12]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "SPHR ", label, v[apar::Rmom], v[apar::RPhi], v[apar::RThet],
+                         v[apar::Mphas]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[apar::Rmom], sg[apar::RPhi], sg[apar::RThet],
+                         sg[apar::Mphas]);
   }
   Vec3f mc{}, smc{};
-  Spherical_Moment_Components(cell, atom, v, 6, mc, smc);
+  Spherical_Moment_Components(cell, atom, v, apar::Rmom, mc, smc);
   if (summary) {
     Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1], mc[2],
                          smc[2]);
@@ -379,20 +388,20 @@ void Write_Spherical_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, co
   if (imaginary) {
     if (listing) {
       values.clear();
-      for (int s : {9, 10, 11}) Put_Triple(values, c, s);
+      for (int s : {apar::Imon, apar::IPhi, apar::IThet}) Put_Triple(values, c, s);
       values.emplace_back("-> Imaginary components");
       quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F8.3,1X),A)", values);
     }
     if (summary) {
-      Write_Format_To_Unit(Summary_Unit, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10],
-                           sg[10], v[11], sg[11]);
+      Write_Format_To_Unit(Summary_Unit, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[apar::Imon],
+                           sg[apar::Imon], v[apar::IPhi], sg[apar::IPhi], v[apar::IThet], sg[apar::IThet]);
     }
     if (rpa) {
-      Write_Format_To_Unit(Rpa_Unit, "(A,A,3F10.5)", "SPHI ", label, v[9], v[10], v[11]);
-      Write_Format_To_Unit(Rpa_Unit, "(A,3F10.5)", "SIGM     ", sg[9], sg[10], sg[11]);
+      Write_Format_To_Unit(Rpa_Unit, "(A,A,3F10.5)", "SPHI ", label, v[apar::Imon], v[apar::IPhi], v[apar::IThet]);
+      Write_Format_To_Unit(Rpa_Unit, "(A,3F10.5)", "SIGM     ", sg[apar::Imon], sg[apar::IPhi], sg[apar::IThet]);
     }
     Vec3f ic{}, sic{};
-    Spherical_Moment_Components(cell, atom, v, 9, ic, sic);
+    Spherical_Moment_Components(cell, atom, v, apar::Imon, ic, sic);
     if (summary) {
       Write_Format_To_Unit(Summary_Unit, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0], ic[1],
                            sic[1], ic[2], sic[2]);

@@ -162,7 +162,7 @@ void Write_XTD_Distances(int n) {
         }
         std::string rec = Structure_Atom_Record(a.Atom, species);
         constexpr std::size_t columns[5] = {17, 31, 45, 59, 73};
-        for (int k = 1; k <= 5; ++k) {
+        for (int k = apar::X; k <= apar::Occ; ++k) {
           const float sigma = Parameter_Sigma(a.Atom_Aux[k]);
           rec = Place_Field(rec, columns[k - 1], qs::Format_Value_Sigma(a.Atom_Par[k], sigma, 20));
         }

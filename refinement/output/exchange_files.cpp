@@ -87,8 +87,9 @@ std::string Profile_Function_Name(int npr) {
 Vec3f Crystal_Moment(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
   const auto& p = a.Atom_Par;
   if (ph.Jbt < 0)
-    return Spherical_To_Crystal_Moment(p[6], p[7], p[8], ph.Phase_Cell.Orth_Cr_cel, ph.Phase_Cell.Lengths);
-  return {p[6], p[7], p[8]};
+    return Spherical_To_Crystal_Moment(p[apar::Rmom], p[apar::RPhi], p[apar::RThet], ph.Phase_Cell.Orth_Cr_cel,
+                                       ph.Phase_Cell.Lengths);
+  return {p[apar::Rx], p[apar::Ry], p[apar::Rz]};
 }
 
 // Formula of the cell content: counts per element, divided by the largest whole number Z that
@@ -157,20 +158,20 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
     t.Chem = Element_Of(a);
     t.Sfac_Symbol = t.Chem;
     for (int c = 0; c < 3; ++c) {
-      t.X[c] = a.Atom_Par[1 + c];
-      t.X_Std[c] = Slot_Sigma(a, 1 + c);
+      t.X[c] = a.Atom_Par[apar::X + c];
+      t.X_Std[c] = Slot_Sigma(a, apar::X + c);
     }
-    t.Biso = a.Atom_Par[4];
-    t.Biso_Std = Slot_Sigma(a, 4);
-    t.Occ = a.Atom_Par[5];
-    t.Occ_Std = Slot_Sigma(a, 5);
+    t.Biso = a.Atom_Par[apar::Biso];
+    t.Biso_Std = Slot_Sigma(a, apar::Biso);
+    t.Occ = a.Atom_Par[apar::Occ];
+    t.Occ_Std = Slot_Sigma(a, apar::Occ);
     t.Mult = Site_Multiplicity[index];
     if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
       t.Thermal_Type = "aniso";
       t.U_Type = "beta";
       for (int c = 0; c < 6; ++c) {
-        t.U[c] = a.Atom_Par[13 + c];
-        t.U_Std[c] = Slot_Sigma(a, 13 + c);
+        t.U[c] = a.Atom_Par[apar::bet11 + c];
+        t.U_Std[c] = Slot_Sigma(a, apar::bet11 + c);
       }
     } else {
       t.Thermal_Type = "isotr";
@@ -352,7 +353,7 @@ void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length
       m.N_Sk = 1;
       m.Rk[0] = r;
       if (ph.Jbt >= 0) {
-        for (int c = 0; c < 3; ++c) m.Rk_Std[0][c] = Slot_Sigma(a, 6 + c);
+        for (int c = 0; c < 3; ++c) m.Rk_Std[0][c] = Slot_Sigma(a, apar::Rx + c);
       }
       m.Moment = std::max({std::fabs(r[0]), std::fabs(r[1]), std::fabs(r[2])});
     }

@@ -47,16 +47,18 @@ quellix::Slot_Vector<float> Relative_Site_Occupations(int phase) {
   quellix::Slot_Vector<float> r(ph.Nat, 0.0f);
   for (int k = 1; k <= ph.Nat; ++k) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + k];
-    const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
-    r[k] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+    const int m = quellix::spacegroups::Get_Site_Multiplicity(
+        {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]}, group);
+    r[k] = m > 0 ? a.Atom_Par[apar::Occ] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   }
   if (ph.Nat < 1) return r;
   float t = r[1];
   if (ph.Nat >= 2) {
     const PCR_Atom_Type& a1 = PCR_Atoms[offset + 1];
     const PCR_Atom_Type& a2 = PCR_Atoms[offset + 2];
-    const float d = std::fabs(a1.Atom_Par[1] - a2.Atom_Par[1]) + std::fabs(a1.Atom_Par[2] - a2.Atom_Par[2]) +
-                    std::fabs(a1.Atom_Par[3] - a2.Atom_Par[3]);
+    const float d = std::fabs(a1.Atom_Par[apar::X] - a2.Atom_Par[apar::X]) +
+                    std::fabs(a1.Atom_Par[apar::Y] - a2.Atom_Par[apar::Y]) +
+                    std::fabs(a1.Atom_Par[apar::Z] - a2.Atom_Par[apar::Z]);
     if (d < 0.001f) t += r[2];
   }
   // An empty first site cannot normalise: the occupations are then kept as they are.
@@ -90,8 +92,8 @@ void Write_Fourier_Template(int n) {
     const quellix::Slot_Vector<float> r = Relative_Site_Occupations(1);
     for (int k = 1; k <= ph.Nat; ++k) {
       const PCR_Atom_Type& a = PCR_Atoms[k];
-      qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2],
-                               a.Atom_Par[3], r[k]);
+      qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[apar::X],
+                               a.Atom_Par[apar::Y], a.Atom_Par[apar::Z], r[k]);
     }
   }
   qy::Write_Format_To_Unit(unit, "(/,a)", "  ! Space group symbol");

@@ -155,7 +155,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
     const Vec3f& t = dom.Dom_Trans[m];
     std::string group = " ";
     const auto position = [&](const PCR_Atom_Type& a) {
-      Vec3f p{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+      Vec3f p{a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
       if (dom.Dom_Trans_Given) {
         p = Times(D, p);
         for (int i = 0; i < 3; ++i) p[i] += t[i];
@@ -175,11 +175,11 @@ void Write_Magnetic_Domain_ORX(int phase) {
         const Vec3f p = position(a);
         const Atom_Texts tx = Texts_Of(a, group);
         const auto& s = a.Atom_Par;
-        Vec3f re{s[6], s[7], s[8]}, im{s[9], s[10], s[11]};
+        Vec3f re{s[apar::Rx], s[apar::Ry], s[apar::Rz]}, im{s[apar::Ix], s[apar::Iy], s[apar::Iz]};
         if (ph.Hel == 2) {
           using quellix::math::Cos_Deg;
           using quellix::math::Sin_Deg;
-          const float chi = s[8], phi = s[9], theta = s[10];
+          const float chi = s[apar::HChi], phi = s[apar::HPhi], theta = s[apar::HThet];
           const Vec3f e1{Cos_Deg(phi) * Cos_Deg(theta) * Cos_Deg(chi) - Sin_Deg(phi) * Sin_Deg(chi),
                          Sin_Deg(phi) * Cos_Deg(theta) * Cos_Deg(chi) + Cos_Deg(phi) * Sin_Deg(chi),
                          -Sin_Deg(theta) * Cos_Deg(chi)};
@@ -189,18 +189,18 @@ void Write_Magnetic_Domain_ORX(int phase) {
           for (int j = 0; j < 3; ++j) {
             float r = 0.0f, q = 0.0f;
             for (int k = 0; k < 3; ++k) {
-              r += P[j][k] * s[6] * e1[k];
-              q += P[j][k] * s[7] * e2[k];
+              r += P[j][k] * s[apar::Mr] * e1[k];
+              q += P[j][k] * s[apar::Mi] * e2[k];
             }
             re[j] = abc[j] * r;
             im[j] = abc[j] * q;
           }
         } else if (ph.Jbt == -Jbt_Magnetic) {
-          re = Spherical_To_Crystal_Moment(s[6], s[7], s[8], P, abc);
-          im = Spherical_To_Crystal_Moment(s[9], s[10], s[11], P, abc);
+          re = Spherical_To_Crystal_Moment(s[apar::Rmom], s[apar::RPhi], s[apar::RThet], P, abc);
+          im = Spherical_To_Crystal_Moment(s[apar::Imon], s[apar::IPhi], s[apar::IThet], P, abc);
         }
         write_atom(qs::Fit_Text(a.Atom, 6), tx, p, std::max(std::abs(a.Vek), 1), a.Mag, Times(D, re), Times(D, im),
-                   s[12]);
+                   s[apar::Mphas]);
       }
     } else {
       int base = 0;
@@ -214,7 +214,8 @@ void Write_Magnetic_Domain_ORX(int phase) {
         const Vec3f p = position(a);
         const Atom_Texts tx = Texts_Of(a, group);
         const auto& s = a.Atom_Par;
-        const float C[Max_Coefficients + 1] = {0.0f, s[6], s[7], s[8], s[9], s[10], s[11], s[13], s[14], s[15]};
+        const float C[Max_Coefficients + 1] = {0.0f,        s[apar::C1], s[apar::C2], s[apar::C3], s[apar::C4],
+                                               s[apar::C5], s[apar::C6], s[apar::C7], s[apar::C8], s[apar::C9]};
         const int u = base + a.Mag;
         for (int k = 1; k <= nsym; ++k) {
           const auto& op = mg.SpG.Operators[k - 1];
@@ -233,7 +234,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
           }
           const Vec3f re{S[0].real(), S[1].real(), S[2].real()}, im{S[0].imag(), S[1].imag(), S[2].imag()};
           write_atom(qs::Fit_Text(label, 10), tx, pk, std::max(std::abs(a.Vek), 1), 1, Times(D, re), Times(D, im),
-                     s[12]);
+                     s[apar::Mphas]);
         }
       }
     }

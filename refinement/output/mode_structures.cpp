@@ -357,7 +357,7 @@ Structure_View View_Of(const Mode_Listing& L, Take&& take, bool parent) {
   float largest = 0.0f;
   for (int j = 1; j <= nat; ++j) {
     const PCR_Atom_Type& a = L.Atom(j);
-    const Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+    const Vec3f x{a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
     Vec3f d{};
     const std::string label = Label6(a.Atom);
     for (int row = 1; row <= L.Nvec; ++row) {
@@ -431,7 +431,7 @@ void Write_Arrow_Block(int u, const Mode_Listing& L, const Structure_View& v, Wr
     const PCR_Atom_Type& a = L.Atom(j);
     std::string line = "MATOM " + Label6(a.Atom) + " " + Scene_Species(a);
     line.resize(17, ' ');
-    line += qy::Write_Format("(3f10.5)", a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]);
+    line += qy::Write_Format("(3f10.5)", a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]);
     qy::Write_Format_To_Unit(u, "(a,f8.4)", std::string(qs::Trim_Right(line)) + "   Scale ", v.Scale);
     const Vec3f& r = v.Arrow[j];
     qy::Write_Format_To_Unit(u, "(a,3f10.5,a)", "SKP    1   1     ", r[0], r[1], r[2],
@@ -608,7 +608,7 @@ struct Final_Position {
 };
 
 Final_Position Position_With_Modes(const Mode_Listing& L, const PCR_Atom_Type& a) {
-  Final_Position out{Vec3f{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}};
+  Final_Position out{Vec3f{a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]}};
   const std::string label = Label6(a.Atom);
   for (int row = 1; row <= L.Nvec; ++row) {
     const Vector_Mode_Type& e = Vector_Modes(row, L.Phase);
@@ -632,7 +632,7 @@ struct Final_Occupancy {
 
 Final_Occupancy Occupancy_With_Modes(const Mode_Listing& L, const PCR_Atom_Type& a) {
   const PCR_Phase_Type& ph = L.Ph;
-  Final_Occupancy out{a.Atom_Par[5], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[5])))};
+  Final_Occupancy out{a.Atom_Par[apar::Occ], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[apar::Occ])))};
   if (!(ph.N_scalar_modes > 0 && Scalar_Modes.Last2() >= L.Phase)) return out;
   const int nmag = std::max(ph.N_Mag_Amplitudes, 0);
   const std::string label = Label6(a.Atom);
@@ -673,7 +673,7 @@ void Write_Final_Structure(const Mode_Listing& L) {
   L.Write_Structure_Line("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
   for (int j = 1; j <= L.Nat; ++j) {
     PCR_Atom_Type& a = L.Atom(j);
-    const Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+    const Vec3f x{a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
     const Final_Position fp = Position_With_Modes(L, a);
     const Vec3f& P = fp.P;
     const Final_Occupancy fo = Occupancy_With_Modes(L, a);
@@ -681,9 +681,10 @@ void Write_Final_Structure(const Mode_Listing& L) {
     line = Place_Field(line, 19, qs::Format_Value_Sigma(P[0], static_cast<float>(std::sqrt(fp.Variance[0])), 20));
     line = Place_Field(line, 33, qs::Format_Value_Sigma(P[1], static_cast<float>(std::sqrt(fp.Variance[1])), 20));
     line = Place_Field(line, 47, qs::Format_Value_Sigma(P[2], static_cast<float>(std::sqrt(fp.Variance[2])), 20));
-    line = Place_Field(
-        line, 61,
-        qs::Format_Value_Sigma(a.Atom_Par[4], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[4]))), 20));
+    line =
+        Place_Field(line, 61,
+                    qs::Format_Value_Sigma(a.Atom_Par[apar::Biso],
+                                           Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[apar::Biso]))), 20));
     line = Place_Field(line, 75, qs::Format_Value_Sigma(fo.O, fo.Sigma, 20));
     line = std::string(qs::Trim_Right(line));
     L.Write_Structure_Line(line);
@@ -693,10 +694,10 @@ void Write_Final_Structure(const Mode_Listing& L) {
     listed.resize(std::max<std::size_t>(listed.size() + 1, 88), ' ');
     listed += qy::Write_Format("(3f10.5,f12.5)", d[0], d[1], d[2], Displacement_Length(L.Cell(), d));
     qy::Write_Format_To_Unit(Listing_Unit, "(5x,a)", listed);
-    a.Atom_Par[1] = P[0];
-    a.Atom_Par[2] = P[1];
-    a.Atom_Par[3] = P[2];
-    a.Atom_Par[5] = fo.O;
+    a.Atom_Par[apar::X] = P[0];
+    a.Atom_Par[apar::Y] = P[1];
+    a.Atom_Par[apar::Z] = P[2];
+    a.Atom_Par[apar::Occ] = fo.O;
   }
 }
 

@@ -80,7 +80,7 @@ void Write_SHELX_Ins(int n) {
   for (int k = 1; k <= nat; ++k) {
     const int s = std::abs(Species_Of_Atom(k, n));
     if (s < 1 || s > Max_Species) continue;
-    counts[s] += static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[k].Atom_Par[5];
+    counts[s] += static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[k].Atom_Par[apar::Occ];
     if (!met[s]) {
       met[s] = true;
       ++distinct;
@@ -99,9 +99,9 @@ void Write_SHELX_Ins(int n) {
 
   if (nat >= 1) {
     const PCR_Atom_Type& first = PCR_Atoms[1];
-    const int m1 =
-        quellix::spacegroups::Get_Site_Multiplicity({first.Atom_Par[1], first.Atom_Par[2], first.Atom_Par[3]}, group);
-    const float g_occ = static_cast<float>(group.Multiplicity) * first.Atom_Par[5];
+    const int m1 = quellix::spacegroups::Get_Site_Multiplicity(
+        {first.Atom_Par[apar::X], first.Atom_Par[apar::Y], first.Atom_Par[apar::Z]}, group);
+    const float g_occ = static_cast<float>(group.Multiplicity) * first.Atom_Par[apar::Occ];
     // An empty first site cannot normalise: the occupations are then written as given.
     const float f = g_occ != 0.0f && m1 > 0 ? static_cast<float>(m1) / g_occ : 1.0f;
     const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
@@ -109,16 +109,16 @@ void Write_SHELX_Ins(int n) {
       const PCR_Atom_Type& a = PCR_Atoms[k];
       const int s = std::abs(Species_Of_Atom(k, n));
       const std::string label = qs::Fit_Text(a.Atom, 6);
-      const float sof = 10.0f + f * a.Atom_Par[5];
+      const float sof = 10.0f + f * a.Atom_Par[apar::Occ];
       if (a.N_t != 2 || rigid) {
-        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,5f12.5)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3],
-                                 sof, a.Atom_Par[4] / 78.95683f);
+        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,5f12.5)", label, s, a.Atom_Par[apar::X], a.Atom_Par[apar::Y],
+                                 a.Atom_Par[apar::Z], sof, a.Atom_Par[apar::Biso] / 78.95683f);
       } else {
-        const quellix::metrics::Aniso beta{a.Atom_Par[13], a.Atom_Par[14], a.Atom_Par[15],
-                                           a.Atom_Par[16], a.Atom_Par[17], a.Atom_Par[18]};
+        const quellix::metrics::Aniso beta{a.Atom_Par[apar::bet11], a.Atom_Par[apar::bet22], a.Atom_Par[apar::bet33],
+                                           a.Atom_Par[apar::bet12], a.Atom_Par[apar::bet13], a.Atom_Par[apar::bet23]};
         const quellix::metrics::Aniso u = quellix::metrics::Convert_Beta_to_U(beta, cell);
-        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,6f12.5,a)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3],
-                                 sof, u[0], u[1], " = ");
+        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,6f12.5,a)", label, s, a.Atom_Par[apar::X], a.Atom_Par[apar::Y],
+                                 a.Atom_Par[apar::Z], sof, u[0], u[1], " = ");
         qy::Write_Format_To_Unit(unit, "(a,4f12.5)", "          ", u[2], u[5], u[4], u[3]);
       }
     }

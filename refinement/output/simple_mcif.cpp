@@ -236,18 +236,18 @@ void Atom_Moment(const PCR_Phase_Type& ph, const PCR_Atom_Type& a, bool basis, V
   const quellix::metrics::Cell_Type& cell = ph.Phase_Cell;
   const auto& p = a.Atom_Par;
   const bool magnetic_line = std::abs(ph.Jbt) != Jbt_Nuclear_Magnetic || (a.N_t & ~2) == 1;
-  R = {p[6], p[7], p[8]};
-  I = {p[9], p[10], p[11]};
+  R = {p[apar::Rx], p[apar::Ry], p[apar::Rz]};
+  I = {p[apar::Ix], p[apar::Iy], p[apar::Iz]};
   if (!basis) {
     if (ph.Hel == 2) {
-      const float mr = p[6], mi = p[7], chi = p[8], phi = p[9], theta = p[10];
+      const float mr = p[apar::Mr], mi = p[apar::Mi], chi = p[apar::HChi], phi = p[apar::HPhi], theta = p[apar::HThet];
       const Vec3f r0 = Rotate_Zy(phi, theta, {quellix::math::Cos_Deg(chi), quellix::math::Sin_Deg(chi), 0.0f});
       const Vec3f i0 = Rotate_Zy(phi, theta, {-quellix::math::Sin_Deg(chi), quellix::math::Cos_Deg(chi), 0.0f});
       R = To_Cell_Axes({mr * r0[0], mr * r0[1], mr * r0[2]}, cell.Orth_Cr_cel, cell.Lengths);
       I = To_Cell_Axes({mi * i0[0], mi * i0[1], mi * i0[2]}, cell.Orth_Cr_cel, cell.Lengths);
     } else if (ph.Jbt == -Jbt_Magnetic || ph.Jbt == -Jbt_Nuclear_Magnetic) {
-      R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], cell.Orth_Cr_cel, cell.Lengths);
-      I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], cell.Orth_Cr_cel, cell.Lengths);
+      R = Spherical_To_Crystal_Moment(p[apar::Rmom], p[apar::RPhi], p[apar::RThet], cell.Orth_Cr_cel, cell.Lengths);
+      I = Spherical_To_Crystal_Moment(p[apar::Imon], p[apar::IPhi], p[apar::IThet], cell.Orth_Cr_cel, cell.Lengths);
     }
   }
   if (!magnetic_line) R = I = Vec3f{};
@@ -273,7 +273,7 @@ double Operator_Moment_By_Matrices(const Magnetic_Phase_Model& mg, const PCR_Ato
       Is[i] += static_cast<float>(factor * M[i][j]) * I[j];
     }
   }
-  return Two_Pi * (a.Atom_Par[12] + phi_s);
+  return Two_Pi * (a.Atom_Par[apar::Mphas] + phi_s);
 }
 
 // The moment of operator s (from 1) on the atom by the basis functions of its irrep (the phase's
@@ -282,7 +282,8 @@ double Operator_Moment_By_Matrices(const Magnetic_Phase_Model& mg, const PCR_Ato
 double Operator_Moment_By_Basis(const Magnetic_Phase_Model& mg, const PCR_Atom_Type& a, int s, int irrep_base,
                                 Vec3f& Rs, Vec3f& Is) {
   const auto& p = a.Atom_Par;
-  const float C[10] = {0.0f, p[6], p[7], p[8], p[9], p[10], p[11], p[13], p[14], p[15]};
+  const float C[10] = {0.0f,        p[apar::C1], p[apar::C2], p[apar::C3], p[apar::C4],
+                       p[apar::C5], p[apar::C6], p[apar::C7], p[apar::C8], p[apar::C9]};
   const int set = irrep_base + (a.Mag > 0 ? a.Mag : 1);
   std::complex<float> S[3];
   if (set >= 1 && set <= Bas_Real.Last1() && s <= Bas_Real.Last2()) {
@@ -296,7 +297,7 @@ double Operator_Moment_By_Basis(const Magnetic_Phase_Model& mg, const PCR_Atom_T
   }
   Rs = {S[0].real(), S[1].real(), S[2].real()};
   Is = {S[0].imag(), S[1].imag(), S[2].imag()};
-  return Two_Pi * p[12];
+  return Two_Pi * p[apar::Mphas];
 }
 
 // The sites of every atom of the phase under every operator and translation of the magnetic
@@ -322,7 +323,7 @@ std::vector<Site> Magnetic_Cell_Sites(int phase, int atom_offset, const std::vec
     // The atom's own propagation vector.
     const int vk = std::clamp(std::abs(a.Vek), 1, nk);
     const Vec3f& k = kv[vk];
-    const Vec3f r{p[1], p[2], p[3]};
+    const Vec3f r{p[apar::X], p[apar::Y], p[apar::Z]};
     for (int s = 1; s <= nsym; ++s) {
       const auto& op = mg.SpG.Operators[s - 1];
       Vec3f rs{};

@@ -79,7 +79,8 @@ void Write_Structure_Plot_File(int phase) {
         element = l.substr(0, 2);
         number = l.substr(2, 2);
       }
-      Write_Format_To_Unit(u, "(a,3f10.5)", element + " " + number, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]);
+      Write_Format_To_Unit(u, "(a,3f10.5)", element + " " + number, a.Atom_Par[apar::X], a.Atom_Par[apar::Y],
+                           a.Atom_Par[apar::Z]);
     }
   } else {
     Write_Format_To_Unit(u, "(a)", "TITL " + name70);
@@ -88,8 +89,8 @@ void Write_Structure_Plot_File(int phase) {
     if (ph.Nat < 1) Write_Format_To_Unit(u, "(a)", "");
     for (int i = 1; i <= ph.Nat; ++i) {
       const PCR_Atom_Type& a = PCR_Atoms[offset + i];
-      Write_Format_To_Unit(u, "(a,a,1x,3f10.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2],
-                           a.Atom_Par[3]);
+      Write_Format_To_Unit(u, "(a,a,1x,3f10.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[apar::X],
+                           a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]);
     }
     const auto& ops = ph.Magnetic.SpG.Operators;
     const int nsym = ph.Magnetic.Nsym < static_cast<int>(ops.size()) ? ph.Magnetic.Nsym : static_cast<int>(ops.size());
