@@ -104,7 +104,8 @@ void Write_Phase_Orbits(int phase, int offset, int unit) {
   for (int a = 1; a <= f.Nat; ++a) {
     const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
     int n = 0;
-    quellix::spacegroups::Generate_Orbit({atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}, g, n, orbit);
+    quellix::spacegroups::Generate_Orbit({atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]}, g, n,
+                                         orbit);
     const std::string label =
         Frames_Labelled
             ? std::string(16, ' ')
@@ -137,12 +138,12 @@ void Write_SA_Structure(int phase, int unit) {
     std::string record = qs::Fit_Text("Atom " + qs::Fit_Text(atom.Atom, 6) + " " + qs::Fit_Text(atom.Typ, 4), 16);
     record.resize(52, ' ');
     const std::string label = qs::Fit_Text(atom.Atom, 6);
-    for (int t = 1; t <= 3; ++t) {
+    for (int t = apar::X; t <= apar::Z; ++t) {
       float x = atom.Atom_Par[t];
       for (int row = 1; row <= nvec; ++row) {
         const Vector_Mode_Type& e = Vector_Modes(row, phase);
         if (qs::Fit_Text(e.Atm, 6) != label) continue;
-        const float component = t == 1 ? e.Vx : t == 2 ? e.Vy : e.Vz;
+        const float component = t == apar::X ? e.Vx : t == apar::Y ? e.Vy : e.Vz;
         x += e.Coeff * component * f.PAR(Default_PAR_Last_Used + e.Nm, 1);
       }
       const std::string text(qs::Trim_Right(qs::Format_Value_Sigma(x, 0.0f, 12)));
@@ -241,16 +242,16 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
     const std::string label = quellix::strings::Fit_Text(atom.Atom, 6),
                       species = quellix::strings::Fit_Text(atom.Typ, 4);
     const auto& p = atom.Atom_Par;
-    quellix::Vec3f x{p[1], p[2], p[3]}, T{};
-    quellix::Vec3f S1{}, S2{}, F{}, R{p[6], p[7], p[8]}, I{p[9], p[10], p[11]};
+    quellix::Vec3f x{p[apar::X], p[apar::Y], p[apar::Z]}, T{};
+    quellix::Vec3f S1{}, S2{}, F{}, R{p[apar::Rx], p[apar::Ry], p[apar::Rz]}, I{p[apar::Ix], p[apar::Iy], p[apar::Iz]};
     int v = 1;
-    float phase0 = p[12];
+    float phase0 = p[apar::Mphas];
     if (conical) {
-      const float phi = lead.Atom_Par[9], theta = lead.Atom_Par[10], gamma = f.Phase_Cell.Angles[2];
-      S1 = Spherical_To_Cell_Moment(p[6], phi + 180.0f, 90.0f - theta, gamma);
-      S2 = Spherical_To_Cell_Moment(p[6], phi - 90.0f, 90.0f, gamma);
+      const float phi = lead.Atom_Par[apar::PhCon], theta = lead.Atom_Par[apar::ThCon], gamma = f.Phase_Cell.Angles[2];
+      S1 = Spherical_To_Cell_Moment(p[apar::Rmom], phi + 180.0f, 90.0f - theta, gamma);
+      S2 = Spherical_To_Cell_Moment(p[apar::Rmom], phi - 90.0f, 90.0f, gamma);
       const quellix::Vec3f axis = Spherical_To_Cell_Moment(1.0f, phi, theta, gamma);
-      const float c = std::cos(p[7] * 3.14159265f / 180.0f) * p[6];
+      const float c = std::cos(p[apar::RPhi] * 3.14159265f / 180.0f) * p[apar::Rmom];
       if (f.Irf[1] == Irf_Generated) F = {c * axis[0], c * axis[1], c * axis[2]};
     } else {
       for (int c = 0; c < 3; ++c) x[c] = Into_Cell(x[c], T[c]);
@@ -260,8 +261,10 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
       const quellix::Vec3f kv = k_of(v);
       phase0 += T[0] * kv[0] + T[1] * kv[1] + T[2] * kv[2];
       if (f.Jbt == -Jbt_Magnetic || f.Jbt == -Jbt_Nuclear_Magnetic || f.Jbt == -Jbt_Modulated) {
-        R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], f.Phase_Cell.Orth_Cr_cel, f.Phase_Cell.Lengths);
-        I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], f.Phase_Cell.Orth_Cr_cel, f.Phase_Cell.Lengths);
+        R = Spherical_To_Crystal_Moment(p[apar::Rmom], p[apar::RPhi], p[apar::RThet], f.Phase_Cell.Orth_Cr_cel,
+                                        f.Phase_Cell.Lengths);
+        I = Spherical_To_Crystal_Moment(p[apar::Imon], p[apar::IPhi], p[apar::IThet], f.Phase_Cell.Orth_Cr_cel,
+                                        f.Phase_Cell.Lengths);
       }
     }
     std::vector<quellix::Vec3f> written;
@@ -281,7 +284,8 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
         if (f.Irf[1] == Irf_Generated)
           sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", F[0], F[1], F[2], 0.0f, 0.0f, 0.0f, 0.0f);
         const quellix::Vec3f k1 = k_of(1);
-        const float phi = p[8] + p[12] + (nvk != 0 ? Tp[0] * k1[0] + Tp[1] * k1[1] + Tp[2] * k1[2] : 0.0f) -
+        const float phi = p[apar::Cone_Mphas] + p[apar::Mphas] +
+                          (nvk != 0 ? Tp[0] * k1[0] + Tp[1] * k1[1] + Tp[2] * k1[2] : 0.0f) -
                           (y[0] * k1[0] + y[1] * k1[1] + y[2] * k1[2]);
         sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", S1[0], S1[1], S1[2], S2[0], S2[1], S2[2], phi);
         continue;

@@ -60,9 +60,11 @@ void Nuclear_Sum_SA(int pattern, int first, int slot, int phase, int nsym, int n
     const float f = var(base + i, 1);
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const float fpp = spc >= 1 && spc <= SF_Max_Species ? tables.Dfpp[spc] : 0.0f;
-    const float u = atom.Atom_Par[5] * std::exp(-atom.Atom_Par[4] * s2);
+    const float u = atom.Atom_Par[apar::Occ] * std::exp(-atom.Atom_Par[apar::Biso] * s2);
     const int nops = Atom_Operator_Range(atom, nsym, Operator_List.data());
-    const Vec3f x = positions != nullptr ? positions[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    const Vec3f x = positions != nullptr
+                        ? positions[iat]
+                        : Vec3f{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
     float c = 0.0f, s = 0.0f;
     for (int o = 0; o < nops; ++o) {
       const auto& op = ph.Ops[Operator_List[o]];
@@ -135,7 +137,7 @@ void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase
     const int nvec = Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Vector_Modes.Last1()) : 0;
     for (int a = 1; a <= nat && offset + a <= SA_Max_Cached_Atoms; ++a) {
       const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
-      Vec3f x{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+      Vec3f x{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
       const std::string label = quellix::strings::Fit_Text(atom.Atom, 6);
       for (int row = 1; row <= nvec; ++row) {
         const Vector_Mode_Type& e = Vector_Modes(row, phase);

@@ -166,9 +166,9 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
     const bool first = Check_Digit_One(a.Atom, 6);
     const bool free = Check_No_Digits(a.Atom, 6);
     if (deg > 0) {
-      if (first) p[7] *= to_degrees, p[8] *= to_degrees, p[15] *= to_degrees;
-      if (kind == 0 || kind == 3) p[10] *= to_degrees, p[11] *= to_degrees;
-      if (kind == 2) p[10] *= to_degrees;
+      if (first) p[apar::ThRGB] *= to_degrees, p[apar::PhRGB] *= to_degrees, p[apar::ChRGB] *= to_degrees;
+      if (kind == 0 || kind == 3) p[apar::TheIn] *= to_degrees, p[apar::PhiIn] *= to_degrees;
+      if (kind == 2) p[apar::TheIn] *= to_degrees;
     }
     const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
     const std::string remark(qs::Trim_Right(a.Comment));
@@ -185,19 +185,24 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
           : kind == 1 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)"
           : kind == 2 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,4x,7f9.2)"
                       : nullptr;
-      if (format != nullptr) Put(format, label, species, slots(1, 8), a.Spc, remark, z8, slots(9, 16), deg, kind, z7);
+      if (format != nullptr)
+        Put(format, label, species, slots(apar::X, apar::PhRGB), a.Spc, remark, z8, slots(apar::Dm_In, apar::P16), deg,
+            kind, z7);
     } else if (free) {
-      Put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label, species, slots(1, 5), a.N_t, 0, 0, a.Spc, remark, z5);
-      if (a.N_t == 2) Put("(4x,6f9.5,/,4x,6f9.2)", slots(13, 18), z6);
+      Put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label, species, slots(apar::X, apar::Occ), a.N_t, 0, 0, a.Spc,
+          remark, z5);
+      if (a.N_t == 2) Put("(4x,6f9.5,/,4x,6f9.2)", slots(apar::bet11, apar::bet23), z6);
     } else {
-      Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, species, slots(1, 5), static_cast<int>(std::lround(p[6])),
-          static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, remark);
+      Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, species, slots(apar::X, apar::Occ),
+          static_cast<int>(std::lround(p[apar::Connectivity_1])),
+          static_cast<int>(std::lround(p[apar::Connectivity_2])),
+          static_cast<int>(std::lround(p[apar::Connectivity_3])), a.Spc, remark);
       const char* format = deg < 1                    ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
                            : (kind == 0 || kind == 3) ? "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)"
                            : kind == 1                ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
                            : kind == 2                ? "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)"
                                                       : nullptr;
-      if (format != nullptr) Put(format, z5, slots(9, 11), z3);
+      if (format != nullptr) Put(format, z5, slots(apar::Dm_In, apar::PhiIn), z3);
     }
   }
 }
@@ -208,7 +213,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
     Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     bool zmatrix = false;
     for (int i = 1; i <= f.Nat; ++i)
-      zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[offset + i].Atom_Par[6])) == 4;
+      zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[offset + i].Atom_Par[apar::P6])) == 4;
     Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                  : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
     return;
@@ -252,34 +257,51 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
     if (f.Jbt == Jbt_Crystal) {
-      Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species, Slots(a, {1, 2, 3, 4, 5}, false), a.In, a.Fin, a.N_t,
-          Slots(a, {1, 2, 3, 4, 5}, true));
+      Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species,
+          Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, false), a.In, a.Fin, a.N_t,
+          Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, true));
       const int nt = std::abs(a.N_t);
-      if (nt == 2 || nt == 3) Put("(4x,6f9.5,/,4x,6f9.2)", Slots(a, {13, 14, 15, 16, 17, 18}, false), six);
+      if (nt == 2 || nt == 3)
+        Put("(4x,6f9.5,/,4x,6f9.2)",
+            Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, false), six);
       if (nt == 4 || nt == 5) {
         Line("! Form-factor refinable parameters");
-        Put("(4x,7f9.5,/,4x,7f9.2)", Slots(a, {19, 20, 21, 22, 23, 24, 25}, false), seven);
-        Put("(4x,7f9.5,/,4x,7f9.2)", Slots(a, {26, 27, 28, 29, 30, 31, 32}, false), seven);
-        if (nt == 5) Put("(4x,6f9.5,/,4x,6f9.2)", Slots(a, {13, 14, 15, 16, 17, 18}, false), six);
+        Put("(4x,7f9.5,/,4x,7f9.2)",
+            Slots(a, {apar::FF(1), apar::FF(2), apar::FF(3), apar::FF(4), apar::FF(5), apar::FF(6), apar::FF(7)},
+                  false),
+            seven);
+        Put("(4x,7f9.5,/,4x,7f9.2)",
+            Slots(a, {apar::FF(8), apar::FF(9), apar::FF(10), apar::FF(11), apar::FF(12), apar::FF(13), apar::FF(14)},
+                  false),
+            seven);
+        if (nt == 5)
+          Put("(4x,6f9.5,/,4x,6f9.2)",
+              Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, false), six);
       }
     } else if (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic) {
-      Put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,i5)", label, species, a.Mag, a.Vek, Slots(a, {1, 2, 3, 4, 5}, false), a.N_t);
-      Put("(22x,5f10.2)", Slots(a, {1, 2, 3, 4, 5}, true));
+      Put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,i5)", label, species, a.Mag, a.Vek,
+          Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, false), a.N_t);
+      Put("(22x,5f10.2)", Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, true));
       if (a.N_t == 1 || a.N_t == 3) {
-        Put("(7f10.5,a)", Slots(a, {6, 7, 8, 9, 10, 11, 12}, false), " <-MagPar");
-        Put("(7f10.2)", Slots(a, {6, 7, 8, 9, 10, 11, 12}, true));
+        Put("(7f10.5,a)", Slots(a, {apar::Rx, apar::Ry, apar::Rz, apar::Ix, apar::Iy, apar::Iz, apar::Mphas}, false),
+            " <-MagPar");
+        Put("(7f10.2)", Slots(a, {apar::Rx, apar::Ry, apar::Rz, apar::Ix, apar::Iy, apar::Iz, apar::Mphas}, true));
       }
       if (a.N_t == 2 || a.N_t == 3) {
-        Put("(6f10.5,a)", Slots(a, {13, 14, 15, 16, 17, 18}, false), " <-Betas");
-        Put("(6f10.2)", Slots(a, {13, 14, 15, 16, 17, 18}, true));
+        Put("(6f10.5,a)",
+            Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, false),
+            " <-Betas");
+        Put("(6f10.2)", Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, true));
       }
     } else if (std::abs(f.Jbt) == Jbt_Rigid_Bodies) {
       Write_Rigid_Body_Atoms(f, offset);
       return;
     } else {
       Put("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", label, species, a.Mag, a.Vek,
-          Slots(a, {1, 2, 3, 4, 5, 6, 7, 8}, false), Slots(a, {1, 2, 3, 4, 5, 6, 7, 8}, true),
-          Slots(a, {9, 10, 11, 13, 14, 15, 12}, false), Slots(a, {9, 10, 11, 13, 14, 15, 12}, true));
+          Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ, apar::Rx, apar::Ry, apar::Rz}, false),
+          Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ, apar::Rx, apar::Ry, apar::Rz}, true),
+          Slots(a, {apar::Ix, apar::Iy, apar::Iz, apar::bet11, apar::bet22, apar::bet33, apar::Mphas}, false),
+          Slots(a, {apar::Ix, apar::Iy, apar::Iz, apar::bet11, apar::bet22, apar::bet33, apar::Mphas}, true));
     }
   }
 }

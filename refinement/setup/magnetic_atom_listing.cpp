@@ -66,45 +66,48 @@ void Heading(const PCR_Phase_Type& ph) {
 // Moment or Fourier-component atoms (Jbt 1, -1, 5, -5).
 void Moment_Atom(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
   List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-            Values(a, 1, 8));
-  List_Line("(17x,a,8f10.2)", "Codes: ", Codes(a, 1, 8));
+            Values(a, apar::X, 8));
+  List_Line("(17x,a,8f10.2)", "Codes: ", Codes(a, apar::X, 8));
   std::string label = " Imm-> ";
   if (ph.Jbt == Jbt_Conical || ph.Jbt == -Jbt_Conical) label = "P9-15->";
   else if (ph.Isy == Isy_Basis_Functions || ph.Hel == 2) label = "       ";
   const auto& p = a.Atom_Par;
   const auto& c = a.Atom_Codes;
-  List_Line("(17x,a,7f10.5)", label, p[9], p[10], p[11], p[13], p[14], p[15], p[12]);
-  List_Line("(17x,a,7f10.5)", "Codes: ", c[9], c[10], c[11], c[13], c[14], c[15], c[12]);
+  List_Line("(17x,a,7f10.5)", label, p[apar::Ix], p[apar::Iy], p[apar::Iz], p[apar::bet11], p[apar::bet22],
+            p[apar::bet33], p[apar::Mphas]);
+  List_Line("(17x,a,7f10.5)", "Codes: ", c[apar::Ix], c[apar::Iy], c[apar::Iz], c[apar::bet11], c[apar::bet22],
+            c[apar::bet33], c[apar::Mphas]);
 }
 
 void Form_Factor_Blocks(const PCR_Atom_Type& a, int blocks) {
   for (int k = 1; k <= blocks; ++k) {
-    List_Line("(17x,a,7f10.5)", "Formf: ", Values(a, 12 + 7 * k, 7));
-    List_Line("(17x,a,7f10.5)", "Codes: ", Codes(a, 12 + 7 * k, 7));
+    List_Line("(17x,a,7f10.5)", "Formf: ", Values(a, apar::FF1 + 7 * (k - 1), 7));
+    List_Line("(17x,a,7f10.5)", "Codes: ", Codes(a, apar::FF1 + 7 * (k - 1), 7));
   }
 }
 
 void Moment_Lines(const PCR_Atom_Type& a) {
-  List_Line("(16x,a,7f10.5)", "Mag Par ", Values(a, 6, 7));
-  List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, 6, 7));
+  List_Line("(16x,a,7f10.5)", "Mag Par ", Values(a, apar::Rx, 7));
+  List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, apar::Rx, 7));
 }
 
 void Beta_Lines(const PCR_Atom_Type& a) {
-  List_Line("(17x,a,6f10.5)", "Betas: ", Values(a, 13, 6));
-  List_Line("(17x,a,6f10.2)", "Codes: ", Codes(a, 13, 6));
+  List_Line("(17x,a,6f10.5)", "Betas: ", Values(a, apar::bet11, apar::Beta_Count));
+  List_Line("(17x,a,6f10.2)", "Codes: ", Codes(a, apar::bet11, apar::Beta_Count));
 }
 
 // Atoms with displacement waves (Jbt 15, -15).
 void Modulated_Atom(const PCR_Atom_Type& a, int multiplicity) {
   List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-            Values(a, 1, 5), a.N_t, a.Nki, multiplicity);
-  List_Line("(17x,a,5f10.2)", "Codes: ", Codes(a, 1, 5));
+            Values(a, apar::X, 5), a.N_t, a.Nki, multiplicity);
+  List_Line("(17x,a,5f10.2)", "Codes: ", Codes(a, apar::X, 5));
   if (a.N_t == 4) Form_Factor_Blocks(a, 2);
   else if (a.N_t == 1 || a.N_t == 3 || a.N_t == 5) Moment_Lines(a);
   else if (a.N_t == 2) Beta_Lines(a);
   for (int w = 1; w <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++w) {
-    List_Line("(17x,a,7f10.5,2i4)", "depla: ", Values(a, 12 + 7 * w, 7), a.Dep[w], a.Dvek[w]);
-    List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, 12 + 7 * w, 7));
+    List_Line("(17x,a,7f10.5,2i4)", "depla: ", Values(a, apar::Wave_First(w), apar::Wave_Slot_Count), a.Dep[w],
+              a.Dvek[w]);
+    List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, apar::Wave_First(w), apar::Wave_Slot_Count));
   }
 }
 
@@ -158,8 +161,8 @@ void Model_Description(const std::string& key, const Multipole_Record& r) {
 // Atoms of nuclear-and-magnetic phases (Jbt 10, -10).
 void Form_Factor_Atom(const PCR_Atom_Type& a, int multiplicity) {
   List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-            Values(a, 1, 5), a.N_t, a.Spc, multiplicity);
-  List_Line("(17x,a,5f10.2)", "Codes: ", Codes(a, 1, 5));
+            Values(a, apar::X, 5), a.N_t, a.Spc, multiplicity);
+  List_Line("(17x,a,5f10.2)", "Codes: ", Codes(a, apar::X, 5));
   const int icod = a.N_t;
   if (icod == 1 || icod == 3) Moment_Lines(a);
   if (icod == 2 || icod == 3 || icod == 5) Beta_Lines(a);

@@ -17,7 +17,9 @@ namespace tarnvale {
 
 namespace {
 
-quellix::Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}; }
+quellix::Vec3f Position_Of(const PCR_Atom_Type& a) {
+  return {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
+}
 
 }  // namespace
 
@@ -46,13 +48,13 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   }
   const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
   const int m1 = Phase_Site_Multiplicity(ph, Position_Of(first));
-  float occupation = first.Atom_Par[5];
+  float occupation = first.Atom_Par[apar::Occ];
   if (nat >= 2) {
     const PCR_Atom_Type& second = PCR_Atoms[offset + 2];
-    const float dx = std::fabs(first.Atom_Par[1] - second.Atom_Par[1]) +
-                     std::fabs(first.Atom_Par[2] - second.Atom_Par[2]) +
-                     std::fabs(first.Atom_Par[3] - second.Atom_Par[3]);
-    if (dx < 0.001f) occupation += second.Atom_Par[5];
+    const float dx = std::fabs(first.Atom_Par[apar::X] - second.Atom_Par[apar::X]) +
+                     std::fabs(first.Atom_Par[apar::Y] - second.Atom_Par[apar::Y]) +
+                     std::fabs(first.Atom_Par[apar::Z] - second.Atom_Par[apar::Z]);
+    if (dx < 0.001f) occupation += second.Atom_Par[apar::Occ];
   }
   float f = m1 > 0 ? general * occupation / static_cast<float>(m1) : 0.0f;
   // An empty first site gives nothing to normalise by: keep the occupations as given.
@@ -64,12 +66,12 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
     const PCR_Atom_Type& a = PCR_Atoms[index];
     const int m = Phase_Site_Multiplicity(ph, Position_Of(a));
     Site_Multiplicity[index] = m;
-    const float n = m > 0 ? a.Atom_Par[5] * general / static_cast<float>(m) / f : 0.0f;
+    const float n = m > 0 ? a.Atom_Par[apar::Occ] * general / static_cast<float>(m) / f : 0.0f;
     Site_Occupation[index] = n;
     const std::string symbol = Atom_Element_Symbol(a);
     float weight = 0.0f;
     quellix::scattering::Lookup_Atomic_Weight(symbol, weight);
-    const float w = std::abs(a.N_t) == 4 && a.Typ != "MULT" ? a.Atom_Par[20] : 1.0f;
+    const float w = std::abs(a.N_t) == 4 && a.Typ != "MULT" ? a.Atom_Par[apar::FF(2)] : 1.0f;
     const float mass = w * weight;
     content_sum += static_cast<float>(m) * n * mass;
     if (listing)

@@ -267,10 +267,10 @@ void List_Phase_Atoms(int phase) {
     List_Site_Symmetry(phase, atom);
     const PCR_Atom_Type& a = PCR_Atoms[atom];
     List_Line("(1x,a,1x,a,12x,5f10.5,7x,4i5)", quellix::strings::Fit_Text(a.Atom, 6),
-              quellix::strings::Fit_Text(a.Typ, 4), a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], a.Atom_Par[4],
-              a.Atom_Par[5], a.In, a.Fin, a.Spc, Site_Multiplicity[atom]);
-    List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
-              a.Atom_Codes[5]);
+              quellix::strings::Fit_Text(a.Typ, 4), a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z],
+              a.Atom_Par[apar::Biso], a.Atom_Par[apar::Occ], a.In, a.Fin, a.Spc, Site_Multiplicity[atom]);
+    List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[apar::X], a.Atom_Codes[apar::Y], a.Atom_Codes[apar::Z],
+              a.Atom_Codes[apar::Biso], a.Atom_Codes[apar::Occ]);
     List_Structural_Atom_Extras(a);
   }
   if (std::abs(ph.Jdi) == 2) {

@@ -659,7 +659,7 @@ int Excluded_Magnetic_Reflections(int phase, const quellix::spacegroups::Spg_Typ
       if (ph.Jbt > 0) {
         // Components along the cell axes in Bohr magnetons: the Cartesian vector is Cr (m_i / a_i).
         for (int i = 0; i < 3; ++i)
-          v += cell.Cr_Orth_cel[c][i] * std::complex<float>(x[6 + i], x[9 + i]) / cell.Lengths[i];
+          v += cell.Cr_Orth_cel[c][i] * std::complex<float>(x[apar::Rx + i], x[apar::Ix + i]) / cell.Lengths[i];
       }
       moments[j][c] = v;
     }
@@ -670,12 +670,12 @@ int Excluded_Magnetic_Reflections(int phase, const quellix::spacegroups::Spg_Typ
         return std::array<float, 3>{x[at] * std::sin(t) * std::cos(p), x[at] * std::sin(t) * std::sin(p),
                                     x[at] * std::cos(t)};
       };
-      const auto r = dir(6), i = dir(9);
+      const auto r = dir(apar::Rmom), i = dir(apar::Imon);
       for (int c = 0; c < 3; ++c) moments[j][c] = {r[c], i[c]};
     }
     float size = 0.0f;
     for (const auto& v : moments[j]) size += std::norm(v);
-    scale += std::abs(x[5]) * std::sqrt(size);
+    scale += std::abs(x[apar::Occ]) * std::sqrt(size);
   }
   scale *= static_cast<float>(m.Nsym * (m.Cen == 2 ? 2 : 1));
   if (scale <= 0.0f) return 0;
@@ -697,7 +697,7 @@ int Excluded_Magnetic_Reflections(int phase, const quellix::spacegroups::Spg_Typ
       const PCR_Atom_Type& atom = PCR_Atoms[offset + j];
       if (atom.Vek != 0 && atom.Vek != kv) continue;
       const int set = atom.Mag >= 1 && atom.Mag <= m.MagMat ? atom.Mag : 1;
-      const Vec3f r{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+      const Vec3f r{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
       for (int sgn : {1, -1}) {
         if (sgn < 0 && m.Cen != 2) break;
         for (int op = 1; op <= m.Nsym; ++op) {
@@ -709,7 +709,7 @@ int Excluded_Magnetic_Reflections(int phase, const quellix::spacegroups::Spg_Typ
             arg += H[i] * sgn * y;
           }
           const std::complex<float> phase_factor =
-              std::polar(std::abs(atom.Atom_Par[5]), 2.0f * static_cast<float>(M_PI) * arg);
+              std::polar(std::abs(atom.Atom_Par[apar::Occ]), 2.0f * static_cast<float>(M_PI) * arg);
           const Mat3f C = cartesian(Point_Rotation_Table(m.MagMat_Index(set, op)));
           const float reversal = sgn < 0 ? static_cast<float>(m.Time_Rev[m.Nsym + 1] == -1 ? -1 : 1) : 1.0f;
           for (int i = 0; i < 3; ++i)

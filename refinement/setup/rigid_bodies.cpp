@@ -50,12 +50,16 @@ void List_Rigid_Body_Atoms(int k) {
     const auto& c = a.Atom_Codes;
     const std::string label = quellix::strings::Fit_Text(a.Atom, 6), typ = quellix::strings::Fit_Text(a.Typ, 4);
     const int mult = Site_Multiplicity[atom];
-    List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[1], p[2],
-              p[3], p[4], p[5], p[6], p[7], p[8], a.Spc, mult);
-    List_Line("(17x,a,8f10.2)", "Codes: ", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
-    List_Line(a.Vek == 0 ? "(17x,a,8f10.5)" : "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)", " P9--> ", p[9], p[10], p[11],
-              p[12], p[13], p[14], p[15], p[16]);
-    List_Line("(17x,a,7f10.2)", "Codes: ", c[9], c[10], c[11], c[12], c[13], c[14], c[15]);
+    List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[apar::X],
+              p[apar::Y], p[apar::Z], p[apar::Biso], p[apar::Occ], p[apar::P6], p[apar::ThRGB], p[apar::PhRGB], a.Spc,
+              mult);
+    List_Line("(17x,a,8f10.2)", "Codes: ", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ], c[apar::P6],
+              c[apar::ThRGB], c[apar::PhRGB]);
+    List_Line(a.Vek == 0 ? "(17x,a,8f10.5)" : "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)", " P9--> ", p[apar::Dm_In],
+              p[apar::TheIn], p[apar::PhiIn], p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB], p[apar::ChRGB],
+              p[apar::P16]);
+    List_Line("(17x,a,7f10.2)", "Codes: ", c[apar::Dm_In], c[apar::TheIn], c[apar::PhiIn], c[apar::X_RGB],
+              c[apar::Y_RGB], c[apar::Z_RGB], c[apar::ChRGB]);
   }
   // Degrees to radians, once: the writer turns back exactly these values while the flag is set.
   if (ph.Rigid_Angles_In_Radians) return;
@@ -63,9 +67,9 @@ void List_Rigid_Body_Atoms(int k) {
     PCR_Atom_Type& a = PCR_Atoms[offset + i];
     if (a.Vek < 1) continue;
     auto& p = a.Atom_Par;
-    if (First_Of_Group(a)) p[7] *= To_Radians, p[8] *= To_Radians, p[15] *= To_Radians;
-    if (a.Mag == 0 || a.Mag == 3) p[10] *= To_Radians, p[11] *= To_Radians;
-    if (a.Mag == 2) p[10] *= To_Radians;
+    if (First_Of_Group(a)) p[apar::ThRGB] *= To_Radians, p[apar::PhRGB] *= To_Radians, p[apar::ChRGB] *= To_Radians;
+    if (a.Mag == 0 || a.Mag == 3) p[apar::TheIn] *= To_Radians, p[apar::PhiIn] *= To_Radians;
+    if (a.Mag == 2) p[apar::TheIn] *= To_Radians;
   }
   ph.Rigid_Angles_In_Radians = true;
 }
@@ -100,7 +104,7 @@ void Convert_Rigid_Body_Layer_Coordinates(int k) {
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i) {
     PCR_Atom_Type& a = PCR_Atoms[offset + i];
-    if (First_Of_Group(a)) a.Atom_Par[11 + axis] /= length;
+    if (First_Of_Group(a)) a.Atom_Par[apar::X_RGB - 1 + axis] /= length;
   }
   ph.Layer_Coordinates_Scaled = true;
 }
@@ -123,7 +127,7 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
       for (int i = 1; i <= ph.Nat && !found; ++i) {
         const PCR_Atom_Type& a = PCR_Atoms[offset + i];
         if (quellix::strings::Fit_Text(a.Atom, 6) != name) continue;
-        pos[j] = {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+        pos[j] = {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
         found = true;
       }
       ok = found;  // an atom that is not in the phase gives no frame

@@ -49,9 +49,10 @@ int Store_Site_Values(int phase, int atom) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Atom_Type& a = PCR_Atoms[atom];
   const auto& group = ph.Magnetic.SpG;
-  const int m = Phase_Site_Multiplicity(ph, {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]});
+  const int m = Phase_Site_Multiplicity(ph, {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]});
   Site_Multiplicity[atom] = m;
-  Site_Occupation[atom] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+  Site_Occupation[atom] =
+      m > 0 ? a.Atom_Par[apar::Occ] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   return m;
 }
 
@@ -59,7 +60,7 @@ void List_Site_Symmetry(int phase, int atom) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Atom_Type& a = PCR_Atoms[atom];
   const auto& group = ph.Magnetic.SpG;
-  const quellix::Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+  const quellix::Vec3f x{a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
   const int m = Store_Site_Values(phase, atom);
   if (PCR.Sym != 1) return;
 
@@ -94,11 +95,12 @@ void List_Site_Symmetry(int phase, int atom) {
     }
     if (PCR.Aut) {
       Write_Format_To_Unit(Symmetry_Unit, "(a,3f10.4)",
-                           "     Codes for atom coordinates  (Automatic Constraints):", a.Atom_Codes[1],
-                           a.Atom_Codes[2], a.Atom_Codes[3]);
+                           "     Codes for atom coordinates  (Automatic Constraints):", a.Atom_Codes[apar::X],
+                           a.Atom_Codes[apar::Y], a.Atom_Codes[apar::Z]);
       Write_Format_To_Unit(Symmetry_Unit, "(a,6f10.4)",
-                           "     Codes for anisotropic betas (Automatic Constraints):", a.Atom_Codes[13],
-                           a.Atom_Codes[14], a.Atom_Codes[15], a.Atom_Codes[16], a.Atom_Codes[17], a.Atom_Codes[18]);
+                           "     Codes for anisotropic betas (Automatic Constraints):", a.Atom_Codes[apar::bet11],
+                           a.Atom_Codes[apar::bet22], a.Atom_Codes[apar::bet33], a.Atom_Codes[apar::bet12],
+                           a.Atom_Codes[apar::bet13], a.Atom_Codes[apar::bet23]);
     }
   }
   Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,/)", "     --> Complete orbit of the atom: ", a.Atom);
