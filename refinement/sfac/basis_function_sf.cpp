@@ -35,7 +35,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const float eps = static_cast<float>(K_Sign(ph, kappa));
   const float sigma = opt.Chirality ? -1.0f : 1.0f;
   if (Magnetic_Setup_Done[phase] == 0) {
-    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[offset + j], 12);
+    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[offset + j], apar::Mphas);
     Magnetic_Setup_Done[phase] = 1;
   }
   if (Hs.Last() < SF_Max_Operators) {
@@ -64,16 +64,16 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const auto& x = atom.Atom_Par;
-    const Vec3f r = Atom_Position({x[1], x[2], x[3]}, TM, opt);
+    const Vec3f r = Atom_Position({x[apar::X], x[apar::Y], x[apar::Z]}, TM, opt);
     const int row = ph.Rep_Offset + atom.Mag;
     Basis_Atom_Sums& as = Sums[j];
     as = Basis_Atom_Sums{};
-    const Magnetic_Weights weights =
-        Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0, std::exp(-x[4] * s2), x[5]);
+    const Magnetic_Weights weights = Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0,
+                                                           std::exp(-x[apar::Biso] * s2), x[apar::Occ]);
     as.w0 = weights.w0;
     as.w = weights.w;
     for (int s = 1; s <= nsym; ++s) {
-      const float phi = Two_Pi * (Dot(Hs[s], r) + Taus[s] + eps * x[12]);
+      const float phi = Two_Pi * (Dot(Hs[s], r) + Taus[s] + eps * x[apar::Mphas]);
       const Complex e(std::cos(phi), std::sin(phi));
       CVec3 V{};
       for (int b = 1; b <= nbas; ++b) {
@@ -126,11 +126,11 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
       Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + Dot(GI, di)));
     };
     auto scaled = [](const CVec3& v, Complex f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
-    for (int q = 0; q < 3; ++q) add(1 + q, scaled(as.P[q], as.w));
-    add(4, scaled(as.A, -s2 * as.w));
-    add(5, scaled(as.A, as.w0));
+    for (int q = 0; q < 3; ++q) add(apar::X + q, scaled(as.P[q], as.w));
+    add(apar::Biso, scaled(as.A, -s2 * as.w));
+    add(apar::Occ, scaled(as.A, as.w0));
     for (int b = 1; b <= nbas; ++b) add(Coefficient_Parameter(b), scaled(rotate(as.D[b]), fc * as.w));
-    add(12, scaled(as.A, I * (Two_Pi * eps) * as.w));
+    add(apar::Mphas, scaled(as.A, I * (Two_Pi * eps) * as.w));
   }
 }
 

@@ -30,7 +30,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   Cone_Cache& cone = Cones[phase];
   if (Magnetic_Setup_Done[phase] == 0 && nat > 0) {
     const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
-    const float pc = first.Atom_Par[9] * Deg_To_Rad, tc = first.Atom_Par[10] * Deg_To_Rad;
+    const float pc = first.Atom_Par[apar::PhCon] * Deg_To_Rad, tc = first.Atom_Par[apar::ThCon] * Deg_To_Rad;
     const Mat3f& O = ph.Orth_Cr_cel;
     auto times = [&](const Vec3f& v) {
       Vec3f r{};
@@ -46,7 +46,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
     }
     for (int j = 1; j <= nat; ++j) {
       PCR_Atom_Type& a = PCR_Atoms[offset + j];
-      if (Npar(a, 8) != 0) a.Atom_Par[8] -= std::trunc(a.Atom_Par[8]);
+      if (Npar(a, apar::Cone_Mphas) != 0) a.Atom_Par[apar::Cone_Mphas] -= std::trunc(a.Atom_Par[apar::Cone_Mphas]);
     }
     Magnetic_Setup_Done[phase] = 1;
   }
@@ -58,19 +58,19 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   for (int j = 1; j <= nat; ++j) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + j];
     const auto& x = a.Atom_Par;
-    const float half = x[7] * Deg_To_Rad;
+    const float half = x[apar::RPhi] * Deg_To_Rad;
     Cone_Atom& t = Terms[j];
     t.dm_mom = kv == 0 ? std::cos(half) : std::sin(half);
-    t.dm_half = x[6] * Deg_To_Rad * (kv == 0 ? -std::sin(half) : std::cos(half));
-    t.m = x[6] * t.dm_mom;
-    const float p = kv == 0 ? 0.0f : sigma * x[8];
-    const float psi = Two_Pi * (hint[0] * x[1] + hint[1] * x[2] + hint[2] * x[3] + p);
+    t.dm_half = x[apar::Rmom] * Deg_To_Rad * (kv == 0 ? -std::sin(half) : std::cos(half));
+    t.m = x[apar::Rmom] * t.dm_mom;
+    const float p = kv == 0 ? 0.0f : sigma * x[apar::Cone_Mphas];
+    const float psi = Two_Pi * (hint[0] * x[apar::X] + hint[1] * x[apar::Y] + hint[2] * x[apar::Z] + p);
     t.c = std::cos(psi);
     t.s = std::sin(psi);
-    const float T = std::exp(-x[4] * s2);
+    const float T = std::exp(-x[apar::Biso] * s2);
     const float f = Magnetic_Form_Factor(pattern, offset + j, s2);
     t.pm0 = static_cast<float>(Magnetic_Constant * double(f) * double(T));
-    t.pm = static_cast<float>(double(x[5]) * Magnetic_Constant * double(f) * double(T));
+    t.pm = static_cast<float>(double(x[apar::Occ]) * Magnetic_Constant * double(f) * double(T));
     t.A = t.pm * t.m * t.c;
     t.B = t.pm * t.m * t.s;
     A += t.A;
@@ -85,17 +85,17 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
       if (Npar(a, (k)) != 0) Add_Derivative(Npar(a, (k)), Mult(a, (k)) * d);
     };
     const int hk[3] = {hint[0], hint[1], hint[2]};
-    for (int k = 1; k <= 3; ++k) add(k, 2.0f * F * Two_Pi * hk[k - 1] * (B * t.A - A * t.B));
-    add(4, -2.0f * F * s2 * (A * t.A + B * t.B));
+    for (int k = apar::X; k <= apar::Z; ++k) add(k, 2.0f * F * Two_Pi * hk[k - 1] * (B * t.A - A * t.B));
+    add(apar::Biso, -2.0f * F * s2 * (A * t.A + B * t.B));
     // Occupancy and moment formed without dividing by them.
-    add(5, 2.0f * F * t.pm0 * t.m * (A * t.c + B * t.s));
-    add(6, 2.0f * F * t.pm * t.dm_mom * (A * t.c + B * t.s));
-    add(7, 2.0f * F * t.pm * t.dm_half * (A * t.c + B * t.s));
-    if (kv != 0) add(8, 2.0f * F * Two_Pi * sigma * (B * t.A - A * t.B));
+    add(apar::Occ, 2.0f * F * t.pm0 * t.m * (A * t.c + B * t.s));
+    add(apar::Rmom, 2.0f * F * t.pm * t.dm_mom * (A * t.c + B * t.s));
+    add(apar::RPhi, 2.0f * F * t.pm * t.dm_half * (A * t.c + B * t.s));
+    if (kv != 0) add(apar::Cone_Mphas, 2.0f * F * Two_Pi * sigma * (B * t.A - A * t.B));
     if (j == 1) {
       const float dFdc = kv == 0 ? (1.0f - c * c >= 0.0f ? -2.0f * c : 2.0f * c) : 0.5f * c;
-      add(9, (A * A + B * B) * dFdc * Dot(h, cone.dut_phi) / q);
-      add(10, (A * A + B * B) * dFdc * Dot(h, cone.dut_theta) / q);
+      add(apar::PhCon, (A * A + B * B) * dFdc * Dot(h, cone.dut_phi) / q);
+      add(apar::ThCon, (A * A + B * B) * dFdc * Dot(h, cone.dut_theta) / q);
     }
   }
 }

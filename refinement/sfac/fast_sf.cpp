@@ -99,11 +99,11 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     const auto& x = atom.Atom_Par;
     Atom_Sums& a = work.Sums[i];
     a = Atom_Sums{};
-    const float tb = std::exp(-x[4] * s2);
+    const float tb = std::exp(-x[apar::Biso] * s2);
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-    const bool aniso =
-        x[13] != 0.0f || x[14] != 0.0f || x[15] != 0.0f || x[16] != 0.0f || x[17] != 0.0f || x[18] != 0.0f;
+    const bool aniso = x[apar::bet11] != 0.0f || x[apar::bet22] != 0.0f || x[apar::bet33] != 0.0f ||
+                       x[apar::bet12] != 0.0f || x[apar::bet13] != 0.0f || x[apar::bet23] != 0.0f;
     const bool beta_sums = deriv && atom.N_t > 1;
     int nops = nsym;
     const int* ops = nullptr;
@@ -114,13 +114,14 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     float sa = 0.0f, sb = 0.0f;
     float pa[3] = {0.0f, 0.0f, 0.0f}, pb[3] = {0.0f, 0.0f, 0.0f};
     float qa[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, qb[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    const float b[6] = {x[13], x[14], x[15], 2.0f * x[16], 2.0f * x[17], 2.0f * x[18]};
+    const float b[6] = {x[apar::bet11],        x[apar::bet22],        x[apar::bet33],
+                        2.0f * x[apar::bet12], 2.0f * x[apar::bet13], 2.0f * x[apar::bet23]};
     for (int o = 0; o < nops; ++o) {
       const Rotated_Index& r = work.Rotated[Ranges ? ops[o] : o + 1];
       const float t = aniso ? std::exp(-(b[0] * r.q6[0] + b[1] * r.q6[1] + b[2] * r.q6[2] + b[3] * r.q6[3] +
                                          b[4] * r.q6[4] + b[5] * r.q6[5]))
                             : 1.0f;
-      const float arg = Two_Pi * (r.hp[0] * x[1] + r.hp[1] * x[2] + r.hp[2] * x[3] + r.ht);
+      const float arg = Two_Pi * (r.hp[0] * x[apar::X] + r.hp[1] * x[apar::Y] + r.hp[2] * x[apar::Z] + r.ht);
       const float tc = t * std::cos(arg);
       sa += tc;
       const float ts = acentric || deriv ? t * std::sin(arg) : 0.0f;
@@ -147,8 +148,8 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     }
     a.F0r = f * tb;
     a.F0i = fpp * tb;
-    a.Fr = a.F0r * x[5];
-    a.Fi = a.F0i * x[5];
+    a.Fr = a.F0r * x[apar::Occ];
+    a.Fi = a.F0i * x[apar::Occ];
     Ap += a.Fr * a.SA;
     App += a.Fi * a.SA;
     Bp += a.Fr * a.SB;
@@ -191,18 +192,18 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
       const float pa = a.PA[m], pb = a.PB[m];
       float d = -Two_Pi * (fr2 * (Ap * pa - Bp * pb) + fi2 * (App * pa - Bpp * pb));
       d += X * Two_Pi * (fr2 * (App * pb + Bpp * pa) - fi2 * (Bp * pa + Ap * pb));
-      put(1 + m, d);
+      put(apar::X + m, d);
     }
     {
       float d = -s2 * (fr2 * (Ap * a.SA + Bp * a.SB) + fi2 * (App * a.SA + Bpp * a.SB));
       d -= X * s2 * (fr2 * (App * a.SB - Bpp * a.SA) + fi2 * (Bp * a.SA - Ap * a.SB));
-      put(4, d);
+      put(apar::Biso, d);
     }
     {
       const float f02 = 2.0f * a.F0r, fi02 = 2.0f * a.F0i;
       float d = f02 * (Ap * a.SA + Bp * a.SB) + fi02 * (App * a.SA + Bpp * a.SB);
       d += X * (f02 * (App * a.SB - Bpp * a.SA) + fi02 * (Bp * a.SA - Ap * a.SB));
-      put(5, d);
+      put(apar::Occ, d);
     }
     if (atom.N_t <= 1) continue;
     for (int m = 0; m < 6; ++m) {
@@ -210,7 +211,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
       const float qa = a.QA[m], qb = a.QB[m];
       float d = -c * (fr2 * (Ap * qa + Bp * qb) + fi2 * (App * qa + Bpp * qb));
       d += X * c * (fr2 * (Bpp * qa - App * qb) + fi2 * (Ap * qb - Bp * qa));
-      put(13 + m, d);
+      put(apar::bet11 + m, d);
     }
   }
 }

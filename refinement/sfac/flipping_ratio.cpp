@@ -263,7 +263,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     const int a = first + j;
     PCR_Atom_Type& at = PCR_Atoms[a];
     const bool orbital = Is_Orbital_Keyword(at), mpol = Is_Mpol(at);
-    const double tiso = std::exp(-static_cast<double>(xl(at, 4)) * s2);
+    const double tiso = std::exp(-static_cast<double>(xl(at, apar::Biso)) * s2);
     const int X1 = SF_Data.Atom_Species(a, 1, pattern), X2 = SF_Data.Atom_Species(a, 2, pattern);
     const bool atom_derivatives = derivatives && at.N_t >= 4;
     CD b = Scattering_Length(pattern, X1 >= 1 ? X1 : -X1, s2);
@@ -287,8 +287,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     for (int i = 1; i <= nops; ++i) {
       const auto& op = ph.Ops[i];
       const Vec3f hr = Row_Times(h, op.Rotation);
-      const double phi = 2.0 * 3.141592653589793 *
-                         (hr[0] * xl(at, 1) + hr[1] * xl(at, 2) + hr[2] * xl(at, 3) + Dot(h, op.Translation));
+      const double phi =
+          2.0 * 3.141592653589793 *
+          (hr[0] * xl(at, apar::X) + hr[1] * xl(at, apar::Y) + hr[2] * xl(at, apar::Z) + Dot(h, op.Translation));
       const double ta = Anisotropic_Factor(at, hr);
       const CD e(std::cos(phi), icent == 1 ? std::sin(phi) : 0.0);
       CD o = 1.0;
@@ -303,7 +304,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
         const Vec3f d = Orbital_Direction(pattern, phase, a, h, op.Rotation);
         if (atom_derivatives) {
           Select_Form_Factor_Model(pattern, a, s2, d, gr, gi, dgr.data(), dgi.data());
-          for (int k = 19; k <= SF_Atom_Parameters; ++k) dS[k] += ta * CD(dgr[k], dgi[k]) * e;
+          for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) dS[k] += ta * CD(dgr[k], dgi[k]) * e;
         } else {
           Select_Form_Factor_Model_Plain(pattern, a, s2, d, gr, gi);
         }
@@ -312,7 +313,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
       if (!given) SN += ta * o * e;
       SM += ta * g * e;
     }
-    const double w = tiso * xl(at, 5);
+    const double w = tiso * xl(at, apar::Occ);
     if (!given) FN += w * b * SN;
     const CD wM = w * F;
     FM += wM * SM;
@@ -409,7 +410,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   for (int j = 1; j <= natoms; ++j) {
     if (!Atom_Has_Derivatives[j]) continue;
     const PCR_Atom_Type& at = PCR_Atoms[first + j];
-    for (int k = 19; k <= SF_Atom_Parameters; ++k) {
+    for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) {
       const int np = Npar(at, k);
       if (np == 0) continue;
       const CD& dfm = Atom_FM_Derivatives(k, j);

@@ -117,8 +117,8 @@ void List_Object(const PCR_Atom_Type& a, std::string_view key, const Object_Para
   List_Line("(/,a,/,a)", "Form factor option", std::string(52, '='));
   const int dims = key == "ELLI" ? 4 : key == "CYLI" ? 3 : 6;
   const int dens = key == "ELLI" ? 3 : 2;
-  std::vector<float> v = {xl(const_cast<PCR_Atom_Type&>(a), 1), xl(const_cast<PCR_Atom_Type&>(a), 2),
-                          xl(const_cast<PCR_Atom_Type&>(a), 3), p[0], p[1]};
+  std::vector<float> v = {xl(const_cast<PCR_Atom_Type&>(a), apar::X), xl(const_cast<PCR_Atom_Type&>(a), apar::Y),
+                          xl(const_cast<PCR_Atom_Type&>(a), apar::Z), p[0], p[1]};
   for (int i = 2; i < dims; ++i) v.push_back(p[i]);
   for (int i = 7; i < 10; ++i) v.push_back(p[i]);
   for (int i = 0; i < dens; ++i) v.push_back(p[10 + i]);
@@ -146,10 +146,10 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   const int nterm = std::clamp(rec.N_Terms, 0, Max_SASH_Terms);
   float f = 1.0f, fpp = 0.0f;
   Species_Scattering_Factor(pattern, phase, -spc, s2, f, fpp);
-  const double P = xl(a, 20);
+  const double P = xl(a, apar::FF(2));
   const std::complex<double> AB(Sqrt_Four_Pi * P * f, Sqrt_Four_Pi * P * fpp);
   const double Q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
-  const double x = xl(a, 19) * Q;
+  const double x = xl(a, apar::FF(1)) * Q;
   const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(h, SF_Data.Phases[phase].Cell[pattern]);
   Vec3f ul{};
   for (int i = 0; i < 3; ++i)
@@ -177,28 +177,28 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
     const double Y = ylmp ? quellix::harmonics::Get_Real_Spherical_Harmonic(l, t[1], t[2], ul)
                           : quellix::harmonics::Get_Cubic_Harmonic(l, t[1], ul);
     const std::complex<double> term = il[l % 4] * Y;
-    const double c = xl(a, 20 + k);
+    const double c = xl(a, apar::FF(2) + k);
     S += c * term * sj[l];
     Sd += c * term * dj[l];
-    if (deriv && Npar(a, 20 + k) != 0) {
+    if (deriv && Npar(a, apar::FF(2) + k) != 0) {
       const std::complex<double> d = term * sj[l] * AB;
-      dfr[20 + k] = static_cast<float>(d.real());
-      dfi[20 + k] = static_cast<float>(d.imag());
+      dfr[apar::FF(2) + k] = static_cast<float>(d.real());
+      dfi[apar::FF(2) + k] = static_cast<float>(d.imag());
     }
   }
   const std::complex<double> F = S * AB;
   fr = static_cast<float>(F.real());
   fi = static_cast<float>(F.imag());
   if (!deriv) return;
-  if (Npar(a, 19) != 0) {
+  if (Npar(a, apar::FF(1)) != 0) {
     const std::complex<double> d = Q * Sd * AB;
-    dfr[19] = static_cast<float>(d.real());
-    dfi[19] = static_cast<float>(d.imag());
+    dfr[apar::FF(1)] = static_cast<float>(d.real());
+    dfi[apar::FF(1)] = static_cast<float>(d.imag());
   }
-  if (Npar(a, 20) != 0) {
+  if (Npar(a, apar::FF(2)) != 0) {
     const std::complex<double> d = static_cast<double>(Sqrt_Four_Pi) * S * std::complex<double>(f, fpp);
-    dfr[20] = static_cast<float>(d.real());
-    dfi[20] = static_cast<float>(d.imag());
+    dfr[apar::FF(2)] = static_cast<float>(d.real());
+    dfi[apar::FF(2)] = static_cast<float>(d.imag());
   }
 }
 
@@ -323,23 +323,23 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
   if (key == "SPHS") {
     float f = 1.0f, fpp = 0.0f;
     Species_Scattering_Factor(pattern, phase, -spc, s2, f, fpp);
-    const double R = xl(a, 19), P = xl(a, 20), x = Q * R;
+    const double R = xl(a, apar::FF(1)), P = xl(a, apar::FF(2)), x = Q * R;
     fr = static_cast<float>(f * P * Sinc(x));
     fi = fpp;
     if (deriv) {
-      put(dfr, 19, f * P * Q * Dsinc(x));
-      put(dfr, 20, f * Sinc(x));
+      put(dfr, apar::FF(1), f * P * Q * Dsinc(x));
+      put(dfr, apar::FF(2), f * Sinc(x));
     }
     return;
   }
   if (key == "ANOM") {
     float f = 1.0f, fpp = 0.0f;
     Species_Scattering_Factor(pattern, phase, -spc, s2, f, fpp, false, false);
-    fr = f + xl(a, 19);
-    fi = xl(a, 20);
+    fr = f + xl(a, apar::FF(1));
+    fi = xl(a, apar::FF(2));
     if (deriv) {
-      put(dfr, 19, 1.0);
-      put(dfi, 20, 1.0);
+      put(dfr, apar::FF(1), 1.0);
+      put(dfi, apar::FF(2), 1.0);
     }
     return;
   }
@@ -347,13 +347,13 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
       key == "MULT")
     return;
   if (key == "SPHE") {
-    const double R = xl(a, 19), P = xl(a, 20), x = Q * R;
-    const int n = static_cast<int>(xl(a, 21));
+    const double R = xl(a, apar::FF(1)), P = xl(a, apar::FF(2)), x = Q * R;
+    const int n = static_cast<int>(xl(a, apar::FF(3)));
     if (n != 1 && n != 2) return;
     fr = static_cast<float>(P * (n == 1 ? Phi1(x) : Phi2(x)));
     if (deriv) {
-      put(dfr, 19, P * Q * (n == 1 ? Dphi1(x) : Dphi2(x)));
-      put(dfr, 20, n == 1 ? Phi1(x) : Phi2(x));
+      put(dfr, apar::FF(1), P * Q * (n == 1 ? Dphi1(x) : Dphi2(x)));
+      put(dfr, apar::FF(2), n == 1 ? Phi1(x) : Phi2(x));
     }
     return;
   }
@@ -374,7 +374,7 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
   if (!e.Set) {
     e.Set = true;
     e.Phase = phase;
-    for (int k = 0; k < 13; ++k) e.Par[k] = xl(a, 19 + k);
+    for (int k = 0; k < 13; ++k) e.Par[k] = xl(a, apar::FF(1) + k);
     e.M = Orientation(e.Par[7], e.Par[8], e.Par[9], 0);
     List_Object(a, key, e.Par);
   }
@@ -387,7 +387,9 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
   fr = Calc_Shape_Form_Factor(key, e.Par[7], e.Par[8], e.Par[9], static_cast<float>(Q), e.Par,
                               static_cast<float>(theta), static_cast<float>(phi), deriv, q, D);
   if (!deriv) return;
-  static constexpr int slots[13] = {0, 26, 27, 28, 19, 20, 21, 22, 23, 24, 29, 30, 31};
+  static constexpr int slots[13] = {0,           apar::FF(8), apar::FF(9), apar::FF(10), apar::FF(1),  apar::FF(2),
+                                    apar::FF(3), apar::FF(4), apar::FF(5), apar::FF(6),  apar::FF(11), apar::FF(12),
+                                    apar::FF(13)};
   for (int i = 1; i <= 12; ++i) put(dfr, slots[i], D[i]);
 }
 

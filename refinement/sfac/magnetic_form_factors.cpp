@@ -82,7 +82,7 @@ void Select_Form_Factor_Model(int pattern, int atom, float s2, const Vec3f& dire
     ff_re = ff_im = 0.0f;
     return;
   }
-  for (int k = 19; k <= 32; ++k)
+  for (int k = apar::FF(1); k <= apar::FF(14); ++k)
     if (Npar(a, k) == 0) {
       if (dff_re) dff_re[k] = 0.0f;
       if (dff_im) dff_im[k] = 0.0f;
@@ -114,12 +114,15 @@ void Calc_Magnetic_Form_Factor_Expansion(int pattern, int species, int atom, flo
                                          float* dff, float* dff2) {
   PCR_Atom_Type& a = PCR_Atoms[atom];
   const std::array<float, 4> J = Exponential_Sums(pattern, species, s2);
-  ff = Magnetic_Scattering_Length * (xl(a, 19) * J[0] + s2 * (xl(a, 20) * J[1] + xl(a, 21) * J[2] + xl(a, 22) * J[3]));
+  ff = Magnetic_Scattering_Length *
+       (xl(a, apar::FF(1)) * J[0] +
+        s2 * (xl(a, apar::FF(2)) * J[1] + xl(a, apar::FF(3)) * J[2] + xl(a, apar::FF(4)) * J[3]));
   ff2 = 0.0f;
   if (dff) {
     Clear(dff);
     for (int i = 0; i < 4; ++i)
-      if (Npar(a, 19 + i) != 0) dff[19 + i] = Magnetic_Scattering_Length * (i == 0 ? J[0] : s2 * J[i]);
+      if (Npar(a, apar::FF(1) + i) != 0)
+        dff[apar::FF(1) + i] = Magnetic_Scattering_Length * (i == 0 ? J[0] : s2 * J[i]);
   }
   Clear(dff2);
 }
@@ -167,17 +170,19 @@ void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int firs
       per_operator = X1 < 0 && Orbital(model) && model != Model::Octu;
       if (!per_operator) continue;  // an orbital atom without a model contributes nothing
     }
-    const double tiso = std::exp(-static_cast<double>(xl(a, 4)) * s2);
+    const double tiso = std::exp(-static_cast<double>(xl(a, apar::Biso)) * s2);
     double sr = 0.0, si = 0.0;  // sum over operators of (gr + i gi) exp(i phi)
     for (int i = 1; i <= nops; ++i) {
       const auto& op = ph.Ops[i];
       Vec3f hr{};
       for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) hr[c] += h[r] * static_cast<float>(op.Rotation[r][c]);
-      const double phi = Two_Pi * (hr[0] * xl(a, 1) + hr[1] * xl(a, 2) + hr[2] * xl(a, 3) + h[0] * op.Translation[0] +
-                                   h[1] * op.Translation[1] + h[2] * op.Translation[2]);
-      const double arg = xl(a, 13) * hr[0] * hr[0] + xl(a, 14) * hr[1] * hr[1] + xl(a, 15) * hr[2] * hr[2] +
-                         2.0 * (xl(a, 16) * hr[0] * hr[1] + xl(a, 17) * hr[0] * hr[2] + xl(a, 18) * hr[1] * hr[2]);
+      const double phi = Two_Pi * (hr[0] * xl(a, apar::X) + hr[1] * xl(a, apar::Y) + hr[2] * xl(a, apar::Z) +
+                                   h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2]);
+      const double arg = xl(a, apar::bet11) * hr[0] * hr[0] + xl(a, apar::bet22) * hr[1] * hr[1] +
+                         xl(a, apar::bet33) * hr[2] * hr[2] +
+                         2.0 * (xl(a, apar::bet12) * hr[0] * hr[1] + xl(a, apar::bet13) * hr[0] * hr[2] +
+                                xl(a, apar::bet23) * hr[1] * hr[2]);
       const double ta = std::exp(-arg);
       double gr = 1.0, gi = 0.0;
       if (per_operator) {
@@ -190,7 +195,7 @@ void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int firs
       sr += ta * (gr * c - gi * s);
       si += ta * (gi * c + gr * s);
     }
-    const double wa = fa * tiso * xl(a, 5), wb = fb * tiso * xl(a, 5);
+    const double wa = fa * tiso * xl(a, apar::Occ), wb = fb * tiso * xl(a, apar::Occ);
     A += wa * sr - wb * si;
     B += wa * si + wb * sr;
   }
@@ -227,17 +232,19 @@ void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re,
   Clear(dff_re);
   Clear(dff_im);
   const float q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
-  for (int k : {22, 24, 26}) xl(a, k) = std::fmod(xl(a, k), 360.0f);
-  const double N = std::sqrt(static_cast<double>(xl(a, 20)) * xl(a, 20) + static_cast<double>(xl(a, 21)) * xl(a, 21) +
-                             static_cast<double>(xl(a, 23)) * xl(a, 23) + static_cast<double>(xl(a, 25)) * xl(a, 25));
+  for (int k : {apar::FF(4), apar::FF(6), apar::FF(8)}) xl(a, k) = std::fmod(xl(a, k), 360.0f);
+  const double N = std::sqrt(static_cast<double>(xl(a, apar::FF(2))) * xl(a, apar::FF(2)) +
+                             static_cast<double>(xl(a, apar::FF(3))) * xl(a, apar::FF(3)) +
+                             static_cast<double>(xl(a, apar::FF(5))) * xl(a, apar::FF(5)) +
+                             static_cast<double>(xl(a, apar::FF(7))) * xl(a, apar::FF(7)));
   if (N <= 1e-5) {
     Report_Zero_Norm_Once(atom);
     return;
   }
   // u = (x, y, z, s); phases of y, z, s in radians.
-  const double u[4] = {xl(a, 20) / N, xl(a, 21) / N, xl(a, 23) / N, xl(a, 25) / N};
+  const double u[4] = {xl(a, apar::FF(2)) / N, xl(a, apar::FF(3)) / N, xl(a, apar::FF(5)) / N, xl(a, apar::FF(7)) / N};
   const double x = u[0], y = u[1], z = u[2], s = u[3];
-  const double py = xl(a, 22) * Deg, pz = xl(a, 24) * Deg, ps = xl(a, 26) * Deg;
+  const double py = xl(a, apar::FF(4)) * Deg, pz = xl(a, apar::FF(6)) * Deg, ps = xl(a, apar::FF(8)) * Deg;
   int np = 0, ns = 0, model = 0;
   if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) {
     const auto& e = Multipole_Records[a.Spc].Exponents;
@@ -245,7 +252,7 @@ void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re,
     ns = std::abs(e[2]);
     model = e[3];
   }
-  const float zp = xl(a, 27), zs = xl(a, 28);
+  const float zp = xl(a, apar::FF(9)), zs = xl(a, apar::FF(10));
   std::array<float, 2> jp{}, djp{}, js{}, djs{};
   float j1 = 0.0f, dj1p = 0.0f, dj1s = 0.0f;
   if (model < 0) {
@@ -284,7 +291,7 @@ void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re,
   const double S1 = a1 * (s * x * cps * y11c + s * y * cys * y11s + s * z * czs * y10);
   const double Rr = y00sq * (x * x + y * y + z * z) * jp[0] + y00sq * s * s * js[0] - jp[1] * S2;
   const double Ri = j1 * S1;
-  const double occ = xl(a, 19);
+  const double occ = xl(a, apar::FF(1));
   ff_re = static_cast<float>(Four_Pi * occ * Rr);
   ff_im = static_cast<float>(Four_Pi * occ * Ri);
   if (!dff_re || !dff_im) return;

@@ -40,7 +40,7 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
     PCR_Atom_Type& atom = PCR_Atoms[iat];
-    Reduce_Magnetic_Phase(atom, 12);
+    Reduce_Magnetic_Phase(atom, apar::Mphas);
     const auto& x = atom.Atom_Par;
     auto& dR = cache.dR[iat];
     auto& dI = cache.dI[iat];
@@ -50,13 +50,13 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
     Vec3f& I = cache.I[iat];
     if (model == Moment_Model::Helix) {
       Vec3f u, v;
-      Helix_Frame(x[9], x[10], x[8], u, v);
-      R = Cartesian_To_Cell_Axes(O, L, {x[6] * u[0], x[6] * u[1], x[6] * u[2]});
-      I = Cartesian_To_Cell_Axes(O, L, {x[7] * v[0], x[7] * v[1], x[7] * v[2]});
+      Helix_Frame(x[apar::HPhi], x[apar::HThet], x[apar::HChi], u, v);
+      R = Cartesian_To_Cell_Axes(O, L, {x[apar::Mr] * u[0], x[apar::Mr] * u[1], x[apar::Mr] * u[2]});
+      I = Cartesian_To_Cell_Axes(O, L, {x[apar::Mi] * v[0], x[apar::Mi] * v[1], x[apar::Mi] * v[2]});
       dR[0] = Cartesian_To_Cell_Axes(O, L, u);  // Mr
       dI[1] = Cartesian_To_Cell_Axes(O, L, v);  // Mi
       // Derivatives of the frame with respect to Chi, Phi and Theta (xl 8, 9, 10), per degree.
-      const float ph_r = x[9] * Deg_To_Rad, th = x[10] * Deg_To_Rad, ch = x[8] * Deg_To_Rad;
+      const float ph_r = x[apar::HPhi] * Deg_To_Rad, th = x[apar::HThet] * Deg_To_Rad, ch = x[apar::HChi] * Deg_To_Rad;
       const float cp = std::cos(ph_r), sp = std::sin(ph_r), ct = std::cos(th), st = std::sin(th), cc = std::cos(ch),
                   sc = std::sin(ch);
       // u = (cp ct cc - sp sc, sp ct cc + cp sc, -st cc), v = (-cp ct sc - sp cc, cp cc - sp ct sc, st sc)
@@ -69,15 +69,15 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
       auto scaled = [&](const Vec3f& d, float m) {
         return Cartesian_To_Cell_Axes(O, L, {m * Deg_To_Rad * d[0], m * Deg_To_Rad * d[1], m * Deg_To_Rad * d[2]});
       };
-      dR[2] = scaled(du_chi, x[6]);
-      dI[2] = scaled(dv_chi, x[7]);
-      dR[3] = scaled(du_phi, x[6]);
-      dI[3] = scaled(dv_phi, x[7]);
-      dR[4] = scaled(du_th, x[6]);
-      dI[4] = scaled(dv_th, x[7]);
+      dR[2] = scaled(du_chi, x[apar::Mr]);
+      dI[2] = scaled(dv_chi, x[apar::Mi]);
+      dR[3] = scaled(du_phi, x[apar::Mr]);
+      dI[3] = scaled(dv_phi, x[apar::Mi]);
+      dR[4] = scaled(du_th, x[apar::Mr]);
+      dI[4] = scaled(dv_th, x[apar::Mi]);
     } else if (ph.Jbt >= 1) {
-      R = {x[6], x[7], x[8]};
-      I = {x[9], x[10], x[11]};
+      R = {x[apar::Rx], x[apar::Ry], x[apar::Rz]};
+      I = {x[apar::Ix], x[apar::Iy], x[apar::Iz]};
       for (int c = 0; c < 3; ++c) {
         dR[c][c] = 1.0f;
         dI[3 + c][c] = 1.0f;
@@ -94,8 +94,8 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
         dtheta = Cartesian_To_Cell_Axes(
             O, L, {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
       };
-      spherical(x[6], x[7], x[8], R, dR[0], dR[1], dR[2]);
-      spherical(x[9], x[10], x[11], I, dI[3], dI[4], dI[5]);
+      spherical(x[apar::Rmom], x[apar::RPhi], x[apar::RThet], R, dR[0], dR[1], dR[2]);
+      spherical(x[apar::Imon], x[apar::IPhi], x[apar::IThet], I, dI[3], dI[4], dI[5]);
     }
   }
   cache.Valid[phase] = true;
@@ -202,7 +202,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const auto& x = atom.Atom_Par;
-    const Vec3f r = Atom_Position({x[1], x[2], x[3]}, TM, opt);
+    const Vec3f r = Atom_Position({x[apar::X], x[apar::Y], x[apar::Z]}, TM, opt);
     const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
     const Vec3f& R = cache.R[iat];
     const Vec3f& Im = cache.I[iat];
@@ -218,7 +218,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       for (auto& b : as.bY) b = CVec3{};
     for (int s = 1; s <= n; ++s) {
       const Vec3f& hs = Hs[s];
-      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[s] + Dot(hs, r));
+      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[apar::Mphas]) + Taus[s] + Dot(hs, r));
       const float t = Anisotropic_Factor(atom, hs);
       const Complex z(t * std::cos(phi), t * std::sin(phi));
       const Mat3f& M = Mag_Matrices(set, s);
@@ -240,8 +240,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       }
     }
     as.Y = Times(as.Z, v);
-    const Magnetic_Weights weights =
-        Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0, std::exp(-x[4] * s2), x[5]);
+    const Magnetic_Weights weights = Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0,
+                                                           std::exp(-x[apar::Biso] * s2), x[apar::Occ]);
     as.w0 = weights.w0;
     as.w = weights.w;
     contribution_vector(as.Y, as.w, MR, MI);
@@ -268,20 +268,20 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       contribution_vector(Y, w, dr, di);
       deliver(k, dr, di);
     };
-    for (int q = 0; q < 3; ++q) add_vector(1 + q, as.dY[q], as.w);
-    add_vector(4, as.Y, -s2 * as.w);
-    add_vector(5, as.Y, as.w0);
+    for (int q = 0; q < 3; ++q) add_vector(apar::X + q, as.dY[q], as.w);
+    add_vector(apar::Biso, as.Y, -s2 * as.w);
+    add_vector(apar::Occ, as.Y, as.w0);
     for (int p = 0; p < 6; ++p) {
-      if (Npar(atom, (6 + p)) == 0) continue;
+      if (Npar(atom, (apar::Rx + p)) == 0) continue;
       Vec3f dr{}, di{};
       contribution(as.Z, cache.dR[iat][p], cache.dI[iat][p], as.w, dr, di);
-      deliver(6 + p, dr, di);
+      deliver(apar::Rx + p, dr, di);
     }
     // MagPh: every phase factor carries 2 pi i eps.
     const Complex kph = I * (Two_Pi * eps);
-    add_vector(12, CVec3{kph * as.Y[0], kph * as.Y[1], kph * as.Y[2]}, as.w);
+    add_vector(apar::Mphas, CVec3{kph * as.Y[0], kph * as.Y[1], kph * as.Y[2]}, as.w);
     if (atom.N_t > 1)
-      for (int p = 0; p < 6; ++p) add_vector(13 + p, as.bY[p], as.w);
+      for (int p = 0; p < 6; ++p) add_vector(apar::bet11 + p, as.bY[p], as.w);
   }
 }
 

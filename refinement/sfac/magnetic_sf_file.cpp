@@ -225,14 +225,16 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
       return Cartesian_To_Cell_Axes(O, L,
                                     {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
     };
-    const Vec3f R = axes(x[6], x[7], x[8]), I = axes(x[9], x[10], x[11]);
+    const Vec3f R = axes(x[apar::Rmom], x[apar::RPhi], x[apar::RThet]),
+                I = axes(x[apar::Imon], x[apar::IPhi], x[apar::IThet]);
     std::string label = a.Atom.substr(0, 6);
     label.resize(6, ' ');
-    qs::Write_Format_To_Unit(u7, "(4X,A6,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], x[12]);
+    qs::Write_Format_To_Unit(u7, "(4X,A6,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], x[apar::Mphas]);
     const bool keep = a.N_t == 1 || (a.N_t == 3 && (ph.Jbt == -Jbt_Magnetic || ph.Jbt == -Jbt_Nuclear_Magnetic));
     if (!keep || static_cast<int>(list.R.size()) >= Max_Listed_Moments) continue;
-    const float sm = svalx(Npar(a, 6)), sp = svalx(Npar(a, 7)) * Deg_To_Rad, st = svalx(Npar(a, 8)) * Deg_To_Rad;
-    const float p = x[7] * Deg_To_Rad, t = x[8] * Deg_To_Rad, m = x[6];
+    const float sm = svalx(Npar(a, apar::Rmom)), sp = svalx(Npar(a, apar::RPhi)) * Deg_To_Rad,
+                st = svalx(Npar(a, apar::RThet)) * Deg_To_Rad;
+    const float p = x[apar::RPhi] * Deg_To_Rad, t = x[apar::RThet] * Deg_To_Rad, m = x[apar::Rmom];
     const Vec3f dm = Cartesian_To_Cell_Axes(O, L, {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
     const Vec3f dp =
         Cartesian_To_Cell_Axes(O, L, {-m * std::sin(t) * std::sin(p), m * std::sin(t) * std::cos(p), 0.0f});

@@ -79,11 +79,13 @@ void Calc_Modulated_Displacement(Vec3f& u, int phase, int iat, int s, int n1, in
     if (!Wave_Displaces(ph, dep, dvek)) continue;
     const Vec3f& k = ph.K[dvek];
     const Mat3f M = Point_Rotation_Table(ph.Dep_Index(dep, s));
-    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.Atom_Par[7 * i + 18]);
+    const float chi =
+        Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.Atom_Par[apar::Wave_Phase(i)]);
     const float cc = std::cos(chi), sc = std::sin(chi);
     for (int j = 0; j < 3; ++j)
       for (int l = 0; l < 3; ++l)
-        u[j] += M[j][l] * (atom.Atom_Par[7 * i + 12 + l] * cc + atom.Atom_Par[7 * i + 15 + l] * sc) / L[l];
+        u[j] +=
+            M[j][l] * (atom.Atom_Par[apar::Wave_Cos(i) + l] * cc + atom.Atom_Par[apar::Wave_Sin(i) + l] * sc) / L[l];
   }
 }
 
@@ -125,7 +127,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   if (Magnetic_Setup_Done[phase] == 0)
     for (int j = 1; j <= nat; ++j) {
       PCR_Atom_Type& a = PCR_Atoms[offset + j];
-      if (Npar(a, 12) != 0) a.Atom_Par[12] -= std::trunc(a.Atom_Par[12]);
+      if (Npar(a, apar::Mphas) != 0) a.Atom_Par[apar::Mphas] -= std::trunc(a.Atom_Par[apar::Mphas]);
     }
   const Vec3f& La = ph.Cell[pattern].Lengths;
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
@@ -143,12 +145,12 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
     if (deriv) {
       for (int k = 1; k <= 3; ++k) tb.dC[k] = tb.dS[k] = 0;
-      for (int k = 13; k <= SF_Atom_Parameters; ++k) tb.dC[k] = tb.dS[k] = 0;
+      for (int k = apar::bet11; k <= SF_Atom_Parameters; ++k) tb.dC[k] = tb.dS[k] = 0;
     }
     float f = 1, fpp = 0;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
-    const Vec3f r{x[1], x[2], x[3]};
+    const Vec3f r{x[apar::X], x[apar::Y], x[apar::Z]};
     const bool betas = deriv && (atom.N_t == 2 || atom.N_t == 3);
     for (int s = 1; s <= nsym; ++s) {
       const auto& op = ph.Ops[s];
@@ -174,11 +176,11 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
         }
         wv.g = s == 1 ? h : Row_Times(h, Point_Rotation_Table(ph.Dep_Index(dep, s)));
         wv.k = ph.K[atom.Dvek[i]];
-        wv.Phi = Two_Pi * (x[7 * i + 18] + ph.Dep_Phase(dep, s));
+        wv.Phi = Two_Pi * (x[apar::Wave_Phase(i)] + ph.Dep_Phase(dep, s));
         const float cP = std::cos(wv.Phi), sP = std::sin(wv.Phi);
         wv.A = wv.B = 0;
         for (int c = 0; c < 3; ++c) {
-          const float R = x[7 * i + 12 + c], I = x[7 * i + 15 + c];
+          const float R = x[apar::Wave_Cos(i) + c], I = x[apar::Wave_Sin(i) + c];
           wv.A += wv.g[c] * (R * cP + I * sP) / La[c];
           wv.B += wv.g[c] * (I * cP - R * sP) / La[c];
         }
@@ -212,8 +214,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
             // d(re)/dpsi and d(im)/dpsi
             const float dre = -T * sn / ncell, dim = cen == 1 ? T * cs / ncell : 0.0f;
             for (int c = 0; c < 3; ++c) {
-              tb.dC[1 + c] += dre * Two_Pi * hp[c];
-              tb.dS[1 + c] += dim * Two_Pi * hp[c];
+              tb.dC[apar::X + c] += dre * Two_Pi * hp[c];
+              tb.dS[apar::X + c] += dim * Two_Pi * hp[c];
             }
             for (int i = 1; i <= nw; ++i) {
               const Wave_Terms& wv = waves[i];
@@ -222,7 +224,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
               float dphi = 0;
               for (int c = 0; c < 3; ++c) {
                 const float gR = Two_Pi * wv.g[c] * cx / La[c], gI = Two_Pi * wv.g[c] * sx / La[c];
-                const std::size_t kr = 7 * i + 12 + c, ki = kr + 3;
+                const std::size_t kr = apar::Wave_Cos(i) + c, ki = apar::Wave_Sin(i) + c;
                 tb.dC[kr] += dre * gR;
                 tb.dS[kr] += dim * gR;
                 tb.dC[ki] += dre * gI;
@@ -230,28 +232,28 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
                 const float R = x[kr], I = x[ki];
                 dphi += Two_Pi * Two_Pi * wv.g[c] * (I * cx - R * sx) / La[c];
               }
-              const std::size_t kp = 7 * i + 18;
+              const std::size_t kp = apar::Wave_Phase(i);
               tb.dC[kp] += dre * dphi;
               tb.dS[kp] += dim * dphi;
             }
             if (betas)
               for (int p = 0; p < 6; ++p) {
-                tb.dC[13 + p] -= q[p] * re;
-                tb.dS[13 + p] -= q[p] * im;
+                tb.dC[apar::bet11 + p] -= q[p] * re;
+                tb.dS[apar::bet11 + p] -= q[p] * im;
               }
             if (betas && spc < 0 && nw == 0)
-              for (int k = 19; k <= SF_Atom_Parameters; ++k) {
+              for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) {
                 // Through T = Ta fo: dT = Ta dFo, which moves a multiplier that starts at 0.
                 tb.dC[k] += ta * dfo[k] * cs / ncell;
                 tb.dS[k] += cen == 1 ? ta * dfo[k] * sn / ncell : 0.0f;
               }
           }
     }
-    const float Ti = std::exp(-x[4] * s2);
+    const float Ti = std::exp(-x[apar::Biso] * s2);
     tb.w0 = Ti * f;
     tb.w0pp = Ti * fpp;
-    tb.w = x[5] * tb.w0;
-    tb.wpp = x[5] * tb.w0pp;
+    tb.w = x[apar::Occ] * tb.w0;
+    tb.wpp = x[apar::Occ] * tb.w0pp;
     A += tb.w * tb.C;
     B += tb.w * tb.S;
     App += tb.wpp * tb.C;
@@ -289,15 +291,15 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
       const int n = Npar(atom, (k));
       if (n != 0) Add_Derivative(n, Code_Sign(Mult(atom, (k))) * d);
     };
-    for (int k = 1; k <= 3; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
-    add(4, d_result(0, 0, -s2 * tb.w, -s2 * tb.wpp));
-    add(5, d_result(0, 0, tb.w0, tb.w0pp));
+    for (int k = apar::X; k <= apar::Z; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
+    add(apar::Biso, d_result(0, 0, -s2 * tb.w, -s2 * tb.wpp));
+    add(apar::Occ, d_result(0, 0, tb.w0, tb.w0pp));
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
-    for (int k = 19; k <= 7 * nw + 18; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
+    for (int k = apar::FF1; k <= apar::Wave_Phase(nw); ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
     if (atom.N_t == 2 || atom.N_t == 3) {
-      for (int k = 13; k <= 18; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
+      for (int k = apar::bet11; k <= apar::bet23; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
       if (SF_Data.Atom_Species(iat, 1, pattern) < 0 && nw == 0)
-        for (int k = 19; k <= SF_Atom_Parameters; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
+        for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
     }
   }
 }

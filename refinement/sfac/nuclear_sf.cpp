@@ -56,14 +56,15 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-    const float t = std::exp(-atom.Atom_Par[4] * s2);
+    const float t = std::exp(-atom.Atom_Par[apar::Biso] * s2);
     work.W0[i] = Complex(f * t, fpp * t);
-    const Complex w = work.W0[i] * atom.Atom_Par[5];
+    const Complex w = work.W0[i] * atom.Atom_Par[apar::Occ];
     work.W[i] = w;
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool multiplier = spc < 0;
     const bool betas = deriv && atom.N_t > 1;
-    const Vec3f r = positions ? (*positions)[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    const Vec3f r =
+        positions ? (*positions)[iat] : Vec3f{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
     const int nops = Atom_Operator_Range(atom, nsym, work.Ops.data());
     for (int o = 0; o < nops; ++o) {
       const auto& op = ph.Ops[work.Ops[o]];
@@ -105,10 +106,10 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
           if (both) gm[4 + p] -= zm * q[p];
         }
         if (multiplier) {
-          for (int k = 19; k <= SF_Atom_Parameters; ++k) {
+          for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) {
             const Complex dm(ta * work.Dfr[k], ta * work.Dfi[k]);
-            gp[10 + k - 19] += dm * ep;
-            gm[10 + k - 19] += dm * em;
+            gp[10 + k - apar::FF1] += dm * ep;
+            gm[10 + k - apar::FF1] += dm * em;
           }
         }
       }
@@ -150,23 +151,24 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     const Complex* gp = &work.Gp[static_cast<std::size_t>(i) * Slots];
     const Complex* gm = &work.Gm[static_cast<std::size_t>(i) * Slots];
     const Complex w = work.W[i];
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = apar::X; k <= apar::Z; ++k) {
       const float d = M * d_intensity(w * gp[k], w * gm[k]);
       if (Npar(atom, (k)) != 0) Add_Derivative(Npar(atom, (k)), Code_Sign(Mult(atom, (k))) * d);
       else if (position_derivative) position_derivative(iat, k, d);
     }
-    if (Npar(atom, 4) != 0)
-      Add_Derivative(Npar(atom, 4), Code_Sign(Mult(atom, 4)) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));
-    if (Npar(atom, 5) != 0) {
+    if (Npar(atom, apar::Biso) != 0)
+      Add_Derivative(Npar(atom, apar::Biso),
+                     Code_Sign(Mult(atom, apar::Biso)) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));
+    if (Npar(atom, apar::Occ) != 0) {
       const Complex w0 = work.W0[i];
-      Add_Derivative(Npar(atom, 5), Code_Sign(Mult(atom, 5)) * M * d_intensity(w0 * gp[0], w0 * gm[0]));
+      Add_Derivative(Npar(atom, apar::Occ), Code_Sign(Mult(atom, apar::Occ)) * M * d_intensity(w0 * gp[0], w0 * gm[0]));
     }
     if (atom.N_t <= 1) continue;
-    const int last = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? SF_Atom_Parameters : 18;
-    for (int k = 13; k <= last; ++k) {
+    const int last = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? SF_Atom_Parameters : apar::bet23;
+    for (int k = apar::bet11; k <= last; ++k) {
       const int n = Npar(atom, (k));
       if (n == 0) continue;
-      const int slot = k <= 18 ? 4 + (k - 13) : 10 + (k - 19);
+      const int slot = k <= apar::bet23 ? 4 + (k - apar::bet11) : 10 + (k - apar::FF1);
       Add_Derivative(n, Code_Sign(Mult(atom, (k))) * M * d_intensity(w * gp[slot], w * gm[slot]));
     }
   }

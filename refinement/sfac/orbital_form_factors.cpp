@@ -71,14 +71,14 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
                          float* dff_re, float* dff_im) {
   constexpr int H = 2 * l + 1;   // harmonics
   constexpr int Orders = l + 1;  // L = 0, 2, .., 2l
-  constexpr int Zeff_Slot = 19 + 2 * H;
+  constexpr int Zeff_Slot = apar::FF1 + 2 * H;
   const Gaunt_Table<l>& G = Gaunt<l>();
   PCR_Atom_Type& a = PCR_Atoms[atom];
   ff_re = ff_im = 0.0f;
   const float q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   // Amplitude slot of harmonic j and phase slot (j >= 1).
-  auto amp_slot = [](int j) { return j == 0 ? 20 : 19 + 2 * j; };
-  auto phase_slot = [](int j) { return 20 + 2 * j; };
+  auto amp_slot = [](int j) { return j == 0 ? apar::FF(2) : apar::FF1 + 2 * j; };
+  auto phase_slot = [](int j) { return apar::FF(2) + 2 * j; };
   for (int j = 1; j < H; ++j) {
     float& p = xl(a, phase_slot(j));
     p = std::fmod(p, 360.0f);
@@ -157,13 +157,13 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
       dVu[i] += 2.0 * u[j] * cs * W[i][j];
       dVp[i] -= 2.0 * u[i] * u[j] * sn * W[i][j] * Deg;
     }
-  const float occ = xl(a, 19);
+  const float occ = xl(a, apar::FF1);
   ff_re = static_cast<float>(Four_Pi * occ * V);
   if (!dff_re) return;
-  for (int k = 19; k <= Zeff_Slot; ++k) dff_re[k] = 0.0f;
+  for (int k = apar::FF1; k <= Zeff_Slot; ++k) dff_re[k] = 0.0f;
   if (dff_im)
-    for (int k = 19; k <= Zeff_Slot; ++k) dff_im[k] = 0.0f;
-  dff_re[19] = static_cast<float>(Four_Pi * V);
+    for (int k = apar::FF1; k <= Zeff_Slot; ++k) dff_im[k] = 0.0f;
+  dff_re[apar::FF1] = static_cast<float>(Four_Pi * V);
   // Raw amplitudes through the normalisation: (g - u (u . g)) / N.
   double ug = 0.0;
   for (int i = 0; i < H; ++i) ug += u[i] * dVu[i];

@@ -389,10 +389,10 @@ void Setup_Molecular_Rigid_Body(int phase) {
     R.Is_Connect = true;
     R.Coor_Type = 'Z';
     R.Therm_Type = "ISO";
-    R.Xcentre = Vec3f{p[12], p[13], p[14]};
-    R.Orient = Vec3f{static_cast<float>(p[8] * Deg_Per_Rad), static_cast<float>(p[7] * Deg_Per_Rad),
-                     static_cast<float>(p[15] * Deg_Per_Rad)};
-    R.Euler = quellix::geometry::Build_Euler_Matrix(p[8], p[7], p[15]);
+    R.Xcentre = Vec3f{p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB]};
+    R.Orient = Vec3f{static_cast<float>(p[apar::PhRGB] * Deg_Per_Rad), static_cast<float>(p[apar::ThRGB] * Deg_Per_Rad),
+                     static_cast<float>(p[apar::ChRGB] * Deg_Per_Rad)};
+    R.Euler = quellix::geometry::Build_Euler_Matrix(p[apar::PhRGB], p[apar::ThRGB], p[apar::ChRGB]);
     R.In_Crystal = true;
     for (int k = 0; k < nz; ++k) {
       const PCR_Atom_Type& b = PCR_Atoms[a + k];
@@ -400,10 +400,12 @@ void Setup_Molecular_Rigid_Body(int phase) {
       const std::size_t s = k;
       R.Atom_Label[s] = b.Atom;
       R.Atom_Species[s] = b.Typ;
-      R.Coordinates[s] = Vec3f{q[9], static_cast<float>(q[10] * Deg_Per_Rad), static_cast<float>(q[11] * Deg_Per_Rad)};
-      R.Biso[s] = q[4];
-      R.Occ[s] = q[5];
-      R.Connect[s] = {static_cast<int>(q[6]), static_cast<int>(q[7]), static_cast<int>(q[8])};
+      R.Coordinates[s] = Vec3f{q[apar::Dm_In], static_cast<float>(q[apar::TheIn] * Deg_Per_Rad),
+                               static_cast<float>(q[apar::PhiIn] * Deg_Per_Rad)};
+      R.Biso[s] = q[apar::Biso];
+      R.Occ[s] = q[apar::Occ];
+      R.Connect[s] = {static_cast<int>(q[apar::Connectivity_1]), static_cast<int>(q[apar::Connectivity_2]),
+                      static_cast<int>(q[apar::Connectivity_3])};
     }
     if (nz >= 1) R.Connect[0] = {0, 0, 0};
     Refinement_Molecule_Type W = R;
@@ -427,7 +429,7 @@ void Setup_Molecular_Rigid_Body(int phase) {
     for (int k = 0; k < nz; ++k) {
       auto& q = PCR_Atoms[a + k].Atom_Par;
       const Vec3f& x = W.Coordinates[k];
-      q[1] = x[0], q[2] = x[1], q[3] = x[2];
+      q[apar::X] = x[0], q[apar::Y] = x[1], q[apar::Z] = x[2];
     }
     if (first_cycle) Write_Molecule_Description(W, 7);
   }

@@ -76,7 +76,7 @@ Mat3f dRy(float a) {
   return Mat3f{{{-s, 0.0f, c}, {0.0f, 0.0f, 0.0f}, {-c, 0.0f, -s}}};
 }
 
-Vec3f Position(const PCR_Atom_Type& a) { return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}; }
+Vec3f Position(const PCR_Atom_Type& a) { return {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]}; }
 
 // Each record of a formatted text as a screen line, and the text to the listing.
 template <class... Args>
@@ -148,7 +148,7 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
 // The spherical internal coordinates of a group atom from positions 9-11 by its kind.
 void Internal_Spherical(int a) {
   PCR_Atom_Type& at = PCR_Atoms[a];
-  const Vec3f q{at.Atom_Par[9], at.Atom_Par[10], at.Atom_Par[11]};
+  const Vec3f q{at.Atom_Par[apar::Dm_In], at.Atom_Par[apar::TheIn], at.Atom_Par[apar::PhiIn]};
   Vec3f& s = Group_Spherical[a];
   switch (at.Mag) {
     case 0: s = q; break;
@@ -198,7 +198,7 @@ void Check_Satellite(int g, int g0, int nat, int offset) {
 void Satellite_Frame(Rigid_Body_Group_Type& gr, int a, int phase) {
   auto& p = PCR_Atoms[a].Atom_Par;
   const Vec3f r1 = Position(PCR_Atoms[gr.Ref_Atom1]);
-  p[12] = r1[0], p[13] = r1[1], p[14] = r1[2];
+  p[apar::X_RGB] = r1[0], p[apar::Y_RGB] = r1[1], p[apar::Z_RGB] = r1[2];
   gr.Ref_Pos1 = r1;
   if (gr.Ref_Atom2 == 0) {
     gr.Theta = Group(gr.Ref_Group).Theta;
@@ -209,19 +209,19 @@ void Satellite_Frame(Rigid_Body_Group_Type& gr, int a, int phase) {
     float r = 0.0f;
     m3::Cartesian_to_Spherical_Point(d, r, gr.Theta, gr.Phi);
   }
-  p[7] = gr.Theta;
-  p[8] = gr.Phi;
+  p[apar::ThRGB] = gr.Theta;
+  p[apar::PhRGB] = gr.Phi;
 }
 
 // Decodes P6 of the first atom of group g: option, IPG; common to both set-ups.
 void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
   PCR_Atom_Type& at = PCR_Atoms[a];
   auto& p = at.Atom_Par;
-  if (std::abs(PCR.Cry) >= 2) p[6] = std::fabs(p[6]);
+  if (std::abs(PCR.Cry) >= 2) p[apar::P6] = std::fabs(p[apar::P6]);
   int option = 0, ipg = 0;
-  if (!Packed_Code(p[6], option, ipg)) {
-    Write_Screen_Message(
-        sys::Write_Format("(a,i2,a,f8.3)", " => Group No", g, " has a reference code of 50 or more in P6 =", p[6]));
+  if (!Packed_Code(p[apar::P6], option, ipg)) {
+    Write_Screen_Message(sys::Write_Format("(a,i2,a,f8.3)", " => Group No", g,
+                                           " has a reference code of 50 or more in P6 =", p[apar::P6]));
     Stop(" The code after the option of P6 must lie between 0 and 49");
   }
   gr = Rigid_Body_Group_Type{};
@@ -231,17 +231,17 @@ void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
   gr.IPG = std::abs(ipg);
   if (gr.Option == 0) {
     gr.Option = 1;
-    p[6] = 1.0f;
+    p[apar::P6] = 1.0f;
   }
 }
 
 void Satellite_References(Rigid_Body_Group_Type& gr, int a, int g) {
   gr.Ref_Group = gr.IPG;
   int r1 = 0, r2 = 0;
-  if (!Packed_Code(PCR_Atoms[a].Atom_Par[16], r1, r2)) {
+  if (!Packed_Code(PCR_Atoms[a].Atom_Par[apar::P16], r1, r2)) {
     Write_Screen_Message(
         sys::Write_Format("(a,i2,a,f10.3)", " => The satellite group No", g,
-                          " has a second reference atom of 50 or more in P16 =", PCR_Atoms[a].Atom_Par[16]));
+                          " has a second reference atom of 50 or more in P16 =", PCR_Atoms[a].Atom_Par[apar::P16]));
     Stop(" The second reference atom of P16 must lie between 0 and 49");
   }
   gr.Ref_Atom1 = r1;
@@ -293,8 +293,8 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
   const float pd = Length(Mul(m, Sub(gr.Ref_Pos1, x)));
   if (pd < 1.0e-6f) Zero_Distance(la, l1);
   const auto short_line = [&] {
-    Screen_And_List("(1x,i2,3f6.3,f8.3,2(a,i2),2(a,f6.3))", ga, x[0], x[1], x[2], p[4], " D(", ga, "-", g1, ") :", pd,
-                    "                      RZ:", rz);
+    Screen_And_List("(1x,i2,3f6.3,f8.3,2(a,i2),2(a,f6.3))", ga, x[0], x[1], x[2], p[apar::Biso], " D(", ga, "-", g1,
+                    ") :", pd, "                      RZ:", rz);
   };
   if (gr.Ref_Atom2 == 0) {
     short_line();
@@ -317,7 +317,7 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
   }
   if (std::fabs(angle) > 1.0e-7f)
     Screen_And_List("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)", ga,
-                    x[0], x[1], x[2], p[4], ga, g1, pd, ga, g1, g2, angle, rz);
+                    x[0], x[1], x[2], p[apar::Biso], ga, g1, pd, ga, g1, g2, angle, rz);
   else short_line();
 }
 
@@ -325,30 +325,33 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
 void Convert_Free_Atom(int phase, int a) {
   auto& p = PCR_Atoms[a].Atom_Par;
   float sum = 0.0f;
-  for (int k = 13; k <= 18; ++k) sum += std::fabs(p[k]);
+  for (int k = apar::bet11; k <= apar::bet23; ++k) sum += std::fabs(p[k]);
   if (sum < 1.0e-7f) return;
-  const int u = static_cast<int>(std::lround(p[7]));
+  const int u = static_cast<int>(std::lround(p[apar::Free_Uij]));
   bool converted = false;
   if (u == 1) {
-    const Mat3f U{{{p[13], p[16], p[17]}, {p[16], p[14], p[18]}, {p[17], p[18], p[15]}}};
+    const Mat3f U{{{p[apar::bet11], p[apar::bet12], p[apar::bet13]},
+                   {p[apar::bet12], p[apar::bet22], p[apar::bet23]},
+                   {p[apar::bet13], p[apar::bet23], p[apar::bet33]}}};
     const Mat3f& o = RB_Orth_Cr[phase];
     Mat3f ot{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) ot[i][j] = o[j][i];
     const Mat3f b = Mul(o, Mul(U, ot));
     const auto scaled = [&](float v) { return static_cast<float>(Two_Pi_Squared * v); };
-    p[13] = scaled(b[0][0]), p[14] = scaled(b[1][1]), p[15] = scaled(b[2][2]);
-    p[16] = scaled(b[0][1]), p[17] = scaled(b[0][2]), p[18] = scaled(b[1][2]);
+    p[apar::bet11] = scaled(b[0][0]), p[apar::bet22] = scaled(b[1][1]), p[apar::bet33] = scaled(b[2][2]);
+    p[apar::bet12] = scaled(b[0][1]), p[apar::bet13] = scaled(b[0][2]), p[apar::bet23] = scaled(b[1][2]);
     PCR.Dum = 1;
     converted = true;
   } else if (u != 0) {
     Write_Screen_Message("Error in converting atomic temperature factors");
     Stop("Parameter xl(iat,15) is 1 (Uij)");
   }
-  p[7] = 0.0f;
-  if (p[8] < 0.0f) {
+  p[apar::Free_Uij] = 0.0f;
+  if (p[apar::Free_List_Betas] < 0.0f) {
     if (converted) Screen_And_List("(3a)", "==> Converting ", "Uij", " factors into Betaij factors");
-    Screen_And_List("(a,6f10.5)", " Betaij: ", p[13], p[14], p[15], p[16], p[17], p[18]);
+    Screen_And_List("(a,6f10.5)", " Betaij: ", p[apar::bet11], p[apar::bet22], p[apar::bet33], p[apar::bet12],
+                    p[apar::bet13], p[apar::bet23]);
   }
 }
 
@@ -442,7 +445,8 @@ void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, 
     const auto& p = at.Atom_Par;
     const int pos = Group_Position[a];
     if (pos == 0) {
-      if (p[6] < 0.0f) Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[1], p[2], p[3], "  Biso:", p[4]);
+      if (p[apar::P6] < 0.0f)
+        Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[apar::X], p[apar::Y], p[apar::Z], "  Biso:", p[apar::Biso]);
       Convert_Free_Atom(phase, a);
       continue;
     }
@@ -480,7 +484,7 @@ void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, 
     const int o = std::abs(gr.Option);
     const Vec3f& s = Group_Spherical[a];
     if (o == 1 || o == 3 || o == 5)
-      Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[1], p[2], p[3], p[4], s[0], s[1], s[2]);
+      Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso], s[0], s[1], s[2]);
     else if (o == 2) List_Satellite_Atom(phase, gr, a);
   }
 }
@@ -540,9 +544,9 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         Stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       switch (std::abs(gr.Option)) {
-        case 1: gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15]; break;
+        case 1: gr.Theta = p[apar::ThRGB], gr.Phi = p[apar::PhRGB], gr.Chi = p[apar::ChRGB]; break;
         case 5:
-          gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
+          gr.Theta = p[apar::ThRGB], gr.Phi = p[apar::PhRGB], gr.Chi = p[apar::ChRGB];
           if (k0 >= 1780) {
             Write_Screen_Message("==> Dimension of MPAR = " + std::to_string(RB_Max_PAR) +
                                  " too low ! Dimension required : " + std::to_string(k0 + 21));
@@ -562,14 +566,15 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
           k0 += 21;
           break;
         case 4:
-          gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
+          gr.Theta = p[apar::ThRGB], gr.Phi = p[apar::PhRGB], gr.Chi = p[apar::ChRGB];
           ++z;
           Z_Group_List[z] = {a, 0};
           gr.Z_Slot = z;
           ++Phase_Z_Group_Count[phase];
           break;
         case 3: {
-          const Vec3f p0 = Position(at), p1{p[9], p[10], p[11]}, p2{p[12], p[13], p[14]};
+          const Vec3f p0 = Position(at), p1{p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn]},
+                      p2{p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB]};
           Mat3f f{};
           quellix::geometry::Reset_Error_Geometry();
           quellix::geometry::Get_Frame_Angles_From_Points(p0, p1, p2, M, gr.Phi, gr.Theta, gr.Chi, &f);
@@ -579,21 +584,21 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
             Stop(" Option 3 needs three points that span a plane");
           }
           gr.Frame = f;
-          p[7] = gr.Theta, p[8] = gr.Phi, p[15] = gr.Chi;
-          p[6] = p[6] >= 0.0f ? 1.0f : -1.0f;
+          p[apar::ThRGB] = gr.Theta, p[apar::PhRGB] = gr.Phi, p[apar::ChRGB] = gr.Chi;
+          p[apar::P6] = p[apar::P6] >= 0.0f ? 1.0f : -1.0f;
           break;
         }
         case 2:
           Satellite_References(gr, a, g);
           Check_Satellite(g, g0, nat, offset);
           Satellite_Frame(gr, a, phase);
-          gr.Chi = p[15];
+          gr.Chi = p[apar::ChRGB];
           break;
         default: break;
       }
       Build_Group_Rotations(gr);
       if (std::abs(gr.Option) == 3) gr.Frame = gr.Full_Rot;  // the frame is the rotation of its angles
-      gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[12], p[13], p[14]};
+      gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB]};
     }
     Rigid_Body_Group_Type& gr = Group(g);
     if (Group_Label[a] != gr.Label) {
@@ -608,9 +613,10 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     Vec3f& sph = Group_Spherical[a];
     if (option == 3) {
       const PCR_Atom_Type& first = PCR_Atoms[gr.First_Atom];
-      const Vec3f c = Mul(M, Sub(Position(at), Vec3f{first.Atom_Par[12], first.Atom_Par[13], first.Atom_Par[14]}));
+      const Vec3f c = Mul(M, Sub(Position(at), Vec3f{first.Atom_Par[apar::X_RGB], first.Atom_Par[apar::Y_RGB],
+                                                     first.Atom_Par[apar::Z_RGB]}));
       m3::Cartesian_to_Spherical_Point(Mul_T(gr.Frame, c), sph[0], sph[1], sph[2]);
-      p[9] = sph[0], p[10] = sph[1], p[11] = sph[2];
+      p[apar::Dm_In] = sph[0], p[apar::TheIn] = sph[1], p[apar::PhiIn] = sph[2];
       at.Mag = 0;  // the internal coordinates are spherical from now on
     } else {
       Internal_Spherical(a);
@@ -621,7 +627,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     Vec3f& gc = Group_Cartesian[a];
     gc = option == 3 ? Mul(gr.Frame, v) : Mul(gr.Rot, v);
     const Vec3f x = Add(Mul(O, gc), gr.Origin);
-    p[1] = x[0], p[2] = x[1], p[3] = x[2];
+    p[apar::X] = x[0], p[apar::Y] = x[1], p[apar::Z] = x[2];
     const int concerned = option == 2 ? gr.Ref_Group : g;
     Rigid_Body_Group_Type& cg = Group(concerned);
     if (cg.IPG == 1) {
@@ -671,9 +677,9 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
         Stop(sys::Write_Format("(a,i3)", "  Number of groups greater than maximum: ", RB_Max_Groups));
       Rigid_Body_Group_Type& gr = Group(g);
       Start_Group(gr, a, g);
-      gr.Theta = p[7], gr.Phi = p[8], gr.Chi = 0.0f;
+      gr.Theta = p[apar::ThRGB], gr.Phi = p[apar::PhRGB], gr.Chi = 0.0f;
       switch (std::abs(gr.Option)) {
-        case 1: gr.Chi = p[15]; break;
+        case 1: gr.Chi = p[apar::ChRGB]; break;
         case 2:
           Satellite_References(gr, a, g);
           Check_Satellite(g, g0, nat, offset);
@@ -689,7 +695,7 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
       }
       gr.Rot = Mul(Rz(gr.Phi), Ry(gr.Theta));
       gr.Rot_Chi = Rz(gr.Chi);
-      gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[12], p[13], p[14]};
+      gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB]};
     }
     const Rigid_Body_Group_Type& gr = Group(g);
     if (Group_Label[a] != gr.Label) {
@@ -704,11 +710,11 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
     if (option != 1 && option != 2) continue;
     Vec3f& s = Group_Spherical[a];
     if (at.Mag == 1 || at.Mag == 2) Internal_Spherical(a);
-    else s = Vec3f{p[9], p[10], p[11]};
+    else s = Vec3f{p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn]};
     const Vec3f v{s[0] * std::sin(s[1]) * std::cos(s[2] + gr.Chi), s[0] * std::sin(s[1]) * std::sin(s[2] + gr.Chi),
                   s[0] * std::cos(s[1])};
     const Vec3f x = Add(Mul(O, Mul(gr.Rot, v)), gr.Origin);
-    p[1] = x[0], p[2] = x[1], p[3] = x[2];
+    p[apar::X] = x[0], p[apar::Y] = x[1], p[apar::Z] = x[2];
   }
   Phase_Group_Count[phase] = g;
   for (int k = phase + 1; k <= RB_Max_Phases; ++k)
@@ -767,7 +773,7 @@ void Get_Group_Atom_Derivative_Matrix(int g, int a, std::array<float, 18>& d) {
       break;
     case 1: G = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; break;
     case 2: {
-      const float rho = at.Atom_Par[9], phi = at.Atom_Par[10];
+      const float rho = at.Atom_Par[apar::Dm_In], phi = at.Atom_Par[apar::TheIn];
       G = Mat3f{{{std::cos(phi), std::sin(phi), 0.0f}, {-rho * std::sin(phi), rho * std::cos(phi), 0.0f}, {0, 0, 1}}};
       break;
     }

@@ -194,7 +194,7 @@ Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph) {
   switch (atom.Mag) {
     case 1: return Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     case 2: {
-      const float rho = atom.Atom_Par[9], phi = atom.Atom_Par[10];
+      const float rho = atom.Atom_Par[apar::Dm_In], phi = atom.Atom_Par[apar::TheIn];
       return Mat3f{
           {{std::cos(phi), -rho * std::sin(phi), 0.0f}, {std::sin(phi), rho * std::cos(phi), 0.0f}, {0, 0, 1}}};
     }
@@ -315,9 +315,9 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
 
   float f = 1.0f, fpp = 0.0f;
   Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-  const float tiso = std::exp(-xp[4] * s2);
+  const float tiso = std::exp(-xp[apar::Biso] * s2);
   Work.W0[i] = Complex(f * tiso, fpp * tiso);
-  const Complex w = Work.W0[i] * xp[5];
+  const Complex w = Work.W0[i] * xp[apar::Occ];
   Work.W[i] = w;
 
   // The anisotropic betas: the atom's own (free atom) or those of its TLS tensors.
@@ -325,14 +325,14 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
   bool aniso = false;
   const Rigid_Body_Group_Type* G = tg ? &Group(tg) : nullptr;
   if (pos == 0) {
-    for (int k = 0; k < 6; ++k) beta[k] = xp[13 + k];
+    for (int k = 0; k < 6; ++k) beta[k] = xp[apar::bet11 + k];
     aniso = true;
   } else if (G) {
     Work.R[i] = cache.R;
     beta = cache.Beta;
     aniso = true;
   }
-  const Vec3f x{xp[1], xp[2], xp[3]};
+  const Vec3f x{xp[apar::X], xp[apar::Y], xp[apar::Z]};
   const bool free_extra = pos == 0 && atom.N_t > 1;
   const int nops = Atom_Operator_Range(atom, c.nsym, Work.Ops.data());
   float dtls[21], dedr[3];
@@ -385,7 +385,7 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
         if (objects) gm[S_Beta + p] -= zm * q[p];
       }
       if (objects)
-        for (int k = 19; k <= SF_Atom_Parameters; ++k) {
+        for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) {
           const Complex dm(ts * Work.Dfr[k], ts * Work.Dfi[k]);
           gp[S_Obj + k - 19] += dm * ep;
           gm[S_Obj + k - 19] += dm * em;
@@ -434,18 +434,18 @@ void Add_Atom_Derivatives(const RB_Call& c, const Intensity_Gradient dI) {
     const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
     const Complex w = Work.W[i], w0 = Work.W0[i];
-    Add_Atom_Derivative(atom, 4, dI(-s2 * w * gp[0], -s2 * w * gm[0]));
-    Add_Atom_Derivative(atom, 5, dI(w0 * gp[0], w0 * gm[0]));
+    Add_Atom_Derivative(atom, apar::Biso, dI(-s2 * w * gp[0], -s2 * w * gm[0]));
+    Add_Atom_Derivative(atom, apar::Occ, dI(w0 * gp[0], w0 * gm[0]));
     Vec3f gf{};
     for (int k = 0; k < 3; ++k) gf[k] = dI(w * gp[S_Pos + k], w * gm[S_Pos + k]);
     Work.GFrac[i] = gf;
     Work.GX[i] = Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
     Work.GR[i] = Vec3f{};
     if (Group_Position[iat] == 0 && atom.N_t > 1) {
-      const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : 18;
-      for (int k = 13; k <= last; ++k) {
+      const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : apar::bet23;
+      for (int k = apar::bet11; k <= last; ++k) {
         if (Npar(atom, k) == 0) continue;
-        const int slot = k <= 18 ? S_Beta + (k - 13) : S_Obj + (k - 19);
+        const int slot = k <= apar::bet23 ? S_Beta + (k - apar::bet11) : S_Obj + (k - apar::FF1);
         Add_Atom_Derivative(atom, k, dI(w * gp[slot], w * gm[slot]));
       }
     }
@@ -508,25 +508,25 @@ void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
     for (int k = 1; k < nz && i + k < natoms; ++k) {
       const PCR_Atom_Type& ak = PCR_Atoms[iat + k];
       for (int q = 0; q < 3 && q < k; ++q) {
-        if (Npar(ak, 9 + q) == 0) continue;
+        if (Npar(ak, apar::Dm_In + q) == 0) continue;
         float value = 0.0f;
         for (int j = 0; j < nz && i + j < natoms; ++j) {
           const Vec3f t = Add(Work.GX[i + j], Work.GR[i + j]);
           value += Dot3(t, Mul(gr.Full_Rot, jac.D[(3 * k + q) * nz + j]));
         }
-        Add_Atom_Derivative(ak, 9 + q, value);
+        Add_Atom_Derivative(ak, apar::Dm_In + q, value);
       }
     }
   }
   if (option != 2) {
     const Vec3f go = Mul_T(c.Mc, sum);
-    for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 12 + k, go[k]);
-    Add_Atom_Derivative(atom, 7, ang[0]);
-    Add_Atom_Derivative(atom, 8, ang[1]);
-    Add_Atom_Derivative(atom, 15, ang[2]);
+    for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, apar::X_RGB + k, go[k]);
+    Add_Atom_Derivative(atom, apar::ThRGB, ang[0]);
+    Add_Atom_Derivative(atom, apar::PhRGB, ang[1]);
+    Add_Atom_Derivative(atom, apar::ChRGB, ang[2]);
     return;
   }
-  Add_Atom_Derivative(atom, 15, ang[2]);
+  Add_Atom_Derivative(atom, apar::ChRGB, ang[2]);
   const int r1 = gr.Ref_Atom1 - offset - 1;
   if (r1 < 0 || r1 >= natoms) return;
   Work.GX[r1] = Add(Work.GX[r1], sum);
@@ -560,7 +560,7 @@ void Chain_Group_Derivatives(const RB_Call& c) {
     const Vec3f gx = Work.GX[i];
     if (ag == 0) {
       const Vec3f gf = Add(Work.GFrac[i], Mul_T(c.Mc, gx));
-      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, k + 1, gf[k]);
+      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, apar::X + k, gf[k]);
       continue;
     }
     const Rigid_Body_Group_Type& gr = Group(ag);
@@ -573,7 +573,7 @@ void Chain_Group_Derivatives(const RB_Call& c) {
     ang[2] += Dot3(gt, cache.D_Chi);
     if (std::abs(gr.Option) != 4) {
       const Vec3f rg = Mul_T(cache.RJ, gt);
-      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 9 + k, rg[k]);
+      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, apar::Dm_In + k, rg[k]);
     }
     if (Group_Position[iat] == 1) Complete_Group_Derivatives(c, i, ag);
   }
@@ -655,9 +655,9 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
     const auto& xp = atom.Atom_Par;
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-    const float tiso = std::exp(-xp[4] * s2);
+    const float tiso = std::exp(-xp[apar::Biso] * s2);
     const bool free_atom = Group_Position[iat] == 0;
-    const Vec3f x{xp[1], xp[2], xp[3]};
+    const Vec3f x{xp[apar::X], xp[apar::Y], xp[apar::Z]};
     float cs = 0.0f, ss = 0.0f;
     const int nops = Atom_Operator_Range(atom, nsym, ops.data());
     for (int o = 0; o < nops; ++o) {
@@ -668,7 +668,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
       cs += ts * std::cos(phi);
       if (cen == 1) ss += ts * std::sin(phi);
     }
-    const float ab = xp[5] * tiso * f, ad = xp[5] * tiso * fpp;
+    const float ab = xp[apar::Occ] * tiso * f, ad = xp[apar::Occ] * tiso * fpp;
     Gr += ab * cs, Hr += ad * cs, Kr += ab * ss, Lr += ad * ss;
   }
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);

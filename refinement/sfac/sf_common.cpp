@@ -115,9 +115,12 @@ float Structure_Factor_Phase(float a, float b) {
 
 float Anisotropic_Factor(const PCR_Atom_Type& atom, const Vec3f& h) {
   const auto& x = atom.Atom_Par;
-  if (x[13] == 0.0f && x[14] == 0.0f && x[15] == 0.0f && x[16] == 0.0f && x[17] == 0.0f && x[18] == 0.0f) return 1.0f;
-  const float q = x[13] * h[0] * h[0] + x[14] * h[1] * h[1] + x[15] * h[2] * h[2] + 2.0f * x[16] * h[0] * h[1] +
-                  2.0f * x[17] * h[0] * h[2] + 2.0f * x[18] * h[1] * h[2];
+  if (x[apar::bet11] == 0.0f && x[apar::bet22] == 0.0f && x[apar::bet33] == 0.0f && x[apar::bet12] == 0.0f &&
+      x[apar::bet13] == 0.0f && x[apar::bet23] == 0.0f)
+    return 1.0f;
+  const float q = x[apar::bet11] * h[0] * h[0] + x[apar::bet22] * h[1] * h[1] + x[apar::bet33] * h[2] * h[2] +
+                  2.0f * x[apar::bet12] * h[0] * h[1] + 2.0f * x[apar::bet13] * h[0] * h[2] +
+                  2.0f * x[apar::bet23] * h[1] * h[2];
   return std::exp(-q);
 }
 

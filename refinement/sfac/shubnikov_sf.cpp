@@ -55,10 +55,10 @@ void Build_Shubnikov_Moments(Moment_Table& table, int phase, int pattern, int na
     if (atom.N_t != 1 && atom.N_t != 3) continue;
     const auto& x = atom.Atom_Par;
     if (ph.Jbt >= 0) {
-      mu = {x[6], x[7], x[8]};
+      mu = {x[apar::Rx], x[apar::Ry], x[apar::Rz]};
       for (int c = 0; c < 3; ++c) d[c][c] = 1.0f;
     } else {
-      const float p = x[7] * Deg_To_Rad, t = x[8] * Deg_To_Rad, m = x[6];
+      const float p = x[apar::RPhi] * Deg_To_Rad, t = x[apar::RThet] * Deg_To_Rad, m = x[apar::Rmom];
       const Vec3f dir{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
       mu = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths, {m * dir[0], m * dir[1], m * dir[2]});
       d[0] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths, dir);
@@ -96,13 +96,14 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     Shubnikov_Atom_Sums& as = Sums[j];
     as = Shubnikov_Atom_Sums{};
-    Vec3f x = source.Positions ? (*source.Positions)[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    Vec3f x = source.Positions ? (*source.Positions)[iat]
+                               : Vec3f{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
     if (dt && dm) {
       const Vec3f mx = Times(D, x);
       x = {mx[0] + (*dt)[0], mx[1] + (*dt)[1], mx[2] + (*dt)[2]};
     }
-    const float occ = source.Occupancies ? (*source.Occupancies)[iat] : atom.Atom_Par[5];
-    const float t_iso = std::exp(-atom.Atom_Par[4] * s2);
+    const float occ = source.Occupancies ? (*source.Occupancies)[iat] : atom.Atom_Par[apar::Occ];
+    const float t_iso = std::exp(-atom.Atom_Par[apar::Biso] * s2);
     if (nuclear) {
       float f = 1.0f, fpp = 0.0f;
       Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp, false);
@@ -247,20 +248,21 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
           dmg += dm_x[i] * D[i][k];
         }
       }
-      deliver(1 + k, dn, dmg);
+      deliver(apar::X + k, dn, dmg);
     }
     const CVec3 m0 = as.magnetic ? Apply_To_Moment(as.Z, L, mu) : CVec3{};
     deliver(4, nuclear ? d_fn(-s2 * as.w * as.Gp, -s2 * as.w * as.Gm) : 0.0f,
             as.magnetic ? d_fm(scaled(m0, -s2 * as.pm)) : 0.0f);
-    deliver(5, nuclear ? d_fn(as.w0 * as.Gp, as.w0 * as.Gm) : 0.0f, as.magnetic ? d_fm(scaled(m0, as.pm0)) : 0.0f);
+    deliver(apar::Occ, nuclear ? d_fn(as.w0 * as.Gp, as.w0 * as.Gm) : 0.0f,
+            as.magnetic ? d_fm(scaled(m0, as.pm0)) : 0.0f);
     if (as.magnetic)
       for (int p = 0; p < 3; ++p)
-        deliver(6 + p, 0.0f, d_fm(scaled(Apply_To_Moment(as.Z, L, moments.dMu[iat][p]), as.pm)));
+        deliver(apar::Rx + p, 0.0f, d_fm(scaled(Apply_To_Moment(as.Z, L, moments.dMu[iat][p]), as.pm)));
     if (atom.N_t > 1)
       for (int p = 0; p < 6; ++p) {
         const float dn = nuclear ? d_fn(as.w * as.bGp[p], as.w * as.bGm[p]) : 0.0f;
         const float dmg = as.magnetic ? d_fm(scaled(as.bY[p], as.pm)) : 0.0f;
-        deliver(13 + p, dn, dmg);
+        deliver(apar::bet11 + p, dn, dmg);
       }
   }
 }

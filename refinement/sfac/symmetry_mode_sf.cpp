@@ -55,7 +55,7 @@ void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool oc
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    Vec3f p{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    Vec3f p{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
     auto& pc = ms.Position_Chain[iat];
     pc.clear();
     for (const SF_Mode_Record& r : ph.V_MODES) {
@@ -68,7 +68,7 @@ void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool oc
       }
     }
     ms.Positions[iat] = p;
-    float occ = atom.Atom_Par[5];
+    float occ = atom.Atom_Par[apar::Occ];
     auto& oc = ms.Occupancy_Chain[iat];
     oc.clear();
     if (occupancies)
@@ -102,9 +102,9 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
     mc.clear();
     if (atom.N_t != 1 && atom.N_t != 3) continue;
     const auto& x = atom.Atom_Par;
-    if (x[12] > 1.0f) {
+    if (x[apar::Mode_Spherical] > 1.0f) {
       // Spherical moment; no magnetic mode acts on it.
-      const float p = x[7] * Deg_To_Rad, th = x[8] * Deg_To_Rad, m = x[6];
+      const float p = x[apar::RPhi] * Deg_To_Rad, th = x[apar::RThet] * Deg_To_Rad, m = x[apar::Rmom];
       const Vec3f dir{std::sin(th) * std::cos(p), std::sin(th) * std::sin(p), std::cos(th)};
       mu = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {m * dir[0], m * dir[1], m * dir[2]});
       d[0] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, dir);
@@ -115,7 +115,7 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
           ph.Orth_Cr_cel, L, {k * std::cos(th) * std::cos(p), k * std::cos(th) * std::sin(p), -k * std::sin(th)});
       continue;
     }
-    mu = {x[6], x[7], x[8]};
+    mu = {x[apar::Rx], x[apar::Ry], x[apar::Rz]};
     for (int c = 0; c < 3; ++c) d[c][c] = 1.0f;
     for (const SF_Mode_Record& r : ph.M_MODES) {
       if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Mag_Amplitudes) continue;

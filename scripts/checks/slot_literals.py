@@ -65,23 +65,6 @@ STILL_NUMBERED = {
     "editor/magnetic_atom_rows.cpp": 1,
     "editor/magnetic_atoms_pages.cpp": 2,
     "editor/rigid_bodies_page.cpp": 6,
-    "refinement/sfac/basis_function_sf.cpp": 7,
-    "refinement/sfac/conical_sf.cpp": 17,
-    "refinement/sfac/fast_sf.cpp": 10,
-    "refinement/sfac/flipping_ratio.cpp": 4,
-    "refinement/sfac/form_factor_multipliers.cpp": 21,
-    "refinement/sfac/magnetic_form_factors.cpp": 15,
-    "refinement/sfac/magnetic_operator_sf.cpp": 24,
-    "refinement/sfac/magnetic_sf_file.cpp": 4,
-    "refinement/sfac/modulated_sf.cpp": 16,
-    "refinement/sfac/nuclear_sf.cpp": 9,
-    "refinement/sfac/orbital_form_factors.cpp": 2,
-    "refinement/sfac/refinement_molecules.cpp": 9,
-    "refinement/sfac/rigid_body_groups.cpp": 40,
-    "refinement/sfac/rigid_body_sf.cpp": 20,
-    "refinement/sfac/sf_common.cpp": 3,
-    "refinement/sfac/shubnikov_sf.cpp": 9,
-    "refinement/sfac/symmetry_mode_sf.cpp": 5,
 }
 
 ACCESS = re.compile(
