@@ -95,7 +95,7 @@ void Layout_Terms(Atoms_Page& page, int phase) {
     page.Terms_Atom[row] = i;
     page.Terms.Row_Labels[row] = Atom_Label(i);
     const PCR_Atom_Type a = Model_Atom(phase, i);
-    const int first = option == 2 ? 13 : 19, n = option == 2 ? 6 : 14;
+    const int first = option == 2 ? apar::bet11 : apar::FF1, n = option == 2 ? apar::Beta_Count : 14;
     for (int j = 0; j < n; ++j) {
       const std::size_t s = first + j;
       Put_Code_Cell(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Atoms_Format);
@@ -131,7 +131,7 @@ Atoms_Page Fill_Atoms_Page(int phase) {
     const PCR_Atom_Type a = Model_Atom(phase, i);
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
-    for (int k = 1; k <= 5; ++k)
+    for (int k = apar::X; k <= apar::Occ; ++k)
       Put_Code_Cell(page.Atoms, 2 * k + 1, i, a.Atom_Par[k], Get_Code_State(a.Atom_Codes[k], counts), Atoms_Format);
     const int option = Option_Of(a.N_t);
     page.Option[i] = option;
@@ -289,12 +289,12 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     if (option >= 1 && option <= 4) a.N_t = Thermal_Kinds[option - 1];
     if (option == 2 && model_kind != 2) {
       // An atom turned anisotropic: its Biso is 0 and fixed.
-      a.Atom_Par[4] = 0.0f;
-      a.Atom_Codes[4] = 0.0f;
+      a.Atom_Par[apar::Biso] = 0.0f;
+      a.Atom_Codes[apar::Biso] = 0.0f;
     }
     if (option == 2 || option == 3) {
       const int row = term_row[i];
-      const int first = option == 2 ? 13 : 19, n = option == 2 ? 6 : 14;
+      const int first = option == 2 ? apar::bet11 : apar::FF1, n = option == 2 ? apar::Beta_Count : 14;
       for (int j = 0; j < n; ++j) {
         const std::size_t s = first + j;
         if (row == 0 || !Get_Cell_Value(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Atoms_Format, a.Atom_Par[s])) {

@@ -68,7 +68,7 @@ Template_View Show_Template_Model() {
     Template_Atom_Row row;
     row.Name = a.Atom.substr(0, std::min<std::size_t>(a.Atom.size(), 6));
     row.Type = a.Typ.substr(0, std::min<std::size_t>(a.Typ.size(), 4));
-    for (int k = 1; k <= 5; ++k) row.Values[k - 1] = a.Atom_Par[k];
+    for (int k = apar::X; k <= apar::Occ; ++k) row.Values[k - 1] = a.Atom_Par[k];
     view.Atoms.push_back(row);
   }
   return view;

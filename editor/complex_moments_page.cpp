@@ -41,7 +41,7 @@ int Waves_Of(const Complex_Moments_Page& page, int row) {
 }
 
 void Fill_Wave_Row(Code_Grid& g, int row, const PCR_Atom_Type& a, int wave, const Shared_Code_Counts& counts) {
-  Fill_Code_Slots(g, row, a, 18 + 7 * (wave - 1) + 1, 7, counts);
+  Fill_Code_Slots(g, row, a, apar::Wave_First(wave), apar::Wave_Slot_Count, counts);
   g.At(15, row).Text = std::to_string(a.Dep[wave]);
   g.At(16, row).Text = std::to_string(a.Dvek[wave]);
 }
@@ -86,14 +86,14 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
     page.Moments.Row_Labels[r] = Magnetic_Left_Label(i);
     const auto old = old_moment.find(i);
     if (old != old_moment.end()) Copy_Code_Row(old_moments, old->second, page.Moments, r);
-    else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
+    else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), apar::Rx, 7, counts);
   }
   for (int r = 1; r <= beta_rows; ++r) {
     const int i = page.Betas_Atom[r];
     page.Betas.Row_Labels[r] = Magnetic_Left_Label(i);
     const auto old = old_betas.find(i);
     if (old != old_betas.end()) Copy_Code_Row(old_betas_grid, old->second, page.Betas, r);
-    else Fill_Code_Slots(page.Betas, r, Phase_Model_Atom(phase, i), 13, 6, counts);
+    else Fill_Code_Slots(page.Betas, r, Phase_Model_Atom(phase, i), apar::bet11, apar::Beta_Count, counts);
   }
   for (int r = 1; r <= wave_rows; ++r) {
     const int i = page.Waves_Atom[r], k = page.Waves_Wave[r];

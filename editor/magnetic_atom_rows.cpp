@@ -71,7 +71,7 @@ bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const quellix::Slot_Vector<i
   a.Typ = Trimmed_Cell(atoms.At(2, i).Text).substr(0, 4);
   bool ok = Cell_Integer(atoms.At(3, i).Text, a.Mag) && Cell_Integer(atoms.At(4, i).Text, a.Vek) &&
             Cell_Integer(atoms.At(16, i).Text, a.*column_16);
-  for (int k = 1; k <= 5 && ok; ++k) ok = Read_Code_Slot(atoms, 2 * k + 3, i, a, k);
+  for (int k = apar::X; k <= apar::Occ && ok; ++k) ok = Read_Code_Slot(atoms, 2 * k + 3, i, a, k);
   if (!ok) return false;
   if (option[i] >= 1 && option[i] <= 6) a.N_t = Magnetic_Thermal_Kinds[option[i] - 1];
   return true;

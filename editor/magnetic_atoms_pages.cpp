@@ -41,7 +41,7 @@ void Fill_Rows(Magnetic_Atoms_Page& page, int phase) {
       page.Atoms.At(3, i).Text = std::to_string(a.Mag);
       page.Atoms.At(4, i).Text = std::to_string(a.Vek);
     }
-    for (int k = 1; k <= 5; ++k)
+    for (int k = apar::X; k <= apar::Occ; ++k)
       Put_Code_Cell(page.Atoms, first + 2 * (k - 1), i, a.Atom_Par[k], Get_Code_State(a.Atom_Codes[k], counts), Format);
     for (Slot_Grid& e : page.Extra)
       for (const auto& [column, slot] : e.Cells)
@@ -167,7 +167,7 @@ bool Store_Magnetic_Atoms_Page(int phase, const Magnetic_Atoms_Page& page, std::
     a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
     bool ok = true;
     if (first == 5) ok = Cell_Integer(page.Atoms.At(3, i).Text, a.Mag) && Cell_Integer(page.Atoms.At(4, i).Text, a.Vek);
-    for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, first + 2 * (k - 1), i, a, k);
+    for (int k = apar::X; k <= apar::Occ && ok; ++k) ok = read(page.Atoms, first + 2 * (k - 1), i, a, k);
     for (const Slot_Grid& e : page.Extra)
       if (e.Enabled)
         for (const auto& [column, slot] : e.Cells)

@@ -34,7 +34,7 @@ bool Has_Form(int kind) { return kind == 4 || kind == 5 || kind == -5; }
 
 void Fill_Terms_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a, bool form,
                     const Shared_Code_Counts& counts) {
-  Fill_Code_Slots(page.Terms, row, a, form ? 19 : 13, form ? 14 : 6, counts);
+  Fill_Code_Slots(page.Terms, row, a, form ? apar::FF1 : apar::bet11, form ? 14 : apar::Beta_Count, counts);
 }
 
 // The labels and column count of grid 1364 by its form-factor rows F among R rows.
@@ -102,7 +102,7 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
     page.Moments.Row_Labels[r] = Magnetic_Left_Label(i);
     const int old = old_moment[i];
     if (old > 0) Copy_Code_Row(old_moments, old, page.Moments, r);
-    else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
+    else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), apar::Rx, 7, counts);
   }
   for (int r = 1; r <= term_rows; ++r) {
     const int i = page.Terms_Atom[r];

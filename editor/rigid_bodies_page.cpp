@@ -19,9 +19,9 @@ constexpr const char* Undefined_Free = "Some Cells are undefined in free atoms a
 constexpr const char* Undefined_Blocks = "Some Cells are undefined in ridig blocks area";
 
 // Slots of the block values in a block's first atom, by value column 3, 5, ... 13 of grid 1407.
-constexpr std::array<int, 6> Block_Slots{12, 13, 14, 7, 8, 15};
+constexpr std::array<int, 6> Block_Slots{apar::X_RGB, apar::Y_RGB, apar::Z_RGB, apar::ThRGB, apar::PhRGB, apar::ChRGB};
 // Slots of the internal-coordinate grid, by value column 2, 4, ... 10.
-constexpr std::array<int, 5> Internal_Slots{9, 10, 11, 4, 5};
+constexpr std::array<int, 5> Internal_Slots{apar::Dm_In, apar::TheIn, apar::PhiIn, apar::Biso, apar::Occ};
 
 bool Is_Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -147,7 +147,7 @@ Rigid_Bodies_Page Edit_Ref_Atoms_Rigid_Bodies(int phase) {
     page.Free.Row_Labels[r] = Row_Label("Atom #", r);
     page.Free.At(1, r).Text = a.Atom;
     page.Free.At(2, r).Text = a.Typ;
-    for (int k = 1; k <= 5; ++k) Put_Slot(page.Free, 2 * k + 1, r, a, k, counts);
+    for (int k = apar::X; k <= apar::Occ; ++k) Put_Slot(page.Free, 2 * k + 1, r, a, k, counts);
   }
   const int m = blocks.Last();
   page.Block_Count = m;
@@ -184,7 +184,8 @@ Rigid_Bodies_Page Edit_Ref_Atoms_Rigid_Bodies(int phase) {
         Put_Slot(page.Internal, 2 + 2 * static_cast<int>(k), row, a, Internal_Slots[k], counts);
       // A further atom's slots 6 to 8 are its connectivity in the Z-matrix form.
       if (j > 0)
-        for (std::size_t k = 0; k < 3; ++k) page.Connectivity[row][k] = std::to_string(std::lround(a.Atom_Par[6 + k]));
+        for (std::size_t k = 0; k < 3; ++k)
+          page.Connectivity[row][k] = std::to_string(std::lround(a.Atom_Par[apar::Connectivity_1 + k]));
     }
   }
   return page;
@@ -299,7 +300,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
     PCR_Atom_Type a = source > 0 ? Phase_Model_Atom(phase, source) : PCR_Atom_Type{};
     a.Atom = Trimmed_Cell(page.Free.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Free.At(2, i).Text).substr(0, 4);
-    for (int k = 1; k <= 5; ++k)
+    for (int k = apar::X; k <= apar::Occ; ++k)
       if (!Read_Slot(page.Free, 2 * k + 1, i, a, k)) {
         message = Undefined_Free;
         return false;
@@ -363,7 +364,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
       } else if (page.Z_Matrix && row <= page.Connectivity.Last()) {
         for (std::size_t k = 0; k < 3; ++k) {
           int v = 0;
-          float& slot = a.Atom_Par[6 + k];
+          float& slot = a.Atom_Par[apar::Connectivity_1 + k];
           if (Cell_Integer(page.Connectivity[row][k], v) && v != std::lround(slot)) slot = static_cast<float>(v);
         }
       }

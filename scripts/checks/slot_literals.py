@@ -59,13 +59,7 @@ from pathlib import Path
 FOLDERS = ("refinement", "editor")
 
 # Files whose slots are still given by number, with the count this check finds in each.
-STILL_NUMBERED = {
-    "editor/atoms_page.cpp": 3,
-    "editor/calculation_template.cpp": 1,
-    "editor/magnetic_atom_rows.cpp": 1,
-    "editor/magnetic_atoms_pages.cpp": 2,
-    "editor/rigid_bodies_page.cpp": 6,
-}
+STILL_NUMBERED = {}
 
 ACCESS = re.compile(
     r"\b(?:(PAR|PAR_Code|PAR_Aux|Par)\s*\(|(GLB|GLB_Code|GLB_Aux|GLB_[A-Za-z]+|PAR_SHIFT|PAR_SIG)\s*[\(\[])")
