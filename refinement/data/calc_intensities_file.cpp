@@ -14,6 +14,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
+#include "base/run_units.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
@@ -71,7 +72,7 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
   const Refl_Arrays_Type& ra = Refl_Arrays;
   // The reader's unit is let go first: the file written may be the one it read.
-  constexpr int Reader_Unit = 15;
+  constexpr int Reader_Unit = Reflection_Input_Unit;
   if (qs::Is_Unit_Connected(Reader_Unit)) qs::Close_Unit(Reader_Unit);
   const std::string name = Calc_Intensities_File_Name(phase, pattern);
   int unit = 0;

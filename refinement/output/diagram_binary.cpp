@@ -9,6 +9,7 @@
 #include "math3d/rotations.h"
 #include "metrics/cell.h"
 #include "metrics/cell_io.h"
+#include "base/run_units.h"
 #include "output/final_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace qy = quellix::system;
 
-constexpr int Unit = 29;
+constexpr int Unit = Microstructure_Unit;  // the microstructure file's unit
 
 template <class T>
 void Put(std::vector<unsigned char>& b, T v) {

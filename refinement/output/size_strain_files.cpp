@@ -12,6 +12,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "base/run_arrays.h"
+#include "base/run_units.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -31,7 +32,7 @@ using quellix::Vec3f;
 constexpr float Pi = 3.1415927f;
 constexpr float Gauss_Lorentz_Ratio = 2.1289341f;
 constexpr float Da_Deta = -0.15140873f;  // 1/pi - 1/sqrt(pi/ln 2)
-constexpr int Unit = 29;
+constexpr int Unit = Microstructure_Unit;
 
 float A_Of(float eta) { return eta / Pi + (1.0f - eta) / Gauss_Lorentz_Ratio; }
 

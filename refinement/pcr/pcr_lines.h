@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_units.h"
 #include "strings/findfmt.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {
 
 // The control file's unit, and the unit of the debug echo (111 while it is on, else 0).
-inline constexpr int PCR_File_Unit = 1;
+inline constexpr int PCR_File_Unit = Control_Unit;
 inline constexpr int PCR_Debug_Echo_Unit = 111;
 inline int PCR_Echo_Unit = 0;
 // The line buffer shared with FindFMT (512 characters) and the format it built.

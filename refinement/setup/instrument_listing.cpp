@@ -9,6 +9,7 @@
 #include "pcr/pcr_model.h"
 #include "setup/pattern_background.h"
 #include "setup/scattering_coefficients.h"
+#include "base/run_units.h"
 #include "base/setup_output.h"
 #include "base/setup_state.h"
 #include "strings/fixed_text.h"
@@ -26,7 +27,7 @@ namespace {
 namespace qs = quellix::system;
 using quellix::strings::Trim_Right;
 
-constexpr int Histogram_Unit = 12;
+constexpr int Histogram_Unit = Background_Unit;  // the background file's unit
 
 std::vector<float> Global_Slots(const PCR_Pattern_Type& pat, int first, int count, bool codes) {
   std::vector<float> out;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/run_units.h"
 #include "sfac/sf_common.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
 
 // Unit of the run's listing.
-inline constexpr int Sfac_Listing_Unit = 7;
+inline constexpr int Sfac_Listing_Unit = Listing_Unit;
 // Most moments kept per phase by the Fourier-coefficient listing.
 inline constexpr int Max_Listed_Moments = 48;
 
