@@ -328,6 +328,16 @@ struct Table_Storage {
   }
 };
 
+// The step (0..23) of a translation on the grid of 1/24, taken modulo 1 (0.3333 is 8, 3/2 is
+// 12); -1 for one farther than 0.0005 from the grid (1/5, 0.33) and for no finite number.
+int Grid_Step(float t) {
+  constexpr float grid = 24.0f;
+  const double steps = static_cast<double>(t) * grid;
+  const double nearest = std::round(steps);
+  if (!std::isfinite(steps) || std::fabs(steps - nearest) > 0.0005 * grid) return -1;
+  return static_cast<int>(std::fmod(std::fmod(nearest, grid) + grid, grid));
+}
+
 // Reads operator texts into the work list; false (error set) at the first bad text. The
 // translations of a space group's operators are multiples of 1/24 in every setting with a rational
 // origin: each is taken modulo 1 on that grid (0.3333 is 1/3, 3/2 is 1/2), and one farther than
@@ -335,22 +345,38 @@ struct Table_Storage {
 // finite group of it; so is one too large to be a number. Generators to be closed are put on the
 // grid; a whole reduced set (reduce false) keeps its translations as given.
 bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduce) {
-  constexpr float grid = 24.0f;
   for (int i = 0; i < count; ++i) {
     Parse_Operator_Text(texts[i], 0, work.rotations[i], &work.translations[i]);
     if (Symmetry_Error_Flag) return false;
     for (float& t : work.translations[i]) {
-      const double steps = static_cast<double>(t) * grid;
-      const double nearest = std::round(steps);
-      if (!std::isfinite(steps) || std::fabs(steps - nearest) > 0.0005 * grid) {
+      const int step = Grid_Step(t);
+      if (step < 0) {
         Set_Symmetry_Error(" Translation off the grid of 1/24 in the operator " +
                            std::string(strings::Trim_Blanks(texts[i])));
         return false;
       }
-      if (reduce) t = Step_Value(static_cast<int>(std::fmod(std::fmod(nearest, grid) + grid, grid)));
+      if (reduce) t = Step_Value(step);
     }
   }
   return true;
+}
+
+// An operator as one number: the base-3 code of its rotation (entries -1, 0 and 1) and the
+// steps of its translation on the grid of 1/12, modulo whole translations; -1 for another
+// rotation or a translation off that grid.
+int Twelfths_Key(const Mat3i& rotation, const Vec3f& translation) {
+  int key = 0;
+  for (const auto& row : rotation)
+    for (const int x : row) {
+      if (x < -1 || x > 1) return -1;
+      key = 3 * key + x + 1;
+    }
+  for (const float t : translation) {
+    const int step = Grid_Step(t);
+    if (step < 0 || step % 2 != 0) return -1;
+    key = 12 * key + step / 2;
+  }
+  return key;
 }
 
 // The Wyckoff rows a group's row is looked up in: the table when it is loaded, else the constant
@@ -745,6 +771,12 @@ const std::vector<Tabulated_Setting>& Tabulated_Settings() {
   static bool building = false;
   if (!settings.empty() || building) return settings;
   building = true;
+  // The rows are read as any group is, which sets the current lattice: the one of the group
+  // whose reading asked for them is kept.
+  const int lattice_index = Current_Lattice_Index, centrings = Current_Num_Centrings;
+  const char lattice_letter = Current_Lattice_Letter;
+  const std::array<Vec3f, Max_Centring_Vectors> vectors = Current_Centring_Vectors;
+  const bool hexagonal_axes = Current_Hexagonal_Axes;
   std::vector<Tabulated_Setting> made(Space_Group_Info_Table.size());
   for (std::size_t row = 0; row < made.size(); ++row) {
     Spg_Type g;
@@ -757,6 +789,11 @@ const std::vector<Tabulated_Setting>& Tabulated_Settings() {
   }
   settings = std::move(made);
   building = false;
+  Current_Lattice_Index = lattice_index;
+  Current_Lattice_Letter = lattice_letter;
+  Current_Num_Centrings = centrings;
+  Current_Centring_Vectors = vectors;
+  Current_Hexagonal_Axes = hexagonal_axes;
   return settings;
 }
 
@@ -1894,6 +1931,51 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
     if (common) list.push_back(text);
   }
   Set_SpaceGroup(" ", result, &list, static_cast<int>(list.size()), "GEN");
+}
+
+bool Operator_Texts_List_Group(const std::vector<std::string>& texts, const Spg_Type& group) {
+  const int m = group.Multiplicity;
+  if (m <= 0 || std::ssize(texts) != m || m > Max_Work_Operators || std::ssize(group.Operators) < m) return false;
+  // The closure works in twelfths on the conventional lattices: a group of translations in other
+  // steps, or of another lattice, is read.
+  const char letter = group.Lattice_Type;
+  if (std::string_view("PABCIRF").find(letter) == std::string_view::npos) return false;
+  thread_local std::vector<int> keys;
+  thread_local std::vector<bool> listed;
+  keys.resize(m);
+  for (int k = 0; k < m; ++k) {
+    keys[k] = Twelfths_Key(group.Operators[k].Rotation, group.Operators[k].Translation);
+    if (keys[k] < 0) return false;
+  }
+  std::sort(keys.begin(), keys.end());
+  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
+  listed.assign(m, false);
+  bool all = true;
+  for (const std::string& text : texts) {
+    // As the generator road reads a text: checked, then parsed.
+    bool valid = false;
+    Validate_Generator_Text(text, valid);
+    Mat3i rotation{};
+    Vec3f translation{};
+    if (valid) Parse_Operator_Text(text, 0, rotation, &translation);
+    const auto at = std::lower_bound(keys.begin(), keys.end(), Twelfths_Key(rotation, translation));
+    if (!valid || Symmetry_Error_Flag || at == keys.end() || *at != Twelfths_Key(rotation, translation) ||
+        listed[at - keys.begin()]) {
+      all = false;
+      break;
+    }
+    listed[at - keys.begin()] = true;
+  }
+  Reset_Error_Symmetry();
+  if (!all) return false;
+  // The current lattice as the closure leaves it: the group's conventional one, the rest of the
+  // vectors cleared, and the group's axes.
+  Current_Num_Centrings = 0;
+  Current_Centring_Vectors.fill(Vec3f{0.0f, 0.0f, 0.0f});
+  Make_Centring_Vectors(std::string_view(&letter, 1));
+  Current_Hexagonal_Axes = group.Hexagonal_Axes;
+  Reset_Error_Symmetry();
+  return true;
 }
 
 void Forget_Built_Rows() {

@@ -18,6 +18,14 @@ namespace quellix::spacegroups {
 void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators = nullptr,
                     int count = -1, std::string_view mode = "", bool hall_preference = false);
 
+// True when the texts are every operator of the group, each once, as the generator road ("GEN")
+// reads them: each a valid operator whose translation lies on the grid of 1/24, modulo whole
+// translations. That road closes them into the group itself: the group is then taken for them
+// without that reading, and the current lattice is set as the reading sets it. False (and
+// nothing set) for any other list, which has to be read: a part of the group, a list with
+// repeats, another setting, a text the road refuses.
+bool Operator_Texts_List_Group(const std::vector<std::string>& texts, const Spg_Type& group);
+
 // Forgets every reading kept: the finished records of table rows read from their own Hall
 // symbols and which rows were read, the readings of Hall symbols and the Wyckoff sets made, so
 // that every group is built in full again, as at its first reading; a row is kept again at its

@@ -300,13 +300,24 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
                           ", not the group of the " + taken_from + ": " + Group_Name(spg) + " is taken");
   };
   if (!ops.empty()) {
+    const std::string loop_name = "operator loop of line " + std::to_string(ops_line + 1);
+    // A loop of every operator of a symbol's group, each once, closes into that group: the
+    // record of the symbol is taken as the closure would take it, without closing the loop. (A
+    // loop of the Hall symbol's group beside a Hermann-Mauguin symbol is closed, as the symbol
+    // is compared with the closure.)
+    const bool hm_listed = by_hm.ok && sg::Operator_Texts_List_Group(ops, by_hm.spg);
+    const bool hall_listed = !hm_listed && !by_hm.ok && by_hall.ok && sg::Operator_Texts_List_Group(ops, by_hall.spg);
+    if (hm_listed || hall_listed) {
+      spg = std::move(hm_listed ? by_hm.spg : by_hall.spg);
+      if (hm_listed) disagree(by_hall, "Hall", hall, loop_name);
+      return true;
+    }
     sg::Reset_Error_Symmetry();
     sg::Spg_Type from_ops;
     sg::Set_SpaceGroup(" ", from_ops, &ops, static_cast<int>(ops.size()), "GEN");
     const bool ops_ok = !sg::Symmetry_Error_Flag && from_ops.Multiplicity > 0;
     const std::string ops_message = sg::Symmetry_Error_Text;
     sg::Reset_Error_Symmetry();
-    const std::string loop_name = "operator loop of line " + std::to_string(ops_line + 1);
     if (ops_ok) {
       // The record a symbol gives is taken where its operators are the loop's; that symbol
       // then agrees with the group taken, and is not compared again (nor read again).

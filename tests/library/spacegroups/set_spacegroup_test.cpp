@@ -20,6 +20,7 @@
 #include "sgtables/space_group_info.h"
 #include "sgtables/wyckoff_table.h"
 #include "spacegroups/hall_symbol.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -903,4 +904,75 @@ TEST(SetSpaceGroup, WyckoffOrbitsMadeAtFirstUseAreThoseOfTheirOwnGroup) {
     EXPECT_GT(g.Wyckoff.Num_Orbits, 0);
     Expect_Same_Wyckoff(g.Wyckoff, expected_of.at("F d -3 m:1"));
   }
+}
+
+namespace {
+
+// The current lattice as a whole, every vector of it included.
+struct Current_Lattice {
+  int index = 0;
+  char letter = ' ';
+  int count = 0;
+  std::array<Vec3f, Max_Centring_Vectors> vectors{};
+  bool hexagonal_axes = false;
+  bool operator==(const Current_Lattice&) const = default;
+};
+
+Current_Lattice Lattice_Now() {
+  return {Current_Lattice_Index, Current_Lattice_Letter, Current_Num_Centrings, Current_Centring_Vectors,
+          Current_Hexagonal_Axes};
+}
+
+}  // namespace
+
+TEST(SetSpaceGroup, EveryOperatorOfATabulatedGroupListedOnceIsThatGroupAsItsClosureIs) {
+  // Every tabulated setting: its operator texts, in three orders (as listed, reversed, and turned
+  // by a third with a whole translation added to one of them), close through the generator road
+  // into the same operators, and Operator_Texts_List_Group tells that without the closure,
+  // leaving the current lattice as the closure leaves it. A list short of one operator, with one
+  // repeated, with a translation moved by (1/2,0,0), or compared with the previous setting's
+  // group is no list of the group: it is read, and the current lattice is left alone.
+  sgtables::Load_Space_Group_Info_Table();
+  Spg_Type previous;
+  int listed = 0;
+  for (const auto& e : sgtables::Space_Group_Info_Table) {
+    const std::string hall(strings::Trim_Right(e.Hall_Symbol));
+    SCOPED_TRACE(hall);
+    Spg_Type group, closed, other;
+    Set_SpaceGroup(hall, group, nullptr, -1, "HAL");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    const std::vector<std::string> texts(group.Operator_Texts.begin(),
+                                         group.Operator_Texts.begin() + group.Multiplicity);
+    std::vector<std::vector<std::string>> orders(3, texts);
+    std::reverse(orders[1].begin(), orders[1].end());
+    std::rotate(orders[2].begin(), orders[2].begin() + orders[2].size() / 3, orders[2].end());
+    orders[2].back().insert(orders[2].back().find(','), "+1");
+    for (const auto& order : orders) {
+      Set_SpaceGroup(" ", closed, &order, static_cast<int>(order.size()), "GEN");
+      ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+      ASSERT_TRUE(Same_Operator_Sets(group, closed));
+      const Current_Lattice after_closure = Lattice_Now();
+      Set_SpaceGroup("F m -3 m", other);
+      if (group.Lattice_Type == 'F') Set_SpaceGroup("P 6/m m m", other);
+      ASSERT_TRUE(Operator_Texts_List_Group(order, group));
+      EXPECT_FALSE(Symmetry_Error_Flag);
+      EXPECT_TRUE(Lattice_Now() == after_closure);
+      ++listed;
+    }
+    std::vector<std::string> short_of_one(texts.begin(), texts.end() - 1), repeated = texts, moved = texts;
+    if (texts.size() > 1) repeated[1] = texts[0];
+    moved.back().insert(moved.back().find(','), "+1/2");
+    const Current_Lattice before = Lattice_Now();
+    EXPECT_FALSE(Operator_Texts_List_Group(short_of_one, group));
+    if (texts.size() > 1) {
+      EXPECT_FALSE(Operator_Texts_List_Group(repeated, group));
+    }
+    EXPECT_FALSE(Operator_Texts_List_Group(moved, group));
+    if (previous.Multiplicity > 0) {
+      EXPECT_EQ(Operator_Texts_List_Group(texts, previous), Same_Operator_Sets(previous, group));
+    }
+    EXPECT_TRUE(Lattice_Now() == before);
+    previous = group;
+  }
+  EXPECT_EQ(listed, 3 * static_cast<int>(sgtables::Space_Group_Info_Table.size()));
 }

@@ -325,6 +325,14 @@ TEST(ReadCifCrystal, GroupTakenAndWhatIsSaidAboutIt) {
     qg::Set_SpaceGroup("P 4n 2 3 -1n", g, nullptr, -1, "HAL");
     for (int k = 0; k < g.Multiplicity; ++k) pn3m_origin_1 += "'" + g.Operator_Texts[k] + "'\n";
   }
+  // Every operator of a group's Hall symbol, last first.
+  const auto reversed_loop = [](const std::string& hall) {
+    qg::Spg_Type g;
+    qg::Set_SpaceGroup(hall, g, nullptr, -1, "HAL");
+    std::string loop = "loop_\n_space_group_symop_operation_xyz\n";
+    for (int k = g.Multiplicity - 1; k >= 0; --k) loop += "'" + g.Operator_Texts[k] + "'\n";
+    return loop;
+  };
   struct Case {
     std::string symmetry;
     std::string group;              // the Hall symbol of the group taken
@@ -343,6 +351,17 @@ TEST(ReadCifCrystal, GroupTakenAndWhatIsSaidAboutIt) {
        "P 4n 2 3 -1n",
        {"'P m -3 m' names P m -3 m", "operator loop of line 9", "P n -3 m:1"}},
       {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + p21c_loop, "-P 2ybc", {"lists 3 of the 4 operators"}},
+      // A loop of the whole group of a symbol, in any order.
+      {"_symmetry_space_group_name_H-M 'F d -3 m:1'\n_symmetry_space_group_name_Hall '-F 4vw 2vw 3'\n" +
+           reversed_loop("F 4d 2 3 -1d"),
+       "F 4d 2 3 -1d",
+       {"Hall symbol '-F 4vw 2vw 3' names F d -3 m (Hall -F 4vw 2vw 3), not the group of the operator loop",
+        "F d -3 m:1 (Hall F 4d 2 3 -1d) is taken"}},
+      {"_symmetry_space_group_name_Hall 'P 4n 2 3 -1n'\n" + reversed_loop("P 4n 2 3 -1n"), "P 4n 2 3 -1n", {}},
+      {"_symmetry_space_group_name_H-M 'P n -3 m'\n_symmetry_space_group_name_Hall 'P 4n 2 3 -1n'\n" +
+           reversed_loop("P 4n 2 3 -1n"),
+       "P 4n 2 3 -1n",
+       {}},
       {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/5,-z\n",
        "-P 2ybc",
        {"give no group", "-x,y+1/5,-z", "P 1 21/c 1 (Hall -P 2ybc) of the symbol is taken"}},
