@@ -2,6 +2,7 @@
 #include "spacegroups/group_closure.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,59 @@ Add_Result Add_Operator(const Twelfths_Operator& given, std::span<Twelfths_Opera
   return Add_Result::Added;
 }
 
+// A right factor s of the closure's products a s, looked up by the rows of a that have entries
+// -1, 0 and 1 (a row's base-3 code is 0..26): the code of the row times the rotation of s (-1
+// when an entry of that leaves -1..1) and the row times the translation of s.
+struct Right_Factor {
+  std::array<int, 27> row_times{};
+  std::array<int, 27> row_dot_translation{};
+};
+
+Right_Factor Factor_Of(const Twelfths_Operator& s) {
+  Right_Factor f;
+  for (int r = 0; r < 27; ++r) {
+    const int row[3] = {r / 9 - 1, (r / 3) % 3 - 1, r % 3 - 1};
+    int code = 0;
+    for (int j = 0; j < 3 && code >= 0; ++j) {
+      const int x = row[0] * s.Rotation[0][j] + row[1] * s.Rotation[1][j] + row[2] * s.Rotation[2][j];
+      code = (x < -1 || x > 1) ? -1 : code * 3 + x + 1;
+    }
+    f.row_times[r] = code;
+    f.row_dot_translation[r] = row[0] * s.Translation[0] + row[1] * s.Translation[1] + row[2] * s.Translation[2];
+  }
+  return f;
+}
+
+// The base-3 codes of the rows of a rotation, -1 for a row with another entry.
+std::array<int, 3> Row_Codes(const Mat3i& r) {
+  std::array<int, 3> codes{};
+  for (int i = 0; i < 3; ++i) {
+    const auto& row = r[i];
+    const bool small = row[0] >= -1 && row[0] <= 1 && row[1] >= -1 && row[1] <= 1 && row[2] >= -1 && row[2] <= 1;
+    codes[i] = small ? 9 * (row[0] + 1) + 3 * (row[1] + 1) + row[2] + 1 : -1;
+  }
+  return codes;
+}
+
+// Whether the product a s is an operator of the table already, found without making the whole
+// product: its rotation is one the table holds (base-3 code stamped) and its translation, reduced
+// as Add_Operator reduces it, differs from that entry's by a lattice vector. False means only
+// that Add_Operator has to take the product. `rows` are the row codes of a.
+bool Known_Product(const Twelfths_Operator& a, const std::array<int, 3>& rows, const Right_Factor& s,
+                   std::span<const Twelfths_Operator> table, const Twelfths_Lattice& lattice) {
+  if (rows[0] < 0 || rows[1] < 0 || rows[2] < 0) return false;
+  const int c0 = s.row_times[rows[0]], c1 = s.row_times[rows[1]], c2 = s.row_times[rows[2]];
+  if (c0 < 0 || c1 < 0 || c2 < 0) return false;
+  const int code = 729 * c0 + 27 * c1 + c2;
+  const Rotation_Index& index = Index_Of_Rotations();
+  if (index.stamp[code] != index.current) return false;
+  Vec3i t;
+  for (int i = 0; i < 3; ++i) t[i] = Mod12(s.row_dot_translation[rows[i]] + a.Translation[i]);
+  Reduce_By_Centring(t, lattice.Index);
+  const Vec3i& u = table[index.entry[code]].Translation;
+  return lattice.Member[Key(Vec3i{t[0] - u[0], t[1] - u[1], t[2] - u[2]})];
+}
+
 // Number of further powers of a generator that can be new, by its rotation order.
 int Powers_Of(const Mat3i& rotation) {
   switch (Find_Rotation_Order(rotation)) {
@@ -271,6 +325,11 @@ bool Close_Operator_Table(std::span<const Twelfths_Operator> generators, std::sp
     }
     return false;
   };
+  // The factors of the products, looked up.
+  thread_local std::vector<Right_Factor> factors;
+  factors.clear();
+  for (const Twelfths_Operator& e : generators) factors.push_back(Factor_Of(e));
+  for (const Twelfths_Operator& e : extra) factors.push_back(Factor_Of(e));
 restart:
   New_Closure_Table();
   n = 0;
@@ -293,9 +352,12 @@ restart:
   // Every element is a word in the generators: closing the table under multiplication on the
   // right by each generator reaches them all.
   for (int i = 0; i < n; ++i) {
+    const std::array<int, 3> rows = Row_Codes(table[i].Rotation);
     for (int pass = 0; pass < 2; ++pass) {
       const auto& list = pass == 0 ? generators : extra;
-      for (const Twelfths_Operator& s : list) {
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        const Twelfths_Operator& s = list[k];
+        if (Known_Product(table[i], rows, factors[pass == 0 ? k : generators.size() + k], table, lattice)) continue;
         const Add_Result r = Add_Operator(Product(table[i], s), table, n, lattice);
         if (r == Add_Result::Grew) goto restart;
         if (r == Add_Result::Table_Full || r == Add_Result::Lattice_Full) return fail(r, true);
