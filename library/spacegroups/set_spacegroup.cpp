@@ -335,6 +335,11 @@ int Grid_Step(float t) {
   const double steps = static_cast<double>(t) * grid;
   const double nearest = std::round(steps);
   if (!std::isfinite(steps) || std::fabs(steps - nearest) > 0.0005 * grid) return -1;
+  // A whole number below 2^53 is exact: its remainder is the integer one.
+  if (std::fabs(nearest) < 9.0e15) {
+    const long long k = static_cast<long long>(nearest);
+    return static_cast<int>((k % 24 + 24) % 24);
+  }
   return static_cast<int>(std::fmod(std::fmod(nearest, grid) + grid, grid));
 }
 
