@@ -190,17 +190,23 @@ struct Right_Factor {
 };
 
 Right_Factor Factor_Of(const Twelfths_Operator& s) {
+  // The row (a, b, c) of entries -1..1 has the code 9 (a + 1) + 3 (b + 1) + c + 1: the rows are
+  // taken in the order of their codes, each product the sum of a b part and the c multiple.
   Right_Factor f;
-  for (int r = 0; r < 27; ++r) {
-    const int row[3] = {r / 9 - 1, (r / 3) % 3 - 1, r % 3 - 1};
-    int code = 0;
-    for (int j = 0; j < 3 && code >= 0; ++j) {
-      const int x = row[0] * s.Rotation[0][j] + row[1] * s.Rotation[1][j] + row[2] * s.Rotation[2][j];
-      code = (x < -1 || x > 1) ? -1 : code * 3 + x + 1;
+  const auto& m = s.Rotation;
+  const Vec3i& t = s.Translation;
+  int r = 0;
+  for (int a = -1; a <= 1; ++a)
+    for (int b = -1; b <= 1; ++b) {
+      const int p0 = a * m[0][0] + b * m[1][0], p1 = a * m[0][1] + b * m[1][1], p2 = a * m[0][2] + b * m[1][2];
+      const int pt = a * t[0] + b * t[1];
+      for (int c = -1; c <= 1; ++c, ++r) {
+        const int x0 = p0 + c * m[2][0], x1 = p1 + c * m[2][1], x2 = p2 + c * m[2][2];
+        const bool small = x0 >= -1 && x0 <= 1 && x1 >= -1 && x1 <= 1 && x2 >= -1 && x2 <= 1;
+        f.row_times[r] = small ? 9 * (x0 + 1) + 3 * (x1 + 1) + x2 + 1 : -1;
+        f.row_dot_translation[r] = pt + c * t[2];
+      }
     }
-    f.row_times[r] = code;
-    f.row_dot_translation[r] = row[0] * s.Translation[0] + row[1] * s.Translation[1] + row[2] * s.Translation[2];
-  }
   return f;
 }
 
