@@ -21,6 +21,54 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
+// Reads the ATOM line n (and the codes line after it) of layer type t.
+bool Read_Layer_Atom(int n, int t, const std::string& rest) {
+  const int a = Model.layer_atom_count[t] + 1;
+  const std::vector<std::string> w = Words(rest);
+  if (w.size() < 7) {
+    Screen_Format("(3a,i3)", " => ERROR reading atomic parameters. Parameter missing in atom ",
+                  w.size() > 1 ? w[1] : std::string(), " from layer ", t);
+    return false;
+  }
+  if (a > Model_Max_Atoms) return Reader_Error("ERROR reading atomic parameters: more than 200 atoms in a layer");
+  std::string message;
+  float xyz[3];
+  for (int c = 0; c < 3; ++c) {
+    if (!Read_Real_Or_Fraction(w[2 + c], xyz[c], message)) {
+      Screen_Line(std::string(quellix::strings::Trim_Right(message)));
+      return false;
+    }
+    Codes.atom_val[1 + c][t][a] = xyz[c];
+  }
+  Model.atom_x[t][a] = xyz[0], Model.atom_y[t][a] = xyz[1], Model.atom_z[t][a] = xyz[2];
+  Model.atom_label[t][a] = w[0].substr(0, 4);
+  int number = 0;
+  Read_Integers(w[1], &number, 1);
+  Model.atom_no[t][a] = number;
+  float biso = 0;
+  const bool biso_read = Read_Reals(w[5], &biso, 1);
+  Model.atom_biso[t][a] = biso;
+  Codes.atom_val[4][t][a] = biso;
+  float occ = 0;
+  if (!Read_Real_Or_Fraction(w[6], occ, message)) {
+    Screen_Line(std::string(quellix::strings::Trim_Right(message)));
+    return false;
+  }
+  Model.atom_occ[t][a] = occ;
+  Codes.atom_val[5][t][a] = occ;
+  if (occ < 0.0f || occ > 1.0f)
+    return Reader_Error("ERROR reading atomic parameters. Occupation must be between 0 and 1");
+  if (!biso_read) return Reader_Error("ERROR reading atomic parameters");
+  float codes[5] = {};
+  if (!Read_Codes_Line(n + 1, codes, 5)) return Reader_Error("ERROR reading atomic parameters refinement codes");
+  for (int c = 0; c < 5; ++c) Codes.atom_mult[1 + c][t][a] = codes[c];
+  Model.n_unique_layers = t;
+  Model.layer_atom_count[t] = a;
+  Model.high_z[t] = std::max(Model.high_z[t], xyz[2]);
+  Model.low_z[t] = std::min(Model.low_z[t], xyz[2]);
+  return true;
+}
+
 }  // namespace
 
 bool Read_Real_Or_Fraction(std::string_view word, float& value, std::string& message) {
@@ -103,49 +151,7 @@ bool Read_Layer_Sections() {
     } else if (line.keyword == "ATOM") {
       const int t = current;
       if (t == 0) return Reader_Error("ERROR reading atomic parameters");
-      const int a = Model.layer_atom_count[t] + 1;
-      const std::vector<std::string> w = Words(line.rest);
-      if (w.size() < 7) {
-        Screen_Format("(3a,i3)", " => ERROR reading atomic parameters. Parameter missing in atom ",
-                      w.size() > 1 ? w[1] : std::string(), " from layer ", t);
-        return false;
-      }
-      if (a > Model_Max_Atoms) return Reader_Error("ERROR reading atomic parameters: more than 200 atoms in a layer");
-      std::string message;
-      float xyz[3];
-      for (int c = 0; c < 3; ++c) {
-        if (!Read_Real_Or_Fraction(w[2 + c], xyz[c], message)) {
-          Screen_Line(std::string(quellix::strings::Trim_Right(message)));
-          return false;
-        }
-        Codes.atom_val[1 + c][t][a] = xyz[c];
-      }
-      Model.atom_x[t][a] = xyz[0], Model.atom_y[t][a] = xyz[1], Model.atom_z[t][a] = xyz[2];
-      Model.atom_label[t][a] = w[0].substr(0, 4);
-      int number = 0;
-      Read_Integers(w[1], &number, 1);
-      Model.atom_no[t][a] = number;
-      float biso = 0;
-      const bool biso_read = Read_Reals(w[5], &biso, 1);
-      Model.atom_biso[t][a] = biso;
-      Codes.atom_val[4][t][a] = biso;
-      float occ = 0;
-      if (!Read_Real_Or_Fraction(w[6], occ, message)) {
-        Screen_Line(std::string(quellix::strings::Trim_Right(message)));
-        return false;
-      }
-      Model.atom_occ[t][a] = occ;
-      Codes.atom_val[5][t][a] = occ;
-      if (occ < 0.0f || occ > 1.0f)
-        return Reader_Error("ERROR reading atomic parameters. Occupation must be between 0 and 1");
-      if (!biso_read) return Reader_Error("ERROR reading atomic parameters");
-      float codes[5] = {};
-      if (!Read_Codes_Line(n + 1, codes, 5)) return Reader_Error("ERROR reading atomic parameters refinement codes");
-      for (int c = 0; c < 5; ++c) Codes.atom_mult[1 + c][t][a] = codes[c];
-      Model.n_unique_layers = t;
-      Model.layer_atom_count[t] = a;
-      Model.high_z[t] = std::max(Model.high_z[t], xyz[2]);
-      Model.low_z[t] = std::min(Model.low_z[t], xyz[2]);
+      if (!Read_Layer_Atom(n, t, line.rest)) return false;
       atom = true;
       ++n;
     }

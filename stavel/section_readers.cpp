@@ -15,6 +15,46 @@ bool Has_Word(const std::string& text, const char* word) { return text.find(word
 
 // The profile's size terms divide the widths: they must be positive.
 bool Sizes_Positive() { return Model.Dg > 0.0f && Model.Dl > 0.0f; }
+
+// Reads the average space group from the written SPGR line.
+bool Read_Average_Group(const std::string& written) {
+  std::string symbol = written.size() > 4 ? written.substr(4) : std::string();
+  symbol.erase(0, symbol.find_first_not_of(' ') == std::string::npos ? symbol.size() : symbol.find_first_not_of(' '));
+  symbol = symbol.substr(0, 20);
+  if (std::size_t bang = symbol.find('!'); bang != std::string::npos) symbol.erase(bang);
+  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+  Average.aver_spg_symbol = symbol;
+  quellix::spacegroups::Reset_Error_Symmetry();
+  quellix::spacegroups::Set_SpaceGroup(symbol, Average.aver_spg);
+  if (quellix::spacegroups::Symmetry_Error_Flag) return Reader_Error("Error in space group symbol: " + symbol);
+  Average.aver_spg_given = true;
+  return true;
+}
+
+// Reads the CALCAVERCELL line n and its sequence of transitions; n becomes the sequence's line.
+bool Read_Average_Steps(const std::string& rest, int& n) {
+  Screen_Line(" => An average cell will be calculated at the end of the refinement.");
+  int steps = 0;
+  if (!Read_Integers(rest, &steps, 1))
+    return Reader_Error("ERROR reading the number of transition vectors for calculating the average cell");
+  if (steps < 1 || steps > Max_Average_Steps)
+    return Reader_Error("ERROR reading the number of transition vectors for calculating the average cell: 1 to 31");
+  Average.n_aver_seq = steps;
+  int m = n + 1;
+  while (m <= Reader.n_file_lines) {
+    const std::string& s = Reader.file_lines[m];
+    const std::size_t p = s.find_first_not_of(' ');
+    if (p == std::string::npos || s[p] != '!') break;
+    ++m;
+  }
+  if (m > Reader.n_file_lines || !Read_Integers(Reader.file_lines[m], &Average.aver_seq[1], steps))
+    return Reader_Error("ERROR reading the transition vectors for calculating the average cell");
+  Average.aver_seq[steps + 1] = Average.aver_seq[1];
+  Average.calc_aver_cell = true;
+  n = m;
+  return true;
+}
+
 }  // namespace
 
 bool Read_Instrumental_Section() {
@@ -186,17 +226,7 @@ bool Read_Structural_Section() {
       width = true;
       ++n;
     } else if (k == "SPGR") {
-      std::string symbol = line.written.size() > 4 ? line.written.substr(4) : std::string();
-      symbol.erase(0,
-                   symbol.find_first_not_of(' ') == std::string::npos ? symbol.size() : symbol.find_first_not_of(' '));
-      symbol = symbol.substr(0, 20);
-      if (std::size_t bang = symbol.find('!'); bang != std::string::npos) symbol.erase(bang);
-      while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-      Average.aver_spg_symbol = symbol;
-      quellix::spacegroups::Reset_Error_Symmetry();
-      quellix::spacegroups::Set_SpaceGroup(symbol, Average.aver_spg);
-      if (quellix::spacegroups::Symmetry_Error_Flag) return Reader_Error("Error in space group symbol: " + symbol);
-      Average.aver_spg_given = true;
+      if (!Read_Average_Group(line.written)) return false;
     } else if (k == "AVERCELL") {
       float v[6] = {};
       if (!Read_Reals(line.rest, v, 6)) return Reader_Error("ERROR reading average cell parameters");
@@ -204,25 +234,7 @@ bool Read_Structural_Section() {
       Average.aver_cell_given = true;
       quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, Average.aver_cell);
     } else if (k == "CALCAVERCELL") {
-      Screen_Line(" => An average cell will be calculated at the end of the refinement.");
-      int steps = 0;
-      if (!Read_Integers(line.rest, &steps, 1))
-        return Reader_Error("ERROR reading the number of transition vectors for calculating the average cell");
-      if (steps < 1 || steps > Max_Average_Steps)
-        return Reader_Error("ERROR reading the number of transition vectors for calculating the average cell: 1 to 31");
-      Average.n_aver_seq = steps;
-      int m = n + 1;
-      while (m <= Reader.n_file_lines) {
-        const std::string& s = Reader.file_lines[m];
-        const std::size_t p = s.find_first_not_of(' ');
-        if (p == std::string::npos || s[p] != '!') break;
-        ++m;
-      }
-      if (m > Reader.n_file_lines || !Read_Integers(Reader.file_lines[m], &Average.aver_seq[1], steps))
-        return Reader_Error("ERROR reading the transition vectors for calculating the average cell");
-      Average.aver_seq[steps + 1] = Average.aver_seq[1];
-      Average.calc_aver_cell = true;
-      n = m;
+      if (!Read_Average_Steps(line.rest, n)) return false;
     } else if (k == "ORX_CMD") {
       if (Average.n_orx_cmd >= Max_Viewer_Commands) return Reader_Error("ERROR: more than 40 ORX_CMD lines");
       ++Average.n_orx_cmd;

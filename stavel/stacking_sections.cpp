@@ -36,6 +36,69 @@ bool Count_After_Word(const std::string& line, float& count) {
 }
 
 bool Valid_Type(int v) { return v >= 1 && v <= Model.n_layers; }
+// Reads the explicit sequence of layer types on the lines after line m.
+bool Read_Specific_Sequence(int m, int last) {
+  int count = 0;
+  for (int q = m + 1; q <= last; ++q) {
+    const std::vector<std::string> w = Words(Reader.file_lines[q]);
+    for (const auto& word : w) {
+      int v = 0;
+      if (!Read_Integers(word, &v, 1)) break;
+      if (count >= Model_Max_Sequence)
+        return Reader_Error("ERROR reading explicit layer sequence: more than 5000 layers");
+      if (!Valid_Type(v)) return Reader_Error("ERROR reading explicit layer sequence: a layer type out of range");
+      Model.stack_sequence[++count] = v;
+    }
+  }
+  Model.l_cnt = static_cast<float>(count);
+  return true;
+}
+
+// Reads the TABLE of line n (named by rest) from the lines after it; n becomes its last line.
+bool Read_Probability_Table(const std::string& rest, int& n, int last, int nl, std::string& message) {
+  static const char* const names[11] = {"", "A", "B", "C", "ALPHA", "FW11", "FW22", "FW33", "FW12", "FW13", "FW23"};
+  std::string name = rest;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  int table = 0;
+  for (int t = 1; t <= 10; ++t)
+    if (name == names[t]) table = t;
+  if (table == 0) return Reader_Error("ERROR reading transitions: unknown table " + name);
+  Model.table_given[table] = true;
+  static const int k_of[11] = {0, 2, 3, 4, 1, 5, 6, 7, 8, 9, 10};
+  int row = 0;
+  int q = n + 1;
+  for (; q <= last && row < nl; ++q) {
+    if (Is_Comment_Line(Reader.file_lines[q])) continue;
+    ++row;
+    const std::vector<std::string> w = Words(Reader.file_lines[q]);
+    if (static_cast<int>(w.size()) != nl)
+      return Reader_Error("ERROR reading table of probabilities. Number of columns is not equal to n_layers.");
+    for (int c = 1; c <= nl; ++c) {
+      float v = 0;
+      if (!Read_Real_Or_Fraction(w[c - 1], v, message)) {
+        Screen_Line(message);
+        return false;
+      }
+      auto& target = table == 1   ? Model.Rx
+                     : table == 2 ? Model.Ry
+                     : table == 3 ? Model.Rz
+                     : table == 4 ? Model.alpha_ij
+                     : table == 5 ? Model.FW11
+                     : table == 6 ? Model.FW22
+                     : table == 7 ? Model.FW33
+                     : table == 8 ? Model.FW12
+                     : table == 9 ? Model.FW13
+                                  : Model.FW23;
+      target[c][row] = v;
+      Codes.trans_val[k_of[table]][c][row] = v;
+    }
+  }
+  if (row < nl)
+    return Reader_Error("ERROR reading table of probabilities. Number of columns is not equal to n_layers.");
+  n = q - 1;
+  return true;
+}
+
 }  // namespace
 
 bool Read_Stacking_Section() {
@@ -59,19 +122,7 @@ bool Read_Stacking_Section() {
       if (mode.find("SPECIFIC") != std::string::npos) {
         Model.specific_stack = true;
         Model.infinite_stack = false;
-        int count = 0;
-        for (int q = m + 1; q <= last; ++q) {
-          const std::vector<std::string> w = Words(Reader.file_lines[q]);
-          for (const auto& word : w) {
-            int v = 0;
-            if (!Read_Integers(word, &v, 1)) break;
-            if (count >= Model_Max_Sequence)
-              return Reader_Error("ERROR reading explicit layer sequence: more than 5000 layers");
-            if (!Valid_Type(v)) return Reader_Error("ERROR reading explicit layer sequence: a layer type out of range");
-            Model.stack_sequence[++count] = v;
-          }
-        }
-        Model.l_cnt = static_cast<float>(count);
+        if (!Read_Specific_Sequence(m, last)) return false;
         n = last;
       } else if (mode.find("SEMIRANDOM") != std::string::npos) {
         Model.semirandom_stack = true;
@@ -204,46 +255,7 @@ bool Read_Transitions_Section() {
       for (int c = 0; c < 6; ++c) Codes.trans_mult[5 + c][j][i] = codes[c];
       ++n;
     } else if (line.keyword == "TABLE") {
-      static const char* const names[11] = {"", "A", "B", "C", "ALPHA", "FW11", "FW22", "FW33", "FW12", "FW13", "FW23"};
-      std::string name = line.rest;
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      int table = 0;
-      for (int t = 1; t <= 10; ++t)
-        if (name == names[t]) table = t;
-      if (table == 0) return Reader_Error("ERROR reading transitions: unknown table " + name);
-      Model.table_given[table] = true;
-      static const int k_of[11] = {0, 2, 3, 4, 1, 5, 6, 7, 8, 9, 10};
-      int row = 0;
-      int q = n + 1;
-      for (; q <= last && row < nl; ++q) {
-        if (Is_Comment_Line(Reader.file_lines[q])) continue;
-        ++row;
-        const std::vector<std::string> w = Words(Reader.file_lines[q]);
-        if (static_cast<int>(w.size()) != nl)
-          return Reader_Error("ERROR reading table of probabilities. Number of columns is not equal to n_layers.");
-        for (int c = 1; c <= nl; ++c) {
-          float v = 0;
-          if (!Read_Real_Or_Fraction(w[c - 1], v, message)) {
-            Screen_Line(message);
-            return false;
-          }
-          auto& target = table == 1   ? Model.Rx
-                         : table == 2 ? Model.Ry
-                         : table == 3 ? Model.Rz
-                         : table == 4 ? Model.alpha_ij
-                         : table == 5 ? Model.FW11
-                         : table == 6 ? Model.FW22
-                         : table == 7 ? Model.FW33
-                         : table == 8 ? Model.FW12
-                         : table == 9 ? Model.FW13
-                                      : Model.FW23;
-          target[c][row] = v;
-          Codes.trans_val[k_of[table]][c][row] = v;
-        }
-      }
-      if (row < nl)
-        return Reader_Error("ERROR reading table of probabilities. Number of columns is not equal to n_layers.");
-      n = q - 1;
+      if (!Read_Probability_Table(line.rest, n, last, nl, message)) return false;
       i = 1;
       j = 0;
       pair = false;
