@@ -250,6 +250,33 @@ int GET_SYM(bool& ok) {
   return index;
 }
 
+namespace {
+
+// The cell does not fit the symmetry found: says why and finds the symmetry again.
+void Re_Evaluate_Symmetry(bool sides, bool& ok) {
+  if (sides) {
+    Screen_Format("(1x,a,f7.3,a,f7.3,a)", "The cell a and b dimensions, ", Eng.cell_a, " Angstroms by ", Eng.cell_b,
+                  " Angstroms,");
+    Screen_Line(" " + std::string("   are inconsistent with point group symmetry '") + Trimmed_Symbol() + "'");
+  } else {
+    Screen_Format("(1x,a,f7.3,a)", "The cell angle of", Eng.cell_gamma * Eng.rad2deg, " degrees,");
+    Screen_Line(" " + std::string(" is inconsistent with point group symmetry '") + Trimmed_Symbol() + "'");
+  }
+  Screen_Line(" Re-evaluating diffraction symmetry");
+  const int found = GET_SYM(ok);
+  if (!ok) {
+    Screen_Line(" ERROR in CHK_SYM");
+    return;
+  }
+  Eng.symm_code = found;
+  Eng.symm_label = Symmetry_Symbol(found);
+  Screen_Line(" Diffraction point symmetry is found to be '" + Trimmed_Symbol() + "'");
+  Tolerance_Line(Eng.tolerance, "  with a tolerance of one part in ",
+                 " with a tolerance better than one part in a million.");
+}
+
+}  // namespace
+
 void CHK_SYM(bool& ok) {
   const int code = Eng.symm_code;
   const bool right = Gamma_Is(Eng.pi * 0.5, 1.0e-6);
@@ -266,25 +293,7 @@ void CHK_SYM(bool& ok) {
     cell_fits = false;
   }
   if (!cell_fits) {
-    if (sides) {
-      Screen_Format("(1x,a,f7.3,a,f7.3,a)", "The cell a and b dimensions, ", Eng.cell_a, " Angstroms by ", Eng.cell_b,
-                    " Angstroms,");
-      Screen_Line(" " + std::string("   are inconsistent with point group symmetry '") + Trimmed_Symbol() + "'");
-    } else {
-      Screen_Format("(1x,a,f7.3,a)", "The cell angle of", Eng.cell_gamma * Eng.rad2deg, " degrees,");
-      Screen_Line(" " + std::string(" is inconsistent with point group symmetry '") + Trimmed_Symbol() + "'");
-    }
-    Screen_Line(" Re-evaluating diffraction symmetry");
-    const int found = GET_SYM(ok);
-    if (!ok) {
-      Screen_Line(" ERROR in CHK_SYM");
-      return;
-    }
-    Eng.symm_code = found;
-    Eng.symm_label = Symmetry_Symbol(found);
-    Screen_Line(" Diffraction point symmetry is found to be '" + Trimmed_Symbol() + "'");
-    Tolerance_Line(Eng.tolerance, "  with a tolerance of one part in ",
-                   " with a tolerance better than one part in a million.");
+    Re_Evaluate_Symmetry(sides, ok);
     return;
   }
   int seed = -1;

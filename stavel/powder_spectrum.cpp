@@ -205,6 +205,63 @@ void Add_Lorentzian_Tails(const std::vector<PV_Source>& sources, const PV_Shape&
   FFT(sum, true);
   for (int tgt = first; tgt <= last; ++tgt) brd[tgt] += sum[tgt - first].real() / static_cast<double>(size);
 }
+// Whether the rod at azimuth phi (P its product of distances to the wedge's edges) is computed.
+bool Rod_Computed(double P, double phi, bool origin) {
+  bool compute;
+  if (P > 0.001) {
+    compute = Eng.symm_code == 1;
+  } else if (Eng.wedge_edges_full && Eng.phi_max - phi <= 0.001) {
+    // The closing edge of a wedge of rotations repeats its opening edge.
+    compute = Eng.symm_code == 1;
+  } else if (Eng.symm_code == 11) {
+    compute = origin;
+  } else {
+    compute = true;
+  }
+  return compute;
+}
+
+// The width of rod h, k from the layer's finite lateral size.
+void Set_Lateral_Width(int h, int k) {
+  const double sg = std::sin(Eng.pi - Eng.cell_gamma), cg = std::cos(Eng.pi - Eng.cell_gamma);
+  const double x = k / Eng.diameter_b;
+  const double y = (h + cg * k) / (Eng.diameter_a * sg);
+  Eng.hk_width = 0.25 * Eng.lambda * std::sqrt(Eng.a0 * y * y + Eng.b0 * x * x);
+}
+
+// The angle theta0 and the l0 at which a rod (q2_hk its squared distance from the origin) enters
+// the range theta_min..theta_max.
+void Rod_Start(bool origin, double q2_hk, double theta_min, double theta_max, double q2_min, double two_over_lambda2,
+               double& theta0, double& l0) {
+  if (origin) {
+    theta0 = std::max(theta_min, std::min(theta_max, Eng.d_theta));
+    l0 = std::sqrt(std::sin(theta0) * std::sin(theta0) * two_over_lambda2 / Eng.c0);
+  } else {
+    theta0 = std::asin(std::min(1.0, Eng.lambda * std::sqrt(q2_hk) * 0.5));
+    if (theta0 < theta_min) {
+      l0 = std::sqrt((q2_min - q2_hk) / Eng.c0);
+      theta0 = std::asin(std::min(1.0, Eng.lambda * std::sqrt(Eng.c0 * l0 * l0 + q2_hk) * 0.5));
+    } else {
+      l0 = 0.0;
+    }
+  }
+}
+
+// The points of the grid from theta_min to theta_max, the step made larger when they would be
+// more than the spectrum holds.
+int Set_Spectrum_Points(double theta_min, double theta_max) {
+  const double span = (theta_max - theta_min) / Eng.d_theta + 1.0;
+  long long n_pts = static_cast<long long>(std::clamp(span, 0.0, 1.0e12));
+  if (n_pts > Max_Spectrum) {
+    Eng.d_theta = (theta_max - theta_min) / (Max_Spectrum - 1);
+    n_pts = std::min<long long>(static_cast<long long>((theta_max - theta_min) / Eng.d_theta + 1.0), Max_Spectrum);
+    Screen_Format("(1x,a,g12.5)", " d_theta is too small and has been adjusted to ", 2.0 * Eng.d_theta * Eng.rad2deg);
+  }
+  const int npts = static_cast<int>(n_pts);
+  Eng.n_points = npts;
+  return npts;
+}
+
 }  // namespace
 
 double L_STEP(bool& ok) {
@@ -330,15 +387,7 @@ bool GETSPC(Rod_Integrator integrator, std::string_view) {
     Screen_Line(" ERROR: Illegal 2theta range or step in GETSPC.");
     return false;
   }
-  const double span = (theta_max - theta_min) / Eng.d_theta + 1.0;
-  long long n_pts = static_cast<long long>(std::clamp(span, 0.0, 1.0e12));
-  if (n_pts > Max_Spectrum) {
-    Eng.d_theta = (theta_max - theta_min) / (Max_Spectrum - 1);
-    n_pts = std::min<long long>(static_cast<long long>((theta_max - theta_min) / Eng.d_theta + 1.0), Max_Spectrum);
-    Screen_Format("(1x,a,g12.5)", " d_theta is too small and has been adjusted to ", 2.0 * Eng.d_theta * Eng.rad2deg);
-  }
-  const int npts = static_cast<int>(n_pts);
-  Eng.n_points = npts;
+  const int npts = Set_Spectrum_Points(theta_min, theta_max);
   std::fill(Eng.spectrum.begin(), Eng.spectrum.end(), 0.0);
   bool ok = true;
   L_STEP(ok);
@@ -378,40 +427,13 @@ bool GETSPC(Rod_Integrator integrator, std::string_view) {
       const bool origin = h == 0 && k == 0;
       const double phi = origin ? Eng.phi_min : std::atan2(root * k, Eng.a0 * h + 0.5 * Eng.d0 * k);
       const double P = (Eng.phi_min - phi) * (Eng.phi_max - phi);
-      bool compute;
-      if (P > 0.001) {
-        compute = Eng.symm_code == 1;
-      } else if (Eng.wedge_edges_full && Eng.phi_max - phi <= 0.001) {
-        // The closing edge of a wedge of rotations repeats its opening edge.
-        compute = Eng.symm_code == 1;
-      } else if (Eng.symm_code == 11) {
-        compute = origin;
-      } else {
-        compute = true;
-      }
-      if (!compute) continue;
+      if (!Rod_Computed(P, phi, origin)) continue;
       const bool on_edge = std::abs(Eng.phi_min - phi) <= 0.001 || std::abs(Eng.phi_max - phi) <= 0.001;
       Set_HK_Phases(h, k);
       Set_HK_Stacking_Factors(h, k);
-      if (Eng.finite_lateral) {
-        const double sg = std::sin(Eng.pi - Eng.cell_gamma), cg = std::cos(Eng.pi - Eng.cell_gamma);
-        const double x = k / Eng.diameter_b;
-        const double y = (h + cg * k) / (Eng.diameter_a * sg);
-        Eng.hk_width = 0.25 * Eng.lambda * std::sqrt(Eng.a0 * y * y + Eng.b0 * x * x);
-      }
+      if (Eng.finite_lateral) Set_Lateral_Width(h, k);
       double theta0, l0;
-      if (origin) {
-        theta0 = std::max(theta_min, std::min(theta_max, Eng.d_theta));
-        l0 = std::sqrt(std::sin(theta0) * std::sin(theta0) * two_over_lambda2 / Eng.c0);
-      } else {
-        theta0 = std::asin(std::min(1.0, Eng.lambda * std::sqrt(q2_hk) * 0.5));
-        if (theta0 < theta_min) {
-          l0 = std::sqrt((q2_min - q2_hk) / Eng.c0);
-          theta0 = std::asin(std::min(1.0, Eng.lambda * std::sqrt(Eng.c0 * l0 * l0 + q2_hk) * 0.5));
-        } else {
-          l0 = 0.0;
-        }
-      }
+      Rod_Start(origin, q2_hk, theta_min, theta_max, q2_min, two_over_lambda2, theta0, l0);
       Add_Bragg_Position(h, k, l0);
       int i = static_cast<int>((theta0 - theta_min) / Eng.d_theta) + 1;
       const long long n_s = Nint((theta_max - 1.0e-10 - theta0) / Eng.d_theta + 1.0);

@@ -19,6 +19,35 @@ constexpr double Pixel_Max = 32767.0;
 double sad_scale = 0.0;
 
 int Block() { return Eng.sad_symmetric ? 128 : 256; }
+
+// The origin pixel takes the brightness of its neighbourhood.
+void Set_Origin_Pixel(int origin_position) {
+  if (Eng.sad_symmetric) {
+    Eng.spectrum[1] = 1.0001 * Eng.spectrum[2];
+  } else {
+    Eng.spectrum[1 + origin_position] =
+        1.0001 * std::max(Eng.spectrum[origin_position], Eng.spectrum[2 + origin_position]);
+  }
+}
+
+// The largest peak of the image (the second largest when scaling is not 0) that scales it.
+double Scaling_Reference(int E, int n_rods, int scaling) {
+  double m1 = 0, m2 = 0;
+  for (int r = 0; r <= n_rods; ++r)
+    for (int q = 0; q < E - 1; ++q) {
+      const double v = Eng.spectrum[1 + q + E * r];
+      const bool peak = v > Eng.spectrum[2 + q + E * r] && (q == 0 || v > Eng.spectrum[q + E * r]);
+      if (!peak) continue;
+      if (v > m1) {
+        m2 = m1;
+        m1 = v;
+      } else if (v > m2) {
+        m2 = v;
+      }
+    }
+  return scaling != 0 ? m2 : m1;
+}
+
 }  // namespace
 
 void GETSAD(Rod_Integrator integrator, int view, double& l_up, int& n_rods, int scaling, double brightness,
@@ -103,30 +132,11 @@ void GETSAD(Rod_Integrator integrator, int view, double& l_up, int& n_rods, int 
       Eng.spectrum[base + p] = x;
     }
   }
-  // The origin pixel takes the brightness of its neighbourhood.
-  if (Eng.sad_symmetric) {
-    Eng.spectrum[1] = 1.0001 * Eng.spectrum[2];
-  } else {
-    Eng.spectrum[1 + origin_position] =
-        1.0001 * std::max(Eng.spectrum[origin_position], Eng.spectrum[2 + origin_position]);
-  }
+  Set_Origin_Pixel(origin_position);
   const int total = E * (n_rods + 1);
   if (scaling == 0)
     for (int i = 1; i <= total; ++i) Eng.spectrum[i] = 1 + Eng.spectrum[i] > 0 ? std::log(1 + Eng.spectrum[i]) : 0.0;
-  double m1 = 0, m2 = 0;
-  for (int r = 0; r <= n_rods; ++r)
-    for (int q = 0; q < E - 1; ++q) {
-      const double v = Eng.spectrum[1 + q + E * r];
-      const bool peak = v > Eng.spectrum[2 + q + E * r] && (q == 0 || v > Eng.spectrum[q + E * r]);
-      if (!peak) continue;
-      if (v > m1) {
-        m2 = m1;
-        m1 = v;
-      } else if (v > m2) {
-        m2 = v;
-      }
-    }
-  const double reference = scaling != 0 ? m2 : m1;
+  const double reference = Scaling_Reference(E, n_rods, scaling);
   if (!(reference > 0.0)) {
     Screen_Format("(1x,a,g12.5)", "ERROR in intensity scaling in GETSAD. 'SCALE FACTOR' = ", reference);
     ok = false;
