@@ -191,6 +191,63 @@ void Read_Pattern_Block(int j, bool& ok) {
   sys::Flush_Unit(Lun_Out);
 }
 
+namespace {
+
+// The MODEL_SHARPF line of phase i (rest_of_line after the keyword): the model of the
+// sharpening and the distances it applies to.
+void Read_Sharpening_Model(const std::string& rest_of_line, int i) {
+  std::vector<std::string> words;
+  std::string rest = rest_of_line;
+  std::size_t p = 0;
+  while (p < rest.size()) {
+    while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t')) ++p;
+    if (p >= rest.size() || rest[p] == '!' || rest[p] == '#') break;
+    std::size_t e = rest.find_first_of(" \t", p);
+    if (e == std::string::npos) e = rest.size();
+    words.push_back(rest.substr(p, e - p));
+    p = e;
+  }
+  std::string model = words.empty() ? std::string() : words[0].substr(0, 10);
+  if (model != "EXPONENT" && model != "FACTOR") model = "Factor";
+  Sharp_Model[i] = model;
+  int set = 4;
+  if (words.size() >= 2) {
+    if (words[1] == "RESTR_DIST") set = 1;
+    else if (words[1] == "INTRA_DIST") set = 2;
+    else if (words[1] == "ALL_DIST") set = 3;
+  }
+  Sharp_Dist_Set[i] = set;
+  if (words.size() >= 3) Write_Dist_Sharp = true;
+}
+
+// The restraint file of phase i, read when named; false when its lines cannot be loaded.
+bool Read_Restraint_File(const std::string& name, int i, bool& ok) {
+  const std::size_t u = i;
+  Restr_File[u] = name;
+  NoRest_Angl[u] = false;
+  NoRest_Dist[u] = false;
+  if (name.empty()) {
+    Restr_Active[u] = false;
+  } else {
+    Restr_Active[u] = true;
+    Screen(" => Information on distance and angle restraints is in '" + name + "' file");
+    if (!sys::File_Exists(name)) {
+      Restr_Active[u] = false;
+      Stop_Program("Restraint file: " + name + " Not Found!");
+    }
+    st::Reset_Error_Formats();
+    st::Load_File_Lines(name, Restr_Lines[u]);
+    if (st::Err_Formats) {
+      Screen(st::Err_Formats_Mess);
+      ok = false;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void Read_Phase_Block(int i, bool& ok) {
   PDF_Phase_Type& ph = PDF_Phases[i];
   std::vector<float> v, s;
@@ -252,28 +309,7 @@ void Read_Phase_Block(int i, bool& ok) {
       ph.Sig_Sharpf = s[0];
       Sharpf_Given[i] = true;
     } else if (k.key == "MODEL_SHARPF") {
-      std::vector<std::string> words;
-      std::string rest = k.rest;
-      std::size_t p = 0;
-      while (p < rest.size()) {
-        while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t')) ++p;
-        if (p >= rest.size() || rest[p] == '!' || rest[p] == '#') break;
-        std::size_t e = rest.find_first_of(" \t", p);
-        if (e == std::string::npos) e = rest.size();
-        words.push_back(rest.substr(p, e - p));
-        p = e;
-      }
-      std::string model = words.empty() ? std::string() : words[0].substr(0, 10);
-      if (model != "EXPONENT" && model != "FACTOR") model = "Factor";
-      Sharp_Model[i] = model;
-      int set = 4;
-      if (words.size() >= 2) {
-        if (words[1] == "RESTR_DIST") set = 1;
-        else if (words[1] == "INTRA_DIST") set = 2;
-        else if (words[1] == "ALL_DIST") set = 3;
-      }
-      Sharp_Dist_Set[i] = set;
-      if (words.size() >= 3) Write_Dist_Sharp = true;
+      Read_Sharpening_Model(k.rest, i);
     } else if (k.key == "SPSIZE" || k.key == "SPHSIZE") {
       const int n = Numbers(k, v, s);
       if (n < 2) Stop_Program("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " + k.upper);
@@ -292,27 +328,7 @@ void Read_Phase_Block(int i, bool& ok) {
              "_pairs.lst' file");
     } else if (k.key == "RESTR_FILE") {
       const std::string name = Cut_Comment(k.rest_as_is);
-      const std::size_t u = i;
-      Restr_File[u] = name;
-      NoRest_Angl[u] = false;
-      NoRest_Dist[u] = false;
-      if (name.empty()) {
-        Restr_Active[u] = false;
-      } else {
-        Restr_Active[u] = true;
-        Screen(" => Information on distance and angle restraints is in '" + name + "' file");
-        if (!sys::File_Exists(name)) {
-          Restr_Active[u] = false;
-          Stop_Program("Restraint file: " + name + " Not Found!");
-        }
-        st::Reset_Error_Formats();
-        st::Load_File_Lines(name, Restr_Lines[u]);
-        if (st::Err_Formats) {
-          Screen(st::Err_Formats_Mess);
-          ok = false;
-          return;
-        }
-      }
+      if (!Read_Restraint_File(name, i, ok)) return;
     } else if (k.key == "NOREST_ANGL") {
       NoRest_Angl[i] = true;
     } else if (k.key == "NOREST_DIST") {
@@ -366,27 +382,10 @@ float Unit_Cell_Atom_Count(int phase) {
   return sum;
 }
 
-void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
-  const std::string code(strs::Trim_Line(code_in));
-  ok = true;
-  N_Patterns = 0;
-  N_Phases = 0;
-  Max_Global_Iter = 1;
-  No_Write_Sigma = false;
-  Just_Calc = false;
-  Sharp_Model.fill("Factor");
-  Sharp_Dist_Set.fill(2);
-  Sharpf_Given.fill(false);
+namespace {
 
-  // 1. Loading and locating the blocks.
-  st::Reset_Error_Formats();
-  st::Load_File_Lines(code + ".xtd", XTD_Lines);
-  if (st::Err_Formats) {
-    Screen(st::Err_Formats_Mess);
-    ok = false;
-    return;
-  }
-  const int nlines = XTD_Lines.NLines;
+// Locates the phase and pattern blocks of the file's lines; ok false when there are too many.
+void Locate_Blocks(int nlines, bool& ok) {
   // Every block ends at the line before the next start; one past the last line closes the last.
   Phase_First_Line.fill(nlines + 1);
   Pattern_First_Line.fill(nlines + 1);
@@ -416,6 +415,33 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
   if (N_Phases == 0) N_Phases = 1;
   if (N_Patterns == 0) N_Patterns = 1;
   if (Phase_First_Line[1] > 1) Pattern_First_Line[N_Patterns + 1] = Phase_First_Line[1];
+}
+
+}  // namespace
+
+void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
+  const std::string code(strs::Trim_Line(code_in));
+  ok = true;
+  N_Patterns = 0;
+  N_Phases = 0;
+  Max_Global_Iter = 1;
+  No_Write_Sigma = false;
+  Just_Calc = false;
+  Sharp_Model.fill("Factor");
+  Sharp_Dist_Set.fill(2);
+  Sharpf_Given.fill(false);
+
+  // 1. Loading and locating the blocks.
+  st::Reset_Error_Formats();
+  st::Load_File_Lines(code + ".xtd", XTD_Lines);
+  if (st::Err_Formats) {
+    Screen(st::Err_Formats_Mess);
+    ok = false;
+    return;
+  }
+  const int nlines = XTD_Lines.NLines;
+  Locate_Blocks(nlines, ok);
+  if (!ok) return;
 
   for (const std::string& line :
        {" => Initial information taken from '" + code + ".xtd' file",
