@@ -137,9 +137,56 @@ int Read_Parameter_Line_4() {
 
 }  // namespace
 
+namespace {
+
+// The wave line, when the next record is one: the two wavelengths and their ratio.
+void Read_Wave_Line() {
+  Indexing_Options_Type& o = Options;
+  const int line = static_cast<int>(In.next) + 1;
+  const std::string& r = Next_Record();
+  if (r.rfind("! WAVE:", 0) == 0) {
+    float v[3] = {0, 0, 0};
+    std::vector<std::string> items;
+    items = strings::Split_Words_At(r.substr(r.find(':') + 1), strings::Blanks_Commas_Tabs);
+    if (items.size() < 3) Report_File_Error(Input_Name, line);
+    for (int i = 0; i < 3; ++i)
+      if (!Parse_Item(items[i], v[i])) Report_File_Error(Input_Name, line);
+    o.lambda1 = v[0];
+    o.lambda2 = v[1];
+    o.ratio = v[2];
+    o.wave_line_given = true;
+    Write_Table_Wave_Line();
+  }
+}
+
+// The data lines: per_line numbers each (the position, its error when given, the second
+// extra value).
+void Read_Data_Lines(int per_line) {
+  const Indexing_Options_Type& o = Options;
+  Powder_Lines_Type& p = Lines;
+  p.position_read.Resize(0);
+  p.extra_2.Resize(0);
+  p.d.Resize(0);
+  p.d_error.Resize(0);
+  float values[4] = {0, 0, 0, 0};
+  for (;;) {
+    while (!In.at_end() && strings::Trim_Right_Blanks_Tabs_CR(In.records[In.next]).empty()) ++In.next;
+    if (In.at_end()) break;
+    const int status = Read_Reals(per_line, values);
+    if (status == -1) break;
+    if (status > 0) Report_File_Error(Input_Name, status);
+    p.position_read.Push_Back(values[0]);
+    p.d.Push_Back(values[0]);
+    p.d_error.Push_Back(o.per_line_errors ? values[1] : 0.0f);
+    p.extra_2.Push_Back(o.ISUP == 2 ? values[per_line - 1] : 0.0f);
+  }
+  p.N_read = p.N_all = p.d.Last();
+}
+
+}  // namespace
+
 void Read_Indexing_Input() {
   Indexing_Options_Type& o = Options;
-  Powder_Lines_Type& p = Lines;
   In = Input_Records{};
   {
     std::string record;
@@ -164,23 +211,7 @@ void Read_Indexing_Input() {
   }
   Write_Table_Instrument_Line();
   // 3. The wave line.
-  {
-    const int line = static_cast<int>(In.next) + 1;
-    const std::string& r = Next_Record();
-    if (r.rfind("! WAVE:", 0) == 0) {
-      float v[3] = {0, 0, 0};
-      std::vector<std::string> items;
-      items = strings::Split_Words_At(r.substr(r.find(':') + 1), strings::Blanks_Commas_Tabs);
-      if (items.size() < 3) Report_File_Error(Input_Name, line);
-      for (int i = 0; i < 3; ++i)
-        if (!Parse_Item(items[i], v[i])) Report_File_Error(Input_Name, line);
-      o.lambda1 = v[0];
-      o.lambda2 = v[1];
-      o.ratio = v[2];
-      o.wave_line_given = true;
-      Write_Table_Wave_Line();
-    }
-  }
+  Read_Wave_Line();
   // 4. The title: its first 64 characters.
   o.title = Next_Record().substr(0, 64);
   o.title.resize(64, ' ');
@@ -235,23 +266,7 @@ void Read_Indexing_Input() {
   o.per_line_errors = std::fabs(o.EPS - 1.0f) <= 1e-5f;
   // 9. Data lines.
   const int per_line = 1 + (o.per_line_errors ? 1 : 0) + o.ISUP;
-  p.position_read.Resize(0);
-  p.extra_2.Resize(0);
-  p.d.Resize(0);
-  p.d_error.Resize(0);
-  float values[4] = {0, 0, 0, 0};
-  for (;;) {
-    while (!In.at_end() && strings::Trim_Right_Blanks_Tabs_CR(In.records[In.next]).empty()) ++In.next;
-    if (In.at_end()) break;
-    const int status = Read_Reals(per_line, values);
-    if (status == -1) break;
-    if (status > 0) Report_File_Error(Input_Name, status);
-    p.position_read.Push_Back(values[0]);
-    p.d.Push_Back(values[0]);
-    p.d_error.Push_Back(o.per_line_errors ? values[1] : 0.0f);
-    p.extra_2.Push_Back(o.ISUP == 2 ? values[per_line - 1] : 0.0f);
-  }
-  p.N_read = p.N_all = p.d.Last();
+  Read_Data_Lines(per_line);
   if (!o.per_line_errors && not_given(o.EPS)) o.EPS = o.WAVE * 0.03f / 1.540598f;
 }
 
@@ -281,29 +296,11 @@ void Recompute_Line_Statistics() {
   p.volume_estimate = 0.6f / (1.0f / static_cast<float>(p.N) - 0.0052f) * dn * dn * dn;
 }
 
-void Prepare_Observed_Lines() {
-  Indexing_Options_Type& o = Options;
-  Powder_Lines_Type& p = Lines;
-  const float lambda = o.WAVE;
-  const int kind = o.ITYPE;
-  const int n_all = p.N_all;
-  if (n_all < 5)
-    Fatal_Error(" ! ERROR IN THE INPUT FILE: AT LEAST 5 LINES ARE NEEDED, THE FILE GIVES " + std::to_string(n_all) +
-                " !");
-  // Every position must be reachable with the wavelength.
-  for (int j = 1; j <= n_all; ++j) {
-    const float x = p.d[j];
-    bool ok = true;
-    if (kind == 1) ok = x > 0.0f && x < 90.0f;
-    if (kind == 2) ok = x > 0.0f && x < 180.0f;
-    if (kind == 3) ok = x > lambda / 2.0f;
-    if (kind == 4) ok = x > 0.0f && x < 4.0f / (lambda * lambda);
-    if (!ok)
-      Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) + " (" +
-                  sys::List_Directed_Real_Text(x) + ") CANNOT BE OBSERVED WITH THE WAVELENGTH " +
-                  sys::List_Directed_Real_Text(lambda) + " !");
-  }
-  // Errors of the lines, in the units of their positions.
+namespace {
+
+// The errors of the n_all lines, in the units of their positions (of the given kind), and the
+// largest error in 2-theta.
+void Set_Line_Errors(const Indexing_Options_Type& o, float lambda, int kind, int n_all, Powder_Lines_Type& p) {
   quellix::Slot_Vector<float>& err = p.d_error;
   if (o.per_line_errors) {
     float largest = 0;
@@ -329,6 +326,52 @@ void Prepare_Observed_Lines() {
         err[j] = (eps / 2.0f * 2.0f * 3.14159265f / 180.0f / lambda) * std::sqrt(x * (4.0f - lambda * lambda * x));
     }
   }
+}
+
+// The listing of the input: the title and the N lines with their errors.
+void List_Input_Lines(const Indexing_Options_Type& o, int kind, const Powder_Lines_Type& p) {
+  const quellix::Slot_Vector<float>& v = p.d;
+  const quellix::Slot_Vector<float>& err = p.d_error;
+  Write_Listing("('1',/,' ',6X,68('-'),/,' ',6X,'| ',A,' |',/,' ',6X,68('-'))", o.title);
+  Write_Listing("(/,36X,'INPUT DATA',/,36X,10('*'))");
+  static const char* headings[5] = {"", "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,15X,'THETA',43X,'ERROR',/)",
+                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'2-THETA',42X,'ERROR',/)",
+                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'D VALUES',41X,'ERROR',/)",
+                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'Q VALUES',41X,'ERROR',/)"};
+  Write_Listing(headings[kind]);
+  for (int j = 1; j <= p.N; ++j) {
+    if (kind == 3) Write_Listing("(11X,F10.4,37X,F10.4)", v[j], err[j]);
+    else Write_Listing("(11X,F10.3,36X,F10.3)", v[j], err[j]);
+  }
+}
+
+}  // namespace
+
+void Prepare_Observed_Lines() {
+  Indexing_Options_Type& o = Options;
+  Powder_Lines_Type& p = Lines;
+  const float lambda = o.WAVE;
+  const int kind = o.ITYPE;
+  const int n_all = p.N_all;
+  if (n_all < 5)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AT LEAST 5 LINES ARE NEEDED, THE FILE GIVES " + std::to_string(n_all) +
+                " !");
+  // Every position must be reachable with the wavelength.
+  for (int j = 1; j <= n_all; ++j) {
+    const float x = p.d[j];
+    bool ok = true;
+    if (kind == 1) ok = x > 0.0f && x < 90.0f;
+    if (kind == 2) ok = x > 0.0f && x < 180.0f;
+    if (kind == 3) ok = x > lambda / 2.0f;
+    if (kind == 4) ok = x > 0.0f && x < 4.0f / (lambda * lambda);
+    if (!ok)
+      Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) + " (" +
+                  sys::List_Directed_Real_Text(x) + ") CANNOT BE OBSERVED WITH THE WAVELENGTH " +
+                  sys::List_Directed_Real_Text(lambda) + " !");
+  }
+  // Errors of the lines, in the units of their positions.
+  Set_Line_Errors(o, lambda, kind, n_all, p);
+  quellix::Slot_Vector<float>& err = p.d_error;
   // Order and duplicates: d decreasing, the other kinds increasing.
   quellix::Slot_Vector<float>& v = p.d;
   if (kind == 3 && !o.per_line_errors && v[1] < v[2] && v[2] < v[3] && v[3] < v[4]) {
@@ -361,17 +404,7 @@ void Prepare_Observed_Lines() {
                 std::to_string(p.N) + " !");
   p.M = p.N;
   // Listing of the input.
-  Write_Listing("('1',/,' ',6X,68('-'),/,' ',6X,'| ',A,' |',/,' ',6X,68('-'))", o.title);
-  Write_Listing("(/,36X,'INPUT DATA',/,36X,10('*'))");
-  static const char* headings[5] = {"", "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,15X,'THETA',43X,'ERROR',/)",
-                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'2-THETA',42X,'ERROR',/)",
-                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'D VALUES',41X,'ERROR',/)",
-                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'Q VALUES',41X,'ERROR',/)"};
-  Write_Listing(headings[kind]);
-  for (int j = 1; j <= p.N; ++j) {
-    if (kind == 3) Write_Listing("(11X,F10.4,37X,F10.4)", v[j], err[j]);
-    else Write_Listing("(11X,F10.3,36X,F10.3)", v[j], err[j]);
-  }
+  List_Input_Lines(o, kind, p);
   Start_Time = std::chrono::steady_clock::now();
   // Conversion to d, 2-theta and Q.
   const float h = lambda / 2.0f;

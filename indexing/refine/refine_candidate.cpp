@@ -75,6 +75,24 @@ struct Loop_Outcome {
 // The refinement loop of the pass set in R from the start cell: least squares of the lines with
 // one candidate, review of the lines, again while the indexing changes (at most ten times); T
 // unindexed lines reject the cell. Writes only the notices of the all-lines review.
+// The lines indexed by a single triple make the set the cell is refined on; U counts the lines
+// with none.
+void Collect_Set_Lines(State& r) {
+  r.set_lines.clear();
+  r.set_triples.clear();
+  r.U = 0;
+  for (int j = 1; j <= r.N_c; ++j) {
+    const std::vector<Triple>& list = Work.list(j, 8);
+    r.set_count[j] = static_cast<int>(list.size());
+    if (list.size() == 1) {
+      r.set_lines.push_back(j);
+      r.set_triples.push_back(list[0]);
+      r.set_single[j] = list[0];
+    }
+    if (list.empty()) ++r.U;
+  }
+}
+
 template <class Notice>
 Loop_Outcome Refinement_Loop(Parameter_Slots& start, int& counter, bool first_solution, int T,
                              Notice&& singular_notice) {
@@ -83,19 +101,7 @@ Loop_Outcome Refinement_Loop(Parameter_Slots& start, int& counter, bool first_so
   Loop_Outcome out;
   for (;;) {
     const bool review = r.mode == Mode::All_Lines;
-    r.set_lines.clear();
-    r.set_triples.clear();
-    r.U = 0;
-    for (int j = 1; j <= r.N_c; ++j) {
-      const std::vector<Triple>& list = Work.list(j, 8);
-      r.set_count[j] = static_cast<int>(list.size());
-      if (list.size() == 1) {
-        r.set_lines.push_back(j);
-        r.set_triples.push_back(list[0]);
-        r.set_single[j] = list[0];
-      }
-      if (list.empty()) ++r.U;
-    }
+    Collect_Set_Lines(r);
     if (r.zero_refined && !review) r.z = 0.0f;
     const int m = static_cast<int>(r.set_lines.size());
     const int n = r.zero_refined ? k + 1 : k;
