@@ -75,6 +75,35 @@ void Both_Info(const std::string& text, int listing) {
 namespace {
 
 // The run; it ends the program itself (Stop_Converter).
+// Lists molecule k (as read, m) in the coordinates of the given kind; a conversion that gives
+// coordinates that are no numbers sets conversion_failed.
+void List_Converted(const qmol::Molecule_Type& m, std::size_t k, char kind,
+                    const std::optional<quellix::metrics::Cell_Type>& cell, int listing, bool& conversion_failed) {
+  // Each form starts from the molecule as read: a conversion may renumber its input.
+  qmol::Molecule_Type work = m;
+  qmol::Molecule_Type result;
+  qmol::Reset_Error_Molecules();
+  qmol::Change_Molecule_Coordinates(work, std::string(1, kind), cell ? &*cell : nullptr, &result);
+  // Numbers of the block too large for the conversion (a distance of 1e30 squared) give
+  // coordinates that are no numbers: refused, not listed.
+  bool finite = !qmol::Molecule_Error;
+  for (int a = 0; finite && a < result.N_Atoms && a < static_cast<int>(result.Atom_Coord.size()); ++a)
+    for (float x : result.Atom_Coord[a]) finite = finite && std::isfinite(x);
+  if (!qmol::Molecule_Error && !finite) {
+    qmol::Molecule_Error = true;
+    qmol::Molecule_Error_Message = "Molecule " + std::to_string(k + 1) +
+                                   ": the conversion gives coordinates that are not finite numbers; check the "
+                                   "numbers of its block";
+    conversion_failed = true;
+  }
+  if (qmol::Molecule_Error) {
+    qm::Error_Message(qmol::Molecule_Error_Message);
+    qm::Error_Message(qmol::Molecule_Error_Message, listing);
+    return;
+  }
+  Report(result, listing);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) {
     qm::Error_Message("Usage: brennic code (the molecules are read from code.xtd)");
@@ -148,29 +177,7 @@ int Run(int argc, char** argv) {
         qm::Error_Message("No CELL line in " + input + ": no fractional coordinates", listing);
         continue;
       }
-      // Each form starts from the molecule as read: a conversion may renumber its input.
-      qmol::Molecule_Type work = m;
-      qmol::Molecule_Type result;
-      qmol::Reset_Error_Molecules();
-      qmol::Change_Molecule_Coordinates(work, std::string(1, kind), cell ? &*cell : nullptr, &result);
-      // Numbers of the block too large for the conversion (a distance of 1e30 squared) give
-      // coordinates that are no numbers: refused, not listed.
-      bool finite = !qmol::Molecule_Error;
-      for (int a = 0; finite && a < result.N_Atoms && a < static_cast<int>(result.Atom_Coord.size()); ++a)
-        for (float x : result.Atom_Coord[a]) finite = finite && std::isfinite(x);
-      if (!qmol::Molecule_Error && !finite) {
-        qmol::Molecule_Error = true;
-        qmol::Molecule_Error_Message = "Molecule " + std::to_string(k + 1) +
-                                       ": the conversion gives coordinates that are not finite numbers; check the "
-                                       "numbers of its block";
-        conversion_failed = true;
-      }
-      if (qmol::Molecule_Error) {
-        qm::Error_Message(qmol::Molecule_Error_Message);
-        qm::Error_Message(qmol::Molecule_Error_Message, listing);
-        continue;
-      }
-      Report(result, listing);
+      List_Converted(m, k, kind, cell, listing, conversion_failed);
     }
   }
   if (qsys::Close_Unit(listing) != 0) {

@@ -441,6 +441,24 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
 
 // ---- Calculation ------------------------------------------------------------------------------------
 
+namespace {
+
+// The structure factor of each reflection of the model (its modulus, parts and phase in degrees).
+void Set_Structure_Factors(std::string_view rad, const quellix::spacegroups::Spg_Type& group) {
+  auto& m = Model;
+  for (auto& r : m.Reflections.Ref) {
+    float f2 = 0.0f;
+    std::complex<float> f;
+    quellix::scattering::Calc_Structure_Factors_Full("P", rad, r.H, r.S * r.S, m.Work_Atoms, group, f2, {}, &f);
+    r.Fc = std::sqrt(f2);
+    r.Aux[1] = f.real();
+    r.Aux[2] = f.imag();
+    r.Aux[0] = quellix::math::Arctan2_Deg(f.imag(), f.real());
+  }
+}
+
+}  // namespace
+
 void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
   namespace qr = quellix::reflections;
   namespace qsf = quellix::scattering;
@@ -515,15 +533,7 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
     return;
   }
   const std::string_view rad = c.Radiation == 1 ? "N" : "X";
-  for (auto& r : m.Reflections.Ref) {
-    float f2 = 0.0f;
-    std::complex<float> f;
-    qsf::Calc_Structure_Factors_Full("P", rad, r.H, r.S * r.S, m.Work_Atoms, *group, f2, {}, &f);
-    r.Fc = std::sqrt(f2);
-    r.Aux[1] = f.real();
-    r.Aux[2] = f.imag();
-    r.Aux[0] = quellix::math::Arctan2_Deg(f.imag(), f.real());
-  }
+  Set_Structure_Factors(rad, *group);
   if (qsf::SF_Error) {
     error_box(qsf::SF_Error_Message);
     return;

@@ -25,6 +25,31 @@ bool build_group(int index, quellix::spacegroups::Spg_Type& group) {
   return !quellix::spacegroups::Symmetry_Error_Flag && group.Multiplicity > 0;
 }
 
+// The good reflections: in a powder those resolved from their neighbours, in a single crystal
+// those above N_Sigma deviations.
+void Mark_Good_Reflections(const std::vector<Check_Reflection>& refl, const Check_Settings& st, Check_Result& r) {
+  const int n = static_cast<int>(refl.size());
+  if (st.Powder) {
+    if (n > 0) {
+      r.Good[0] = 1;
+      r.N_Good = 1;
+    }
+    for (int j = 1; j + 1 < n; ++j) {
+      const float m = (refl[j - 1].Fwhm + refl[j].Fwhm + refl[j + 1].Fwhm) * st.Fwhm_Factor / 3.0f;
+      if (refl[j].Two_Theta - m > refl[j - 1].Two_Theta && refl[j + 1].Two_Theta - m > refl[j].Two_Theta) {
+        r.Good[j] = 1;
+        ++r.N_Good;
+      }
+    }
+  } else {
+    for (int j = 0; j < n; ++j)
+      if (refl[j].Intensity > st.N_Sigma * refl[j].Sigma) {
+        r.Good[j] = 1;
+        ++r.N_Good;
+      }
+  }
+}
+
 }  // namespace
 
 std::pair<int, int> Candidate_Range(char crystal_system) {
@@ -56,25 +81,7 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
   const int n = static_cast<int>(refl.size());
   r.Good.assign(refl.size(), 0);
   // 1. Good reflections.
-  if (st.Powder) {
-    if (n > 0) {
-      r.Good[0] = 1;
-      r.N_Good = 1;
-    }
-    for (int j = 1; j + 1 < n; ++j) {
-      const float m = (refl[j - 1].Fwhm + refl[j].Fwhm + refl[j + 1].Fwhm) * st.Fwhm_Factor / 3.0f;
-      if (refl[j].Two_Theta - m > refl[j - 1].Two_Theta && refl[j + 1].Two_Theta - m > refl[j].Two_Theta) {
-        r.Good[j] = 1;
-        ++r.N_Good;
-      }
-    }
-  } else {
-    for (int j = 0; j < n; ++j)
-      if (refl[j].Intensity > st.N_Sigma * refl[j].Sigma) {
-        r.Good[j] = 1;
-        ++r.N_Good;
-      }
-  }
+  Mark_Good_Reflections(refl, st, r);
   if (r.N_Good < 5) {
     r.Refusal = "Too few GOOD reflections! \r\n";
     r.Refusal +=

@@ -725,18 +725,10 @@ void Final_Listing() {
   }
 }
 
-}  // namespace
-
-void Search_Propagation_Vector() {
-  const auto& t = Search;
+// Tries the special k-vectors of the table, keeping the solutions within the threshold.
+void Test_Special_Vectors() {
   const auto& s = Satellites;
   auto& st = State;
-  Reset_Search();
-  Generate_Parents();
-  File("");
-  File(F("(a,3i3)", " => Calculated H,K,L(MAX) =", st.hkl_max[0], st.hkl_max[1], st.hkl_max[2]));
-  File(F("(a,i8)", " => Total number of generated parent reflections: ", st.parents));
-
   Screen(" => Testing 90 internal k-vectors");
   for (int j = 0; j < Special_Vector_Count; ++j) {
     const auto& kv = Special_Vectors[j];
@@ -755,6 +747,21 @@ void Search_Propagation_Vector() {
     }
     Insert_Best_Solution(kv, R, true, st.parents);
   }
+}
+
+}  // namespace
+
+void Search_Propagation_Vector() {
+  const auto& t = Search;
+  const auto& s = Satellites;
+  auto& st = State;
+  Reset_Search();
+  Generate_Parents();
+  File("");
+  File(F("(a,3i3)", " => Calculated H,K,L(MAX) =", st.hkl_max[0], st.hkl_max[1], st.hkl_max[2]));
+  File(F("(a,i8)", " => Total number of generated parent reflections: ", st.parents));
+
+  Test_Special_Vectors();
   if (st.found > 0) {
     Both(" => Special k-vector solutions found! ");
     if (!t.commensurate_only) Both("    Try these solutions before others with better R-factors!");

@@ -75,6 +75,32 @@ Equivalence_Chains Chain_Equivalents(const Observation_List_Type& obs, const que
   return c;
 }
 
+// The agreement factors over the reflections of two or more members, and the mean intensity and
+// deviation (sigma_sum the sum of the deviations) of the independent reflections.
+void Set_Agreement_Factors(const Observation_List_Type& obs, double sigma_sum, Averaging_Result& result) {
+  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+  result.nobs = 0;
+  for (const auto& v : result.reflections) {
+    for (int i = v.ini; i <= v.fin; ++i) {
+      if (result.owner[i] != v.ini) continue;
+      if (v.neqv < 2) continue;
+      const double s = obs.sigma[i];
+      const double d = v.mean - obs.I[i];
+      ++result.nobs;
+      s1 += std::fabs(d);
+      s2 += obs.I[i];
+      s3 += d * d / (v.weight_sum * s * s);
+      s4 += double(obs.I[i]) * obs.I[i] / (v.weight_sum * s * s);
+    }
+  }
+  const int N = static_cast<int>(result.reflections.size());
+  result.r_internal = N == 0 ? 0.0f : static_cast<float>(100.0 * s1 / std::max(1.0, s2));
+  result.r_weighted = N == 0 ? 0.0f : static_cast<float>(100.0 * std::sqrt(s3 / std::max(1.0, s4)));
+  // With no independent reflection the two averages are 0 rather than a division by zero.
+  result.mean_intensity = N == 0 ? 0.0f : static_cast<float>(s2 / N);
+  result.mean_sigma = N == 0 ? 0.0f : static_cast<float>(sigma_sum / N);
+}
+
 }  // namespace
 
 void Average_Equivalents(const Observation_List_Type& obs, const quellix::spacegroups::Spg_Type& spg,
@@ -169,28 +195,7 @@ void Average_Equivalents(const Observation_List_Type& obs, const quellix::spaceg
     sigma_sum += v.sigma;
     result.reflections.push_back(v);
   }
-  // Agreement factors over the reflections of two or more members.
-  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-  result.nobs = 0;
-  for (const auto& v : result.reflections) {
-    for (int i = v.ini; i <= v.fin; ++i) {
-      if (result.owner[i] != v.ini) continue;
-      if (v.neqv < 2) continue;
-      const double s = obs.sigma[i];
-      const double d = v.mean - obs.I[i];
-      ++result.nobs;
-      s1 += std::fabs(d);
-      s2 += obs.I[i];
-      s3 += d * d / (v.weight_sum * s * s);
-      s4 += double(obs.I[i]) * obs.I[i] / (v.weight_sum * s * s);
-    }
-  }
-  const int N = static_cast<int>(result.reflections.size());
-  result.r_internal = N == 0 ? 0.0f : static_cast<float>(100.0 * s1 / std::max(1.0, s2));
-  result.r_weighted = N == 0 ? 0.0f : static_cast<float>(100.0 * std::sqrt(s3 / std::max(1.0, s4)));
-  // With no independent reflection the two averages are 0 rather than a division by zero.
-  result.mean_intensity = N == 0 ? 0.0f : static_cast<float>(s2 / N);
-  result.mean_sigma = N == 0 ? 0.0f : static_cast<float>(sigma_sum / N);
+  Set_Agreement_Factors(obs, sigma_sum, result);
 }
 
 }  // namespace sorbane

@@ -31,6 +31,55 @@ bool All_Finite(const Values&... v) {
 
 }  // namespace
 
+namespace {
+
+// The three lines of the head: the title, the input file and the output code.
+bool Read_Control_Head(const std::vector<std::string>& head, const std::string& name, Reduction_Control_Type& ctl) {
+  if (head.size() < 3) {
+    quellix::messages::Write_Info_Window(" => The control file " + name +
+                                         " must give a title, the input file and the output code");
+    return false;
+  }
+  ctl.title = head[0].substr(0, 132);
+  while (!ctl.title.empty() && ctl.title.back() == '\r') ctl.title.pop_back();
+  ctl.input_file = std::string(quellix::strings::Trim_Line(Columns_From(head[1], 7)));
+  ctl.output_code = std::string(quellix::strings::Trim_Line(Columns_From(head[2], 7)));
+  quellix::messages::Write_Info_Window(std::string(" => Name of the input file: ") + ctl.input_file);
+  quellix::messages::Write_Info_Window(std::string(" => Code of the output file: ") + ctl.output_code);
+  if (ctl.input_file.empty() || ctl.output_code.empty()) {
+    quellix::messages::Write_Info_Window(" => The input file and the output code must not be blank");
+    return false;
+  }
+  return true;
+}
+
+// The CELL line (values after the keyword, text the whole line); status is that of the reading
+// of its numbers, false when they give no cell.
+bool Read_Cell_Line(const std::string& values, const std::string& text, int& status, Reduction_Control_Type& ctl) {
+  using quellix::system::Read_List;
+  Vec3f lengths{}, angles{};
+  status = Read_List(values, lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]);
+  if (status == 0 && !(Positive_Finite(lengths[0]) && Positive_Finite(lengths[1]) && Positive_Finite(lengths[2]) &&
+                       Positive_Finite(angles[0]) && Positive_Finite(angles[1]) && Positive_Finite(angles[2]))) {
+    quellix::messages::Write_Info_Window(" => Error in the cell parameters: they must be positive finite numbers: " +
+                                         text);
+    return false;
+  }
+  if (status == 0) {
+    quellix::metrics::Reset_Metrics_Error();
+    quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
+    if (quellix::metrics::Metrics_Error_State.Flag) {
+      quellix::messages::Write_Info_Window(std::string(" => Error in the cell parameters: ") +
+                                           quellix::metrics::Metrics_Error_State.Message);
+      return false;
+    }
+    ctl.cell_given = true;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   using quellix::system::Read_List;
   std::ifstream in(name);
@@ -56,21 +105,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   int status = 0;
   for (int i = 0; i < 3 && (status = next_line()) == 0; ++i) head.push_back(line);
   if (status == quellix::system::IO_Record_Too_Long) return false;
-  if (head.size() < 3) {
-    quellix::messages::Write_Info_Window(" => The control file " + name +
-                                         " must give a title, the input file and the output code");
-    return false;
-  }
-  ctl.title = head[0].substr(0, 132);
-  while (!ctl.title.empty() && ctl.title.back() == '\r') ctl.title.pop_back();
-  ctl.input_file = std::string(quellix::strings::Trim_Line(Columns_From(head[1], 7)));
-  ctl.output_code = std::string(quellix::strings::Trim_Line(Columns_From(head[2], 7)));
-  quellix::messages::Write_Info_Window(std::string(" => Name of the input file: ") + ctl.input_file);
-  quellix::messages::Write_Info_Window(std::string(" => Code of the output file: ") + ctl.output_code);
-  if (ctl.input_file.empty() || ctl.output_code.empty()) {
-    quellix::messages::Write_Info_Window(" => The input file and the output code must not be blank");
-    return false;
-  }
+  if (!Read_Control_Head(head, name, ctl)) return false;
 
   while ((status = next_line()) == 0) {
     const std::string text(quellix::strings::Trim_Line(line.substr(0, std::min<std::size_t>(line.size(), 132))));
@@ -115,24 +150,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
     } else if (key == "NFRDL") {
       ctl.friedel = false;
     } else if (key == "CELL ") {
-      Vec3f lengths{}, angles{};
-      status = Read_List(values, lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]);
-      if (status == 0 && !(Positive_Finite(lengths[0]) && Positive_Finite(lengths[1]) && Positive_Finite(lengths[2]) &&
-                           Positive_Finite(angles[0]) && Positive_Finite(angles[1]) && Positive_Finite(angles[2]))) {
-        quellix::messages::Write_Info_Window(
-            " => Error in the cell parameters: they must be positive finite numbers: " + text);
-        return false;
-      }
-      if (status == 0) {
-        quellix::metrics::Reset_Metrics_Error();
-        quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
-        if (quellix::metrics::Metrics_Error_State.Flag) {
-          quellix::messages::Write_Info_Window(std::string(" => Error in the cell parameters: ") +
-                                               quellix::metrics::Metrics_Error_State.Message);
-          return false;
-        }
-        ctl.cell_given = true;
-      }
+      if (!Read_Cell_Line(values, text, status, ctl)) return false;
     } else if (key == "WAVE ") {
       status = Read_List(values, ctl.lambda);
       if (status == 0 && !Positive_Finite(ctl.lambda)) {
