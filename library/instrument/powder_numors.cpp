@@ -219,6 +219,40 @@ void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
   }
 }
 
+namespace {
+
+// The counts of a KB7 numor of the first layout: time, monitor and angles, then the counts of
+// its pixels.
+void Read_KB7_Angles_And_Counts(const Lines& lines, const std::string& counts_error, Powder_Numor_Type& num) {
+  if (!Allocate_Frames(num.counts, num.n_pixels, 1, counts_error) ||
+      !Allocate_Frames(num.tmc_angles, num.n_angles + 4, 1, counts_error))
+    return;
+  num.monitor = 0.0f;
+  num.time = 0.0f;
+  if (!Read_Values(lines, Block_F, 2)) return;
+  if (N_Block_Reals < 1 || num.tmc_angles.rows < 3) {
+    Set_Instrm_Data_Error("Problem reading Time, Monitor, Counts, Angles parameters in Numor:" + I6(num.numor));
+    return;
+  }
+  num.tmc_angles(0, 0) = Numor_Block_Reals[0] / 1000.0f;
+  num.tmc_angles(1, 0) = Real_Or_Zero(2);
+  num.tmc_angles(2, 0) = Real_Or_Zero(3);
+  // Values beyond the column's rows are dropped.
+  const int last = std::min(N_Block_Reals, num.tmc_angles.rows);
+  for (int i = 4; i <= last; ++i) num.tmc_angles(i - 1, 0) = Numor_Block_Reals[i - 1] / 1000.0f;
+  num.time = num.tmc_angles(0, 0);
+  num.monitor = num.tmc_angles(1, 0);
+  if (Numor_Header_Only) return;
+  if (!Read_Values(lines, Block_I, 2)) return;
+  if (N_Block_Ints != num.n_pixels) {
+    Set_Instrm_Data_Error(counts_error);
+    return;
+  }
+  for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[j]);
+}
+
+}  // namespace
+
 void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
   Reset_Record(num);
   const std::string path(strings::Trim_Right(filename));
@@ -278,31 +312,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
   }
   const std::string counts_error = "Problem reading Counts in Numor:" + I6(num.numor);
   if (layout == 1) {
-    if (!Allocate_Frames(num.counts, num.n_pixels, 1, counts_error) ||
-        !Allocate_Frames(num.tmc_angles, num.n_angles + 4, 1, counts_error))
-      return;
-    num.monitor = 0.0f;
-    num.time = 0.0f;
-    if (!Read_Values(lines, Block_F, 2)) return;
-    if (N_Block_Reals < 1 || num.tmc_angles.rows < 3) {
-      Set_Instrm_Data_Error("Problem reading Time, Monitor, Counts, Angles parameters in Numor:" + I6(num.numor));
-      return;
-    }
-    num.tmc_angles(0, 0) = Numor_Block_Reals[0] / 1000.0f;
-    num.tmc_angles(1, 0) = Real_Or_Zero(2);
-    num.tmc_angles(2, 0) = Real_Or_Zero(3);
-    // Values beyond the column's rows are dropped.
-    const int last = std::min(N_Block_Reals, num.tmc_angles.rows);
-    for (int i = 4; i <= last; ++i) num.tmc_angles(i - 1, 0) = Numor_Block_Reals[i - 1] / 1000.0f;
-    num.time = num.tmc_angles(0, 0);
-    num.monitor = num.tmc_angles(1, 0);
-    if (Numor_Header_Only) return;
-    if (!Read_Values(lines, Block_I, 2)) return;
-    if (N_Block_Ints != num.n_pixels) {
-      Set_Instrm_Data_Error(counts_error);
-      return;
-    }
-    for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[j]);
+    Read_KB7_Angles_And_Counts(lines, counts_error, num);
   } else if (layout == 2) {
     if (!Read_Values(lines, Block_I, 2)) return;
     if (N_Block_Ints >= 1) {

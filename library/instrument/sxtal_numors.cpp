@@ -237,6 +237,66 @@ void Close_Numor_KJ7() {
   f.frame = 1;
 }
 
+namespace {
+
+// Opens the numor's file (f) and reads its header into num: the lines before the first frame
+// marker, a frame being the lines from one marker to the next. False when it cannot.
+bool Open_Numor_KJ7(const std::string& name, const std::string& path, Open_Numor& f, SXTAL_Numor_Type& num) {
+  Close_Numor_KJ7();
+  Init_SXTAL_Numor(num);
+  f.in.open(path);
+  if (!f.in) {
+    Set_Instrm_Data_Error(" The file " + name + " does not exist.");
+    return false;
+  }
+  // The header: the lines before the first frame marker; a frame: from one marker to the next.
+  Lines header;
+  std::string line;
+  bool marker = false;
+  while (Next_Line(f.in, line)) {
+    if (line.compare(0, 10, std::string(10, 'S')) == 0) {
+      marker = true;
+      break;
+    }
+    header.push_back(line);
+  }
+  if (header.empty()) {
+    Set_Instrm_Data_Error(" " + name + " has no header.");
+    Close_Numor_KJ7();
+    return false;
+  }
+  int frame_lines = 1;
+  if (marker) {
+    while (Next_Line(f.in, line)) {
+      if (line.compare(0, 10, std::string(10, 'S')) == 0) break;
+      ++frame_lines;
+    }
+  }
+  if (frame_lines == 1) {
+    Set_Instrm_Data_Error(" " + name + " has no frame.");
+    Close_Numor_KJ7();
+    return false;
+  }
+  f.in.clear();
+  f.in.seekg(0);
+  for (std::size_t k = 0; k < header.size(); ++k) Next_Line(f.in, line);
+  f.frame_start.assign(1, f.in.tellg());
+  f.frame = 1;
+  Index_Numor_Blocks(header);
+  if (!Read_Header(header, {"KJ7", "This numor does not match with KJ7 Format", false, false}, num)) {
+    Close_Numor_KJ7();
+    return false;
+  }
+  // The name is recorded once the header is read.
+  num.file_name = name;
+  num.header_lines = static_cast<int>(header.size());
+  num.frame_lines = frame_lines;
+  f.name = name;
+  return true;
+}
+
+}  // namespace
+
 void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const std::vector<int>* frames) {
   Reset_Instrm_Data_Error();
   const std::string name(strings::Trim_Right(file_name));
@@ -251,58 +311,7 @@ void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const s
   Open_Numor& f = KJ7_File();
   const bool same =
       strings::Trim_Right(num.file_name) == name && f.name == name && f.in.is_open() && num.frame_lines > 0;
-  if (!same) {
-    Close_Numor_KJ7();
-    Init_SXTAL_Numor(num);
-    f.in.open(path);
-    if (!f.in) {
-      Set_Instrm_Data_Error(" The file " + name + " does not exist.");
-      return;
-    }
-    // The header: the lines before the first frame marker; a frame: from one marker to the next.
-    Lines header;
-    std::string line;
-    bool marker = false;
-    while (Next_Line(f.in, line)) {
-      if (line.compare(0, 10, std::string(10, 'S')) == 0) {
-        marker = true;
-        break;
-      }
-      header.push_back(line);
-    }
-    if (header.empty()) {
-      Set_Instrm_Data_Error(" " + name + " has no header.");
-      Close_Numor_KJ7();
-      return;
-    }
-    int frame_lines = 1;
-    if (marker) {
-      while (Next_Line(f.in, line)) {
-        if (line.compare(0, 10, std::string(10, 'S')) == 0) break;
-        ++frame_lines;
-      }
-    }
-    if (frame_lines == 1) {
-      Set_Instrm_Data_Error(" " + name + " has no frame.");
-      Close_Numor_KJ7();
-      return;
-    }
-    f.in.clear();
-    f.in.seekg(0);
-    for (std::size_t k = 0; k < header.size(); ++k) Next_Line(f.in, line);
-    f.frame_start.assign(1, f.in.tellg());
-    f.frame = 1;
-    Index_Numor_Blocks(header);
-    if (!Read_Header(header, {"KJ7", "This numor does not match with KJ7 Format", false, false}, num)) {
-      Close_Numor_KJ7();
-      return;
-    }
-    // The name is recorded once the header is read.
-    num.file_name = name;
-    num.header_lines = static_cast<int>(header.size());
-    num.frame_lines = frame_lines;
-    f.name = name;
-  }
+  if (!same && !Open_Numor_KJ7(name, path, f, num)) return;
   if (Numor_Header_Only) return;
   num.selected_frames.clear();
   if (frames != nullptr) {

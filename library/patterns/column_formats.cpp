@@ -335,6 +335,52 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   system::Close_Unit(unit);
 }
 
+namespace {
+
+// The sample temperature given after TSAMP, 0 when it cannot be read.
+void Read_Sample_Temperature(std::string_view text, Diffraction_Pattern& p) {
+  const std::size_t at = text.find("TSAMP");
+  if (at == std::string_view::npos) return;
+  float t = 0.0f;
+  p.t_sample = Read_Free_Real(text.substr(at + 5), t) ? t : 0.0f;
+}
+
+// The words of text parted by blanks, with the position after each.
+void Split_Words(std::string_view text, std::vector<std::string_view>& words, std::vector<std::size_t>& ends) {
+  words.clear();
+  ends.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i >= text.size()) break;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ') ++j;
+    words.push_back(text.substr(i, j - i));
+    ends.push_back(j);
+    i = j;
+  }
+}
+
+// A comment line of the header: the legends, the scattering variable, the sample temperature
+// and the title it may give.
+void Read_Comment_Line(const std::string& line, Diffraction_Pattern& p, bool& title_found) {
+  std::size_t at;
+  if ((at = line.find("Legend_X")) != std::string::npos) p.legend_x = After(line, at, 8, 1);
+  if ((at = line.find("Legend_Y")) != std::string::npos) p.legend_y = After(line, at, 8, 1);
+  if ((at = line.find("Scattering variable:")) != std::string::npos) p.scat_var = After(line, at, 20, 0);
+  Read_Sample_Temperature(line, p);
+  if ((at = line.find("TITLE")) != std::string::npos) {
+    p.title = at + 6 < line.size() ? line.substr(at + 6) : std::string();
+    title_found = true;
+  }
+  if ((at = line.find("Title:")) != std::string::npos) {
+    p.title = at + 7 < line.size() ? line.substr(at + 7) : std::string();
+    title_found = true;
+  }
+}
+
+}  // namespace
+
 void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extension) {
   Reset_Pattern_Error();
   p.t_sample = p.t_setting = p.scale_factor = p.monitor = 0.0f;
@@ -347,26 +393,6 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
   bool title_found = false;
   int counted = 0;
   int n = 0;
-  auto tsamp = [&](std::string_view text) {
-    const std::size_t at = text.find("TSAMP");
-    if (at == std::string_view::npos) return;
-    float t = 0.0f;
-    p.t_sample = Read_Free_Real(text.substr(at + 5), t) ? t : 0.0f;
-  };
-  auto words_of = [](std::string_view text, std::vector<std::string_view>& words, std::vector<std::size_t>& ends) {
-    words.clear();
-    ends.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-      while (i < text.size() && text[i] == ' ') ++i;
-      if (i >= text.size()) break;
-      std::size_t j = i;
-      while (j < text.size() && text[j] != ' ') ++j;
-      words.push_back(text.substr(i, j - i));
-      ends.push_back(j);
-      i = j;
-    }
-  };
   std::vector<std::string_view> words;
   std::vector<std::size_t> ends;
   for (;;) {
@@ -375,19 +401,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
       return;
     }
     if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") {
-      std::size_t at;
-      if ((at = line.find("Legend_X")) != std::string::npos) p.legend_x = After(line, at, 8, 1);
-      if ((at = line.find("Legend_Y")) != std::string::npos) p.legend_y = After(line, at, 8, 1);
-      if ((at = line.find("Scattering variable:")) != std::string::npos) p.scat_var = After(line, at, 20, 0);
-      tsamp(line);
-      if ((at = line.find("TITLE")) != std::string::npos) {
-        p.title = at + 6 < line.size() ? line.substr(at + 6) : std::string();
-        title_found = true;
-      }
-      if ((at = line.find("Title:")) != std::string::npos) {
-        p.title = at + 7 < line.size() ? line.substr(at + 7) : std::string();
-        title_found = true;
-      }
+      Read_Comment_Line(line, p, title_found);
       continue;
     }
     if (line.starts_with("BANK")) {
@@ -408,7 +422,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
         title_found = true;
         continue;
       }
-      words_of(line, words, ends);
+      Split_Words(line, words, ends);
       float v[3] = {0.0f, 0.0f, 0.0f};
       if (words.size() >= 6 && Read_Number_Word(words[0], v[0]) && Read_Number_Word(words[1], v[1]) &&
           Read_Number_Word(words[5], v[2])) {
@@ -420,7 +434,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
       n = p.step > 1.0e-6f ? Nearest_Integer((p.x_max - p.x_min) / p.step + 1.0) : 0;
       break;
     }
-    words_of(line, words, ends);
+    Split_Words(line, words, ends);
     float v[3];
     if (words.size() >= 3 && Read_Number_Word(words[0], v[0]) && Read_Number_Word(words[1], v[1]) &&
         Read_Number_Word(words[2], v[2])) {
@@ -436,7 +450,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
       if (!strings::Trim_Blanks(rest).empty() && !title_found) p.title = rest;
       break;
     }
-    if (words.size() >= 3) tsamp(line);
+    if (words.size() >= 3) Read_Sample_Temperature(line, p);
     if (!title_found) {
       p.title = line;
       title_found = true;

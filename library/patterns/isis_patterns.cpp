@@ -38,6 +38,68 @@ void Read_ISIS_Pattern_File(std::string_view file_name, std::span<Diffraction_Pa
   if (system::Close_Unit(unit) != 0 && !failed) Set_Pattern_Error(" Problems closing data file");
 }
 
+namespace {
+
+// The header of the file, up to the first BANK line (left in line): the title of the first
+// pattern and the factor of the intensities (fac_y). False when it cannot be read.
+bool Read_ISIS_Header(int unit, std::string& line, float& factor, Diffraction_Pattern& first) {
+  if (Read_Line(unit, line, 120) != 0) {
+    Set_Pattern_Error(" Error reading an ISIS profile DATA file");
+    return false;
+  }
+  first.title = line;
+  if (!line.starts_with("BANK")) {
+    for (;;) {
+      if (Read_Line(unit, line, 120) != 0) {
+        Set_Pattern_Error(" Error reading an ISIS profile DATA file");
+        return false;
+      }
+      if (line.starts_with("BANK")) break;
+      const std::size_t at = line.find("fac_y");
+      if (at != std::string::npos && !Read_Free_Real(std::string_view(line).substr(at + 5), factor)) {
+        Set_Pattern_Error(" Error reading the fac_y value of an ISIS profile DATA file");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Completes a bank of read points (intervals the steps between them, sum_v the sum of their
+// variances): a RALF bank's bins become densities; its range, step and intensity range.
+// False when it cannot.
+bool Finish_ISIS_Bank(bool ralf, int read, int intervals, double sum_v, double sum_steps, Diffraction_Pattern& p) {
+  if (read < 2) {
+    Set_Pattern_Error(" Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
+    return false;
+  }
+  if (ralf) {
+    for (int i = 0; i < intervals; ++i) {
+      const std::size_t q = i;
+      const float width = p.x[q + 1] - p.x[q];
+      if (!(width > 0.0f)) {
+        Set_Pattern_Error(" Error in Intensity file, a RALF bin of the ISIS file has no positive width !");
+        return false;
+      }
+      p.y[q] /= width;
+      p.sigma[q] /= width * width;
+    }
+    p.n_points = intervals;
+  } else {
+    p.n_points = intervals + 1;
+  }
+  p.x_min = p.x[0];
+  p.x_max = p.x[p.n_points - 1];
+  const int divisor = ralf && intervals > 1 ? intervals - 1 : intervals;
+  p.step = static_cast<float>(sum_steps / divisor);
+  if (sum_v < 0.1)
+    for (int i = 0; i < p.n_points; ++i) p.sigma[i] = std::fabs(p.y[i]);
+  Set_Intensity_Range(p);
+  return true;
+}
+
+}  // namespace
+
 void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& n) {
   Reset_Pattern_Error();
   float factor = 1000.0f;
@@ -72,27 +134,8 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
   n = banks;
   for (int k = 0; k < banks; ++k) Allocate_Diffraction_Pattern(patterns[k], lines_of_bank[k]);
   // Header.
-  if (Read_Line(unit, line, 120) != 0) {
-    Set_Pattern_Error(" Error reading an ISIS profile DATA file");
-    return;
-  }
-  patterns[0].title = line;
-  bool ralf = false;
-  if (!line.starts_with("BANK")) {
-    for (;;) {
-      if (Read_Line(unit, line, 120) != 0) {
-        Set_Pattern_Error(" Error reading an ISIS profile DATA file");
-        return;
-      }
-      if (line.starts_with("BANK")) break;
-      const std::size_t at = line.find("fac_y");
-      if (at != std::string::npos && !Read_Free_Real(std::string_view(line).substr(at + 5), factor)) {
-        Set_Pattern_Error(" Error reading the fac_y value of an ISIS profile DATA file");
-        return;
-      }
-    }
-  }
-  ralf = Contains(line, "RALF");
+  if (!Read_ISIS_Header(unit, line, factor, patterns[0])) return;
+  const bool ralf = Contains(line, "RALF");
   bool pending_bank = true;  // the line that opens the next bank has been read
   for (int k = 0; k < banks; ++k) {
     Diffraction_Pattern& p = patterns[k];
@@ -138,33 +181,7 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
       }
       ++j;
     }
-    const int read = static_cast<int>(j);
-    if (read < 2) {
-      Set_Pattern_Error(" Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
-      return;
-    }
-    if (ralf) {
-      for (int i = 0; i < intervals; ++i) {
-        const std::size_t q = i;
-        const float width = p.x[q + 1] - p.x[q];
-        if (!(width > 0.0f)) {
-          Set_Pattern_Error(" Error in Intensity file, a RALF bin of the ISIS file has no positive width !");
-          return;
-        }
-        p.y[q] /= width;
-        p.sigma[q] /= width * width;
-      }
-      p.n_points = intervals;
-    } else {
-      p.n_points = intervals + 1;
-    }
-    p.x_min = p.x[0];
-    p.x_max = p.x[p.n_points - 1];
-    const int divisor = ralf && intervals > 1 ? intervals - 1 : intervals;
-    p.step = static_cast<float>(sum_steps / divisor);
-    if (sum_v < 0.1)
-      for (int i = 0; i < p.n_points; ++i) p.sigma[i] = std::fabs(p.y[i]);
-    Set_Intensity_Range(p);
+    if (!Finish_ISIS_Bank(ralf, static_cast<int>(j), intervals, sum_v, sum_steps, p)) return;
   }
 }
 

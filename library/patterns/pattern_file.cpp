@@ -38,6 +38,43 @@ std::string Path_Extension(std::string_view path) {
   return strings::Make_Upper_Case(path.substr(dot, 6));
 }
 
+// A PANalytical file, read by the reader of its extension.
+void Read_Pattern_Panalytical(int unit, const std::string& file, Diffraction_Pattern& p) {
+  const std::string extension = Path_Extension(file);
+  if (extension == ".CSV") {
+    Read_Pattern_CSV(unit, p);
+  } else if (extension == ".UDF") {
+    Read_Pattern_UDF(unit, p);
+  } else if (extension == ".JCP") {
+    Read_Pattern_JCP(unit, p);
+  } else if (extension == ".XRDML") {
+    Read_Pattern_XRDML(unit, p);
+  } else {
+    // No reader knows the file: say so rather than return an untouched record as read.
+    Set_Pattern_Error(" Not a PANalytical file extension (CSV, UDF, JCP, XRDML): " + p.file_name);
+  }
+}
+
+// The labels of a pattern read in free format: its legends and scattering variable, where the
+// file gave none, from the last x (beyond 180 a time of flight).
+void Label_Free_Format(Diffraction_Pattern& p) {
+  p.radiation_kind = "unknown";
+  p.format_tag = "  0  - Free format";
+  p.constant_step = true;
+  if (strings::Trim_Blanks(p.legend_y).empty()) p.legend_y = "Intensity (arb. units)";
+  if (strings::Trim_Blanks(p.legend_x).empty()) {
+    if (Last_X(p) > 180.0f) {
+      p.legend_x = "TOF(micro-seconds)";
+      p.scat_var = "TOF";
+    } else {
+      p.legend_x = "2theta(degrees)";
+      p.scat_var = "2theta";
+    }
+  } else if (strings::Trim_Blanks(p.scat_var).empty()) {
+    p.scat_var = "2theta";
+  }
+}
+
 }  // namespace
 
 void Split_Pattern_Path(std::string_view path, std::string& file_name, std::string& file_dir) {
@@ -123,19 +160,7 @@ void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optio
     Read_Pattern_GSAS(unit, p, gsas_option);
     Label(p, "neutrons_tof", "TOF", "TOF(micro-seconds)", " 12  - ", as_given);
   } else if (is({"PANALYTICAL"})) {
-    const std::string extension = Path_Extension(file);
-    if (extension == ".CSV") {
-      Read_Pattern_CSV(unit, p);
-    } else if (extension == ".UDF") {
-      Read_Pattern_UDF(unit, p);
-    } else if (extension == ".JCP") {
-      Read_Pattern_JCP(unit, p);
-    } else if (extension == ".XRDML") {
-      Read_Pattern_XRDML(unit, p);
-    } else {
-      // No reader knows the file: say so rather than return an untouched record as read.
-      Set_Pattern_Error(" Not a PANalytical file extension (CSV, UDF, JCP, XRDML): " + p.file_name);
-    }
+    Read_Pattern_Panalytical(unit, file, p);
     Label(p, "xrays_cw", "2theta", Cw, " 13  - ", as_given);
   } else if (is({"TIMEVARIABLE"})) {
     Read_Pattern_Time_Variable(unit, p);
@@ -146,21 +171,7 @@ void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optio
       system::Close_Unit(unit);
       return;
     }
-    p.radiation_kind = "unknown";
-    p.format_tag = "  0  - Free format";
-    p.constant_step = true;
-    if (strings::Trim_Blanks(p.legend_y).empty()) p.legend_y = "Intensity (arb. units)";
-    if (strings::Trim_Blanks(p.legend_x).empty()) {
-      if (Last_X(p) > 180.0f) {
-        p.legend_x = "TOF(micro-seconds)";
-        p.scat_var = "TOF";
-      } else {
-        p.legend_x = "2theta(degrees)";
-        p.scat_var = "2theta";
-      }
-    } else if (strings::Trim_Blanks(p.scat_var).empty()) {
-      p.scat_var = "2theta";
-    }
+    Label_Free_Format(p);
   }
 
   const bool close_failed = system::Close_Unit(unit) != 0;

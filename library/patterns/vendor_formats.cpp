@@ -230,6 +230,47 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
 
 // ---- CIF
 
+namespace {
+
+// The columns of the loop's items (from 1, 0 when missing) and the line its data start at.
+struct CIF_Loop_Columns {
+  int x = 0, y = 0, calc = 0, back = 0;
+  int data_start = -1;
+};
+
+// Reads the items of the loop from line first_item; the x item sets the pattern's scattering
+// variable and legend.
+CIF_Loop_Columns Read_Loop_Columns(const std::vector<std::string>& lines, int first_item, Diffraction_Pattern& p) {
+  const int total = static_cast<int>(lines.size());
+  CIF_Loop_Columns c;
+  for (int k = first_item, column = 1; k < std::min(total, first_item + 10); ++k, ++column) {
+    const std::string& item = lines[k];
+    if (strings::Trim_Blanks(item).empty()) {
+      c.data_start = k + 1;
+      break;
+    }
+    if (Contains(item, "_pd_proc_2theta_corrected")) {
+      c.x = column;
+      p.scat_var = "2theta";
+      p.legend_x = "2theta(degrees)";
+    } else if (Contains(item, "_pd_proc_d_spacing")) {
+      c.x = column;
+      p.scat_var = "d-spacing";
+      p.legend_x = "d-spacing(Angstroms)";
+      p.radiation_kind = "Neutrons (TOF)";
+    } else if (Contains(item, "_pd_proc_intensity_total")) {
+      c.y = column;
+    } else if (Contains(item, "_pd_calc_intensity_total")) {
+      c.calc = column;
+    } else if (Contains(item, "_pd_proc_intensity_bkg_calc")) {
+      c.back = column;
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
 void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   Reset_Pattern_Error();
   std::string line;
@@ -272,32 +313,8 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   if (probe >= 0) p.radiation_kind = std::string(strings::Trim_Blanks(Columns(lines[probe], 24, 120)).substr(0, 20));
   p.t_sample = p.t_setting = p.monitor = 0.0f;
   p.scale_factor = 1.0f;
-  int column_x = 0, column_y = 0, column_calc = 0, column_back = 0;
-  int data_start = -1;
-  const int first_item = loop >= 0 ? loop + 1 : 0;
-  for (int k = first_item, column = 1; k < std::min(total, first_item + 10); ++k, ++column) {
-    const std::string& item = lines[k];
-    if (strings::Trim_Blanks(item).empty()) {
-      data_start = k + 1;
-      break;
-    }
-    if (Contains(item, "_pd_proc_2theta_corrected")) {
-      column_x = column;
-      p.scat_var = "2theta";
-      p.legend_x = "2theta(degrees)";
-    } else if (Contains(item, "_pd_proc_d_spacing")) {
-      column_x = column;
-      p.scat_var = "d-spacing";
-      p.legend_x = "d-spacing(Angstroms)";
-      p.radiation_kind = "Neutrons (TOF)";
-    } else if (Contains(item, "_pd_proc_intensity_total")) {
-      column_y = column;
-    } else if (Contains(item, "_pd_calc_intensity_total")) {
-      column_calc = column;
-    } else if (Contains(item, "_pd_proc_intensity_bkg_calc")) {
-      column_back = column;
-    }
-  }
+  const auto [column_x, column_y, column_calc, column_back, data_start] =
+      Read_Loop_Columns(lines, loop >= 0 ? loop + 1 : 0, p);
   if (column_x == 0 || column_y == 0 || data_start < 0) {
     Set_Pattern_Error(" Error: experimental data are lacking, check your CIF file!");
     return;
@@ -341,6 +358,48 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
 }
 
 // ---- Socabim UXD
+
+namespace {
+
+// Reads up to n intensities (after the 2theta of each line when with_x) from the lines of the
+// unit, fields parted by separator; returns the count read.
+int Read_Socabim_Values(int unit, char separator, bool with_x, int n, Diffraction_Pattern& p) {
+  std::string line;
+  int m = 0;
+  bool done = false;
+  while (!done && m < n && Read_Line(unit, line, 132) == 0) {
+    if (strings::Trim_Blanks(line).empty()) continue;
+    const std::string_view text(line);
+    std::size_t pos = 0;
+    bool first_field = true;
+    while (m < n) {
+      std::string_view field;
+      if (separator == ' ') {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size()) break;
+        const std::size_t end = std::min(text.find(' ', pos), text.size());
+        field = text.substr(pos, end - pos);
+        pos = end;
+      } else {
+        if (pos > text.size()) break;
+        const std::size_t end = std::min(text.find(separator, pos), text.size());
+        field = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (end == text.size() && strings::Trim_Blanks(field).empty()) break;
+      }
+      float v = 0.0f;
+      if (!Read_Free_Real(strings::Trim_Blanks(field), v)) {
+        done = true;
+        break;
+      }
+      if (!(with_x && first_field)) p.y[m++] = v;
+      first_field = false;
+    }
+  }
+  return m;
+}
+
+}  // namespace
 
 void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
   Start(p);
@@ -419,37 +478,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
   }
   system::Backspace_Unit(unit);
   const bool with_x = kind == Data::Two_Theta_Counts || kind == Data::Two_Theta_Cps;
-  int m = 0;
-  bool done = false;
-  while (!done && m < n && Read_Line(unit, line, 132) == 0) {
-    if (strings::Trim_Blanks(line).empty()) continue;
-    const std::string_view text(line);
-    std::size_t pos = 0;
-    bool first_field = true;
-    while (m < n) {
-      std::string_view field;
-      if (separator == ' ') {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        if (pos >= text.size()) break;
-        const std::size_t end = std::min(text.find(' ', pos), text.size());
-        field = text.substr(pos, end - pos);
-        pos = end;
-      } else {
-        if (pos > text.size()) break;
-        const std::size_t end = std::min(text.find(separator, pos), text.size());
-        field = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (end == text.size() && strings::Trim_Blanks(field).empty()) break;
-      }
-      float v = 0.0f;
-      if (!Read_Free_Real(strings::Trim_Blanks(field), v)) {
-        done = true;
-        break;
-      }
-      if (!(with_x && first_field)) p.y[m++] = v;
-      first_field = false;
-    }
-  }
+  const int m = Read_Socabim_Values(unit, separator, with_x, n, p);
   p.n_points = m;
   p.count_time = step_time;
   Constant_X(p, m);
