@@ -37,6 +37,25 @@ bool Split_Species_Key(const std::string& key, std::string& symbol, int& q) {
   return true;
 }
 
+// Each atom's species (Aux_Index[0], from 0): the species of its symbol and charge, -1 when none.
+void Set_Atom_Species_Index(int n_atoms, BV_Atom_List_Type& list) {
+  for (int i = 0; i < n_atoms; ++i) {
+    atoms::Atom_Type& a = list.Atom[i];
+    const std::string symbol = strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 2));
+    const int q = Round_Charge(a.Charge);
+    a.Aux_Index[0] = -1;  // no species, until one matches
+    for (int k = 0; k < list.Num_Species; ++k) {
+      std::string s_symbol;
+      int s_q = 0;
+      if (!Split_Species_Key(list.Species[k], s_symbol, s_q)) continue;
+      if (strings::Equal_Trimmed(s_symbol, symbol) && s_q == q) {
+        a.Aux_Index[0] = k;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void Allocate_BV_Atom_List(int n, BV_Atom_List_Type& list) {
@@ -149,21 +168,7 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult, s
     list.Radius[s] = radius;
   }
 
-  for (int i = 0; i < n_atoms; ++i) {
-    atoms::Atom_Type& a = list.Atom[i];
-    const std::string symbol = strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 2));
-    const int q = Round_Charge(a.Charge);
-    a.Aux_Index[0] = -1;  // no species, until one matches
-    for (int k = 0; k < list.Num_Species; ++k) {
-      std::string s_symbol;
-      int s_q = 0;
-      if (!Split_Species_Key(list.Species[k], s_symbol, s_q)) continue;
-      if (strings::Equal_Trimmed(s_symbol, symbol) && s_q == q) {
-        a.Aux_Index[0] = k;
-        break;
-      }
-    }
-  }
+  Set_Atom_Species_Index(n_atoms, list);
 }
 
 void Calc_Bond_Valence(float d0, float b0, float d, float sigma_d, float& s, float& sigma_s) {

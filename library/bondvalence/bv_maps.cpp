@@ -196,6 +196,27 @@ void Write_Density_Values(int unit, const std::vector<float>& map) {
   Write_Format_To_Unit(unit, "(10g14.5)", map);
 }
 
+// The atoms of the list, one line each, in a map file.
+void Write_Map_Atoms(int unit, const BV_Atom_List_Type& a) {
+  Write_Record(unit, "! List ot atoms  ");
+  for (int i = 0; i < a.Num_Atoms && i < static_cast<int>(a.Atom.size()); ++i) {
+    const atoms::Atom_Type& atom = a.Atom[i];
+    Write_Format_To_Unit(
+        unit, "(a,t20,5f12.5)",
+        "Atom " + std::string(strings::Trim_Right(atom.Label)) + "  " + strings::Fit_Text(atom.Sfac_Symbol, 4),
+        atom.X[0], atom.X[1], atom.X[2], atom.Biso, atom.Occ);
+  }
+}
+
+// The volume open to the ion (the points within delta of its valence) in a map file.
+void Write_Mobility_Volume(int unit, float delta, float vol, const metrics::Cell_Type& cell) {
+  Write_Record(unit, " ");
+  Write_Format_To_Unit(unit, "(a,f10.4,a)", "Value of delta for volumen calculation:", delta, " valence units");
+  Write_Format_To_Unit(unit, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", vol, " angstroms^3");
+  Write_Format_To_Unit(unit, "(a,f10.4,a)",
+                       "Volume  fraction for ion mobility in the unit cell:", 100.0f * vol / cell.Volume, "%");
+}
+
 }  // namespace
 
 void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, const metrics::Cell_Type& cell,
@@ -273,22 +294,8 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
   Write_Record(unit, "   (data read from internal table or provided by the user)");
   Write_Record(unit, " ");
   Write_BV_Pair_Table(unit, a);
-  Write_Record(unit, "! List ot atoms  ");
-  for (int i = 0; i < a.Num_Atoms && i < static_cast<int>(a.Atom.size()); ++i) {
-    const atoms::Atom_Type& atom = a.Atom[i];
-    Write_Format_To_Unit(
-        unit, "(a,t20,5f12.5)",
-        "Atom " + std::string(strings::Trim_Right(atom.Label)) + "  " + strings::Fit_Text(atom.Sfac_Symbol, 4),
-        atom.X[0], atom.X[1], atom.X[2], atom.Biso, atom.Occ);
-  }
-  if (delta && vol != nullptr) {
-    Write_Record(unit, " ");
-    Write_Format_To_Unit(unit, "(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " valence units");
-    Write_Format_To_Unit(unit, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol,
-                         " angstroms^3");
-    Write_Format_To_Unit(unit, "(a,f10.4,a)",
-                         "Volume  fraction for ion mobility in the unit cell:", 100.0f * *vol / cell.Volume, "%");
-  }
+  Write_Map_Atoms(unit, a);
+  if (delta && vol != nullptr) Write_Mobility_Volume(unit, *delta, *vol, cell);
   if (!delta) {
     Write_Record(
         unit, "! List ot favourable positions for inserting the species " + std::string(strings::Trim_Right(ion.key)));

@@ -177,6 +177,25 @@ std::string Label(std::string_view head, const std::string& number, const std::s
   return s.substr(0, 34);
 }
 
+// The change to the setting of matrix and origin (and the matrix rounded to integers); false
+// when the matrix cannot be inverted.
+bool Set_Setting_Change(const Mat3f& matrix, const Vec3f& origin, Setting_Change& change, Mat3i& integer_matrix) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      integer_matrix[i][j] = static_cast<int>(std::lround(matrix[i][j]));
+      change.Q[i][j] = matrix[j][i];
+    }
+  int fail = 0;
+  math3d::Invert_Matrix3(change.Q, change.A, fail);
+  if (fail != 0) {
+    system::Write_Record(system::Standard_Output_Unit, " => Inversion Matrix Failed in: write_magnetic_data!");
+    return false;
+  }
+  change.active = true;
+  change.origin = origin;
+  return true;
+}
+
 }  // namespace
 
 void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3f> matrix, std::optional<Vec3f> origin,
@@ -187,21 +206,7 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
   const DB_Group& g = MagDB.Groups[number];
   Setting_Change change;
   Mat3i integer_matrix{};
-  if (matrix && origin) {
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        integer_matrix[i][j] = static_cast<int>(std::lround((*matrix)[i][j]));
-        change.Q[i][j] = (*matrix)[j][i];
-      }
-    int fail = 0;
-    math3d::Invert_Matrix3(change.Q, change.A, fail);
-    if (fail != 0) {
-      system::Write_Record(system::Standard_Output_Unit, " => Inversion Matrix Failed in: write_magnetic_data!");
-      return;
-    }
-    change.active = true;
-    change.origin = *origin;
-  }
+  if (matrix && origin && !Set_Setting_Change(*matrix, *origin, change, integer_matrix)) return;
   std::string which = "BNS";
   if (g.Mag_Type == 4 && setting) which = std::string(setting->substr(0, 3));
   const bool four = g.Mag_Type == 4;

@@ -22,6 +22,22 @@ bool Fail(Magnetic_Space_Group_Type& group, std::string_view message) {
   return false;
 }
 
+// The centre of symmetry among the first n0 operators: an inversion without time reversal.
+void Set_Centre_Of_Symmetry(int n0, Magnetic_Space_Group_Type& group) {
+  group.Centred = 0;
+  for (int k = 0; k < n0 && group.Centred < 2; ++k) {
+    const auto& op = group.Symop[k];
+    if (op.Rotation != Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}} || group.MSymop[k].Phase < 0) continue;
+    const float s = std::fabs(op.Translation[0]) + std::fabs(op.Translation[1]) + std::fabs(op.Translation[2]);
+    group.Centred = s < 0.001f ? 2 : 1;
+    if (s >= 0.001f)
+      for (int c = 0; c < 3; ++c) group.Centre_Coord[c] = 0.5f * op.Translation[c];
+  }
+  group.Centre_Text = group.Centred == 0   ? "Non-Centrosymmetric"
+                      : group.Centred == 1 ? "Centrosymmetric, -1 not @the origin"
+                                           : "Centrosymmetric, -1@the origin";
+}
+
 }  // namespace
 
 void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magnetic_Space_Group_Type& group) {
@@ -116,19 +132,7 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
     Magnetic_Operator_Texts(group.Symop[k].Rotation, group.MSymop[k].Rot, group.Symop[k].Translation,
                             group.MxMyMz_Notation, group.Symop_Symb[k], group.MSymop_Symb[k]);
 
-  // Centre of symmetry: an inversion without time reversal.
-  group.Centred = 0;
-  for (int k = 0; k < n0 && group.Centred < 2; ++k) {
-    const auto& op = group.Symop[k];
-    if (op.Rotation != Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}} || group.MSymop[k].Phase < 0) continue;
-    const float s = std::fabs(op.Translation[0]) + std::fabs(op.Translation[1]) + std::fabs(op.Translation[2]);
-    group.Centred = s < 0.001f ? 2 : 1;
-    if (s >= 0.001f)
-      for (int c = 0; c < 3; ++c) group.Centre_Coord[c] = 0.5f * op.Translation[c];
-  }
-  group.Centre_Text = group.Centred == 0   ? "Non-Centrosymmetric"
-                      : group.Centred == 1 ? "Centrosymmetric, -1 not @the origin"
-                                           : "Centrosymmetric, -1@the origin";
+  Set_Centre_Of_Symmetry(n0, group);
 }
 
 }  // namespace quellix::magnetic

@@ -93,6 +93,24 @@ void Store_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& ro
 }
 
 // Fills the operators, centrings and centre of group number `number` in the standard setting.
+// Centred copies of the listed operators: operator L*P + k is operator k with centring L added.
+void Add_Centred_Copies(int listed, Magnetic_Space_Group_Type& g) {
+  for (int L = 1; L < g.Num_Lat; ++L) {
+    for (int k = 0; k < listed; ++k) {
+      const std::size_t m = L * listed + k;
+      const std::size_t s = k;
+      Vec3f t = g.Symop[s].Translation;
+      for (int c = 0; c < 3; ++c) t[c] += g.Latt[L][c];
+      t = math::Reduce_Vector_Modulo_One(t);
+      g.Symop[m] = {g.Symop[s].Rotation, t};
+      g.MSymop[m] = g.MSymop[s];
+      std::string unused;
+      Magnetic_Operator_Texts(g.Symop[m].Rotation, g.MSymop[m].Rot, t, g.MxMyMz_Notation, g.Symop_Symb[m], unused);
+      g.MSymop_Symb[m] = g.MSymop_Symb[s];
+    }
+  }
+}
+
 bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
   const DB_Group& e = MagDB.Groups[number];
   g.Shubnikov_Number = number;
@@ -155,21 +173,7 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
     }
     Store_Operator(g, k, rot, t, moment, phase);
   }
-  // Centred copies: operator L*P + k is operator k with centring L added.
-  for (int L = 1; L < g.Num_Lat; ++L) {
-    for (int k = 0; k < listed; ++k) {
-      const std::size_t m = L * listed + k;
-      const std::size_t s = k;
-      Vec3f t = g.Symop[s].Translation;
-      for (int c = 0; c < 3; ++c) t[c] += g.Latt[L][c];
-      t = math::Reduce_Vector_Modulo_One(t);
-      g.Symop[m] = {g.Symop[s].Rotation, t};
-      g.MSymop[m] = g.MSymop[s];
-      std::string unused;
-      Magnetic_Operator_Texts(g.Symop[m].Rotation, g.MSymop[m].Rot, t, g.MxMyMz_Notation, g.Symop_Symb[m], unused);
-      g.MSymop_Symb[m] = g.MSymop_Symb[s];
-    }
-  }
+  Add_Centred_Copies(listed, g);
   // Anti-centring translations: the identity with time reversal.
   if (!grey) {
     for (int k = 0; k < multip; ++k)
