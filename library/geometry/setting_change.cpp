@@ -26,6 +26,54 @@ void Trace(std::vector<std::string>* debug, int m, const std::string& label, con
 
 }  // namespace
 
+namespace {
+
+// The translations of the old cell within a new cell of matrix m, other than 0.
+std::vector<Vec3f> Translations_Within(const Mat3f& m) {
+  std::vector<Vec3f> extra;
+  int n[3];
+  for (int c = 0; c < 3; ++c) {
+    const float largest = std::max({std::abs(m[0][c]), std::abs(m[1][c]), std::abs(m[2][c])});
+    n[c] = std::max(1, static_cast<int>(std::lround(largest)) - 1);
+  }
+  for (int i = 0; i <= n[0]; ++i)
+    for (int j = 0; j <= n[1]; ++j)
+      for (int k = 0; k <= n[2]; ++k)
+        if (i != 0 || j != 0 || k != 0)
+          extra.push_back({static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+  return extra;
+}
+
+// Adds to work the images of the set's np positions by the translations extra that are new, up
+// to nmax positions.
+void Add_Translated_Images(const Position_Set_Type& set, int np, const std::vector<Vec3f>& extra, const Mat3f& minv,
+                           const Vec3f& origin, const std::string& root, int nmax, Point_Set_Type& work,
+                           std::vector<std::string>* debug) {
+  bool full = false;
+  for (int p = 0; p < np && !full; ++p) {
+    const Vec3f& x = set.Coordinates[p];
+    for (const Vec3f& u : extra) {
+      const Vec3f w = math::Reduce_Vector_Modulo_One(
+          Apply(minv, {x[0] + u[0] - origin[0], x[1] + u[1] - origin[1], x[2] + u[2] - origin[2]}));
+      bool near = false;
+      for (const Vec3f& y : work.Coordinates)
+        if (std::abs(w[0] - y[0]) + std::abs(w[1] - y[1]) + std::abs(w[2] - y[2]) < 0.002f) {
+          near = true;
+          break;
+        }
+      if (near) continue;
+      work.Coordinates.push_back(w);
+      Trace(debug, static_cast<int>(work.Coordinates.size()), root, x, w);
+      if (static_cast<int>(work.Coordinates.size()) == nmax) {
+        full = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List_Type& sets, const Mat3f& mat,
                        const Vec3f& origin, atoms::Atom_List_Type& atoms, std::string_view matkind,
                        std::vector<std::string>* debug) {
@@ -49,19 +97,7 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
   }
   // A larger new cell needs the old atoms' images by the translations within it.
   const float det = std::abs(math3d::Determinant_Real3(m));
-  std::vector<Vec3f> extra;
-  if (det > 1.0001f) {
-    int n[3];
-    for (int c = 0; c < 3; ++c) {
-      const float largest = std::max({std::abs(m[0][c]), std::abs(m[1][c]), std::abs(m[2][c])});
-      n[c] = std::max(1, static_cast<int>(std::lround(largest)) - 1);
-    }
-    for (int i = 0; i <= n[0]; ++i)
-      for (int j = 0; j <= n[1]; ++j)
-        for (int k = 0; k <= n[2]; ++k)
-          if (i != 0 || j != 0 || k != 0)
-            extra.push_back({static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
-  }
+  const std::vector<Vec3f> extra = det > 1.0001f ? Translations_Within(m) : std::vector<Vec3f>{};
   const int n_sets = std::clamp(sets.N, 0, static_cast<int>(sets.Sets.size()));
   int mxp = 0;
   for (const Position_Set_Type& s : sets.Sets) mxp = std::max(mxp, s.Np);
@@ -97,29 +133,7 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
       Trace(debug, static_cast<int>(work.Coordinates.size()) + 1, root, x, w);
       work.Coordinates.push_back(math::Reduce_Vector_Modulo_One(w));
     }
-    if (det > 1.0f) {
-      bool full = false;
-      for (int p = 0; p < np && !full; ++p) {
-        const Vec3f& x = set.Coordinates[p];
-        for (const Vec3f& u : extra) {
-          const Vec3f w = math::Reduce_Vector_Modulo_One(
-              Apply(minv, {x[0] + u[0] - origin[0], x[1] + u[1] - origin[1], x[2] + u[2] - origin[2]}));
-          bool near = false;
-          for (const Vec3f& y : work.Coordinates)
-            if (std::abs(w[0] - y[0]) + std::abs(w[1] - y[1]) + std::abs(w[2] - y[2]) < 0.002f) {
-              near = true;
-              break;
-            }
-          if (near) continue;
-          work.Coordinates.push_back(w);
-          Trace(debug, static_cast<int>(work.Coordinates.size()), root, x, w);
-          if (static_cast<int>(work.Coordinates.size()) == nmax) {
-            full = true;
-            break;
-          }
-        }
-      }
-    }
+    if (det > 1.0f) Add_Translated_Images(set, np, extra, minv, origin, root, nmax, work, debug);
     work.Np = static_cast<int>(work.Coordinates.size());
     work.Tags.assign(work.Coordinates.size(), 0);
     found.push_back({std::string(strings::Trim_Right(root)), work.Coordinates[0]});

@@ -264,6 +264,74 @@ void Write_Value_Rows(int unit, std::span<const float> values) {
 
 }  // namespace
 
+namespace {
+
+// The deviations s of the n free parameters from the curvature of the final Jacobian (fjac, m
+// rows, columns permuted by ipvt), listed on unit when given; the correlation matrix is kept.
+void Set_Deviations(const std::vector<float>& fjac, int m, int n, const std::vector<int>& ipvt, std::optional<int> unit,
+                    std::vector<float>& s) {
+  const std::size_t N = n, M = m;
+  Store_Curvature(fjac, m, n, ipvt);
+  std::vector<float> d(N);
+  for (int i = 0; i < n; ++i) {
+    d[i] = Curvature_Matrix(i + 1, i + 1);
+    if (d[i] <= 0.0f) d[i] = 1.0f;
+  }
+  Matrix<float> normal(n, n), inverse;
+  float top = -FLT_MAX, bottom = FLT_MAX;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      normal(i, j) = i == j ? 1.0001f : Curvature_Matrix(i + 1, j + 1) / std::sqrt(d[i] * d[j]);
+      top = std::max(top, normal(i, j));
+      bottom = std::min(bottom, normal(i, j));
+    }
+  std::vector<float> row(N);
+  if (unit) {
+    Write_Line(*unit, Formatted("(a,i5,a)", {"  Output pseudo-Jacobian for ", n, " free parameters"}));
+    Write_Line(*unit, "");
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) row[j] = fjac[i + static_cast<std::size_t>(j) * M];
+      Write_Value_Rows(*unit, row);
+    }
+    Write_Line(*unit, "");
+    Write_Line(*unit,
+               Formatted("(a,i5,a)", {"  Diagonal of the calculated Curvature matrix for ", n, " free parameters"}));
+    Write_Line(*unit, "");
+    for (int i = 0; i < n; ++i) row[i] = Curvature_Matrix(i + 1, i + 1);
+    Write_Value_Rows(*unit, row);
+    Write_Line(*unit, Formatted("(a,g14.4)", {"  Maxvalue of Correl before inversion: ", top}));
+    Write_Line(*unit, Formatted("(a,g14.4)", {"  Minvalue of Correl before inversion: ", bottom}));
+  }
+  bool singular = false;
+  math::Invert_Matrix_LU(normal, inverse, singular);
+  if (unit) {
+    Write_Line(*unit, "");
+    Write_Line(*unit,
+               Formatted("(a,i5,a)", {"  Diagonal of the Inverse Correlation matrix for ", n, " free parameters"}));
+    Write_Line(*unit, "");
+    for (int i = 0; i < n; ++i) row[i] = inverse(i, i);
+    Write_Value_Rows(*unit, row);
+    Write_Line(*unit, "");
+    Write_Line(*unit, Formatted("(a,i5,a)", {"  Variances for ", n, " free parameters"}));
+    Write_Line(*unit, "");
+    for (int i = 0; i < n; ++i) row[i] = inverse(i, i) / d[i];
+    Write_Value_Rows(*unit, row);
+  }
+  if (!singular) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) Correlation_Matrix(i + 1, j + 1) = inverse(i, j);
+    for (int i = 0; i < n; ++i) s[i] = std::sqrt(std::fabs(inverse(i, i) / d[i]));
+  } else {
+    // LU factors give no deviations: every sigma is marked as unknown.
+    for (int i = 0; i < n; ++i) s[i] = 99999.9f;
+    Reset_Correlation_Block(n);
+    Set_LSQ_Error(
+        " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
+  }
+}
+
+}  // namespace
+
 void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& control, LSQ_Parameter_Set_Type& vs,
             float& chi2, std::string& message, std::span<float> residuals, std::optional<int> unit) {
   const int n = control.n_free;
@@ -303,65 +371,7 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
                  fjac, ipvt);
   chi2 = Chi2_Of(fvec, m, n);
 
-  if (difference_calls >= n) {
-    Store_Curvature(fjac, m, n, ipvt);
-    std::vector<float> d(N);
-    for (int i = 0; i < n; ++i) {
-      d[i] = Curvature_Matrix(i + 1, i + 1);
-      if (d[i] <= 0.0f) d[i] = 1.0f;
-    }
-    Matrix<float> normal(n, n), inverse;
-    float top = -FLT_MAX, bottom = FLT_MAX;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        normal(i, j) = i == j ? 1.0001f : Curvature_Matrix(i + 1, j + 1) / std::sqrt(d[i] * d[j]);
-        top = std::max(top, normal(i, j));
-        bottom = std::min(bottom, normal(i, j));
-      }
-    std::vector<float> row(N);
-    if (unit) {
-      Write_Line(*unit, Formatted("(a,i5,a)", {"  Output pseudo-Jacobian for ", n, " free parameters"}));
-      Write_Line(*unit, "");
-      for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) row[j] = fjac[i + static_cast<std::size_t>(j) * M];
-        Write_Value_Rows(*unit, row);
-      }
-      Write_Line(*unit, "");
-      Write_Line(*unit,
-                 Formatted("(a,i5,a)", {"  Diagonal of the calculated Curvature matrix for ", n, " free parameters"}));
-      Write_Line(*unit, "");
-      for (int i = 0; i < n; ++i) row[i] = Curvature_Matrix(i + 1, i + 1);
-      Write_Value_Rows(*unit, row);
-      Write_Line(*unit, Formatted("(a,g14.4)", {"  Maxvalue of Correl before inversion: ", top}));
-      Write_Line(*unit, Formatted("(a,g14.4)", {"  Minvalue of Correl before inversion: ", bottom}));
-    }
-    bool singular = false;
-    math::Invert_Matrix_LU(normal, inverse, singular);
-    if (unit) {
-      Write_Line(*unit, "");
-      Write_Line(*unit,
-                 Formatted("(a,i5,a)", {"  Diagonal of the Inverse Correlation matrix for ", n, " free parameters"}));
-      Write_Line(*unit, "");
-      for (int i = 0; i < n; ++i) row[i] = inverse(i, i);
-      Write_Value_Rows(*unit, row);
-      Write_Line(*unit, "");
-      Write_Line(*unit, Formatted("(a,i5,a)", {"  Variances for ", n, " free parameters"}));
-      Write_Line(*unit, "");
-      for (int i = 0; i < n; ++i) row[i] = inverse(i, i) / d[i];
-      Write_Value_Rows(*unit, row);
-    }
-    if (!singular) {
-      for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) Correlation_Matrix(i + 1, j + 1) = inverse(i, j);
-      for (int i = 0; i < n; ++i) s[i] = std::sqrt(std::fabs(inverse(i, i) / d[i]));
-    } else {
-      // LU factors give no deviations: every sigma is marked as unknown.
-      for (int i = 0; i < n; ++i) s[i] = 99999.9f;
-      Reset_Correlation_Block(n);
-      Set_LSQ_Error(
-          " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
-    }
-  }
+  if (difference_calls >= n) Set_Deviations(fjac, m, n, ipvt, unit, s);
   Store_Free_Parameters(vs, start, x_start, x, s);
 
   if (info != 0)

@@ -51,6 +51,23 @@ Fit_Status Fit_Three(const std::vector<Vec3f>& y, Plane_Fit& fit) {
   return Fit_Status::Ok;
 }
 
+// Sets w to the inverse of the uncertainty of each point's distance from the plane of the
+// normal, and returns their mean.
+float Set_Point_Weights(const Vec3f& normal, const std::vector<Vec3f>& e, int n, std::vector<float>& w) {
+  float smallest = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const float u = normal[0] * e[i][0], v = normal[1] * e[i][1], z = normal[2] * e[i][2];
+    w[i] = u * u + v * v + z * z;
+    if (w[i] > 0.0f && (smallest == 0.0f || w[i] < smallest)) smallest = w[i];
+  }
+  float wsum = 0;
+  for (int i = 0; i < n; ++i) {
+    w[i] = 1.0f / (w[i] > 0.0f ? w[i] : (smallest > 0.0f ? smallest : 1.0f));
+    wsum += w[i];
+  }
+  return wsum / static_cast<float>(n);
+}
+
 Fit_Status Fit_Many(const std::vector<Vec3f>& y, const std::vector<Vec3f>& e, std::vector<float>& w, Plane_Fit& fit) {
   const int n = static_cast<int>(y.size());
   const float eps = Math3D_Epsilon;
@@ -104,18 +121,7 @@ Fit_Status Fit_Many(const std::vector<Vec3f>& y, const std::vector<Vec3f>& e, st
     // Weights from the uncertainty of each point's distance from the plane. A point without
     // uncertainty along the normal is weighted like the best-determined point (all alike when
     // no point has any), so that no weight becomes infinite.
-    float smallest = 0.0f;
-    for (int i = 0; i < n; ++i) {
-      const float u = normal[0] * e[i][0], v = normal[1] * e[i][1], z = normal[2] * e[i][2];
-      w[i] = u * u + v * v + z * z;
-      if (w[i] > 0.0f && (smallest == 0.0f || w[i] < smallest)) smallest = w[i];
-    }
-    float wsum = 0;
-    for (int i = 0; i < n; ++i) {
-      w[i] = 1.0f / (w[i] > 0.0f ? w[i] : (smallest > 0.0f ? smallest : 1.0f));
-      wsum += w[i];
-    }
-    const float wmean = wsum / static_cast<float>(n);
+    const float wmean = Set_Point_Weights(normal, e, n, w);
     float big_w = 0;
     Vec3f sp{0, 0, 0};
     Mat3f spp{};

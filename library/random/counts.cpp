@@ -165,35 +165,43 @@ void Draw_Binomial_Deviate_Modal(int n, float p, bool first, int& count) {
   count = modal.r0;
 }
 
+namespace {
+
+// The constants of the draws for n trials of probability pp: those of the rejection method
+// when n p is above 30, else those of the inversion.
+void Set_Up_Binomial(int n, float pp, Binomial_Setup& k) {
+  k.p = std::min(pp, 1.0f - pp);
+  k.q = 1.0f - k.p;
+  k.xnp = static_cast<float>(n) * k.p;
+  if (k.xnp > 30.0f) {
+    k.ffm = k.xnp + k.p;
+    k.m = static_cast<int>(k.ffm);
+    k.fm = static_cast<float>(k.m);
+    k.xnpq = k.xnp * k.q;
+    k.p1 = static_cast<float>(static_cast<int>(2.195f * std::sqrt(k.xnpq) - 4.6f * k.q)) + 0.5f;
+    k.xm = k.fm + 0.5f;
+    k.xl = k.xm - k.p1;
+    k.xr = k.xm + k.p1;
+    k.c = 0.134f + 20.5f / (15.3f + k.fm);
+    float al = (k.ffm - k.xl) / (k.ffm - k.xl * k.p);
+    k.xll = al * (1.0f + 0.5f * al);
+    al = (k.xr - k.ffm) / (k.xr * k.q);
+    k.xlr = al * (1.0f + 0.5f * al);
+    k.p2 = k.p1 * (1.0f + 2.0f * k.c);
+    k.p3 = k.p2 + k.c / k.xll;
+    k.p4 = k.p3 + k.c / k.xlr;
+  } else {
+    k.qn = std::pow(k.q, static_cast<float>(n));
+    k.r = k.p / k.q;
+    k.g = k.r * static_cast<float>(n + 1);
+  }
+}
+
+}  // namespace
+
 void Draw_Binomial_Deviate(int n, float pp, bool first, int& count) {
   Binomial_Setup& k = binomial;
-  if (first) {
-    k.p = std::min(pp, 1.0f - pp);
-    k.q = 1.0f - k.p;
-    k.xnp = static_cast<float>(n) * k.p;
-    if (k.xnp > 30.0f) {
-      k.ffm = k.xnp + k.p;
-      k.m = static_cast<int>(k.ffm);
-      k.fm = static_cast<float>(k.m);
-      k.xnpq = k.xnp * k.q;
-      k.p1 = static_cast<float>(static_cast<int>(2.195f * std::sqrt(k.xnpq) - 4.6f * k.q)) + 0.5f;
-      k.xm = k.fm + 0.5f;
-      k.xl = k.xm - k.p1;
-      k.xr = k.xm + k.p1;
-      k.c = 0.134f + 20.5f / (15.3f + k.fm);
-      float al = (k.ffm - k.xl) / (k.ffm - k.xl * k.p);
-      k.xll = al * (1.0f + 0.5f * al);
-      al = (k.xr - k.ffm) / (k.xr * k.q);
-      k.xlr = al * (1.0f + 0.5f * al);
-      k.p2 = k.p1 * (1.0f + 2.0f * k.c);
-      k.p3 = k.p2 + k.c / k.xll;
-      k.p4 = k.p3 + k.c / k.xlr;
-    } else {
-      k.qn = std::pow(k.q, static_cast<float>(n));
-      k.r = k.p / k.q;
-      k.g = k.r * static_cast<float>(n + 1);
-    }
-  }
+  if (first) Set_Up_Binomial(n, pp, k);
   int ix = 0;
   if (k.xnp > 30.0f) {
     const float r = k.p / k.q, g = static_cast<float>(n + 1) * r;

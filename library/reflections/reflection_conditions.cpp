@@ -59,6 +59,116 @@ bool Mono_Ortho_Cubic(const Families& f) { return f.MOC; }
 bool Six_Fold(const Families& f) { return f.H && f.Six; }
 
 // The tests in the order the report gives them.
+// The tests of the zonal conditions (0kl, h0l, hk0, hhl and their kin): the glide planes.
+std::vector<Condition_Test> Zonal_Tests() {
+  const auto zero_kl = [](int a, int b, int) { return Vec3i{0, a, b}; };
+  const auto h_zero_l = [](int a, int b, int) { return Vec3i{a, 0, b}; };
+  const auto hk_zero = [](int a, int b, int) { return Vec3i{a, b, 0}; };
+  const auto h_minus_h_l = [](int a, int b, int) { return Vec3i{a, -a, b}; };
+  const auto h_h_l = [](int a, int b, int) { return Vec3i{a, a, b}; };
+  const auto h_k_k = [](int a, int b, int) { return Vec3i{a, b, b}; };
+  const auto h_k_h = [](int a, int b, int) { return Vec3i{a, b, a}; };
+  const auto h_k_minus_k = [](int a, int b, int) { return Vec3i{a, b, -b}; };
+  const auto minus_h_k_h = [](int a, int b, int) { return Vec3i{-a, b, a}; };
+  const auto first_odd = [](int a, int, int) { return Odd(a); };
+  const auto second_odd = [](int, int b, int) { return Odd(b); };
+  const auto sum_odd = [](int a, int b, int) { return Odd(a + b); };
+  const auto sum_not_4 = [](int a, int b, int) { return Not_Multiple(a + b, 4); };
+  const auto twice_first_not_4 = [](int a, int b, int) { return Not_Multiple(2 * a + b, 4); };
+  const auto twice_second_not_4 = [](int a, int b, int) { return Not_Multiple(2 * b + a, 4); };
+  return {
+      {7, Mono_Up, zero_kl, 2, first_odd},
+      {8, Mono_Up, zero_kl, 2, second_odd},
+      {9, Mono_Up, zero_kl, 2, sum_odd},
+      // A d glide of a centred lattice perpendicular to a or b is a tetragonal group's too
+      // (C -4 b 2 on its C cell, F -4 d 2).
+      {10, Mono_Up, zero_kl, 2, sum_not_4},
+      {11, Mono_Up, h_zero_l, 2, first_odd},
+      {12, Mono_Up, h_zero_l, 2, second_odd},
+      {13, Mono_Up, h_zero_l, 2, sum_odd},
+      {14, Mono_Up, h_zero_l, 2, sum_not_4},
+      {15, Mono_Up, hk_zero, 2, first_odd},
+      {16, Mono_Up, hk_zero, 2, second_odd},
+      {17, Mono_Up, hk_zero, 2, sum_odd},
+      {18, Mono_Up, hk_zero, 2, sum_not_4},
+      {19, Hexagonal_Axes, h_minus_h_l, 2, second_odd},
+      {20, Hexagonal_Axes, zero_kl, 2, second_odd},
+      {21, Hexagonal_Axes,
+       [](int a, int b, int) {
+         return Vec3i{-a, 0, b};
+       },
+       2, second_odd},
+      {22, Hexagonal_Axes, h_h_l, 2, second_odd},
+      {23, Hexagonal_Axes,
+       [](int a, int b, int) {
+         return Vec3i{-2 * a, a, b};
+       },
+       2, second_odd},
+      {24, Hexagonal_Axes,
+       [](int a, int b, int) {
+         return Vec3i{a, -2 * a, b};
+       },
+       2, second_odd},
+      {25, Any, h_h_l, 2, second_odd},
+      {26, Any, h_k_k, 2, first_odd},
+      {27, Any, h_k_h, 2, second_odd},
+      {28, Tetra_Cubic, h_h_l, 2, second_odd},
+      {29, Tetra_Cubic, h_h_l, 2, twice_first_not_4},
+      {30, Tetra_Cubic, h_minus_h_l, 2, second_odd},
+      {31, Tetra_Cubic, h_minus_h_l, 2, twice_first_not_4},
+      {32, Cubic, h_k_k, 2, first_odd},
+      {33, Cubic, h_k_k, 2, twice_second_not_4},
+      {34, Cubic, h_k_minus_k, 2, first_odd},
+      {35, Cubic, h_k_minus_k, 2, twice_second_not_4},
+      {36, Cubic, h_k_h, 2, second_odd},
+      {37, Cubic, h_k_h, 2, twice_first_not_4},
+      {38, Cubic, minus_h_k_h, 2, second_odd},
+      {39, Cubic, minus_h_k_h, 2, twice_first_not_4},
+      // The glides perpendicular to the face diagonals of a tetragonal group on a centred cell
+      // (C -4 b 2, the P -4 b 2 of the cell turned by 45 degrees).
+      {59, Tetra, h_h_l, 2, first_odd},
+      {60, Tetra, h_minus_h_l, 2, first_odd},
+  };
+}
+
+// The tests of the serial conditions (h00, 0k0, 00l, hh0): the screw axes.
+std::vector<Condition_Test> Serial_Tests() {
+  const auto h00 = [](int a, int, int) { return Vec3i{a, 0, 0}; };
+  const auto k00 = [](int a, int, int) { return Vec3i{0, a, 0}; };
+  const auto l00 = [](int a, int, int) { return Vec3i{0, 0, a}; };
+  const auto hh0 = [](int a, int, int) { return Vec3i{a, a, 0}; };
+  const auto h_minus_h0 = [](int a, int, int) { return Vec3i{a, -a, 0}; };
+  const auto odd = [](int a, int, int) { return Odd(a); };
+  const auto not_4 = [](int a, int, int) { return Not_Multiple(a, 4); };
+  const auto not_3 = [](int a, int, int) { return Not_Multiple(a, 3); };
+  const auto not_6 = [](int a, int, int) { return Not_Multiple(a, 6); };
+  return {
+      {40, Mono_Up, h00, 1, odd},
+      {41, Cubic, h00, 1, odd},
+      {42, Cubic, h00, 1, not_4},
+      {43, Cubic, h00, 1, not_4},
+      {44, Mono_Up, k00, 1, odd},
+      {45, Cubic, k00, 1, odd},
+      {46, Cubic, k00, 1, not_4},
+      {47, Cubic, k00, 1, not_4},
+      {48, Mono_Ortho_Cubic, l00, 1, odd},
+      {49, Tetra_Cubic, l00, 1, odd},
+      {50, Tetra_Cubic, l00, 1, not_4},
+      {51, Tetra_Cubic, l00, 1, not_4},
+      {52, Hexagonal_Axes, l00, 1, odd},
+      {53, Hexagonal_Axes, l00, 1, not_3},
+      {54, Hexagonal_Axes, l00, 1, not_3},
+      {55, Six_Fold, l00, 1, not_3},
+      {56, Six_Fold, l00, 1, not_3},
+      {57, Six_Fold, l00, 1, not_6},
+      {58, Six_Fold, l00, 1, not_6},
+      // The two-fold screws along the face diagonals of a tetragonal group on a centred cell
+      // (C 4 2 21, the P 4 21 2 of the cell turned by 45 degrees).
+      {61, Tetra, hh0, 1, odd},
+      {62, Tetra, h_minus_h0, 1, odd},
+  };
+}
+
 const std::vector<Condition_Test>& Condition_Tests() {
   static const std::vector<Condition_Test> tests = [] {
     const auto hkl = [](int a, int b, int c) { return Vec3i{a, b, c}; };
@@ -74,109 +184,9 @@ const std::vector<Condition_Test>& Condition_Tests() {
          }},
         {6, Any, hkl, 3, [](int h, int k, int l) { return Not_Multiple(-h + k + l, 3); }},
     };
-    const auto zero_kl = [](int a, int b, int) { return Vec3i{0, a, b}; };
-    const auto h_zero_l = [](int a, int b, int) { return Vec3i{a, 0, b}; };
-    const auto hk_zero = [](int a, int b, int) { return Vec3i{a, b, 0}; };
-    const auto h_minus_h_l = [](int a, int b, int) { return Vec3i{a, -a, b}; };
-    const auto h_h_l = [](int a, int b, int) { return Vec3i{a, a, b}; };
-    const auto h_k_k = [](int a, int b, int) { return Vec3i{a, b, b}; };
-    const auto h_k_h = [](int a, int b, int) { return Vec3i{a, b, a}; };
-    const auto h_k_minus_k = [](int a, int b, int) { return Vec3i{a, b, -b}; };
-    const auto minus_h_k_h = [](int a, int b, int) { return Vec3i{-a, b, a}; };
-    const auto first_odd = [](int a, int, int) { return Odd(a); };
-    const auto second_odd = [](int, int b, int) { return Odd(b); };
-    const auto sum_odd = [](int a, int b, int) { return Odd(a + b); };
-    const auto sum_not_4 = [](int a, int b, int) { return Not_Multiple(a + b, 4); };
-    const auto twice_first_not_4 = [](int a, int b, int) { return Not_Multiple(2 * a + b, 4); };
-    const auto twice_second_not_4 = [](int a, int b, int) { return Not_Multiple(2 * b + a, 4); };
-    const std::vector<Condition_Test> zonal = {
-        {7, Mono_Up, zero_kl, 2, first_odd},
-        {8, Mono_Up, zero_kl, 2, second_odd},
-        {9, Mono_Up, zero_kl, 2, sum_odd},
-        // A d glide of a centred lattice perpendicular to a or b is a tetragonal group's too
-        // (C -4 b 2 on its C cell, F -4 d 2).
-        {10, Mono_Up, zero_kl, 2, sum_not_4},
-        {11, Mono_Up, h_zero_l, 2, first_odd},
-        {12, Mono_Up, h_zero_l, 2, second_odd},
-        {13, Mono_Up, h_zero_l, 2, sum_odd},
-        {14, Mono_Up, h_zero_l, 2, sum_not_4},
-        {15, Mono_Up, hk_zero, 2, first_odd},
-        {16, Mono_Up, hk_zero, 2, second_odd},
-        {17, Mono_Up, hk_zero, 2, sum_odd},
-        {18, Mono_Up, hk_zero, 2, sum_not_4},
-        {19, Hexagonal_Axes, h_minus_h_l, 2, second_odd},
-        {20, Hexagonal_Axes, zero_kl, 2, second_odd},
-        {21, Hexagonal_Axes,
-         [](int a, int b, int) {
-           return Vec3i{-a, 0, b};
-         },
-         2, second_odd},
-        {22, Hexagonal_Axes, h_h_l, 2, second_odd},
-        {23, Hexagonal_Axes,
-         [](int a, int b, int) {
-           return Vec3i{-2 * a, a, b};
-         },
-         2, second_odd},
-        {24, Hexagonal_Axes,
-         [](int a, int b, int) {
-           return Vec3i{a, -2 * a, b};
-         },
-         2, second_odd},
-        {25, Any, h_h_l, 2, second_odd},
-        {26, Any, h_k_k, 2, first_odd},
-        {27, Any, h_k_h, 2, second_odd},
-        {28, Tetra_Cubic, h_h_l, 2, second_odd},
-        {29, Tetra_Cubic, h_h_l, 2, twice_first_not_4},
-        {30, Tetra_Cubic, h_minus_h_l, 2, second_odd},
-        {31, Tetra_Cubic, h_minus_h_l, 2, twice_first_not_4},
-        {32, Cubic, h_k_k, 2, first_odd},
-        {33, Cubic, h_k_k, 2, twice_second_not_4},
-        {34, Cubic, h_k_minus_k, 2, first_odd},
-        {35, Cubic, h_k_minus_k, 2, twice_second_not_4},
-        {36, Cubic, h_k_h, 2, second_odd},
-        {37, Cubic, h_k_h, 2, twice_first_not_4},
-        {38, Cubic, minus_h_k_h, 2, second_odd},
-        {39, Cubic, minus_h_k_h, 2, twice_first_not_4},
-        // The glides perpendicular to the face diagonals of a tetragonal group on a centred cell
-        // (C -4 b 2, the P -4 b 2 of the cell turned by 45 degrees).
-        {59, Tetra, h_h_l, 2, first_odd},
-        {60, Tetra, h_minus_h_l, 2, first_odd},
-    };
+    const std::vector<Condition_Test> zonal = Zonal_Tests();
     t.insert(t.end(), zonal.begin(), zonal.end());
-    const auto h00 = [](int a, int, int) { return Vec3i{a, 0, 0}; };
-    const auto k00 = [](int a, int, int) { return Vec3i{0, a, 0}; };
-    const auto l00 = [](int a, int, int) { return Vec3i{0, 0, a}; };
-    const auto hh0 = [](int a, int, int) { return Vec3i{a, a, 0}; };
-    const auto h_minus_h0 = [](int a, int, int) { return Vec3i{a, -a, 0}; };
-    const auto odd = [](int a, int, int) { return Odd(a); };
-    const auto not_4 = [](int a, int, int) { return Not_Multiple(a, 4); };
-    const auto not_3 = [](int a, int, int) { return Not_Multiple(a, 3); };
-    const auto not_6 = [](int a, int, int) { return Not_Multiple(a, 6); };
-    const std::vector<Condition_Test> serial = {
-        {40, Mono_Up, h00, 1, odd},
-        {41, Cubic, h00, 1, odd},
-        {42, Cubic, h00, 1, not_4},
-        {43, Cubic, h00, 1, not_4},
-        {44, Mono_Up, k00, 1, odd},
-        {45, Cubic, k00, 1, odd},
-        {46, Cubic, k00, 1, not_4},
-        {47, Cubic, k00, 1, not_4},
-        {48, Mono_Ortho_Cubic, l00, 1, odd},
-        {49, Tetra_Cubic, l00, 1, odd},
-        {50, Tetra_Cubic, l00, 1, not_4},
-        {51, Tetra_Cubic, l00, 1, not_4},
-        {52, Hexagonal_Axes, l00, 1, odd},
-        {53, Hexagonal_Axes, l00, 1, not_3},
-        {54, Hexagonal_Axes, l00, 1, not_3},
-        {55, Six_Fold, l00, 1, not_3},
-        {56, Six_Fold, l00, 1, not_3},
-        {57, Six_Fold, l00, 1, not_6},
-        {58, Six_Fold, l00, 1, not_6},
-        // The two-fold screws along the face diagonals of a tetragonal group on a centred cell
-        // (C 4 2 21, the P 4 21 2 of the cell turned by 45 degrees).
-        {61, Tetra, hh0, 1, odd},
-        {62, Tetra, h_minus_h0, 1, odd},
-    };
+    const std::vector<Condition_Test> serial = Serial_Tests();
     t.insert(t.end(), serial.begin(), serial.end());
     return t;
   }();

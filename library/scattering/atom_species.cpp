@@ -59,6 +59,33 @@ void write_listing(int lun, const Scattering_Species_Type& sp, std::optional<flo
 
 }  // namespace
 
+namespace {
+
+// The lengths, anomalous terms and form factors the caller gives for a species replace those
+// of the tables wherever they are not zero.
+void Merge_Added_Species(const Scattering_Species_Type& add, int n, Scattering_Species_Type& species) {
+  const int m = std::min<int>(add.Num_Species, static_cast<int>(add.Symb.size()));
+  for (int e = 0; e < m; ++e)
+    for (int k = 0; k < n; ++k) {
+      if (species.Symb[k] != add.Symb[e]) continue;
+      auto take = [](float value, float& target) {
+        if (std::abs(value) > 0.00001f) target = value;
+      };
+      take(add.Br[e], species.Br[k]);
+      take(add.Bi[e], species.Bi[k]);
+      take(add.Dfp[e], species.Dfp[k]);
+      take(add.Dfpp[e], species.Dfpp[k]);
+      const Xray_Form_Factor_Type& x = add.Xcoef[e];
+      if (std::abs(x.a[0] + x.a[1] + x.a[2] + x.a[3]) > 0.00001f) {
+        species.Xcoef[k].a = x.a;
+        species.Xcoef[k].b = x.b;
+        species.Xcoef[k].c = x.c;
+      }
+    }
+}
+
+}  // namespace
+
 void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type& species, bool& ok, std::string& mess,
                             std::optional<float> lambda, std::optional<int> lun,
                             const Scattering_Species_Type* add_species) {
@@ -138,26 +165,7 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
     species.Symb[k] = strings::Fit_Text(a.Sfac_Symbol, 4) + "  ";
   }
 
-  if (add_species) {
-    const int m = std::min<int>(add_species->Num_Species, static_cast<int>(add_species->Symb.size()));
-    for (int e = 0; e < m; ++e)
-      for (int k = 0; k < n; ++k) {
-        if (species.Symb[k] != add_species->Symb[e]) continue;
-        auto take = [](float value, float& target) {
-          if (std::abs(value) > 0.00001f) target = value;
-        };
-        take(add_species->Br[e], species.Br[k]);
-        take(add_species->Bi[e], species.Bi[k]);
-        take(add_species->Dfp[e], species.Dfp[k]);
-        take(add_species->Dfpp[e], species.Dfpp[k]);
-        const Xray_Form_Factor_Type& x = add_species->Xcoef[e];
-        if (std::abs(x.a[0] + x.a[1] + x.a[2] + x.a[3]) > 0.00001f) {
-          species.Xcoef[k].a = x.a;
-          species.Xcoef[k].b = x.b;
-          species.Xcoef[k].c = x.c;
-        }
-      }
-  }
+  if (add_species) Merge_Added_Species(*add_species, n, species);
   if (lun) write_listing(*lun, species, lambda);
 }
 

@@ -124,6 +124,27 @@ void Build(sg::Spg_Type& new_group, const std::vector<std::string>& generators, 
   sg::Set_SpaceGroup("  ", new_group, &generators, n, "GEN");
 }
 
+// Builds the group of the generators; a pure translation that is no lattice translation of the
+// group's own lattice means the last generator brought in a foreign translation: drop it and
+// build again.
+void Build_Without_Foreign_Translations(const std::vector<std::string>& generators, sg::Spg_Type& new_group) {
+  int n = static_cast<int>(generators.size());
+  Build(new_group, generators, n);
+  for (int s = 0; s < new_group.Multiplicity && n > 0; ++s) {
+    const auto& op = new_group.Operators[s];
+    std::string description;
+    sg::Describe_Symmetry_Element(op.Rotation, op.Translation, description);
+    strings::Adjust_Left(description);
+    if (!description.empty() && description[0] == 't' &&
+        !sg::Is_Lattice_Translation(op.Translation, std::string(1, new_group.Lattice_Type),
+                                    new_group.Centring_Vectors)) {
+      --n;
+      Build(new_group, generators, n);
+      s = -1;
+    }
+  }
+}
+
 }  // namespace
 
 void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& group, sg::Spg_Type& new_group,
@@ -207,23 +228,7 @@ void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& gr
       generators.push_back(Cut(sg::Format_Operator_Text(inversion.Rotation, t), Generator_Width));
   }
 
-  // Build; a pure translation that is no lattice translation of the group's own lattice means
-  // the last generator brought in a foreign translation: drop it and build again.
-  int n = static_cast<int>(generators.size());
-  Build(new_group, generators, n);
-  for (int s = 0; s < new_group.Multiplicity && n > 0; ++s) {
-    const auto& op = new_group.Operators[s];
-    std::string description;
-    sg::Describe_Symmetry_Element(op.Rotation, op.Translation, description);
-    strings::Adjust_Left(description);
-    if (!description.empty() && description[0] == 't' &&
-        !sg::Is_Lattice_Translation(op.Translation, std::string(1, new_group.Lattice_Type),
-                                    new_group.Centring_Vectors)) {
-      --n;
-      Build(new_group, generators, n);
-      s = -1;
-    }
-  }
+  Build_Without_Foreign_Translations(generators, new_group);
 
   std::string label = "From(" + symbol + ")";
   if (lattice) label = "From(" + symbol + ") Lat:" + std::string(*lattice);
