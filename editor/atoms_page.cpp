@@ -241,6 +241,51 @@ void Atoms_Button(Atoms_Page& page, int button) {
   }
 }
 
+namespace {
+
+// The form-factor records of the page's "SASH" blocks, each with the number of the record it
+// replaces; false (and the message) when a block cannot be read.
+bool Read_Sash_Records(const Atoms_Page& page, int count, const quellix::Slot_Vector<PCR_Atom_Type>& atoms,
+                       std::vector<std::pair<int, SASH_Record>>& records, std::string& message) {
+  for (const Sash_Block& b : page.Sash) {
+    if (b.Atom < 1 || b.Atom > count) continue;
+    const PCR_Atom_Type& a = atoms[b.Atom];
+    if (a.N_t != 4 || !Is_Sash(a.Typ) || b.Record < 1 || b.Record > std::min(N_SASH, Max_Form_Factor_Records)) continue;
+    SASH_Record rec = SASH_Records[b.Record];
+    if (b.Kind == 1) rec.SASH_Type = "ylmp";
+    if (b.Kind == 2) rec.SASH_Type = "klj";
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        float& m = rec.Rotation[r][c];
+        if (!Text_Value(b.Matrix[r][c], m, Atoms_Matrix_Format, m)) {
+          message = Undefined_Sash;
+          return false;
+        }
+      }
+    int terms = 0;
+    if (!Integer_Of(b.Terms, terms) || terms < 0) {
+      message = Undefined_Sash;
+      return false;
+    }
+    if (terms > Max_SASH_Terms) {
+      message = " => A special form factor holds at most 12 coefficients";
+      return false;
+    }
+    rec.N_Terms = terms;
+    const int index_rows = rec.SASH_Type == "ylmp" ? 3 : 2;
+    for (int t = 1; t <= terms; ++t)
+      for (int r = 0; r < index_rows; ++r)
+        if (!Integer_Of(b.Indices[r][t - 1], rec.Indices[t][r])) {
+          message = Undefined_Sash;
+          return false;
+        }
+    records.emplace_back(b.Record, rec);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::string& message) {
   message.clear();
   PCR_Phase_Type& f = Phase(phase);
@@ -307,40 +352,7 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
   }
   // The form-factor records of the "SASH" atoms: the record the reader gave the atom.
   std::vector<std::pair<int, SASH_Record>> records;
-  for (const Sash_Block& b : page.Sash) {
-    if (b.Atom < 1 || b.Atom > count) continue;
-    const PCR_Atom_Type& a = atoms[b.Atom];
-    if (a.N_t != 4 || !Is_Sash(a.Typ) || b.Record < 1 || b.Record > std::min(N_SASH, Max_Form_Factor_Records)) continue;
-    SASH_Record rec = SASH_Records[b.Record];
-    if (b.Kind == 1) rec.SASH_Type = "ylmp";
-    if (b.Kind == 2) rec.SASH_Type = "klj";
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) {
-        float& m = rec.Rotation[r][c];
-        if (!Text_Value(b.Matrix[r][c], m, Atoms_Matrix_Format, m)) {
-          message = Undefined_Sash;
-          return false;
-        }
-      }
-    int terms = 0;
-    if (!Integer_Of(b.Terms, terms) || terms < 0) {
-      message = Undefined_Sash;
-      return false;
-    }
-    if (terms > Max_SASH_Terms) {
-      message = " => A special form factor holds at most 12 coefficients";
-      return false;
-    }
-    rec.N_Terms = terms;
-    const int index_rows = rec.SASH_Type == "ylmp" ? 3 : 2;
-    for (int t = 1; t <= terms; ++t)
-      for (int r = 0; r < index_rows; ++r)
-        if (!Integer_Of(b.Indices[r][t - 1], rec.Indices[t][r])) {
-          message = Undefined_Sash;
-          return false;
-        }
-    records.emplace_back(b.Record, rec);
-  }
+  if (!Read_Sash_Records(page, count, atoms, records, message)) return false;
   if (!Replace_Phase_Atoms(phase, atoms, message)) return false;
   for (const auto& [k, rec] : records) SASH_Records[k] = rec;
   return true;

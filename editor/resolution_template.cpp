@@ -93,6 +93,47 @@ std::string Rest_From(const std::string& line, std::size_t column) {
 
 }  // namespace
 
+namespace {
+
+// The lines of a time-of-flight template.
+void Write_TOF_Lines(const IRF_Template_Type& v, std::ostringstream& out) {
+  if (v.Twoth)
+    out << "!     TwoThetaBank\n"
+        << "TWOTH " << Fixed(v.Twoth_Value, 14, 5) << '\n';
+  if (v.Tofrg)
+    out << "!         Tof_min       Step        Tof_max\n"
+        << "TOFRG " << Fixed_Values(v.Range, 3, 12, 4) << '\n';
+  if (v.D2tof) {
+    if (v.Kind == 5) {
+      out << "!      Dtt1_i         Dtt2_i\n"
+          << "D2TOF " << Fixed_Values(v.Dtt, 2, 14, 5) << '\n';
+    } else {
+      out << "!      Dtt1_i\n"
+          << "D2TOF " << Fixed(v.Dtt[0], 14, 5) << '\n';
+    }
+  }
+  if (v.Sigma)
+    out << "!      Sig2_i        Sig1_i        Sig0_i\n"
+        << "SIGMA " << Fixed_Values(v.Sigma_Values, 3, 14, 5) << '\n';
+  if (v.Gamma)
+    out << "!      Gamma2_i      Gamma1_i      Gamma0_i\n"
+        << "GAMMA " << Fixed_Values(v.Gamma_Values, 3, 14, 5) << '\n';
+  if (v.D2tot) {
+    out << "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i\n"
+        << "D2TOT " << Fixed_Values(v.D2tot_Values, 4, 14, 5) << '\n';
+  }
+  if (v.Alfbe) {
+    out << "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i\n"
+        << "ALFBE " << Fixed_Values(v.Alfbe_Values, 4, 14, 5) << '\n';
+  }
+  if (v.Alfbt) {
+    out << "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i\n"
+        << "ALFBT " << Fixed_Values(v.Alfbt_Values, 4, 14, 5) << '\n';
+  }
+}
+
+}  // namespace
+
 std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) {
   message.clear();
   const bool tof = v.Kind == 5 || v.Kind == 6;
@@ -162,39 +203,7 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
         << "!     2-Theta     Gaussian-HW   Lorentzian-HW\n";
     for (const auto& p : v.Points) out << Fixed(p[0], 15, 4) << Fixed(p[1], 15, 6) << Fixed(p[2], 15, 6) << '\n';
   } else if (tof) {
-    if (v.Twoth)
-      out << "!     TwoThetaBank\n"
-          << "TWOTH " << Fixed(v.Twoth_Value, 14, 5) << '\n';
-    if (v.Tofrg)
-      out << "!         Tof_min       Step        Tof_max\n"
-          << "TOFRG " << Fixed_Values(v.Range, 3, 12, 4) << '\n';
-    if (v.D2tof) {
-      if (v.Kind == 5) {
-        out << "!      Dtt1_i         Dtt2_i\n"
-            << "D2TOF " << Fixed_Values(v.Dtt, 2, 14, 5) << '\n';
-      } else {
-        out << "!      Dtt1_i\n"
-            << "D2TOF " << Fixed(v.Dtt[0], 14, 5) << '\n';
-      }
-    }
-    if (v.Sigma)
-      out << "!      Sig2_i        Sig1_i        Sig0_i\n"
-          << "SIGMA " << Fixed_Values(v.Sigma_Values, 3, 14, 5) << '\n';
-    if (v.Gamma)
-      out << "!      Gamma2_i      Gamma1_i      Gamma0_i\n"
-          << "GAMMA " << Fixed_Values(v.Gamma_Values, 3, 14, 5) << '\n';
-    if (v.D2tot) {
-      out << "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i\n"
-          << "D2TOT " << Fixed_Values(v.D2tot_Values, 4, 14, 5) << '\n';
-    }
-    if (v.Alfbe) {
-      out << "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i\n"
-          << "ALFBE " << Fixed_Values(v.Alfbe_Values, 4, 14, 5) << '\n';
-    }
-    if (v.Alfbt) {
-      out << "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i\n"
-          << "ALFBT " << Fixed_Values(v.Alfbt_Values, 4, 14, 5) << '\n';
-    }
+    Write_TOF_Lines(v, out);
   }
   return out.str();
 }
@@ -211,6 +220,34 @@ bool Write_IRF_Template(const std::string& name, const IRF_Template_Type& values
   }
   return true;
 }
+
+namespace {
+
+// A line of numbers only: the count of points (one number), a point (three) or a line of the
+// instrumental widths (six).
+bool Read_Numbers_Line(const std::string& line, IRF_Template_Type& r, int& point_count, std::string& message) {
+  const std::vector<double> n = Leading_Numbers(line);
+  if (n.size() == 1) {
+    if (!(std::fabs(n[0]) <= 1.0e6)) return true;
+    point_count = static_cast<int>(n[0]);
+  } else if (n.size() == 3) {
+    if (static_cast<int>(r.Points.size()) == IRF_Max_Points) {
+      message = "The IRF file holds more than 60 points: the template shows at most 60";
+      return false;
+    }
+    r.Points.push_back({n[0], n[1], n[2]});
+  } else if (n.size() == 6) {
+    if (r.Uvw_Lines == 2) {
+      message = "The IRF file holds more than two lines of six numbers";
+      return false;
+    }
+    for (std::size_t i = 0; i < 6; ++i) r.Uvw[r.Uvw_Lines][i] = n[i];
+    ++r.Uvw_Lines;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, std::string& message) {
   message.clear();
@@ -294,25 +331,8 @@ bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, 
       if (Read_Values(rest6, 3, r.Sigma_Values)) r.Sigma = true;
     } else if (key == "GAMMA") {
       if (Read_Values(rest6, 3, r.Gamma_Values)) r.Gamma = true;
-    } else {
-      const std::vector<double> n = Leading_Numbers(line);
-      if (n.size() == 1) {
-        if (!(std::fabs(n[0]) <= 1.0e6)) continue;
-        point_count = static_cast<int>(n[0]);
-      } else if (n.size() == 3) {
-        if (static_cast<int>(r.Points.size()) == IRF_Max_Points) {
-          message = "The IRF file holds more than 60 points: the template shows at most 60";
-          return false;
-        }
-        r.Points.push_back({n[0], n[1], n[2]});
-      } else if (n.size() == 6) {
-        if (r.Uvw_Lines == 2) {
-          message = "The IRF file holds more than two lines of six numbers";
-          return false;
-        }
-        for (std::size_t i = 0; i < 6; ++i) r.Uvw[r.Uvw_Lines][i] = n[i];
-        ++r.Uvw_Lines;
-      }
+    } else if (!Read_Numbers_Line(line, r, point_count, message)) {
+      return false;
     }
   }
   if (point_count > IRF_Max_Points) {

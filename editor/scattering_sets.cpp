@@ -84,23 +84,13 @@ void Scattering_Rules(Scattering_Controls& c, int field) {
   if (field == 1192) c.Tabulated_Enabled = c.Tabulated_On;
 }
 
-bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::string& message) {
-  message.clear();
-  PCR_Pattern_Type& p = Pattern(pattern);
-  const int old_n = std::min(std::abs(p.Nsc), PCR_Max_Scattering_Sets);
-  const bool neutron = Neutron(p);
+namespace {
+
+// The analytic sets of the rows (old_n the sets of the pattern, whose values fill the blank
+// cells); false, with the message, when a row cannot be read.
+bool Read_Analytic_Sets(const Scattering_Controls& c, const PCR_Pattern_Type& p, int old_n,
+                        std::vector<Set_Values>& sets, std::string& message) {
   auto model_set = [&](int j, bool tabulated) { return j <= old_n && (p.Nsc < 0) == tabulated; };
-  if (c.Analytic_Count < 0 || c.Tabulated_Count < 0 || c.Analytic_Count > PCR_Max_Scattering_Sets ||
-      c.Tabulated_Count > PCR_Max_Scattering_Sets) {
-    message = "A pattern holds at most 30 scattering sets";
-    return false;
-  }
-  // The control file keeps one kind per pattern: analytic sets or tables, as the sign of Nsc says.
-  if (c.Analytic_Count > 0 && c.Tabulated_Count > 0) {
-    message = "Analytic and tabulated scattering sets cannot be given for one pattern";
-    return false;
-  }
-  std::vector<Set_Values> sets;
   for (int j = 1; j <= c.Analytic_Count; ++j) {
     const std::size_t k = j;
     const std::array<std::string, 12> row =
@@ -128,6 +118,50 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
     s.Type = filled == 3 ? 2 : filled == 10 ? 1 : 0;
     sets.push_back(s);
   }
+  return true;
+}
+
+// Stores the sets (tables when tabulated) in the pattern, old_n the sets it held.
+void Store_Sets(const std::vector<Set_Values>& sets, bool tabulated, int old_n, PCR_Pattern_Type& p) {
+  auto model_set = [&](int j, bool tables) { return j <= old_n && (p.Nsc < 0) == tables; };
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const auto k = i + 1;
+    const Set_Values& s = sets[i];
+    const bool kept = model_set(static_cast<int>(k), tabulated);
+    p.Sc_Name[k] = s.Name;
+    p.Sc_Value1[k] = s.Value1;
+    p.Sc_Value2[k] = s.Value2;
+    p.Sc_Type[k] = s.Type;
+    if (tabulated) {
+      p.Sc_Count[k] = static_cast<int>(s.Points.size());
+      for (std::size_t m = 0; m < s.Points.size(); ++m) p.Sc_Table[k][m + 1] = s.Points[m];
+    } else {
+      p.Sc_Coeff[k] = s.Coeff;
+      if (!kept) p.Sc_Pair_Count[k] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::string& message) {
+  message.clear();
+  PCR_Pattern_Type& p = Pattern(pattern);
+  const int old_n = std::min(std::abs(p.Nsc), PCR_Max_Scattering_Sets);
+  const bool neutron = Neutron(p);
+  auto model_set = [&](int j, bool tabulated) { return j <= old_n && (p.Nsc < 0) == tabulated; };
+  if (c.Analytic_Count < 0 || c.Tabulated_Count < 0 || c.Analytic_Count > PCR_Max_Scattering_Sets ||
+      c.Tabulated_Count > PCR_Max_Scattering_Sets) {
+    message = "A pattern holds at most 30 scattering sets";
+    return false;
+  }
+  // The control file keeps one kind per pattern: analytic sets or tables, as the sign of Nsc says.
+  if (c.Analytic_Count > 0 && c.Tabulated_Count > 0) {
+    message = "Analytic and tabulated scattering sets cannot be given for one pattern";
+    return false;
+  }
+  std::vector<Set_Values> sets;
+  if (!Read_Analytic_Sets(c, p, old_n, sets, message)) return false;
   if (c.Tabulated_Count > 0) {
     // A set starts at a row with a symbol; the rows after it up to the next symbol hold its points.
     for (const auto& row : c.Tabulated) {
@@ -185,22 +219,7 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
   }
   // Everything passed: the sets are stored.
   const bool tabulated = c.Tabulated_Count > 0;
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    const auto k = i + 1;
-    const Set_Values& s = sets[i];
-    const bool kept = model_set(static_cast<int>(k), tabulated);
-    p.Sc_Name[k] = s.Name;
-    p.Sc_Value1[k] = s.Value1;
-    p.Sc_Value2[k] = s.Value2;
-    p.Sc_Type[k] = s.Type;
-    if (tabulated) {
-      p.Sc_Count[k] = static_cast<int>(s.Points.size());
-      for (std::size_t m = 0; m < s.Points.size(); ++m) p.Sc_Table[k][m + 1] = s.Points[m];
-    } else {
-      p.Sc_Coeff[k] = s.Coeff;
-      if (!kept) p.Sc_Pair_Count[k] = 0;
-    }
-  }
+  Store_Sets(sets, tabulated, old_n, p);
   const int n = static_cast<int>(sets.size());
   p.Nsc = tabulated ? -n : n;
   p.Sc_Entries = n;

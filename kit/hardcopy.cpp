@@ -372,6 +372,31 @@ struct Emf {
   }
 };
 
+// The records of a text item at pixel x, y.
+void Write_EMF_Text(const Display_Item& item, unsigned long colour, long x, long y, Emf& e) {
+  e.Begin(22);  // EMR_SETTEXTALIGN: baseline
+  e.Out.U32(24);
+  e.End();
+  e.Begin(24);  // EMR_SETTEXTCOLOR
+  e.Out.U32(colour);
+  e.End();
+  const std::u16string text(item.Words.begin(), item.Words.end());
+  e.Begin(84);  // EMR_EXTTEXTOUTW
+  for (long v : {x, y, x + 1, y + 1}) e.Out.S32(v);
+  e.Out.U32(1);  // graphics mode
+  e.Out.U32(0);  // scales (floats 0)
+  e.Out.U32(0);
+  e.Out.S32(x);  // reference point
+  e.Out.S32(y);
+  e.Out.U32(text.size());                    // characters
+  e.Out.U32(76);                             // offset of the string from the record's start
+  e.Out.U32(0);                              // options
+  for (int k = 0; k < 4; ++k) e.Out.S32(0);  // no clipping rectangle
+  e.Out.U32(0);                              // no spacing array
+  for (char16_t c : text) e.Out.U16(c);
+  e.End();
+}
+
 bool Write_EMF(const Display_List& list, const std::string& file) {
   const int w = list.Width, h = list.Height;
   Emf e;
@@ -401,29 +426,9 @@ bool Write_EMF(const Display_List& list, const std::string& file) {
   for (const Display_Item& item : list.Items) {
     const unsigned long colour = static_cast<unsigned long>(item.Colour & 0xFFFFFF);  // COLORREF is 0x00BBGGRR
     if (item.What == Display_Item::Text) {
-      e.Begin(22);  // EMR_SETTEXTALIGN: baseline
-      e.Out.U32(24);
-      e.End();
-      e.Begin(24);  // EMR_SETTEXTCOLOR
-      e.Out.U32(colour);
-      e.End();
       long x, y;
       to_px(item.Points[0], x, y);
-      const std::u16string text(item.Words.begin(), item.Words.end());
-      e.Begin(84);  // EMR_EXTTEXTOUTW
-      for (long v : {x, y, x + 1, y + 1}) e.Out.S32(v);
-      e.Out.U32(1);  // graphics mode
-      e.Out.U32(0);  // scales (floats 0)
-      e.Out.U32(0);
-      e.Out.S32(x);  // reference point
-      e.Out.S32(y);
-      e.Out.U32(text.size());                    // characters
-      e.Out.U32(76);                             // offset of the string from the record's start
-      e.Out.U32(0);                              // options
-      for (int k = 0; k < 4; ++k) e.Out.S32(0);  // no clipping rectangle
-      e.Out.U32(0);                              // no spacing array
-      for (char16_t c : text) e.Out.U16(c);
-      e.End();
+      Write_EMF_Text(item, colour, x, y, e);
       continue;
     }
     const bool area = item.What == Display_Item::Area;

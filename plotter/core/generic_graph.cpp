@@ -96,6 +96,37 @@ bool Fail(std::string_view message, int& status) {
   return false;
 }
 
+namespace {
+
+// Block scan: the first and last line of each block. A 41st opening line or a closing line
+// before any opening one has no entry to go to: such files are refused, and so are those whose
+// blocks are not the plots the file gives.
+bool Scan_Blocks(int n_lines, int& status) {
+  auto& blocks = reading.Block_Table;
+  blocks.fill({0, 0});
+  int current = 0;
+  for (int l = 1; l <= n_lines; ++l) {
+    const std::string line(qs::Trim_Left(reading.File_Lines[l - 1]));
+    if (line.rfind("{/", 0) == 0) {
+      if (current == Max_Generic_Plots) return Fail("More than 40 plot blocks in the file!", status);
+      blocks[++current].first = l;
+    } else if (line.rfind("/}", 0) == 0) {
+      if (current == 0) return Fail("Block end \"/}\" found before the first block!", status);
+      blocks[current].second = l;
+    }
+  }
+  int n_blocks = 0;
+  for (int b = 1; b <= Max_Generic_Plots; ++b) {
+    const auto [first, last] = blocks[b];
+    if (first == 0 && last == 0) break;
+    if (first < last) ++n_blocks;
+  }
+  if (n_blocks != graph.N_Plots) return Fail("Plot information incompatible with the number of curves!", status);
+  return true;
+}
+
+}  // namespace
+
 bool Read_Data_File(int& status) {
   const int n_lines = reading.N_Lines;
   if (n_lines < 1) return Fail("No lines could be read", status);
@@ -123,28 +154,8 @@ bool Read_Data_File(int& status) {
     graph.Plot_Type = type;
   }
 
-  // Block scan. A 41st opening line or a closing line before any opening one has no entry to go
-  // to: such files are refused.
-  auto& blocks = reading.Block_Table;
-  blocks.fill({0, 0});
-  int current = 0;
-  for (int l = 1; l <= n_lines; ++l) {
-    const std::string line(qs::Trim_Left(reading.File_Lines[l - 1]));
-    if (line.rfind("{/", 0) == 0) {
-      if (current == Max_Generic_Plots) return Fail("More than 40 plot blocks in the file!", status);
-      blocks[++current].first = l;
-    } else if (line.rfind("/}", 0) == 0) {
-      if (current == 0) return Fail("Block end \"/}\" found before the first block!", status);
-      blocks[current].second = l;
-    }
-  }
-  int n_blocks = 0;
-  for (int b = 1; b <= Max_Generic_Plots; ++b) {
-    const auto [first, last] = blocks[b];
-    if (first == 0 && last == 0) break;
-    if (first < last) ++n_blocks;
-  }
-  if (n_blocks != graph.N_Plots) return Fail("Plot information incompatible with the number of curves!", status);
+  if (!Scan_Blocks(n_lines, status)) return false;
+  const auto& blocks = reading.Block_Table;
 
   // Largest point count; a count beyond the lines of the file cannot be followed by its data.
   int max_points = 0;

@@ -57,6 +57,50 @@ std::string First_Word(const std::string& line, std::size_t column) {
 
 }  // namespace
 
+namespace {
+
+// The kind of resolution function a title gives after the word "ireso".
+void Read_Resolution_Kind(const std::string& line, IRF_Fit_Type& r) {
+  if (const std::size_t at = line.find("ireso"); at != std::string::npos) {
+    std::string rest = line.substr(at);
+    quellix::strings::Cut_First_Word(rest);
+    std::vector<float> reals(8);
+    std::vector<int> ints(8);
+    int n = 0;
+    quellix::strings::GETNUM(rest, reals, ints, n);
+    if (n == 1) r.resolution_kind = ints[0];
+  }
+}
+
+// The job a JOBT word names (1 to 6), 0 for none.
+int Job_Of_Word(const std::string& word) {
+  int job = 0;
+  if (word == "XR") job = 1;
+  else if (word.substr(0, 3) == "XRC") job = 2;
+  else if (word == "NEUT") job = 3;
+  else if (word == "NEUC") job = 4;
+  else if (word == "TOF") job = 5;
+  else if (word == "TOFC") job = 6;
+  return job;
+}
+
+// A line of numbers only: the count of points (one number), a point (three) or a line of the
+// instrumental widths (six); reals and ints are the room the numbers are read into.
+void Read_Numbers_Line(const std::string& line, std::vector<float>& reals, std::vector<int>& ints, IRF_Fit_Type& r) {
+  int n = 0;
+  quellix::strings::GETNUM(line, reals, ints, n);
+  if (n == 1) {
+    r.n_points = ints[0];
+  } else if (n == 3 && r.points_stored < 60) {
+    r.points[r.points_stored++] = {reals[0], reals[1], reals[2]};
+  } else if (n == 6 && r.n_six < 2) {
+    std::copy(reals.begin(), reals.begin() + 6, r.six[r.n_six++].begin());
+    r.six_lines = 1;
+  }
+}
+
+}  // namespace
+
 void Read_Irf_File(std::string_view name_in, int& status) {
   namespace qm = quellix::messages;
   IRF_Fit_Type& r = Fit_IRF;
@@ -79,15 +123,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line = line.substr(0, 150);
   r.title = Left(line);
-  if (const std::size_t at = line.find("ireso"); at != std::string::npos) {
-    std::string rest = line.substr(at);
-    quellix::strings::Cut_First_Word(rest);
-    std::vector<float> reals(8);
-    std::vector<int> ints(8);
-    int n = 0;
-    quellix::strings::GETNUM(rest, reals, ints, n);
-    if (n == 1) r.resolution_kind = ints[0];
-  }
+  Read_Resolution_Kind(line, r);
   std::vector<float> reals(16);
   std::vector<int> ints(16);
   while (std::getline(in, line)) {
@@ -99,13 +135,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     float v[6] = {};
     if (key == "JOBT") {
       const std::string word = quellix::strings::Make_Upper_Case(First_Word(line, 5).substr(0, 4));
-      int job = 0;
-      if (word == "XR") job = 1;
-      else if (word.substr(0, 3) == "XRC") job = 2;
-      else if (word == "NEUT") job = 3;
-      else if (word == "NEUC") job = 4;
-      else if (word == "TOF") job = 5;
-      else if (word == "TOFC") job = 6;
+      const int job = Job_Of_Word(word);
       if (job != 0) r.job = job;
       if (r.job != 0) r.jobt = 1;
     } else if (key == "PROF") {
@@ -165,16 +195,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     } else if (key == "ALFBT") {
       if (Values(line, 6, 4, v)) std::copy(v, v + 4, r.alfbt_values.begin()), r.alfbt = 1;
     } else {
-      int n = 0;
-      quellix::strings::GETNUM(line, reals, ints, n);
-      if (n == 1) {
-        r.n_points = ints[0];
-      } else if (n == 3 && r.points_stored < 60) {
-        r.points[r.points_stored++] = {reals[0], reals[1], reals[2]};
-      } else if (n == 6 && r.n_six < 2) {
-        std::copy(reals.begin(), reals.begin() + 6, r.six[r.n_six++].begin());
-        r.six_lines = 1;
-      }
+      Read_Numbers_Line(line, reals, ints, r);
     }
   }
 }

@@ -553,6 +553,38 @@ bool Read_Block(Line_Reader& lines, std::string_view format, int per_line, std::
   return true;
 }
 
+// The counts of reflections and of propagation vectors of the nph phases (the line of the ninth
+// and later phases ending with the count of excluded regions); the refusal, or nullptr.
+const char* Read_Phase_Counts(Line_Reader& lines, int nph, int& n_excl) {
+  std::string_view line;
+  Reflection_Counts.fill(0);
+  std::array<int, 16> values{};
+  if (nph <= 8) {
+    if (!lines.Next(line) || Read_Counts_Line(line, 2 * nph, values) != 0) return "ERROR: reading nphases <= 8";
+    for (int p = 1; p <= nph; ++p) {
+      Reflection_Counts[p] = values[p - 1];
+      Vector_Counts[p] = values[nph + p - 1];
+    }
+  } else {
+    if (!lines.Next(line) || Read_Counts_Line(line, 16, values) != 0) return "ERROR: reading nphases > 8 (Part 1)";
+    for (int p = 1; p <= 8; ++p) {
+      Reflection_Counts[p] = values[p - 1];
+      Vector_Counts[p] = values[8 + p - 1];
+    }
+    const int m = nph - 8;
+    const std::string built = quellix::system::Write_Format("(A1,I1,A3,I1,A6)", "(", m, "i5,", m, "i5,i5)");
+    auto& list = quellix::system::detail::Target_Scratch();
+    list.clear();
+    for (int p = 9; p <= nph; ++p) list.emplace_back(Reflection_Counts[p]);
+    for (int p = 9; p <= nph; ++p) list.emplace_back(Vector_Counts[p]);
+    list.emplace_back(n_excl);
+    if (!lines.Next(line) ||
+        quellix::system::Read_Format(line, built, std::span<const quellix::system::Format_Target>(list)) != 0)
+      return "ERROR: reading nphases > 8 (Part 2)";
+  }
+  return nullptr;
+}
+
 void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   Diffraction_Pattern& pat = c.pattern;
   Profile_PRF_Type& prf = c.prf;
@@ -579,34 +611,8 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   const bool zero_only = tof || energy;
   auto corrected = [&](float v) { return zero_only ? v - zero : v - Calc_Peak_Shift(v, zero, sycos, sysin); };
 
-  Reflection_Counts.fill(0);
-  std::array<int, 16> values{};
   int n_excl = 0;
-  if (nph <= 8) {
-    if (!lines.Next(line) || Read_Counts_Line(line, 2 * nph, values) != 0)
-      return Fail(c, "ERROR: reading nphases <= 8");
-    for (int p = 1; p <= nph; ++p) {
-      Reflection_Counts[p] = values[p - 1];
-      Vector_Counts[p] = values[nph + p - 1];
-    }
-  } else {
-    if (!lines.Next(line) || Read_Counts_Line(line, 16, values) != 0)
-      return Fail(c, "ERROR: reading nphases > 8 (Part 1)");
-    for (int p = 1; p <= 8; ++p) {
-      Reflection_Counts[p] = values[p - 1];
-      Vector_Counts[p] = values[8 + p - 1];
-    }
-    const int m = nph - 8;
-    const std::string built = quellix::system::Write_Format("(A1,I1,A3,I1,A6)", "(", m, "i5,", m, "i5,i5)");
-    auto& list = quellix::system::detail::Target_Scratch();
-    list.clear();
-    for (int p = 9; p <= nph; ++p) list.emplace_back(Reflection_Counts[p]);
-    for (int p = 9; p <= nph; ++p) list.emplace_back(Vector_Counts[p]);
-    list.emplace_back(n_excl);
-    if (!lines.Next(line) ||
-        quellix::system::Read_Format(line, built, std::span<const quellix::system::Format_Target>(list)) != 0)
-      return Fail(c, "ERROR: reading nphases > 8 (Part 2)");
-  }
+  if (const char* refusal = Read_Phase_Counts(lines, nph, n_excl)) return Fail(c, refusal);
   long long total_refl = 0;
   const long long remaining = lines.Remaining();
   if (!Counts_Sound(nph, remaining, 10, total_refl))
@@ -972,6 +978,50 @@ void Read_Prf_File(std::string_view path_text, Diffraction_Pattern& pattern, Pro
 
 // ---- raw multi-detector files
 
+namespace {
+
+// Clears the profiles n_loaded + 1 to n_loaded + ndet and gives each the npts points, the
+// wavelength and the names of a detector of the file.
+void Clear_Detector_Profiles(int n_loaded, int ndet, int npts, float lambda, const std::string& file_name,
+                             const std::string& directory) {
+  Plotter_State& s = State();
+  for (int d = 1; d <= ndet; ++d) {
+    const std::size_t m = n_loaded + d;
+    Diffraction_Pattern& pat = s.PAT[m];
+    Profile_PRF_Type& prf = s.Prf_Profiles[m];
+    vistrell::Clear_Diffraction_Pattern(pat);
+    Clear_Prf_Profile(prf);
+    pat.x.assign(npts, 0.0f);
+    pat.y.assign(npts, 0.0f);
+    pat.alloc_x = pat.alloc_y = pat.has_y = true;
+    pat.wave[0] = pat.wave[1] = lambda;
+    pat.n_points = npts;
+    pat.scat_var = "2theta";
+    pat.title = Cut(quellix::system::Write_Format("(A,I6,A,A)", "Detector No. ", d, " of ", file_name), 180);
+    prf.file_name = file_name;
+    prf.directory = directory;
+    prf.kind = "RAW";
+  }
+}
+
+// The ranges of x and y of the profiles n_loaded + 1 to n_loaded + ndet.
+void Set_Detector_Ranges(int n_loaded, int ndet, int npts) {
+  Plotter_State& s = State();
+  for (int d = 1; d <= ndet; ++d) {
+    Diffraction_Pattern& pat = s.PAT[n_loaded + d];
+    pat.x_min = pat.y_min = quellix::patterns::Huge_Real;
+    pat.x_max = pat.y_max = -quellix::patterns::Huge_Real;
+    for (int i = 0; i < npts; ++i) {
+      pat.x_min = std::min(pat.x_min, pat.x[i]);
+      pat.x_max = std::max(pat.x_max, pat.x[i]);
+      pat.y_min = std::min(pat.y_min, pat.y[i]);
+      pat.y_max = std::max(pat.y_max, pat.y[i]);
+    }
+  }
+}
+
+}  // namespace
+
 void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded, int& ierr, std::string& message,
                             std::size_t message_length) {
   ierr = -1;
@@ -1040,24 +1090,8 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
   while (data.Next(line))
     if (!Trim_Record(line).empty() && read_point(line, angle)) ++npts;
 
+  Clear_Detector_Profiles(n_loaded, ndet, npts, lambda, file_name, directory);
   Plotter_State& s = State();
-  for (int d = 1; d <= ndet; ++d) {
-    const std::size_t m = n_loaded + d;
-    Diffraction_Pattern& pat = s.PAT[m];
-    Profile_PRF_Type& prf = s.Prf_Profiles[m];
-    vistrell::Clear_Diffraction_Pattern(pat);
-    Clear_Prf_Profile(prf);
-    pat.x.assign(npts, 0.0f);
-    pat.y.assign(npts, 0.0f);
-    pat.alloc_x = pat.alloc_y = pat.has_y = true;
-    pat.wave[0] = pat.wave[1] = lambda;
-    pat.n_points = npts;
-    pat.scat_var = "2theta";
-    pat.title = Cut(quellix::system::Write_Format("(A,I6,A,A)", "Detector No. ", d, " of ", file_name), 180);
-    prf.file_name = file_name;
-    prf.directory = directory;
-    prf.kind = "RAW";
-  }
   int p = 0;
   while (p < npts && lines.Next(line)) {
     if (Trim_Record(line).empty() || !read_point(line, angle)) continue;
@@ -1068,17 +1102,7 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
     }
     ++p;
   }
-  for (int d = 1; d <= ndet; ++d) {
-    Diffraction_Pattern& pat = s.PAT[n_loaded + d];
-    pat.x_min = pat.y_min = quellix::patterns::Huge_Real;
-    pat.x_max = pat.y_max = -quellix::patterns::Huge_Real;
-    for (int i = 0; i < npts; ++i) {
-      pat.x_min = std::min(pat.x_min, pat.x[i]);
-      pat.x_max = std::max(pat.x_max, pat.x[i]);
-      pat.y_min = std::min(pat.y_min, pat.y[i]);
-      pat.y_max = std::max(pat.y_max, pat.y[i]);
-    }
-  }
+  Set_Detector_Ranges(n_loaded, ndet, npts);
   n_loaded += ndet;
   ierr = 0;
 }
