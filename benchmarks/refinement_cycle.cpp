@@ -317,6 +317,17 @@ fs::path Examples() { return fs::path(TARNVALE_EXAMPLES); }
 // otherwise time a different cycle for every count of iterations.
 void Apply_No_Shifts() { PCR.R_at = PCR.R_an = PCR.R_pr = PCR.R_gl = 0.0f; }
 
+// The folders the runs of this process are set up in, removed when the process ends (a run of
+// the round robin leaves tens of megabytes in its folder).
+struct Scratch_Folders {
+  std::vector<fs::path> dirs;
+  ~Scratch_Folders() {
+    std::error_code gone;
+    for (const fs::path& d : dirs) fs::remove_all(d, gone);
+  }
+};
+Scratch_Folders Scratch_Dirs;
+
 // The PbSO4-like run read and set up in a folder of its own, once per process: the true control
 // file, so that the cycles stay where the model converged. The convergence test never ends the
 // run early (Eps 1e-6), so every timed call is one plain cycle.
@@ -328,6 +339,7 @@ bool Set_Up_PbSO4_Run() {
   Round_Robin_Ready = -1;
   const fs::path dir = fs::temp_directory_path() / ("bench_pbso4_" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  Scratch_Dirs.dirs.push_back(dir);
   fs::copy_file(Examples() / "pbso4_x.pcr", dir / "pbso4_x.pcr", fs::copy_options::overwrite_existing);
   fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
   fs::current_path(dir);
@@ -418,6 +430,7 @@ bool Set_Up_Round_Robin(int c) {
   const Round_Robin_Case& rc = Round_Robin_Cases[c];
   const fs::path dir = fs::temp_directory_path() / ("bench_round_robin_" + std::to_string(::getpid()) + "_" + rc.code);
   fs::create_directories(dir);
+  Scratch_Dirs.dirs.push_back(dir);
   for (const char* name : {"PBSO4.XRA", "PBSO4.CWN"})
     fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
   const std::string pcr = std::string(rc.code) + ".pcr";
@@ -520,16 +533,6 @@ std::string Converged_X_Ray_Control_File() {
   return text;
 }
 
-// The folders of the large cells, removed when the process ends.
-struct Large_Cell_Folders {
-  std::vector<fs::path> dirs;
-  ~Large_Cell_Folders() {
-    std::error_code gone;
-    for (const fs::path& d : dirs) fs::remove_all(d, gone);
-  }
-};
-Large_Cell_Folders Large_Cell_Dirs;
-
 // The converged control file with its cell scaled by s, windows of 20 FWHM, a single cycle with
 // every relaxation 0 (the timed cycles move nothing) and, with extra atoms, those atoms refined
 // too. Empty where a line it edits is not found.
@@ -612,7 +615,7 @@ bool Set_Up_Large_Cell(int s, bool extra) {
   const fs::path dir =
       fs::temp_directory_path() / ("bench_large_cell_" + std::to_string(::getpid()) + "_" + std::to_string(id));
   fs::create_directories(dir);
-  Large_Cell_Dirs.dirs.push_back(dir);
+  Scratch_Dirs.dirs.push_back(dir);
   fs::copy_file(fs::path(std::getenv("TARNVALE_ROUND_ROBIN")) / "PBSO4.XRA", dir / "PBSO4.XRA",
                 fs::copy_options::overwrite_existing);
   std::ofstream(dir / "pbax_cell.pcr", std::ios::binary) << text;
