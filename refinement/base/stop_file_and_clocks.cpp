@@ -83,7 +83,7 @@ void Report_CPU_Time(int mode) {
   Write_Screen_Message("");
   Write_Screen_Message(line);
   Write_Screen_Message(minutes);
-  for (int unit : {7, 8}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     if (!quellix::system::Is_Unit_Connected(unit)) continue;
     quellix::system::Write_Record(unit, "");
     quellix::system::Write_Record(unit, " ");

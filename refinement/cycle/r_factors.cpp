@@ -140,7 +140,7 @@ void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::st
   const Agreement_Factors& bragg = Pattern_Statistics.Bragg[n];
   const float d = Pattern_Statistics.Durbin_Watson[n];
   const float scor = Pattern_Statistics.SCOR[n];
-  for (int unit : {7, 8}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     if ((unit == 7 && !list) || (unit == 8 && !final)) continue;
     Write_Format_To_Unit(unit, "(/,A,I3)", " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", n);
     Write_Format_To_Unit(unit, "(/,A,I4,A,I4)", " => Cycle: ", cycle, "  => MaxCycle: ", PCR.NCY);

@@ -46,7 +46,7 @@ void Stop_With_Messages(std::string_view heading) {
     Write_Screen_Message(FindFMT_Messages.Lines[i]);
   }
   // The listing keeps the reason of the stop as well.
-  for (int unit : {7, 8}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     if (!quellix::system::Is_Unit_Connected(unit)) continue;
     quellix::system::Write_Record(unit, heading);
     for (int i = 0; i < FindFMT_Messages.Count; ++i) {

@@ -371,10 +371,11 @@ void Write_Global_Indicators(int n, const Reflection_Range& g, const Expected_Re
     Write_Format_To_Unit(Rpa_Unit, "(A,I5,3F8.2)", "REFL ", rc.nc, rc.eff[1], rc.eff[2], rc.eff[3]);
     Write_Format_To_Unit(Rpa_Unit, "(A,3I5)", "REFP ", pc.nglob, pc.nprof, pc.nint);
   }
-  Write_Format_To_Unit(
-      8, "(/,A,3(/,A,F6.1))", " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
-      "      Ratio ( Optimistic view,p=0.25): ", ratio[3], "      Ratio (Pessimistic view,p=1.00): ", ratio[1],
-      "      Ratio (   Eclectic view,p=0.50): ", ratio[2]);
+  Write_Format_To_Unit(Summary_Unit, "(/,A,3(/,A,F6.1))",
+                       " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
+                       "      Ratio ( Optimistic view,p=0.25): ", ratio[3],
+                       "      Ratio (Pessimistic view,p=1.00): ", ratio[1],
+                       "      Ratio (   Eclectic view,p=0.50): ", ratio[2]);
   if (rpa) Write_Format_To_Unit(Rpa_Unit, "(A,3F8.2)", "SOLV ", ratio[1], ratio[2], ratio[3]);
 }
 

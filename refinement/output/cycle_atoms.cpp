@@ -173,7 +173,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
 void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cycle_Shift_Record& rec) {
   if (f.List) {
     Write_Format_To_Unit(
-        7, "(/,/,A,/,/,A)", " => Atomic Displacement parameters, shifts, and standard deviations",
+        Listing_Unit, "(/,/,A,/,/,A)", " => Atomic Displacement parameters, shifts, and standard deviations",
         " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  dDPhas sDPhas");
   }
   if (f.Final) {
@@ -433,7 +433,7 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, co
     if (moment) {
       const float m = multipole ? v[apar::FF(1)] + v[apar::FF(3)] : v[apar::FF(1)];
       const float sm = multipole ? sigma[apar::FF(1)] + sigma[apar::FF(3)] : sigma[apar::FF(1)];
-      for (int unit : {7, 8}) {
+      for (int unit : {Listing_Unit, Summary_Unit}) {
         if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
         Write_Format_To_Unit(unit, "(8X,A,F10.4,A,F10.4,A,/)", "Magnetic Moment: ", m, " (+/- ", sm,
                              ") Bohr magnetons");
@@ -459,7 +459,7 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
     const float mean = st.Mean_Weighted_Square;
     const float sm = static_cast<float>(n) * chi2 * mean;
     const float ratio = s2 > 0.0f ? sm / s2 : 0.0f;
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
       if (kind == 0) {
         Write_Format_To_Unit(unit, "(/,A,/)", " => Distance  restraints:      Dobs     Dcalc  diff/sigma");

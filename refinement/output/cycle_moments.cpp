@@ -67,7 +67,7 @@ void Domain_Populations(const PCR_Phase_Type& ph, const Phase_Shifts& out, bool 
   if (listing)
     Write_Format_To_Unit(Listing_Unit, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
   if (summary) Write_Format_To_Unit(Summary_Unit, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
-  for (int unit : {7, 8}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
     for (int j = 1; j <= n; ++j) {
       for (int k = 1; k <= (d.Dom_Chiral ? 2 : 1); ++k) {
@@ -121,7 +121,7 @@ void Write_Moment_Headers(const Moment_Listing& L) {
   if (conical) {
     if (listing) {
       Write_Format_To_Unit(
-          7, "(/,3(A,/))", " =>   Magnetic Parameters of the Conical Structure:",
+          Listing_Unit, "(/,3(A,/))", " =>   Magnetic Parameters of the Conical Structure:",
           " Atom       Moment      dmom     Sigmom   ConeAng  dConeAng  SigConeAng  MagPh    dMagPh   SigMagPh",
           "             PhiAx    dPhiAx   SigPhiAx   ThetaAx  dThetaAx  SigThetaAx   (First atom only)");
     }
@@ -133,7 +133,7 @@ void Write_Moment_Headers(const Moment_Listing& L) {
   } else if (helix) {
     if (listing) {
       Write_Format_To_Unit(
-          7, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
+          Listing_Unit, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
           "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
           "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas");
     }
@@ -145,7 +145,7 @@ void Write_Moment_Headers(const Moment_Listing& L) {
   } else if (spherical == 1) {
     if (listing) {
       Write_Format_To_Unit(
-          7, "(/,/,A,/,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
+          Listing_Unit, "(/,/,A,/,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
           " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas ");
     }
     if (summary) {
@@ -181,7 +181,7 @@ void Write_Moment_Headers(const Moment_Listing& L) {
   } else if (!modes) {
     if (listing) {
       Write_Format_To_Unit(
-          7, "(2(/,/,A))", " => Magnetic moment parameters, shifts, and standard deviations",
+          Listing_Unit, "(2(/,/,A))", " => Magnetic moment parameters, shifts, and standard deviations",
           " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas dMPhas sMPhas");
     }
     if (summary) {
@@ -189,7 +189,7 @@ void Write_Moment_Headers(const Moment_Listing& L) {
                            "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas");
     }
   } else {
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
       Write_Format_To_Unit(unit, "(2(/,/,A))", " => Magnetic Moment Components and Standard Deviations",
                            " Atom        Mx     sMx       My     sMy       Mz     sMz       M        sM");
@@ -442,7 +442,7 @@ void List_Mode_Moments(const Moment_Listing& L, int Nat, int first) {
     ++next;
     const float module = Module(cell, M);
     const float smod = std::sqrt(sigma[0] * sigma[0] + sigma[1] * sigma[1] + sigma[2] * sigma[2]);
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !L.listing) || (unit == 8 && !L.summary)) continue;
       Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1],
                            sigma[1], M[2], sigma[2], module, smod);
@@ -460,7 +460,7 @@ void Write_Moment_Restraints(const Moment_Listing& L) {
     const Restraint_Statistics& st = Moment_Restraint_Stats[phase];
     const float sm = static_cast<float>(st.Count) * Chi2_Current * st.Mean_Weighted_Square;
     const float ratio = Weighted_Residual_Total > 0.0f ? sm / Weighted_Residual_Total : 0.0f;
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
       Write_Format_To_Unit(unit, "(/,A,/,A,I2,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
                            " => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", st.Count, " =",
@@ -507,15 +507,15 @@ void Write_Cell_Magnetisation(const Moment_Listing& L) {
       out.Module_Sigma = Module(cell, out.Sigma);
     }
     Magnetisation_Per_Cell[phase] = out;
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       Write_Format_To_Unit(unit, "(/,A)",
                            "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
     }
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       Write_Format_To_Unit(unit, "(A,3(F8.3,'(',F6.3,')',1X))", " => Vector Magnetization per unit cell:", out.M[0],
                            out.Sigma[0], out.M[1], out.Sigma[1], out.M[2], out.Sigma[2]);
     }
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       Write_Format_To_Unit(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", out.Module, "(",
                            out.Module_Sigma, ")");
     }

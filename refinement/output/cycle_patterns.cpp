@@ -219,7 +219,7 @@ void Linear_Restraints(const Cycle_Flags& f) {
   const float s2 = Weighted_Residual_Total;
   const float mean = chi2 > 0.0f ? lr / (static_cast<float>(nli) * chi2) : 0.0f;
   const float ratio = s2 > 0.0f ? lr / s2 : 0.0f;
-  for (int unit : {7, 8}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
     Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
                          " => Sum Restraints(linear):", "         Sum{W(Vobs-Vcal)**2}/", nli, " =", mean,

@@ -226,7 +226,7 @@ void List_Multi_Axial_Model(const Profile_Shifts& w, bool list_out, bool list_su
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
     const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !list_out) || (unit == 8 && !list_sum)) continue;
       Write_Format_To_Unit(unit, "(/,/,A)", " =>  March-Dollase multi-axial model for preferred orientation ");
       Write_Format_To_Unit(unit, "(A,I5)", "     Number of Preferred Orientation Directions: ", n);
@@ -301,7 +301,7 @@ void List_Size_Models(const Profile_Shifts& w, bool list_out, bool list_sum) {
   const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
   const int size = ph.Size_Model;
   if (size <= -2 && size >= -Max_Selective_Size_Conditions) {
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !list_out) || (unit == 8 && !list_sum)) continue;
       Write_Format_To_Unit(unit, "(/,A)", " => Size-broadening parameters + hkl-conditions:");
       for (int m = 1; m <= -size; ++m) {

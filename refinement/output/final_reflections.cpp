@@ -228,7 +228,7 @@ void Write_Hkl_Head(int p, int k, int count) {
         vector_lines("(a,i3)", "(i3,2x,3f10.5)", " Number of propagation vectors:");
       } else {
         Write_Format_To_Unit(
-            10, "(a,f15.4)",
+            Reflection_File_Unit, "(a,f15.4)",
             "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:", ph.ATZ);
       }
       break;

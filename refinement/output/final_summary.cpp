@@ -118,7 +118,7 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
                            const quellix::Slots<float, Final_Max_Phases>& f,
                            const quellix::Slots<float, Final_Max_Phases>& sf) {
   const std::string rule = "     " + std::string(53, '-');
-  for (int unit : {7, 8}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     Write_Format_To_Unit(unit, "(/,a)", rule);
     Write_Format_To_Unit(unit, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", p);
     Write_Format_To_Unit(unit, "(a)", rule);
@@ -131,7 +131,7 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
     const std::size_t ks = k, ps = p;
     const std::string name(quellix::strings::Trim_Right(ph.Phase_Name));
     const float rb = S.R_Bragg[ks][ps];
-    for (int unit : {7, 8}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if (!S.Observed[ks][ps]) {
         // Nothing observed: the phase's volume and fraction without R-factors.
         Write_Format_To_Unit(unit, "(/,' => Phase:',i3,5x,a,/,a)", k, name,

@@ -669,7 +669,8 @@ void Write_Final_Structure(const Mode_Listing& L) {
           "                           X             Y             Z           Biso           Occ             dx        dy        dz") +
           "       Dist(A)");
   qy::Write_Format_To_Unit(
-      8, "(/,a)", "                           X             Y             Z           Biso           Occ     ");
+      Summary_Unit, "(/,a)",
+      "                           X             Y             Z           Biso           Occ     ");
   L.Write_Structure_Line("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
   for (int j = 1; j <= L.Nat; ++j) {
     PCR_Atom_Type& a = L.Atom(j);

@@ -258,7 +258,7 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   Write_Format_To_Unit(Prf_Unit, "(A)", "IGOR");
   if (observed) {
     Write_Format_To_Unit(
-        17, "(A,/,A)",
+        Prf_Unit, "(A,/,A)",
         tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff", "BEGIN");
     for (int i = 1; i <= npts; ++i) {
       Write_Format_To_Unit(Prf_Unit, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n), pa.Y(i, n) - pa.YC(i, n));
@@ -292,11 +292,11 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
     Write_Format_To_Unit(Prf_Unit, "(A)", "X Display Icalc vs TwoTheta");
   }
   Write_Format_To_Unit(
-      17,
+      Prf_Unit,
       "('X Modify wbRGB=(48483,64909,65535),',' gbRGB=(64612,65535,49415)',/,'X Modify mirror(left)=2, mirror(bottom)=2',/,'X Modify gfSize=12')");
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
     Write_Format_To_Unit(
-        17,
+        Prf_Unit,
         "('X Append excl',I0,' vs Excrg',I0,/,'X Modify mode(excl',I0,')=7, hbFill(excl',I0,')=4',/,'X Modify rgb(excl',I0,')=(6421,62320,64794)')",
         r, r, r, r, r);
   }
@@ -323,7 +323,7 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
                          "\\Z12\\r" + names + "\"");
   }
   Write_Format_To_Unit(
-      17, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",
+      Prf_Unit, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",
       tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"",
       "X TileWindows/O=1/C", "X ShowInfo");
   Write_Format_To_Unit(Prf_Unit, "(A,A)", "X | Title of data set: ", std::string(Trim_Right(PCR.Title)));

@@ -33,12 +33,12 @@ const std::string Run_Header = "! Simulated Anneling Run from Tarnvale 2000";
 // A line to the screen and then to the listing and the summary, written with "(a)".
 void Screen_And_Files(const std::string& line) {
   Write_Screen_Message(line);
-  for (int unit : {7, 8})
+  for (int unit : {Listing_Unit, Summary_Unit})
     if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(a)", line);
 }
 
 void Files(std::string_view format, const std::string& text) {
-  for (int unit : {7, 8})
+  for (int unit : {Listing_Unit, Summary_Unit})
     if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, format, text);
 }
 
@@ -454,7 +454,7 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
   const std::string head = "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:";
   Write_Screen_Message("");
   Write_Message_Value(head, phase, 0.0f, 1);
-  for (int unit : {7, 8})
+  for (int unit : {Listing_Unit, Summary_Unit})
     if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(/,5x,a,i3,/)", head, phase);
   std::string line = " -> Configuration parameters (       reflections):";
   line.replace(30, 6, sys::Write_Format("(i6)", num_ref));
@@ -464,7 +464,7 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
   for (int s = 1; s <= best.Nsolu; ++s) {
     Write_Screen_Message("   " +
                          sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ", best.Cost[s], " :: "));
-    for (int unit : {8, 7})
+    for (int unit : {Summary_Unit, Listing_Unit})
       if (sys::Is_Unit_Connected(unit))
         sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ", best.Cost[s], " :: ");
     std::vector<float> v;
@@ -478,7 +478,8 @@ void Write_SA_Profile_Listing() {
   const std::string hyphens(92, '-');
   sys::Write_Format_To_Unit(Listing_Unit, "(/,/,a)", hyphens);
   sys::Write_Format_To_Unit(
-      7, "(a)", "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+      Listing_Unit, "(a)",
+      "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   sys::Write_Format_To_Unit(Listing_Unit, "(a,/,/)", hyphens);
   for (int j = 1; j <= std::min(Spr_Npoints, Spr_Points.Last()); ++j) {
     const Spr_Point_Type& q = Spr_Points[j];

@@ -17,6 +17,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -26,7 +27,7 @@ namespace sys = quellix::system;
 // A message of the run on the screen, the listing and the summary.
 void Tell(const std::string& text) {
   Write_Screen_Message(text);
-  for (int unit : {7, 8})
+  for (int unit : {Listing_Unit, Summary_Unit})
     if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(a)", " => " + text);
 }
 

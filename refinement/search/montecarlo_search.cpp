@@ -23,6 +23,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "base/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -30,7 +31,7 @@ namespace {
 namespace sys = quellix::system;
 
 void Files(std::string_view format, const std::string& text) {
-  for (int unit : {7, 8})
+  for (int unit : {Listing_Unit, Summary_Unit})
     if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, format, text);
 }
 
@@ -183,7 +184,7 @@ bool Run_MonteCarlo_Search(int& pattern) {
     const std::string head = "     => BEST STARTING CONFIGURATIONS FOR PHASE:";
     Write_Screen_Message("");
     Write_Message_Value(head, p, 0.0f, 1);
-    for (int unit : {7, 8})
+    for (int unit : {Listing_Unit, Summary_Unit})
       if (sys::Is_Unit_Connected(unit))
         sys::Write_Format_To_Unit(unit, "(/,5x,a,i3,/)", "=> BEST STARTING CONFIGURATIONS FOR PHASE:", p);
     std::string line = " -> Configuration parameters (       reflections):";
@@ -193,7 +194,7 @@ bool Run_MonteCarlo_Search(int& pattern) {
     for (int e = 1; e <= s.Nsolu; ++e) {
       const float cost = best.Cost[e];
       Write_Screen_Message("   " + sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: "));
-      for (int unit : {8, 7})
+      for (int unit : {Summary_Unit, Listing_Unit})
         if (sys::Is_Unit_Connected(unit))
           sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: ");
       Parameter_Lines(e, true);

@@ -351,6 +351,8 @@ UNIT_CALL = re.compile(r"\b(?:Open_Unit|Close_Unit|Is_Unit_Connected|Unit_File_N
 CATALOGUE_UNIT_CALL = re.compile(r"\bgeneric\s*\(")
 UNIT_FIELD = re.compile(r"(?:\.\w*[Uu]nit|\bOpen_Unit)\s*=\s*[1-9]\d*\b(?!\.)")
 UNIT_FROM_NUMBER = re.compile(r"\b\w*[Uu]nit\w*\s*=\s*\d+\s*\+")
+# A loop over units listed by number: for (int unit : {7, 8}).
+UNIT_LIST = re.compile(r"\bfor\s*\(\s*(?:const\s+)?int\s+\w*(?:[Uu]nit\w*|\bu)\s*:\s*\{[^}]*?(?<![\w.])\d+\b(?!\.)")
 OPTION_SWITCH = re.compile(r"\bswitch\s*\(\s*option\s*\)\s*\{")
 CATALOGUE_HEAD = re.compile(r"\bvoid\s+Open_Run_File\s*\(\s*int\s+option\b[^;]*\{")
 OPTION_COMPARED = re.compile(r"(?<![\w.>])option\s*(?:==|!=)\s*-?\d+\b(?!\.)")
@@ -408,10 +410,13 @@ def codes_by_number(clean):
                     if args and LEADING_NUMBER.match(args[0]):
                         faulty.add(i + j)
     for i, line in enumerate(clean):
-        if UNIT_FIELD.search(line) or UNIT_FROM_NUMBER.search(line):
+        if UNIT_FIELD.search(line) or UNIT_FROM_NUMBER.search(line) or UNIT_LIST.search(line):
             faulty.add(i)
         for m in UNIT_CALL.finditer(line):
             args, _ = arguments(line, m.end())
+            if args is None:
+                # The call goes on over the next lines: its unit may be on one of them.
+                args, _ = arguments(" ".join([line] + clean[i + 1:i + 4]), m.end())
             if args and LEADING_NUMBER.match(args[0]):
                 faulty.add(i)
         for m in re.finditer(r"\bOpen_Run_File\s*\(", line):
@@ -599,6 +604,9 @@ SELF_TEST = [
     ('  Write_Format_To_Unit(37, "(A)", text);\n  if (Read_Record(4, line) != 0) return;', 2),
     ('  Write_Format_To_Unit(Grace_Unit, "(A)", text);\n  Close_Unit(ORX_Unit(j));\n  Read_Record(unit, line);', 0),
     ("  R r{.phase = 2, .ort_unit = 139 + phase};\n  int unit = 130 + j;\n  Open_Unit = 9;", 3),
+    # Units listed by number, and a unit on the line after its call.
+    ('  for (int unit : {7, 8}) Write_Record(unit, line);\n  sys::Write_Format_To_Unit(\n      8, "(a)", text);', 2),
+    ('  for (int unit : {Listing_Unit, Summary_Unit})\n    sys::Write_Format_To_Unit(\n        unit, "(a,i3)", text, 7);', 0),
     ("  R r{.phase = 2, .ort_unit = Orientation_Unit(phase)};\n  int unit = ORX_Unit(j);\n  Open_Unit = Prf_Unit;", 0),
     ("  Open_Run_File(13, n);\n  Open_Run_File(mode == 1 ? -1 : 1);\n  Open_Run_File(run_file::Prf, 1, -p);", 2),
     ("  Open_Run_File(mode == 1 ? run_file::Refined_Control : run_file::Control);", 0),
