@@ -153,10 +153,10 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Kept_Best_State_Line.clear();
   if (std::abs(PCR.Cry) == Cry_Annealing) {
     int pattern = 1, n = PCR.Nre;
-    cycles_failed = !Run_Simulated_Annealing(pattern, n);
+    cycles_failed = Run_Simulated_Annealing(pattern, n) == Step_Status::Cycles_Failed;
   } else if (std::abs(PCR.Cry) == Cry_Monte_Carlo) {
     int pattern = 1;
-    cycles_failed = !Run_MonteCarlo_Search(pattern);
+    cycles_failed = Run_MonteCarlo_Search(pattern) == Step_Status::Cycles_Failed;
   } else {
     cycles_failed =
         Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts, Run_Cycle_Writers()) == Step_Status::Cycles_Failed;

@@ -33,13 +33,13 @@ void Tell(const std::string& text) {
 
 }  // namespace
 
-bool Run_Simulated_Annealing(int& pattern, int& n) {
+Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
   PCR_Run_Settings_Type& s = PCR_Settings;
   std::string note;
   if (const std::string why = Check_SA_Controls(s, n, note); !why.empty()) {
     Tell(why);
     Show_Stop_Warning(" " + why, 1);
-    return true;
+    return Step_Status::Done;
   }
   if (!note.empty()) Tell(note);
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
@@ -87,11 +87,11 @@ bool Run_Simulated_Annealing(int& pattern, int& n) {
   // A search whose numbers left the reals writes no configuration and no final output.
   if (Stop_On_Non_Finite_At(" => After the simulated annealing", PCR.Num_Refined, "best cost", best.Cost[1], true,
                             true))
-    return false;
+    return Step_Status::Cycles_Failed;
   Write_Configuration_PCR(pattern, best);
   const int ipr = PCR_Patterns[pattern].Ipr;
   if (ipr == -1 || ipr == -2) Write_SA_Profile_Listing();
-  return true;
+  return Step_Status::Done;
 }
 
 }  // namespace tarnvale

@@ -90,7 +90,7 @@ float MC_Group_RF2(int pattern, int phase, int start, int end, float scale, floa
   return sum_obs > 0.0f ? static_cast<float>(100.0 * d / sum_obs) : 0.0f;
 }
 
-bool Run_MonteCarlo_Search(int& pattern) {
+Step_Status Run_MonteCarlo_Search(int& pattern) {
   PCR_Run_Settings_Type& s = PCR_Settings;
   const std::string title = PCR.Cry < 0 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                         : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
@@ -127,7 +127,7 @@ bool Run_MonteCarlo_Search(int& pattern) {
       Write_Message_Value("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * n_block, 0.0f,
                           1);
       Show_Stop_Warning(" To overcome this problem increase MaxPOINT above NATM x NREF in tarnvale.dim", 1);
-      return true;
+      return Step_Status::Done;
     }
     if (s.Num_Ref == 0 || s.Num_Ref > n_block) s.Num_Ref = n_block;
     const int first = std::max(0, last - s.Num_Ref) + 1;
@@ -214,9 +214,9 @@ bool Run_MonteCarlo_Search(int& pattern) {
   // A search whose numbers left the reals writes no configuration and no final output.
   if (Stop_On_Non_Finite_At(" => After the Monte Carlo search", PCR.Num_Refined, "RF2 of the best solution",
                             best.Cost[1], true, true))
-    return false;
+    return Step_Status::Cycles_Failed;
   Write_Configuration_PCR(pattern, best);
-  return true;
+  return Step_Status::Done;
 }
 
 }  // namespace tarnvale
