@@ -59,9 +59,8 @@ float* Parameter_Code(const std::string& text) {
   std::string name = text.substr(0, text.find("Factor:"));
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   if (name.empty()) return nullptr;
-  int status = 0;
-  const Parsed_Parameter_Name w = Parse_Parameter_Name(name, status);
-  if (status != 0) return nullptr;
+  Parsed_Parameter_Name w;
+  if (Parse_Parameter_Name(name, w) != 0) return nullptr;
   const int k = w.Index, atom = w.Atom, vector = w.Vector, phase = w.Phase, pattern = w.Pattern;
   const bool pattern_ok = pattern >= 1 && pattern <= Patterns_In_Use();
   const bool phase_ok = phase >= 1 && phase <= Phases_In_Use();

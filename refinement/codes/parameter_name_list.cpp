@@ -26,7 +26,7 @@ int Background_Count(const PCR_Pattern_Type& pattern) {
 
 }  // namespace
 
-void Build_Parameter_Name_List(int& count) {
+bool Build_Parameter_Name_List(int& count) {
   count = 0;
   const bool integrated = PCR.Cry > 0;
   long long capacity = 0;
@@ -47,15 +47,13 @@ void Build_Parameter_Name_List(int& count) {
   }
 
   Parameter_Name_List = {};
-  Parameter_Name_List_Status = 0;
   try {
     // A list beyond the reach of an int index cannot be made either.
     if (capacity >= std::numeric_limits<int>::max()) throw std::bad_alloc();
     Parameter_Name_List.Resize(static_cast<int>(capacity), std::string());
   } catch (const std::bad_alloc&) {
     Parameter_Name_List = {};
-    Parameter_Name_List_Status = 1;
-    return;
+    return false;
   }
 
   std::string name;
@@ -69,7 +67,7 @@ void Build_Parameter_Name_List(int& count) {
     for (int q = 1; q <= Patterns_In_Use(); ++q)
       for (int i = 1; i <= Global_Name_Count[q]; ++i) {
         Get_Global_Parameter_Name(i, q, name, Parameter_List_Name_Length);
-        if (!add()) return;
+        if (!add()) return true;
       }
   int offset = 0;
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
@@ -87,7 +85,7 @@ void Build_Parameter_Name_List(int& count) {
       }
       for (int k = 1; k <= names; ++k) {
         Get_Atom_Parameter_Name(a, k, ph, name, Parameter_List_Name_Length);
-        if (!add()) return;
+        if (!add()) return true;
       }
     }
     offset += Atoms_Of(ph);
@@ -95,23 +93,24 @@ void Build_Parameter_Name_List(int& count) {
       for (int v = 1; v <= Vectors_Of(ph); ++v)
         for (int c = 1; c <= 3; ++c) {
           Get_Kvector_Parameter_Name(ph, v, c, name, Parameter_List_Name_Length);
-          if (!add()) return;
+          if (!add()) return true;
         }
   }
   if (integrated) {
     for (int ph = 1; ph <= Phases_In_Use(); ++ph)
       for (int k = 1; k <= 19; ++k) {
         Get_Profile_Parameter_Name(ph, k, 1, name, Parameter_List_Name_Length);
-        if (!add()) return;
+        if (!add()) return true;
       }
   } else {
     for (int q = 1; q <= Patterns_In_Use(); ++q)
       for (int ph = 1; ph <= Phases_In_Use(); ++ph)
         for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) {
           Get_Profile_Parameter_Name(ph, k, q, name, Parameter_List_Name_Length);
-          if (!add()) return;
+          if (!add()) return true;
         }
   }
+  return true;
 }
 
 }  // namespace tarnvale

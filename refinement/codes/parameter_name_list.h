@@ -15,10 +15,8 @@ inline constexpr std::size_t Parameter_List_Name_Length = 30;
 inline quellix::Slot_Vector<std::string> Parameter_Name_List;
 // Number of global names of pattern q (13 plus its background count), entries 1..80.
 inline quellix::Slots<int, 80> Global_Name_Count{};
-// Status of the last making of the list: 0, or non-zero when it could not be made.
-inline int Parameter_Name_List_Status = 0;
-
-// Rebuilds the list from the model and returns the number of entries filled.
-void Build_Parameter_Name_List(int& count);
+// Rebuilds the list from the model, count the number of entries filled; false, with the list
+// empty and count 0, when no memory holds the list.
+[[nodiscard]] bool Build_Parameter_Name_List(int& count);
 
 }  // namespace tarnvale

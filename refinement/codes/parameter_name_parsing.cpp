@@ -46,12 +46,12 @@ constexpr std::array<Member_Family, 5> Member_Families = {
 
 }  // namespace
 
-Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
-  Parsed_Parameter_Name result;
-  status = 0;
+int Parse_Parameter_Name(std::string_view name, Parsed_Parameter_Name& result) {
+  result = {};
+  int status = 0;
   auto unresolved = [&] {
-    status = 1;
-    return Parsed_Parameter_Name{};
+    result = {};
+    return 1;
   };
   const std::size_t lead = name.find_first_not_of(' ');
   const std::string_view n = lead == std::string_view::npos ? std::string_view() : name.substr(lead);
@@ -72,7 +72,7 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
     status = Read_Integer(n, iP + 4, end, pattern);
     result.Phase = phase;
     result.Pattern = pattern;
-    if (status != 0) return result;
+    if (status != 0) return status;
     if (phase < 1 || phase > phases || pattern < 1 || pattern > patterns) return unresolved();
     const PCR_Phase_Type& ph = PCR_Phases[phase];
 
@@ -86,8 +86,7 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
       if (Read_Integer(u, 8, next == std::string::npos ? 30 : static_cast<std::ptrdiff_t>(next), k) != 0)
         return unresolved();
       result.Index = ph.PAR_Last_Used + 5 * (k - 1) + static_cast<int>(r) + 1;
-      status = 0;
-      return result;
+      return 0;
     }
 
     if (const Base_Name_Entry* e = Longest_Prefix(Profile_Base_Names, u)) {
@@ -106,7 +105,7 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
         }
       }
       result.Index = index;
-      return result;
+      return status;
     }
 
     const std::string s = "_PH" + std::to_string(phase) + "_PAT" + std::to_string(pattern);
@@ -114,7 +113,7 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
     for (int j = 1; j <= ph.Furth && j < static_cast<int>(ph.Furth_Name.size()); ++j) {
       if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[j])) + s == trimmed) {
         result.Index = 97 + j;
-        return result;
+        return status;
       }
     }
     return unresolved();
@@ -125,18 +124,18 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
     int pattern = 0;
     status = Read_Integer(n, iP + 4, end, pattern);
     result.Pattern = pattern;
-    if (status != 0) return result;
+    if (status != 0) return status;
     if (pattern < 1 || pattern > patterns) return unresolved();
     const Base_Name_Entry* e = Longest_Prefix(Global_Base_Names, u);
     if (!e) return unresolved();
     if (e->index <= 13) {
       result.Index = e->index;
-      return result;
+      return status;
     }
     int background = 0;
     status = Read_Integer(n, 4, iP, background);
     if (status == 0) result.Index = 14 + background;
-    return result;
+    return status;
   }
 
   const std::string first_two = quellix::strings::Make_Upper_Case(n.substr(0, std::min<std::size_t>(2, n.size())));
@@ -150,16 +149,16 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
     status = Read_Integer(n, underscore == std::string_view::npos ? 0 : static_cast<std::ptrdiff_t>(underscore) + 1,
                           has_h ? iH : 0, vector);
     result.Vector = vector;
-    if (status != 0) return result;
+    if (status != 0) return status;
     if (phase < 1 || phase > phases) return unresolved();
-    return result;
+    return status;
   }
 
   result.Family = Family_Atom;
   int phase = 0;
   status = has_h ? Read_Integer(n, iH + 3, end, phase) : Read_Integer(n, 0, 0, phase);
   result.Phase = phase;
-  if (status != 0) return result;
+  if (status != 0) return status;
   if (phase < 1 || phase > phases) return unresolved();
   const Base_Name_Entry* e = Longest_Prefix(Atom_Base_Names, u);
   if (!e) return unresolved();
@@ -180,7 +179,7 @@ Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
   for (int a = offset + 1; a <= std::min(offset + Atoms_Of(phase), PCR_Max_Atoms); ++a) {
     if (quellix::strings::Trim_Right(PCR_Atoms[a].Atom) == label) {
       result.Atom = a;
-      return result;
+      return status;
     }
   }
   return unresolved();

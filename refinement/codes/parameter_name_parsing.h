@@ -32,8 +32,8 @@ struct Parsed_Parameter_Name {
   friend bool operator==(const Parsed_Parameter_Name&, const Parsed_Parameter_Name&) = default;
 };
 
-// Status 0 resolved, 1 not resolved (every field 0), otherwise the status of reading a number
-// field of the name (the fields found before it kept).
-Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status);
+// What a name stands for, into result; returns 0 resolved, 1 not resolved (every field 0),
+// otherwise the status of reading a number field of the name (the fields found before it kept).
+[[nodiscard]] int Parse_Parameter_Name(std::string_view name, Parsed_Parameter_Name& result);
 
 }  // namespace tarnvale

@@ -27,7 +27,7 @@ void Get_Maximum_Lcode(int& highest);
 // False, with the reader's error naming the line the code was read from, when a code of the
 // model just read names a parameter beyond MaxPARAM: every later step numbers and composes codes
 // from those numbers.
-bool Check_Code_Numbers();
+[[nodiscard]] bool Check_Code_Numbers();
 // The atom family of one phase (atoms offset + 1 .. offset + count); `clear` sets every code to
 // 0 first. Raises `highest`.
 void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, bool clear);

@@ -222,7 +222,7 @@ TEST_F(Code_Cells, Names_Are_The_Parameter_List_Names) {
   for (const char* example : {"pnma_xn", "mag_k", "two_patterns_si"}) {
     Load_Example(example);
     int count = 0;
-    Build_Parameter_Name_List(count);
+    ASSERT_TRUE(Build_Parameter_Name_List(count));
     ASSERT_GT(count, 0) << example;
     std::vector<std::string> all(Parameter_Name_List.begin() + 1, Parameter_Name_List.begin() + count + 1);
     int named = 0;

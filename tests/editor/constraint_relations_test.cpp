@@ -179,11 +179,10 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
   ASSERT_TRUE(Build_Constraint_Relations("xl", names, page));
   EXPECT_EQ(page.Count, static_cast<int>(expected.size()));
   const auto value_of = [](const std::string& text) {
-    int status = 0;
     std::string name = text.substr(0, text.find("Factor:"));
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    const Parsed_Parameter_Name w = Parse_Parameter_Name(name, status);
-    EXPECT_EQ(status, 0) << text;
+    Parsed_Parameter_Name w;
+    EXPECT_EQ(Parse_Parameter_Name(name, w), 0) << text;
     return std::pair<int, int>{w.Atom, w.Index};
   };
   for (int r = 1; r <= page.Count; ++r) {

@@ -321,14 +321,14 @@ TEST_F(Names, ParsingOfTheListedNames) {
       {"Shf30_ph1_pat1", {}, 1},
   };
   for (const Case& c : cases) {
-    int status = -9;
-    const Parsed_Parameter_Name r = Parse_Parameter_Name(c.name, status);
+    Parsed_Parameter_Name r{9, 9, 9, 9, 9, 9};
+    const int status = Parse_Parameter_Name(c.name, r);
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(r, c.result) << c.name;
   }
   // A number field that cannot be read passes on its status, the results found so far kept.
-  int status = 0;
-  const Parsed_Parameter_Name r = Parse_Parameter_Name("Bck_x_pat1", status);
+  Parsed_Parameter_Name r;
+  const int status = Parse_Parameter_Name("Bck_x_pat1", r);
   EXPECT_NE(status, 0);
   EXPECT_NE(status, 1);
   EXPECT_EQ(r.Family, Family_Global);
@@ -373,8 +373,8 @@ TEST_F(Names, EveryBuiltNameParsesBack) {
     Add_Atom(2, "Nb1", "NB", 0, 0, 0, 0);
     auto expect = [&](const std::string& name, Parsed_Parameter_Name want) {
       if (name.empty()) return;
-      int status = -9;
-      const Parsed_Parameter_Name got = Parse_Parameter_Name(name, status);
+      Parsed_Parameter_Name got{9, 9, 9, 9, 9, 9};
+      const int status = Parse_Parameter_Name(name, got);
       ++checked;
       if (unresolved(name)) {
         EXPECT_EQ(status, 1) << name;
@@ -451,7 +451,7 @@ TEST_F(Names, ListOfAllNames) {
   Add_Atom(1, "Fe1", "FE", 0, 0, 0, 0);
   Add_Atom(1, "O1", "O", 0, 0, 0, 0);
   int count = 0;
-  Build_Parameter_Name_List(count);
+  ASSERT_TRUE(Build_Parameter_Name_List(count));
   EXPECT_EQ(count, 1829);
   EXPECT_EQ(Parameter_Name_List.size(), 1884u);
   EXPECT_EQ(Global_Name_Count[1], 19);
@@ -465,7 +465,7 @@ TEST_F(Names, ListOfAllNames) {
 
   // Integrated intensities: atoms, then profile names 1..19 of pattern 1.
   PCR.Cry = 1;
-  Build_Parameter_Name_List(count);
+  ASSERT_TRUE(Build_Parameter_Name_List(count));
   EXPECT_EQ(count, 10 + 19);
   EXPECT_EQ(Parameter_Name_List[1], "X_Fe1_ph1");
   EXPECT_EQ(Parameter_Name_List[11], "Scale_ph1_pat1");
@@ -473,10 +473,10 @@ TEST_F(Names, ListOfAllNames) {
   // Background counts by Nba.
   PCR.Cry = 0;
   PCR_Patterns[1].Nba = 1, PCR_Patterns[1].Nba_Sign = -1;
-  Build_Parameter_Name_List(count);
+  ASSERT_TRUE(Build_Parameter_Name_List(count));
   EXPECT_EQ(Global_Name_Count[1], 31);
   PCR_Patterns[1].Nba = 2;
-  Build_Parameter_Name_List(count);
+  ASSERT_TRUE(Build_Parameter_Name_List(count));
   EXPECT_EQ(Global_Name_Count[1], 13);
 }
 
@@ -486,7 +486,7 @@ TEST_F(Names, ListHoldsTheOppositeVectorsOfANegativeCount) {
   PCR_Phases[1].Nvk_Negative = 'Y';
   Add_Atom(1, "Fe1", "FE", 0, 0, 0, 0);
   int count = 0;
-  Build_Parameter_Name_List(count);
+  ASSERT_TRUE(Build_Parameter_Name_List(count));
   EXPECT_EQ(count, 19 + 5 + 12 + 1800);
   EXPECT_EQ(Parameter_Name_List[25], "Kx_1_ph1");
   EXPECT_EQ(Parameter_Name_List[36], "Kz_4_ph1");
