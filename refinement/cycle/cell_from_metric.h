@@ -23,7 +23,7 @@ inline bool Metric_Cell_Degenerate = false;
 // Cell and deviations from the covariance cov of A..F (diagonal and upper triangle read), the
 // coefficients coef(1..6) and the factor s multiplying every variance; results in Metric_Cell and
 // Metric_Cell_Sigma. Returns false (Metric_Cell_Degenerate raised) for a degenerate metric.
-bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s);
+[[nodiscard]] bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s);
 
 // The cell of phase p in pattern n from its refined coefficients and the cycle's RJAC: the
 // covariances C(X,Y) = m_X m_Y RJAC(n_X, n_Y) off the diagonal of matrix, sigma(a)..sigma(gamma)

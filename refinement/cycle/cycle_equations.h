@@ -68,7 +68,8 @@ void Apply_Restraints(int c, float chi2, int npar);
 // The normal equations solved: the matrix inverted and scaled by Chi2, the shifts damped where
 // they oscillate. False for a singular matrix (the last good state is kept, in the control file
 // write_state writes when there is one, and the run ends).
-bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state);
+[[nodiscard]] bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st,
+                                          const std::function<bool()>& write_state);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
 // an accepted shift other than 0 is never damped.
@@ -94,7 +95,7 @@ Cycle_Chi2_Values Cycle_Chi2(int npar);
 float Pattern_Chi2_Term(int n, float weighted_sum, int npar);
 // The cycle's Chi2 against those before (the lowest and the last over every point not excluded);
 // false after a strong divergence (the run ends).
-bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st);
+[[nodiscard]] bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st);
 
 // Convergence is tested on the shifts, unless a phase is refined by profile matching with a
 // constant scale (|Jbt| = 2), whose convergence follows Chi2.
@@ -127,9 +128,9 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
 // profile pattern that is not finite; after a search (integrated_chi2), also the Chi2 of each
 // phase's integrated intensities as the final output will give it. The stage heads the message
 // (" => At cycle   3", " => After the simulated annealing"). False when all is finite.
-bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost,
-                           bool integrated_chi2 = false);
+[[nodiscard]] bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost,
+                                         bool check_cost, bool integrated_chi2 = false);
 // The same at cycle c of the least squares, the cost being the Chi2.
-bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2);
+[[nodiscard]] bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2);
 
 }  // namespace tarnvale

@@ -43,6 +43,6 @@ int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par);
 // f(0) = a1 + a2 + a3 + a4 + c in reals 1..10 of species `species` of that pattern (a second
 // amplitude of 0 is kept at -1e-6). Refuses (returns false, nothing stored) a count outside
 // 1..60, a pattern outside 1..80 or a species outside the pattern's list capacity.
-bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern);
+[[nodiscard]] bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern);
 
 }  // namespace tarnvale

@@ -46,7 +46,7 @@ struct Int_Record {
 // Reads one record of the layout from the line with the format; false when it cannot be read
 // (a letter in a numeric field, an integer met by a real descriptor or the reverse, a format
 // with fewer descriptors than the record has fields).
-bool Read_Int_Record(std::string_view line, std::string_view format, Int_Record_Variant v, Int_Record& r);
+[[nodiscard]] bool Read_Int_Record(std::string_view line, std::string_view format, Int_Record_Variant v, Int_Record& r);
 
 // The end of the list: h = k = l = 0 (and no vector index in a file with vectors).
 inline bool Ends_Int_List(const Int_Record& r, bool vectors) {

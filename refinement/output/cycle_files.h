@@ -14,7 +14,7 @@ void Write_Cycle_Scenes();
 
 // The model as it stands written as the control file <code>.new, the control file read left as
 // it was; false when it could not be written (the run error says why).
-bool Write_Kept_State_File();
+[[nodiscard]] bool Write_Kept_State_File();
 
 // The writers of a run's cycles: these two.
 Cycle_Writers Run_Cycle_Writers();

@@ -23,21 +23,21 @@ inline constexpr float Occupancy_Limit = 1000.0f;
 inline constexpr float Moment_Limit = 1.0e4f;
 // The warnings above, then false with an input error at the given line when Biso or the
 // occupancy (Atom_Par 4 and 5), or a moment component (Atom_Par 6 to 11), is beyond its limit.
-bool Check_Biso_And_Occupation(int a, int line);
-bool Check_Moments(int a, int line);
+[[nodiscard]] bool Check_Biso_And_Occupation(int a, int line);
+[[nodiscard]] bool Check_Moments(int a, int line);
 void Warn_Betas(int a);
 
 // The text of the fetched line from its first "#" (80 characters kept); nothing without "#".
 void Take_Atom_Comment(int a);
 
 // Six betas into Atom_Par(13..18) with their warnings, then their six codes.
-bool Read_Beta_Block(int a, std::string_view code_pattern = "ffffff");
+[[nodiscard]] bool Read_Beta_Block(int a, std::string_view code_pattern = "ffffff");
 // Rounds r = 1..rounds of a value line and a code line of seven: slots 12+7r .. 18+7r.
-bool Read_Form_Factor_Rounds(int a, int rounds);
+[[nodiscard]] bool Read_Form_Factor_Rounds(int a, int rounds);
 
 // Marks the propagation vector of a magnetic atom as used (vector 1 for Vek 0); a magnetic
 // matrix number (Mag) beyond the phase's sets or a vector number outside the tables is refused
 // at the atom's first line.
-bool Mark_Magnetic_Vector(int ph, int a, int line);
+[[nodiscard]] bool Mark_Magnetic_Vector(int ph, int a, int line);
 
 }  // namespace tarnvale

@@ -19,16 +19,16 @@ std::int64_t Pattern_Array_Bytes();
 // patterns (VAR keeps at least two columns). False, with a screen line and every array as it
 // was, when NPATT is below 2 or an array cannot be made; the line's text is also handed back in
 // message when one is given (the editor, whose screen lines go nowhere, shows it in a box).
-bool Decrease_Patterns(int n, std::string* message = nullptr);
+[[nodiscard]] bool Decrease_Patterns(int n, std::string* message = nullptr);
 
 // Gives the per-pattern run arrays and WGHT room for pattern NPATT + 1, keeping every existing
 // column; the new column is zero and the new weighting record the default. False, with a screen
 // line and every array as it was, at 80 patterns or when an array cannot be made.
-bool Increase_Patterns();
+[[nodiscard]] bool Increase_Patterns();
 
 // Copies pattern s (1..NPATT) into slot NPATT + 1: its fields of the control-file model, the
 // columns of its phases' per-pattern tables, its weighting record and its columns of the run
 // arrays. Nothing is written unless Increase_Patterns made the room; returns its result.
-bool Copy_Pattern(int s);
+[[nodiscard]] bool Copy_Pattern(int s);
 
 }  // namespace tarnvale

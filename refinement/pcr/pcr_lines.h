@@ -26,9 +26,9 @@ inline std::string PCR_Format(512, ' ');
 // Fetches the next data line through FindFMT with the pattern and reads its fields into the
 // targets in order, texts without trailing blanks. False when FindFMT_Error_Code is not 0
 // afterwards (its message lines say why).
-bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets);
+[[nodiscard]] bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets);
 template <class... Args>
-bool Read_Data_Line(std::string_view pattern, Args&... targets) {
+[[nodiscard]] bool Read_Data_Line(std::string_view pattern, Args&... targets) {
   std::vector<quellix::system::Format_Target> list;
   list.reserve(sizeof...(targets));
   (quellix::system::detail::Append_Items(list, targets), ...);
@@ -43,7 +43,7 @@ void Forget_Read_Lines();
 
 // Reads the next line of the control file as it stands (nothing counted or echoed); false at
 // the end of the file or on a read failure.
-bool Read_Raw_Line(std::string& line);
+[[nodiscard]] bool Read_Raw_Line(std::string& line);
 // Counts one line read raw (Add_FindFMT_Lines) and copies it to the echo when that is on.
 void Keep_Raw_Line(std::string_view line);
 // Steps back over the line last read raw: the next read returns it again. A line stepped back
@@ -55,10 +55,10 @@ bool Is_Comment_Or_Blank(std::string_view line);
 // Looks at the next line that holds data (not blank, not a "!" or "#" comment): the lines
 // before it are kept (counted and echoed), the line itself is stepped back over, so that it is
 // neither counted nor echoed until it is read. False at the end of the file.
-bool Peek_Noncomment_Line(std::string& line);
+[[nodiscard]] bool Peek_Noncomment_Line(std::string& line);
 // Reads raw lines, keeping (counting and echoing) each, until one that does not begin with "!"
 // after its leading blanks; that line comes back left-adjusted. False at the end of the file.
-bool Read_Name_Line(std::string& line);
+[[nodiscard]] bool Read_Name_Line(std::string& line);
 
 // Set by Read_Raw_Line when a line of the control file is longer than any record the unit
 // takes (a file without line ends): the end of the reading is then reported as such a line.
@@ -80,7 +80,7 @@ void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::stri
 // many lines are left in the control file; otherwise the error names the line, the count and the
 // lines left, and nothing is sized from the count. A control file read from a stream that cannot
 // be positioned passes (the reading then stops at its end).
-bool Count_Within_Lines(long long count, std::string_view what);
+[[nodiscard]] bool Count_Within_Lines(long long count, std::string_view what);
 
 // The fields a line pattern of the decoder asks for, in words: "7 integers", "an integer,
 // 5 reals and a word".

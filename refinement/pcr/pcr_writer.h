@@ -10,7 +10,7 @@ namespace tarnvale {
 // The file is first written whole to a temporary file beside it and then renamed into place,
 // so that a failure leaves the previous file intact. On failure the run error is set ("Error
 // opening file: " and the name), a screen line shows it, and false is returned.
-bool Write_PCR_File();
+[[nodiscard]] bool Write_PCR_File();
 
 // The text of the control file for the model as it stands (what Write_PCR_File writes).
 std::string PCR_File_Text();

@@ -9,6 +9,6 @@ namespace tarnvale {
 // of the symmetry-mode tables and of the special-reflection table are copied into columns of
 // the new phase (the tables grow when they have none). False, with a screen line and the model
 // unchanged, at 16 phases or when the atoms would not fit in the atom table.
-bool Copy_Phase(int source);
+[[nodiscard]] bool Copy_Phase(int source);
 
 }  // namespace tarnvale

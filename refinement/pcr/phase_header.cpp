@@ -188,7 +188,7 @@ bool Read_Commands(int ph, int domain_set) {
     return false;
   }
   if (!qs::Make_Upper_Case(std::string(qs::Trim_Blanks(line))).starts_with("COMMANDS")) return true;
-  Read_Whole_Line(line);
+  (void)Read_Whole_Line(line);  // the line peeked at above, stepped back over: it is there
   Keep_Raw_Line(line);
   int k = 0;
   while (true) {

@@ -17,17 +17,17 @@ inline constexpr std::size_t PCR_Line_Length = 512;
 
 // Fetches the next data line into PCR_Line and checks it against the pattern, without reading
 // its fields; false when the decoder rejected it (its code and message lines stand).
-bool Fetch_Data_Line(std::string_view pattern);
+[[nodiscard]] bool Fetch_Data_Line(std::string_view pattern);
 // Checks a text already in hand against the pattern without reading from the file (the text
 // becomes PCR_Line); the line count is left as it was.
-bool Check_Data_Text(std::string_view text, std::string_view pattern);
+[[nodiscard]] bool Check_Data_Text(std::string_view text, std::string_view pattern);
 
 // Reads the next line whole, blank-padded to PCR_Line_Length; neither counted nor echoed.
-bool Read_Whole_Line(std::string& line);
+[[nodiscard]] bool Read_Whole_Line(std::string& line);
 // Reads lines whole until one that holds data: blank lines and lines whose first non-blank
 // character is "!" or "#" are passed over, as the line decoder does; every line read is kept
 // (counted, and echoed unless echo is false).
-bool Read_Next_Noncomment_Line(std::string& line, bool echo = true);
+[[nodiscard]] bool Read_Next_Noncomment_Line(std::string& line, bool echo = true);
 
 // The reader's own failure: the message list replaced by one line (or two), the code set.
 void Set_Reader_Error(std::string_view message, int code = 100);

@@ -57,7 +57,7 @@ void Apply_Laue_Cell_Constraints(int ph, int p);
 // and its reciprocal metric into PAR slots 6 to 11 (G*11, G*22, G*33, 2G*23, 2G*13, 2G*12).
 // False, with Metrics_Error_State set and the cell codes tied but nothing else stored, when the
 // cell makes no lattice.
-bool Set_Pattern_Cell(int ph, int p);
+[[nodiscard]] bool Set_Pattern_Cell(int ph, int p);
 void Read_Special_Reflections(int ph, int p);
 
 // ---- End of a phase and of the file ------------------------------------------------------------

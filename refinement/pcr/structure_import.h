@@ -31,8 +31,9 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
 // symbol as type, x y z, Biso = 78.956825 Ueq or 1.0 when that is negative, the occupancy as
 // read; anisotropic atoms get N_t 2 and their betas). Returns false, model unchanged beyond the
 // phase's header, when the atoms would exceed the model's atom slots.
-bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metrics::Cell_Type& cell,
-                            const quellix::spacegroups::Spg_Type& spg, const quellix::atoms::Atom_List_Type& atm);
+[[nodiscard]] bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metrics::Cell_Type& cell,
+                                          const quellix::spacegroups::Spg_Type& spg,
+                                          const quellix::atoms::Atom_List_Type& atm);
 
 // The editor's imports of a structure file as a new one-phase, one-pattern model in the
 // single-pattern form. Each returns false on failure, with the text of the error box in
@@ -55,7 +56,7 @@ void Structure_Import_Prologue(bool keep_aut = false);
 // SHELX instruction file code_file.ins, else code_file.res: title, cell, wavelength (both
 // Lambda1 and Lambda2, weights 1), the group of the LATT and SYMM instructions and the atoms.
 // When neither file exists code_file is blanked.
-bool Import_SHELX_File(std::string& code_file);
+[[nodiscard]] bool Import_SHELX_File(std::string& code_file);
 
 // What an import that succeeded says it took without the file saying it (a symbol that names
 // another group than the operator loop, an origin choice the file leaves open), blank when
@@ -69,10 +70,10 @@ inline std::string Import_Warning_Message;
 // reader reports goes to Import_Warning_Message. A file the reader refuses, or whose group no
 // control-file symbol names, leaves the model unchanged. When the file does not exist code_file
 // is blanked.
-bool Import_CIF_File(std::string& code_file);
+[[nodiscard]] bool Import_CIF_File(std::string& code_file);
 
 // Keyword structure file: the title, cell, spgr and atom keywords only (the file name is used
 // as given). A file whose cell line does not give exactly six numbers leaves the model unchanged.
-bool Import_XTD_File(const std::string& file_name);
+[[nodiscard]] bool Import_XTD_File(const std::string& file_name);
 
 }  // namespace tarnvale

@@ -192,7 +192,8 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
     for (int j = 1; j <= 4; ++j) ra.REFS(t, j, pattern) = ra.REFS(i, j, pattern);
     if (cw) {
       std::array<float, 3> v{};
-      Calc_Extinction_Values(ext_kind, lambda, ra.REFS(i, 4, pattern) * lambda, ph.Phase_Cell.Volume, v);
+      // At 2theta = 0 or 180 degrees the argument is 0, as the reader of a file sets it.
+      (void)Calc_Extinction_Values(ext_kind, lambda, ra.REFS(i, 4, pattern) * lambda, ph.Phase_Cell.Volume, v);
       for (int j = 1; j <= 3; ++j) ra.REFS(t, j, pattern) = v[j - 1];
     }
     ra.IHKL(t, pattern) = ra.IHKL(i, pattern);

@@ -191,7 +191,8 @@ void Set_Local_Axes_Rotations(int k) {
       if (!listed)
         List_Line("(a,a)", " Local cartesian axes obtained from the following info: ",
                   quellix::strings::Trim_Right(r.Neighbour_Line));
-      Calc_Local_Frame_Rotation(k, r.Neighbour_Line, r.Rotation);
+      // A text that gives no frame is listed by the routine, and the unit frame stands.
+      (void)Calc_Local_Frame_Rotation(k, r.Neighbour_Line, r.Rotation);
     } else {
       if (!listed) {
         List_Line("(a)", " Rotation to local cartesian axes: ");

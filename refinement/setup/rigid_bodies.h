@@ -28,7 +28,7 @@ void Convert_Rigid_Body_Layer_Coordinates(int k);
 // right-handed orthonormal frame in the cell's Cartesian axes. False, with R the unit matrix and
 // the warning lines, for axis numbers that are not two different ones of 1..3, an atom name not
 // in the phase, or bonds of zero length or along one line.
-bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R);
+[[nodiscard]] bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R);
 
 // The rotation to the local axes of every atom of phase k with an orbital or multipole form
 // factor (MULT, DIPO, QUAD, HXAP, DISP): from the atoms its record names, or from its axis and

@@ -11,7 +11,7 @@ namespace tarnvale {
 // hl, hk that the cycles refine) from the two limit cells, lower bound the smaller of the two
 // coefficients; keeps the limit cells in the phase. True when some limit entry names a cell
 // parameter.
-bool Check_Cell_Limits();
+[[nodiscard]] bool Check_Cell_Limits();
 
 // The limits read, the converted cell limits and the listing of the search of Cry 2 or 3.
 void List_Limits_And_Search();

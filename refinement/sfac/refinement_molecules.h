@@ -72,8 +72,8 @@ void Connectivity(Refinement_Molecule_Type& molecule, float dmin = 0.6f, float d
 
 // One atom: Z-matrix values (d, angle, torsion) from four Cartesian positions, and back. False,
 // with Molecule_Error set, for coincident or collinear references.
-bool Cartesian_Atom_to_Zmatrix(Vec3f& z, const Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
-bool Zmatrix_Atom_to_Cartesian(const Vec3f& z, Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
+[[nodiscard]] bool Cartesian_Atom_to_Zmatrix(Vec3f& z, const Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
+[[nodiscard]] bool Zmatrix_Atom_to_Cartesian(const Vec3f& z, Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 
 // Per Z-matrix group (slot m), the derivatives of the molecule-frame Cartesian positions by the
 // Z-matrix values: D[(3 k + q) n + j] = d c_j / d q of atom k (0-based), q = distance, bond

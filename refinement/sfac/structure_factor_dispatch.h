@@ -9,8 +9,8 @@ namespace tarnvale {
 // result: the squared structure factor (nuclear plus magnetic); magnetic: the magnetic part,
 // which the cycles keep apart. Returns false for phase types without a routine here (profile
 // matching): the caller then keeps its stored value.
-bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-                                 const Vec3f& h, float s2, float& result, float& magnetic);
+[[nodiscard]] bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                                               int cen, const Vec3f& h, float s2, float& result, float& magnetic);
 
 // The arguments of one per-reflection call: pattern, reflection, phase, the phase's Nsym, Nat,
 // atom offset (Nat of the preceding phases) and Cen, h (the propagation vector added for a
@@ -26,6 +26,6 @@ struct Structure_Factor_Call {
 Structure_Factor_Call Make_Structure_Factor_Call(int pattern, int reflection, int phase, const Vec3f& h, float s2);
 
 // The dispatch on a prepared call.
-bool Calc_Phase_Structure_Factor(const Structure_Factor_Call& call, float& result, float& magnetic);
+[[nodiscard]] bool Calc_Phase_Structure_Factor(const Structure_Factor_Call& call, float& result, float& magnetic);
 
 }  // namespace tarnvale

@@ -40,13 +40,13 @@ int Choose_Control_File();
 // Reads the job code and the multi-pattern form from the head of a control file
 // (Read_Control_Header of the shell). False, with its message in the error box, when the file
 // cannot be opened or its title or job code cannot be read.
-bool Read_Control_File_Head(const std::string& name, int& job, bool& multi_pattern);
+[[nodiscard]] bool Read_Control_File_Head(const std::string& name, int& job, bool& multi_pattern);
 // Finds the data file of pattern 1 for the file code among its candidates, or by the data-file
 // chooser; returns true when the chooser was cancelled (name and extension then blank).
-bool Find_Data_File();
+[[nodiscard]] bool Find_Data_File();
 
 // Dialog 101: the options of a sequential series; false when cancelled.
-bool Get_Sequential_Options(Sequential_Options& options);
+[[nodiscard]] bool Get_Sequential_Options(Sequential_Options& options);
 // Registers dialog 101 with the kit.
 void Register_Sequential_Dialog();
 

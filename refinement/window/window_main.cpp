@@ -317,7 +317,8 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
       }
       settled = !Data_File(1).empty() && (Exists(Data_File(1) + Data_Ext(1)) || Exists(Data_File(1) + ".int"));
     }
-    if (!settled) Find_Data_File();
+    // A chooser cancelled here leaves the data file blank, and the run starts all the same.
+    if (!settled) (void)Find_Data_File();
   }
   Set_Mode(0);
   Start_Run();

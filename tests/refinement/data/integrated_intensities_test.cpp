@@ -73,7 +73,7 @@ TEST(Lorentz_Absorption, Factor_By_Kind_Absorption_And_Polarisation) {
   }
   // theta = 45, K = 0.5: the polarisation factor is 0.5.
   float f = 0.0f;
-  Calc_LP_Absorption_Factor(0, 0.0f, 0.5f, 0.0f, 0.5f, std::sqrt(0.5f), f);
+  ASSERT_TRUE(Calc_LP_Absorption_Factor(0, 0.0f, 0.5f, 0.0f, 0.5f, std::sqrt(0.5f), f));
   EXPECT_NEAR(f * 2.0f * 0.5f * std::sqrt(0.5f), 0.5f, 1e-6);
   // theta = 90 degrees: no finite Lorentz factor, reported, never infinite.
   EXPECT_FALSE(Calc_LP_Absorption_Factor(0, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, f));
