@@ -162,6 +162,10 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
         if (nvk > 0) recorded.Add(k);
         Enter(k, 0, 0, 0, plus_minus ? 1 : 2, i, qr::Get_SinTheta_Lambda_Real(k, ph.Phase_Cell));
       }
+    // Indices the reflection code cannot hold, with either sign, are passed over, as the powder
+    // lists pass them over.
+    const auto codable = [](int i) { return Index_Fits_Code(i) && Index_Fits_Code(-i); };
+    if (!codable(rec.H[0]) || !codable(rec.H[1]) || !codable(rec.H[2])) continue;
     bool open = true;
     if (ph.Irf[ip] != Irf_Generated_Satellites) open = Try(h, rec, 1, 0);
     for (int i = 1; i <= nvk && open; ++i) {

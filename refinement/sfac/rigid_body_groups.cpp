@@ -172,7 +172,7 @@ void Check_Satellite(int g, int g0, int nat, int offset) {
     const int a = offset + j;
     std::string prefix;
     int number = 0;
-    Read_Number_Field(PCR_Atoms[a].Atom, prefix, number);
+    (void)Read_Number_Field(PCR_Atoms[a].Atom, prefix, number);  // unreadable: number 0, no first atom
     if (number == 1) ++count;
     if (a == gr.Ref_Atom1 && count == gr.Ref_Group && number >= 1) {
       found = a;

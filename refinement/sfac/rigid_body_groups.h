@@ -90,7 +90,7 @@ extern const std::array<Atomic_Weight_Entry, 98> Atomic_Weight_Table;
 // The label's characters before its first digit (two, blank-padded; the first two characters
 // when it has none) and the integer read list-directed from the first digit on (0 without a
 // digit). Returns false when those characters do not read as an integer (number 0).
-bool Read_Number_Field(std::string_view text, std::string& prefix, int& number);
+[[nodiscard]] bool Read_Number_Field(std::string_view text, std::string& prefix, int& number);
 
 // Weight of a two-character symbol (upper-cased in place); not_found 1 when it is not listed.
 void Get_Atomic_Weight(std::string& symbol, float& weight, int& not_found);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -213,6 +214,24 @@ TEST_F(Integrated_Test, PhasesShareThePatternList) {
     EXPECT_EQ(Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase, want) << n;
     EXPECT_EQ(Refl_Arrays.IREFS(Max_Refl + 1 - n, 1), Refl_Arrays.IREFS(n, 1)) << n;
   }
+}
+
+// A long axis gives indices beyond what the reflection code holds (-127..127): those reflections
+// are passed over, as the powder lists pass them over, and every entry codes its own indices.
+TEST_F(Integrated_Test, IndicesTheCodeCannotHoldArePassedOver) {
+  Set_Phase_Symmetry(1, "P m m m", 300.0f, 1.5f, 1.5f, 90, 90, 90);
+  Ph().Nvk = 0;
+  Range(0.01f, 0.25f);  // (h 0 0) from h = 6 to 150; k or l of 1 lies beyond 0.25
+  Generate_Integrated_Intensity_Reflections(1, Max_Refl, 1, nullptr);
+  std::set<Hkl> got;
+  for (int n = 1; n <= Count(); ++n) {
+    EXPECT_EQ(Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase, 1) << n;
+    got.insert(Orbit_Max(Indices(n)));
+  }
+  std::set<Hkl> want;
+  for (int h = 6; h <= 127; ++h) want.insert({h, 0, 0});
+  EXPECT_EQ(Count(), 122);
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(Integrated_Test, HalfCapacityBoundsTheList) {
