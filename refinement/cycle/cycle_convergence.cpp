@@ -305,7 +305,6 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
     Listing_Line(line);
     Write_Screen_Message(line);
   }
-  Set_Run_Error(reason);
   Run_Not_Finite = true;
   return true;
 }

@@ -204,6 +204,41 @@ TEST(Sequential_Series, FitsThatEndWorseThanTheirBestCycleKeepItAndTheSeriesGoes
   fs::remove_all(dir);
 }
 
+// A file whose counts make the Chi2 overflow ends its own run without final output; the next
+// file is refined from the control file as read, not stopped with the reason of the run before.
+TEST(Sequential_Series, ARunWhoseNumbersLeftTheRealsEndsAloneAndTheNextFileIsRefined) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_not_finite_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"pnma_s.pcr", "pnma_s2.dat", "pnma_s3.dat"}) fs::copy_file(examples / name, dir / name);
+  // A hundred points of the first file with counts of 1E37 (sigma 1E18).
+  std::istringstream first(e2e::Read(examples / "pnma_s1.dat"));
+  std::string line, text;
+  for (int i = 0; std::getline(first, line); ++i) {
+    if (i > 1000 && i < 1100) {
+      std::istringstream in(line);
+      std::string x;
+      in >> x;
+      line = "   " + x + "     1.0E37     1.0E18";
+    }
+    text += line + "\n";
+  }
+  e2e::Write(dir / "pnma_s1.dat", text);
+
+  e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"});
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Patterns that failed: 1 of 3"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" =>     pnma_s1.dat: the refinement did not finish"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("pnma_s2.dat: stopped"), std::string::npos) << screen;
+  const std::vector<Series_Result> results = Read_Seq(e2e::Read(dir / "pnma_s.seq"));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].file, "pnma_s2");
+  EXPECT_EQ(results[1].file, "pnma_s3");
+  for (const Series_Result& r : results) EXPECT_LT(r.chi2, 1.21) << r.file;
+  fs::remove_all(dir);
+}
+
 // A file of the series that the temperature file does not name keeps the control file's
 // temperature (0 in the example): the end of the series names it.
 TEST(Sequential_Series, FilesWithoutATemperatureAreNamedAtTheEnd) {
