@@ -283,7 +283,7 @@ void Make_Structure_Run(int mode) {
     }
   }
   PCR.Num_Refined = q;
-  Setup_Patterns[1].Calc_Mode = mode;
+  Setup_State.Setup_Patterns[1].Calc_Mode = mode;
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 }

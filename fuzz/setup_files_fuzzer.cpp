@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6:
         written = control + ".shp";
         Write_File(written, text, length);
-        tarnvale::Numerical_Profile_Read = false;
+        tarnvale::Setup_State.Numerical_Profile_Read = false;
         (void)tarnvale::Read_Numerical_Profile();
         break;
       case 7:

@@ -64,9 +64,9 @@ std::string Dimensions_File_Name() {
   while (!directory.empty() && directory.back() == ' ') directory.pop_back();
   if (directory.find_first_not_of(' ') == std::string::npos) return "";
   const char last = directory.back();
-  if (Platform_Code == "WIN") {
+  if (Run_Place.Platform_Code == "WIN") {
     if (last != '\\') directory += '\\';
-  } else if (Platform_Code == "LIN" || Platform_Code == "SOL" || Platform_Code == "MAC") {
+  } else if (Run_Place.Platform_Code == "LIN" || Run_Place.Platform_Code == "SOL" || Run_Place.Platform_Code == "MAC") {
     if (last != '/') directory += '/';
   }
   std::string name = directory + "tarnvale.dim";

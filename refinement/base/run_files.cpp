@@ -58,13 +58,13 @@ std::string Unit_Text(int unit) { return quellix::system::Write_Format("(' Unit:
 void Own_Message(const std::string& text) { Set_Run_Error(text + Reason_Text()); }
 
 void Build_Pattern_Suffix(int n) {
-  if (!Pattern_Suffix_On) {
-    Pattern_Suffix.clear();
+  if (!Pattern_Names.Suffix_On) {
+    Pattern_Names.Suffix.clear();
   } else if (n < 1) {
-    Pattern_Suffix = "_";
+    Pattern_Names.Suffix = "_";
   } else {
     // Plain digits, however many the number has.
-    Pattern_Suffix = "_" + std::to_string(n);
+    Pattern_Names.Suffix = "_" + std::to_string(n);
   }
 }
 
@@ -76,7 +76,9 @@ std::string Phase_Tag(int phase) {
 }
 
 std::string Phase_Reflection_File_Name(int n, int phase) {
-  const std::string suffix = !Pattern_Suffix_On ? std::string() : n < 1 ? std::string("_") : "_" + std::to_string(n);
+  const std::string suffix = !Pattern_Names.Suffix_On ? std::string()
+                             : n < 1                  ? std::string("_")
+                                                      : "_" + std::to_string(n);
   return (Alt_Reflection_Name ? std::string("hkl_out") : Run_File_Names[1]) + Phase_Tag(phase) + suffix + ".hkl";
 }
 
@@ -87,14 +89,14 @@ void Report_Open_Error(int unit) {
 
 void Open_Run_File(int option, int n, int phase, std::optional<std::string_view> kind) {
   if (option == run_file::Pattern_Suffix) {
-    Pattern_Suffix_On = true;
+    Pattern_Names.Suffix_On = true;
     return;
   }
   Build_Pattern_Suffix(n);
   const std::string& C = Run_File_Names[1];
   const std::string D = (n >= 1 && n <= 80) ? Run_File_Names[n + 1] : std::string();
   const std::string E = (n >= 1 && n <= 80) ? Data_File_Extensions[n] : std::string();
-  const std::string& S = Pattern_Suffix;
+  const std::string& S = Pattern_Names.Suffix;
   const std::string P = Phase_Tag(phase);
 
   auto generic = [](int unit, bool opened) {

@@ -48,11 +48,15 @@ enum Option : int {
 
 }  // namespace run_file
 
-// Set by run_file::Pattern_Suffix and kept for the rest of the process: per-pattern names carry "_" and the
-// pattern number.
-inline bool Pattern_Suffix_On = false;
-// "_n" of the last call (plain digits), "_" alone for n below 1, empty while the suffix is off.
-inline std::string Pattern_Suffix;
+// The suffix of the per-pattern names.
+struct Pattern_Names_Type {
+  // Set by run_file::Pattern_Suffix and kept for the rest of the process: per-pattern names carry
+  // "_" and the pattern number.
+  bool Suffix_On = false;
+  // "_n" of the last call (plain digits), "_" alone for n below 1, empty while the suffix is off.
+  std::string Suffix;
+};
+inline Pattern_Names_Type Pattern_Names;
 // True once run_file::Reflection_Input has tried a reflection-file name other than its first.
 inline bool Alt_Reflection_Name = false;
 // Unit of the file being opened.

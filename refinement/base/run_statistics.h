@@ -18,8 +18,6 @@ inline float Chi2_Current = 0.0f;
 inline float Weighted_Residual_Total = 0.0f;
 // Condition estimate ||A|| ||A^-1|| of the last inversion.
 inline float Condition_Number = 0.0f;
-// The linear-restraint term sum w_i D_i^2.
-inline float Chi2_Linear_Restraints = 0.0f;
 
 // Point-loop counters of each pattern: the range of the point last visited, the points with a
 // range other than the skip mark and the points with both a first and a last reflection.

@@ -57,38 +57,44 @@ struct Species_List_Type {
   quellix::Slots<Species_Type, Max_Species> Species;
 };
 
-inline Pattern_Slots<Setup_Pattern_State> Setup_Patterns{};
-inline Pattern_Slots<Species_List_Type> Species_Lists{};
+// What the set-up decided for the run's patterns, phases and atoms.
+struct Setup_State_Type {
+  Pattern_Slots<Setup_Pattern_State> Setup_Patterns{};
+  Pattern_Slots<Species_List_Type> Species_Lists{};
 
-// Species index of atom i in pattern p (negative: an object atom's associated species) and its
-// magnetic species index: tables (atom 0..Setup_Max_Atoms, pattern 1..Setup_Max_Patterns).
-inline quellix::Table2<int, 0, 1> Atom_Species(Setup_Max_Atoms + 1, Setup_Max_Patterns);
-inline quellix::Table2<int, 0, 1> Atom_Mag_Species(Setup_Max_Atoms + 1, Setup_Max_Patterns);
-inline int& Species_Of_Atom(int atom, int pattern) { return Atom_Species(atom, pattern); }
-inline int& Mag_Species_Of_Atom(int atom, int pattern) { return Atom_Mag_Species(atom, pattern); }
-// Objects (user-supplied form factors and magnetic models) met per phase.
-inline quellix::Slots<int, Setup_Max_Phases> Object_Atoms{};
+  // Species index of atom i in pattern p (negative: an object atom's associated species) and its
+  // magnetic species index: tables (atom 0..Setup_Max_Atoms, pattern 1..Setup_Max_Patterns).
+  quellix::Table2<int, 0, 1> Atom_Species = quellix::Table2<int, 0, 1>(Setup_Max_Atoms + 1, Setup_Max_Patterns);
+  quellix::Table2<int, 0, 1> Atom_Mag_Species = quellix::Table2<int, 0, 1>(Setup_Max_Atoms + 1, Setup_Max_Patterns);
+  // Objects (user-supplied form factors and magnetic models) met per phase.
+  quellix::Slots<int, Setup_Max_Phases> Object_Atoms{};
 
-// Per atom (over all phases): site multiplicity, normalised occupation, covalent radius.
-inline quellix::Slots<int, Setup_Max_Atoms> Site_Multiplicity{};
-inline quellix::Slots<float, Setup_Max_Atoms> Site_Occupation{};
-inline quellix::Slots<float, Setup_Max_Atoms> Covalent_Radius{};
-// Per phase: factor of the first site (its normalised occupation, or of the first two atoms).
-inline quellix::Slots<float, Setup_Max_Phases> First_Site_Factor{};
-// Cell volume of phase k as used for pattern p, (k, p): [1] the volume (A^3), set from the phase's
-// cell for the pattern and renewed by each cycle's cell update, [2] its variance and [3] the
-// variance of the scale factor, both written by the cycle update.
-inline quellix::Slots<Pattern_Slots<quellix::Slots<float, 3>>, Setup_Max_Phases> PH_VOL{};
+  // Per atom (over all phases): site multiplicity, normalised occupation, covalent radius.
+  quellix::Slots<int, Setup_Max_Atoms> Site_Multiplicity{};
+  quellix::Slots<float, Setup_Max_Atoms> Site_Occupation{};
+  quellix::Slots<float, Setup_Max_Atoms> Covalent_Radius{};
+  // Per phase: factor of the first site (its normalised occupation, or of the first two atoms).
+  quellix::Slots<float, Setup_Max_Phases> First_Site_Factor{};
+  // Cell volume of phase k as used for pattern p, (k, p): [1] the volume (A^3), set from the phase's
+  // cell for the pattern and renewed by each cycle's cell update, [2] its variance and [3] the
+  // variance of the scale factor, both written by the cycle update.
+  quellix::Slots<Pattern_Slots<quellix::Slots<float, 3>>, Setup_Max_Phases> PH_VOL{};
 
-// Additional background profiles: (i, c, p) is the value of point i (1..n1), profile c (1..n2),
-// pattern p (1..n3), made at the first pattern that needs them.
-inline quellix::Table3<float> Background_Profiles;
+  // Additional background profiles: (i, c, p) is the value of point i (1..n1), profile c (1..n2),
+  // pattern p (1..n3), made at the first pattern that needs them.
+  quellix::Table3<float> Background_Profiles;
 
-// The (wavelength, flux) pairs of the fixed incident spectrum of each Laue pattern.
-inline Pattern_Slots<std::vector<std::pair<float, float>>> Fixed_Histogram{};
+  // The (wavelength, flux) pairs of the fixed incident spectrum of each Laue pattern.
+  Pattern_Slots<std::vector<std::pair<float, float>>> Fixed_Histogram{};
 
-// The numerical profile is read once per run.
-inline bool Numerical_Profile_Read = false;
+  // The numerical profile is read once per run.
+  bool Numerical_Profile_Read = false;
+};
+
+inline Setup_State_Type Setup_State;
+
+inline int& Species_Of_Atom(int atom, int pattern) { return Setup_State.Atom_Species(atom, pattern); }
+inline int& Mag_Species_Of_Atom(int atom, int pattern) { return Setup_State.Atom_Mag_Species(atom, pattern); }
 
 // Puts every item above back to its start value (the start of each run).
 void Reset_Setup_State();

@@ -34,10 +34,14 @@ inline std::vector<std::string> Open_File_Names(81);
 // Per pattern: its reflection file is named by its own data-file name and extension.
 inline quellix::Slots<bool, 80> Use_Data_File_Name{};
 
-// Directory of the current control file, ending with a separator (empty: the working directory).
-inline std::string Run_Directory;
-inline std::string Platform_Tag = "UNIX";
-inline std::string Platform_Code = "LIN";
+// Where the run takes place: the directory of the current control file, ending with a separator
+// (empty: the working directory), and the platform's tag and code.
+struct Run_Place_Type {
+  std::string Directory;
+  std::string Platform_Tag = "UNIX";
+  std::string Platform_Code = "LIN";
+};
+inline Run_Place_Type Run_Place;
 // 1 while the runs are steps of a sequential series.
 inline int Sequential_Mode = 0;
 // The control file is in the multi-pattern form (no data file is looked for by the shell).
@@ -56,8 +60,11 @@ inline constexpr std::size_t Run_Error_Message_Length = 512;
 
 // Raised during a run when an extinction correction had to be fixed to 1.0; the run driver shows
 // the 120-character line at the end of the run.
-inline bool Extinction_Warning = false;
-inline std::string Extinction_Warning_Line;
+struct Extinction_Warning_Type {
+  bool Raised = false;
+  std::string Line;
+};
+inline Extinction_Warning_Type Extinction_Warning;
 
 // Sets the run error state with a message cut to 512 characters.
 void Set_Run_Error(std::string_view message);

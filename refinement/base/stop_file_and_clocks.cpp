@@ -26,7 +26,7 @@ std::string Stop_File_Name() {
   std::string directory = env ? env : "";
   if (directory.find_first_not_of(' ') == std::string::npos) return "tarnvale.tmp";
   while (!directory.empty() && directory.back() == ' ') directory.pop_back();
-  return directory + (Platform_Code == "WIN" ? "\\" : "/") + "tarnvale.tmp";
+  return directory + (Run_Place.Platform_Code == "WIN" ? "\\" : "/") + "tarnvale.tmp";
 }
 
 // A request read from a stop file that nobody removed finishes or stops every later run; the
@@ -54,15 +54,15 @@ void Check_Stop_File(int& cycle, int last_cycle) {
   if (quellix::system::Open_Unit(Stop_File_Unit, name, options) == 0) {
     std::string line;
     // A failed read keeps the line of the previous check.
-    if (quellix::system::Read_Record(Stop_File_Unit, line) == 0) Stop_File_Line = line.substr(0, 256);
+    if (quellix::system::Read_Record(Stop_File_Unit, line) == 0) Stop_File.Line = line.substr(0, 256);
     quellix::system::Close_Unit(Stop_File_Unit);
   }
-  std::string request = Stop_File_Line;
+  std::string request = Stop_File.Line;
   quellix::strings::Adjust_Left(request);
   const std::string_view trimmed = quellix::strings::Trim_Right(request);
   if (trimmed == "TARNVALE STOP REQUIRED") {
     Report_Request(name, trimmed);
-    Stop_Asked_By_User = true;
+    Stop_File.Stop_Asked_By_User = true;
     Show_Stop_Warning("TARNVALE INTERRUPTED", 1);
   } else if (trimmed == "TARNVALE FINISH REQUIRED") {
     Report_Request(name, trimmed);

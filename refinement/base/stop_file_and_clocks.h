@@ -10,10 +10,13 @@ namespace tarnvale {
 // ends after the cycle in hand with its final calculations, as a stop file asking to finish
 // does, and a series runs no further file. Whoever sets it clears it before the next run.
 inline bool Finish_Asked_By_User = false;
-// Set when the stop file stops a run: a series ends with it.
-inline bool Stop_Asked_By_User = false;
-// The first line of the stop file at the last check.
-inline std::string Stop_File_Line;
+// What the stop file said at the last check: set when it stops a run (a series ends with it),
+// and its first line.
+struct Stop_File_State_Type {
+  bool Stop_Asked_By_User = false;
+  std::string Line;
+};
+inline Stop_File_State_Type Stop_File;
 // "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss" of the last Write_Date_Time, blank-padded to 70.
 inline std::string Date_Time_Stamp(70, ' ');
 

@@ -134,8 +134,8 @@ void Write_Banner() {
 
 int main(int argc, char** argv) {
   Message_Unit = 6;
-  Platform_Tag = "UNIX";
-  Platform_Code = "LIN";
+  Run_Place.Platform_Tag = "UNIX";
+  Run_Place.Platform_Code = "LIN";
   Install_Console_Forms();
 
   std::vector<std::string> words;
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     Sequential_Mode = 1;
     if (line.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
     Run_Guarded([&line] { Run_Sequential_Mode(line); });
-    End_Program(Sequential_Incomplete_Runs == 0 ? Exit_Finished : Exit_Run_Incomplete);
+    End_Program(Series_State.Sequential_Incomplete_Runs == 0 ? Exit_Finished : Exit_Run_Incomplete);
   }
 
   std::vector<std::string> files;
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   }
   Write_Banner();
   Sequential_Mode = 0;
-  Processed_File_Count = 0;
+  Series_State.Processed_File_Count = 0;
   Run_Guarded([] { Run_Refinement(0, 1); });
   End_Program(Last_Run_Status);
 }

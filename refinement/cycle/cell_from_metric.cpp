@@ -47,10 +47,10 @@ bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Valu
   const double nb = 4.0 * A * C - E * E;
   const double nc = 4.0 * A * B - F * F;
   if (delta == 0.0 || na == 0.0 || nb == 0.0 || nc == 0.0 || !std::isfinite(delta)) {
-    Metric_Cell_Degenerate = true;
+    Metric_Cell.Degenerate = true;
     return false;
   }
-  Metric_Cell_Degenerate = false;
+  Metric_Cell.Degenerate = false;
   const Grad6 g_delta{0.0, na, nb, nc, E * F - 2.0 * A * D, D * F - 2.0 * B * E, D * E - 2.0 * C * F};
   const Grad6 g_na{0.0, 0.0, 4.0 * C, 4.0 * B, -2.0 * D, 0.0, 0.0};
   const Grad6 g_nb{0.0, 4.0 * C, 0.0, 4.0 * A, 0.0, -2.0 * E, 0.0};
@@ -94,12 +94,12 @@ bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Valu
     }
   }
   for (int e = 0; e < 3; ++e) {
-    Metric_Cell[e + 1] = static_cast<float>(edges[e]);
-    Metric_Cell[e + 4] = static_cast<float>(angles[e]);
-    Metric_Cell_Sigma[e + 1] = static_cast<float>(edge_sigma[e]);
-    Metric_Cell_Sigma[e + 4] = static_cast<float>(angle_sigma[e]);
+    Metric_Cell.Cell[e + 1] = static_cast<float>(edges[e]);
+    Metric_Cell.Cell[e + 4] = static_cast<float>(angles[e]);
+    Metric_Cell.Sigma[e + 1] = static_cast<float>(edge_sigma[e]);
+    Metric_Cell.Sigma[e + 4] = static_cast<float>(angle_sigma[e]);
   }
-  if (std::fabs(edges[0] - edges[1]) < 1.0e-9) Metric_Cell_Sigma[1] = Metric_Cell_Sigma[2];
+  if (std::fabs(edges[0] - edges[1]) < 1.0e-9) Metric_Cell.Sigma[1] = Metric_Cell.Sigma[2];
   return true;
 }
 
@@ -130,8 +130,8 @@ void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int
     for (int j = 1; j <= 6; ++j)
       if (i != j) matrix[i][j] = cov[i][j];
   for (int i = 1; i <= 6; ++i) {
-    matrix[i][i] = Metric_Cell_Sigma[i];
-    cell[i] = Metric_Cell[i];
+    matrix[i][i] = Metric_Cell.Sigma[i];
+    cell[i] = Metric_Cell.Cell[i];
   }
 }
 

@@ -16,13 +16,17 @@ using Cell_Values6 = quellix::Slots<float, 6>;
 // Storage shared by the two routines: the last cell (angstrom, degrees) and its standard
 // deviations, and whether the coefficients formed a usable metric (four times det G* and the
 // three 2 x 2 minors non-zero). A degenerate metric leaves the last cell unchanged.
-inline Cell_Values6 Metric_Cell{};
-inline Cell_Values6 Metric_Cell_Sigma{};
-inline bool Metric_Cell_Degenerate = false;
+struct Metric_Cell_Type {
+  Cell_Values6 Cell{};
+  Cell_Values6 Sigma{};
+  bool Degenerate = false;
+};
+
+inline Metric_Cell_Type Metric_Cell;
 
 // Cell and deviations from the covariance cov of A..F (diagonal and upper triangle read), the
-// coefficients coef(1..6) and the factor s multiplying every variance; results in Metric_Cell and
-// Metric_Cell_Sigma. Returns false (Metric_Cell_Degenerate raised) for a degenerate metric.
+// coefficients coef(1..6) and the factor s multiplying every variance; results in Metric_Cell.Cell and
+// Metric_Cell.Sigma. Returns false (Metric_Cell.Degenerate raised) for a degenerate metric.
 [[nodiscard]] bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s);
 
 // The cell of phase p in pattern n from its refined coefficients and the cycle's RJAC: the

@@ -78,7 +78,7 @@ struct CW_Ring_Slot {
   // s.first + 8 s.octs - 1, where a number the row lacks holds value 0 and quantity Q_Count, whose
   // factor is 0: it adds a 0, which leaves a sum begun at +0 as it is, so the segments give the
   // runs' values bit for bit. segment_last is the last number they cover; layout numbers the
-  // distinct lists of the row's numbers in their order (CW_Row_Layouts): the point sums set a
+  // distinct lists of the row's numbers in their order (CW_Row_Layouts.Layouts): the point sums set a
   // list's marks once per point.
   struct Segment {
     int q;
@@ -113,9 +113,12 @@ struct CW_Number_Range {
   std::uint32_t count;
 };
 // The distinct lists of the numbers of the packed rows, in the order of their entries, as the
-// rows' runs of consecutive numbers; the first CW_Row_Layout_Count are those of the last packing.
-inline std::vector<std::vector<CW_Number_Range>> CW_Row_Layouts;
-inline int CW_Row_Layout_Count = 0;
+// rows' runs of consecutive numbers; the first Count are those of the last packing.
+struct CW_Row_Layout_List {
+  std::vector<std::vector<CW_Number_Range>> Layouts;
+  int Count = 0;
+};
+inline CW_Row_Layout_List CW_Row_Layouts;
 
 // Adds the derivative row of a slot to a point's derivatives, each entry factor[kind] times
 // (factor[Q_Count] .. 0): by its segments where they serve, else by its runs, or entry by entry
@@ -126,7 +129,7 @@ inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const 
     return;
   }
   if (!slot.segments.empty() &&
-      pd.Add_Segments(slot.layout, CW_Row_Layouts[slot.layout], slot.segment_last, slot.segments.data(),
+      pd.Add_Segments(slot.layout, CW_Row_Layouts.Layouts[slot.layout], slot.segment_last, slot.segments.data(),
                       slot.segments.size(), slot.segment_values.data(), slot.segment_kinds.data(), factor))
     return;
   pd.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), factor);

@@ -714,7 +714,7 @@ void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, unsigned any, unsi
   for (unsigned b = unmarked; b != 0; b &= b - 1) {
     const unsigned l = static_cast<unsigned>(std::countr_zero(b));
     std::uint8_t* mk = ls.mark[l].data();
-    for (const CW_Number_Range& r : CW_Row_Layouts[slot.layout])
+    for (const CW_Number_Range& r : CW_Row_Layouts.Layouts[slot.layout])
       Mark_Lane_Range(mk, ls.index[l], r.q, r.q + static_cast<int>(r.count) - 1);
   }
   ls.waiting.push_back({&slot, slot.segment_values.data(), slot.segment_kinds.data(), factor});

@@ -234,15 +234,15 @@ void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& re
   // slot's), so the one the last slot took, mostly the match, is the only one that can match.
   int id = -1;
   const int last = recent_layouts.last;
-  if (last >= 0 && last < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[last])) id = last;
+  if (last >= 0 && last < CW_Row_Layouts.Count && same_numbers(CW_Row_Layouts.Layouts[last])) id = last;
   for (std::size_t r = 0; id < 0 && r < recent_layouts.id.size(); ++r) {
     const int recent = recent_layouts.id[r];
-    if (recent >= 0 && recent < CW_Row_Layout_Count && same_numbers(CW_Row_Layouts[recent])) id = recent;
+    if (recent >= 0 && recent < CW_Row_Layouts.Count && same_numbers(CW_Row_Layouts.Layouts[recent])) id = recent;
   }
   if (id < 0) {
-    id = CW_Row_Layout_Count++;
-    if (static_cast<int>(CW_Row_Layouts.size()) <= id) CW_Row_Layouts.emplace_back();
-    std::vector<CW_Number_Range>& l = CW_Row_Layouts[id];
+    id = CW_Row_Layouts.Count++;
+    if (static_cast<int>(CW_Row_Layouts.Layouts.size()) <= id) CW_Row_Layouts.Layouts.emplace_back();
+    std::vector<CW_Number_Range>& l = CW_Row_Layouts.Layouts[id];
     l.clear();
     for (const CW_Ring_Slot::Run& r : slot.runs) l.push_back({r.q, r.count});
     recent_layouts.id[recent_layouts.next] = id;
@@ -289,7 +289,7 @@ void Pack_CW_Row_Range(int first, int last) {
 
 void Number_CW_Rows(int first, int last) {
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Row_Layout_Count = 0;
+  CW_Row_Layouts.Count = 0;
   Recent_Layouts recent;
   for (int k = first; k <= last; ++k)
     Number_CW_Row_Layout(CW_Slot(k, maxo), k > first && Rows_As_Before[k] != 0, recent);

@@ -218,11 +218,12 @@ void Calc_Cycle_Background(int n) {
       for (int i = from; i <= to; ++i) bk[i] = Formula_Background(pat, tx[i], false);
     });
   }
-  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.values.empty()) {
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Setup_State.Background_Profiles.values.empty()) {
     for (int m = 1; m <= pat.Nprof_Back; ++m) {
       const float c = B(pat, 377 + m);
       if (c == 0.0f) continue;
-      for (int i = 1; i <= std::min(npts, Background_Profiles.n1); ++i) pa.BK(i, n) += c * Background_Profiles(i, m, n);
+      for (int i = 1; i <= std::min(npts, Setup_State.Background_Profiles.n1); ++i)
+        pa.BK(i, n) += c * Setup_State.Background_Profiles(i, m, n);
     }
   }
   if (std::abs(pat.Job) < 2) {
@@ -300,9 +301,9 @@ void Add_Background_Derivatives(int i, int n, float x) {
         Add_B(pat, Height_Index(n, k), w);
       }
     }
-    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.values.empty() &&
-        i <= Background_Profiles.n1)
-      for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, Background_Profiles(i, m, n));
+    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Setup_State.Background_Profiles.values.empty() &&
+        i <= Setup_State.Background_Profiles.n1)
+      for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, Setup_State.Background_Profiles(i, m, n));
   }
   if (Bkg_Mode_One[nn]) {
     const File_Curve c = File_Curve_At(i, n);

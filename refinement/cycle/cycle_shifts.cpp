@@ -38,43 +38,43 @@ bool Any_Pattern_Refined() {
 }
 
 // Slot k of the atom shifted with relaxation r, its shift and deviation kept.
-void Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r, Atom_Slot_Changes& c) {
+void Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r, Atom_Slot_Changes& c, Cycle_Work_Type& work) {
   Update_Refined_Value(atom.Atom_Par[k], Parameter_Number(atom.Atom_Aux[k]), atom.Atom_Codes[k], r, c.Shift[k],
-                       c.Sigma[k]);
+                       c.Sigma[k], work);
 }
 
 // Coordinates, displacement and occupancy (and the rigid-body angles 7 and 8 of a nuclear phase).
-void Shift_Atom_Positions(int first, int Nat, bool nuclear, Cycle_Shift_Record& rec) {
+void Shift_Atom_Positions(int first, int Nat, bool nuclear, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   const int last_slot = nuclear && Any_Pattern_Refined() ? apar::PhRGB : apar::Occ;
   for (int a = first; a < first + Nat; ++a) {
-    for (int k = 1; k <= last_slot; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_at, rec.Atoms[a].Main);
+    for (int k = 1; k <= last_slot; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_at, rec.Atoms[a].Main, work);
   }
 }
 
 // The displacement-modulation waves, seven slots a wave from slot 19.
-void Shift_Modulation_Waves(int first, int Nat, Cycle_Shift_Record& rec) {
+void Shift_Modulation_Waves(int first, int Nat, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   for (int a = first; a < first + Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
     for (int w = 1; w <= waves; ++w) {
       for (int k = apar::Wave_First(w); k <= apar::Wave_Phase(w) && k <= PCR_Max_Atom_Parameters; ++k) {
-        Update_Atom_Slot(atom, k, PCR.R_at, rec.Atoms[a].Main);
+        Update_Atom_Slot(atom, k, PCR.R_at, rec.Atoms[a].Main, work);
       }
     }
   }
 }
 
 // Betas 13..18, or the rigid-body parameters 9..15.
-void Shift_Betas(int first, int Nat, bool rigid, Cycle_Shift_Record& rec) {
+void Shift_Betas(int first, int Nat, bool rigid, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
   for (int a = first; a < first + Nat; ++a) {
-    for (int k = k0; k <= k1; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_an, rec.Atoms[a].Main);
+    for (int k = k0; k <= k1; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_an, rec.Atoms[a].Main, work);
   }
 }
 
 // The form-factor and displacement coefficients 13..64; a shift beyond 10 in magnitude is
 // discarded for the cycle.
-void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shift_Record& rec) {
+void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   for (int a = first; a < first + Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
     if (ph.Jbt == Jbt_Rigid_Bodies && atom.N_t < 4) continue;
@@ -97,11 +97,11 @@ void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shif
       }
       float& value = atom.Atom_Par[k];
       if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-        Apply_Shift_With_Limits(value, d, m, i, Cycle_Work.NPOUT);
+        Apply_Shift_With_Limits(value, d, m, i, work);
       } else {
         value += d;
       }
-      Record_Refined_Value(i, value, sg, d, m);
+      Record_Refined_Value(i, value, sg, d, m, work);
       c.Shift[k] = d;
       c.Sigma[k] = sg;
     }
@@ -111,11 +111,11 @@ void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shif
 
 // The global parameters of pattern n with the guards of the wavelength, micro-absorption, the
 // transforming-coefficient background and the conversion constants.
-void Shift_Pattern_Globals(int n, Pattern_Shifts& out) {
+void Shift_Pattern_Globals(int n, Pattern_Shifts& out, Cycle_Work_Type& work) {
   PCR_Pattern_Type& pat = PCR_Patterns[n];
   for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
     const int i = Parameter_Number(pat.GLB_Aux[k]);
-    Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, out.Shift[k], out.Sigma[k]);
+    Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, out.Shift[k], out.Sigma[k], work);
   }
   out.P0_Above_One = out.Micro_Absorption_Negative = false;
   if (pat.Uni == Uni_Laue) return;
@@ -187,14 +187,19 @@ const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
 }
 
 const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics) {
-  Cycle_Shift_Record& rec = Record;
+  Apply_Cycle_Shifts(cycle, pass, chi2_statistics, Record, Cycle_Work);
+  return Record;
+}
+
+void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_Shift_Record& rec,
+                        Cycle_Work_Type& work) {
   rec.Cycle = cycle;
   rec.Convergence_Pass = pass == Cycle_Pass::Convergence;
   if (rec.Convergence_Pass) {
     Write_Screen_Message(" ");
     Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
   }
-  Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0);
+  Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0, work);
   Next_Profile_Cycle();
   if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -226,16 +231,16 @@ const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool ch
     out.Betas = listed_atoms && (kind == 1 || kind == 3 || beta_switch);
     out.Form_Factors = listed_atoms && kind == 3;
     if (listed_atoms) {
-      Shift_Atom_Positions(first, nat, nuclear, rec);
-      if (j == 15 && ph.Magnetic.DepMat != 0) Shift_Modulation_Waves(first, nat, rec);
-      if (out.Betas) Shift_Betas(first, nat, j == Jbt_Rigid_Bodies, rec);
+      Shift_Atom_Positions(first, nat, nuclear, rec, work);
+      if (j == 15 && ph.Magnetic.DepMat != 0) Shift_Modulation_Waves(first, nat, rec, work);
+      if (out.Betas) Shift_Betas(first, nat, j == Jbt_Rigid_Bodies, rec, work);
       // The steps so far shift disjoint slots: the values as they leave them.
       for (int a = first; a < first + nat; ++a) rec.Atoms[a].Main.Value = PCR_Atoms[a].Atom_Par;
-      if (out.Form_Factors) Shift_Form_Factors(first, nat, ph, rec);
+      if (out.Form_Factors) Shift_Form_Factors(first, nat, ph, rec, work);
     }
     if (!nuclear) {
       const int spherical = ph.Jbt < 0 && ph.Jbt != -Jbt_Modes ? 1 : 0;
-      Apply_Moment_Shifts(ph.Nat, p, Atom_Offset(p), spherical, rec);
+      Apply_Moment_Shifts(ph.Nat, p, Atom_Offset(p), spherical, rec, work);
     }
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
@@ -243,17 +248,16 @@ const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool ch
       Profile_Shifts& w = rec.Pairs[pairs++];
       w.Phase = p;
       w.Pattern = n;
-      Apply_Profile_Shifts(n, p, w);
+      Apply_Profile_Shifts(n, p, w, work);
     }
   }
   rec.Pairs.resize(pairs);
   for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
     if (!Pattern_Refined(n)) continue;
     if (PCR.Cry != Cry_Profile && PCR_Patterns[n].Uni != Uni_Laue) continue;
-    Shift_Pattern_Globals(n, rec.Pattern[n]);
+    Shift_Pattern_Globals(n, rec.Pattern[n], work);
   }
-  rec.NPOUT = Cycle_Work.NPOUT;
-  return rec;
+  rec.NPOUT = work.NPOUT;
 }
 
 }  // namespace tarnvale

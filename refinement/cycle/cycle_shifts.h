@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/shift_limits.h"
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -118,6 +119,10 @@ enum class Cycle_Pass { Cycle, Convergence };
 //           IANA, SHF, JPOUT, the phases' cells and volumes, Moment_Store, the pattern
 //           statistics of the cycle, the screen
 const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics = false);
+// The same into the record given, with the work lists of the cycle's shifts in work (started
+// here, their NPOUT copied into the record).
+void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_Shift_Record& record,
+                        Cycle_Work_Type& work);
 
 // What the cycles call after the shifts of each cycle: the listing of the record.
 using Cycle_Lister = std::function<void(const Cycle_Shift_Record&)>;
@@ -147,11 +152,14 @@ bool Pattern_Refined(int n);
 // parameters move).
 void Keep_Phase_Cell(int phase, Cycle_Shift_Record& record);
 // The moments, domain populations and moment store of phase (its Nat atoms after the first
-// `first` atoms). spherical is 1 for moments in spherical form.
-void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shift_Record& record);
+// `first` atoms). spherical is 1 for moments in spherical form; the refined values go through the
+// box limits of work.
+void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shift_Record& record,
+                         Cycle_Work_Type& work);
 // The profile and global parameters of phase in pattern, with their guards, the propagation
-// vectors (once per cycle) and the cell from the refined metric.
-void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w);
+// vectors (once per cycle) and the cell from the refined metric; the refined values go through
+// the box limits of work.
+void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w, Cycle_Work_Type& work);
 // Starts the profile shifts of a cycle: the propagation vectors of each phase move once in it.
 void Next_Profile_Cycle();
 

@@ -15,14 +15,14 @@ constexpr int N_Par = 10;
 // curve needs; the minimiser stops earlier when F stops falling.
 constexpr int Driver_Iterations = 2000;
 
-int Parameters_In_Use() { return std::min(std::max(Npts_Fit, 0), 9); }
+int Parameters_In_Use() { return std::min(std::max(Form_Factor_Fit.Npts, 0), 9); }
 
 // r(l) = y(l) - M(x(l); P).
 float Residual(const Gaussian_Fit_Vector& p, int l, int terms) {
-  const float x = X_Fit[l];
+  const float x = Form_Factor_Fit.X[l];
   float m = 0.0f;
   for (int k = 1; k <= terms; ++k) m += p[2 * k - 1] * std::exp(-p[2 * k] * x);
-  return Y_Fit[l] - m;
+  return Form_Factor_Fit.Y[l] - m;
 }
 
 using Matrix = quellix::Slots<quellix::Slots<float, N_Par>, N_Par>;
@@ -140,7 +140,7 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
 void Calc_Gaussian_Fit_Chi2(const Gaussian_Fit_Vector& p, float& f) {
   f = 0.0f;
   const int terms = (Parameters_In_Use() + 1) / 2;
-  for (int l = 1; l <= std::min(Npts_Fit, Form_Factor_Fit_Capacity); ++l) {
+  for (int l = 1; l <= std::min(Form_Factor_Fit.Npts, Form_Factor_Fit_Capacity); ++l) {
     const float r = Residual(p, l, terms);
     f += r * r;
   }
@@ -150,9 +150,9 @@ void Calc_Gaussian_Fit_Gradient(const Gaussian_Fit_Vector& p, Gaussian_Fit_Vecto
   g.fill(0.0f);
   const int np = Parameters_In_Use();
   const int terms = (np + 1) / 2;
-  for (int l = 1; l <= std::min(Npts_Fit, Form_Factor_Fit_Capacity); ++l) {
+  for (int l = 1; l <= std::min(Form_Factor_Fit.Npts, Form_Factor_Fit_Capacity); ++l) {
     const float r = Residual(p, l, terms);
-    const float x = X_Fit[l];
+    const float x = Form_Factor_Fit.X[l];
     for (int k = 1; k <= terms; ++k) {
       const float e = std::exp(-p[2 * k] * x);
       g[2 * k - 1] += -2.0f * r * e;
@@ -196,21 +196,22 @@ bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern) {
   if (n_points < 1 || n_points > Form_Factor_Fit_Capacity) return false;
   if (pattern < 1 || pattern > 80) return false;
   if (species < 1 || species > Max_Species) return false;
-  const User_Form_Factor_Table_Type& t = User_Form_Factor_Points[pattern];
+  const User_Form_Factor_Table_Type& t = Form_Factor_Fit.User_Points[pattern];
   for (int l = 1; l <= n_points; ++l) {
     const float s = t.Stl[l];
-    X_Fit[l] = s * s;
-    Y_Fit[l] = t.Value[l];
+    Form_Factor_Fit.X[l] = s * s;
+    Form_Factor_Fit.Y[l] = t.Value[l];
   }
-  Npts_Fit = n_points;
+  Form_Factor_Fit.Npts = n_points;
   const int np = std::min(n_points, 9);
-  Par_Fit.fill(0.0f);
-  for (int i = 1; i <= np; ++i) Par_Fit[i] = static_cast<float>(i);
-  Minimise_Gaussian_Fit_DFP(&Par_Fit[1], 1, Driver_Iterations, N_Par);
-  if (std::fabs(Par_Fit[3]) <= 1.0e-10f) Par_Fit[3] = -1.0e-6f;
-  quellix::Slots<float, 60>& c = Species_Lists[pattern].Species[species].Coeff;
-  for (int i = 1; i <= 9; ++i) c[i] = Par_Fit[i];
-  c[10] = Par_Fit[1] + Par_Fit[3] + Par_Fit[5] + Par_Fit[7] + Par_Fit[9];
+  Form_Factor_Fit.Par.fill(0.0f);
+  for (int i = 1; i <= np; ++i) Form_Factor_Fit.Par[i] = static_cast<float>(i);
+  Minimise_Gaussian_Fit_DFP(&Form_Factor_Fit.Par[1], 1, Driver_Iterations, N_Par);
+  if (std::fabs(Form_Factor_Fit.Par[3]) <= 1.0e-10f) Form_Factor_Fit.Par[3] = -1.0e-6f;
+  quellix::Slots<float, 60>& c = Setup_State.Species_Lists[pattern].Species[species].Coeff;
+  for (int i = 1; i <= 9; ++i) c[i] = Form_Factor_Fit.Par[i];
+  c[10] = Form_Factor_Fit.Par[1] + Form_Factor_Fit.Par[3] + Form_Factor_Fit.Par[5] + Form_Factor_Fit.Par[7] +
+          Form_Factor_Fit.Par[9];
   return true;
 }
 

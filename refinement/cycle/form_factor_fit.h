@@ -20,13 +20,17 @@ using Gaussian_Fit_Vector = quellix::Slots<float, 10>;  // parameters 1..10
 struct User_Form_Factor_Table_Type {
   quellix::Slots<float, Form_Factor_Fit_Capacity> Stl{}, Value{};
 };
-inline quellix::Slots<User_Form_Factor_Table_Type, 80> User_Form_Factor_Points{};
 
-// The fit points (s^2 and f) and the last fitted parameters; Npts_Fit is reset to 0 before each
-// control file is read.
-inline int Npts_Fit = 0;
-inline quellix::Slots<float, Form_Factor_Fit_Capacity> X_Fit{}, Y_Fit{};
-inline Gaussian_Fit_Vector Par_Fit{};
+// The user tables of the patterns, the fit points (s^2 and f) and the last fitted parameters;
+// Npts is reset to 0 before each control file is read.
+struct Form_Factor_Fit_Type {
+  quellix::Slots<User_Form_Factor_Table_Type, 80> User_Points{};
+  int Npts = 0;
+  quellix::Slots<float, Form_Factor_Fit_Capacity> X{}, Y{};
+  Gaussian_Fit_Vector Par{};
+};
+
+inline Form_Factor_Fit_Type Form_Factor_Fit;
 
 // F = sum over the fit points of (y - M(x; P))^2; 0 without points.
 void Calc_Gaussian_Fit_Chi2(const Gaussian_Fit_Vector& p, float& f);

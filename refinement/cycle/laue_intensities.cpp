@@ -42,8 +42,8 @@ void Set_Deriv(float aux, float value) {
 }
 
 void Prepare_Warning(const std::string& text) {
-  Extinction_Warning = true;
-  Extinction_Warning_Line = text;
+  Extinction_Warning.Raised = true;
+  Extinction_Warning.Line = text;
 }
 
 void Extinction_Warning_For(const quellix::Vec3f& H) {
@@ -111,7 +111,7 @@ float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
 
 // Flux of the fixed spectrum: linear between its points, the end values beyond them.
 float Fixed_Flux(int n, float lambda) {
-  const auto& spectrum = Fixed_Histogram[n];
+  const auto& spectrum = Setup_State.Fixed_Histogram[n];
   if (spectrum.empty()) return 1.0f;
   if (spectrum.size() == 1 || lambda <= spectrum.front().first) return spectrum.front().second;
   if (lambda >= spectrum.back().first) return spectrum.back().second;
@@ -124,13 +124,16 @@ float Fixed_Flux(int n, float lambda) {
 
 // Work space of the cycle, kept from call to call: the derivatives by parameters 1..npar of each
 // generated reflection 1..rows, and the derivative of the current observation.
-quellix::Table2<float> Dersto;
-quellix::Slot_Vector<float> G;
+struct Laue_Work_Space {
+  quellix::Table2<float> Dersto;
+  quellix::Slot_Vector<float> G;
+};
+Laue_Work_Space Work;
 
 void Prepare_Work(int rows, int npar) {
-  Dersto.Resize(std::max(npar, 1), rows, 0.0f);
-  if (G.Last() < npar) G.Resize_Keeping(npar);
-  std::fill(G.begin(), G.end(), 0.0f);
+  Work.Dersto.Resize(std::max(npar, 1), rows, 0.0f);
+  if (Work.G.Last() < npar) Work.G.Resize_Keeping(npar);
+  std::fill(Work.G.begin(), Work.G.end(), 0.0f);
 }
 
 void Clear_Deriv(int npar) {
@@ -147,7 +150,7 @@ bool Takes_Part(int p, int n) {
 }
 
 // The observation test and the accumulation of one completed observation into the normal
-// equations. Returns true when the group ended (G and I_sum to be cleared).
+// equations. Returns true when the group ended (Work.G and I_sum to be cleared).
 bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_weight) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Phase_Type& ph = PCR_Phases[p];
@@ -179,10 +182,10 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
   const float factor = qw * ph.Rmua[in] * pattern_weight / V;
   Refined_Params_Type& rp = Refined_Params;
   for (int i = 1; i <= npar; ++i) {
-    const float wi = G[i] * factor;
+    const float wi = Work.G[i] * factor;
     if (wi == 0.0f) continue;
     rp.VX[i] += delta * wi;
-    for (int l = i; l <= npar; ++l) rp.RJAC(i, l) += wi * G[l];
+    for (int l = i; l <= npar; ++l) rp.RJAC(i, l) += wi * Work.G[l];
   }
   return true;
 }
@@ -325,9 +328,9 @@ void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl,
 }
 
 void Show_Laue_Warning() {
-  if (!Extinction_Warning) return;
-  Write_Screen_Message(Extinction_Warning_Line);
-  Extinction_Warning = false;
+  if (!Extinction_Warning.Raised) return;
+  Write_Screen_Message(Extinction_Warning.Line);
+  Extinction_Warning.Raised = false;
 }
 
 void Calc_Laue_Intensities(int n, int npar) {
@@ -364,7 +367,7 @@ void Calc_Laue_Intensities(int n, int npar) {
       // A phase type without a structure-factor routine keeps the stored value (0 from set-up).
       float F2 = list.F2[g];
       Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[g]);
-      for (int i = 1; i <= npar; ++i) Dersto(i, g) = Deriv(i);
+      for (int i = 1; i <= npar; ++i) Work.Dersto(i, g) = Deriv(i);
       list.F2[g] = F2;
     }
     float Isum = 0.0f;
@@ -399,18 +402,18 @@ void Calc_Laue_Intensities(int n, int npar) {
         const float s = list.Stl[g];
         const float F2 = list.F2[g];
         if (F2 >= 1.0e-10f) {
-          for (int i = 1; i <= npar; ++i) Deriv(i) = Dersto(i, g) / F2;
+          for (int i = 1; i <= npar; ++i) Deriv(i) = Work.Dersto(i, g) / F2;
         }
         Calc_Laue_Corrections(n, r, p, H, s, lambda, F2, m);
         Ir = ra.CORR(r, n) * scale * F2;
         ra.FF(r, n) = F2;
         const int q = Number(PAR_Aux(p, sp, n));
         if (q > 0 && q <= npar) Deriv(q) = scale < 1.0e-15f ? 0.0f : 1.0f / scale;
-        for (int i = 1; i <= npar; ++i) G[i] += Deriv(i) * Ir;
+        for (int i = 1; i <= npar; ++i) Work.G[i] += Deriv(i) * Ir;
       }
       Isum += Ir;
       if (Add_Observation(n, p, r, Isum, npar, wpat)) {
-        std::fill(G.begin(), G.end(), 0.0f);
+        std::fill(Work.G.begin(), Work.G.end(), 0.0f);
         Isum = 0.0f;
       }
     }
@@ -475,12 +478,12 @@ void Calc_Laue_Intensities_B(int n, int npar) {
           const int q = qf[d];
           if (q > 0 && q <= npar) Deriv(q) += F2 * S;
         }
-        for (int i = 1; i <= npar; ++i) G[i] += Deriv(i) * ra.CORR(r, n);
+        for (int i = 1; i <= npar; ++i) Work.G[i] += Deriv(i) * ra.CORR(r, n);
         Ir = t * F2 * ra.CORR(r, n);
       }
       Isum += Ir;
       if (Add_Observation(n, p, r, Isum, npar, 1.0f)) {
-        std::fill(G.begin(), G.end(), 0.0f);
+        std::fill(Work.G.begin(), Work.G.end(), 0.0f);
         Isum = 0.0f;
       }
     }

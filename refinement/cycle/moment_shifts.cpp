@@ -30,7 +30,7 @@ bool Same_Label(const std::string& a, const std::string& b) {
   return quellix::strings::Trim_Right(a) == quellix::strings::Trim_Right(b);
 }
 
-void Shift_Domain_Populations(const PCR_Phase_Type& ph, Phase_Shifts& out) {
+void Shift_Domain_Populations(const PCR_Phase_Type& ph, Phase_Shifts& out, Cycle_Work_Type& work) {
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
   MagDom_Set_Type& d = MagDom_Sets[set];
@@ -43,8 +43,8 @@ void Shift_Domain_Populations(const PCR_Phase_Type& ph, Phase_Shifts& out) {
       const float m = d.Dom_Pop_Code[j][k];
       float& value = d.Dom_Pop[j][k];
       out.Population_Sigma[j][k] = m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
-      out.Population_Shift[j][k] = Shift_Refined_Value(value, PCR.R_pr, m, p, Cycle_Work.NPOUT);
-      Record_Refined_Value(p, value, out.Population_Sigma[j][k], out.Population_Shift[j][k], m);
+      out.Population_Shift[j][k] = Shift_Refined_Value(value, PCR.R_pr, m, p, work);
+      Record_Refined_Value(p, value, out.Population_Sigma[j][k], out.Population_Shift[j][k], m, work);
     }
   }
   float sum = 0.0f;
@@ -109,7 +109,7 @@ float Effective_Occupancy(const PCR_Phase_Type& ph, int phase, const PCR_Atom_Ty
 
 // The atom's moment slots 6..last_slot shifted and held within their ranges.
 void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& atom, int last_slot,
-                        Atom_Slot_Changes& c) {
+                        Atom_Slot_Changes& c, Cycle_Work_Type& work) {
   const int jbt = ph.Jbt;
   auto& v = atom.Atom_Par;
   for (int s = apar::Rx; s <= last_slot; ++s) {
@@ -118,7 +118,7 @@ void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& 
     const float m = atom.Atom_Codes[s];
     float& value = v[s];
     c.Sigma[s] = Refined_Sigma(p, m);
-    c.Shift[s] = Shift_Refined_Value(value, PCR.R_at, m, p, Cycle_Work.NPOUT);
+    c.Shift[s] = Shift_Refined_Value(value, PCR.R_at, m, p, work);
     if (ph.Hel == 2) {
       if (s == apar::Mr && std::fabs(value) < 0.0001f) value = 0.0001f;
       if (s == apar::Mi && std::fabs(value) < 0.0001f) value = 0.0001f;
@@ -132,7 +132,7 @@ void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& 
         value -= std::trunc(value);
       }
     }
-    Record_Refined_Value(p, value, c.Sigma[s], c.Shift[s], m);
+    Record_Refined_Value(p, value, c.Sigma[s], c.Shift[s], m, work);
   }
 }
 
@@ -274,7 +274,8 @@ void Keep_Phase_Cell(int phase, Cycle_Shift_Record& record) {
   }
 }
 
-void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shift_Record& record) {
+void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shift_Record& record,
+                         Cycle_Work_Type& work) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   Keep_Phase_Cell(phase, record);
   Phase_Shifts& out = record.Phase[phase];
@@ -284,7 +285,7 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
   out.Population_Sigma = {};
   if (record.Atoms.Last() < std::min(first + Nat, PCR_Max_Atoms))
     record.Atoms.Resize_Keeping(std::min(first + Nat, PCR_Max_Atoms));
-  Shift_Domain_Populations(ph, out);
+  Shift_Domain_Populations(ph, out, work);
   const Moment_Cell cell = Moment_Cell_Of(out.Cell);
   auto& store = Moment_Store[phase];
   store.clear();
@@ -326,7 +327,7 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
       break;
     }
     record.Atoms[a].Imaginary_Listed = Imaginary_Listed(ph, atom);
-    Shift_Moment_Slots(ph, spherical, atom, last_slot, c);
+    Shift_Moment_Slots(ph, spherical, atom, last_slot, c, work);
     const bool plain = !conical && ph.Hel != 2 && !(std::abs(ph.Jbt) == Jbt_Magnetic && basis);
     if (plain) Close_Helix_Imaginary(ph, out, atom);
     c.Value = atom.Atom_Par;

@@ -28,8 +28,11 @@ int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
 
 // The cycle in which each phase's propagation vectors were last shifted: a phase shared by
 // several patterns moves its vectors once per cycle, in the call of its first pattern.
-quellix::Slots<int, PCR_Max_Phases> Kvec_Shift_Cycle{};
-int Kvec_Cycle_Stamp = 0;
+struct Kvec_Shift_Record {
+  quellix::Slots<int, PCR_Max_Phases> Cycle{};
+  int Stamp = 0;
+};
+Kvec_Shift_Record Kvec_Shifts;
 
 // A warning of a guard: on the screen now, in the listing where the record places it.
 void Warn(std::vector<std::string>& lines, const char* text) {
@@ -161,7 +164,7 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
               cg = quellix::math::Cos_Deg(w.NEW_CELL[6]);
   const float root = std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
   const float v = a * b * c * root;
-  auto& vol = PH_VOL[phase][pattern];
+  auto& vol = Setup_State.PH_VOL[phase][pattern];
   auto rel = [&](int n, float x) {
     const float s = w.CELL_COV[n][n];
     return x != 0.0f ? s * s / (x * x) : 0.0f;
@@ -216,9 +219,8 @@ void Multi_Axial_Guards(int phase, int pattern, Profile_Shifts& w) {
 
 }  // namespace
 
-void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
+void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w, Cycle_Work_Type& work) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
-  int& NPOUT = Cycle_Work.NPOUT;
   w.Slot_Warnings.clear();
   w.Pair_Warnings.clear();
   w.Axis_Warnings.clear();
@@ -236,12 +238,12 @@ void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
     w.PAR_SHIFT[k] = PCR.R_pr * m * rp.VX[i];
     float& value = PAR(phase, k, pattern);
     if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, NPOUT);
+      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, work);
     } else {
       value += w.PAR_SHIFT[k];
       Slot_Guards(phase, k, pattern, value, w);
     }
-    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m);
+    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m, work);
   }
   // Step 2: further parameters of pattern 1, held within their amplitude limits.
   if (pattern == 1) {
@@ -257,7 +259,7 @@ void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
   // Step 5: propagation vectors, shifted once per cycle whatever the number of patterns.
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
   if (nvk > 0) {
-    const bool first_call = Kvec_Shift_Cycle[phase] != Kvec_Cycle_Stamp;
+    const bool first_call = Kvec_Shifts.Cycle[phase] != Kvec_Shifts.Stamp;
     for (int j = 1; j <= nvk; ++j) {
       for (int c = 0; c < 3; ++c) {
         const int i = Parameter_Number(ph.Magnetic.Kvec_Par[j][c]);
@@ -273,14 +275,14 @@ void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
         if (!first_call) continue;
         float& value = ph.Magnetic.Kvec[j][c];
         if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-          Apply_Shift_With_Limits(value, shift, m, i, NPOUT);
+          Apply_Shift_With_Limits(value, shift, m, i, work);
         } else {
           value += shift;
         }
-        Record_Refined_Value(i, value, sigma, shift, m);
+        Record_Refined_Value(i, value, sigma, shift, m, work);
       }
     }
-    Kvec_Shift_Cycle[phase] = Kvec_Cycle_Stamp;
+    Kvec_Shifts.Cycle[phase] = Kvec_Shifts.Stamp;
   }
   // Step 6: the cell.
   Rebuild_Cell(phase, pattern, w);
@@ -289,6 +291,6 @@ void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w) {
   Multi_Axial_Guards(phase, pattern, w);
 }
 
-void Next_Profile_Cycle() { ++Kvec_Cycle_Stamp; }
+void Next_Profile_Cycle() { ++Kvec_Shifts.Stamp; }
 
 }  // namespace tarnvale

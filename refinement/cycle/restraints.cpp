@@ -181,8 +181,8 @@ bool usable_sigma(float sigma, const std::string& kind, int number) {
 
 }  // namespace
 
-void Apply_Linear_Restraints(float chi2) {
-  Chi2_Linear_Restraints = 0.0f;
+void Apply_Linear_Restraints(float chi2, Restraint_Results_Type& results) {
+  results.Chi2_Linear = 0.0f;
   const int nli = std::min(PCR.NLI, Max_Linear_Restraints);
   if (nli < 1) return;
   double total = 0.0;
@@ -197,7 +197,7 @@ void Apply_Linear_Restraints(float chi2) {
       v += c * Refined_Params.VALX[p];
       o.add(p, c);
     }
-    Linear_Restraint_Calc[i] = static_cast<float>(v);
+    results.Linear_Calc[i] = static_cast<float>(v);
     const float sigma = PCR_Settings.LR_Sigma[i];
     if (!usable_sigma(sigma, "linear", i)) continue;
     const double d = PCR_Settings.LR_Value[i] - v;
@@ -205,7 +205,7 @@ void Apply_Linear_Restraints(float chi2) {
     o.apply(w, d);
     total += w * d * d;
   }
-  Chi2_Linear_Restraints = static_cast<float>(total);
+  results.Chi2_Linear = static_cast<float>(total);
 }
 
 int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, int phase, int entry, float& d, Vec3f& ga, Vec3f& gb) {
@@ -245,16 +245,16 @@ float Calc_Sigma_Of_Function6(const quellix::Slots<quellix::Slots<float, 6>, 6>&
   return static_cast<float>(std::sqrt(std::fmax(0.0, sum) * s));
 }
 
-void Apply_Soft_Restraints(float chi2) {
+void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
   for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[p];
     const int offset = Atom_Offset(p);
-    size_results(Distance_Restraint_Calc[p]);
-    size_results(Angle_Restraint_Calc[p]);
-    size_results(Moment_Restraint_Calc[p]);
+    size_results(results.Distance_Calc[p]);
+    size_results(results.Angle_Calc[p]);
+    size_results(results.Moment_Calc[p]);
 
     // Distances.
-    Restraint_Statistics& ds = Distance_Restraint_Stats[p];
+    Restraint_Statistics& ds = results.Distance_Stats[p];
     ds = Restraint_Statistics{};
     double sum_wd2 = 0.0, sum_d2 = 0.0;
     for (int i = 1; i <= std::min(ph.Dis, Max_Soft_Constraints); ++i) {
@@ -266,7 +266,7 @@ void Apply_Soft_Restraints(float chi2) {
       float d = 0.0f;
       Vec3f ga{}, gb{};
       Calc_Restraint_Distance(to_float(position(offset + a)), to_float(position(offset + b)), p, i, d, ga, gb);
-      Distance_Restraint_Calc[p][i] = d;
+      results.Distance_Calc[p][i] = d;
       if (!usable_sigma(ph.Dist_Sigma[i], "distance", i)) continue;
       const double w = static_cast<double>(chi2) / (static_cast<double>(ph.Dist_Sigma[i]) * ph.Dist_Sigma[i]);
       const double dev = static_cast<double>(ph.Dist_Value[i]) - d;
@@ -285,7 +285,7 @@ void Apply_Soft_Restraints(float chi2) {
     close_statistics(ds, sum_wd2, sum_d2);
 
     // Angles.
-    Restraint_Statistics& as = Angle_Restraint_Stats[p];
+    Restraint_Statistics& as = results.Angle_Stats[p];
     as = Restraint_Statistics{};
     sum_wd2 = sum_d2 = 0.0;
     for (int i = 1; i <= std::min(ph.Ang, Max_Soft_Constraints); ++i) {
@@ -303,7 +303,7 @@ void Apply_Soft_Restraints(float chi2) {
         Write_Message_Value(" => Warning angle constraint with a zero arm: ", i, 0.0f, 1, " not applied!");
         continue;
       }
-      Angle_Restraint_Calc[p][i] = static_cast<float>(angle);
+      results.Angle_Calc[p][i] = static_cast<float>(angle);
       if (!usable_sigma(ph.Ang_Sigma[i], "angle", i)) continue;
       const double sig = ph.Ang_Sigma[i];
       const double w = static_cast<double>(chi2) / (sig * sig);
@@ -320,7 +320,7 @@ void Apply_Soft_Restraints(float chi2) {
     close_statistics(as, sum_wd2, sum_d2);
 
     // Moments.
-    Restraint_Statistics& ms = Moment_Restraint_Stats[p];
+    Restraint_Statistics& ms = results.Moment_Stats[p];
     ms = Restraint_Statistics{};
     sum_wd2 = sum_d2 = 0.0;
     if (ph.Mom > 0) {
@@ -349,7 +349,7 @@ void Apply_Soft_Restraints(float chi2) {
             value = atom.Atom_Par[apar::Rmom];
             o.add(static_cast<int>(atom.Atom_Aux[apar::Rmom]), atom.Atom_Codes[apar::Rmom]);
           }
-          Moment_Restraint_Calc[p][i] = static_cast<float>(value);
+          results.Moment_Calc[p][i] = static_cast<float>(value);
           const double dev = static_cast<double>(ph.Mom_Value[i]) - value;
           o.apply(w, dev);
           ++ms.Count;

@@ -23,22 +23,31 @@ struct Restraint_Statistics {
   float Rms_Deviation = 0.0f;
 };
 
-// Calculated values kept for the restraint listings: per phase, restraint i of each kind.
-inline quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Distance_Restraint_Calc;
-inline quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Angle_Restraint_Calc;
-inline quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Moment_Restraint_Calc;
-inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Distance_Restraint_Stats{};
-inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Angle_Restraint_Stats{};
-inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Moment_Restraint_Stats{};
-// The calculated value of linear restraint i (1..30).
-inline quellix::Slots<float, Max_Linear_Restraints> Linear_Restraint_Calc{};
+// What the restraints of the last cycle gave, kept for the listings: per phase, the calculated
+// value of restraint i of each kind and the statistics of each kind.
+struct Restraint_Results_Type {
+  quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Distance_Calc;
+  quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Angle_Calc;
+  quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Moment_Calc;
+  quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Distance_Stats{};
+  quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Angle_Stats{};
+  quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Moment_Stats{};
+  // The calculated value of linear restraint i (1..30).
+  quellix::Slots<float, Max_Linear_Restraints> Linear_Calc{};
+  // The linear-restraint term sum w_i D_i^2.
+  float Chi2_Linear = 0.0f;
+};
 
-// The general linear restraints 1..NLI with chi2; sets Chi2_Linear_Restraints (0 with NLI < 1).
-// A restraint with sigma 0 has no finite weight: it is left out with a screen warning.
-void Apply_Linear_Restraints(float chi2);
+inline Restraint_Results_Type Restraint_Results;
 
-// The soft distance, angle and moment restraints of every phase with chi2.
-void Apply_Soft_Restraints(float chi2);
+// The general linear restraints 1..NLI with chi2; sets the calculated values and Chi2_Linear of
+// results (0 with NLI < 1). A restraint with sigma 0 has no finite weight: it is left out with a
+// screen warning.
+void Apply_Linear_Restraints(float chi2, Restraint_Results_Type& results);
+
+// The soft distance, angle and moment restraints of every phase with chi2; sets the calculated
+// values and statistics of results.
+void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results);
 
 // Distance restraint entry of phase p (its symmetry code +-k and translation): d and the
 // gradients of d^2/2, g_A = G Delta and g_B = -s R_k' G Delta; returns k.

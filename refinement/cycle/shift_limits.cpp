@@ -9,10 +9,10 @@
 
 namespace tarnvale {
 
-void Start_Cycle_Work(int nfitpar, bool limits_in_use) {
-  Cycle_Work.NPOUT = 0;
-  Cycle_Work.Recorded.Resize(std::max(Recorded_Slots, nfitpar), 0);
-  if (Cycle_Work.First_Multiplier.Last() < nfitpar) Cycle_Work.First_Multiplier.Resize(nfitpar, 1.0f);
+void Start_Cycle_Work(int nfitpar, bool limits_in_use, Cycle_Work_Type& work) {
+  work.NPOUT = 0;
+  work.Recorded.Resize(std::max(Recorded_Slots, nfitpar), 0);
+  if (work.First_Multiplier.Last() < nfitpar) work.First_Multiplier.Resize(nfitpar, 1.0f);
   if (limits_in_use && nfitpar > 0) {
     auto& iana = Refined_Params.IANA;
     const int n = std::min<int>(nfitpar, static_cast<int>(iana.size()) - 1);
@@ -20,14 +20,14 @@ void Start_Cycle_Work(int nfitpar, bool limits_in_use) {
   }
 }
 
-void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, int& NPOUT) {
+void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, Cycle_Work_Type& work) {
   auto& rp = Refined_Params;
   if (rp.NUMPAR[i] == 0) {
     value += shift;
     return;
   }
-  if (Cycle_Work.First_Multiplier.Last() < i) Cycle_Work.First_Multiplier.Resize_Keeping(i, 1.0f);
-  float& first = Cycle_Work.First_Multiplier[i];
+  if (work.First_Multiplier.Last() < i) work.First_Multiplier.Resize_Keeping(i, 1.0f);
+  float& first = work.First_Multiplier[i];
   if (rp.IANA[i] == 1) {
     // SHF holds the first value's shift, its multiplier included.
     const float ratio = first != 0.0f ? multiplier / first : multiplier;
@@ -41,24 +41,24 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
   if (rp.VLIM1[i] > moved) {
     value = rp.VLIM1[i];
     rp.SHF[i] = rp.VLIM1[i] - old;
-    ++NPOUT;
-    rp.JPOUT[NPOUT] = -i;
+    ++work.NPOUT;
+    rp.JPOUT[work.NPOUT] = -i;
   } else if (moved > rp.VLIM2[i]) {
     value = rp.VLIM2[i];
     rp.SHF[i] = rp.VLIM2[i] - old;
-    ++NPOUT;
-    rp.JPOUT[NPOUT] = i;
+    ++work.NPOUT;
+    rp.JPOUT[work.NPOUT] = i;
   } else {
     value = moved;
     rp.SHF[i] = shift;
   }
 }
 
-float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, int& NPOUT) {
+float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, Cycle_Work_Type& work) {
   if (i <= 0 || i >= std::ssize(Refined_Params.VX.values)) return 0.0f;
   const float shift = relaxation * multiplier * Refined_Params.VX[i];
   if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-    Apply_Shift_With_Limits(value, shift, multiplier, i, NPOUT);
+    Apply_Shift_With_Limits(value, shift, multiplier, i, work);
   } else {
     value += shift;
   }
@@ -70,9 +70,9 @@ float Refined_Sigma(int i, float m) {
   return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
 }
 
-void Record_Refined_Value(int i, float value, float sigma, float shift, float m) {
+void Record_Refined_Value(int i, float value, float sigma, float shift, float m, Cycle_Work_Type& work) {
   if (i <= 0) return;
-  auto& rec = Cycle_Work.Recorded;
+  auto& rec = work.Recorded;
   if (rec.Last() < i) rec.Resize_Keeping(i, 0);
   Run_Flag& flag = rec[i];
   // 2: defined by a positive multiplier; 1: held so far only by a negative one.
@@ -85,13 +85,13 @@ void Record_Refined_Value(int i, float value, float sigma, float shift, float m)
   }
 }
 
-void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma) {
+void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma, Cycle_Work_Type& work) {
   shift = 0.0f;
   sigma = 0.0f;
   if (!Valid_Parameter(i)) return;
   sigma = Refined_Sigma(i, m);
-  shift = Shift_Refined_Value(value, r, m, i, Cycle_Work.NPOUT);
-  Record_Refined_Value(i, value, sigma, shift, m);
+  shift = Shift_Refined_Value(value, r, m, i, work);
+  Record_Refined_Value(i, value, sigma, shift, m, work);
 }
 
 }  // namespace tarnvale

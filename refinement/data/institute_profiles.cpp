@@ -107,7 +107,7 @@ void Read_Code_2(int n) {
   float io_numor[2];
   Free_Values(io_numor);
   p.Numor = qp::Int_Part(io_numor[1]);
-  Bank_Number = 1;
+  Pattern_Reader.Bank_Number = 1;
   p.Tsamp = static_cast<float>(p.Numor);
   Write_Rpa_Record(n);
   qs::Write_Record(Summary_Unit, qs::Write_Format("(a,i6,f8.2)", " -> Numor & Tsample: ", p.Numor, p.Tsamp));
@@ -179,7 +179,7 @@ void Read_Code_3(int n) {
   Check_Point_Limit(p.NPTS);
   Pairs(c, "(10(i2,f8.0))", 1, p.NPTS);
   Text_Line(Line);
-  if (qs::Read_Format(Line, "(i10)", Bank_Number) != 0) Bad();
+  if (qs::Read_Format(Line, "(i10)", Pattern_Reader.Bank_Number) != 0) Bad();
   Counter_Fix(c, p.NPTS);
   for (int i = 1; i <= p.NPTS; ++i) c.VAR(i) = c.Y(i) / static_cast<float>(c.IWW(i));
   Constant_X(c, p);

@@ -52,8 +52,11 @@ struct Int_Reading_Stopped {};
 }
 
 // Line and format buffers of the decoder, reused by every call.
-std::string Decoder_Line(Int_Line_Width, ' ');
-std::string Decoder_Format(Int_Line_Width, ' ');
+struct Decoder_Buffers {
+  std::string Line = std::string(Int_Line_Width, ' ');
+  std::string Format = std::string(Int_Line_Width, ' ');
+};
+Decoder_Buffers Decoder;
 
 // The next data line of the decoder read into the targets by the decoder's own format; fields
 // the line lacks at its end keep 0. A line the decoder cannot take leaves its message in the
@@ -61,10 +64,10 @@ std::string Decoder_Format(Int_Line_Width, ' ');
 template <class... T>
 void Read_Free_Line(std::string_view pattern, T&... targets) {
   ((targets = T{}), ...);
-  quellix::strings::FindFMT(Int_Unit, Decoder_Line, pattern, Decoder_Format);
+  quellix::strings::FindFMT(Int_Unit, Decoder.Line, pattern, Decoder.Format);
   const int code = quellix::strings::FindFMT_Error_Code;
   if (code == -1 || code < -100) return;
-  qs::Read_Format(Decoder_Line, Decoder_Format, targets...);
+  qs::Read_Format(Decoder.Line, Decoder.Format, targets...);
 }
 
 bool Next_Raw_Line(std::string& line) {
@@ -373,12 +376,12 @@ void Read_Propagation_Vectors(const PCR_Phase_Type& ph) {
   for (int i = 1; i <= count; ++i) {
     int index = 0;
     float k[3] = {0.0f, 0.0f, 0.0f};
-    quellix::strings::FindFMT(Int_Unit, Decoder_Line, "ifff", Decoder_Format);
+    quellix::strings::FindFMT(Int_Unit, Decoder.Line, "ifff", Decoder.Format);
     bool ok = quellix::strings::FindFMT_Error_Code == 0 &&
-              qs::Read_Format(Decoder_Line, Decoder_Format, index, k[0], k[1], k[2]) == 0;
+              qs::Read_Format(Decoder.Line, Decoder.Format, index, k[0], k[1], k[2]) == 0;
     if (!ok && quellix::strings::FindFMT_Error_Code != -1 && quellix::strings::FindFMT_Error_Code > -100) {
       index = i;
-      ok = qs::Read_Format(Decoder_Line, "(*)", k[0], k[1], k[2]) == 0;
+      ok = qs::Read_Format(Decoder.Line, "(*)", k[0], k[1], k[2]) == 0;
     }
     if (!ok) {
       qs::Close_Unit(Int_Unit);

@@ -62,7 +62,7 @@ void Read_Code_0(int n) {
           !qp::Read_Free_All(t.size() > 46 ? t.substr(46, 44) : "", range) ||
           bank_points[1] != std::trunc(bank_points[1]))
         Stop_Data_Reading(Intensity_File_Message);
-      Bank_Number = qp::Int_Part(bank_points[0]);
+      Pattern_Reader.Bank_Number = qp::Int_Part(bank_points[0]);
       p.NPTS = qp::Int_Part(bank_points[1]);
       p.Thmin = range[0];
       p.Step = range[1];
@@ -103,11 +103,11 @@ void Read_Code_0(int n) {
   Check_Point_Limit(p.NPTS);
   const int npts = std::max(p.NPTS, 0);
   p.NPTS = npts;
-  Points_Announced = npts;
+  Pattern_Reader.Points_Announced = npts;
   int read = 0;
   const int status = npts > 0 ? qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(npts), line, &read) : 0;
   if (status != 0) {
-    Points_Read = read;
+    Pattern_Reader.Points_Read = read;
     if (status > 0 && status != qs::IO_Record_Too_Long) {
       List_Line(" => The item after point " + std::to_string(read) + " is no number, on the line:");
       List_Line(" " + std::string(
@@ -153,13 +153,13 @@ void Read_Code_1(int n) {
   p.NPTS = Range_Points(p, 1.5);
   // The limit holds before any point is stored.
   Check_Point_Limit(p.NPTS);
-  Points_Announced = p.NPTS;
+  Pattern_Reader.Points_Announced = p.NPTS;
   // Record by record, ten pairs each, so that a record out of layout is named.
   std::vector<qs::Format_Target> targets;
   targets.reserve(20);
   int record = 0;
   for (int i = 1; i <= p.NPTS; i += 10) {
-    Points_Read = i - 1;
+    Pattern_Reader.Points_Read = i - 1;
     if (qp::Read_Line(Data_Unit, Line_Buffer, 512) != 0) Stop_Data_Reading(Intensity_File_Message);
     ++record;
     targets.clear();
@@ -194,7 +194,7 @@ void Read_Code_10(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   const IRF_Type& irf = IRF[n];
-  fac_x = fac_y = 1.0f;
+  Pattern_Reader.fac_x = Pattern_Reader.fac_y = 1.0f;
   int inter = 0;
   float inter_step = 0.0f;
   p.Constant_Step = 0;
@@ -225,7 +225,7 @@ void Read_Code_10(int n) {
       Write_Screen_Message(hint);
       List_Line(hint);
     }
-    Points_Read = k;
+    Pattern_Reader.Points_Read = k;
     Stop_Data_Reading(" Program interrupted");
   };
   if (line.starts_with("XYDATA")) {
@@ -244,16 +244,17 @@ void Read_Code_10(int n) {
         qstr::FindFMT(Data_Unit, buffer, "5ffif", format);
         std::string word(5, ' ');
         if (qstr::FindFMT_Error_Code != 0 ||
-            qs::Read_Format(buffer, format, word, fac_x, fac_y, inter, inter_step) != 0)
+            qs::Read_Format(buffer, format, word, Pattern_Reader.fac_x, Pattern_Reader.fac_y, inter, inter_step) != 0)
           findfmt_failure();
-        if (fac_x <= 0.0f) fac_x = 1.0f;
-        if (fac_y <= 0.0f) fac_y = 1.0f;
-        List_Line(qs::Write_Format("(a,f12.4)", " -> Input X-values multiplied internally by ", fac_x));
-        List_Line(qs::Write_Format("(a,f12.4)", " -> Input Y & Sigma-values multiplied internally by ", fac_y));
+        if (Pattern_Reader.fac_x <= 0.0f) Pattern_Reader.fac_x = 1.0f;
+        if (Pattern_Reader.fac_y <= 0.0f) Pattern_Reader.fac_y = 1.0f;
+        List_Line(qs::Write_Format("(a,f12.4)", " -> Input X-values multiplied internally by ", Pattern_Reader.fac_x));
+        List_Line(qs::Write_Format("(a,f12.4)", " -> Input Y & Sigma-values multiplied internally by ",
+                                   Pattern_Reader.fac_y));
       } else if (line.starts_with("TEMP")) {
         float t = 0.0f;
         if (qp::Read_Free_Real(std::string_view(line).substr(4, 76), t)) p.Tsamp = t;
-        Bank_Number = 1;
+        Pattern_Reader.Bank_Number = 1;
         p.Numor = 1;
         Write_Rpa_Record(n);
       }
@@ -318,9 +319,9 @@ void Read_Code_10(int n) {
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
     Check_Point_Limit(k + 1);
     ++k;
-    x *= fac_x;
-    y *= fac_y;
-    float v = (s * fac_y) * (s * fac_y);
+    x *= Pattern_Reader.fac_x;
+    y *= Pattern_Reader.fac_y;
+    float v = (s * Pattern_Reader.fac_y) * (s * Pattern_Reader.fac_y);
     sum_var += v;
     if (v < 1.0e-5f) v = 1.0f;
     c.TXV(k) = x;
@@ -335,7 +336,7 @@ void Read_Code_10(int n) {
     if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);
   }
   if (k < 2) {
-    Points_Read = k;
+    Pattern_Reader.Points_Read = k;
     Stop_Data_Reading(" Error reading a profile DATA file: fewer than two points ");
   }
   p.NPTS = k;
@@ -386,17 +387,17 @@ void Common_Tail(int n) {
   const Pattern_Columns c{n};
   // A profile needs two points: one step, and the extra abscissa behind the last point.
   if (p.NPTS < 2) {
-    Points_Read = std::max(p.NPTS, 0);
+    Pattern_Reader.Points_Read = std::max(p.NPTS, 0);
     Stop_Data_Reading(" Error on Intensity file: fewer than two points were read! ");
   }
   if (PCR.NPATT < 2 || n >= PCR.NPATT) {
     qs::Close_Unit(Data_Unit);
-    Keep_Data_File_Open = false;
+    Pattern_Reader.Keep_Data_File_Open = false;
   } else if (Data_File(n + 1) + Data_Ext(n + 1) == Data_File(n) + Data_Ext(n)) {
-    Keep_Data_File_Open = true;
+    Pattern_Reader.Keep_Data_File_Open = true;
   } else {
     qs::Close_Unit(Data_Unit);
-    Keep_Data_File_Open = false;
+    Pattern_Reader.Keep_Data_File_Open = false;
   }
   if (p.Ste >= 2) {
     p.Step = static_cast<float>(p.Ste) * p.Step;
@@ -444,11 +445,12 @@ void Stop_Data_Reading(std::string_view message) {
       lines.push_back(qs::Write_Format("(a,a,a,i0)", " => Reading of ", name, " stopped at line ", line));
     }
   }
-  if (Points_Announced >= 0 && Points_Read >= 0) {
-    lines.push_back(qs::Write_Format("(a,i0,a,i0)", " => Points announced by the header: ", Points_Announced,
-                                     ", points read: ", Points_Read));
-  } else if (Points_Announced >= 0) {
-    lines.push_back(qs::Write_Format("(a,i0)", " => Points announced by the header: ", Points_Announced));
+  if (Pattern_Reader.Points_Announced >= 0 && Pattern_Reader.Points_Read >= 0) {
+    lines.push_back(qs::Write_Format("(a,i0,a,i0)", " => Points announced by the header: ",
+                                     Pattern_Reader.Points_Announced, ", points read: ", Pattern_Reader.Points_Read));
+  } else if (Pattern_Reader.Points_Announced >= 0) {
+    lines.push_back(
+        qs::Write_Format("(a,i0)", " => Points announced by the header: ", Pattern_Reader.Points_Announced));
   }
   std::string text;
   for (const std::string& l : lines) {
@@ -474,7 +476,8 @@ void Check_Point_Limit(int npts) {
 void Write_Rpa_Record(int n) {
   if (PCR.Rpa <= 0) return;
   const PCR_Pattern_Type& p = PCR_Patterns[n];
-  qs::Write_Record(Rpa_Unit, qs::Write_Format("(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank_Number, p.Tsamp));
+  qs::Write_Record(Rpa_Unit,
+                   qs::Write_Format("(a,i8,i4,f12.2)", "DATT ", p.Numor, Pattern_Reader.Bank_Number, p.Tsamp));
 }
 
 namespace {
@@ -484,8 +487,8 @@ void Read_Pattern_File(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   p.Constant_Step = 1;
   p.Cnorm = 1.0f;
-  Points_Announced = Points_Read = -1;
-  if (!Keep_Data_File_Open) {
+  Pattern_Reader.Points_Announced = Pattern_Reader.Points_Read = -1;
+  if (!Pattern_Reader.Keep_Data_File_Open) {
     qstr::Reset_FindFMT_State();
     Open_Run_File(run_file::Data, n);
     if (Run_Error) Stop_Data_Reading(Run_Error_Message);

@@ -13,10 +13,18 @@
 namespace tarnvale {
 
 // Module data of the reader, kept for the whole run.
-inline bool Keep_Data_File_Open = false;  // pattern n left its data file open for pattern n + 1
-inline int Bank_Number = 0;               // bank or set number of the block last read
-inline float fac_x = 1.0f;                // x multiplier of the free X-Y-sigma format
-inline float fac_y = 1.0f;                // intensity multiplier (X-Y-sigma; 1000 by default for ISIS banks)
+struct Pattern_Reader_State_Type {
+  bool Keep_Data_File_Open = false;  // pattern n left its data file open for pattern n + 1
+  int Bank_Number = 0;               // bank or set number of the block last read
+  float fac_x = 1.0f;                // x multiplier of the free X-Y-sigma format
+  float fac_y = 1.0f;                // intensity multiplier (X-Y-sigma; 1000 by default for ISIS banks)
+  // What the reader of the current pattern knew when it stopped: the points its header announced
+  // and the points it had read (-1: not known). Cleared when a pattern's reading starts.
+  int Points_Announced = -1;
+  int Points_Read = -1;
+};
+
+inline Pattern_Reader_State_Type Pattern_Reader;
 // The unit of the observed-data file (the run file catalogue's option 5), the listing, the
 // summary and the .rpa results file.
 
@@ -36,11 +44,6 @@ void Read_XRDML_Data(int n);
 void Read_UDF_Data(int n);
 void Read_Xcelerator_CSV_Data(int n);
 void Read_JCP_Data(int n);
-
-// What the reader of the current pattern knew when it stopped: the points its header announced
-// and the points it had read (-1: not known). Cleared when a pattern's reading starts.
-inline int Points_Announced = -1;
-inline int Points_Read = -1;
 
 // The failure of a profile reader: the message, the data file with the line where reading
 // stopped, and the points announced and read, on the screen's stop box and in the listing; then

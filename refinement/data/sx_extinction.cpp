@@ -14,8 +14,8 @@ namespace tarnvale {
 namespace {
 
 void Warn(const std::array<float, 3>& h) {
-  Extinction_Warning = true;
-  Extinction_Warning_Line = quellix::system::Write_Format(
+  Extinction_Warning.Raised = true;
+  Extinction_Warning.Line = quellix::system::Write_Format(
       "(a,3f8.2,a)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", h[0], h[1], h[2],
       "  Check cell parameters !!!");
 }

@@ -23,16 +23,20 @@ namespace qp = quellix::patterns;
 namespace qs = quellix::system;
 namespace qstr = quellix::strings;
 
-// The "BANK" line that opens the bank to read next: the file's first one, then the line that
-// ended the previous bank, so that each bank decides its own binning.
-std::string Bank_Line;
-// The sample temperature the file's header gave: every bank of the file was measured at it.
-float File_Tsamp = 0.0f;
-bool File_Tsamp_Given = false;
+// What the reader keeps of the file between its banks.
+struct TOF_File_State {
+  // The "BANK" line that opens the bank to read next: the file's first one, then the line that
+  // ended the previous bank, so that each bank decides its own binning.
+  std::string Bank_Line;
+  // The sample temperature the file's header gave: every bank of the file was measured at it.
+  float Tsamp = 0.0f;
+  bool Tsamp_Given = false;
+};
+TOF_File_State File;
 
 void Header(PCR_Pattern_Type& p) {
   std::string line;
-  fac_y = 1000.0f;
+  Pattern_Reader.fac_y = 1000.0f;
   if (qp::Read_Line(Data_Unit, line, 132) != 0)
     Stop_Data_Reading(" Error reading a multi-bank TOF file: end of file before any BANK line ");
   float temperature = -1.0f;
@@ -46,7 +50,7 @@ void Header(PCR_Pattern_Type& p) {
       p.Tsamp = t;
     }
   }
-  File_Tsamp_Given = false;
+  File.Tsamp_Given = false;
   List_Line(" -> Format ISIS multi-bank ");
   List_Line(" -> Title: " + line);
   if (temperature > 0.0f) List_Line(qs::Write_Format("(a,f8.2)", " -> Temperature read in Kelvin:", p.Tsamp));
@@ -58,7 +62,7 @@ void Header(PCR_Pattern_Type& p) {
     if (line.starts_with("BANK")) break;
     const std::string_view t(line);
     std::size_t at;
-    if ((at = t.find("fac_y")) != std::string_view::npos) qp::Read_Free_Real(t.substr(at + 5), fac_y);
+    if ((at = t.find("fac_y")) != std::string_view::npos) qp::Read_Free_Real(t.substr(at + 5), Pattern_Reader.fac_y);
     if ((at = t.find("Instrument:")) != std::string_view::npos)
       instrument = std::string(qstr::Trim_Blanks(t.substr(at + 11)));
     if (t.find("Run number :") != std::string_view::npos && !instrument.empty()) {
@@ -76,9 +80,9 @@ void Header(PCR_Pattern_Type& p) {
     }
     List_Line(" -> COMMENT: " + line);
   }
-  Bank_Line = line;
-  File_Tsamp = p.Tsamp;
-  File_Tsamp_Given = true;
+  File.Bank_Line = line;
+  File.Tsamp = p.Tsamp;
+  File.Tsamp_Given = true;
 }
 
 }  // namespace
@@ -87,18 +91,18 @@ void Read_TOF_Banks(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   const IRF_Type& irf = IRF[n];
-  if (!Keep_Data_File_Open) {
+  if (!Pattern_Reader.Keep_Data_File_Open) {
     Header(p);
   } else {
-    if (!Bank_Line.starts_with("BANK"))
+    if (!File.Bank_Line.starts_with("BANK"))
       Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
-    if (File_Tsamp_Given) p.Tsamp = File_Tsamp;
+    if (File.Tsamp_Given) p.Tsamp = File.Tsamp;
   }
   p.Constant_Step = 0;
   p.Cnorm = 1.0f;
   // RALF binning is a property of each bank, told by its own "BANK" line.
-  const bool ralf = qp::Contains(Bank_Line, "RALF");
-  Bank_Line.clear();
+  const bool ralf = qp::Contains(File.Bank_Line, "RALF");
+  File.Bank_Line.clear();
   if (ralf) {
     List_Line(" => Input Data for RALF binning type are internally modified");
     List_Line("    Intensities and Standard deviations are trasformed as:");
@@ -116,7 +120,7 @@ void Read_TOF_Banks(int n) {
   for (;;) {
     if (qp::Read_Line(Data_Unit, line, 132) != 0) break;
     if (line.starts_with("BANK")) {
-      Bank_Line = line;
+      File.Bank_Line = line;
       break;
     }
     if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
@@ -142,16 +146,16 @@ void Read_TOF_Banks(int n) {
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
     Check_Point_Limit(k + 1);
     ++k;
-    y *= fac_y;
-    float v = (s * fac_y) * (s * fac_y);
+    y *= Pattern_Reader.fac_y;
+    float v = (s * Pattern_Reader.fac_y) * (s * Pattern_Reader.fac_y);
     sum_var += v;
-    if (v < 1.0e-5f) v = fac_y;
+    if (v < 1.0e-5f) v = Pattern_Reader.fac_y;
     if (y >= 1.0e-5f) {
       c.Y(k) = y;
       c.VAR(k) = v;
     } else {
       c.Y(k) = 1.0e-5f;
-      c.VAR(k) = fac_y;
+      c.VAR(k) = Pattern_Reader.fac_y;
     }
     c.IWW(k) = ralf ? 1 : std::max(1, qp::Nearest_Integer(c.Y(k) / c.VAR(k)));
     c.TXV(k) = x;

@@ -163,7 +163,7 @@ void Read_GSAS_Data(int n) {
   static qp::GSAS_Bank_Header header;  // BINTYP and COEFFS of one file carry on from bank to bank
   std::string line;
   bool found = false;
-  if (!Keep_Data_File_Open) {
+  if (!Pattern_Reader.Keep_Data_File_Open) {
     header = qp::GSAS_Bank_Header{};
     List_Line("");
     List_Line(" => Heading of GSAS file:");

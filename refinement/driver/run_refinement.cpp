@@ -164,7 +164,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
   // The final output, only after cycles that finished.
   const Step_Status final_output = cycles_failed ? Step_Status::Cycles_Failed : Write_Final_Output(PCR_Max_Phases);
 
-  if (Extinction_Warning) Write_Screen_Message(Extinction_Warning_Line);
+  if (Extinction_Warning.Raised) Write_Screen_Message(Extinction_Warning.Line);
   Report_CPU_Time(2);
   Write_Date_Time(date, time);
   Write_Both(" => Run finished at: " + Date_Time_Stamp);

@@ -184,13 +184,13 @@ void Write_Log_Header() {
         std::string("                     L O G   F I L E"), std::string(), std::string()}) {
     quellix::system::Write_Record(u, line);
   }
-  quellix::system::Write_Record(u, " => Analysis of data files of code: " + Data_File_Base);
+  quellix::system::Write_Record(u, " => Analysis of data files of code: " + Series_State.Data_File_Base);
 }
 
 void Copy_Kept_Files(const std::string& code, const std::string& data) {
   const int npatt = PCR.NPATT;
   const int nph = PCR.Nph;
-  if (Save_Switches[1]) {
+  if (Series_State.Save_Switches[1]) {
     if (Multi_Pattern_Form) {
       for (int i = 1; i <= npatt; ++i) {
         const std::string suffix = npatt >= 2 ? "_" + Digits(i) : "";
@@ -200,7 +200,7 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
       Copy_If_Exists(code + ".prf", data + ".prf");
     }
   }
-  if (Save_Switches[2]) {
+  if (Series_State.Save_Switches[2]) {
     if (Multi_Pattern_Form) {
       for (int i = 1; i <= npatt; ++i) {
         const std::string suffix = npatt >= 2 ? "_" + Digits(i) : "";
@@ -212,7 +212,7 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
       for (int j = 1; j <= nph; ++j) Copy_If_Exists(code + Digits(j) + ".hkl", data + "_" + Digits(j) + ".hkl");
     }
   }
-  if (Save_Switches[3]) {
+  if (Series_State.Save_Switches[3]) {
     for (int j = 1; j <= nph; ++j) {
       const std::string J = Digits(j);
       Copy_If_Exists(code + J + ".mic", data + "_" + J + ".mic");
@@ -220,7 +220,7 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
       Copy_If_Exists(code + "_size_" + J + ".siz", data + "_size_" + J + ".siz");
     }
   }
-  if (Save_Switches[4]) {
+  if (Series_State.Save_Switches[4]) {
     for (int j = 1; j <= nph; ++j) Copy_If_Exists(code + "_" + Digits(j) + ".dis", data + "_" + Digits(j) + ".dis");
   }
 }
@@ -248,10 +248,10 @@ void Read_Series_Command_Line(const std::string& saved, std::string& argument_li
   if (quellix::system::Read_List(line, range.first, range.last) != 0) Command_Line_Error(line);
   const std::size_t dot = data_code.find_last_of('.');
   if (dot != std::string::npos) {
-    Data_File_Base = data_code.substr(0, dot);
+    Series_State.Data_File_Base = data_code.substr(0, dot);
     range.extension = data_code.substr(dot, 6);
   } else {
-    Data_File_Base = data_code;
+    Series_State.Data_File_Base = data_code;
     range.extension = ".dat";
   }
   line = After_First_Word(line);
@@ -260,17 +260,17 @@ void Read_Series_Command_Line(const std::string& saved, std::string& argument_li
   } else {
     line = After_First_Word(line);
     for (int s = 1; s <= 5; ++s) {
-      if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Save_Switches[s] = true;
+      if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Series_State.Save_Switches[s] = true;
       line = line.empty() ? line : std::string(quellix::strings::Trim_Blanks(line.substr(1)));
     }
     if (!line.empty()) {
       int count = 0;
-      Processed_File_Count = quellix::system::Read_List(line, count) == 0 ? count : 0;
+      Series_State.Processed_File_Count = quellix::system::Read_List(line, count) == 0 ? count : 0;
     }
     const std::size_t temp = line.find("-temp");
     if (temp != std::string::npos) {
-      Temperature_File = std::string(quellix::strings::Trim_Blanks(line.substr(temp + 5)));
-      Temperature_File_Given = true;
+      Series_State.Temperature_File = std::string(quellix::strings::Trim_Blanks(line.substr(temp + 5)));
+      Series_State.Temperature_File_Given = true;
     }
   }
   argument_line = line;
@@ -286,12 +286,12 @@ bool Ask_Series_Options(Series_Range& range) {
   }
   Run_File_Names[1] = options.start_file;
   Run_File_Names[2] = options.data_code;
-  Data_File_Base = options.data_code;
-  if (Data_File_Base.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+  Series_State.Data_File_Base = options.data_code;
+  if (Series_State.Data_File_Base.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
   range.extension = options.extension.empty() ? ".dat" : options.extension.substr(0, 6);
   range.first = options.first;
   range.last = options.last;
-  Save_Switches = options.save;
+  Series_State.Save_Switches = options.save;
   return true;
 }
 
@@ -347,13 +347,13 @@ bool Find_Number_Width(const std::string& saved, const std::string& extension, i
   pad_width = 0;
   if (File_Exists(Run_File_Names[2] + extension) || Multi_Pattern_Form) return true;
   const int N = static_cast<int>(Digits(m).size());
-  std::string trial = Data_File_Base + "00000000";
+  std::string trial = Series_State.Data_File_Base + "00000000";
   if (N < 8 && m >= 0) {
     for (int tries = 0; tries < 8 - N; ++tries) {
       const std::size_t L = trial.size();
       trial.replace(L - static_cast<std::size_t>(N), N, Digits(m));
       if (File_Exists(trial + extension)) {
-        pad_width = static_cast<int>(L - Data_File_Base.size());
+        pad_width = static_cast<int>(L - Series_State.Data_File_Base.size());
         return true;
       }
       trial.pop_back();
@@ -374,8 +374,11 @@ void Write_Log_And_Screen(const std::string& line) {
 
 // A temperature file that cannot be read would give every pattern T = 0: the series is refused.
 bool Temperature_File_Readable() {
-  if (!Temperature_File_Given || Whole_File(std::string(quellix::strings::Trim_Right(Temperature_File)))) return true;
-  Write_Log_And_Screen(" => The temperature file " + std::string(quellix::strings::Trim_Right(Temperature_File)) +
+  if (!Series_State.Temperature_File_Given ||
+      Whole_File(std::string(quellix::strings::Trim_Right(Series_State.Temperature_File))))
+    return true;
+  Write_Log_And_Screen(" => The temperature file " +
+                       std::string(quellix::strings::Trim_Right(Series_State.Temperature_File)) +
                        " cannot be opened: no pattern of the series is refined");
   quellix::system::Flush_Unit(Series_Log_Unit);
   return false;
@@ -387,7 +390,7 @@ void Set_Aside_Earlier_Results(const std::string& code) {
   const std::string seq_name = code + ".seq";
   if (!File_Exists(seq_name)) return;
   std::string line;
-  if (Processed_File_Count > 0) {
+  if (Series_State.Processed_File_Count > 0) {
     line = " => The series extends " + seq_name + ", which holds the results of an earlier series";
   } else {
     std::error_code ec;
@@ -421,7 +424,7 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
   const std::optional<fs::file_time_type> new_before = Write_Time(new_name);
   bool stopped = false;
   std::string reason;
-  Temperature_Not_Found = false;
+  Series_State.Temperature_Not_Found = false;
   {
     const Series_Run_Scope scope(pattern, reason);
     try {
@@ -450,7 +453,7 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
     failed.push_back({pattern, "ended unsound (non-physical profile or worse fit)"});
   }
   if (!failed.empty() && failed.back().name == pattern) {
-    ++Sequential_Incomplete_Runs;
+    ++Series_State.Sequential_Incomplete_Runs;
     if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
     Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
                          "; the next pattern starts from the last good control file");
@@ -461,19 +464,20 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
                                            Digits(Kept_Best_Cycle) + " is kept and the next pattern starts from it"});
     Write_Screen_Message(" => " + pattern + " warned: " + outcome.warned.back().why);
   }
-  if (!stopped && Temperature_File_Given && Temperature_Not_Found) outcome.without_temperature.push_back(pattern);
+  if (!stopped && Series_State.Temperature_File_Given && Series_State.Temperature_Not_Found)
+    outcome.without_temperature.push_back(pattern);
 }
 
 // After a pattern: the count, its line on the screen, and the files it left, kept under the
 // pattern's name as the save switches ask.
 void Finish_Series_Pattern(const std::string& code, const std::string& data, const std::string& extension) {
-  ++Processed_File_Count;
+  ++Series_State.Processed_File_Count;
   Message_Unit = 6;
   std::string per_run;
   if (Multi_Pattern_Form) {
-    per_run =
-        "     " + quellix::system::Write_Format(
-                      "(a,i3)", " ## Tarnvale processing sequential multi_pattern file number: ", Processed_File_Count);
+    per_run = "     " + quellix::system::Write_Format("(a,i3)",
+                                                      " ## Tarnvale processing sequential multi_pattern file number: ",
+                                                      Series_State.Processed_File_Count);
   } else {
     per_run = "      ## Tarnvale processing " + data + extension;
   }
@@ -496,7 +500,7 @@ void Write_Series_End(const std::string& code, const Series_Outcome& outcome) {
   }
   if (!outcome.without_temperature.empty()) {
     std::string line = " => Patterns without a temperature in " +
-                       std::string(quellix::strings::Trim_Right(Temperature_File)) + ", refined at T = 0:";
+                       std::string(quellix::strings::Trim_Right(Series_State.Temperature_File)) + ", refined at T = 0:";
     for (const std::string& name : outcome.without_temperature) line += " " + name;
     end_lines.push_back(line);
   }
@@ -512,8 +516,8 @@ void Write_Series_End(const std::string& code, const Series_Outcome& outcome) {
   for (const std::string& line : end_lines) quellix::system::Write_Record(Series_Log_Unit, line);
   Message_Unit = 6;
   for (const std::string& line : end_lines) Write_Screen_Message(line);
-  if (Processed_File_Count != 0) {
-    Write_Message_Value(" Number of processed files: ", Processed_File_Count, 0.0f, 1);
+  if (Series_State.Processed_File_Count != 0) {
+    Write_Message_Value(" Number of processed files: ", Series_State.Processed_File_Count, 0.0f, 1);
     if (outcome.failed.empty()) {
       Write_Screen_Message(" => Normal end...Details in " + code + ".log file");
     } else {
@@ -522,7 +526,7 @@ void Write_Series_End(const std::string& code, const Series_Outcome& outcome) {
     }
   } else {
     Write_Screen_Message(" WARNING!: No file processed! Check the input code for data files! ");
-    Sequential_Incomplete_Runs = 1;
+    Series_State.Sequential_Incomplete_Runs = 1;
   }
 }
 
@@ -535,9 +539,9 @@ void Run_Sequential_Mode(std::string& argument_line) {
   Run_File_Names[1].clear();
   Data_File_Extensions[1].clear();
   Message_Unit = 6;
-  Processed_File_Count = 0;
-  Sequential_Incomplete_Runs = 0;
-  Save_Switches.fill(false);
+  Series_State.Processed_File_Count = 0;
+  Series_State.Sequential_Incomplete_Runs = 0;
+  Series_State.Save_Switches.fill(false);
   Series_Range range;
   if (!saved.empty()) {
     Read_Series_Command_Line(saved, argument_line, range);
@@ -555,20 +559,20 @@ void Run_Sequential_Mode(std::string& argument_line) {
   Write_Series_Banner();
 
   const int m = std::min(range.first, range.last);
-  Run_File_Names[2] = Data_File_Base + Digits(m);
+  Run_File_Names[2] = Series_State.Data_File_Base + Digits(m);
   std::string& extension = range.extension;
   if (!extension.empty() && extension[0] != '.') extension = ("." + extension).substr(0, 6);
   Data_File_Extensions[1] = extension;
   int pad_width = 0;
   if (!Find_Number_Width(saved, extension, m, pad_width)) {
-    Sequential_Incomplete_Runs = 1;
+    Series_State.Sequential_Incomplete_Runs = 1;
     return;
   }
   Write_Running_Banner(saved);
   Message_Unit = Series_Log_Unit;
-  Save_Calc_Files = Save_Switches[5];
+  Series_State.Save_Calc_Files = Series_State.Save_Switches[5];
   if (!Temperature_File_Readable()) {
-    Sequential_Incomplete_Runs = 1;
+    Series_State.Sequential_Incomplete_Runs = 1;
     return;
   }
   Set_Aside_Earlier_Results(code);
@@ -577,7 +581,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
   const long long count = (static_cast<long long>(range.last) - range.first + step) / step;
   int n = range.first;
   for (long long k = 0; k < count; ++k, n += step) {
-    Run_File_Names[2] = Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
+    Run_File_Names[2] = Series_State.Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
     const std::string data = Run_File_Names[2];
     if (!File_Exists(data + extension) && !Multi_Pattern_Form) {
       outcome.skipped.push_back(data + extension);
@@ -589,7 +593,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     Message_Unit = Series_Log_Unit;
     Run_Series_Pattern(code, data, extension, n, outcome);
     Finish_Series_Pattern(code, data, extension);
-    if (Finish_Asked_By_User || Stop_Asked_By_User) break;
+    if (Finish_Asked_By_User || Stop_File.Stop_Asked_By_User) break;
   }
   Write_Series_End(code, outcome);
   quellix::system::Flush_Unit(Series_Log_Unit);

@@ -37,7 +37,7 @@ struct Cluster_File_Header {
 };
 
 // The format line of the records.
-inline const char* Cluster_Record_Format = "(3i4,2f16.4,i5,4f8.4)";
+inline constexpr const char* Cluster_Record_Format = "(3i4,2f16.4,i5,4f8.4)";
 
 // The lines of the file: header, then per reflection h k l, intensity, sigma, domain 1 and the
 // unused reals; members of a cluster before its last carry -1 and sigma 1, the last the sums

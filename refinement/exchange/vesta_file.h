@@ -42,7 +42,7 @@ struct VESTA_Vector {
 std::vector<std::string> VESTA_Vector_Entry(const VESTA_Vector& v);
 
 // The default box of the drawing.
-inline const char* Default_VESTA_Bound = "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ";
+inline constexpr const char* Default_VESTA_Bound = "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ";
 
 // The bond text of a "CONN" instruction (the text after CONN): the first two characters of its
 // first word, two blanks, the second word and a blank, two blanks and the rest.

@@ -35,7 +35,10 @@ double Quotient(double a, double b) { return b != 0.0 && std::isfinite(b) ? a / 
 int Number(float aux) { return static_cast<int>(std::lround(aux)); }
 
 // Work lists of one call, kept between calls to avoid reallocation.
-quellix::Slot_Vector<int> Class_Of, Occurrences, Distinct;
+struct Analysis_Work_Lists {
+  quellix::Slot_Vector<int> Class_Of, Occurrences, Distinct;
+};
+Analysis_Work_Lists Work;
 
 template <class T>
 using Per_Phase = quellix::Slots<T, 16>;      // phases 1..16
@@ -128,20 +131,20 @@ struct Parameter_Classes {
 
 // The class of each refined parameter (1 global, 2 profile, 3 propagation vector, 4 intensity)
 // from the first place it is met, in the order of the rule; then the places each parameter
-// occupies and those of another class than its own (Class_Of, Occurrences, Distinct).
+// occupies and those of another class than its own (Work.Class_Of, Work.Occurrences, Work.Distinct).
 Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
   const auto& pat = a.pat;
   const int n = a.n;
   const int nfit = a.NFITPAR;
-  Class_Of.Resize(nfit, 0);
-  Occurrences.Resize(nfit, 0);
-  Distinct.Resize(nfit, 0);
+  Work.Class_Of.Resize(nfit, 0);
+  Work.Occurrences.Resize(nfit, 0);
+  Work.Distinct.Resize(nfit, 0);
   Parameter_Classes pc;
   auto valid = [&](int k) { return k >= 1 && k <= nfit; };
   for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) {
     const int k = Number(pat.GLB_Aux[g]);
-    if (valid(k) && Class_Of[k] == 0) {
-      Class_Of[k] = 1;
+    if (valid(k) && Work.Class_Of[k] == 0) {
+      Work.Class_Of[k] = 1;
       ++pc.nglob;
     }
   }
@@ -149,14 +152,14 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
     const PCR_Phase_Type& ph = PCR_Phases[p];
     for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl) {
       const int k = Number(PAR_Aux(p, sl, n));
-      if (!valid(k) || Class_Of[k] != 0) continue;
+      if (!valid(k) || Work.Class_Of[k] != 0) continue;
       if (sl == par::Pref1 || sl == par::Pref2) {
-        Class_Of[k] = 4;
+        Work.Class_Of[k] = 4;
         pc.po = true;
         ++pc.nint;
         ++pc.nint_p[p];
       } else {
-        Class_Of[k] = 2;
+        Work.Class_Of[k] = 2;
         ++pc.nprof;
         ++pc.nprof_p[p];
       }
@@ -164,8 +167,8 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
     for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
       for (int c = 0; c < 3; ++c) {
         const int k = Number(ph.Magnetic.Kvec_Par[v][c]);
-        if (!valid(k) || Class_Of[k] != 0) continue;
-        Class_Of[k] = 3;
+        if (!valid(k) || Work.Class_Of[k] != 0) continue;
+        Work.Class_Of[k] = 3;
         ++pc.nprof;
         ++pc.nprof_p[p];
       }
@@ -174,8 +177,8 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
     for (int at = first; at < first + ph.Nat && at <= PCR_Max_Atoms; ++at) {
       for (int c = 1; c <= PCR_Max_Atom_Parameters; ++c) {
         const int k = Number(PCR_Atoms[at].Atom_Aux[c]);
-        if (!valid(k) || Class_Of[k] != 0) continue;
-        Class_Of[k] = 4;
+        if (!valid(k) || Work.Class_Of[k] != 0) continue;
+        Work.Class_Of[k] = 4;
         ++pc.nint;
         ++pc.nint_p[p];
       }
@@ -183,8 +186,8 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
   }
   auto place = [&](int k, int kind) {
     if (!valid(k)) return;
-    ++Occurrences[k];
-    if (kind != Class_Of[k]) ++Distinct[k];
+    ++Work.Occurrences[k];
+    if (kind != Work.Class_Of[k]) ++Work.Distinct[k];
   };
   for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) place(Number(pat.GLB_Aux[g]), 1);
   for (int p = 1; p <= a.Nph; ++p) {
@@ -404,7 +407,7 @@ void Write_Sharpest_Reflections(const Analysed_Pattern& a, const Reflection_Coun
       dq = Quotient(0.1096622 * H * std::cos(0.5 * P / Degrees), pat.Lambda1);
       ddd = 100.0 * Quotient(dq, q);
     }
-    const float volume = PH_VOL[p][n][1];
+    const float volume = Setup_State.PH_VOL[p][n][1];
     const double delta = Quotient(19.739208 * PCR_Phases[p].Magnetic.Nsym, volume * q * q);
     Write_Format_To_Unit(Summary_Unit, "(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, P, H, q, dq, delta, ddd);
   }
@@ -506,15 +509,15 @@ int Write_Correlated_Parameters(int nfit) {
   Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
   int correlated = 0, w = 0;
   for (int k = 1; k <= nfit; ++k) {
-    if (Occurrences[k] > 1) {
-      Write_Format_To_Unit(Summary_Unit, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears", Occurrences[k],
+    if (Work.Occurrences[k] > 1) {
+      Write_Format_To_Unit(Summary_Unit, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears", Work.Occurrences[k],
                            " times");
       ++correlated;
     }
   }
   Write_Format_To_Unit(Summary_Unit, "(A,I4,/)", "  -> The number of correlated parameters is :", correlated);
   for (int k = 1; k <= nfit; ++k) {
-    if (Distinct[k] > 0) {
+    if (Work.Distinct[k] > 0) {
       Write_Format_To_Unit(Summary_Unit, "(A,I4,A)", " => WARNING!!!  Parameter: ", k,
                            " -> correlation of distinct kind");
       w += 4;

@@ -88,7 +88,7 @@ std::string Cell_Composition_Text(int n) {
   for (int k = 1; k <= ph.Nat; ++k) {
     const int s = std::abs(Species_Of_Atom(k, n));
     if (s < 1 || s > Max_Species) continue;
-    const std::string symbol = Species_Element_Symbol(Species_Lists[n].Species[s].Name);
+    const std::string symbol = Species_Element_Symbol(Setup_State.Species_Lists[n].Species[s].Name);
     if (symbol.empty()) continue;
     auto it = std::find_if(content.begin(), content.end(), [&](const auto& e) { return e.first == symbol; });
     if (it == content.end()) {

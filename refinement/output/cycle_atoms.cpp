@@ -153,7 +153,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const Cyc
                            v[apar::Y] * factor[apar::Y], digits(s[apar::Y] * factor[apar::Y], 1.0e5),
                            v[apar::Z] * factor[apar::Z], digits(s[apar::Z] * factor[apar::Z], 1.0e5), v[apar::Biso],
                            digits(s[apar::Biso], 1.0e3), v[apar::Occ], digits(s[apar::Occ], 1.0e3),
-                           Site_Multiplicity[a]);
+                           Setup_State.Site_Multiplicity[a]);
       if (rigid) {
         if (atom.Vek < 1) {
           Write_Format_To_Unit(Summary_Unit, "(A,2(F8.5,A,I4,A))", "        ", v[apar::ThRGB], "(",
@@ -453,8 +453,9 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   for (int kind = 0; kind < 2; ++kind) {
     const int count = kind == 0 ? ph.Dis : ph.Ang;
     if (count == 0) continue;
-    const Restraint_Statistics& st = kind == 0 ? Distance_Restraint_Stats[p] : Angle_Restraint_Stats[p];
-    const quellix::Slot_Vector<float>& calc = kind == 0 ? Distance_Restraint_Calc[p] : Angle_Restraint_Calc[p];
+    const Restraint_Statistics& st = kind == 0 ? Restraint_Results.Distance_Stats[p] : Restraint_Results.Angle_Stats[p];
+    const quellix::Slot_Vector<float>& calc =
+        kind == 0 ? Restraint_Results.Distance_Calc[p] : Restraint_Results.Angle_Calc[p];
     const int n = st.Count;
     const float mean = st.Mean_Weighted_Square;
     const float sm = static_cast<float>(n) * chi2 * mean;

@@ -457,7 +457,7 @@ void Write_Moment_Restraints(const Moment_Listing& L) {
   const bool listing = L.listing;
   const bool summary = L.summary;
   if (ph.Mom != 0) {
-    const Restraint_Statistics& st = Moment_Restraint_Stats[phase];
+    const Restraint_Statistics& st = Restraint_Results.Moment_Stats[phase];
     const float sm = static_cast<float>(st.Count) * Chi2_Current * st.Mean_Weighted_Square;
     const float ratio = Weighted_Residual_Total > 0.0f ? sm / Weighted_Residual_Total : 0.0f;
     for (int unit : {Listing_Unit, Summary_Unit}) {

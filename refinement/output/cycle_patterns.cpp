@@ -57,7 +57,7 @@ void Results_Record(const char* tag, const PCR_Pattern_Type& pat, const Pattern_
 
 void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycle_Flags& f) {
   const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
-  const bool interpolated = nba >= 2 && !Setup_Patterns[n].Background_From_File;
+  const bool interpolated = nba >= 2 && !Setup_State.Setup_Patterns[n].Background_From_File;
   const bool rpa = f.Final && PCR.Rpa > 0;
   auto block = [&](const char* list_head, const char* sum_head, int from, int to, const char* lf, const char* sf) {
     if (f.List) Write_Format_To_Unit(Listing_Unit, "(A)", list_head);
@@ -195,7 +195,7 @@ void Linear_Restraints(const Cycle_Flags& f) {
     std::string equation;
     for (int m = 1; m <= nli; ++m) {
       const float obs = s.LR_Value[m];
-      const float calc = Linear_Restraint_Calc[m];
+      const float calc = Restraint_Results.Linear_Calc[m];
       const float sig = s.LR_Sigma[m];
       Write_Format_To_Unit(Listing_Unit, "(A,A,A,2F10.5,F12.5)",
                            "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[m], 8), "      ", obs, calc,
@@ -215,7 +215,7 @@ void Linear_Restraints(const Cycle_Flags& f) {
     }
   }
   const float chi2 = Chi2_Current;
-  const float lr = Chi2_Linear_Restraints;
+  const float lr = Restraint_Results.Chi2_Linear;
   const float s2 = Weighted_Residual_Total;
   const float mean = chi2 > 0.0f ? lr / (static_cast<float>(nli) * chi2) : 0.0f;
   const float ratio = s2 > 0.0f ? lr / s2 : 0.0f;

@@ -106,7 +106,7 @@ void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
     const std::size_t index = offset + i;
     const std::string e = Element_Of(PCR_Atoms[index]);
     if (counts.find(e) == counts.end()) order.push_back(e);
-    counts[e] += static_cast<double>(Site_Multiplicity[index]) * Site_Occupation[index];
+    counts[e] += static_cast<double>(Setup_State.Site_Multiplicity[index]) * Setup_State.Site_Occupation[index];
   }
   int z = 1;
   const int general = std::max(ph.Magnetic.SpG.Multiplicity, 1);
@@ -165,7 +165,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
     t.Biso_Std = Slot_Sigma(a, apar::Biso);
     t.Occ = a.Atom_Par[apar::Occ];
     t.Occ_Std = Slot_Sigma(a, apar::Occ);
-    t.Mult = Site_Multiplicity[index];
+    t.Mult = Setup_State.Site_Multiplicity[index];
     if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
       t.Thermal_Type = "aniso";
       t.U_Type = "beta";
@@ -178,7 +178,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
     }
   }
   if (p >= 1 && p <= Final_Max_Patterns && k <= Final_Max_Phases) {
-    out.R_Bragg = Phase_Pattern_Summary.R_Bragg[k][p];
+    out.R_Bragg = Final_Output.Phase_Pattern_Summary.R_Bragg[k][p];
     out.Reflections = PCR.Phase_Pattern_Count[p][k];
     if (std::abs(ph.Irf[p]) != Irf_Integrated && PCR.Cry == Cry_Profile) {
       // A profile's list holds each reflection once per wavelength component: count the first.

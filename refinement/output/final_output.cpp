@@ -280,7 +280,7 @@ void Add_Background_To_Calculated(int npatt) {
       const float b = Background_Of(i, p);
       float& yc = Pattern_Arrays.YC(i, p);
       float& y = Pattern_Arrays.Y(i, p);
-      auto& E = Pattern_Extremes;
+      auto& E = Final_Output.Pattern_Extremes;
       E.Lowest_Background[p] = std::min(E.Lowest_Background[p], b);
       E.Highest_Intensity[p] = std::max({E.Highest_Intensity[p], yc + b, y});
       if (Calculated(p)) y = yc + b;
@@ -291,11 +291,11 @@ void Add_Background_To_Calculated(int npatt) {
 
 // Flags the patterns of the TOF look-up file; true when there is any.
 bool Flag_TOF_IRF_Patterns(int npatt) {
-  TOF_IRF_Flags = TOF_IRF_Flags_Type{};
+  Final_Output.TOF_IRF_Flags = TOF_IRF_Flags_Type{};
   bool any_tof = false;
   for (int p = 1; p <= npatt; ++p) {
     const bool flag = Takes_Part(p) && PCR_Patterns[p].Res == 0 && PCR_Patterns[p].Uni == Uni_TOF;
-    TOF_IRF_Flags.Flag[p] = flag;
+    Final_Output.TOF_IRF_Flags.Flag[p] = flag;
     any_tof = any_tof || flag;
   }
   return any_tof;
@@ -310,7 +310,7 @@ struct Phase_Fractions {
 void Calc_Phase_Fractions(int p, int nph, Phase_Fractions& fr) {
   quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> data{};
   for (int k = 1; k <= nph; ++k) {
-    const float v = PH_VOL[k][p][1];
+    const float v = Setup_State.PH_VOL[k][p][1];
     fr.Volume[k] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
     fr.Volume_Sigma[k] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
     const int scale_par = static_cast<int>(PAR_Aux(k, par::Scale, p));
@@ -401,8 +401,8 @@ void Write_Plot_Files(int p, int nph) {
     vectors += PCR_Phases[k].Nvk;
   }
   const int prf = pat.Prf;
-  const float bmin = Pattern_Extremes.Lowest_Background[p];
-  const float imax = Pattern_Extremes.Highest_Intensity[p];
+  const float bmin = Final_Output.Pattern_Extremes.Lowest_Background[p];
+  const float imax = Final_Output.Pattern_Extremes.Highest_Intensity[p];
   if (prf == Prf_PL_Without_Excluded) {
     Write_PL_Files_Prf4(p, total, bmin, imax);
   } else if (prf == Prf_PL_Counts) {
@@ -429,7 +429,7 @@ void Write_Plot_Files(int p, int nph) {
 // patterns ends here (the global searches end it after the first pattern).
 bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_Units& open) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
-  if (TOF_IRF_Flags.Flag[p]) Write_TOF_IRF_Bank_Head(p);
+  if (Final_Output.TOF_IRF_Flags.Flag[p]) Write_TOF_IRF_Bank_Head(p);
   Calc_Phase_Fractions(p, nph, fr);
   Write_Phase_Structure_Files(p);
   Open_Reflection_Files(p, open);
@@ -441,10 +441,11 @@ bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_
   Write_Spin_Densities_And_Atom_Files(p, nph);
   // An open TOF bank is closed.
   if (std::abs(PCR.Cry) == Cry_Monte_Carlo || std::abs(PCR.Cry) == Cry_Annealing) {
-    if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
+    if (Final_Output.TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
     return false;
   }
-  if (Sequential_Mode != 0 && Save_Calc_Files) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
+  if (Sequential_Mode != 0 && Series_State.Save_Calc_Files)
+    Write_Calc_Pattern(p, Final_Output.Pattern_Extremes.Highest_Intensity[p]);
   if (pat.Prf != Prf_None && !pat.Int) Write_Plot_Files(p, nph);
   if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
   // Magnetic structure-factor files.
@@ -455,7 +456,7 @@ bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_
       Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
     }
   }
-  if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
+  if (Final_Output.TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
   return true;
 }
 
@@ -467,10 +468,10 @@ void Analyse_Patterns(int npatt, int nph, int n_par) {
     Phase_Values16 chi{}, rb{}, rf{}, sum{};
     for (int k = 1; k <= nph; ++k) {
       const std::size_t ks = k, ps = p;
-      chi[ks] = Phase_Pattern_Summary.Chi[ks][ps];
-      rb[ks] = Phase_Pattern_Summary.R_Bragg[ks][ps];
-      rf[ks] = Phase_Pattern_Summary.R_F[ks][ps];
-      sum[ks] = Phase_Pattern_Summary.Sum_Iobs[ks][ps];
+      chi[ks] = Final_Output.Phase_Pattern_Summary.Chi[ks][ps];
+      rb[ks] = Final_Output.Phase_Pattern_Summary.R_Bragg[ks][ps];
+      rf[ks] = Final_Output.Phase_Pattern_Summary.R_F[ks][ps];
+      sum[ks] = Final_Output.Phase_Pattern_Summary.Sum_Iobs[ks][ps];
     }
     Analyse_Refinement(p, nph, n_par, chi, rb, rf, sum);
   }
@@ -503,8 +504,8 @@ void Write_Results_Files(int nph, int npatt, int n_par, const Phase_Fractions& f
   // A pattern of a series whose end state was kept out of the control file is no result of it.
   const bool unsound_in_series = Sequential_Mode != 0 && Unsound_End_Diverts;
   if (PCR.Rpa <= -2 && PCR.Rpa >= -5 && !unsound_in_series)
-    Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, fr.Volume, fr.Volume_Sigma,
-                   fr.F, fr.Sigma_F);
+    Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Series_State.Processed_File_Count : 0, fr.Volume,
+                   fr.Volume_Sigma, fr.F, fr.Sigma_F);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(Rpa_Unit))
     Write_Format_To_Unit(Rpa_Unit, "(a)", std::string(80, '-'));
 }

@@ -31,7 +31,6 @@ struct Phase_Pattern_Summary_Type {
   // 0): only then are its R-factors printed.
   quellix::Slots<quellix::Slots<bool, Final_Max_Patterns>, Final_Max_Phases> Observed{};
 };
-inline Phase_Pattern_Summary_Type Phase_Pattern_Summary;
 
 // Lowest background and highest observed or calculated intensity of each pattern, handed to the
 // plot-file writers.
@@ -39,7 +38,6 @@ struct Pattern_Extremes_Type {
   quellix::Slots<float, Final_Max_Patterns> Lowest_Background{};
   quellix::Slots<float, Final_Max_Patterns> Highest_Intensity{};
 };
-inline Pattern_Extremes_Type Pattern_Extremes;
 
 // One row of a TOF look-up table: the peak shape of a reflection at d-spacing D.
 struct TOF_IRF_Row {
@@ -53,7 +51,14 @@ struct TOF_IRF_Flags_Type {
   std::vector<TOF_IRF_Row> Rows;
   float Last_D = 0.0f;
 };
-inline TOF_IRF_Flags_Type TOF_IRF_Flags;
+
+// What the final output gathers while it lists the patterns and phases.
+struct Final_Output_State_Type {
+  Phase_Pattern_Summary_Type Phase_Pattern_Summary;
+  Pattern_Extremes_Type Pattern_Extremes;
+  TOF_IRF_Flags_Type TOF_IRF_Flags;
+};
+inline Final_Output_State_Type Final_Output;
 
 // Clears the R-factors and sums of every phase and pattern, and puts the extremes at their
 // starting values (lowest background 1.0e20, highest intensity 0).

@@ -16,9 +16,9 @@ namespace tarnvale {
 using quellix::system::Write_Format_To_Unit;
 
 void Clear_Phase_Pattern_Summary() {
-  Phase_Pattern_Summary = Phase_Pattern_Summary_Type{};
-  Pattern_Extremes.Lowest_Background.fill(1.0e20f);
-  Pattern_Extremes.Highest_Intensity.fill(0.0f);
+  Final_Output.Phase_Pattern_Summary = Phase_Pattern_Summary_Type{};
+  Final_Output.Pattern_Extremes.Lowest_Background.fill(1.0e20f);
+  Final_Output.Pattern_Extremes.Highest_Intensity.fill(0.0f);
 }
 
 std::string Right_Justified_Name(const std::string& name) {

@@ -427,7 +427,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   std::vector<Format_Value> values;
   values.reserve(20);
   int n = 0;
-  const bool tof_rows = TOF_IRF_Flags.Flag[p];
+  const bool tof_rows = Final_Output.TOF_IRF_Flags.Flag[p];
   for (int j = first_slot; j < first_slot + slots; ++j) {
     if (!own(j)) continue;
     const Final_Reflection r = Final_Reflection_Values(p, k, j);

@@ -91,7 +91,7 @@ void Phase_R_Sums::Add(double iobs, double icalc, double sigma, double fobs, dou
 
 void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
   const std::size_t ks = k, ps = p;
-  auto& S = Phase_Pattern_Summary;
+  auto& S = Final_Output.Phase_Pattern_Summary;
   S.Sum_Iobs[ks][ps] = static_cast<float>(sums.Sum_Iobs);
   S.Chi[ks][ps] = static_cast<float>(sums.Chi);
   // A calculated pattern observes nothing: there is no agreement to report.
@@ -124,7 +124,7 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
     Write_Format_To_Unit(unit, "(a)", rule);
   }
   const int nph = PCR.Nph < Final_Max_Phases ? PCR.Nph : Final_Max_Phases;
-  const auto& S = Phase_Pattern_Summary;
+  const auto& S = Final_Output.Phase_Pattern_Summary;
   for (int k = 1; k <= nph; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
     if (std::abs(ph.Irf[p]) == Irf_Integrated) continue;
@@ -214,7 +214,7 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
   }
   quellix::system::Write_Format_Unit(Sequential_Unit, "(a,i5,2x,25(f10.4,i9))", values);
   Write_Format_To_Unit(Sequential_Unit, "(a,g17.6)", "GLOBAL_CHI_2 ", chi2);
-  const auto& S = Phase_Pattern_Summary;
+  const auto& S = Final_Output.Phase_Pattern_Summary;
   for (int k = 1; k <= PCR.Nph && k <= Final_Max_Phases; ++k) {
     const std::size_t ks = k;
     Write_Format_To_Unit(Sequential_Unit, "(i6,a,2g18.8)", k, "         R_Bragg(%):", S.R_Bragg[ks][1], S.R_F[ks][1]);

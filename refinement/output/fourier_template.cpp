@@ -35,7 +35,7 @@ std::string Fourier_Reflection_File_Name(int n) {
   if (!name.empty()) return name;
   const int fou = PCR_Patterns[n].Fou;
   name = std::string(qs::Trim_Right(Run_File_Names[1]));
-  if (Pattern_Suffix_On) name += "_" + std::to_string(n);
+  if (Pattern_Names.Suffix_On) name += "_" + std::to_string(n);
   return name + (std::abs(fou) == Fou_Maximum_Entropy ? ".msf" : ".fou");
 }
 

@@ -341,7 +341,10 @@ std::string PL_File_Name(int n, const std::string& extension) {
 namespace {
 
 // The profile copy of the Prf 4 writer, reused from call to call.
-quellix::Slot_Vector<float> Copy_Y, Copy_YC;
+struct Profile_Copy {
+  quellix::Slot_Vector<float> Y, YC;
+};
+Profile_Copy Copy;
 
 void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
@@ -358,11 +361,11 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
   }
   const int nex = std::min(pat.Nex, PCR_Max_Excluded_Regions);
   if (kind == 4) {
-    Copy_Y.Resize(npts);
-    Copy_YC.Resize(npts);
+    Copy.Y.Resize(npts);
+    Copy.YC.Resize(npts);
     for (int i = 1; i <= npts; ++i) {
-      Copy_Y[i] = pa.Y(i, n);
-      Copy_YC[i] = pa.YC(i, n);
+      Copy.Y[i] = pa.Y(i, n);
+      Copy.YC[i] = pa.YC(i, n);
     }
     std::span<const float> x(npts > 0 ? &pa.TXV(1, n) : nullptr, npts);
     for (int e = 1; e <= nex && npts > 0; ++e) {
@@ -378,8 +381,8 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
       a = std::clamp(a, 1, npts);
       b = std::clamp(b, 1, npts);
       for (int i = a; i <= b; ++i) {
-        Copy_Y[i] = 0.0f;
-        Copy_YC[i] = 0.0f;
+        Copy.Y[i] = 0.0f;
+        Copy.YC[i] = 0.0f;
       }
     }
   }
@@ -396,7 +399,7 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
       const float d = excluded ? 0.0f : y - yc;
       Write_Format_To_Unit(u1, "(5F14.4)", x, y, yc, d - Imax / 4.0f, pa.BK(i, n) - Bmin / 4.0f);
     } else {
-      const float cy = Copy_Y[i], cyc = Copy_YC[i];
+      const float cy = Copy.Y[i], cyc = Copy.YC[i];
       Write_Format_To_Unit(u1, "(4(1X,G0))", x, cy, cyc, cy - cyc);
       for (int e = 1; e <= nex; ++e) {
         const float lo = pat.Excl_Low[e], hi = pat.Excl_High[e];

@@ -84,7 +84,7 @@ void Write_SHELX_Ins(int n) {
     if (!met[s]) {
       met[s] = true;
       ++distinct;
-      sfac = std::string(qs::Trim_Right(sfac)) + "  " + qs::Fit_Text(Species_Lists[n].Species[s].Name, 4);
+      sfac = std::string(qs::Trim_Right(sfac)) + "  " + qs::Fit_Text(Setup_State.Species_Lists[n].Species[s].Name, 4);
     }
   }
   qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(sfac)));

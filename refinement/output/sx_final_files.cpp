@@ -62,9 +62,13 @@ struct Profile_Record {
 
 constexpr int Bad_Refl_Unit = 96;
 constexpr int Profile_Unit = Prf_Unit;
-bool Bad_Refl_Opened = false;
-bool Profile_Open = false;
-std::vector<Profile_Record> Profile_Records;
+// The files of the run's end this writer opened, and the profile records it keeps for them.
+struct Final_Files_State {
+  bool Bad_Refl_Opened = false;
+  bool Profile_Open = false;
+  std::vector<Profile_Record> Profile_Records;
+};
+Final_Files_State Files;
 
 // Mhv (real and imaginary parts of x, y, z) and the magnetic interaction vector of an entry:
 // m = M / (a, b, c), u = s H, e = GR u, component a (m_x - e_x u.m) and so on.
@@ -114,12 +118,12 @@ std::string Run_Title() {
 void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool flipping) {
   namespace qs = quellix::system;
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  Profile_Records.clear();
-  Profile_Open = false;
+  Files.Profile_Records.clear();
+  Files.Profile_Open = false;
   if (pat.Prf != Prf_None) {
     Open_Run_File(run_file::Prf, pattern, -phase);
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
-    Profile_Open = true;
+    Files.Profile_Open = true;
     qs::Write_Record(Profile_Unit, Run_Title());
     qs::Write_Record(Profile_Unit,
                      std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
@@ -173,8 +177,8 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
     const bool first = !Bad_Reflection_File_Started;
     const qs::Open_Options options{first ? qs::File_Status::Replace : qs::File_Status::Unknown, qs::File_Action::Write,
                                    first ? qs::File_Position::Rewind : qs::File_Position::Append};
-    Bad_Refl_Opened = qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", options) == 0;
-    if (!Bad_Refl_Opened) return;
+    Files.Bad_Refl_Opened = qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", options) == 0;
+    if (!Files.Bad_Refl_Opened) return;
     Bad_Reflection_File_Started = true;
     if (first) {
       qs::Write_Record(Bad_Refl_Unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
@@ -213,9 +217,9 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
   (void)phase;
   float listed = dw;
   if (flipping) listed = sigma > 0.0f ? (fo - ra.FF(r, pattern)) / sigma : 0.0f;
-  if (Profile_Open && counts) {
-    Profile_Records.push_back({s, fo, flipping ? ra.FF(r, pattern) : fc, sigma, listed, e.hkl[0], e.hkl[1], e.hkl[2],
-                               e.v, ("  " + Extra_Text(r, pattern)).substr(0, 60)});
+  if (Files.Profile_Open && counts) {
+    Files.Profile_Records.push_back({s, fo, flipping ? ra.FF(r, pattern) : fc, sigma, listed, e.hkl[0], e.hkl[1],
+                                     e.hkl[2], e.v, ("  " + Extra_Text(r, pattern)).substr(0, 60)});
   }
   const std::string flag(e.flag);
   if (d.iPow == 1) {
@@ -257,28 +261,28 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
               V6(e.miv));
   }
   const float test = flipping ? listed : dw;
-  if (Bad_Refl_Opened && PCR.Cry != Cry_All_Integrated && std::fabs(test) > 0.6f * max_difsig && test != 0.0f)
+  if (Files.Bad_Refl_Opened && PCR.Cry != Cry_All_Integrated && std::fabs(test) > 0.6f * max_difsig && test != 0.0f)
     qs::Write_Format_To_Unit(Bad_Refl_Unit, "(4i4,i6,2f13.4,f14.4)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
                              ra.ICOD(r, pattern), fo, e.icalc, test);
 }
 
 void Close_SX_Listing(bool flipping) {
   namespace qs = quellix::system;
-  if (Profile_Open) {
-    std::vector<float> key(Profile_Records.size());
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = Profile_Records[i].s;
+  if (Files.Profile_Open) {
+    std::vector<float> key(Files.Profile_Records.size());
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = Files.Profile_Records[i].s;
     std::vector<int> order;
     quellix::math::SORT(key, static_cast<int>(key.size()), order);
     for (std::size_t i = 0; i < key.size(); ++i) {
-      const Profile_Record& p = Profile_Records[order[i]];
+      const Profile_Record& p = Files.Profile_Records[order[i]];
       qs::Write_Format_To_Unit(Profile_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", p.s,
                                p.fo, p.gcal, p.sigma, p.dw, p.h, p.k, p.l, p.v, p.text);
     }
     qs::Close_Unit(Profile_Unit);
-    Profile_Open = false;
+    Files.Profile_Open = false;
   }
-  if (Bad_Refl_Opened) qs::Close_Unit(Bad_Refl_Unit);
-  Bad_Refl_Opened = false;
+  if (Files.Bad_Refl_Opened) qs::Close_Unit(Bad_Refl_Unit);
+  Files.Bad_Refl_Opened = false;
 }
 
 // ---- Fourier and maximum-entropy records of the final pass.

@@ -69,7 +69,7 @@ void Write_Bank_File(int p) {
     return;
   }
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
-  const std::vector<TOF_IRF_Row> rows = Readable_Rows(TOF_IRF_Flags.Rows);
+  const std::vector<TOF_IRF_Row> rows = Readable_Rows(Final_Output.TOF_IRF_Flags.Rows);
   Write_Format_To_Unit(u, "(a)", "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
   Write_Format_To_Unit(u, "(a)", "! To be used with function NPROF=9 in Tarnvale (Res=5)");
   Write_Format_To_Unit(u, "(a,i2)", "! ----------------------------------------------------  Bank", p);
@@ -104,28 +104,28 @@ std::string TOF_IRF_File_Name(int p) {
 }
 
 void Write_TOF_IRF_Bank_Head(int p) {
-  TOF_IRF_Flags.Rows.clear();
-  TOF_IRF_Flags.Last_D = 0.0f;
-  TOF_IRF_Flags.Bank = p;
+  Final_Output.TOF_IRF_Flags.Rows.clear();
+  Final_Output.TOF_IRF_Flags.Last_D = 0.0f;
+  Final_Output.TOF_IRF_Flags.Bank = p;
 }
 
 void Write_TOF_IRF_Row(float d, float sigma2, float gamma, float alpha, float beta, float shift) {
-  if (TOF_IRF_Flags.Bank < 1) return;
-  if (!(d - TOF_IRF_Flags.Last_D > 0.001f)) return;
-  TOF_IRF_Flags.Rows.push_back({d, sigma2, gamma, alpha, beta, shift});
-  TOF_IRF_Flags.Last_D = d;
+  if (Final_Output.TOF_IRF_Flags.Bank < 1) return;
+  if (!(d - Final_Output.TOF_IRF_Flags.Last_D > 0.001f)) return;
+  Final_Output.TOF_IRF_Flags.Rows.push_back({d, sigma2, gamma, alpha, beta, shift});
+  Final_Output.TOF_IRF_Flags.Last_D = d;
 }
 
 void Close_TOF_IRF_Bank(int p) {
-  if (TOF_IRF_Flags.Bank != p || p < 1) return;
+  if (Final_Output.TOF_IRF_Flags.Bank != p || p < 1) return;
   Write_Bank_File(p);
-  TOF_IRF_Flags.Bank = 0;
-  TOF_IRF_Flags.Rows.clear();
+  Final_Output.TOF_IRF_Flags.Bank = 0;
+  Final_Output.TOF_IRF_Flags.Rows.clear();
 }
 
 void Close_TOF_IRF_File() {
   // A bank left open (a loop that ended early) is still written.
-  if (TOF_IRF_Flags.Bank >= 1) Close_TOF_IRF_Bank(TOF_IRF_Flags.Bank);
+  if (Final_Output.TOF_IRF_Flags.Bank >= 1) Close_TOF_IRF_Bank(Final_Output.TOF_IRF_Flags.Bank);
 }
 
 }  // namespace tarnvale

@@ -115,7 +115,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
   Magnetic_Setup_Done[phase] = 0;
   Modes_Setup_Done[phase] = 0;
   Objects_Setup_Done[phase] = 0;
-  SA_Positions_Valid[phase] = false;
+  SA_Displaced.Valid[phase] = false;
   SF_Phase_Type& ph = SF_Data.Phases[phase];
   auto& r = Refl_Arrays;
   const Integrated_Data_Type& data = Integrated_Data[phase][pattern];

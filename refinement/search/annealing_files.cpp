@@ -91,8 +91,12 @@ std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<
 }
 
 namespace {
-bool Frames_Labelled = false;  // the first frame of the program carries the labels
-int Snl_Pattern = 0;           // the pattern whose Ls2 opened the animation (0: none)
+// The animation of the search's frames.
+struct Animation_State {
+  bool Frames_Labelled = false;  // the first frame of the program carries the labels
+  int Snl_Pattern = 0;           // the pattern whose Ls2 opened the animation (0: none)
+};
+Animation_State Animation;
 }  // namespace
 
 void Write_Phase_Orbits(int phase, int offset, int unit) {
@@ -107,14 +111,14 @@ void Write_Phase_Orbits(int phase, int offset, int unit) {
     quellix::spacegroups::Generate_Orbit({atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]}, g, n,
                                          orbit);
     const std::string label =
-        Frames_Labelled
+        Animation.Frames_Labelled
             ? std::string(16, ' ')
             : quellix::strings::Fit_Text(
                   quellix::strings::Fit_Text(atom.Typ, 4) + "  " + quellix::strings::Fit_Text(atom.Atom, 6), 16);
     for (int k = 0; k < n && k < static_cast<int>(orbit.size()); ++k)
       sys::Write_Format_To_Unit(unit, "(3f14.8,10x,a)", orbit[k][0], orbit[k][1], orbit[k][2], label);
   }
-  Frames_Labelled = true;
+  Animation.Frames_Labelled = true;
 }
 
 void Write_SA_Structure(int phase, int unit) {
@@ -174,8 +178,12 @@ struct Frame_Operator {
   quellix::Vec3f t{};
   int source = 1;
 };
-quellix::Slots<std::vector<Frame_Operator>, 16> Frame_Operators;
-quellix::Slots<bool, 16> Frame_Header_Written{};
+// Per phase, the operators of its frames and whether their header was written.
+struct Frame_Files_State {
+  quellix::Slots<std::vector<Frame_Operator>, 16> Frame_Operators;
+  quellix::Slots<bool, 16> Frame_Header_Written{};
+};
+Frame_Files_State Frame_Files;
 
 float Into_Cell(float x, float& shift) {
   shift = 0.0f;
@@ -203,9 +211,9 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
   const PCR_Phase_Type& f = PCR_Phases[phase];
   const Magnetic_Phase_Model& m = f.Magnetic;
   const auto& g = m.SpG;
-  auto& ops = Frame_Operators[phase];
+  auto& ops = Frame_Files.Frame_Operators[phase];
   const int n = std::min(g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()));
-  if (!Frame_Header_Written[phase]) {
+  if (!Frame_Files.Frame_Header_Written[phase]) {
     ops.clear();
     if (f.Jbt != Jbt_Conical) {
       for (int k = 1; k <= n; ++k) ops.push_back({g.Operators[k - 1].Rotation, g.Operators[k - 1].Translation, k});
@@ -226,7 +234,7 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
           unit, "(a,a)", "SYMM ",
           quellix::strings::Fit_Text(
               k - 1 < static_cast<int>(g.Operator_Texts.size()) ? g.Operator_Texts[k - 1] : std::string(), 50));
-    Frame_Header_Written[phase] = true;
+    Frame_Files.Frame_Header_Written[phase] = true;
   }
   sys::Write_Format_To_Unit(unit, "(a,i3)", "   ", static_cast<int>(ops.size()));
   const int nvk = f.Nvk;
@@ -333,7 +341,7 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
       // A scene that cannot be opened is skipped for this cycle.
       // The old scene is removed first: a file truncated and rewritten is flushed to the disk on
       // closing by some file systems, which would cost more than the whole trial.
-      const std::string scene = Run_Directory + "simann.orx";
+      const std::string scene = Run_Place.Directory + "simann.orx";
       std::remove(scene.c_str());
       if (sys::Open_Unit(SA_Scene_Unit, scene, o) == 0) {
         if (mode == 6) Write_SA_Structure(phase, SA_Scene_Unit);
@@ -351,7 +359,7 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
 void Open_SA_Files(int pattern) {
   const int ipr = PCR_Patterns[pattern].Ipr;
   SA_Cost_Label = (ipr == -1 || ipr == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
-  const std::string code = Run_Directory + std::string(quellix::strings::Trim_Right(Run_File_Names[1]));
+  const std::string code = Run_Place.Directory + std::string(quellix::strings::Trim_Right(Run_File_Names[1]));
   for (auto [unit, ext] : {std::pair{SA_Anl_Unit, ".anl"}, std::pair{SA_Cfg_Unit, ".cfg"}}) {
     if (sys::Is_Unit_Connected(unit)) sys::Close_Unit(unit);
     sys::Open_Options o;
@@ -359,12 +367,12 @@ void Open_SA_Files(int pattern) {
     o.action = sys::File_Action::Write;
     if (sys::Open_Unit(unit, code + ext, o) == 0) sys::Write_Format_To_Unit(unit, "(a)", Run_Header);
   }
-  Snl_Pattern = 0;
+  Animation.Snl_Pattern = 0;
   if (PCR_Patterns[pattern].Ls2 == 6) {
     if (sys::Is_Unit_Connected(SA_Snl_Unit)) sys::Close_Unit(SA_Snl_Unit);
     sys::Open_Options o;
     o.action = sys::File_Action::Write;
-    if (sys::Open_Unit(SA_Snl_Unit, code + ".snl", o) == 0) Snl_Pattern = pattern;
+    if (sys::Open_Unit(SA_Snl_Unit, code + ".snl", o) == 0) Animation.Snl_Pattern = pattern;
   }
 }
 
@@ -384,7 +392,7 @@ void Write_SA_Phase_Headers(int phase, int n) {
   }
   if (sys::Is_Unit_Connected(SA_Cfg_Unit))
     sys::Write_Format_To_Unit(SA_Cfg_Unit, "(a,46(2x,a8))", "! NT    Temp   R-optimum", names);
-  if (Snl_Pattern == 0 || !sys::Is_Unit_Connected(SA_Snl_Unit)) return;
+  if (Animation.Snl_Pattern == 0 || !sys::Is_Unit_Connected(SA_Snl_Unit)) return;
   // The animation's header of the phase.
   const PCR_Phase_Type& f = PCR_Phases[phase];
   const PCR_Run_Settings_Type& s = PCR_Settings;
@@ -394,7 +402,7 @@ void Write_SA_Phase_Headers(int phase, int n) {
   const long long frames = static_cast<long long>(s.NumTemps) * s.NCyclM;
   sys::Write_Format_To_Unit(u, "(a,i4)", "NFRAMES ", static_cast<int>(std::min<long long>(frames, 9999)));
   std::vector<float> cell;
-  for (int k = 1; k <= 6; ++k) cell.push_back(f.Cell_Pattern(k, Snl_Pattern));
+  for (int k = 1; k <= 6; ++k) cell.push_back(f.Cell_Pattern(k, Animation.Snl_Pattern));
   sys::Write_Format_To_Unit(u, "(a,6f12.7)", "CELL ", cell);
   sys::Write_Format_To_Unit(u, "(a,a)", "LATT ", std::string(1, f.Magnetic.SpG.Lattice_Type));
   const int jbt = std::abs(f.Jbt);

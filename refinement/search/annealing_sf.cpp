@@ -132,7 +132,7 @@ void Check_SA_Memory(int pattern, int phase, int offset, int last, int first, co
 void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase, int nsym, int nat, int offset,
                                      int cen, const Vec3f& h, float s2, float& f2) {
   const std::size_t p = phase;
-  if (!SA_Positions_Valid[p]) {
+  if (!SA_Displaced.Valid[p]) {
     const PCR_Phase_Type& f = PCR_Phases[p];
     const int nvec = Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Vector_Modes.Last1()) : 0;
     for (int a = 1; a <= nat && offset + a <= SA_Max_Cached_Atoms; ++a) {
@@ -147,11 +147,11 @@ void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase
         x[1] += e.Coeff * e.Vy * amplitude;
         x[2] += e.Coeff * e.Vz * amplitude;
       }
-      SA_Positions[offset + a] = x;
+      SA_Displaced.Positions[offset + a] = x;
     }
-    SA_Positions_Valid[p] = true;
+    SA_Displaced.Valid[p] = true;
   }
-  Nuclear_Sum_SA(pattern, first, slot, phase, nsym, nat, offset, cen, h, s2, f2, SA_Positions.data());
+  Nuclear_Sum_SA(pattern, first, slot, phase, nsym, nat, offset, cen, h, s2, f2, SA_Displaced.Positions.data());
 }
 
 }  // namespace tarnvale

@@ -30,8 +30,11 @@ void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phas
 // them valid: the annealing cost clears its phase's flag at every evaluation, other callers
 // decide for themselves.
 inline constexpr int SA_Max_Cached_Atoms = 830;
-inline quellix::Slots<Vec3f, SA_Max_Cached_Atoms> SA_Positions{};
-inline quellix::Slots<bool, 16> SA_Positions_Valid{};  // by phase 1..16
+struct SA_Displaced_Type {
+  quellix::Slots<Vec3f, SA_Max_Cached_Atoms> Positions{};
+  quellix::Slots<bool, 16> Valid{};  // by phase 1..16
+};
+inline SA_Displaced_Type SA_Displaced;
 
 // Whether the scattering table (rows of VAR) holds nat atoms for nref reflections.
 bool SA_Table_Fits(int nat, int nref);
@@ -41,7 +44,7 @@ bool SA_Table_Fits(int nat, int nref);
 void Check_SA_Memory(int pattern, int phase, int offset, int last, int first, const Mat3f& metric);
 // F^2 as Calc_Nuclear_Structure_Factor_SA, on the positions displaced by the phase's
 // displacement modes (amplitude of mode m: phase parameter 97 + m of pattern 1), which are
-// computed once and kept until the phase's flag of SA_Positions_Valid is cleared.
+// computed once and kept until the phase's flag of SA_Displaced.Valid is cleared.
 void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase, int nsym, int nat, int offset,
                                      int cen, const Vec3f& h, float s2, float& f2);
 

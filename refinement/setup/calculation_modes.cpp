@@ -49,11 +49,11 @@ void List_Anode_Choice(float lambda, int anode) {
 }
 
 void Set_Anode_Index() {
-  for (int p = 0; p <= Setup_Max_Patterns; ++p) Setup_Patterns[p].Anode = 0;
+  for (int p = 0; p <= Setup_Max_Patterns; ++p) Setup_State.Setup_Patterns[p].Anode = 0;
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
     if (pat.Job == Job_Xray || pat.Job == Job_Xray_Calc || pat.Job == Job_Electron || pat.Job == Job_Electron_SF)
-      Setup_Patterns[p].Anode = Anode_From_Wavelength(pat.Lambda1);
+      Setup_State.Setup_Patterns[p].Anode = Anode_From_Wavelength(pat.Lambda1);
   }
 }
 
@@ -84,14 +84,14 @@ void Set_Calculation_Modes() {
   using quellix::system::Write_Format_To_Unit;
   Write_Format_To_Unit(Listing, "(a)", " ");
   if (!PCR.Opt) {
-    for (int p = 1; p <= PCR.NPATT; ++p) Setup_Patterns[p].Calc_Mode = 0;
+    for (int p = 1; p <= PCR.NPATT; ++p) Setup_State.Setup_Patterns[p].Calc_Mode = 0;
     Write_Format_To_Unit(Listing, "(a)", " => No optimization for routine tasks");
     return;
   }
   for (int p = 1; p <= PCR.NPATT; ++p) {
     // The optimised routine pairs serve constant-wavelength patterns only.
     if (PCR_Patterns[p].Uni != Uni_Angle) {
-      Setup_Patterns[p].Calc_Mode = 0;
+      Setup_State.Setup_Patterns[p].Calc_Mode = 0;
       continue;
     }
     int base = 10;
@@ -104,12 +104,12 @@ void Set_Calculation_Modes() {
       kind = kind < 0 ? this_kind : (kind == this_kind ? kind : 0);
     }
     const int part = kind == 1 || kind == 5 ? kind : 0;
-    Setup_Patterns[p].Calc_Mode = base + part;
+    Setup_State.Setup_Patterns[p].Calc_Mode = base + part;
   }
   Write_Format_To_Unit(Listing, "(a)", " => Optimizations for routine tasks applied:");
   for (int p = 1; p <= PCR.NPATT; ++p)
     Write_Format_To_Unit(Listing, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
-                         Calc_Mode_Names[Setup_Patterns[p].Calc_Mode]);
+                         Calc_Mode_Names[Setup_State.Setup_Patterns[p].Calc_Mode]);
   Write_Format_To_Unit(Listing, "(a)", " ");
 }
 

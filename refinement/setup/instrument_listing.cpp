@@ -45,7 +45,7 @@ Read_Status Read_Fixed_Histogram(int pattern) {
   const std::string name(Trim_Right(pat.Flux_File));
   if (qs::Open_Unit(Histogram_Unit, name, options) != 0)
     return Setup_Reading_Stopped(" => Error opening the file of the fixed incident spectrum: " + name);
-  auto& histogram = Fixed_Histogram[pattern];
+  auto& histogram = Setup_State.Fixed_Histogram[pattern];
   histogram.clear();
   std::string line;
   while (qs::Read_Record(Histogram_Unit, line) == 0) {
@@ -138,7 +138,7 @@ void Write_Wavelength_Block(int pattern) {
 
 void Write_Low_Angle_Line(int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  if (pat.Int || !Setup_Patterns[pattern].Xray_Mark) return;
+  if (pat.Int || !Setup_State.Setup_Patterns[pattern].Xray_Mark) return;
   if (pat.Sent0 > 0.0f &&
       (pat.Ilo == Ilo_Bragg_Brentano || pat.Ilo == Ilo_Synchrotron_Debye_Scherrer || pat.Ilo == Ilo_Corrected))
     List_Line("(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", pat.Sent0);
@@ -167,7 +167,7 @@ Read_Status List_Laue_Sets(int pattern) {
     }
   } else if (model == 2) {
     if (Read_Fixed_Histogram(pattern) == Read_Status::Stopped) return Read_Status::Stopped;
-    const auto& histogram = Fixed_Histogram[pattern];
+    const auto& histogram = Setup_State.Fixed_Histogram[pattern];
     List_Line("(/,a)", " => Modelling of incident spectrum with FIXED Histogram");
     List_Line("(a,a)", "    The histogram is stored in file: ", std::string(Trim_Right(pat.Flux_File)));
     List_Line("(a,i5,2(a,f10.5),a)", "    It contains ", static_cast<int>(histogram.size()),

@@ -25,7 +25,7 @@ void Write_Low_Angle_Line(int pattern);
 
 // The integrated-intensity files, range, incident spectrum (a fixed histogram is read here),
 // absorption and efficiency models of a Laue or single-crystal pattern (abscissa unit 10). The
-// histogram file (Flux_File, Inc_Spect 2) gives Fixed_Histogram[pattern] and the pattern's
+// histogram file (Flux_File, Inc_Spect 2) gives Setup_State.Fixed_Histogram[pattern] and the pattern's
 // wavelength range. Stopped: the histogram file could not be opened; the reason is on the stop
 // box and the caller ends the run.
 [[nodiscard]] Read_Status List_Laue_Sets(int pattern);

@@ -217,7 +217,7 @@ void List_Magnetic_Atoms(int k) {
     const PCR_Atom_Type& a = PCR_Atoms[atom];
     if (ajbt == Jbt_Nuclear_Magnetic) List_Site_Symmetry(k, atom);
     else Store_Site_Values(k, atom);
-    const int m = Site_Multiplicity[atom];
+    const int m = Setup_State.Site_Multiplicity[atom];
     if (ajbt == Jbt_Nuclear_Magnetic) {
       Form_Factor_Atom(a, m);
     } else if (ajbt == Jbt_Modulated) {

@@ -78,7 +78,7 @@ std::string Background_Model_Line(int pattern) {
 void Set_Background_File_Flag(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
-  Setup_Pattern_State& st = Setup_Patterns[pattern];
+  Setup_Pattern_State& st = Setup_State.Setup_Patterns[pattern];
   st.Background_From_File = (pat.Nba == 1 && !minus) || (pat.Nba == 2 && minus) || (pat.Nba == 3 && minus);
   // Fourier filtering works on a background file that the run writes.
   if (pat.Nba == 2 && minus) pat.Ppl = 2;
@@ -125,7 +125,7 @@ Read_Status Read_Additional_Background_Profiles(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int profiles = pat.Nprof_Back;
   if (profiles < 1) return Read_Status::Done;
-  quellix::Table3<float>& table = Background_Profiles;
+  quellix::Table3<float>& table = Setup_State.Background_Profiles;
   if (table.values.empty()) {
     // One table for the run, as large as the largest pattern and profile count need.
     int points = 0, most_profiles = 0;
@@ -230,12 +230,12 @@ Read_Status Calc_Pattern_Background(int pattern) {
       if (Read_Background_File(pattern) == Read_Status::Stopped) return Read_Status::Stopped;
       break;
   }
-  if ((pat.MORE == 2 || pat.MORE == 3) && !Background_Profiles.values.empty()) {
-    const int profiles = std::min(pat.Nprof_Back, Background_Profiles.n2);
-    const int points = std::min(n, Background_Profiles.n1);
+  if ((pat.MORE == 2 || pat.MORE == 3) && !Setup_State.Background_Profiles.values.empty()) {
+    const int profiles = std::min(pat.Nprof_Back, Setup_State.Background_Profiles.n2);
+    const int points = std::min(n, Setup_State.Background_Profiles.n1);
     for (int c = 1; c <= profiles; ++c) {
       const float w = pat.GLB[glb::Background_Profile_1 - 1 + c];
-      for (int i = 1; i <= points; ++i) b[i - 1] += w * Background_Profiles(i, c, pattern);
+      for (int i = 1; i <= points; ++i) b[i - 1] += w * Setup_State.Background_Profiles(i, c, pattern);
     }
   }
   return Read_Status::Done;
@@ -283,7 +283,7 @@ void List_Background_Parameters(int pattern) {
 
 void List_Background_Points_And_Excluded_Regions(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const Setup_Pattern_State& st = Setup_Patterns[pattern];
+  const Setup_Pattern_State& st = Setup_State.Setup_Patterns[pattern];
   if (pat.Nba >= 6 && !st.Background_From_File) {
     std::vector<float> rows;
     rows.reserve(3 * pat.Nba);

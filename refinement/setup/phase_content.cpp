@@ -43,7 +43,7 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   content_sum = 0.0f;
   atz = 0.0f;
   if (nat < 1) {
-    First_Site_Factor[phase] = 0.0f;
+    Setup_State.First_Site_Factor[phase] = 0.0f;
     return;
   }
   const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
@@ -59,15 +59,15 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   float f = m1 > 0 ? general * occupation / static_cast<float>(m1) : 0.0f;
   // An empty first site gives nothing to normalise by: keep the occupations as given.
   if (!(f > 0.0f)) f = 1.0f;
-  First_Site_Factor[phase] = f;
+  Setup_State.First_Site_Factor[phase] = f;
 
   for (int i = 1; i <= nat; ++i) {
     const int index = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[index];
     const int m = Phase_Site_Multiplicity(ph, Position_Of(a));
-    Site_Multiplicity[index] = m;
+    Setup_State.Site_Multiplicity[index] = m;
     const float n = m > 0 ? a.Atom_Par[apar::Occ] * general / static_cast<float>(m) / f : 0.0f;
-    Site_Occupation[index] = n;
+    Setup_State.Site_Occupation[index] = n;
     const std::string symbol = Atom_Element_Symbol(a);
     float weight = 0.0f;
     quellix::scattering::Lookup_Atomic_Weight(symbol, weight);

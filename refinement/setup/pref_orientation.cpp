@@ -370,7 +370,7 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   const Log_Factor absorption =
       TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, par::TOF_Abs1, pattern),
                             PAR(phase, par::TOF_Abs2, pattern), lambda);
-  const float volume = PH_VOL[phase][pattern][1];
+  const float volume = Setup_State.PH_VOL[phase][pattern][1];
   const Log_Factor extinction =
       TOF_Extinction(PAR(phase, par::ExtTOF, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);
   const float temperature = std::exp(-2.0f * PAR(phase, par::Bover, pattern) * s2);

@@ -112,7 +112,7 @@ Read_Status Prepare_Pattern_Points(int p) {
   } else {
     Make_Calculation_Grid(p);
   }
-  if (Temperature_File_Given) Read_Sample_Temperature(p);
+  if (Series_State.Temperature_File_Given) Read_Sample_Temperature(p);
   Check_Pattern_Limits(p);
   return Read_Status::Done;
 }
@@ -268,7 +268,7 @@ void List_Phase_Atoms(int phase) {
     const PCR_Atom_Type& a = PCR_Atoms[atom];
     List_Line("(1x,a,1x,a,12x,5f10.5,7x,4i5)", quellix::strings::Fit_Text(a.Atom, 6),
               quellix::strings::Fit_Text(a.Typ, 4), a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z],
-              a.Atom_Par[apar::Biso], a.Atom_Par[apar::Occ], a.In, a.Fin, a.Spc, Site_Multiplicity[atom]);
+              a.Atom_Par[apar::Biso], a.Atom_Par[apar::Occ], a.In, a.Fin, a.Spc, Setup_State.Site_Multiplicity[atom]);
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[apar::X], a.Atom_Codes[apar::Y], a.Atom_Codes[apar::Z],
               a.Atom_Codes[apar::Biso], a.Atom_Codes[apar::Occ]);
     List_Structural_Atom_Extras(a);
@@ -309,9 +309,9 @@ void List_Phase_Content(int phase) {
   float content = 0.0f, atz = 0.0f;
   Calc_Cell_Content(phase, content, atz, true);
   float mean = 0.0f;
-  for (int i = 1; i <= ph.Nat; ++i) mean += Site_Occupation[offset + i];
+  for (int i = 1; i <= ph.Nat; ++i) mean += Setup_State.Site_Occupation[offset + i];
   mean /= static_cast<float>(ph.Nat);
-  const float f = First_Site_Factor[phase];
+  const float f = Setup_State.First_Site_Factor[phase];
   if (mean < 0.9999999f) {
     List_Line("(a)", "    The phase contains sites partially occupied");
   } else if (mean >= 1.0f) {
@@ -331,7 +331,7 @@ void List_Phase_Content(int phase) {
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[atom];
-    const float count = static_cast<float>(Site_Multiplicity[atom]) * Site_Occupation[atom];
+    const float count = static_cast<float>(Setup_State.Site_Multiplicity[atom]) * Setup_State.Site_Occupation[atom];
     if ((i - 1) % 10 == 0) line = "";
     line += "     " + quellix::system::Write_Format("(f8.4)", count) + " " + quellix::strings::Fit_Text(a.Typ, 4) +
             (i < ph.Nat ? " + " : "   ");
@@ -342,7 +342,7 @@ void List_Phase_Content(int phase) {
     const int atom = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[atom];
     if ((i - 1) % 10 == 0) line = "";
-    line += "     " + quellix::system::Write_Format("(f8.4)", 100.0f * Site_Occupation[atom]) + " " +
+    line += "     " + quellix::system::Write_Format("(f8.4)", 100.0f * Setup_State.Site_Occupation[atom]) + " " +
             quellix::strings::Fit_Text(a.Atom, 6) + (i < ph.Nat ? " : " : "   ");
     if (i % 10 == 0 || i == ph.Nat) List_Line("(a)", line);
   }
@@ -359,7 +359,7 @@ Read_Status Set_Phase_Pattern_Scattering(int phase, int pattern) {
   const int irf = ph.Irf[ip];
   const int maxr = Run_Dimensions.MaxREFLX;
   const int jtyp = std::abs(ph.Jtyp[ip]);
-  int anode = Setup_Patterns[ip].Anode;
+  int anode = Setup_State.Setup_Patterns[ip].Anode;
   const int ajbt = std::abs(ph.Jbt);
   const bool wants_coefficients =
       !(ajbt == Jbt_Profile_Variable_Scale || (ajbt == Jbt_Profile_Fixed_Scale && ph.Nat == 0));
@@ -488,7 +488,8 @@ Step_Status Prepare_Refinement() {
   Write_Summary_Title();
   // 4. Conditions of every pattern.
   for (int p = 1; p <= npat; ++p) {
-    if (!Numerical_Profile_Read && Numerical_Profile_Needed() && Read_Numerical_Profile() == Read_Status::Stopped)
+    if (!Setup_State.Numerical_Profile_Read && Numerical_Profile_Needed() &&
+        Read_Numerical_Profile() == Read_Status::Stopped)
       return Step_Status::Stopped;
     if (PCR_Patterns[p].Cor != 0 && Read_Correction_File(p) == Read_Status::Stopped) return Step_Status::Stopped;
     Write_Pattern_Conditions(p);

@@ -130,7 +130,7 @@ bool Numerical_Profile_Needed() {
 }
 
 Read_Status Read_Numerical_Profile() {
-  if (Numerical_Profile_Read) return Read_Status::Done;
+  if (Setup_State.Numerical_Profile_Read) return Read_Status::Done;
   Open_Run_File(run_file::Numerical_Profile);
   if (Open_Error_Stop() == Read_Status::Stopped) return Read_Status::Stopped;
   Numerical_Profile_Tables_Type& t = Numerical_Profile_Tables;
@@ -169,7 +169,7 @@ Read_Status Read_Numerical_Profile() {
     if (qs::Read_List_Unit(Profile_Unit, row) != 0) return bad_file();
   }
   qs::Close_Unit(Profile_Unit);
-  Numerical_Profile_Read = true;
+  Setup_State.Numerical_Profile_Read = true;
   return Read_Status::Done;
 }
 
@@ -186,8 +186,8 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   float cos_b = std::cos(ph.Cell_Pattern(5, pattern) * 0.017453292f);
   float cos_g = std::cos(ph.Cell_Pattern(6, pattern) * 0.017453292f);
   const float root = 1.0f - cos_a * cos_a - cos_b * cos_b - cos_g * cos_g + 2.0f * cos_a * cos_b * cos_g;
-  PH_VOL[phase][p][1] = ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) * ph.Cell_Pattern(3, pattern) *
-                        std::sqrt(std::max(root, 0.0f));
+  Setup_State.PH_VOL[phase][p][1] = ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) *
+                                    ph.Cell_Pattern(3, pattern) * std::sqrt(std::max(root, 0.0f));
 
   Set_TOF_Bank_Absorption(phase, pattern);
   Fix_Profile_Matching_Scale(phase, pattern);

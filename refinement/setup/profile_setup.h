@@ -20,7 +20,7 @@ bool Numerical_Profile_Needed();
 
 // Reads the numerical-profile file (the run code with ".shp", else "global.shp") into the
 // tables of the run, once per run. Reads the file catalogue's run code; writes
-// Numerical_Profile_Tables and Numerical_Profile_Read. Stopped: the file could not be opened or
+// Numerical_Profile_Tables and Setup_State.Numerical_Profile_Read. Stopped: the file could not be opened or
 // read, or holds more than 150 points or 25 profiles; the reason is on the stop box and the
 // caller ends the run.
 [[nodiscard]] Read_Status Read_Numerical_Profile();

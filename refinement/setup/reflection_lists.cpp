@@ -192,7 +192,7 @@ bool Place_Component(const Block_Context& c, int n_next, int iw, const Vec3f& hr
   const int p = c.pattern;
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const IRF_Type& irf = IRF[p];
-  const Setup_Pattern_State& st = Setup_Patterns[p];
+  const Setup_Pattern_State& st = Setup_State.Setup_Patterns[p];
   const float lam = c.lambda[iw];
   const float q = 4.0f * s * s;  // 1/d^2
   float& sin2 = at.sin2;
@@ -261,7 +261,7 @@ void Set_Peak_Widths(const Block_Context& c, int n, int iw, float s, const Compo
   Refl_Arrays_Type& ra = RA();
   const int p = c.pattern;
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
-  const Setup_Pattern_State& st = Setup_Patterns[p];
+  const Setup_Pattern_State& st = Setup_State.Setup_Patterns[p];
   const float lam = c.lambda[iw];
   const float cos_t = at.cos_t, tan_t = at.tan_t, d = at.d;
   const float u = at.u, x = at.x, w_cross = at.w_cross;
@@ -416,7 +416,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   const int p = c.pattern;
   const PCR_Phase_Type& ph = PCR_Phases[c.phase];
   const IRF_Type& irf = IRF[p];
-  const Setup_Pattern_State& st = Setup_Patterns[p];
+  const Setup_Pattern_State& st = Setup_State.Setup_Patterns[p];
   const float q = 4.0f * s * s;  // 1/d^2
   const float sin2 = at.sin2, sin_t = at.sin_t, cos_t = at.cos_t, tan_t = at.tan_t, d = at.d;
   const float u = at.u, x = at.x;
@@ -541,8 +541,11 @@ class Vector_Record {
 };
 
 // Work areas of the builders, kept between calls.
-std::vector<quellix::reflections::Hkl_Record_Type> Generated;
-Vector_Record Recorded;
+struct Builder_Work_Areas {
+  std::vector<quellix::reflections::Hkl_Record_Type> Generated;
+  Vector_Record Recorded;
+};
+Builder_Work_Areas Builders;
 
 void Finish_Block(int pattern, int phase, int n, const Block_Context& c) {
   PCR.Phase_Pattern_Count[pattern][phase] = n - c.start;
@@ -889,13 +892,13 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   const quellix::spacegroups::Spg_Type group = Generating_Group(pattern, ph);
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
-  Generated.assign(std::max(max_reflections, 1), qr::Hkl_Record_Type{});
+  Builders.Generated.assign(std::max(max_reflections, 1), qr::Hkl_Record_Type{});
   int ngen = 0;
   const bool by_magnetic_group = shubnikov;
   if (by_magnetic_group) {
-    qr::Generate_Mag_Reflection_List(ph.Phase_Cell, ph.Magnetic.Mag_Group, s_max + 0.1f, ngen, Generated);
+    qr::Generate_Mag_Reflection_List(ph.Phase_Cell, ph.Magnetic.Mag_Group, s_max + 0.1f, ngen, Builders.Generated);
   } else if (c.uni >= 0 && c.uni <= 4 && s_max > s_min) {
-    qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, ngen, Generated);
+    qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, ngen, Builders.Generated);
     if (ph.Isy != Isy_Symbol) {
       if (const int lost = Excluded_Magnetic_Reflections(phase, group, s_min, s_max, max_reflections); lost > 0) {
         const std::string line = " => Warning: phase " + std::to_string(phase) + ": the group \"" +
@@ -941,14 +944,14 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   int n = c.start;
   const int nvk = ph.Nvk;
-  Recorded.Reset(tau, nvk > 0 ? static_cast<std::size_t>(ngen) * (2 * static_cast<std::size_t>(nvk) + 1) : 0);
+  Builders.Recorded.Reset(tau, nvk > 0 ? static_cast<std::size_t>(ngen) * (2 * static_cast<std::size_t>(nvk) + 1) : 0);
   auto record = [&](const Vec3f& v) {
     if (nvk == 0) return;
-    if (static_cast<int>(Recorded.Size()) >= max_reflections) {
+    if (static_cast<int>(Builders.Recorded.Size()) >= max_reflections) {
       Write_Message_Value(" Too many reflections", max_reflections, 0.0f, 1);
       Stop_Setup(" Too many reflections ");
     }
-    Recorded.Add(v);
+    Builders.Recorded.Add(v);
   };
   auto enter = [&](const Vec3i& hi, const Vec3f& hr, float s, int mult, int iv, bool pure) {
     bool any = false;
@@ -973,7 +976,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   const bool merge_negatives_only = pm_k && ph.Magnetic.Mag_Merge;
   for (int r = 0; r < ngen; ++r) {
-    const qr::Hkl_Record_Type& g = Generated[r];
+    const qr::Hkl_Record_Type& g = Builders.Generated[r];
     const Vec3i h = g.H;
     if (!Index_Fits_Code(h[0]) || !Index_Fits_Code(h[1]) || !Index_Fits_Code(h[2])) continue;
     const int axis = ph.Layer_Axis;
@@ -984,7 +987,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     const Vec3f hf{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
     auto try_vector = [&](const Vec3i& hi, const Vec3f& hr, int iv) {
       if (by_magnetic_group && iv == 0) iv = g.Code;
-      if (nvk > 0 && Recorded.Size() > 0 && Recorded.Matches(hr, !merge_negatives_only)) return;
+      if (nvk > 0 && Builders.Recorded.Size() > 0 && Builders.Recorded.Matches(hr, !merge_negatives_only)) return;
       const float s = qr::Get_SinTheta_Lambda_Real(hr, ph.Phase_Cell);
       if (s < s_min || s > s_max) return;
       if (n > max_reflections - 2) Stop_Too_Many(pattern, max_reflections);

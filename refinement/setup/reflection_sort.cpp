@@ -15,16 +15,19 @@ namespace tarnvale {
 namespace {
 
 // Work space kept between calls: the cycle sorts the whole list of a pattern every cycle.
-std::vector<std::int32_t> Sort_Index;
-std::vector<float> Sort_Key;
-std::vector<float> Scratch_Real;
-std::vector<std::int32_t> Scratch_Int;
-std::vector<Run_Flag> Scratch_Flag;
+struct Sort_Work_Space {
+  std::vector<std::int32_t> Index;
+  std::vector<float> Key;
+  std::vector<float> Real;
+  std::vector<std::int32_t> Int;
+  std::vector<Run_Flag> Flag;
+};
+Sort_Work_Space Work;
 
 template <class T>
 void Permute(T* column, int m, std::vector<T>& scratch) {
   scratch.resize(m);
-  for (int j = 0; j < m; ++j) scratch[j] = column[Sort_Index[j]];
+  for (int j = 0; j < m; ++j) scratch[j] = column[Work.Index[j]];
   std::copy(scratch.begin(), scratch.end(), column);
 }
 
@@ -56,28 +59,28 @@ void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
   auto refs_column = [&](int col) { return &ra.REFS(1, col, pattern) + (first - 1); };
 
   const float* position = refs_column(2);
-  Sort_Key.assign(position, position + m);
-  Sort_Index.resize(m);
-  std::iota(Sort_Index.begin(), Sort_Index.end(), 0);
+  Work.Key.assign(position, position + m);
+  Work.Index.resize(m);
+  std::iota(Work.Index.begin(), Work.Index.end(), 0);
   // Positions that are not numbers go last; equal positions keep their order.
-  std::stable_sort(Sort_Index.begin(), Sort_Index.end(), [](std::int32_t a, std::int32_t b) {
-    const float ka = Sort_Key[a], kb = Sort_Key[b];
+  std::stable_sort(Work.Index.begin(), Work.Index.end(), [](std::int32_t a, std::int32_t b) {
+    const float ka = Work.Key[a], kb = Work.Key[b];
     if (std::isnan(ka)) return false;
     return std::isnan(kb) || ka < kb;
   });
   bool ordered = true;
-  for (int j = 0; j < m; ++j) ordered = ordered && Sort_Index[j] == j;
+  for (int j = 0; j < m; ++j) ordered = ordered && Work.Index[j] == j;
   if (ordered) return;
 
-  for (int col = 1; col <= 6; ++col) Permute(refs_column(col), m, Scratch_Real);
-  Permute(Block(ra.IREFS, pattern, first), m, Scratch_Int);
-  Permute(Block(ra.MLT, pattern, first), m, Scratch_Int);
-  Permute(Block(ra.IHKL, pattern, first), m, Scratch_Int);
-  Permute(Block(ra.ICOD, pattern, first), m, Scratch_Int);
-  Permute(Block(ra.SPEC_REF, pattern, first), m, Scratch_Flag);
+  for (int col = 1; col <= 6; ++col) Permute(refs_column(col), m, Work.Real);
+  Permute(Block(ra.IREFS, pattern, first), m, Work.Int);
+  Permute(Block(ra.MLT, pattern, first), m, Work.Int);
+  Permute(Block(ra.IHKL, pattern, first), m, Work.Int);
+  Permute(Block(ra.ICOD, pattern, first), m, Work.Int);
+  Permute(Block(ra.SPEC_REF, pattern, first), m, Work.Flag);
   for (quellix::Table2<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
                                     &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
-    Permute(Block(*a, pattern, first), m, Scratch_Real);
+    Permute(Block(*a, pattern, first), m, Work.Real);
 }
 
 }  // namespace tarnvale

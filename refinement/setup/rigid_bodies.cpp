@@ -49,7 +49,7 @@ void List_Rigid_Body_Atoms(int k) {
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
     const std::string label = quellix::strings::Fit_Text(a.Atom, 6), typ = quellix::strings::Fit_Text(a.Typ, 4);
-    const int mult = Site_Multiplicity[atom];
+    const int mult = Setup_State.Site_Multiplicity[atom];
     List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[apar::X],
               p[apar::Y], p[apar::Z], p[apar::Biso], p[apar::Occ], p[apar::P6], p[apar::ThRGB], p[apar::PhRGB], a.Spc,
               mult);

@@ -133,7 +133,7 @@ void Write_Summary_Title() { Summary_Line("(a,a)", " => Title:", Listed_Title())
 
 void Write_Pattern_Conditions(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  Setup_Pattern_State& st = Setup_Patterns[pattern];
+  Setup_Pattern_State& st = Setup_State.Setup_Patterns[pattern];
   Both_Lines("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
   if (pat.Job == Job_Xray) st.Xray_Mark = true;
   const std::string radiation = Radiation_Line(pat);

@@ -167,7 +167,7 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
     }
     const int object = Object_Keyword_Number(Trim_Right(a.Typ));
     if (object >= 1 && object <= 8) {
-      ++Object_Atoms[phase];
+      ++Setup_State.Object_Atoms[phase];
       const std::string associated =
           Fit_Text(Make_Lower_Case(a.Atom.substr(0, std::min<std::size_t>(2, a.Atom.size()))), 2) + "  ";
       List_Line("(1x,a,1x,a)", Fit_Text(a.Typ, 4), "  Form-factor of an user-supplied object");
@@ -239,7 +239,7 @@ void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Sear
     }
     const int object = Object_Keyword_Number(Trim_Right(a.Typ));
     if (object >= 1) {
-      ++Object_Atoms[phase];
+      ++Setup_State.Object_Atoms[phase];
       std::string associated = Fit_Text(a.Atom.substr(0, std::min<std::size_t>(2, a.Atom.size())), 2) + "  ";
       if (std::isdigit(static_cast<unsigned char>(associated[1]))) associated[1] = ' ';
       associated = Make_Upper_Case(associated);
@@ -312,7 +312,7 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
     magnetic_key = Make_Upper_Case(magnetic_key);
     const std::string field(Trim_Right(a.Typ));
     if (field == "MPOL") {
-      ++Object_Atoms[phase];
+      ++Setup_State.Object_Atoms[phase];
       if (const int place = search.Find(magnetic_key)) {
         index = -place;
         const Species_Type& s = search.list.Species[place];
@@ -339,7 +339,7 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
     const int object = Object_Keyword_Number(field);
     if (object >= 10) {
       // The form factor comes from the atom's own model.
-      ++Object_Atoms[phase];
+      ++Setup_State.Object_Atoms[phase];
       continue;
     }
     Not_Found(key, false);
@@ -356,7 +356,7 @@ int Object_Keyword_Number(std::string_view species) {
 }
 
 void Set_Scattering_Coefficients(int pattern, int phase, int atoms, int user_sets, int anode, int radiation) {
-  Species_List_Type& list = Species_Lists[pattern];
+  Species_List_Type& list = Setup_State.Species_Lists[pattern];
   if (phase == 1) list.N = 0;
   List_Line("(a,/)", " => Scattering coefficients from internal table");
   Enter_User_Sets(pattern, user_sets, list);

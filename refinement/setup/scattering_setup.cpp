@@ -12,7 +12,7 @@
 namespace tarnvale {
 
 void Set_Pattern_Working_Quantities(int phase, int pattern) {
-  Setup_Pattern_State& st = Setup_Patterns[pattern];
+  Setup_Pattern_State& st = Setup_State.Setup_Patterns[pattern];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   for (int iw = 1; iw <= 2; ++iw) {
     // U, V, W, or those of lambda(2).

@@ -50,8 +50,8 @@ int Store_Site_Values(int phase, int atom) {
   const PCR_Atom_Type& a = PCR_Atoms[atom];
   const auto& group = ph.Magnetic.SpG;
   const int m = Phase_Site_Multiplicity(ph, {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]});
-  Site_Multiplicity[atom] = m;
-  Site_Occupation[atom] =
+  Setup_State.Site_Multiplicity[atom] = m;
+  Setup_State.Site_Occupation[atom] =
       m > 0 ? a.Atom_Par[apar::Occ] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   return m;
 }

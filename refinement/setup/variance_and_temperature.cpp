@@ -160,7 +160,7 @@ void Read_Variance_Corrections(int pattern, int n) {
 
 void Read_Sample_Temperature(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const std::string_view file = quellix::strings::Trim_Right_Blanks_Tabs_CR(Temperature_File);
+  const std::string_view file = quellix::strings::Trim_Right_Blanks_Tabs_CR(Series_State.Temperature_File);
   List_Line("(a,a)", " => Trying to read temperature in the external file: ", file);
   const std::string key = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) +
                           std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_Ext(pattern)));
@@ -184,7 +184,7 @@ void Read_Sample_Temperature(int pattern) {
   }
   if (found) List_Line("(a,i3,a,f8.2)", " => The temperature of pattern ", pattern, " is ", pat.Tsamp);
   else {
-    Temperature_Not_Found = true;
+    Series_State.Temperature_Not_Found = true;
     List_Line("(a,i3,a,a)", " => Unable to read the temperature of pattern ", pattern, ":  ", file);
     // The listing of a series run is not kept: the screen (the series log) says it too.
     Write_Screen_Message(" => No temperature of " + key + " in " + std::string(file) + ": TSAMP stays " +

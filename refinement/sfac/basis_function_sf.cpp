@@ -15,9 +15,13 @@ struct Basis_Atom_Sums {
   float w = 0, w0 = 0;
 };
 
-quellix::Slot_Vector<Basis_Atom_Sums> Sums;  // atoms 1..SF_Max_Atoms
-quellix::Slot_Vector<Vec3f> Hs, Gs;          // operators 1..SF_Max_Operators
-quellix::Slot_Vector<float> Taus;
+// Scratch of the structure factors, grown to the largest structure met and kept between calls.
+struct Basis_Function_Scratch {
+  quellix::Slot_Vector<Basis_Atom_Sums> Sums;  // atoms 1..SF_Max_Atoms
+  quellix::Slot_Vector<Vec3f> Hs, Gs;          // operators 1..SF_Max_Operators
+  quellix::Slot_Vector<float> Taus;
+};
+Basis_Function_Scratch Scratch;
 
 void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, int nsym, int nat, int offset, int cen,
               const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
@@ -38,13 +42,13 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[offset + j], apar::Mphas);
     Magnetic_Setup_Done[phase] = 1;
   }
-  if (Hs.Last() < SF_Max_Operators) {
-    Hs.Resize(SF_Max_Operators);
-    Gs.Resize(SF_Max_Operators);
-    Taus.Resize(SF_Max_Operators);
+  if (Scratch.Hs.Last() < SF_Max_Operators) {
+    Scratch.Hs.Resize(SF_Max_Operators);
+    Scratch.Gs.Resize(SF_Max_Operators);
+    Scratch.Taus.Resize(SF_Max_Operators);
   }
-  if (Sums.Last() < SF_Max_Atoms) Sums.Resize(SF_Max_Atoms);
-  Fill_Operator_Vectors(ph, call, opt, nsym, Hs, Taus, Gs);
+  if (Scratch.Sums.Last() < SF_Max_Atoms) Scratch.Sums.Resize(SF_Max_Atoms);
+  Fill_Operator_Vectors(ph, call, opt, nsym, Scratch.Hs, Scratch.Taus, Scratch.Gs);
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);
   const double p0 =
@@ -66,14 +70,14 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     const auto& x = atom.Atom_Par;
     const Vec3f r = Atom_Position({x[apar::X], x[apar::Y], x[apar::Z]}, TM, opt);
     const int row = ph.Rep_Offset + atom.Mag;
-    Basis_Atom_Sums& as = Sums[j];
+    Basis_Atom_Sums& as = Scratch.Sums[j];
     as = Basis_Atom_Sums{};
     const Magnetic_Weights weights = Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0,
                                                            std::exp(-x[apar::Biso] * s2), x[apar::Occ]);
     as.w0 = weights.w0;
     as.w = weights.w;
     for (int s = 1; s <= nsym; ++s) {
-      const float phi = Two_Pi * (Dot(Hs[s], r) + Taus[s] + eps * x[apar::Mphas]);
+      const float phi = Two_Pi * (Dot(Scratch.Hs[s], r) + Scratch.Taus[s] + eps * x[apar::Mphas]);
       const Complex e(std::cos(phi), std::sin(phi));
       CVec3 V{};
       for (int b = 1; b <= nbas; ++b) {
@@ -91,7 +95,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
         const Complex ve = V[a] * e;
         as.A[a] += ve;
         if (deriv)
-          for (int q = 0; q < 3; ++q) as.P[q][a] += ve * (I * (Two_Pi * Gs[s][q]));
+          for (int q = 0; q < 3; ++q) as.P[q][a] += ve * (I * (Two_Pi * Scratch.Gs[s][q]));
       }
     }
     for (int a = 0; a < 3; ++a) M[a] += as.w * as.A[a];
@@ -117,7 +121,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     const int iat = offset + j;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
-    const Basis_Atom_Sums& as = Sums[j];
+    const Basis_Atom_Sums& as = Scratch.Sums[j];
     auto add = [&](int k, const CVec3& dm) {
       const int np = Npar(atom, (k));
       if (np == 0) return;

@@ -11,12 +11,17 @@ namespace {
 struct Cone_Cache {
   Vec3f ut{}, dut_phi{}, dut_theta{};
 };
-quellix::Slots<Cone_Cache, SF_Max_Phases> Cones;
 
 struct Cone_Atom {
   float A, B, pm, pm0, c, s, m, dm_mom, dm_half;
 };
-quellix::Slot_Vector<Cone_Atom> Terms;  // atoms 1..SF_Max_Atoms
+
+// The cones of each phase and the atoms' terms, kept between calls.
+struct Conical_Scratch {
+  quellix::Slots<Cone_Cache, SF_Max_Phases> Cones;
+  quellix::Slot_Vector<Cone_Atom> Terms;  // atoms 1..SF_Max_Atoms
+};
+Conical_Scratch Scratch;
 
 }  // namespace
 
@@ -27,7 +32,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   const int kv = kv_arg ? *kv_arg : SF_Data.Refl(pattern, reflection).IHKL;
   float sigma = -1.0f;
   if (kv > ph.NK / 2 && !(kv <= ph.Nvk && ph.K_Equiv_Minus_K[kv] != 0)) sigma = 1.0f;
-  Cone_Cache& cone = Cones[phase];
+  Cone_Cache& cone = Scratch.Cones[phase];
   if (Magnetic_Setup_Done[phase] == 0 && nat > 0) {
     const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
     const float pc = first.Atom_Par[apar::PhCon] * Deg_To_Rad, tc = first.Atom_Par[apar::ThCon] * Deg_To_Rad;
@@ -53,13 +58,13 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   const float q = 2.0f * std::sqrt(s2);
   const float c = Dot(h, cone.ut) / q;
   const float F = kv == 0 ? std::fabs(1.0f - c * c) : 0.25f * (1.0f + c * c);
-  if (Terms.Last() < SF_Max_Atoms) Terms.Resize(SF_Max_Atoms);
+  if (Scratch.Terms.Last() < SF_Max_Atoms) Scratch.Terms.Resize(SF_Max_Atoms);
   float A = 0.0f, B = 0.0f;
   for (int j = 1; j <= nat; ++j) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + j];
     const auto& x = a.Atom_Par;
     const float half = x[apar::RPhi] * Deg_To_Rad;
-    Cone_Atom& t = Terms[j];
+    Cone_Atom& t = Scratch.Terms[j];
     t.dm_mom = kv == 0 ? std::cos(half) : std::sin(half);
     t.dm_half = x[apar::Rmom] * Deg_To_Rad * (kv == 0 ? -std::sin(half) : std::cos(half));
     t.m = x[apar::Rmom] * t.dm_mom;
@@ -80,7 +85,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   if (!Derivatives_Wanted(phase)) return;
   for (int j = 1; j <= nat; ++j) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + j];
-    const Cone_Atom& t = Terms[j];
+    const Cone_Atom& t = Scratch.Terms[j];
     auto add = [&](int k, float d) {
       if (Npar(a, (k)) != 0) Add_Derivative(Npar(a, (k)), Mult(a, (k)) * d);
     };

@@ -25,12 +25,16 @@ using CD = std::complex<double>;
 
 constexpr int Ext_Slot(int k) { return par::Ext1 - 1 + k; }  // Ext1..Ext6
 
-std::unordered_set<long long> Scale_Reported;
+// The scales already reported, and the derivatives of the form factors kept between calls.
+struct Flipping_Ratio_Kept {
+  std::unordered_set<long long> Scale_Reported;
 
-// Per form-factor parameter k = 0..64 (19..64 used) and atom j of the phase: d(FM_j)/dP(k),
-// unscaled, and whether atom j has them. Grown once to the largest phase met, never per call.
-quellix::Table2<CD, 0, 1> Atom_FM_Derivatives;
-quellix::Slot_Vector<int> Atom_Has_Derivatives;
+  // Per form-factor parameter k = 0..64 (19..64 used) and atom j of the phase: d(FM_j)/dP(k),
+  // unscaled, and whether atom j has them. Grown once to the largest phase met, never per call.
+  quellix::Table2<CD, 0, 1> Atom_FM_Derivatives;
+  quellix::Slot_Vector<int> Atom_Has_Derivatives;
+};
+Flipping_Ratio_Kept Kept;
 
 bool Is_Orbital_Keyword(const PCR_Atom_Type& a) {
   const std::string_view t(a.Typ);
@@ -56,7 +60,7 @@ float Code_Mult_Sign(int phase, int slot, int pattern) { return Code_Sign(PAR_Co
 
 }  // namespace
 
-void Reset_Flipping_Ratio_Reports() { Scale_Reported.clear(); }
+void Reset_Flipping_Ratio_Reports() { Kept.Scale_Reported.clear(); }
 
 // ---- Becker-Coppens ----------------------------------------------------------------------------------
 
@@ -252,9 +256,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   const Integrated_Data_Type& file = Integrated_Data[phase][pattern];
   const bool given = file.Read ? file.Nuc_SF != 0 : Nuclear_SF_Given;
   const double n = icent * static_cast<double>(ph.Nlat) / ph.Phase_SF_Norm;
-  if (derivatives && Atom_Has_Derivatives.Last() < natoms) {
-    Atom_Has_Derivatives.Resize(natoms, 0);
-    Atom_FM_Derivatives.Resize(SF_Atom_Parameters + 1, natoms, CD{});
+  if (derivatives && Kept.Atom_Has_Derivatives.Last() < natoms) {
+    Kept.Atom_Has_Derivatives.Resize(natoms, 0);
+    Kept.Atom_FM_Derivatives.Resize(SF_Atom_Parameters + 1, natoms, CD{});
   }
   CD FN = 0.0, FM = 0.0;
   quellix::Slots<float, SF_Atom_Parameters> dgr{}, dgi{}, dF1{}, dF2{};
@@ -322,11 +326,11 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
         CD v = wM * dS[k];
         // MPOL: the weight's derivative w (dF1 + i dF2), formed without dividing by F.
         if (mpol_derivatives) v += w * CD(dF1[k], dF2[k]) * SM;
-        Atom_FM_Derivatives(k, j) = v;
+        Kept.Atom_FM_Derivatives(k, j) = v;
       }
-      Atom_Has_Derivatives[j] = 1;
+      Kept.Atom_Has_Derivatives[j] = 1;
     } else if (derivatives) {
-      Atom_Has_Derivatives[j] = 0;
+      Kept.Atom_Has_Derivatives[j] = 0;
     }
   }
   if (given) FN = CD(Refl_Arrays.REFS(reflection, 5, pattern), Refl_Arrays.REFS(reflection, 6, pattern));
@@ -339,7 +343,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     Sc = PAR(phase, par::Scale_Slots[kc], pattern);
   } else {
     const long long key = static_cast<long long>(pattern) * 100000000LL + reflection;
-    if (Scale_Reported.insert(key).second)
+    if (Kept.Scale_Reported.insert(key).second)
       quellix::messages::Show_Error_Box(
           "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", Listing_Unit);
   }
@@ -408,12 +412,12 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
                                             (dR_dyp * dyp[i] + dR_dym * dym[i] + dR_dys * dys[i])));
     }
   for (int j = 1; j <= natoms; ++j) {
-    if (!Atom_Has_Derivatives[j]) continue;
+    if (!Kept.Atom_Has_Derivatives[j]) continue;
     const PCR_Atom_Type& at = PCR_Atoms[first + j];
     for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) {
       const int np = Npar(at, k);
       if (np == 0) continue;
-      const CD& dfm = Atom_FM_Derivatives(k, j);
+      const CD& dfm = Kept.Atom_FM_Derivatives(k, j);
       Add_Derivative(np, static_cast<float>(Code_Sign(Mult(at, k)) * Sc * (dRr * dfm.real() + dRi * dfm.imag())));
     }
   }

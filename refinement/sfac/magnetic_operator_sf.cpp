@@ -27,10 +27,14 @@ struct Moment_Cache {
   }
 };
 
-Moment_Cache Cycle_Cache, Annealing_Cache;
-quellix::Slot_Vector<Vec3f> Hs, Gs;  // operators 1..2 SF_Max_Operators (with the time-reversed copies)
-quellix::Slot_Vector<float> Taus;
-quellix::Table2<Mat3f> Mag_Matrices;  // (set, operator)
+// The moments of the cycle and of the global search and the operators' scratch, kept between calls.
+struct Magnetic_Operator_Scratch {
+  Moment_Cache Cycle_Cache, Annealing_Cache;
+  quellix::Slot_Vector<Vec3f> Hs, Gs;  // operators 1..2 SF_Max_Operators (with the time-reversed copies)
+  quellix::Slot_Vector<float> Taus;
+  quellix::Table2<Mat3f> Mag_Matrices;  // (set, operator)
+};
+Magnetic_Operator_Scratch Scratch;
 
 void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern, int nat, int offset) {
   SF_Phase_Type& ph = SF_Data.Phases[phase];
@@ -129,8 +133,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   const float sigma = opt.Chirality ? -1.0f : 1.0f;
   const float zeta = sigma * f * eps;
 
-  Moment_Cache& cache = annealing ? Annealing_Cache : Cycle_Cache;
-  Moment_Cache& other = annealing ? Cycle_Cache : Annealing_Cache;
+  Moment_Cache& cache = annealing ? Scratch.Annealing_Cache : Scratch.Cycle_Cache;
+  Moment_Cache& other = annealing ? Scratch.Cycle_Cache : Scratch.Annealing_Cache;
   if (Magnetic_Setup_Done[phase] == 0 || !cache.Valid[phase]) {
     Build_Cache(cache, model, phase, pattern, nat, offset);
     if (Magnetic_Setup_Done[phase] == 0) other.Valid[phase] = false;
@@ -138,19 +142,19 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   }
 
   // Operator tables: rotated vectors, translation phases and magnetic matrices of every set.
-  if (Hs.Last() < n) {
-    Hs.Resize(2 * SF_Max_Operators);
-    Gs.Resize(2 * SF_Max_Operators);
-    Taus.Resize(2 * SF_Max_Operators);
-    Mag_Matrices.Resize(SF_Max_Magnetic_Sets, 2 * SF_Max_Operators);
+  if (Scratch.Hs.Last() < n) {
+    Scratch.Hs.Resize(2 * SF_Max_Operators);
+    Scratch.Gs.Resize(2 * SF_Max_Operators);
+    Scratch.Taus.Resize(2 * SF_Max_Operators);
+    Scratch.Mag_Matrices.Resize(SF_Max_Magnetic_Sets, 2 * SF_Max_Operators);
   }
   const int nsets = ph.MagMat > 0 ? ph.MagMat : 1;
-  Fill_Operator_Vectors(ph, call, opt, n, Hs, Taus, Gs);
+  Fill_Operator_Vectors(ph, call, opt, n, Scratch.Hs, Scratch.Taus, Scratch.Gs);
   for (int s = 1; s <= n; ++s) {
     for (int m = 1; m <= nsets; ++m) {
       Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
       if (opt.TM && !call.twin) M = Product(M, TM);
-      Mag_Matrices(m, s) = M;
+      Scratch.Mag_Matrices(m, s) = M;
     }
   }
 
@@ -217,17 +221,17 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     if (betas)
       for (auto& b : as.bY) b = CVec3{};
     for (int s = 1; s <= n; ++s) {
-      const Vec3f& hs = Hs[s];
-      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[apar::Mphas]) + Taus[s] + Dot(hs, r));
+      const Vec3f& hs = Scratch.Hs[s];
+      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[apar::Mphas]) + Scratch.Taus[s] + Dot(hs, r));
       const float t = Anisotropic_Factor(atom, hs);
       const Complex z(t * std::cos(phi), t * std::sin(phi));
-      const Mat3f& M = Mag_Matrices(set, s);
+      const Mat3f& M = Scratch.Mag_Matrices(set, s);
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) as.Z[a][b] += z * M[a][b];
       if (!deriv) continue;
       CVec3 zu;  // z M_s v
       for (int a = 0; a < 3; ++a) zu[a] = z * (M[a][0] * v[0] + M[a][1] * v[1] + M[a][2] * v[2]);
-      const Vec3f& g = Gs[s];
+      const Vec3f& g = Scratch.Gs[s];
       for (int q = 0; q < 3; ++q) {
         const Complex k = I * (Two_Pi * g[q]);
         for (int a = 0; a < 3; ++a) as.dY[q][a] += k * zu[a];

@@ -26,8 +26,6 @@ namespace {
 constexpr float Four_Pi = 12.566371f;
 constexpr double Deg = 0.017453292519943295;
 
-std::bitset<SF_Max_Atoms + 1> Zero_Norm_Atoms;
-
 // The last hydrogen-like or Slater integrals of each atom, with what they were made from.
 struct Radial_Memo {
   bool Valid = false;
@@ -35,7 +33,13 @@ struct Radial_Memo {
   float Zeff = 0.0f, S2 = 0.0f;
   std::array<float, 4> Jl{}, Djl{};
 };
-quellix::Slots<Radial_Memo, SF_Max_Atoms> Radial_Memos;
+
+// The atoms whose zero norm was reported and the last radial integrals of each atom.
+struct Orbital_Kept {
+  std::bitset<SF_Max_Atoms + 1> Zero_Norm_Atoms;
+  quellix::Slots<Radial_Memo, SF_Max_Atoms> Radial_Memos;
+};
+Orbital_Kept Kept;
 
 template <int l>
 const Gaunt_Table<l>& Gaunt();
@@ -91,8 +95,8 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
       for (int k = 0; k <= SF_Atom_Parameters; ++k) dff_re[k] = 0.0f;
     if (dff_im)
       for (int k = 0; k <= SF_Atom_Parameters; ++k) dff_im[k] = 0.0f;
-    if (atom >= 0 && atom <= SF_Max_Atoms && !Zero_Norm_Atoms[atom]) {
-      Zero_Norm_Atoms[atom] = true;
+    if (atom >= 0 && atom <= SF_Max_Atoms && !Kept.Zero_Norm_Atoms[atom]) {
+      Kept.Zero_Norm_Atoms[atom] = true;
       quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Listing_Unit);
     }
     return;
@@ -112,7 +116,7 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
   } else {
     // The integrals depend on the model, the exponent and Q only: the atom's copies under the
     // other operators of the same reflection reuse them.
-    Radial_Memo& m = Radial_Memos[std::clamp(atom, 0, SF_Max_Atoms)];
+    Radial_Memo& m = Kept.Radial_Memos[std::clamp(atom, 0, SF_Max_Atoms)];
     if (!(m.Valid && m.L == l && m.Code == code && m.Zeff == zeff && m.S2 == s2)) {
       if (code > l)
         Radial_Bessel_Integral(code, l, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders),
@@ -174,12 +178,12 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
 
 }  // namespace
 
-void Reset_Form_Factor_Reports() { Zero_Norm_Atoms.reset(); }
-bool Zero_Norm_Reported(int atom) { return atom >= 0 && atom <= SF_Max_Atoms && Zero_Norm_Atoms[atom]; }
+void Reset_Form_Factor_Reports() { Kept.Zero_Norm_Atoms.reset(); }
+bool Zero_Norm_Reported(int atom) { return atom >= 0 && atom <= SF_Max_Atoms && Kept.Zero_Norm_Atoms[atom]; }
 // The zero-norm report of the DISP model shares the record of reported atoms.
 bool Report_Zero_Norm_Once(int atom) {
-  if (atom < 0 || atom > SF_Max_Atoms || Zero_Norm_Atoms[atom]) return false;
-  Zero_Norm_Atoms[atom] = true;
+  if (atom < 0 || atom > SF_Max_Atoms || Kept.Zero_Norm_Atoms[atom]) return false;
+  Kept.Zero_Norm_Atoms[atom] = true;
   quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Listing_Unit);
   return true;
 }

@@ -370,22 +370,22 @@ void Z_Jacobian(const Refinement_Molecule_Type& z, Z_Group_Jacobian& jac) {
 
 void Setup_Molecular_Rigid_Body(int phase) {
   int m = 0;
-  for (int k = 1; k < phase; ++k) m += Phase_Z_Group_Count[k];
-  const int count = Phase_Z_Group_Count[phase];
+  for (int k = 1; k < phase; ++k) m += Rigid_Body_State.Phase_Z_Group_Count[k];
+  const int count = Rigid_Body_State.Phase_Z_Group_Count[phase];
   quellix::metrics::Cell_Type cell = SF_Data.Phases[phase].Cell[1];
-  cell.Cr_Orth_cel = RB_Cr_Orth[phase];
-  cell.Orth_Cr_cel = RB_Orth_Cr[phase];
+  cell.Cr_Orth_cel = Rigid_Body_State.RB_Cr_Orth[phase];
+  cell.Orth_Cr_cel = Rigid_Body_State.RB_Orth_Cr[phase];
   const bool first_cycle = RB_Last_Cycle == 1;
   for (int z = 1; z <= count; ++z) {
     ++m;
-    const Z_Group_Entry& e = Z_Group_List[m];
+    const Z_Group_Entry& e = Rigid_Body_State.Z_Group_List[m];
     const int a = e.First_Atom, nz = e.Atom_Count;
-    Refinement_Molecule_Type& R = Z_Group_Molecules[m];
+    Refinement_Molecule_Type& R = Z_Groups.Z_Group_Molecules[m];
     // The arrays follow the group's atom count, which the control file may change.
     if (!R.Arrays_Allocated || R.N_Atoms != nz) Deallocate_Molecule(R, nz);
     const PCR_Atom_Type& first = PCR_Atoms[a];
     const auto& p = first.Atom_Par;
-    R.Name = qs::Fit_Text("RGB_" + Group_Label[a], 80);
+    R.Name = qs::Fit_Text("RGB_" + Rigid_Body_State.Group_Label[a], 80);
     R.Is_Connect = true;
     R.Coor_Type = 'Z';
     R.Therm_Type = "ISO";
@@ -420,11 +420,11 @@ void Setup_Molecular_Rigid_Body(int phase) {
     for (int k = 0; k < nz; ++k) {
       const std::size_t s = k;
       const Vec3f& c = W.Coordinates[s];
-      Group_Cartesian[a + k] = Mul(W.Euler, c);
-      Vec3f& sph = Group_Spherical[a + k];
+      Rigid_Body_State.Group_Cartesian[a + k] = Mul(W.Euler, c);
+      Vec3f& sph = Rigid_Body_State.Group_Spherical[a + k];
       quellix::math3d::Cartesian_to_Spherical_Point(c, sph[0], sph[1], sph[2]);
     }
-    Z_Jacobian(R, Z_Group_Jacobians[m]);
+    Z_Jacobian(R, Z_Groups.Z_Group_Jacobians[m]);
     Molecule_Cartesian_to_Fractional(W, cell);
     for (int k = 0; k < nz; ++k) {
       auto& q = PCR_Atoms[a + k].Atom_Par;

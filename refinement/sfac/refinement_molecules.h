@@ -45,9 +45,6 @@ inline bool Molecule_Error = false;
 inline std::string Molecule_Error_Message;
 void Clear_Molecule_Error();
 
-// One record per Z-matrix group (slot m for Z_Group_List entry m, 1..90).
-inline std::array<Refinement_Molecule_Type, 91> Z_Group_Molecules{};
-
 // Frees the per-atom arrays and, for n > 0, gives fresh ones for n atoms (blank texts, zeros).
 void Deallocate_Molecule(Refinement_Molecule_Type& molecule, int n);
 // Resets the record to blanks and zeros, then Deallocate_Molecule(molecule, n).
@@ -83,10 +80,17 @@ struct Z_Group_Jacobian {
   int N = 0;
   std::vector<Vec3f> D;
 };
-inline std::array<Z_Group_Jacobian, 91> Z_Group_Jacobians{};
+
+// The molecules of the Z-matrix groups and their derivatives.
+struct Z_Group_State_Type {
+  // One record per Z-matrix group (slot m for Rigid_Body_State.Z_Group_List entry m, 1..90).
+  std::array<Refinement_Molecule_Type, 91> Z_Group_Molecules{};
+  std::array<Z_Group_Jacobian, 91> Z_Group_Jacobians{};
+};
+inline Z_Group_State_Type Z_Groups;
 
 // Builds the molecule of every Z-matrix group of the phase from its atoms and writes the atoms'
-// fractional coordinates, Group_Cartesian and Group_Spherical back. A conversion failure stops
+// fractional coordinates, Rigid_Body_State.Group_Cartesian and Rigid_Body_State.Group_Spherical back. A conversion failure stops
 // the run with its message.
 void Setup_Molecular_Rigid_Body(int phase);
 

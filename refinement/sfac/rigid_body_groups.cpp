@@ -39,7 +39,7 @@ constexpr int Listing = 7, Summary = 8;
 
 bool Banner_Written = false;
 
-Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[g]; }
+Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_State.Rigid_Body_Groups[g]; }
 
 Mat3f Mul(const Mat3f& a, const Mat3f& b) {
   Mat3f c{};
@@ -114,7 +114,7 @@ void Phase_Cell_Matrices(int pattern, int phase) {
   const auto& cell = ph.Cell[static_cast<std::size_t>(pattern >= 1 && pattern <= SF_Max_Patterns ? pattern : 1)];
   Mat3f m{};
   quellix::metrics::Get_Cr_Orth_Cel(cell.Lengths, cell.Angles, m, "A");
-  RB_Cr_Orth[phase] = m;
+  Rigid_Body_State.RB_Cr_Orth[phase] = m;
   // Inverse of the upper triangular matrix.
   Mat3f o{};
   o[0][0] = 1.0f / m[0][0];
@@ -123,7 +123,7 @@ void Phase_Cell_Matrices(int pattern, int phase) {
   o[0][1] = -m[0][1] / (m[0][0] * m[1][1]);
   o[1][2] = -m[1][2] / (m[1][1] * m[2][2]);
   o[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / (m[0][0] * m[1][1] * m[2][2]);
-  RB_Orth_Cr[phase] = o;
+  Rigid_Body_State.RB_Orth_Cr[phase] = o;
 }
 
 // Group atoms whose label tail does not read, or that precede their group's first atom.
@@ -135,8 +135,8 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
                          " has characters after its first digit that are not a group position");
     Stop("  Rigid-body label without a group position");
   }
-  Group_Label[a] = prefix;
-  Group_Position[a] = number;
+  Rigid_Body_State.Group_Label[a] = prefix;
+  Rigid_Body_State.Group_Position[a] = number;
   if (number >= 2 && g <= g0) {
     Write_Screen_Message(" => The group atom " + std::string(qs::Trim_Right(PCR_Atoms[a].Atom)) + " of phase " +
                          std::to_string(phase) + " (atom " + std::to_string(i) +
@@ -149,7 +149,7 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
 void Internal_Spherical(int a) {
   PCR_Atom_Type& at = PCR_Atoms[a];
   const Vec3f q{at.Atom_Par[apar::Dm_In], at.Atom_Par[apar::TheIn], at.Atom_Par[apar::PhiIn]};
-  Vec3f& s = Group_Spherical[a];
+  Vec3f& s = Rigid_Body_State.Group_Spherical[a];
   switch (at.Mag) {
     case 0: s = q; break;
     case 1: m3::Cartesian_to_Spherical_Point(q, s[0], s[1], s[2]); break;
@@ -205,7 +205,7 @@ void Satellite_Frame(Rigid_Body_Group_Type& gr, int a, int phase) {
     gr.Phi = Group(gr.Ref_Group).Phi;
   } else {
     gr.Ref_Pos2 = Position(PCR_Atoms[gr.Ref_Atom2]);
-    const Vec3f d = Mul(RB_Cr_Orth[phase], Sub(gr.Ref_Pos1, gr.Ref_Pos2));
+    const Vec3f d = Mul(Rigid_Body_State.RB_Cr_Orth[phase], Sub(gr.Ref_Pos1, gr.Ref_Pos2));
     float r = 0.0f;
     m3::Cartesian_to_Spherical_Point(d, r, gr.Theta, gr.Phi);
   }
@@ -225,7 +225,7 @@ void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
     Stop(" The code after the option of P6 must lie between 0 and 49");
   }
   gr = Rigid_Body_Group_Type{};
-  gr.Label = Group_Label[a];
+  gr.Label = Rigid_Body_State.Group_Label[a];
   gr.First_Atom = a;
   gr.Option = option;
   gr.IPG = std::abs(ipg);
@@ -282,13 +282,13 @@ void Zero_Distance(std::string_view l1, std::string_view l2) {
 }
 
 void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
-  const Mat3f& m = RB_Cr_Orth[phase];
+  const Mat3f& m = Rigid_Body_State.RB_Cr_Orth[phase];
   const PCR_Atom_Type& at = PCR_Atoms[a];
   const auto& p = at.Atom_Par;
   const Vec3f x = Position(at);
-  const int ga = Group_Position[a];
-  const int g1 = Group_Position[gr.Ref_Atom1];
-  const float rz = Group_Spherical[a][2];
+  const int ga = Rigid_Body_State.Group_Position[a];
+  const int g1 = Rigid_Body_State.Group_Position[gr.Ref_Atom1];
+  const float rz = Rigid_Body_State.Group_Spherical[a][2];
   const std::string la = at.Atom, l1 = PCR_Atoms[gr.Ref_Atom1].Atom;
   const float pd = Length(Mul(m, Sub(gr.Ref_Pos1, x)));
   if (pd < 1.0e-6f) Zero_Distance(la, l1);
@@ -301,7 +301,7 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
     return;
   }
   const std::string l2 = PCR_Atoms[gr.Ref_Atom2].Atom;
-  const int g2 = Group_Position[gr.Ref_Atom2];
+  const int g2 = Rigid_Body_State.Group_Position[gr.Ref_Atom2];
   const float q = Length(Mul(m, Sub(gr.Ref_Pos2, gr.Ref_Pos1)));
   if (q < 1.0e-6f) {
     Write_Screen_Message(" *** PB of distance in the main chain ***");
@@ -333,7 +333,7 @@ void Convert_Free_Atom(int phase, int a) {
     const Mat3f U{{{p[apar::bet11], p[apar::bet12], p[apar::bet13]},
                    {p[apar::bet12], p[apar::bet22], p[apar::bet23]},
                    {p[apar::bet13], p[apar::bet23], p[apar::bet33]}}};
-    const Mat3f& o = RB_Orth_Cr[phase];
+    const Mat3f& o = Rigid_Body_State.RB_Orth_Cr[phase];
     Mat3f ot{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) ot[i][j] = o[j][i];
@@ -408,12 +408,12 @@ void Build_Group_Rotations(Rigid_Body_Group_Type& gr) {
 void Reset_Rigid_Body_Run() {
   RB_Last_Cycle = -1;
   Setup_Done_Flag.fill(0);
-  Phase_Group_Count.fill(0);
-  Phase_Z_Group_Count.fill(0);
+  Rigid_Body_State.Phase_Group_Count.fill(0);
+  Rigid_Body_State.Phase_Z_Group_Count.fill(0);
   for (int k = 1; k <= RB_Max_Phases; ++k)
-    if (Orientation_File_Open[k]) sys::Close_Unit(Orientation_Unit(k));
-  Orientation_File_Open.fill(false);
-  Orientation_File_Written.fill(false);
+    if (Rigid_Body_State.Orientation_File_Open[k]) sys::Close_Unit(Orientation_Unit(k));
+  Rigid_Body_State.Orientation_File_Open.fill(false);
+  Rigid_Body_State.Orientation_File_Written.fill(false);
 }
 
 namespace {
@@ -422,7 +422,7 @@ namespace {
 // any group asks for its listing), their centres of mass and their atoms, and converts the free
 // atoms.
 void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, int g, bool header) {
-  const Mat3f& O = RB_Orth_Cr[phase];
+  const Mat3f& O = Rigid_Body_State.RB_Orth_Cr[phase];
   if (header) {
     Write_Screen_Message(" ");
     Write_Screen_Message(sys::Write_Format("(a,i2)", "==========> Phase ", phase));
@@ -443,7 +443,7 @@ void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, 
     const int a = offset + i;
     PCR_Atom_Type& at = PCR_Atoms[a];
     const auto& p = at.Atom_Par;
-    const int pos = Group_Position[a];
+    const int pos = Rigid_Body_State.Group_Position[a];
     if (pos == 0) {
       if (p[apar::P6] < 0.0f)
         Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[apar::X], p[apar::Y], p[apar::Z], "  Biso:", p[apar::Biso]);
@@ -482,7 +482,7 @@ void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, 
     const Rigid_Body_Group_Type& gr = Group(gl);
     if (gr.Option >= 0) continue;
     const int o = std::abs(gr.Option);
-    const Vec3f& s = Group_Spherical[a];
+    const Vec3f& s = Rigid_Body_State.Group_Spherical[a];
     if (o == 1 || o == 3 || o == 5)
       Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso], s[0], s[1], s[2]);
     else if (o == 2) List_Satellite_Atom(phase, gr, a);
@@ -496,27 +496,27 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     Write_Banner();
     Banner_Written = true;
   }
-  TLS_Parameter_Base = 97;
+  Rigid_Body_State.TLS_Parameter_Base = 97;
   Setup_Done_Flag[phase] = 1;
   if (nat > RB_Max_Atoms) Stop(sys::Write_Format("(a,i3)", " Number of atoms greater than the maximum:", RB_Max_Atoms));
   Phase_Cell_Matrices(pattern, phase);
-  const Mat3f& M = RB_Cr_Orth[phase];
-  const Mat3f& O = RB_Orth_Cr[phase];
+  const Mat3f& M = Rigid_Body_State.RB_Cr_Orth[phase];
+  const Mat3f& O = Rigid_Body_State.RB_Orth_Cr[phase];
   PCR_Phase_Type& pcr_phase = PCR_Phases[phase];
 
-  const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
+  const int g0 = phase > 1 ? Rigid_Body_State.Phase_Group_Count[phase - 1] : 0;
   int z0 = 0;
-  for (int k = 1; k < phase; ++k) z0 += Phase_Z_Group_Count[k];
-  int g = g0, z = z0, k0 = TLS_Parameter_Base;
-  Phase_Z_Group_Count[phase] = 0;
+  for (int k = 1; k < phase; ++k) z0 += Rigid_Body_State.Phase_Z_Group_Count[k];
+  int g = g0, z = z0, k0 = Rigid_Body_State.TLS_Parameter_Base;
+  Rigid_Body_State.Phase_Z_Group_Count[phase] = 0;
   bool header = false;
 
-  if (!Orientation_File_Open[phase] && !Orientation_File_Written[phase]) {
+  if (!Rigid_Body_State.Orientation_File_Open[phase] && !Rigid_Body_State.Orientation_File_Written[phase]) {
     const std::string name = std::string(qs::Trim_Right(Run_File_Names[1])) + std::to_string(phase) + ".ort";
     sys::Open_Options opts;
     opts.status = sys::File_Status::Unknown;
     opts.action = sys::File_Action::Write;
-    Orientation_File_Open[phase] = sys::Open_Unit(Orientation_Unit(phase), name, opts) == 0;
+    Rigid_Body_State.Orientation_File_Open[phase] = sys::Open_Unit(Orientation_Unit(phase), name, opts) == 0;
   }
 
   // Pass 1.
@@ -525,11 +525,11 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     PCR_Atom_Type& at = PCR_Atoms[a];
     auto& p = at.Atom_Par;
     Form_Label(a, i, phase, g0, g);
-    const int pos = Group_Position[a];
-    RB_Atom_Weight[a] = 0.0f;
-    RB_Atom_Centre_Group[a] = 0;
+    const int pos = Rigid_Body_State.Group_Position[a];
+    Rigid_Body_State.RB_Atom_Weight[a] = 0.0f;
+    Rigid_Body_State.RB_Atom_Centre_Group[a] = 0;
     if (pos == 0) {
-      Group_Cartesian[a] = Mul(M, Position(at));
+      Rigid_Body_State.Group_Cartesian[a] = Mul(M, Position(at));
       continue;
     }
     if (pos == 1) {
@@ -568,9 +568,9 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         case 4:
           gr.Theta = p[apar::ThRGB], gr.Phi = p[apar::PhRGB], gr.Chi = p[apar::ChRGB];
           ++z;
-          Z_Group_List[z] = {a, 0};
+          Rigid_Body_State.Z_Group_List[z] = {a, 0};
           gr.Z_Slot = z;
-          ++Phase_Z_Group_Count[phase];
+          ++Rigid_Body_State.Phase_Z_Group_Count[phase];
           break;
         case 3: {
           const Vec3f p0 = Position(at), p1{p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn]},
@@ -601,16 +601,16 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
       gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB]};
     }
     Rigid_Body_Group_Type& gr = Group(g);
-    if (Group_Label[a] != gr.Label) {
+    if (Rigid_Body_State.Group_Label[a] != gr.Label) {
       Write_Screen_Message(" =>PB : Atoms in a group must have the same label i.e \"" + gr.Label + "\"");
       Stop("  Atoms in a group must have the same label");
     }
     const int option = std::abs(gr.Option);
     if (option == 4) {
-      ++Z_Group_List[z].Atom_Count;
+      ++Rigid_Body_State.Z_Group_List[z].Atom_Count;
       continue;
     }
-    Vec3f& sph = Group_Spherical[a];
+    Vec3f& sph = Rigid_Body_State.Group_Spherical[a];
     if (option == 3) {
       const PCR_Atom_Type& first = PCR_Atoms[gr.First_Atom];
       const Vec3f c = Mul(M, Sub(Position(at), Vec3f{first.Atom_Par[apar::X_RGB], first.Atom_Par[apar::Y_RGB],
@@ -624,7 +624,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const float r = sph[0], th = sph[1], ph = sph[2];
     const float chi = option == 3 ? 0.0f : gr.Chi;
     const Vec3f v{r * std::sin(th) * std::cos(ph + chi), r * std::sin(th) * std::sin(ph + chi), r * std::cos(th)};
-    Vec3f& gc = Group_Cartesian[a];
+    Vec3f& gc = Rigid_Body_State.Group_Cartesian[a];
     gc = option == 3 ? Mul(gr.Frame, v) : Mul(gr.Rot, v);
     const Vec3f x = Add(Mul(O, gc), gr.Origin);
     p[apar::X] = x[0], p[apar::Y] = x[1], p[apar::Z] = x[2];
@@ -640,16 +640,16 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         Stop(" Problem with IPG=1 option");
       }
       // A satellite atom counts at its place in the reference group's frame.
-      const Vec3f place = option == 2 ? Add(gc, Group_Cartesian[gr.Ref_Atom1]) : gc;
+      const Vec3f place = option == 2 ? Add(gc, Rigid_Body_State.Group_Cartesian[gr.Ref_Atom1]) : gc;
       for (int c = 0; c < 3; ++c) cg.Centre[c] = (cg.Centre[c] * cg.Mass + place[c] * w) / (cg.Mass + w);
       cg.Mass += w;
-      RB_Atom_Weight[a] = w;
-      RB_Atom_Centre_Group[a] = concerned;
+      Rigid_Body_State.RB_Atom_Weight[a] = w;
+      Rigid_Body_State.RB_Atom_Centre_Group[a] = concerned;
     }
   }
-  Phase_Group_Count[phase] = g;
+  Rigid_Body_State.Phase_Group_Count[phase] = g;
   for (int k = phase + 1; k <= RB_Max_Phases; ++k)
-    if (Phase_Group_Count[k] < g) Phase_Group_Count[k] = g;
+    if (Rigid_Body_State.Phase_Group_Count[k] < g) Rigid_Body_State.Phase_Group_Count[k] = g;
 
   List_Groups_And_Convert_Free_Atoms(phase, nat, offset, g0, g, header);
 }
@@ -658,18 +658,18 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
   Setup_Done_Flag[phase] = 1;
   if (nat > RB_Max_Atoms) Stop(sys::Write_Format("(a,i3)", " Number of atoms greater than the maximum:", RB_Max_Atoms));
   Phase_Cell_Matrices(1, phase);
-  const Mat3f& O = RB_Orth_Cr[phase];
-  const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
+  const Mat3f& O = Rigid_Body_State.RB_Orth_Cr[phase];
+  const int g0 = phase > 1 ? Rigid_Body_State.Phase_Group_Count[phase - 1] : 0;
   int z = 0;
-  for (int k = 1; k < phase; ++k) z += Phase_Z_Group_Count[k];
-  Phase_Z_Group_Count[phase] = 0;
+  for (int k = 1; k < phase; ++k) z += Rigid_Body_State.Phase_Z_Group_Count[k];
+  Rigid_Body_State.Phase_Z_Group_Count[phase] = 0;
   int g = g0;
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
     PCR_Atom_Type& at = PCR_Atoms[a];
     auto& p = at.Atom_Par;
     Form_Label(a, i, phase, g0, g);
-    const int pos = Group_Position[a];
+    const int pos = Rigid_Body_State.Group_Position[a];
     if (pos == 0) continue;
     if (pos == 1) {
       ++g;
@@ -687,9 +687,9 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
           break;
         case 4:
           ++z;
-          Z_Group_List[z] = {a, 0};
+          Rigid_Body_State.Z_Group_List[z] = {a, 0};
           gr.Z_Slot = z;
-          ++Phase_Z_Group_Count[phase];
+          ++Rigid_Body_State.Phase_Z_Group_Count[phase];
           break;
         default: break;
       }
@@ -698,17 +698,17 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
       gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[apar::X_RGB], p[apar::Y_RGB], p[apar::Z_RGB]};
     }
     const Rigid_Body_Group_Type& gr = Group(g);
-    if (Group_Label[a] != gr.Label) {
+    if (Rigid_Body_State.Group_Label[a] != gr.Label) {
       Write_Screen_Message(" =>PB : Atoms in a group must have the same label i.e \"" + gr.Label + "\"");
       Stop("  Atoms in a group must have the same label");
     }
     const int option = std::abs(gr.Option);
     if (option == 4) {
-      ++Z_Group_List[z].Atom_Count;
+      ++Rigid_Body_State.Z_Group_List[z].Atom_Count;
       continue;
     }
     if (option != 1 && option != 2) continue;
-    Vec3f& s = Group_Spherical[a];
+    Vec3f& s = Rigid_Body_State.Group_Spherical[a];
     if (at.Mag == 1 || at.Mag == 2) Internal_Spherical(a);
     else s = Vec3f{p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn]};
     const Vec3f v{s[0] * std::sin(s[1]) * std::cos(s[2] + gr.Chi), s[0] * std::sin(s[1]) * std::sin(s[2] + gr.Chi),
@@ -716,9 +716,9 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
     const Vec3f x = Add(Mul(O, Mul(gr.Rot, v)), gr.Origin);
     p[apar::X] = x[0], p[apar::Y] = x[1], p[apar::Z] = x[2];
   }
-  Phase_Group_Count[phase] = g;
+  Rigid_Body_State.Phase_Group_Count[phase] = g;
   for (int k = phase + 1; k <= RB_Max_Phases; ++k)
-    if (Phase_Group_Count[k] < g) Phase_Group_Count[k] = g;
+    if (Rigid_Body_State.Phase_Group_Count[k] < g) Rigid_Body_State.Phase_Group_Count[k] = g;
 }
 
 void List_TL_Diagonalization(std::string_view label, const std::array<float, 6>& t, const std::array<float, 6>& l,
@@ -754,7 +754,7 @@ void List_TL_Diagonalization(std::string_view label, const std::array<float, 6>&
 void Get_Group_Atom_Derivative_Matrix(int g, int a, std::array<float, 18>& d) {
   static Mat3f G{};  // kept between calls for kinds it cannot build
   const Rigid_Body_Group_Type& gr = Group(g);
-  const Vec3f& s = Group_Spherical[a];
+  const Vec3f& s = Rigid_Body_State.Group_Spherical[a];
   Vec3f v{};
   m3::Spherical_to_Cartesian_Point(s[0], s[1], s[2], v);
   const Vec3f dt = Mul(gr.D_Rot_Theta, v), dp = Mul(gr.D_Rot_Phi, v), dc = Mul(gr.D_Rot_Chi, v);

@@ -45,40 +45,49 @@ struct Rigid_Body_Group_Type {
   int Z_Slot = 0;    // entry of Z_Group_List (Z-matrix groups)
 };
 
-inline quellix::Slots<Rigid_Body_Group_Type, RB_Max_Groups> Rigid_Body_Groups{};
-
-// Per atom of the run.
-inline quellix::Slots<std::string, RB_Max_Atoms> Group_Label{};
-inline quellix::Slots<int, RB_Max_Atoms> Group_Position{};
-inline quellix::Slots<Vec3f, RB_Max_Atoms> Group_Cartesian{};
-inline quellix::Slots<Vec3f, RB_Max_Atoms> Group_Spherical{};
-// The atomic weight with which an atom entered its group's centre of mass (0 when it did not),
-// and the group whose centre it entered.
-inline quellix::Slots<float, RB_Max_Atoms> RB_Atom_Weight{};
-inline quellix::Slots<int, RB_Max_Atoms> RB_Atom_Centre_Group{};
-
-// Per phase: cumulative group count of phases 1..p, Z-matrix group count of p, set-up flag.
-inline quellix::Slots<int, RB_Max_Phases> Phase_Group_Count{};
-inline quellix::Slots<int, RB_Max_Phases> Phase_Z_Group_Count{};
-inline quellix::Slots<int, RB_Max_Phases> Setup_Done_Flag{};
-// Per phase, the cell matrices of the rigid-body frame (x along a): fractional to Cartesian
-// and its inverse, taken at each set-up from the phase's cell.
-inline quellix::Slots<Mat3f, RB_Max_Phases> RB_Cr_Orth{};
-inline quellix::Slots<Mat3f, RB_Max_Phases> RB_Orth_Cr{};
-
 // Z-matrix groups (|option| 4), numbered through all phases: first atom and atom count.
 struct Z_Group_Entry {
   int First_Atom = 0;
   int Atom_Count = 0;
 };
-inline quellix::Slots<Z_Group_Entry, RB_Max_Groups> Z_Group_List{};
 
-inline int TLS_Parameter_Base = 97;
+// The groups of the rigid-body phases and what their set-up derives for their atoms and phases.
+struct Rigid_Body_State_Type {
+  quellix::Slots<Rigid_Body_Group_Type, RB_Max_Groups> Rigid_Body_Groups{};
 
-// The ".ort" listing of each phase: open on unit Orientation_Unit(phase) from the phase's first
-// set-up of a run until the structure factor has written it once.
-inline quellix::Slots<bool, RB_Max_Phases> Orientation_File_Open{};
-inline quellix::Slots<bool, RB_Max_Phases> Orientation_File_Written{};
+  // Per atom of the run.
+  quellix::Slots<std::string, RB_Max_Atoms> Group_Label{};
+  quellix::Slots<int, RB_Max_Atoms> Group_Position{};
+  quellix::Slots<Vec3f, RB_Max_Atoms> Group_Cartesian{};
+  quellix::Slots<Vec3f, RB_Max_Atoms> Group_Spherical{};
+  // The atomic weight with which an atom entered its group's centre of mass (0 when it did not),
+  // and the group whose centre it entered.
+  quellix::Slots<float, RB_Max_Atoms> RB_Atom_Weight{};
+  quellix::Slots<int, RB_Max_Atoms> RB_Atom_Centre_Group{};
+
+  // Per phase: cumulative group count of phases 1..p, Z-matrix group count of p.
+  quellix::Slots<int, RB_Max_Phases> Phase_Group_Count{};
+  quellix::Slots<int, RB_Max_Phases> Phase_Z_Group_Count{};
+  // Per phase, the cell matrices of the rigid-body frame (x along a): fractional to Cartesian
+  // and its inverse, taken at each set-up from the phase's cell.
+  quellix::Slots<Mat3f, RB_Max_Phases> RB_Cr_Orth{};
+  quellix::Slots<Mat3f, RB_Max_Phases> RB_Orth_Cr{};
+
+  // Z-matrix groups (|option| 4), numbered through all phases.
+  quellix::Slots<Z_Group_Entry, RB_Max_Groups> Z_Group_List{};
+
+  int TLS_Parameter_Base = 97;
+
+  // The ".ort" listing of each phase: open on unit Orientation_Unit(phase) from the phase's first
+  // set-up of a run until the structure factor has written it once.
+  quellix::Slots<bool, RB_Max_Phases> Orientation_File_Open{};
+  quellix::Slots<bool, RB_Max_Phases> Orientation_File_Written{};
+};
+
+inline Rigid_Body_State_Type Rigid_Body_State;
+
+// Per phase, set once its rigid-body set-up has run.
+inline quellix::Slots<int, RB_Max_Phases> Setup_Done_Flag{};
 
 // Atomic weights of the centre-of-mass option (generated table).
 struct Atomic_Weight_Entry {

@@ -99,7 +99,7 @@ struct RB_Work {
 
 RB_Work Work;
 
-Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[g]; }
+Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_State.Rigid_Body_Groups[g]; }
 
 // What an atom's terms need of the group geometry, fixed for a cycle: its group and TLS group,
 // TLS offset and betas, the columns of its position by the group angles and by its internal
@@ -117,18 +117,18 @@ int TLS_Group_Of(int g);
 Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph);
 
 void Build_Atom_Cache(int phase, int nat, int offset) {
-  const Mat3f& O = RB_Orth_Cr[phase];
-  int g = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
+  const Mat3f& O = Rigid_Body_State.RB_Orth_Cr[phase];
+  int g = phase > 1 ? Rigid_Body_State.Phase_Group_Count[phase - 1] : 0;
   for (int i = 1; i <= nat && offset + i <= RB_Max_Atoms; ++i) {
     const int iat = offset + i;
     RB_Atom_Cache& c = Cache[iat];
     c = RB_Atom_Cache{};
-    const int pos = Group_Position[iat];
+    const int pos = Rigid_Body_State.Group_Position[iat];
     if (pos == 1) ++g;
     if (pos == 0) continue;
     c.Group = g;
     const Rigid_Body_Group_Type& gr = Group(g);
-    const Vec3f& sph = Group_Spherical[iat];
+    const Vec3f& sph = Rigid_Body_State.Group_Spherical[iat];
     Vec3f v{};
     quellix::math3d::Spherical_to_Cartesian_Point(sph[0], sph[1], sph[2], v);
     c.D_Theta = Mul(gr.D_Rot_Theta, v);
@@ -141,8 +141,8 @@ void Build_Atom_Cache(int phase, int nat, int offset) {
     c.Tls = TLS_Group_Of(g);
     if (!c.Tls) continue;
     const Rigid_Body_Group_Type& G = Group(c.Tls);
-    Vec3f r = Sub(Group_Cartesian[iat], G.Centre);
-    if (std::abs(gr.Option) == 2) r = Add(r, Group_Cartesian[gr.Ref_Atom1]);
+    Vec3f r = Sub(Rigid_Body_State.Group_Cartesian[iat], G.Centre);
+    if (std::abs(gr.Option) == 2) r = Add(r, Rigid_Body_State.Group_Cartesian[gr.Ref_Atom1]);
     c.R = r;
     const std::array<float, 6> u = TLS_U_Matrix(G.T, G.L, G.S, r);
     const Mat3f U{{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
@@ -168,7 +168,7 @@ void Prepare_Phase(int pattern, int phase, int nat, int offset, bool full) {
   if (Setup_Done_Flag[phase] == 1) return;
   if (full) Setup_TLS_Constraints(pattern, phase, nat, offset);
   else Check_Rigid_Body_Groups(phase, nat, offset);
-  if (Phase_Z_Group_Count[phase] > 0) Setup_Molecular_Rigid_Body(phase);
+  if (Rigid_Body_State.Phase_Z_Group_Count[phase] > 0) Setup_Molecular_Rigid_Body(phase);
   if (full) Build_Atom_Cache(phase, nat, offset);
 }
 
@@ -296,7 +296,7 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
   const int iat = c.offset + 1 + i;
   const PCR_Atom_Type& atom = PCR_Atoms[iat];
   const auto& xp = atom.Atom_Par;
-  const int pos = Group_Position[iat];
+  const int pos = Rigid_Body_State.Group_Position[iat];
   if (pos == 1) ++g;
   const int ag = pos != 0 ? g : 0;
   Work.Atom_Group[i] = ag;
@@ -441,7 +441,7 @@ void Add_Atom_Derivatives(const RB_Call& c, const Intensity_Gradient dI) {
     Work.GFrac[i] = gf;
     Work.GX[i] = Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
     Work.GR[i] = Vec3f{};
-    if (Group_Position[iat] == 0 && atom.N_t > 1) {
+    if (Rigid_Body_State.Group_Position[iat] == 0 && atom.N_t > 1) {
       const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : apar::bet23;
       for (int k = apar::bet11; k <= last; ++k) {
         if (Npar(atom, k) == 0) continue;
@@ -476,8 +476,8 @@ void Share_Centre_Gradients(const RB_Call& c) {
   const int offset = c.offset, natoms = c.natoms;
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const int cg = RB_Atom_Centre_Group[iat];
-    const float wt = RB_Atom_Weight[iat];
+    const int cg = Rigid_Body_State.RB_Atom_Centre_Group[iat];
+    const float wt = Rigid_Body_State.RB_Atom_Weight[iat];
     if (cg < 1 || wt <= 0.0f || Group(cg).Mass <= 0.0f) continue;
     const Vec3f& cgrad = Work.Centre_Grad[cg];
     const float share = wt / Group(cg).Mass;
@@ -503,7 +503,7 @@ void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
   const Vec3f sum = Work.Sum_GX[ag];
   if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
     // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
-    const Z_Group_Jacobian& jac = Z_Group_Jacobians[gr.Z_Slot];
+    const Z_Group_Jacobian& jac = Z_Groups.Z_Group_Jacobians[gr.Z_Slot];
     const int nz = jac.N;
     for (int k = 1; k < nz && i + k < natoms; ++k) {
       const PCR_Atom_Type& ak = PCR_Atoms[iat + k];
@@ -575,7 +575,7 @@ void Chain_Group_Derivatives(const RB_Call& c) {
       const Vec3f rg = Mul_T(cache.RJ, gt);
       for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, apar::Dm_In + k, rg[k]);
     }
-    if (Group_Position[iat] == 1) Complete_Group_Derivatives(c, i, ag);
+    if (Rigid_Body_State.Group_Position[iat] == 1) Complete_Group_Derivatives(c, i, ag);
   }
 }
 
@@ -597,19 +597,19 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
                   .s2 = s2,
                   .deriv = Derivatives_Wanted(phase),
                   .ph = ph,
-                  .O = RB_Orth_Cr[phase],
-                  .Mc = RB_Cr_Orth[phase],
-                  .ort = Orientation_File_Open[phase],
+                  .O = Rigid_Body_State.RB_Orth_Cr[phase],
+                  .Mc = Rigid_Body_State.RB_Cr_Orth[phase],
+                  .ort = Rigid_Body_State.Orientation_File_Open[phase],
                   .ort_unit = Orientation_Unit(phase)};
-  const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
-  const int g_last = Phase_Group_Count[phase];
+  const int g0 = phase > 1 ? Rigid_Body_State.Phase_Group_Count[phase - 1] : 0;
+  const int g_last = Rigid_Body_State.Phase_Group_Count[phase];
   Complex Fp(0.0f, 0.0f), Fm(0.0f, 0.0f);
   int g = g0;
   for (int i = 0; i < natoms; ++i) Sum_Atom(c, i, g, Fp, Fm);
   if (c.ort) {
     sys::Close_Unit(c.ort_unit);
-    Orientation_File_Open[phase] = false;
-    Orientation_File_Written[phase] = true;
+    Rigid_Body_State.Orientation_File_Open[phase] = false;
+    Rigid_Body_State.Orientation_File_Written[phase] = true;
   }
 
   // Stored partial structure factors: a + ib at h, a - ib at -h (the sine sum).
@@ -656,7 +656,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const float tiso = std::exp(-xp[apar::Biso] * s2);
-    const bool free_atom = Group_Position[iat] == 0;
+    const bool free_atom = Rigid_Body_State.Group_Position[iat] == 0;
     const Vec3f x{xp[apar::X], xp[apar::Y], xp[apar::Z]};
     float cs = 0.0f, ss = 0.0f;
     const int nops = Atom_Operator_Range(atom, nsym, ops.data());

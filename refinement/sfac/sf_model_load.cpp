@@ -221,7 +221,7 @@ void Load_Phase(int phase) {
 void Load_Scattering_Rows(int patterns) {
   for (int p = 1; p <= patterns; ++p) {
     SF_Pattern_Tables& t = SF_Data.Patterns[p];
-    const Species_List_Type& list = Species_Lists[p];
+    const Species_List_Type& list = Setup_State.Species_Lists[p];
     for (int row = 1; row <= std::min(list.N, SF_Max_Species); ++row) {
       const Species_Type& s = list.Species[row];
       for (int k = 1; k <= SF_Max_Form_Points; ++k) t.FF_Val[row][k] = s.Coeff[k];

@@ -21,8 +21,12 @@ struct Shubnikov_Atom_Sums {
   bool magnetic = false;
 };
 
-quellix::Slot_Vector<Shubnikov_Atom_Sums> Sums;  // atoms 1..SF_Max_Atoms
-Moment_Table Cycle_Moments, Annealing_Moments;
+// The atoms' sums and the moments of the cycle and of the global search, kept between calls.
+struct Shubnikov_Scratch {
+  quellix::Slot_Vector<Shubnikov_Atom_Sums> Sums;  // atoms 1..SF_Max_Atoms
+  Moment_Table Cycle_Moments, Annealing_Moments;
+};
+Shubnikov_Scratch Scratch;
 
 // L (Z (v / L)): an operator sum applied to a moment in unit cell-axis components.
 CVec3 Apply_To_Moment(const CMat3& Z, const Vec3f& L, const Vec3f& v) {
@@ -85,7 +89,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   const bool magnetic = rv.IHKL == 1 || rv.IHKL == 2;
   const bool deriv = derivatives && Derivatives_Wanted(phase);
   const int nops = G.Multip < static_cast<int>(G.Symop.size()) ? G.Multip : static_cast<int>(G.Symop.size());
-  if (Sums.Last() < SF_Max_Atoms) Sums.Resize(SF_Max_Atoms);
+  if (Scratch.Sums.Last() < SF_Max_Atoms) Scratch.Sums.Resize(SF_Max_Atoms);
   const Complex I(0.0f, 1.0f);
   const Vec3f& L = moments.Lengths;
 
@@ -94,7 +98,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    Shubnikov_Atom_Sums& as = Sums[j];
+    Shubnikov_Atom_Sums& as = Scratch.Sums[j];
     as = Shubnikov_Atom_Sums{};
     Vec3f x = source.Positions ? (*source.Positions)[iat]
                                : Vec3f{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
@@ -222,7 +226,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const Shubnikov_Atom_Sums& as = Sums[j];
+    const Shubnikov_Atom_Sums& as = Scratch.Sums[j];
     const Vec3f& mu = moments.Mu[iat];
     auto scaled = [](const CVec3& v, float f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
     // Parameter k's derivatives of fn and fm, then DERIV or the sink.
@@ -272,8 +276,8 @@ namespace {
 void Shubnikov_Call(bool annealing, int pattern, int reflection, int phase, int nat, int offset, int cen,
                     const Vec3f& h, float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt,
                     const char* dcode) {
-  Moment_Table& mine = annealing ? Annealing_Moments : Cycle_Moments;
-  Moment_Table& other = annealing ? Cycle_Moments : Annealing_Moments;
+  Moment_Table& mine = annealing ? Scratch.Annealing_Moments : Scratch.Cycle_Moments;
+  Moment_Table& other = annealing ? Scratch.Cycle_Moments : Scratch.Annealing_Moments;
   auto& flag = Magnetic_Setup_Done[phase];
   if (flag == 0 || !mine.Valid[phase]) {
     Build_Shubnikov_Moments(mine, phase, pattern, nat, offset);

@@ -101,10 +101,10 @@ Magnetic_Call_Options Domain_Options(const MagDom_Set_Type& ds, int i) {
 
 // The extinction routine's warning of this pass, once, then cleared for the next pass.
 void Report_Extinction_Warning() {
-  if (!Extinction_Warning) return;
-  Write_Screen_Message(Extinction_Warning_Line);
+  if (!Extinction_Warning.Raised) return;
+  Write_Screen_Message(Extinction_Warning.Line);
   Write_Screen_Message(std::string(120, ' '));
-  Extinction_Warning = false;
+  Extinction_Warning.Raised = false;
 }
 
 // Total reflections read for the pattern, and the companions of the phases before `phase`.

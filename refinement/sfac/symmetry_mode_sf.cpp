@@ -35,7 +35,11 @@ struct Mode_Structure {
   }
 };
 
-Mode_Structure Cycle_Modes, Annealing_Modes, Displacement_Modes;
+// The mode structures of the cycle, of the global search and of the displacements.
+struct Mode_Structures {
+  Mode_Structure Cycle_Modes, Annealing_Modes, Displacement_Modes;
+};
+Mode_Structures Modes;
 
 bool Same_Label(const std::string& a, const std::string& b) {
   auto trimmed = [](const std::string& s) {
@@ -132,11 +136,14 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
 }
 
 // The structure and phase whose chain lists the sinks read.
-Mode_Structure* Current = nullptr;
-int Current_Phase = 0;
+struct Sink_Source {
+  Mode_Structure* Structure = nullptr;
+  int Phase = 0;
+};
+Sink_Source Sinks;
 
 void Pass_To_Amplitudes(const std::vector<Chain_Entry>& chain, int component, float value) {
-  const SF_Phase_Type& ph = SF_Data.Phases[Current_Phase];
+  const SF_Phase_Type& ph = SF_Data.Phases[Sinks.Phase];
   for (const Chain_Entry& e : chain) {
     if (e.component != component) continue;
     const SF_Amplitude* a = Amplitude(ph, e.amplitude);
@@ -145,18 +152,20 @@ void Pass_To_Amplitudes(const std::vector<Chain_Entry>& chain, int component, fl
 }
 
 void Shubnikov_Mode_Sink(int iat, int k, float dfn, float dfm) {
-  const SF_Phase_Type& ph = SF_Data.Phases[Current_Phase];
-  if (k >= 1 && k <= 3) Pass_To_Amplitudes(Current->Position_Chain[iat], k, dfn + dfm);
-  else if (k == 5 && ph.Has_Occupational_Modes) Pass_To_Amplitudes(Current->Occupancy_Chain[iat], 0, dfn + dfm);
-  else if (k >= 6 && k <= 8) Pass_To_Amplitudes(Current->Moment_Chain[iat], k - 5, dfm);
+  const SF_Phase_Type& ph = SF_Data.Phases[Sinks.Phase];
+  if (k >= 1 && k <= 3) Pass_To_Amplitudes(Sinks.Structure->Position_Chain[iat], k, dfn + dfm);
+  else if (k == 5 && ph.Has_Occupational_Modes) Pass_To_Amplitudes(Sinks.Structure->Occupancy_Chain[iat], 0, dfn + dfm);
+  else if (k >= 6 && k <= 8) Pass_To_Amplitudes(Sinks.Structure->Moment_Chain[iat], k - 5, dfm);
 }
 
-void Nuclear_Mode_Sink(int iat, int c, float value) { Pass_To_Amplitudes(Current->Position_Chain[iat], c, value); }
+void Nuclear_Mode_Sink(int iat, int c, float value) {
+  Pass_To_Amplitudes(Sinks.Structure->Position_Chain[iat], c, value);
+}
 
 void Mode_Call(bool annealing, int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h,
                float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
-  Mode_Structure& mine = annealing ? Annealing_Modes : Cycle_Modes;
-  Mode_Structure& other = annealing ? Cycle_Modes : Annealing_Modes;
+  Mode_Structure& mine = annealing ? Modes.Annealing_Modes : Modes.Cycle_Modes;
+  Mode_Structure& other = annealing ? Modes.Cycle_Modes : Modes.Annealing_Modes;
   const SF_Phase_Type& ph = SF_Data.Phases[phase];
   auto& modes_flag = Modes_Setup_Done[phase];
   if (modes_flag == 0 || !mine.Valid[phase]) {
@@ -170,8 +179,8 @@ void Mode_Call(bool annealing, int pattern, int reflection, int phase, int nat, 
     if (mag_flag == 0) other.Moments_Valid[phase] = false;
     mag_flag = 1;
   }
-  Current = &mine;
-  Current_Phase = phase;
+  Sinks.Structure = &mine;
+  Sinks.Phase = phase;
   Shubnikov_Source source;
   source.Positions = &mine.Positions;
   source.Occupancies = &mine.Occupancies;
@@ -195,14 +204,14 @@ void Calc_Symmetry_Mode_SF_SA(int pattern, int reflection, int phase, int nat, i
 void Calc_Displacement_Mode_SF(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                const Vec3f& h, float s2, float& result) {
   auto& flag = Modes_Setup_Done[phase];
-  if (flag == 0 || !Displacement_Modes.Valid[phase]) {
-    Build_Positions(Displacement_Modes, phase, nat, offset, false);
+  if (flag == 0 || !Modes.Displacement_Modes.Valid[phase]) {
+    Build_Positions(Modes.Displacement_Modes, phase, nat, offset, false);
     flag = 1;
   }
-  Current = &Displacement_Modes;
-  Current_Phase = phase;
+  Sinks.Structure = &Modes.Displacement_Modes;
+  Sinks.Phase = phase;
   Nuclear_Structure_Factor_Sum(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result,
-                               &Displacement_Modes.Positions, Nuclear_Mode_Sink);
+                               &Modes.Displacement_Modes.Positions, Nuclear_Mode_Sink);
 }
 
 std::string Check_Mode_Records(int phase) {

@@ -56,12 +56,12 @@ int Points_Of(int p) {
 bool Integrated_Pattern(int p) { return PCR.Cry >= 1 || PCR_Patterns[p].Int; }
 
 // Lower and upper plot units in y.
-float Y_Low() { return Plot_Limits.Ymin - 3.0f * Plot_Limits.Margin; }
-float Y_High() { return Plot_Limits.Ymax + Plot_Limits.Margin; }
+float Y_Low() { return Live_Plot_State.Plot_Limits.Ymin - 3.0f * Live_Plot_State.Plot_Limits.Margin; }
+float Y_High() { return Live_Plot_State.Plot_Limits.Ymax + Live_Plot_State.Plot_Limits.Margin; }
 
 void Plot_Units() {
   kit::Pg_Area(0.15f, 0.15f, 0.85f, 0.85f);
-  kit::IPgUnits(Plot_Limits.Xmin, Y_Low(), Plot_Limits.Xmax, Y_High());
+  kit::IPgUnits(Live_Plot_State.Plot_Limits.Xmin, Y_Low(), Live_Plot_State.Plot_Limits.Xmax, Y_High());
 }
 
 void Join_Plot_Points(double x1, double y1, double x2, double y2) {
@@ -88,17 +88,17 @@ void Plot_Set(bool points, int n, int colour) {
 int Plotted_Pattern() { return std::clamp(PCR.Pattern_to_plot, 1, std::max(PCR.NPATT, 1)); }
 
 void Window_Update_Live_Plot(int counter) {
-  if (!Plot_Initialised) {
+  if (!Live_Plot_State.Plot_Initialised) {
     Reset_Plot_Limits();
     Setup_Plot_Frame();
-    Plot_Initialised = true;
-  } else if (Plot_Reset_Pending) {
+    Live_Plot_State.Plot_Initialised = true;
+  } else if (Live_Plot_State.Plot_Reset_Pending) {
     Reset_Plot_Limits();
     Setup_Plot_Frame();
-    Plot_Reset_Pending = false;
+    Live_Plot_State.Plot_Reset_Pending = false;
   }
   if (counter > 0) {
-    Plot_Counter = counter;
+    Live_Plot_State.Plot_Counter = counter;
     Draw_Live_Plot();
   }
 }
@@ -107,7 +107,7 @@ void Reset_Plot_Limits() {
   const int p = Plotted_Pattern();
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int n = Points_Of(p);
-  Plot_Limits_Type& L = Plot_Limits;
+  Plot_Limits_Type& L = Live_Plot_State.Plot_Limits;
   const float* txv = n > 0 ? &Pattern_Arrays.TXV(1, p) : nullptr;
   const float* y = n > 0 ? &Pattern_Arrays.Y(1, p) : nullptr;
   if (Integrated_Pattern(p)) {
@@ -176,7 +176,7 @@ void Reset_Plot_Limits() {
 }
 
 void Setup_Plot_Frame() {
-  if (Plot_Pane >= 1) kit::Window_Select(Plot_Pane);
+  if (Window_State.Plot_Pane >= 1) kit::Window_Select(Window_State.Plot_Pane);
   kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
   kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
   kit::Colour_Mode(24);
@@ -194,13 +194,13 @@ std::string Live_Plot_Title(int p) {
       std::string(quellix::strings::Trim_Right(Data_File(p))) + quellix::strings::Fit_Text(Data_Ext(p), 6);
   std::string title;
   if (PCR.Cry == Cry_Annealing) {
-    title = Write_Format("('Function evaluations: ',i10)", Plot_Counter) + std::string(11, ' ') + name;
+    title = Write_Format("('Function evaluations: ',i10)", Live_Plot_State.Plot_Counter) + std::string(11, ' ') + name;
   } else if (pat.Tsamp > 1.0e-6f) {
-    title = Write_Format("('Temperature: ',f8.2,'    Cycle:',i3,'     Chi2:',g10.3)", pat.Tsamp, Plot_Counter,
-                         Pattern_Chi2(p)) +
+    title = Write_Format("('Temperature: ',f8.2,'    Cycle:',i3,'     Chi2:',g10.3)", pat.Tsamp,
+                         Live_Plot_State.Plot_Counter, Pattern_Chi2(p)) +
             name;
   } else {
-    title = Write_Format("('Cycle:',i3,'     Chi2:',g10.3)", Plot_Counter, Pattern_Chi2(p)) + name;
+    title = Write_Format("('Cycle:',i3,'     Chi2:',g10.3)", Live_Plot_State.Plot_Counter, Pattern_Chi2(p)) + name;
   }
   if (title.size() > 120) title.resize(120);
   return title;
@@ -210,17 +210,17 @@ void Draw_Live_Plot(bool flag) {
   const int p = Plotted_Pattern();
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int n = Points_Of(p);
-  const Plot_Limits_Type& L = Plot_Limits;
+  const Plot_Limits_Type& L = Live_Plot_State.Plot_Limits;
   Plot_Work& w = Work();
   w.x.resize(n);
   w.y.resize(n);
 
   // 1. A fresh bitmap of the pane's size.
-  if (Plot_Pane >= 1) kit::Window_Select(Plot_Pane);
+  if (Window_State.Plot_Pane >= 1) kit::Window_Select(Window_State.Plot_Pane);
   const int width = std::max(kit::Window_Info(1), 1), height = std::max(kit::Window_Info(2), 1);
-  if (Plot_Bitmap != 0) kit::WBitmapDestroy(Plot_Bitmap);
-  kit::WBitmapCreate(Plot_Bitmap, width, height);
-  kit::IGrSelect(2, Plot_Bitmap);
+  if (Live_Plot_State.Plot_Bitmap != 0) kit::WBitmapDestroy(Live_Plot_State.Plot_Bitmap);
+  kit::WBitmapCreate(Live_Plot_State.Plot_Bitmap, width, height);
+  kit::IGrSelect(2, Live_Plot_State.Plot_Bitmap);
   kit::Colour_Mode(24);
   kit::Palette_Colour(0, White);
   kit::Clear_Area();
@@ -310,13 +310,13 @@ void Draw_Live_Plot(bool flag) {
     kit::Pg_X_Label("Energy (KeV)", "R");
     kit::Pg_Y_Label(" ", "9");
   }
-  Plot_Title = Live_Plot_Title(p);
-  kit::Pg_Title(quellix::strings::Trim_Right(Plot_Title), 'R');
+  Live_Plot_State.Plot_Title = Live_Plot_Title(p);
+  kit::Pg_Title(quellix::strings::Trim_Right(Live_Plot_State.Plot_Title), 'R');
 
   // 11. The pane shows the bitmap.
-  if (Plot_Pane >= 1) {
-    kit::Window_Select(Plot_Pane);
-    kit::WBitmapPut(Plot_Bitmap, 0, 0, 0);
+  if (Window_State.Plot_Pane >= 1) {
+    kit::Window_Select(Window_State.Plot_Pane);
+    kit::WBitmapPut(Live_Plot_State.Plot_Bitmap, 0, 0, 0);
     kit::Kit_Pump();
   }
 }

@@ -12,14 +12,20 @@ namespace tarnvale::window {
 struct Plot_Limits_Type {
   float Xmin = 0.0f, Xmax = 0.0f, Ymin = 0.0f, Ymax = 0.0f, Margin = 0.0f;
 };
-inline Plot_Limits_Type Plot_Limits;
-inline int Plot_Bitmap = 0;
-inline bool Plot_Initialised = false;
-// Raised by Start_Run when its run returned: the next update sets the limits up afresh.
-inline bool Plot_Reset_Pending = false;
-inline std::string Plot_Title;  // [120]
-// The counter of the last update (cycle, or function evaluations of an annealing run).
-inline int Plot_Counter = 0;
+
+// The state of the live plot between its updates.
+struct Live_Plot_State_Type {
+  Plot_Limits_Type Plot_Limits;
+  int Plot_Bitmap = 0;
+  bool Plot_Initialised = false;
+  // Raised by Start_Run when its run returned: the next update sets the limits up afresh.
+  bool Plot_Reset_Pending = false;
+  std::string Plot_Title;  // [120]
+  // The counter of the last update (cycle, or function evaluations of an annealing run).
+  int Plot_Counter = 0;
+};
+
+inline Live_Plot_State_Type Live_Plot_State;
 
 // The pattern the plot shows: the control file's pattern to plot, within 1..NPATT.
 int Plotted_Pattern();

@@ -72,32 +72,32 @@ void Run_Series(std::string& argument_line) {
 }
 
 void Run_Answering_Exit(const std::function<void()>& run) {
-  if (Run_Going) {
+  if (Window_State.Run_Going) {
     run();
     return;
   }
   // The pop-up Mode is greyed itself, not only its two items.
   static constexpr int Off_During_Run[] = {Menu_Load, Menu_Edit_PCR, Menu_Mode, Menu_Sequential, Menu_Normal, Menu_Run};
-  Run_Going = true;
+  Window_State.Run_Going = true;
   Finish_Asked_By_User = false;
   for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 0);
   Run_Guarded(run);
   for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 1);
-  Run_Going = false;
+  Window_State.Run_Going = false;
   Finish_Asked_By_User = false;
 }
 
 void Take_Exit_During_Run() {
-  if (!Run_Going || Exit_Asked) return;
+  if (!Window_State.Run_Going || Window_State.Exit_Asked) return;
   kit::Win_Message m;
   if (!kit::Event_Take(kit::Menu_Select, Menu_Exit, m) && !kit::Event_Take(kit::Close_Request, -1, m)) return;
-  Exit_Asked = true;
+  Window_State.Exit_Asked = true;
   Finish_Asked_By_User = true;
   Write_Screen_Message(" => Exit chosen: the run finishes after the cycle in hand, then the program ends");
 }
 
 void Split_Path(const std::string& path, std::string& name, std::string& directory) {
-  const std::size_t cut = path.find_last_of(Dir_Separator);
+  const std::size_t cut = path.find_last_of(Window_State.Dir_Separator);
   if (cut == std::string::npos) {
     directory.clear();
     name = std::string(quellix::strings::Trim_Right(path));
@@ -115,28 +115,28 @@ void Write_Run_Banner() {
   Write_Screen_Message("                  M U L T I -- P A T T E R N                ");
   Write_Screen_Message("       Rietveld, Profile Matching & Integrated Intensity");
   Write_Screen_Message("           Refinement of X-ray and/or Neutron Data");
-  if (Platform_Tag == "WIND") {
+  if (Run_Place.Platform_Tag == "WIND") {
     Write_Screen_Message("              (Multi_Pattern: Windows-version)");
-  } else if (Platform_Tag == "UNIX" && Platform_Code == "LIN") {
+  } else if (Run_Place.Platform_Tag == "UNIX" && Run_Place.Platform_Code == "LIN") {
     Write_Screen_Message("              (Multi_Pattern:  Linux-version)");
-  } else if (Platform_Tag == "UNIX" && Platform_Code == "MAC") {
+  } else if (Run_Place.Platform_Tag == "UNIX" && Run_Place.Platform_Code == "MAC") {
     Write_Screen_Message("              (Multi_Pattern:  MAC OS-version)");
   }
   Write_Screen_Message(" ");
 }
 
 void Start_Run() {
-  if (Plot_Pane >= 1) {
-    kit::Window_Select(Plot_Pane);
+  if (Window_State.Plot_Pane >= 1) {
+    kit::Window_Select(Window_State.Plot_Pane);
     kit::Clear_Area();
   }
   if (Sequential_Mode != 0) {
-    if (Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
-    std::string line = Sequential_Arguments;
+    if (Window_State.Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+    std::string line = Window_State.Sequential_Arguments;
     Run_Series(line);
   } else {
     Write_Run_Banner();
-    Processed_File_Count = 0;
+    Series_State.Processed_File_Count = 0;
     // Only this run's figures are shown at its end.
     Pattern_Statistics = Pattern_Statistics_Type{};
     Run_Answering_Exit([] {
@@ -148,7 +148,7 @@ void Start_Run() {
     });
     Write_Agreement_Factors();
   }
-  Plot_Reset_Pending = true;
+  Live_Plot_State.Plot_Reset_Pending = true;
 }
 
 void Write_Agreement_Factors() {
@@ -184,11 +184,11 @@ int Choose_Control_File() {
   Sequential_Mode = 0;
   Data_File(1).clear();
   Data_Ext(1).clear();
-  std::string chosen(quellix::strings::Trim_Right(Run_Directory));
+  std::string chosen(quellix::strings::Trim_Right(Run_Place.Directory));
   kit::WSelectFile("PCR files|*.pcr;*.new|", Chooser_Flags, chosen, "Select input PCR file");
   if (!Chooser_Accepted()) return -1;
   std::string name;
-  Split_Path(chosen, name, Run_Directory);
+  Split_Path(chosen, name, Run_Place.Directory);
   Run_File_Names[1] = name;
 
   // A chosen updated copy (".new") becomes the control file: copied onto the ".pcr" of the same
@@ -258,7 +258,7 @@ bool Find_Data_File() {
     return true;
   }
   std::string name;
-  Split_Path(chosen, name, Run_Directory);
+  Split_Path(chosen, name, Run_Place.Directory);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) {
     Data_Ext(1) = name.substr(dot, 6);
@@ -324,7 +324,7 @@ bool Get_Sequential_Options(Sequential_Options& options) {
                        "Select PCR file");
       if (Chooser_Accepted()) {
         const std::size_t dot = chosen.rfind('.');
-        const std::size_t slash = chosen.find_last_of(Dir_Separator);
+        const std::size_t slash = chosen.find_last_of(Window_State.Dir_Separator);
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) chosen.resize(dot);
         kit::WDialogSelect(Sequential_Dialog);
         kit::WDialogPutString(1007, chosen);

@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 std::string With_Separator(std::string directory) {
   directory = std::string(quellix::strings::Trim_Right(directory));
-  if (!directory.empty() && directory.back() != Dir_Separator[0]) directory += Dir_Separator;
+  if (!directory.empty() && directory.back() != Window_State.Dir_Separator[0]) directory += Window_State.Dir_Separator;
   return directory;
 }
 
@@ -69,17 +69,18 @@ void Open_Last_Directory(sys::File_Status status) {
   sys::Open_Options options;
   options.status = status;
   options.action = sys::File_Action::Read_Write;
-  Last_Directory_Open = sys::Open_Unit(Last_Directory_Unit, Last_Directory_Path, options) == 0;
+  Window_State.Last_Directory_Open =
+      sys::Open_Unit(Last_Directory_Unit, Window_State.Last_Directory_Path, options) == 0;
 }
 
 // The window-size key of the dimensions file: the first line holding "shorten" ends the scan;
 // with a "=" the real after it is the factor (0.7 when it cannot be read).
 void Read_Window_Size_Key() {
-  if (!Exists(Dimensions_Path)) return;
+  if (!Exists(Window_State.Dimensions_Path)) return;
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (sys::Open_Unit(Window_Size_Unit, Dimensions_Path, options) != 0) return;
+  if (sys::Open_Unit(Window_Size_Unit, Window_State.Dimensions_Path, options) != 0) return;
   std::string line;
   while (sys::Read_Record(Window_Size_Unit, line) == 0) {
     if (line.find("shorten") == std::string::npos) continue;
@@ -87,7 +88,7 @@ void Read_Window_Size_Key() {
     if (eq != std::string::npos) {
       float factor = 0.7f;
       if (sys::Read_List(line.substr(eq + 1), factor) != 0 || !std::isfinite(factor)) factor = 0.7f;
-      Window_Size_Factor = factor;
+      Window_State.Window_Size_Factor = factor;
     }
     break;
   }
@@ -141,7 +142,7 @@ void Zoom_Press(Zoom_Drag& z, const kit::Win_Message& m) {
 }
 
 void Zoom_Move(Zoom_Drag& z, const kit::Win_Message& m) {
-  kit::Window_Select(Plot_Pane);
+  kit::Window_Select(Window_State.Plot_Pane);
   kit::IGrRectangle(z.x0, z.y0, z.x1, z.y1);
   kit::IGrRectangle(z.x0, z.y0, m.GX, m.GY);
   z.x1 = m.GX;
@@ -151,7 +152,7 @@ void Zoom_Move(Zoom_Drag& z, const kit::Win_Message& m) {
 void Zoom_Release(Zoom_Drag& z, const kit::Win_Message& m) {
   kit::Event_Enable(kit::Mouse_Move, false);
   kit::Event_Enable(kit::Mouse_Button_Up, false);
-  kit::Window_Select(Plot_Pane);
+  kit::Window_Select(Window_State.Plot_Pane);
   kit::Fill_Style(0);
   kit::IGrRectangle(z.x0, z.y0, z.x1, z.y1);
   kit::Plot_Mode(0);
@@ -162,16 +163,17 @@ void Zoom_Release(Zoom_Drag& z, const kit::Win_Message& m) {
   if (std::abs(z.x1 - z.x0) <= 0.001f && std::abs(z.y1 - z.y0) <= 0.001f) return;
   // The pane's graphics units run 0 to 1; the plot's units are those of the frame.
   kit::Pg_Area(0.15f, 0.15f, 0.85f, 0.85f);
-  kit::IPgUnits(Plot_Limits.Xmin, Plot_Limits.Ymin - 3.0f * Plot_Limits.Margin, Plot_Limits.Xmax,
-                Plot_Limits.Ymax + Plot_Limits.Margin);
+  kit::IPgUnits(
+      Live_Plot_State.Plot_Limits.Xmin, Live_Plot_State.Plot_Limits.Ymin - 3.0f * Live_Plot_State.Plot_Limits.Margin,
+      Live_Plot_State.Plot_Limits.Xmax, Live_Plot_State.Plot_Limits.Ymax + Live_Plot_State.Plot_Limits.Margin);
   double ax, ay, bx, by;
   kit::Graphics_To_Pg(z.x0, z.y0, ax, ay);
   kit::Graphics_To_Pg(z.x1, z.y1, bx, by);
-  Plot_Limits.Xmin = static_cast<float>(std::min(ax, bx));
-  Plot_Limits.Xmax = static_cast<float>(std::max(ax, bx));
-  Plot_Limits.Ymin = static_cast<float>(std::min(ay, by));
-  Plot_Limits.Ymax = static_cast<float>(std::max(ay, by));
-  Plot_Limits.Margin = 0.08f * (Plot_Limits.Ymax - Plot_Limits.Ymin);
+  Live_Plot_State.Plot_Limits.Xmin = static_cast<float>(std::min(ax, bx));
+  Live_Plot_State.Plot_Limits.Xmax = static_cast<float>(std::max(ax, bx));
+  Live_Plot_State.Plot_Limits.Ymin = static_cast<float>(std::min(ay, by));
+  Live_Plot_State.Plot_Limits.Ymax = static_cast<float>(std::max(ay, by));
+  Live_Plot_State.Plot_Limits.Margin = 0.08f * (Live_Plot_State.Plot_Limits.Ymax - Live_Plot_State.Plot_Limits.Ymin);
   Redraw_Plot();
 }
 
@@ -189,47 +191,48 @@ std::string Control_File_Argument(const std::string& argument) {
 
 void Start_Up_Settings(int argument_count) {
   Message_Unit = 6;
-  Sequential_Arguments.clear();
+  Window_State.Sequential_Arguments.clear();
   for (std::string& ext : Data_File_Extensions) ext.clear();
-  Window_Size_Factor = 0.7f;
+  Window_State.Window_Size_Factor = 0.7f;
   if (kit::Os_Info(kit::Os_Kind) == kit::Os_Windows) {
-    Platform_Tag = "WIND";
-    Platform_Code = "WIN";
+    Run_Place.Platform_Tag = "WIND";
+    Run_Place.Platform_Code = "WIN";
   } else if (kit::Os_Info(kit::Os_Family) == kit::Os_Linux) {
-    Platform_Tag = "UNIX";
-    Platform_Code = "LIN";
+    Run_Place.Platform_Tag = "UNIX";
+    Run_Place.Platform_Code = "LIN";
   } else {
-    Platform_Tag = "UNIX";
-    Platform_Code = "MAC";
+    Run_Place.Platform_Tag = "UNIX";
+    Run_Place.Platform_Code = "MAC";
   }
-  Dir_Separator = kit::Os_Separator();
+  Window_State.Dir_Separator = kit::Os_Separator();
   std::string suite;
-  kit::IOsVariable(Platform_Tag == "WIND" ? "TARNVALE" : "HOME", suite);
-  Suite_Directory = With_Separator(suite.substr(0, 512));
-  Last_Directory_Path = Suite_Directory + (Platform_Tag == "WIND" ? "tarnvale.dir" : ".tarnvale_dir");
-  Dimensions_Path = Suite_Directory + "tarnvale.dim";
+  kit::IOsVariable(Run_Place.Platform_Tag == "WIND" ? "TARNVALE" : "HOME", suite);
+  Window_State.Suite_Directory = With_Separator(suite.substr(0, 512));
+  Window_State.Last_Directory_Path =
+      Window_State.Suite_Directory + (Run_Place.Platform_Tag == "WIND" ? "tarnvale.dir" : ".tarnvale_dir");
+  Window_State.Dimensions_Path = Window_State.Suite_Directory + "tarnvale.dim";
   Read_Window_Size_Key();
 
   if (argument_count >= 1) {
     std::string cwd;
     kit::IOsDirName(cwd);
-    Run_Directory = With_Separator(cwd);
+    Run_Place.Directory = With_Separator(cwd);
     Open_Last_Directory(sys::File_Status::Replace);
   } else {
-    Run_Directory.clear();
-    if (Exists(Last_Directory_Path)) {
+    Run_Place.Directory.clear();
+    if (Exists(Window_State.Last_Directory_Path)) {
       Open_Last_Directory(sys::File_Status::Old);
       std::string line;
-      if (Last_Directory_Open && sys::Read_Record(Last_Directory_Unit, line) == 0)
-        Run_Directory = With_Separator(std::string(quellix::strings::Trim_Blanks(line)));
+      if (Window_State.Last_Directory_Open && sys::Read_Record(Last_Directory_Unit, line) == 0)
+        Run_Place.Directory = With_Separator(std::string(quellix::strings::Trim_Blanks(line)));
     } else {
       Open_Last_Directory(sys::File_Status::New);
     }
   }
   std::error_code ec;
-  if (!quellix::strings::Trim_Right(Run_Directory).empty() &&
-      fs::is_directory(std::string(quellix::strings::Trim_Right(Run_Directory)), ec))
-    kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
+  if (!quellix::strings::Trim_Right(Run_Place.Directory).empty() &&
+      fs::is_directory(std::string(quellix::strings::Trim_Right(Run_Place.Directory)), ec))
+    kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Place.Directory)));
 }
 
 void Register_Window_Resources() {
@@ -248,7 +251,7 @@ void Register_Window_Resources() {
 void Open_Main_Window() {
   // The size in pixels is kept within what an int holds, whatever factor the key gave.
   auto scaled = [](int screen) {
-    const double v = std::clamp(screen * static_cast<double>(Window_Size_Factor), -1.0e6, 1.0e6);
+    const double v = std::clamp(screen * static_cast<double>(Window_State.Window_Size_Factor), -1.0e6, 1.0e6);
     return static_cast<int>(std::lround(v));
   };
   const int width = scaled(kit::Screen_Info(1));
@@ -261,9 +264,9 @@ void Open_Main_Window() {
   spec.Title = "Tarnvale Program";
   kit::WindowOpen(spec);
   kit::WMenu(Main_Menu);
-  kit::WindowSplit(1, Text_Pane, Plot_Pane, 1024, 1024);
-  if (Text_Pane >= 1) {
-    kit::Window_Select(Text_Pane);
+  kit::WindowSplit(1, Window_State.Text_Pane, Window_State.Plot_Pane, 1024, 1024);
+  if (Window_State.Text_Pane >= 1) {
+    kit::Window_Select(Window_State.Text_Pane);
     kit::WEditFile("", kit::Edit_No_File_Menu | kit::Edit_No_Menu | kit::Edit_View_Only, 4);
   }
   Set_Mode(0);
@@ -282,23 +285,24 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
       if (i > 1) line += ' ';
       line += std::string(quellix::strings::Trim_Right(arguments[i]));
     }
-    Sequential_Arguments = std::string(quellix::strings::Trim_Blanks(line));
+    Window_State.Sequential_Arguments = std::string(quellix::strings::Trim_Blanks(line));
     Set_Mode(1);
-    if (Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
-    std::string argument_line = Sequential_Arguments;
+    if (Window_State.Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+    std::string argument_line = Window_State.Sequential_Arguments;
     Run_Series(argument_line);
-    Plot_Reset_Pending = true;
-    File_Loaded = true;
+    Live_Plot_State.Plot_Reset_Pending = true;
+    Window_State.File_Loaded = true;
     return;
   }
 
   // A relative name is taken from the working directory; an absolute one stands as it is.
   const std::string given = Without_Quotes(first);
-  const bool absolute = !given.empty() && given[0] == Dir_Separator[0];
+  const bool absolute = !given.empty() && given[0] == Window_State.Dir_Separator[0];
   std::string name;
-  Split_Path(absolute ? given : std::string(quellix::strings::Trim_Right(Run_Directory)) + given, name, Run_Directory);
-  if (!quellix::strings::Trim_Right(Run_Directory).empty())
-    kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
+  Split_Path(absolute ? given : std::string(quellix::strings::Trim_Right(Run_Place.Directory)) + given, name,
+             Run_Place.Directory);
+  if (!quellix::strings::Trim_Right(Run_Place.Directory).empty())
+    kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Place.Directory)));
   Run_File_Names[1] = Control_File_Argument(name);
   const std::string code = Run_File_Names[1];
   Probe_Command_Line_File(code);
@@ -322,22 +326,22 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
   }
   Set_Mode(0);
   Start_Run();
-  File_Loaded = true;
+  Window_State.File_Loaded = true;
 }
 
 void Save_Last_Directory() {
-  if (!Last_Directory_Open) return;
+  if (!Window_State.Last_Directory_Open) return;
   sys::Close_Unit(Last_Directory_Unit);
   Open_Last_Directory(sys::File_Status::Replace);
-  if (!Last_Directory_Open) return;
-  sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_Directory)));
+  if (!Window_State.Last_Directory_Open) return;
+  sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_Place.Directory)));
   sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_File_Names[1])));
   sys::Flush_Unit(Last_Directory_Unit);
 }
 
 std::string Find_Editor_Program(std::vector<std::string>& looked) {
   looked.clear();
-  looked.push_back(Suite_Directory + "morvo");
+  looked.push_back(Window_State.Suite_Directory + "morvo");
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) looked.push_back((self.parent_path() / "morvo").string());
@@ -351,7 +355,7 @@ std::string Find_Editor_Program(std::vector<std::string>& looked) {
 }
 
 void Start_Editor() {
-  if (!File_Loaded) return;
+  if (!Window_State.File_Loaded) return;
   const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".pcr";
   std::vector<std::string> looked;
   const std::string program = Find_Editor_Program(looked);
@@ -367,7 +371,7 @@ void Run_Event_Loop() {
   Zoom_Drag zoom;
   for (;;) {
     // Exit chosen during a run ends the program once the run has finished.
-    if (Exit_Asked) return;
+    if (Window_State.Exit_Asked) return;
     int kind = 0;
     kit::Win_Message m;
     kit::Event_Wait(kind, m);
@@ -376,14 +380,14 @@ void Run_Event_Loop() {
         switch (m.Command_Value) {
           case Menu_Load:
             if (Sequential_Mode != 0) {
-              Sequential_Arguments.clear();
+              Window_State.Sequential_Arguments.clear();
               std::string line;
               Run_Series(line);
-              Plot_Reset_Pending = true;
-              File_Loaded = true;
+              Live_Plot_State.Plot_Reset_Pending = true;
+              Window_State.File_Loaded = true;
             } else if (Choose_Control_File() == 0) {
               Start_Run();
-              File_Loaded = true;
+              Window_State.File_Loaded = true;
             }
             break;
           case Menu_Run:
@@ -398,8 +402,8 @@ void Run_Event_Loop() {
         }
         break;
       case kit::Mouse_Button_Down:
-        if (Plot_Pane >= 1 && File_Loaded) {
-          kit::Window_Select(Plot_Pane);
+        if (Window_State.Plot_Pane >= 1 && Window_State.File_Loaded) {
+          kit::Window_Select(Window_State.Plot_Pane);
           if (m.Command_Value == kit::Left_Button) {
             Zoom_Press(zoom, m);
           } else if (m.Command_Value == kit::Right_Button) {
@@ -409,21 +413,22 @@ void Run_Event_Loop() {
         }
         break;
       case kit::Mouse_Move:
-        if (zoom.dragging && File_Loaded) Zoom_Move(zoom, m);
+        if (zoom.dragging && Window_State.File_Loaded) Zoom_Move(zoom, m);
         break;
       case kit::Mouse_Button_Up:
-        if (Plot_Pane >= 1 && File_Loaded && m.Command_Value == kit::Left_Button && zoom.dragging)
+        if (Window_State.Plot_Pane >= 1 && Window_State.File_Loaded && m.Command_Value == kit::Left_Button &&
+            zoom.dragging)
           Zoom_Release(zoom, m);
         break;
       case kit::Expose:
-        if (Plot_Pane >= 1 && File_Loaded && Plot_Bitmap != 0) {
-          kit::Window_Select(Plot_Pane);
-          kit::WBitmapPut(Plot_Bitmap, 0, 0, 0);
+        if (Window_State.Plot_Pane >= 1 && Window_State.File_Loaded && Live_Plot_State.Plot_Bitmap != 0) {
+          kit::Window_Select(Window_State.Plot_Pane);
+          kit::WBitmapPut(Live_Plot_State.Plot_Bitmap, 0, 0, 0);
         }
         break;
       case kit::Resize:
         // A pane in which no run has drawn yet has no plot to fit to its new size.
-        if (Plot_Pane >= 1 && File_Loaded && Plot_Initialised) Redraw_Plot();
+        if (Window_State.Plot_Pane >= 1 && Window_State.File_Loaded && Live_Plot_State.Plot_Initialised) Redraw_Plot();
         break;
       case kit::Close_Request: return;
       default: break;
@@ -432,10 +437,10 @@ void Run_Event_Loop() {
 }
 
 void Shut_Down() {
-  if (Last_Directory_Open) {
+  if (Window_State.Last_Directory_Open) {
     Save_Last_Directory();
     sys::Close_Unit(Last_Directory_Unit);
-    Last_Directory_Open = false;
+    Window_State.Last_Directory_Open = false;
   }
   kit::Kit_Close();
 }

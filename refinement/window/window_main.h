@@ -18,7 +18,7 @@ int Window_Main_Program(int argc, char** argv);
 void Start_Up_Settings(int argument_count);
 // The menu and the dialog of the program registered with the kit.
 void Register_Window_Resources();
-// The main window at the screen's size times Window_Size_Factor, its menu, the text pane with
+// The main window at the screen's size times Window_State.Window_Size_Factor, its menu, the text pane with
 // its editor and the plot pane.
 void Open_Main_Window();
 // The start from the command line (arguments from 1): a sequential series, or a control file

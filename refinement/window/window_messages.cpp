@@ -17,9 +17,9 @@
 namespace tarnvale::window {
 
 void Append_Text_Pane_Line(std::string_view line) {
-  if (Text_Pane < 1) return;
+  if (Window_State.Text_Pane < 1) return;
   const int current = kit::Window_Current();
-  kit::Window_Select(Text_Pane);
+  kit::Window_Select(Window_State.Text_Pane);
   std::string text(line);
   text.push_back('\n');
   kit::WEditPutTextPart(text, kit::Editor_Info(2) + 1);

@@ -41,7 +41,7 @@ class Work_Directory : public ::testing::Test {
     ::unsetenv("TARNVALE");
     Sequential_Mode = 0;
     Names_From_File = false;
-    Pattern_Suffix_On = false;
+    Pattern_Names.Suffix_On = false;
     Run_Error = false;
     Run_Error_Message.clear();
     for (std::string& name : Run_File_Names) name.clear();

@@ -163,7 +163,7 @@ TEST_F(Catalogue, PatternSuffixAndPhaseTagsInTheNames) {
       {true, 26, 2, 1, "edma.input"},
   };
   for (const Case& c : cases) {
-    Pattern_Suffix_On = false;
+    Pattern_Names.Suffix_On = false;
     if (c.suffix) Open_Run_File(1000);
     Run_Error = false;
     Open_Run_File(c.option, c.n, c.phase);

@@ -730,16 +730,16 @@ TEST_F(Series_Arguments, AnswersCountAndTemperatureFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    Temperature_File_Given = false;
-    Temperature_File.clear();
+    Series_State.Temperature_File_Given = false;
+    Series_State.Temperature_File.clear();
     std::string line = c.line;
     Run_Sequential_Mode(line);
-    EXPECT_EQ(Save_Switches, c.save);
-    EXPECT_EQ(Save_Calc_Files, c.save[5]);
-    EXPECT_EQ(Processed_File_Count, c.processed);
-    EXPECT_EQ(Temperature_File_Given, c.temperature);
+    EXPECT_EQ(Series_State.Save_Switches, c.save);
+    EXPECT_EQ(Series_State.Save_Calc_Files, c.save[5]);
+    EXPECT_EQ(Series_State.Processed_File_Count, c.processed);
+    EXPECT_EQ(Series_State.Temperature_File_Given, c.temperature);
     if (c.temperature) {
-      EXPECT_EQ(Temperature_File, "t.txt");
+      EXPECT_EQ(Series_State.Temperature_File, "t.txt");
     }
     EXPECT_EQ(line, c.left);
     EXPECT_EQ(Message_Unit, 6);

@@ -50,8 +50,8 @@ class Sequential_File : public tarnvale::testing::Final_Run {
       PCR_Patterns[1].Numor = 1000 + r.order;
       quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
       for (std::size_t k = 1; k <= r.phases.size(); ++k) {
-        Phase_Pattern_Summary.R_Bragg[k][1] = r.phases[k - 1][0];
-        Phase_Pattern_Summary.R_F[k][1] = r.phases[k - 1][1];
+        Final_Output.Phase_Pattern_Summary.R_Bragg[k][1] = r.phases[k - 1][0];
+        Final_Output.Phase_Pattern_Summary.R_F[k][1] = r.phases[k - 1][1];
         v[k] = r.phases[k - 1][2];
         sv[k] = r.phases[k - 1][3];
         f[k] = r.phases[k - 1][4] != 0.0f ? r.phases[k - 1][4] : 100.0f / static_cast<float>(r.phases.size());

@@ -46,8 +46,8 @@ TEST(CellFromMetric, AgreesWithNumpyPropagation) {
     for (int i = 1; i <= 6; ++i) {
       const double ref = cell[i - 1];
       const double sref = sigma[i - 1];
-      EXPECT_NEAR(Metric_Cell[i], ref, 2e-6 * ref) << name << " cell " << i;
-      EXPECT_NEAR(Metric_Cell_Sigma[i], sref, 1e-3 * sref + 1e-9) << name << " sigma " << i;
+      EXPECT_NEAR(Metric_Cell.Cell[i], ref, 2e-6 * ref) << name << " cell " << i;
+      EXPECT_NEAR(Metric_Cell.Sigma[i], sref, 1e-3 * sref + 1e-9) << name << " sigma " << i;
     }
     ++cases;
   }
@@ -61,13 +61,13 @@ TEST(CellFromMetric, CubicCellAndSingleRefinedCoefficient) {
   cov[2][2] = 9e-8f;
   cov[1][2] = 1e-8f;
   ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f));
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Metric_Cell[i], 4.0f, 1e-6f);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Metric_Cell.Cell[i], 4.0f, 1e-6f);
   for (int i = 4; i <= 6; ++i) {
-    EXPECT_FLOAT_EQ(Metric_Cell[i], 90.0f);
-    EXPECT_EQ(Metric_Cell_Sigma[i], 0.0f);
+    EXPECT_FLOAT_EQ(Metric_Cell.Cell[i], 90.0f);
+    EXPECT_EQ(Metric_Cell.Sigma[i], 0.0f);
   }
   // Equal edges report one deviation (that of b).
-  EXPECT_EQ(Metric_Cell_Sigma[1], Metric_Cell_Sigma[2]);
+  EXPECT_EQ(Metric_Cell.Sigma[1], Metric_Cell.Sigma[2]);
 
   // A alone refined in an orthogonal cell: sigma(a) = sqrt(V) |d(a^2)/dA| / (2a), a^2 = 1/A.
   Cell_Values6 o{0, 1.0f / 25, 1.0f / 36, 1.0f / 49, 0, 0, 0};
@@ -75,12 +75,12 @@ TEST(CellFromMetric, CubicCellAndSingleRefinedCoefficient) {
   only_a[1][1] = 1e-9f;
   ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(only_a, o, 1.0f));
   const double expected = std::sqrt(1e-9) * 625.0 / (2.0 * 5.0);
-  EXPECT_NEAR(Metric_Cell_Sigma[1], expected, 1e-5 * expected);
-  EXPECT_NEAR(Metric_Cell_Sigma[2], 0.0f, 1e-12f);
-  EXPECT_NEAR(Metric_Cell_Sigma[3], 0.0f, 1e-12f);
+  EXPECT_NEAR(Metric_Cell.Sigma[1], expected, 1e-5 * expected);
+  EXPECT_NEAR(Metric_Cell.Sigma[2], 0.0f, 1e-12f);
+  EXPECT_NEAR(Metric_Cell.Sigma[3], 0.0f, 1e-12f);
   // The factor multiplies every variance.
   ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(only_a, o, 4.0f));
-  EXPECT_NEAR(Metric_Cell_Sigma[1], 2.0 * expected, 2e-5 * expected);
+  EXPECT_NEAR(Metric_Cell.Sigma[1], 2.0 * expected, 2e-5 * expected);
 }
 
 TEST(CellFromMetric, NegativeNumeratorGivesAnObtuseAngle) {
@@ -88,21 +88,21 @@ TEST(CellFromMetric, NegativeNumeratorGivesAnObtuseAngle) {
   Cell_Values6 c{0, 0.04f, 0.05f, 0.06f, 0.01f, 0, 0};
   Metric_Matrix6 cov{};
   ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f));
-  EXPECT_GT(Metric_Cell[4], 90.0f);
-  EXPECT_FLOAT_EQ(Metric_Cell[5], 90.0f);
+  EXPECT_GT(Metric_Cell.Cell[4], 90.0f);
+  EXPECT_FLOAT_EQ(Metric_Cell.Cell[5], 90.0f);
 }
 
 TEST(CellFromMetric, DegenerateMetricIsReportedAndLeavesTheLastCell) {
   Cell_Values6 good{0, 1.0f / 16, 1.0f / 16, 1.0f / 16, 0, 0, 0};
   Metric_Matrix6 cov{};
   ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, good, 1.0f));
-  EXPECT_FALSE(Metric_Cell_Degenerate);
+  EXPECT_FALSE(Metric_Cell.Degenerate);
   // A zero coefficient of l^2: no finite c, the four determinants vanish.
   Cell_Values6 flat{0, 1.0f / 16, 1.0f / 16, 0.0f, 0, 0, 0};
   EXPECT_FALSE(Calc_Cell_Sigmas_From_Covariance(cov, flat, 1.0f));
-  EXPECT_TRUE(Metric_Cell_Degenerate);
-  EXPECT_NEAR(Metric_Cell[1], 4.0f, 1e-6f);
-  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(std::isfinite(Metric_Cell[i]));
+  EXPECT_TRUE(Metric_Cell.Degenerate);
+  EXPECT_NEAR(Metric_Cell.Cell[1], 4.0f, 1e-6f);
+  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(std::isfinite(Metric_Cell.Cell[i]));
 }
 
 }  // namespace

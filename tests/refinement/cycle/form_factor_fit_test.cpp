@@ -39,10 +39,10 @@ std::map<std::string, Curve> Read_Curves() {
 }
 
 void Set_Points(const std::vector<float>& x, const std::vector<float>& y) {
-  Npts_Fit = static_cast<int>(x.size());
+  Form_Factor_Fit.Npts = static_cast<int>(x.size());
   for (std::size_t l = 0; l < x.size(); ++l) {
-    X_Fit[l + 1] = x[l];
-    Y_Fit[l + 1] = y[l];
+    Form_Factor_Fit.X[l + 1] = x[l];
+    Form_Factor_Fit.Y[l + 1] = y[l];
   }
 }
 
@@ -74,7 +74,7 @@ TEST(Gaussian_Fit, GradientIsTheDerivativeOfTheObjective) {
       }
     }
   }
-  Npts_Fit = 0;
+  Form_Factor_Fit.Npts = 0;
   Gaussian_Fit_Vector p{0.0f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
   float f = 1.0f;
   Calc_Gaussian_Fit_Chi2(p, f);
@@ -125,12 +125,12 @@ TEST(Gaussian_Fit, InternationalTablesCurvesAreReproducedWithinOnePercent) {
   for (const auto& [name, c] : curves) {
     ++species;
     ASSERT_EQ(c.s.size(), 30u) << name;
-    User_Form_Factor_Table_Type& t = User_Form_Factor_Points[2];
+    User_Form_Factor_Table_Type& t = Form_Factor_Fit.User_Points[2];
     for (std::size_t l = 0; l < c.s.size(); ++l) {
       t.Stl[l + 1] = c.s[l];
       t.Value[l + 1] = c.f[l];
     }
-    Species_Type& sp = Species_Lists[2].Species[species];
+    Species_Type& sp = Setup_State.Species_Lists[2].Species[species];
     sp.Coeff.fill(0.0f);
     sp.Coeff[11] = 42.0f;  // Z: not the fit's
     ASSERT_TRUE(Fit_Form_Factor_Coefficients(species, 30, 2)) << name;
@@ -144,12 +144,12 @@ TEST(Gaussian_Fit, InternationalTablesCurvesAreReproducedWithinOnePercent) {
       EXPECT_NEAR(model, c.f[l], 0.01f * c.f[l]) << name << " at sin(theta)/lambda " << c.s[l];
     }
     EXPECT_NEAR(k[10], c.f[0], 0.01f * c.f[0]) << name;
-    EXPECT_EQ(Par_Fit[10], 0.0f);
+    EXPECT_EQ(Form_Factor_Fit.Par[10], 0.0f);
   }
 }
 
 TEST(Gaussian_Fit, DriverRefusesTablesItCannotHoldAndStoresShortModels) {
-  Species_Type& sp = Species_Lists[3].Species[1];
+  Species_Type& sp = Setup_State.Species_Lists[3].Species[1];
   sp.Coeff.fill(5.0f);
   EXPECT_FALSE(Fit_Form_Factor_Coefficients(1, 61, 3));
   EXPECT_FALSE(Fit_Form_Factor_Coefficients(1, 0, 3));
@@ -157,7 +157,7 @@ TEST(Gaussian_Fit, DriverRefusesTablesItCannotHoldAndStoresShortModels) {
   EXPECT_FALSE(Fit_Form_Factor_Coefficients(1, 10, 81));
   for (int i = 1; i <= 60; ++i) EXPECT_EQ(sp.Coeff[i], 5.0f);
   // Three points: p = 3, the model a1 exp(-b1 x) + c carried in A1, B1, A2; B2 and the rest 0.
-  User_Form_Factor_Table_Type& t = User_Form_Factor_Points[3];
+  User_Form_Factor_Table_Type& t = Form_Factor_Fit.User_Points[3];
   const float s[3] = {0.0f, 0.3f, 0.6f};
   for (int l = 0; l < 3; ++l) {
     t.Stl[l + 1] = s[l];

@@ -57,7 +57,7 @@ struct Pattern_Result {
 };
 
 Pattern_Result Sweep(int mode) {
-  Setup_Patterns[1].Calc_Mode = mode;
+  Setup_State.Setup_Patterns[1].Calc_Mode = mode;
   const int npar = PCR.Num_Refined;
   Refined_Params_Type& rp = Refined_Params;
   std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
@@ -215,7 +215,7 @@ TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
     Make_CW_Run(7);
     PCR_Phases[1].PAR(5, 1) = -1.0f;   // W: HG^2 < 0 everywhere
     PCR_Phases[1].PAR(16, 1) = -1.0f;  // Y: HL < 0 everywhere
-    Setup_Patterns[1].Calc_Mode = c.mode;
+    Setup_State.Setup_Patterns[1].Calc_Mode = c.mode;
     const std::string path = quellix::testing_support::Unique_Temp_Path("opt_listing");
     quellix::system::Open_Unit(7, path, {quellix::system::File_Status::Replace});
     int g = 0, l = 0;
@@ -245,7 +245,7 @@ TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
 TEST(OptimisedModes, ReflectionBeyondBackscatteringContributesNothing) {
   for (int mode : {0, 1, 10}) {
     Make_CW_Run(7);
-    Setup_Patterns[1].Calc_Mode = mode;
+    Setup_State.Setup_Patterns[1].Calc_Mode = mode;
     const int k = 2;
     const float x = Refl_Arrays.REFS(k, 2, 1);
     auto point_value = [&] {

@@ -231,7 +231,7 @@ TEST(PointDerivatives, RowsPackedOnSeveralThreadsGiveTheRowsOfOneThread) {
     Packed p;
     for (std::size_t r = 0; r < many.rows.size(); ++r)
       p.slots.push_back(CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL));
-    p.layouts.assign(CW_Row_Layouts.begin(), CW_Row_Layouts.begin() + CW_Row_Layout_Count);
+    p.layouts.assign(CW_Row_Layouts.Layouts.begin(), CW_Row_Layouts.Layouts.begin() + CW_Row_Layouts.Count);
     return p;
   };
   const Packed one = pack(1);

@@ -110,9 +110,9 @@ std::vector<std::uint32_t> Layout_Bits(int last) {
     for (float v : s.segment_values) Put(to, v);
     for (std::uint8_t v : s.segment_kinds) Put(to, int{v});
   }
-  Put(to, CW_Row_Layout_Count);
-  for (int id = 0; id < CW_Row_Layout_Count; ++id)
-    for (const CW_Number_Range& r : CW_Row_Layouts[static_cast<std::size_t>(id)]) {
+  Put(to, CW_Row_Layouts.Count);
+  for (int id = 0; id < CW_Row_Layouts.Count; ++id)
+    for (const CW_Number_Range& r : CW_Row_Layouts.Layouts[static_cast<std::size_t>(id)]) {
       Put(to, r.q);
       Put(to, static_cast<int>(r.count));
     }
@@ -207,7 +207,7 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
 
   for (int mode : {0, 1, 10}) {
     SCOPED_TRACE("calculation mode " + std::to_string(mode));
-    Setup_Patterns[1].Calc_Mode = mode;
+    Setup_State.Setup_Patterns[1].Calc_Mode = mode;
     const Sweep_Bits one = Sweep(1, dir / "one.out", 1.0e3f);
     EXPECT_EQ(one.gauss, -1);
     EXPECT_EQ(one.lorentz, -1);
@@ -272,8 +272,8 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
           const CW_Ring_Slot& slot = CW_Slot(k, r.ring);
           if (slot.k != k || slot.segments.empty()) continue;
           ASSERT_GE(slot.layout, 0) << "reflection " << k;
-          ASSERT_LT(slot.layout, CW_Row_Layout_Count) << "reflection " << k;
-          const std::vector<CW_Number_Range>& l = CW_Row_Layouts[static_cast<std::size_t>(slot.layout)];
+          ASSERT_LT(slot.layout, CW_Row_Layouts.Count) << "reflection " << k;
+          const std::vector<CW_Number_Range>& l = CW_Row_Layouts.Layouts[static_cast<std::size_t>(slot.layout)];
           ASSERT_EQ(l.size(), slot.runs.size()) << "reflection " << k;
           for (std::size_t m = 0; m < l.size(); ++m) {
             EXPECT_EQ(l[m].q, slot.runs[m].q) << "reflection " << k;

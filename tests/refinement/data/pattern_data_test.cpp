@@ -65,7 +65,7 @@ void Set_Up_Run(int patterns, const std::string& path, int ins, int max_points =
   Run_Dimensions.MaxPARAM = 10;
   Run_Dimensions.MaxOVERL = 10;
   Allocate_Dynamic_Arrays(PCR.NPATT);
-  Keep_Data_File_Open = false;
+  Pattern_Reader.Keep_Data_File_Open = false;
   Run_Error = false;
   const std::filesystem::path file(path);
   for (int n = 1; n <= patterns; ++n) {
@@ -140,7 +140,7 @@ TEST(Read_Pattern_Data, Every_Code_Reads_The_Profile_Its_File_Holds) {
     float y_max = -1e30f;
     for (int i = 1; i <= c.npts; ++i) y_max = std::max(y_max, Y(i));
     EXPECT_FLOAT_EQ(p.Ymax, y_max);
-    EXPECT_FALSE(Keep_Data_File_Open);
+    EXPECT_FALSE(Pattern_Reader.Keep_Data_File_Open);
   }
 }
 
@@ -171,7 +171,7 @@ TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
   const std::vector<float> y0 = Counts();
   for (int n = 1; n <= 3; ++n) {
     ASSERT_EQ(Read_Pattern_Data(n), Read_Status::Done);
-    EXPECT_EQ(Keep_Data_File_Open, n < 3) << n;
+    EXPECT_EQ(Pattern_Reader.Keep_Data_File_Open, n < 3) << n;
     const PCR_Pattern_Type& p = PCR_Patterns[n];
     ASSERT_EQ(p.NPTS, 25) << n;
     EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * static_cast<float>(n));
@@ -181,9 +181,9 @@ TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
   Set_Up_Run(2, Fixture("tof2.gsa"), 12);
   PCR_Patterns[1].Job = PCR_Patterns[2].Job = -1;
   ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
-  EXPECT_TRUE(Keep_Data_File_Open);
+  EXPECT_TRUE(Pattern_Reader.Keep_Data_File_Open);
   ASSERT_EQ(Read_Pattern_Data(2), Read_Status::Done);
-  EXPECT_FALSE(Keep_Data_File_Open);
+  EXPECT_FALSE(Pattern_Reader.Keep_Data_File_Open);
   EXPECT_FLOAT_EQ(PCR_Patterns[2].Thmin, 2000.0f);
   EXPECT_NEAR(Y(13, 2), 2.0f * y0[12], 1e-3);
 }

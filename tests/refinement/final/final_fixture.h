@@ -46,7 +46,7 @@ class Final_Run : public ::testing::Test {
     Reset_Phase_Model();
     Run_Error = false;
     Run_Error_Message.clear();
-    Pattern_Suffix_On = false;
+    Pattern_Names.Suffix_On = false;
     PCR.NPATT = 1;
     PCR.Nph = 1;
     Run_Dimensions.MaxPOINT = 400;

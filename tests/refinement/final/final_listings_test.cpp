@@ -269,24 +269,24 @@ TEST_F(Listing, RFactorsDivideBySumsBelowOneAndNoneWithoutObservations) {
   weak.Add(0.3, 0.25, 0.1, 0.4, 0.3);
   weak.Add(0.2, 0.15, 0.0, 0.1, 0.1);  // no deviation: left out of chi
   Finish_Phase_R_Factors(1, 1, weak);
-  EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 0.1 / 0.5, 1e-4);
-  EXPECT_NEAR(Phase_Pattern_Summary.R_F[1][1], 100.0 * 0.1 / 0.5, 1e-4);
-  EXPECT_NEAR(Phase_Pattern_Summary.Chi[1][1], 0.25, 1e-6);
-  EXPECT_NEAR(Phase_Pattern_Summary.Sum_Iobs[1][1], 0.5, 1e-6);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 0.1 / 0.5, 1e-4);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.R_F[1][1], 100.0 * 0.1 / 0.5, 1e-4);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.Chi[1][1], 0.25, 1e-6);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.Sum_Iobs[1][1], 0.5, 1e-6);
 
-  EXPECT_TRUE(Phase_Pattern_Summary.Observed[1][1]);
+  EXPECT_TRUE(Final_Output.Phase_Pattern_Summary.Observed[1][1]);
 
   // Nothing observed: no R-factor (0 kept, the phase marked), as in a calculated pattern.
   Phase_R_Sums none;
   none.Add(0.0, 2.0, 1.0, 0.0, 1.0);
   Finish_Phase_R_Factors(2, 1, none);
-  EXPECT_FALSE(Phase_Pattern_Summary.Observed[2][1]);
-  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_Bragg[2][1], 0.0f);
-  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_F[2][1], 0.0f);
+  EXPECT_FALSE(Final_Output.Phase_Pattern_Summary.Observed[2][1]);
+  EXPECT_FLOAT_EQ(Final_Output.Phase_Pattern_Summary.R_Bragg[2][1], 0.0f);
+  EXPECT_FLOAT_EQ(Final_Output.Phase_Pattern_Summary.R_F[2][1], 0.0f);
   PCR_Patterns[1].Job = 2;
   Finish_Phase_R_Factors(1, 1, weak);
-  EXPECT_FALSE(Phase_Pattern_Summary.Observed[1][1]);
-  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_Bragg[1][1], 0.0f);
+  EXPECT_FALSE(Final_Output.Phase_Pattern_Summary.Observed[1][1]);
+  EXPECT_FLOAT_EQ(Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 0.0f);
 }
 
 TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
@@ -297,10 +297,10 @@ TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
   PCR_Phases[1].Brind[1] = 1.0f;
   PCR_Phases[2].Phase_Name = "Fe2O3 magnetic";
   PCR_Phases[2].Jbt = 1;
-  Phase_Pattern_Summary.R_Bragg[1][1] = 3.5f;
-  Phase_Pattern_Summary.R_F[1][1] = 2.25f;
-  Phase_Pattern_Summary.R_Bragg[2][1] = 7.0f;
-  Phase_Pattern_Summary.Observed[1][1] = Phase_Pattern_Summary.Observed[2][1] = true;
+  Final_Output.Phase_Pattern_Summary.R_Bragg[1][1] = 3.5f;
+  Final_Output.Phase_Pattern_Summary.R_F[1][1] = 2.25f;
+  Final_Output.Phase_Pattern_Summary.R_Bragg[2][1] = 7.0f;
+  Final_Output.Phase_Pattern_Summary.Observed[1][1] = Final_Output.Phase_Pattern_Summary.Observed[2][1] = true;
   quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
   v[1] = 302.1f;
   sv[1] = 0.012f;

@@ -82,9 +82,9 @@ TEST_F(Final_Sequence, ColumnHeadEverySixtyReflectionsAndRFactorsFromTheListedVa
     if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) ++heads;
   EXPECT_EQ(heads, 3);
   // Icalc = 1 x 2 x 25 x 1 = 50 against Iobs 45 for every reflection.
-  EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
-  EXPECT_NEAR(Bragg_R_Table[1][1], Phase_Pattern_Summary.R_Bragg[1][1], 1e-6);
-  EXPECT_NEAR(Phase_Pattern_Summary.Chi[1][1], 130.0 * 25.0 / 9.0, 1e-2);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
+  EXPECT_NEAR(Bragg_R_Table[1][1], Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 1e-6);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.Chi[1][1], 130.0 * 25.0 / 9.0, 1e-2);
   const std::string first =
       quellix::system::Write_Format("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 1, 1, 1, 0, 0,
                                     6, 0.1f, 11.0f, 50.0f, 45.0f, 3.0f, 0.0f, 0.0f, 0.0f, 5.0f, 1.0f);
@@ -157,8 +157,8 @@ TEST_F(Final_Sequence, EachPhaseListsItsOwnReflectionsOutOfAnInterleavedList) {
     }
   }
   // The Bragg R-factors come from each phase's own values: Icalc 50 against 45 and 1000.
-  EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
-  EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[2][1], 100.0 * 950.0 / 1000.0, 1e-3);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
+  EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.R_Bragg[2][1], 100.0 * 950.0 / 1000.0, 1e-3);
 }
 
 TEST_F(Final_Sequence, ProfileMatchingPhaseGetsItsOwnReflectionFile) {

@@ -56,8 +56,8 @@ class Final_Writers : public Final_Run {
     Species_Of_Atom(i, 1) = species;
   }
   void Set_Species(int s, const char* name) {
-    Species_Lists[1].Species[s].Name = name;
-    Species_Lists[1].N = std::max(Species_Lists[1].N, s);
+    Setup_State.Species_Lists[1].Species[s].Name = name;
+    Setup_State.Species_Lists[1].N = std::max(Setup_State.Species_Lists[1].N, s);
   }
   std::vector<std::string> Ins_Lines() { return Lines_Of(File("run.ins")); }
 };
@@ -96,7 +96,7 @@ TEST_F(Final_Writers, CellMassOfRealStructuresIsZTimesFormulaWeight) {
     }
     float total = 0.0f, atz = 0.0f;
     Write_Atomic_Masses(1, total, atz, true);
-    EXPECT_NEAR(First_Site_Factor[1], 1.0f, 1e-6f) << c.symbol;
+    EXPECT_NEAR(Setup_State.First_Site_Factor[1], 1.0f, 1e-6f) << c.symbol;
     EXPECT_NEAR(atz, c.z_times_weight, 0.01 * c.z_times_weight / 100.0) << c.symbol;
   }
   const std::string listing = Unit_Text(7);
@@ -300,7 +300,7 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
       {5, 0, false, "Fourier Fobs ", nullptr, "/run.fou"},
   };
   for (const auto& c : cases) {
-    Pattern_Suffix_On = c.numbered;
+    Pattern_Names.Suffix_On = c.numbered;
     PCR_Patterns[2].Fou = c.fou;
     PCR_Phases[1].Jbt = c.jbt;
     // The reflection file as the final output opens it.
@@ -319,7 +319,7 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
     } else EXPECT_EQ(lines[31], "  ! List distances") << c.fou;
     EXPECT_EQ(lines[lines.size() - 4], "Scan  12");
   }
-  Pattern_Suffix_On = false;
+  Pattern_Names.Suffix_On = false;
 }
 
 TEST_F(Final_Writers, CompositionsEqualTheCellContentCountedByGemmi) {
@@ -347,7 +347,7 @@ TEST_F(Final_Writers, CompositionsEqualTheCellContentCountedByGemmi) {
     }
     Set_Phase(1, symbol.c_str(), {5, 5, 5}, {90, 90, symbol[0] == 'R' || symbol[2] == '6' ? 120.0f : 90.0f},
               static_cast<int>(atoms.size()));
-    Species_Lists[1] = Species_List_Type{};
+    Setup_State.Species_Lists[1] = Species_List_Type{};
     int i = 0;
     for (const auto& [name, x] : atoms) {
       ++i;

@@ -140,20 +140,20 @@ TEST(Laue_Corrections, Guarded_Cases_Give_Finite_Factors) {
     Pt().Lambda_min = c.lmin;
     Pt().Lambda_max = c.lmax;
     Set_Reflection(c.s, c.lambda, c.beta);
-    Extinction_Warning = false;
+    Extinction_Warning.Raised = false;
     Calc_Laue_Corrections(1, 1, 1, {1.0f, 0.0f, 0.0f}, c.s, c.lambda, 100.0f, 1);
     const float corr = Refl_Arrays.CORR(1, 1);
     ASSERT_TRUE(std::isfinite(corr));
     const float base = (c.inc == 0 && c.det == 0) ? 1.0f : Refl_Arrays.REFS(1, 3, 1);
     EXPECT_NEAR(corr / base, c.corr_over_base, 1e-4f);
-    EXPECT_EQ(Extinction_Warning, c.warning);
+    EXPECT_EQ(Extinction_Warning.Raised, c.warning);
     for (int i = 1; i <= Npar; ++i) EXPECT_TRUE(std::isfinite(Refined_Params.DERIV[i])) << i;
   }
 }
 
 TEST(Laue_Corrections, Fixed_Spectrum_Is_Clamped_To_Its_Ends_And_Origin_Takes_The_Base_Only) {
   Set_Models(2, 9, 0);
-  Fixed_Histogram[1] = {{1.0f, 2.0f}, {2.0f, 4.0f}};
+  Setup_State.Fixed_Histogram[1] = {{1.0f, 2.0f}, {2.0f, 4.0f}};
   const struct { float lambda, flux; } rows[] = {{0.5f, 2.0f}, {1.5f, 3.0f}, {2.0f, 4.0f}, {2.7f, 4.0f}};
   for (const auto& r : rows) {
     Set_Reflection(0.2f, r.lambda, 0.0f);
@@ -310,10 +310,10 @@ TEST(Laue_Intensities, Variances_Are_Scaled_By_Chi2_Only_Above_The_Threshold_And
   EXPECT_FLOAT_EQ(vx[1], vx[0]);
   EXPECT_NEAR(vx[2], vx[0] / 2.5f, 1e-3f * std::fabs(vx[0]));
   Set_Data_Set();
-  Extinction_Warning = true;
-  Extinction_Warning_Line = " ----> WARNING!: test";
+  Extinction_Warning.Raised = true;
+  Extinction_Warning.Line = " ----> WARNING!: test";
   Calc_Laue_Intensities(1, 3);
-  EXPECT_FALSE(Extinction_Warning);
+  EXPECT_FALSE(Extinction_Warning.Raised);
 }
 
 TEST(Laue_Intensities, Scale_Estimate_Is_Zero_Without_Calculated_Intensity) {

@@ -146,8 +146,8 @@ TEST(Analysis, EmptyPatternPrintsZeroesAndFullPhaseNumbers) {
 // cell volume that the set-up and the cycles keep for each phase in the pattern.
 TEST(Analysis, DeltaOfEachPhaseFollowsItsCellVolumeInThePattern) {
   Analysis_Pattern(2);
-  PH_VOL[1][1][1] = 100.0f;
-  PH_VOL[2][1][1] = 400.0f;
+  Setup_State.PH_VOL[1][1][1] = 100.0f;
+  Setup_State.PH_VOL[2][1][1] = 400.0f;
   Phase_Values16 chi{}, rb{}, rf{}, sum{};
   sum[1] = sum[2] = 1.0f;
   testing::Unit_Files files;

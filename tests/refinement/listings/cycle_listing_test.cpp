@@ -262,9 +262,9 @@ TEST_F(Cycle_Listing, LinearRestraintEquationOfTenTermsIsWrittenWhole) {
     s.LR_Coef(t, 1) = 0.1f * t;
     s.LR_Par(t, 1) = 1;
   }
-  Linear_Restraint_Calc[1] = 0.99f;
+  Restraint_Results.Linear_Calc[1] = 0.99f;
   Chi2_Current = 0.0f;
-  Chi2_Linear_Restraints = 2.0f;
+  Restraint_Results.Chi2_Linear = 2.0f;
   Weighted_Residual_Total = 0.0f;
   testing::Unit_Files files;
   Shift_And_List(1, Cycle_Pass::Cycle);

@@ -353,10 +353,10 @@ TEST(Anomalous_Files, DifferencesAgainstTheReferenceAtTheSameX) {
   }
   const std::string code = quellix::testing_support::Unique_Temp_Path("anomalous", "");
   Data_File(0) = code;
-  Pattern_Suffix_On = true;  // a run of several patterns numbers its files
+  Pattern_Names.Suffix_On = true;  // a run of several patterns numbers its files
   Write_PGF_Difference(1, 2, 20, 20);
   Write_Anomalous_Patterns(1, 2, 20);
-  Pattern_Suffix_On = false;
+  Pattern_Names.Suffix_On = false;
   std::ifstream pgf(code + "_1_dif.pgf");
   std::vector<std::string> lines;
   for (std::string line; std::getline(pgf, line);) lines.push_back(line);

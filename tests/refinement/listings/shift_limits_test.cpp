@@ -17,13 +17,14 @@ class Shift_Limits : public ::testing::Test {
     testing::Make_Listing_Run();
     PCR.Nre = 1;
     PCR.Num_Refined = 5;
-    Start_Cycle_Work(PCR.Num_Refined, true);
+    Start_Cycle_Work(PCR.Num_Refined, true, work);
   }
   void Box(int i, float low, float high) {
     Refined_Params.NUMPAR[i] = 1;
     Refined_Params.VLIM1[i] = low;
     Refined_Params.VLIM2[i] = high;
   }
+  Cycle_Work_Type work;
 };
 
 struct First_Value_Case {
@@ -47,10 +48,9 @@ TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
     SetUp();
     Box(3, c.low, c.high);
     float v = c.start;
-    int npout = 0;
-    Apply_Shift_With_Limits(v, c.shift, 1.0f, 3, npout);
+    Apply_Shift_With_Limits(v, c.shift, 1.0f, 3, work);
     EXPECT_FLOAT_EQ(v, c.value) << c.start << " + " << c.shift;
-    EXPECT_EQ(npout, c.record != 0 ? 1 : 0);
+    EXPECT_EQ(work.NPOUT, c.record != 0 ? 1 : 0);
     if (c.record != 0) {
       EXPECT_EQ(Refined_Params.JPOUT[1], c.record);
     }
@@ -61,10 +61,9 @@ TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
 
 TEST_F(Shift_Limits, ParameterWithoutBoxIsShiftedAndNotMarked) {
   float v = 2.0f;
-  int npout = 0;
-  Apply_Shift_With_Limits(v, 5.0f, 1.0f, 2, npout);
+  Apply_Shift_With_Limits(v, 5.0f, 1.0f, 2, work);
   EXPECT_FLOAT_EQ(v, 7.0f);
-  EXPECT_EQ(npout, 0);
+  EXPECT_EQ(work.NPOUT, 0);
   EXPECT_EQ(Refined_Params.IANA[2], 0);
 }
 
@@ -73,15 +72,14 @@ TEST_F(Shift_Limits, ConstrainedValuesKeepTheirRelationAfterACut) {
   // shifts. The first is cut at its limit; the others follow the cut shift in proportion.
   Box(1, -1.0f, 1.0f);
   float x = 0.5f, y = 0.25f, z = -0.25f;
-  int npout = 0;
   const float vx = 1.0f;
-  Apply_Shift_With_Limits(x, 2.0f * vx, 2.0f, 1, npout);
-  Apply_Shift_With_Limits(y, 1.0f * vx, 1.0f, 1, npout);
-  Apply_Shift_With_Limits(z, -1.0f * vx, -1.0f, 1, npout);
+  Apply_Shift_With_Limits(x, 2.0f * vx, 2.0f, 1, work);
+  Apply_Shift_With_Limits(y, 1.0f * vx, 1.0f, 1, work);
+  Apply_Shift_With_Limits(z, -1.0f * vx, -1.0f, 1, work);
   EXPECT_FLOAT_EQ(x, 1.0f);
   EXPECT_FLOAT_EQ(y, 0.5f);  // moved by SHF * 1/2 = 0.25
   EXPECT_FLOAT_EQ(z, -0.5f);
-  EXPECT_EQ(npout, 1);  // recorded once, for the first value
+  EXPECT_EQ(work.NPOUT, 1);  // recorded once, for the first value
   EXPECT_FLOAT_EQ(y - 0.25f, (x - 0.5f) / 2.0f);
 }
 
@@ -89,21 +87,20 @@ TEST_F(Shift_Limits, CommonUpdateGoesThroughTheBoxOnlyWithLimitsInUse) {
   Box(2, 0.0f, 1.0f);
   Refined_Params.VX[2] = 4.0f;
   float v = 0.5f;
-  int npout = 0;
-  EXPECT_FLOAT_EQ(Shift_Refined_Value(v, 0.5f, 1.0f, 2, npout), 2.0f);
+  EXPECT_FLOAT_EQ(Shift_Refined_Value(v, 0.5f, 1.0f, 2, work), 2.0f);
   EXPECT_FLOAT_EQ(v, 1.0f);
   PCR.Nre = 0;
-  Start_Cycle_Work(PCR.Num_Refined, false);
+  Start_Cycle_Work(PCR.Num_Refined, false, work);
   v = 0.5f;
-  Shift_Refined_Value(v, 0.5f, 1.0f, 2, npout);
+  Shift_Refined_Value(v, 0.5f, 1.0f, 2, work);
   EXPECT_FLOAT_EQ(v, 2.5f);
   // Beyond NFITPAR the value is shifted directly.
   PCR.Nre = 1;
-  Start_Cycle_Work(PCR.Num_Refined, true);
+  Start_Cycle_Work(PCR.Num_Refined, true, work);
   Box(6, 0.0f, 1.0f);
   Refined_Params.VX[6] = 4.0f;
   v = 0.0f;
-  Shift_Refined_Value(v, 1.0f, 1.0f, 6, npout);
+  Shift_Refined_Value(v, 1.0f, 1.0f, 6, work);
   EXPECT_FLOAT_EQ(v, 4.0f);
 }
 

@@ -181,11 +181,11 @@ TEST(Annealing_Model_Cost, DisplacedPositionsAreRebuiltAtEveryEvaluation) {
   PCR_Phases[1].N_vector_modes = 0;
   const float before = tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
   EXPECT_NEAR(before, 46.6667f, 1e-3f);
-  EXPECT_TRUE(tarnvale::SA_Positions_Valid[1]);
+  EXPECT_TRUE(tarnvale::SA_Displaced.Valid[1]);
   // H = 0 gives the same F2 wherever the atom is; the cached position must follow the model.
   PCR_Atoms[1].Atom_Par[1] = 0.25f;
   tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
-  EXPECT_NEAR(tarnvale::SA_Positions[1][0], 0.25f, 1e-6f);
+  EXPECT_NEAR(tarnvale::SA_Displaced.Positions[1][0], 0.25f, 1e-6f);
 }
 
 }  // namespace

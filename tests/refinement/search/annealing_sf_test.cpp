@@ -174,7 +174,7 @@ void Displaced_Pair() {
   tarnvale::Vector_Modes(1, 1) = {1, "Ti1", "GM1", 0.5f, 0.1f, 0.0f, 0.0f};
   tarnvale::Vector_Modes(2, 1) = {1, "Ti2", "GM1", 0.5f, 0.0f, 0.3f, 0.0f};  // no such atom: nothing moves
   tarnvale::PCR_Phases[1].PAR(98, 1) = 0.4f;
-  tarnvale::SA_Positions_Valid[1] = false;
+  tarnvale::SA_Displaced.Valid[1] = false;
 }
 
 TEST(Annealing_Cached_SF, DisplacedPositionsAreComputedOnceAndKeptUntilTheFlagIsCleared) {
@@ -187,18 +187,18 @@ TEST(Annealing_Cached_SF, DisplacedPositionsAreComputedOnceAndKeptUntilTheFlagIs
   Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, moved);
   EXPECT_NEAR(cached, moved, 1e-4f);
   EXPECT_NEAR(cached, 8.0f * (1.0f + std::cos(Two_Pi * 0.12f)), 1e-4f);
-  EXPECT_NEAR(tarnvale::SA_Positions[1][0], 0.12f, 1e-6f);
+  EXPECT_NEAR(tarnvale::SA_Displaced.Positions[1][0], 0.12f, 1e-6f);
   // The model moved (0.12 now): the cache still holds 0.12 from 0.1 + 0.02 until cleared.
   PCR_Atoms[1].Atom_Par[1] = 0.3f;
   float again = 0;
   tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
   EXPECT_EQ(again, cached);
-  tarnvale::SA_Positions_Valid[1] = false;
+  tarnvale::SA_Displaced.Valid[1] = false;
   tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
   EXPECT_NEAR(again, 8.0f * (1.0f + std::cos(Two_Pi * 0.32f)), 1e-4f);
   // Without mode entries the cached sum is the plain one.
   tarnvale::PCR_Phases[1].N_vector_modes = 0;
-  tarnvale::SA_Positions_Valid[1] = false;
+  tarnvale::SA_Displaced.Valid[1] = false;
   float plain = 0;
   tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
   Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, plain);

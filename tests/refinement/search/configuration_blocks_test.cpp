@@ -56,12 +56,12 @@ class Configuration_Blocks : public testing_support::Phase_Blocks {
     PCR.Nph = 1;
     dir_ = std::filesystem::path(quellix::testing_support::Unique_Temp_Path("so_blocks", ""));
     std::filesystem::create_directories(dir_);
-    Run_Directory = dir_.string() + "/";
+    Run_Place.Directory = dir_.string() + "/";
     Run_File_Names[1] = "mag";
     Allocate_SimAnn_Arrays(PCR.NPATT);
   }
   void TearDown() override {
-    Run_Directory.clear();
+    Run_Place.Directory.clear();
     std::filesystem::remove_all(dir_);
     Phase_Blocks::TearDown();
   }

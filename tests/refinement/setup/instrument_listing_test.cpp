@@ -229,7 +229,7 @@ TEST_F(Instrument_Listing_Test, LowAngleScaleFactorLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.xray << c.integrated << c.t0 << " Ilo " << c.ilo);
-    Setup_Patterns[1].Xray_Mark = c.xray;
+    Setup_State.Setup_Patterns[1].Xray_Mark = c.xray;
     Pat().Int = c.integrated;
     Pat().Sent0 = c.t0;
     Pat().Ilo = c.ilo;
@@ -400,8 +400,8 @@ TEST_F(Instrument_Listing_Test, FixedHistogramIsReadFromItsFile) {
                 "", " => Modelling of incident spectrum with FIXED Histogram",
                 "    The histogram is stored in file: flux_test_histogram.dat",
                 "    It contains     3 points between Lambda_min =   0.80000 and lambda_max =   2.00000 angstroms"}));
-  ASSERT_EQ(Fixed_Histogram[1].size(), 3u);
-  EXPECT_EQ(Fixed_Histogram[1][1], (std::pair<float, float>{1.2f, 20.0f}));
+  ASSERT_EQ(Setup_State.Fixed_Histogram[1].size(), 3u);
+  EXPECT_EQ(Setup_State.Fixed_Histogram[1][1], (std::pair<float, float>{1.2f, 20.0f}));
   EXPECT_FLOAT_EQ(Pat().Lambda_norm, 1.4f);
 }
 

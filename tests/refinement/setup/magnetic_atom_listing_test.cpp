@@ -270,8 +270,8 @@ TEST_F(Magnetic_Atoms_Test, DisplacementWaveAtoms) {
             "                 depla:    0.19000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000   1   1");
   EXPECT_EQ(out[first + 6].substr(0, 34), "                 depla:    0.26000");
   EXPECT_EQ(out[first + 6].substr(94), "   2   3");
-  EXPECT_EQ(Site_Multiplicity[Atom_Offset(1) + 1], 24);
-  EXPECT_NEAR(Site_Occupation[Atom_Offset(1) + 1], 0.5f * 48.0f / 24.0f, 1e-5f);
+  EXPECT_EQ(Setup_State.Site_Multiplicity[Atom_Offset(1) + 1], 24);
+  EXPECT_NEAR(Setup_State.Site_Occupation[Atom_Offset(1) + 1], 0.5f * 48.0f / 24.0f, 1e-5f);
 }
 
 // The structural listing of a nuclear phase: betas after the codes of an atom with betas, the two

@@ -34,7 +34,7 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
   PCR_Atoms[3].Atom_Par[23] = 1.0f;  // p_z
   PCR_Atoms[3].Atom_Par[25] = 3.0f;
   // The magnetic species of the MPOL atom: <j0> and <j2> coefficients.
-  Species_List_Type& list = Species_Lists[1];
+  Species_List_Type& list = Setup_State.Species_Lists[1];
   list.N = 1;
   const float j0[7] = {0.4f, 12.f, 0.5f, 4.f, 0.1f, 1.f, -0.01f}, j2[7] = {1.1f, 9.f, 0.7f, 3.f, 0.2f, 1.f, 0.01f};
   for (int i = 0; i < 7; ++i) {

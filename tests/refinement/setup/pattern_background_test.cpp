@@ -159,10 +159,10 @@ TEST(PatternBackground, XYSigmaProfileNullsUnreadablePoints) {
   testing::Scratch_File f(Data_File(1) + "_1.bac", "1\n2\n3\n4\n5\n6\n0 10\n1 bad\n2 30\n");
   testing::Run_Files files;
   ASSERT_EQ(Read_Additional_Background_Profiles(1), Read_Status::Done);
-  EXPECT_FLOAT_EQ(Background_Profiles(1, 1, 1), 10.0f);
-  EXPECT_FLOAT_EQ(Background_Profiles(2, 1, 1), 0.0f);
-  EXPECT_FLOAT_EQ(Background_Profiles(3, 1, 1), 30.0f);
-  EXPECT_FLOAT_EQ(Background_Profiles(4, 1, 1), 0.0f);  // the file ended
+  EXPECT_FLOAT_EQ(Setup_State.Background_Profiles(1, 1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(Setup_State.Background_Profiles(2, 1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(Setup_State.Background_Profiles(3, 1, 1), 30.0f);
+  EXPECT_FLOAT_EQ(Setup_State.Background_Profiles(4, 1, 1), 0.0f);  // the file ended
 }
 
 TEST(PatternBackground, BackgroundFileReadsAtMostThePatternsPoints) {
@@ -226,7 +226,7 @@ TEST(PatternBackground, ModelLinesAndTheFileFlag) {
     PCR_Patterns[1].Nba_Sign = c.nba < 0 ? -1 : 1;
     EXPECT_EQ(Background_Model_Line(1), c.line);
     Set_Background_File_Flag(1);
-    EXPECT_EQ(Setup_Patterns[1].Background_From_File, c.from_file) << c.nba;
+    EXPECT_EQ(Setup_State.Setup_Patterns[1].Background_From_File, c.from_file) << c.nba;
     EXPECT_EQ(PCR_Patterns[1].Ppl, c.nba == -2 ? 2 : 0);
   }
 }

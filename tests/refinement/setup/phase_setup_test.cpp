@@ -48,9 +48,9 @@ TEST(AnodeIndex, FromTheFirstWavelength) {
     PCR_Patterns[p].Lambda1 = 1.5406f;
   }
   Set_Anode_Index();
-  EXPECT_EQ(Setup_Patterns[1].Anode, 0);  // neutrons get no anode
-  EXPECT_EQ(Setup_Patterns[2].Anode, 3);
-  EXPECT_EQ(Setup_Patterns[3].Anode, 3);
+  EXPECT_EQ(Setup_State.Setup_Patterns[1].Anode, 0);  // neutrons get no anode
+  EXPECT_EQ(Setup_State.Setup_Patterns[2].Anode, 3);
+  EXPECT_EQ(Setup_State.Setup_Patterns[3].Anode, 3);
 }
 
 class ModeTest : public ::testing::Test {
@@ -81,8 +81,8 @@ TEST_F(ModeTest, ModesFollowTheContributingPhases) {
   PCR_Phases[2].Jtyp[2] = 1;
   PCR_Phases[2].Npr[2] = 5;
   Set_Calculation_Modes();
-  EXPECT_EQ(Setup_Patterns[1].Calc_Mode, 15);  // PV_XRAYS: both plain X-ray phases with profile 7
-  EXPECT_EQ(Setup_Patterns[2].Calc_Mode, 1);   // CM_NEUTRONS_N
+  EXPECT_EQ(Setup_State.Setup_Patterns[1].Calc_Mode, 15);  // PV_XRAYS: both plain X-ray phases with profile 7
+  EXPECT_EQ(Setup_State.Setup_Patterns[2].Calc_Mode, 1);   // CM_NEUTRONS_N
   const std::string text = out.Text();
   EXPECT_NE(text.find(" => Optimizations for routine tasks applied:"), std::string::npos);
   EXPECT_NE(text.find(" => Calculation mode for patter#:   1  PV_XRAYS"), std::string::npos);
@@ -94,12 +94,12 @@ TEST_F(ModeTest, MixedOrBroadenedPhasesTakeTheGeneralKind) {
   PCR_Phases[1].Str = 1;      // a broadened phase is not plain
   PCR_Phases[2].Npr[2] = 6;
   Set_Calculation_Modes();
-  EXPECT_EQ(Setup_Patterns[1].Calc_Mode, 10);
-  EXPECT_EQ(Setup_Patterns[2].Calc_Mode, 0);
+  EXPECT_EQ(Setup_State.Setup_Patterns[1].Calc_Mode, 10);
+  EXPECT_EQ(Setup_State.Setup_Patterns[2].Calc_Mode, 0);
   PCR.Opt = false;
   Listing out;
   Set_Calculation_Modes();
-  EXPECT_EQ(Setup_Patterns[1].Calc_Mode, 0);
+  EXPECT_EQ(Setup_State.Setup_Patterns[1].Calc_Mode, 0);
   EXPECT_NE(out.Text().find(" => No optimization for routine tasks"), std::string::npos);
 }
 
@@ -108,8 +108,8 @@ TEST_F(ModeTest, MixedOrBroadenedPhasesTakeTheGeneralKind) {
 TEST_F(ModeTest, TimeOfFlightPatternsKeepTheGeneralMode) {
   PCR_Patterns[2].Uni = 1;
   Set_Calculation_Modes();
-  EXPECT_EQ(Setup_Patterns[1].Calc_Mode, 15);
-  EXPECT_EQ(Setup_Patterns[2].Calc_Mode, 0);
+  EXPECT_EQ(Setup_State.Setup_Patterns[1].Calc_Mode, 15);
+  EXPECT_EQ(Setup_State.Setup_Patterns[2].Calc_Mode, 0);
 }
 
 class ContentTest : public ::testing::Test {
@@ -137,9 +137,9 @@ TEST_F(ContentTest, RockSaltCellContentAtzAndDensity) {
   Listing out;
   float s = 0, atz = 0;
   Calc_Cell_Content(1, s, atz);
-  EXPECT_EQ(Site_Multiplicity[1], 4);
-  EXPECT_NEAR(Site_Occupation[2], 1.0f, 1e-5f);
-  EXPECT_NEAR(First_Site_Factor[1], 1.0f, 1e-5f);
+  EXPECT_EQ(Setup_State.Site_Multiplicity[1], 4);
+  EXPECT_NEAR(Setup_State.Site_Occupation[2], 1.0f, 1e-5f);
+  EXPECT_NEAR(Setup_State.First_Site_Factor[1], 1.0f, 1e-5f);
   EXPECT_NEAR(s, 4 * (22.98977f + 35.453f), 0.05f);
   EXPECT_NEAR(atz, s, 1e-3f);
   EXPECT_NEAR(Phase_Density(s, PCR_Phases[1].Phase_Cell.Volume), 2.164f, 0.002f);
@@ -155,15 +155,15 @@ TEST_F(ContentTest, SharedFirstSiteAndEmptyFirstSite) {
   Atom(2, "Co1", "CO", 0.25f, 0.25f, 0.25f, 0.5f * 8.0f / 192.0f);
   float s = 0, atz = 0;
   Calc_Cell_Content(1, s, atz, false);
-  EXPECT_NEAR(First_Site_Factor[1], 1.0f, 1e-5f);
-  EXPECT_NEAR(Site_Occupation[1], 0.5f, 1e-5f);
+  EXPECT_NEAR(Setup_State.First_Site_Factor[1], 1.0f, 1e-5f);
+  EXPECT_NEAR(Setup_State.Site_Occupation[1], 0.5f, 1e-5f);
   EXPECT_NEAR(s, 8 * 0.5f * (55.847f + 58.9332f), 0.1f);
   // An empty first site keeps the occupations as given instead of dividing by zero.
   Atom(1, "Fe1", "FE", 0.25f, 0.25f, 0.25f, 0.0f);
   Atom(2, "O1", "O", 0.0f, 0.0f, 0.0f, 4.0f / 192.0f);
   Calc_Cell_Content(1, s, atz, false);
-  EXPECT_FLOAT_EQ(First_Site_Factor[1], 1.0f);
-  EXPECT_NEAR(Site_Occupation[2], 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(Setup_State.First_Site_Factor[1], 1.0f);
+  EXPECT_NEAR(Setup_State.Site_Occupation[2], 1.0f, 1e-5f);
   EXPECT_TRUE(std::isfinite(atz));
 }
 

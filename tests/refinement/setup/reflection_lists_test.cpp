@@ -706,10 +706,10 @@ TEST_F(ReflectionListTest, ThePhaseInAPatternGetsItsListCoefficientsAndMultiplic
     a.Typ = "SI";
     a.Atom_Par = {};
     a.Atom_Par[5] = 1.0f;
-    Species_Lists[1].N = 0;
+    Setup_State.Species_Lists[1].N = 0;
     ASSERT_EQ(Set_Phase_Pattern_Scattering(1, 1), Read_Status::Done);
     EXPECT_EQ(Count() > 0, c.list);
-    EXPECT_EQ(Species_Lists[1].N > 0, c.species);
+    EXPECT_EQ(Setup_State.Species_Lists[1].N > 0, c.species);
     // The multiplicity of (111) is kept, and (below) the stored factor, which carries it, does not
     // depend on the print switch.
     for (int n = 1; n <= Count(); ++n) {

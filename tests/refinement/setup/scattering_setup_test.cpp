@@ -13,7 +13,7 @@ TEST(PhasePatternSetup, WorkingHalfWidthsOfBothWavelengths) {
   PCR_Phases[1].Npr[1] = 7;
   for (int j = 1; j <= 6; ++j) PCR_Phases[1].Cell_Pattern(j, 1) = 0.1f * static_cast<float>(j);
   Set_Pattern_Working_Quantities(1, 1);
-  const Setup_Pattern_State& st = Setup_Patterns[1];
+  const Setup_Pattern_State& st = Setup_State.Setup_Patterns[1];
   EXPECT_FLOAT_EQ(st.U[2], 3.0f);  // the second wavelength shares U, V, W
   EXPECT_FLOAT_EQ(st.W[2], 5.0f);
   EXPECT_FLOAT_EQ(st.X, 15.0f);

@@ -77,8 +77,8 @@ TEST_F(SetupChecksTest, TheAtomListingGivesSiteMultiplicitiesAndTheMultipleCellM
     a.Atom_Par[5] = 1.0f;
   }
   List_Phase_Atoms(1);
-  EXPECT_EQ(Site_Multiplicity[1], 1);
-  EXPECT_EQ(Site_Multiplicity[2], 3);
+  EXPECT_EQ(Setup_State.Site_Multiplicity[1], 1);
+  EXPECT_EQ(Setup_State.Site_Multiplicity[2], 3);
   const std::string listing = files_.Text(7);
   for (const char* line : {" => Transformation Matrix for Multiple Cell coordinate calculations: ",
                            "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ",

@@ -105,8 +105,8 @@ TEST(SiteSymmetry, MultiplicitiesSiteGroupsAndOrbitsAgreeWithGemmi) {
 
     const int m = Gemmi_Multiplicity(c.gemmi, {c.x, c.y, c.z});
     const int order = Gemmi_Order(c.gemmi);
-    EXPECT_EQ(Site_Multiplicity[1], m) << c.ours << " " << c.x;
-    EXPECT_NEAR(Site_Occupation[1], static_cast<float>(order) / static_cast<float>(m), 1e-4f);
+    EXPECT_EQ(Setup_State.Site_Multiplicity[1], m) << c.ours << " " << c.x;
+    EXPECT_NEAR(Setup_State.Site_Occupation[1], static_cast<float>(order) / static_cast<float>(m), 1e-4f);
     // The site point group lists every operator but the identity; the orbit every image.
     const int site_order = order / m;
     EXPECT_EQ(Count(text, "     Operator "), site_order > 1 ? site_order - 1 : 0) << c.ours << "\n" << text;
@@ -136,9 +136,9 @@ TEST(SiteSymmetry, OriginOfTriclinicListsTheInversion) {
   EXPECT_NE(text.find("     Operator  2:  -x,-y,-z                      -1 0,0,0"), std::string::npos) << text;
   // Sym 0 writes nothing but still keeps the multiplicity.
   PCR.Sym = 0;
-  Site_Multiplicity[1] = 0;
+  Setup_State.Site_Multiplicity[1] = 0;
   List_Site_Symmetry(1, 1);
-  EXPECT_EQ(Site_Multiplicity[1], 1);
+  EXPECT_EQ(Setup_State.Site_Multiplicity[1], 1);
 }
 
 TEST(SiteSymmetry, OperatorLinesFromTheTwoTables) {

@@ -23,8 +23,8 @@ class Extinction_Test : public ::testing::Test {
   void SetUp() override {
     Make_Small_Run(1, 20, 50, 20);
     Integrated_Data_Kind = {};
-    Extinction_Warning = false;
-    Extinction_Warning_Line.clear();
+    Extinction_Warning.Raised = false;
+    Extinction_Warning.Line.clear();
   }
   static PCR_Phase_Type& Ph() { return PCR_Phases[1]; }
   // Ext1..Ext6 of phase 1 in pattern 1, refined as parameters 1..6.
@@ -89,7 +89,7 @@ TEST_F(Extinction_Test, ModelsAgreeWithReference) {
     ++rows;
   }
   EXPECT_EQ(rows, 8);
-  EXPECT_FALSE(Extinction_Warning);
+  EXPECT_FALSE(Extinction_Warning.Raised);
 }
 
 // Parameters that are not refined get no derivative entry.
@@ -201,13 +201,13 @@ TEST_F(Extinction_Test, WarningPath) {
   };
   for (const Warning_Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Extinction_Warning = false;
-    Extinction_Warning_Line.clear();
+    Extinction_Warning.Raised = false;
+    Extinction_Warning.Line.clear();
     Set_Ext({0.4f, c.ext2, 0.1f, 0, 0, 0});
     Entry(700, 0.8f, 0.2f, 0.1f);
     EXPECT_FLOAT_EQ(Run(c.model, c.jtyp, {1.5f, -2, 3}, c.s, c.lambda), 1.0f);
-    EXPECT_TRUE(Extinction_Warning);
-    EXPECT_EQ(Extinction_Warning_Line,
+    EXPECT_TRUE(Extinction_Warning.Raised);
+    EXPECT_EQ(Extinction_Warning.Line,
               " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:     1.50   -2.00    3.00  Check "
               "cell parameters !!!");
     for (int j = 1; j <= 6; ++j) EXPECT_EQ(Refined_Params.DERIV[j], -99.0f);
@@ -215,7 +215,7 @@ TEST_F(Extinction_Test, WarningPath) {
   // The flag is never cleared by a later good reflection.
   Set_Ext({0.4f, 0.5f, 0, 0, 0, 0});
   EXPECT_LT(Run(1, 0, {1, 0, 0}, 0.05f, 1.0f), 1.0f);
-  EXPECT_TRUE(Extinction_Warning);
+  EXPECT_TRUE(Extinction_Warning.Raised);
 }
 
 TEST_F(Extinction_Test, BeckerCoppensWithExt1ZeroHasFiniteDerivative) {
@@ -225,7 +225,7 @@ TEST_F(Extinction_Test, BeckerCoppensWithExt1ZeroHasFiniteDerivative) {
   EXPECT_TRUE(std::isfinite(Refined_Params.DERIV[1]));
   EXPECT_LT(Refined_Params.DERIV[1], 0.0f);
   EXPECT_FLOAT_EQ(Refined_Params.DERIV[2], 0.0f);
-  EXPECT_FALSE(Extinction_Warning);
+  EXPECT_FALSE(Extinction_Warning.Raised);
 }
 
 TEST(Extinction_Names, ModelNames) {

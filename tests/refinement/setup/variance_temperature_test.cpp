@@ -246,7 +246,7 @@ TEST_F(Variance_Test, SampleTemperature) {
     SCOPED_TRACE(c.name);
     files_.reset();
     files_ = std::make_unique<Run_Files>();
-    Temperature_File = "temps.txt";
+    Series_State.Temperature_File = "temps.txt";
     fs::remove("temps.txt");
     if (!c.file.empty()) Write("temps.txt", c.file);
     Pat().Tsamp = 4.0f;

@@ -61,8 +61,8 @@ class Off_Origin_Phases : public Phase_Blocks {
     std::remove(listing.c_str());
     Reset_Store(8, 40);
     tarnvale::Reset_Setup_State();
-    tarnvale::Species_Lists[1].N = 1;
-    tarnvale::Species_Lists[1].Species[1].Fp = 0.945f;
+    tarnvale::Setup_State.Species_Lists[1].N = 1;
+    tarnvale::Setup_State.Species_Lists[1].Species[1].Fp = 0.945f;
     tarnvale::Species_Of_Atom(1, 1) = 1;
     const std::string why = tarnvale::Load_Structure_Factor_Model();
     EXPECT_EQ(why, "") << symbol;

@@ -199,10 +199,10 @@ TEST(MagneticSFFile, SecondPatternTakesItsOwnVectorNumbers) {
     Refl_Arrays.IHKL(r, 1) = 0;
     ASSERT_EQ(Refl_Arrays.IHKL(r, 2), 1);
   }
-  Pattern_Suffix_On = true;
+  Pattern_Names.Suffix_On = true;
   Write_Magnetic_SF_File(2, 6, 1);
   qs::Close_Unit(16);
-  Pattern_Suffix_On = false;
+  Pattern_Names.Suffix_On = false;
   const std::string name = fx.code + "1_2.hkl";
   const auto lines = Lines(name);
   std::error_code ec;

@@ -81,7 +81,7 @@ class Structure_Factor_Model : public Phase_Blocks {
   }
   // Species rows as the set-up leaves them: scattering lengths, and a <j0> row for Fe.
   static void Set_Species_Rows() {
-    auto& list = tarnvale::Species_Lists[1];
+    auto& list = tarnvale::Setup_State.Species_Lists[1];
     list.N = 3;
     list.Species[1].Fp = 0.363f;
     list.Species[2].Fp = 0.958f;
@@ -337,8 +337,8 @@ TEST_F(Structure_Factor_Model, UserTablesBecomeTabulatedRows) {
   PCR_Patterns[1].Sc_Table[1][1] = {0.0f, 6.0f};
   PCR_Patterns[1].Sc_Table[1][2] = {200.0f, 5.0f};
   PCR_Patterns[1].Sc_Table[1][3] = {600.0f, 3.0f};
-  tarnvale::Species_Lists[1].N = 1;
-  tarnvale::Species_Lists[1].Species[1].Fp = 0.25f;
+  tarnvale::Setup_State.Species_Lists[1].N = 1;
+  tarnvale::Setup_State.Species_Lists[1].Species[1].Fp = 0.25f;
   // The range data of the magnetic reflection list come with the pattern.
   PCR_Patterns[1].GLB[1] = -0.05f;
   PCR_Patterns[1].Thmin = 5.0f;

@@ -244,15 +244,15 @@ TEST(RefinementMolecules, GroupMoleculeFollowsItsAtomCount) {
   Build_Phase();
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   Setup_Molecular_Rigid_Body(1);
-  EXPECT_EQ(Z_Group_Molecules[1].N_Atoms, 4);
-  EXPECT_EQ(Z_Group_Molecules[1].Coor_Type, 'Z');
-  EXPECT_EQ(std::string(quellix::strings::Trim_Right(Z_Group_Molecules[1].Name)), "RGB_Z");
+  EXPECT_EQ(Z_Groups.Z_Group_Molecules[1].N_Atoms, 4);
+  EXPECT_EQ(Z_Groups.Z_Group_Molecules[1].Coor_Type, 'Z');
+  EXPECT_EQ(std::string(quellix::strings::Trim_Right(Z_Groups.Z_Group_Molecules[1].Name)), "RGB_Z");
   PCR_Atoms[16].Atom = "OZ";  // the fourth atom becomes a free atom
   Setup_Done_Flag.fill(0);
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   Setup_Molecular_Rigid_Body(1);
-  EXPECT_EQ(Z_Group_Molecules[1].N_Atoms, 3);
-  EXPECT_EQ(Z_Group_Molecules[1].Coordinates.size(), 3u);
+  EXPECT_EQ(Z_Groups.Z_Group_Molecules[1].N_Atoms, 3);
+  EXPECT_EQ(Z_Groups.Z_Group_Molecules[1].Coordinates.size(), 3u);
   Reset_Rigid_Body_Run();
   std::filesystem::remove(Run_File_Names[1] + "1.ort");
 }

@@ -104,22 +104,22 @@ TEST_F(RigidBodySetup, RegeneratedCoordinatesOfAStandardGroup) {
       const float x =
           cell.Orth_Cr_cel[i][0] * c[0] + cell.Orth_Cr_cel[i][1] * c[1] + cell.Orth_Cr_cel[i][2] * c[2] + p1[12 + i];
       EXPECT_NEAR(p[1 + i], x, 2e-6) << "atom " << a;
-      EXPECT_NEAR(Group_Cartesian[a][i], c[i], 2e-6) << "atom " << a;
+      EXPECT_NEAR(Rigid_Body_State.Group_Cartesian[a][i], c[i], 2e-6) << "atom " << a;
     }
   }
-  EXPECT_EQ(Phase_Group_Count[1], 5);
-  EXPECT_EQ(Phase_Z_Group_Count[1], 1);
-  EXPECT_EQ(Z_Group_List[1].First_Atom, 13);
-  EXPECT_EQ(Z_Group_List[1].Atom_Count, 4);
+  EXPECT_EQ(Rigid_Body_State.Phase_Group_Count[1], 5);
+  EXPECT_EQ(Rigid_Body_State.Phase_Z_Group_Count[1], 1);
+  EXPECT_EQ(Rigid_Body_State.Z_Group_List[1].First_Atom, 13);
+  EXPECT_EQ(Rigid_Body_State.Z_Group_List[1].Atom_Count, 4);
   // The satellite of group 1 starts at its reference atom with the group's angles.
-  const Rigid_Body_Group_Type& s = Rigid_Body_Groups[3];
+  const Rigid_Body_Group_Type& s = Rigid_Body_State.Rigid_Body_Groups[3];
   EXPECT_EQ(s.Ref_Group, 1);
   EXPECT_EQ(s.Ref_Atom1, 3);
   EXPECT_EQ(s.Ref_Atom2, 0);
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.Origin[i], PCR_Atoms[3].Atom_Par[1 + i]);
-  EXPECT_FLOAT_EQ(s.Theta, Rigid_Body_Groups[1].Theta);
+  EXPECT_FLOAT_EQ(s.Theta, Rigid_Body_State.Rigid_Body_Groups[1].Theta);
   // The second satellite's z axis points from its second reference atom to the first.
-  const Rigid_Body_Group_Type& t = Rigid_Body_Groups[4];
+  const Rigid_Body_Group_Type& t = Rigid_Body_State.Rigid_Body_Groups[4];
   EXPECT_EQ(t.Ref_Atom1, 7);
   EXPECT_EQ(t.Ref_Atom2, 8);
   const Vec3f d = Sub_Cart(cell, PCR_Atoms[7], PCR_Atoms[8]);
@@ -162,7 +162,7 @@ TEST_F(RigidBodySetup, RotationDerivatives) {
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   std::array<float, 18> D{};
   Get_Group_Atom_Derivative_Matrix(1, 4, D);
-  const Rigid_Body_Group_Type& g1 = Rigid_Body_Groups[1];
+  const Rigid_Body_Group_Type& g1 = Rigid_Body_State.Rigid_Body_Groups[1];
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(D[3 + k + 6 * j], g1.Full_Rot[j][k], 1e-6);
 }
@@ -224,22 +224,22 @@ TEST_F(RigidBodySetup, TLSBlocks) {
   PCR_Atoms[2].Atom_Par[6] = 5.0f;  // group 1 a TLS group too: it comes first
   for (int k = 0; k < 21; ++k) PCR_Phases[1].PAR(119 + k, 1) = 0.5f * TLS_Values[k];
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
-  EXPECT_EQ(Rigid_Body_Groups[1].TLS_Base, 97);
-  EXPECT_EQ(Rigid_Body_Groups[2].TLS_Base, 118);
+  EXPECT_EQ(Rigid_Body_State.Rigid_Body_Groups[1].TLS_Base, 97);
+  EXPECT_EQ(Rigid_Body_State.Rigid_Body_Groups[2].TLS_Base, 118);
   EXPECT_FLOAT_EQ(PCR_Phases[1].PAR(111, 1), -(TLS_Values[12] + TLS_Values[14]));
-  EXPECT_FLOAT_EQ(Rigid_Body_Groups[2].T[0], 0.5f * TLS_Values[0]);
-  EXPECT_FLOAT_EQ(Rigid_Body_Groups[2].S[1], -0.5f * (TLS_Values[12] + TLS_Values[14]));
+  EXPECT_FLOAT_EQ(Rigid_Body_State.Rigid_Body_Groups[2].T[0], 0.5f * TLS_Values[0]);
+  EXPECT_FLOAT_EQ(Rigid_Body_State.Rigid_Body_Groups[2].S[1], -0.5f * (TLS_Values[12] + TLS_Values[14]));
   // The centre of mass of the second group (P6 5.01) is the weighted mean of its atoms and
   // of the satellite that refers to it.
-  const Rigid_Body_Group_Type& g = Rigid_Body_Groups[2];
+  const Rigid_Body_Group_Type& g = Rigid_Body_State.Rigid_Body_Groups[2];
   EXPECT_EQ(g.IPG, 1);
   float mass = 0.0f;
   Vec3f sum{};
   for (int a : {6, 7, 8, 11, 12}) {
     const float w = a == 12 ? 16.0f : (a == 11 ? 12.01f : 14.01f);
-    Vec3f place = Group_Cartesian[a];
+    Vec3f place = Rigid_Body_State.Group_Cartesian[a];
     if (a >= 11)
-      for (int i = 0; i < 3; ++i) place[i] += Group_Cartesian[7][i];
+      for (int i = 0; i < 3; ++i) place[i] += Rigid_Body_State.Group_Cartesian[7][i];
     for (int i = 0; i < 3; ++i) sum[i] += w * place[i];
     mass += w;
   }
@@ -362,12 +362,12 @@ TEST_F(RigidBodySetup, LimitsStop) {
   };
   many(90, 1.0f);
   Setup_TLS_Constraints(1, 1, 90, 0);
-  EXPECT_EQ(Phase_Group_Count[1], 90);
+  EXPECT_EQ(Rigid_Body_State.Phase_Group_Count[1], 90);
   many(91, 1.0f);
   EXPECT_EXIT(run(91), testing::ExitedWithCode(Exit_Stopped), "Number of groups greater than maximum:  90");
   many(81, 5.0f);
   Setup_TLS_Constraints(1, 1, 81, 0);
-  EXPECT_EQ(Rigid_Body_Groups[81].TLS_Base, 97 + 80 * 21);
+  EXPECT_EQ(Rigid_Body_State.Rigid_Body_Groups[81].TLS_Base, 97 + 80 * 21);
   many(82, 5.0f);
   EXPECT_EXIT(run(82), testing::ExitedWithCode(Exit_Stopped), "Dimension out of range with TLS option");
   EXPECT_EXIT(run(831), testing::ExitedWithCode(Exit_Stopped), "Number of atoms greater than the maximum:830");
@@ -449,12 +449,12 @@ TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
   Check_Rigid_Body_Groups(1, N_Atoms, 0);
   for (int a = 6; a <= 8; ++a)
     for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(PCR_Atoms[a].Atom_Par[k], 0.1f * static_cast<float>(a + k));
-  EXPECT_EQ(Rigid_Body_Groups[2].Chi, 0.0f);
-  EXPECT_EQ(Rigid_Body_Groups[3].Chi, 0.0f);  // a satellite: chi 0 whatever CHI holds
-  EXPECT_FLOAT_EQ(Rigid_Body_Groups[1].Chi, 0.3f);
+  EXPECT_EQ(Rigid_Body_State.Rigid_Body_Groups[2].Chi, 0.0f);
+  EXPECT_EQ(Rigid_Body_State.Rigid_Body_Groups[3].Chi, 0.0f);  // a satellite: chi 0 whatever CHI holds
+  EXPECT_FLOAT_EQ(Rigid_Body_State.Rigid_Body_Groups[1].Chi, 0.3f);
   EXPECT_EQ(Setup_Done_Flag[1], 1);
-  EXPECT_EQ(Phase_Group_Count[1], 5);
-  EXPECT_EQ(Z_Group_List[1].Atom_Count, 4);
+  EXPECT_EQ(Rigid_Body_State.Phase_Group_Count[1], 5);
+  EXPECT_EQ(Rigid_Body_State.Z_Group_List[1].Atom_Count, 4);
   // Standard-group atoms sit where the full set-up puts them (chi included).
   const Vec3f c2{PCR_Atoms[3].Atom_Par[1], PCR_Atoms[3].Atom_Par[2], PCR_Atoms[3].Atom_Par[3]};
   Build_Phase();

@@ -47,7 +47,7 @@ class Live_Plot : public testing_support::Window_Test {
   static bool Colour_Near(int x, int y, int radius, int rgb) {
     for (int dy = -radius; dy <= radius; ++dy)
       for (int dx = -radius; dx <= radius; ++dx)
-        if (kt::Bitmap_Pixel(Plot_Bitmap, x + dx, y + dy) == rgb) return true;
+        if (kt::Bitmap_Pixel(Live_Plot_State.Plot_Bitmap, x + dx, y + dy) == rgb) return true;
     return false;
   }
 };
@@ -55,15 +55,15 @@ class Live_Plot : public testing_support::Window_Test {
 TEST_F(Live_Plot, CurvesMarksAndExcludedRegionLieWhereTheReferenceMappingPutsThem) {
   const Plot_Reference ref = Load_Reference_Pattern();
   Reset_Plot_Limits();
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmin, ref.xmin);
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, ref.xmax);
-  EXPECT_FLOAT_EQ(Plot_Limits.Ymin, ref.ymin);
-  EXPECT_FLOAT_EQ(Plot_Limits.Ymax, ref.ymax);
-  EXPECT_NEAR(Plot_Limits.Margin, ref.margin, 1e-4);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmin, ref.xmin);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, ref.xmax);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Ymin, ref.ymin);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Ymax, ref.ymax);
+  EXPECT_NEAR(Live_Plot_State.Plot_Limits.Margin, ref.margin, 1e-4);
   Setup_Plot_Frame();
   Draw_Live_Plot();
-  ASSERT_NE(Plot_Bitmap, 0);
-  kit::Window_Select(Plot_Pane);
+  ASSERT_NE(Live_Plot_State.Plot_Bitmap, 0);
+  kit::Window_Select(Window_State.Plot_Pane);
   const int width = kit::Window_Info(1), height = kit::Window_Info(2);
   ASSERT_GT(width, 100);
   ASSERT_GT(height, 100);
@@ -80,7 +80,8 @@ TEST_F(Live_Plot, CurvesMarksAndExcludedRegionLieWhereTheReferenceMappingPutsThe
     }
   }
   // The pane shows the bitmap.
-  EXPECT_EQ(kt::Pixel(Plot_Pane, width / 2, height / 2), kt::Bitmap_Pixel(Plot_Bitmap, width / 2, height / 2));
+  EXPECT_EQ(kt::Pixel(Window_State.Plot_Pane, width / 2, height / 2),
+            kt::Bitmap_Pixel(Live_Plot_State.Plot_Bitmap, width / 2, height / 2));
 }
 
 TEST_F(Live_Plot, IntegratedDataAreDrawnAsMarkersWithAZeroLineAndNoReflectionMarks) {
@@ -88,14 +89,14 @@ TEST_F(Live_Plot, IntegratedDataAreDrawnAsMarkersWithAZeroLineAndNoReflectionMar
   PCR_Patterns[1].Int = true;
   Reset_Plot_Limits();
   // Integrated data: the points' range widened by 0.02, intensities from 0.
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmin, 10.0f - 0.02f);
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, 50.0f + 0.02f);
-  EXPECT_FLOAT_EQ(Plot_Limits.Ymin, 0.0f);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmin, 10.0f - 0.02f);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, 50.0f + 0.02f);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Ymin, 0.0f);
   Setup_Plot_Frame();
   Draw_Live_Plot();
-  kit::Window_Select(Plot_Pane);
+  kit::Window_Select(Window_State.Plot_Pane);
   const int width = kit::Window_Info(1), height = kit::Window_Info(2);
-  const Plot_Limits_Type& L = Plot_Limits;
+  const Plot_Limits_Type& L = Live_Plot_State.Plot_Limits;
   const double y_low = L.Ymin - 3.0 * L.Margin, y_high = L.Ymax + L.Margin;
   auto pixel_y = [&](double y) {
     return static_cast<int>(std::lround((1.0 - (0.15 + 0.7 * (y - y_low) / (y_high - y_low))) * height));
@@ -108,7 +109,7 @@ TEST_F(Live_Plot, IntegratedDataAreDrawnAsMarkersWithAZeroLineAndNoReflectionMar
   }
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (kt::Bitmap_Pixel(Plot_Bitmap, x, y) == 128 * 256) ++green;
+      if (kt::Bitmap_Pixel(Live_Plot_State.Plot_Bitmap, x, y) == 128 * 256) ++green;
   EXPECT_GT(blue, static_cast<int>(0.55 * width));
   EXPECT_EQ(green, 0);
 }
@@ -135,14 +136,14 @@ TEST_F(Live_Plot, EmptyAndFlatPatternsGetAUnitRange) {
     pat.Int = c.integrated;
     for (int i = 1; i <= 3; ++i) Pattern_Arrays.Y(i, 1) = 10.0f;
     Reset_Plot_Limits();
-    EXPECT_FLOAT_EQ(Plot_Limits.Xmin, c.xmin);
-    EXPECT_FLOAT_EQ(Plot_Limits.Xmax, c.xmax);
-    EXPECT_FLOAT_EQ(Plot_Limits.Ymin, c.ymin);
-    EXPECT_FLOAT_EQ(Plot_Limits.Ymax, c.ymax);
-    EXPECT_GT(Plot_Limits.Margin, 0.0f);
+    EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmin, c.xmin);
+    EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, c.xmax);
+    EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Ymin, c.ymin);
+    EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Ymax, c.ymax);
+    EXPECT_GT(Live_Plot_State.Plot_Limits.Margin, 0.0f);
     Setup_Plot_Frame();
     Draw_Live_Plot();
-    EXPECT_NE(Plot_Bitmap, 0);
+    EXPECT_NE(Live_Plot_State.Plot_Bitmap, 0);
   }
 }
 
@@ -153,8 +154,8 @@ TEST_F(Live_Plot, AnExcludedRegionOverTheLowerLimitMovesItToTheRegionsEnd) {
   pat.Excl_Low[2] = 5.0f;
   pat.Excl_High[2] = 12.5f;
   Reset_Plot_Limits();
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmin, 12.5f);
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, 50.0f);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmin, 12.5f);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, 50.0f);
 }
 
 TEST_F(Live_Plot, MarksOfTimeOfFlightAndEnergyPatternsTakeTheirCorrections) {
@@ -178,13 +179,13 @@ TEST_F(Live_Plot, MarksOfTimeOfFlightAndEnergyPatternsTakeTheirCorrections) {
 
 TEST_F(Live_Plot, TitlesNameTheCounterTheTemperatureAndTheDataFile) {
   Load_Reference_Pattern();
-  Plot_Counter = 7;
+  Live_Plot_State.Plot_Counter = 7;
   EXPECT_EQ(Live_Plot_Title(1).substr(0, 20), "Cycle:  7     Chi2: ");
   EXPECT_EQ(Live_Plot_Title(1).substr(29), "plot.dat  ");
   PCR_Patterns[1].Tsamp = 295.5f;
   EXPECT_EQ(Live_Plot_Title(1).substr(0, 36), "Temperature:   295.50    Cycle:  7  ");
   PCR.Cry = 3;
-  Plot_Counter = 12345;
+  Live_Plot_State.Plot_Counter = 12345;
   EXPECT_EQ(Live_Plot_Title(1), "Function evaluations:      12345" + std::string(11, ' ') + "plot.dat  ");
   PCR.Cry = 0;
   PCR_Patterns[1].Tsamp = 0.0f;
@@ -193,19 +194,19 @@ TEST_F(Live_Plot, TitlesNameTheCounterTheTemperatureAndTheDataFile) {
 TEST_F(Live_Plot, AnUpdateWithoutACycleSetsTheLimitsUpButDrawsNothing) {
   Load_Reference_Pattern();
   Update_Live_Plot(0);
-  EXPECT_TRUE(Plot_Initialised);
-  EXPECT_EQ(Plot_Bitmap, 0);
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, 50.0f);
+  EXPECT_TRUE(Live_Plot_State.Plot_Initialised);
+  EXPECT_EQ(Live_Plot_State.Plot_Bitmap, 0);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, 50.0f);
   // Limits kept during a run; a run start asks for them afresh.
-  Plot_Limits.Xmax = 30.0f;
+  Live_Plot_State.Plot_Limits.Xmax = 30.0f;
   Update_Live_Plot(1);
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, 30.0f);
-  EXPECT_NE(Plot_Bitmap, 0);
-  Plot_Reset_Pending = true;
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, 30.0f);
+  EXPECT_NE(Live_Plot_State.Plot_Bitmap, 0);
+  Live_Plot_State.Plot_Reset_Pending = true;
   Update_Live_Plot(2);
-  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, 50.0f);
-  EXPECT_FALSE(Plot_Reset_Pending);
-  EXPECT_EQ(Plot_Counter, 2);
+  EXPECT_FLOAT_EQ(Live_Plot_State.Plot_Limits.Xmax, 50.0f);
+  EXPECT_FALSE(Live_Plot_State.Plot_Reset_Pending);
+  EXPECT_EQ(Live_Plot_State.Plot_Counter, 2);
 }
 
 class Zoom : public testing_support::Window_Test {};
@@ -226,53 +227,53 @@ TEST_F(Zoom, BothDragDirectionsGiveTheSameRangesAndAClickLeavesThem) {
   };
   kt::Script_Begin();
   kt::Script_Step([&] {
-    full = Plot_Limits;
-    kit::Window_Select(Plot_Pane);
+    full = Live_Plot_State.Plot_Limits;
+    kit::Window_Select(Window_State.Plot_Pane);
     width = kit::Window_Info(1);
     height = kit::Window_Info(2);
     int x, y;
     pixel(0.3, 0.3, x, y);
-    kt::Mouse_Press(Plot_Pane, x, y, kit::Left_Button);
+    kt::Mouse_Press(Window_State.Plot_Pane, x, y, kit::Left_Button);
   });
   kt::Script_Step([&] {
     int x, y;
     pixel(0.5, 0.5, x, y);
-    kt::Mouse_Move(Plot_Pane, x, y, kit::Left_Bit);
+    kt::Mouse_Move(Window_State.Plot_Pane, x, y, kit::Left_Bit);
   });
   kt::Script_Step([&] {
     int x, y;
     pixel(0.6, 0.7, x, y);
-    kt::Mouse_Release(Plot_Pane, x, y, kit::Left_Button);
+    kt::Mouse_Release(Window_State.Plot_Pane, x, y, kit::Left_Button);
   });
   kt::Script_Step([&] {
-    first = Plot_Limits;
+    first = Live_Plot_State.Plot_Limits;
     int x, y;
     pixel(0.5, 0.5, x, y);
-    kt::Mouse_Press(Plot_Pane, x, y, kit::Right_Button);
+    kt::Mouse_Press(Window_State.Plot_Pane, x, y, kit::Right_Button);
   });
   kt::Script_Step([&] {
-    after_reset = Plot_Limits;
+    after_reset = Live_Plot_State.Plot_Limits;
     int x, y;
     pixel(0.6, 0.7, x, y);
-    kt::Mouse_Press(Plot_Pane, x, y, kit::Left_Button);
+    kt::Mouse_Press(Window_State.Plot_Pane, x, y, kit::Left_Button);
   });
   kt::Script_Step([&] {
     int x, y;
     pixel(0.3, 0.3, x, y);
-    kt::Mouse_Release(Plot_Pane, x, y, kit::Left_Button);
+    kt::Mouse_Release(Window_State.Plot_Pane, x, y, kit::Left_Button);
   });
   kt::Script_Step([&] {
-    second = Plot_Limits;
+    second = Live_Plot_State.Plot_Limits;
     int x, y;
     pixel(0.4, 0.4, x, y);
-    kt::Mouse_Press(Plot_Pane, x, y, kit::Left_Button);
+    kt::Mouse_Press(Window_State.Plot_Pane, x, y, kit::Left_Button);
   });
   kt::Script_Step([&] {
     int x, y;
     pixel(0.4, 0.4, x, y);
-    kt::Mouse_Release(Plot_Pane, x, y, kit::Left_Button);
+    kt::Mouse_Release(Window_State.Plot_Pane, x, y, kit::Left_Button);
   });
-  kt::Script_Step([&] { after_click = Plot_Limits; });
+  kt::Script_Step([&] { after_click = Live_Plot_State.Plot_Limits; });
   EXPECT_EQ(Run_Program({"z.pcr"}), 1);
   ASSERT_EQ(runs_.size(), 1u);
   // The zoomed ranges by the frame's linear mapping (plot area 0.15 to 0.85 of the pane).

@@ -70,7 +70,7 @@ TEST_F(Menu, LoadRunModeEditAndExitActAsTheMenuSays) {
     EXPECT_EQ(r.extension, ".dat");
     EXPECT_EQ(r.run_directory, dir_);
   }
-  EXPECT_TRUE(File_Loaded);
+  EXPECT_TRUE(Window_State.File_Loaded);
   EXPECT_NE(edit_box.find("morvo"), std::string::npos) << edit_box;
   EXPECT_EQ(Read(home_ + ".tarnvale_dir"), dir_ + "\na\n");
 }
@@ -119,7 +119,7 @@ TEST_F(Menu, ACancelledLoadStartsNothingAndLeavesTheProgramUnloaded) {
   kt::Script_Step([] { kt::Answer_File(""); });
   EXPECT_EQ(Run_Program({}), 1);
   EXPECT_TRUE(runs_.empty());
-  EXPECT_FALSE(File_Loaded);
+  EXPECT_FALSE(Window_State.File_Loaded);
 }
 
 TEST_F(Menu, AChosenNewFileReplacesTheControlFileOnlyWhenTheUserAgrees) {
@@ -168,7 +168,7 @@ TEST_F(Menu, LoadInSequentialModeStartsASeriesFromItsDialog) {
   EXPECT_TRUE(runs_[0].series);
   EXPECT_EQ(runs_[0].argument_line, "");
   EXPECT_EQ(runs_[0].sequential_mode, 1);
-  EXPECT_TRUE(File_Loaded);
+  EXPECT_TRUE(Window_State.File_Loaded);
 }
 
 TEST_F(Menu, EditPcrStartsTheEditorOfTheSuiteDirectoryWithTheFileName) {
@@ -195,7 +195,7 @@ TEST_F(Menu, EditPcrFindsTheEditorTheBuildMadeWhenTheSuiteHasNone) {
   std::vector<std::string> looked;
   const std::string program = Find_Editor_Program(looked);
   ASSERT_EQ(looked.size(), 3u);
-  EXPECT_EQ(looked[0], Suite_Directory + "morvo");
+  EXPECT_EQ(looked[0], Window_State.Suite_Directory + "morvo");
   EXPECT_FALSE(std::filesystem::exists(looked[0]));
   EXPECT_FALSE(std::filesystem::exists(looked[1]));  // beside the test program
   EXPECT_EQ(program, looked[2]);

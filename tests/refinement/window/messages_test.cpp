@@ -36,7 +36,7 @@ TEST_F(Window_Messages, ScreenLinesFillTheTextPaneAndBoxesCarryTheirTitles) {
   Write_Screen_Message("=> kept as written");
   Write_Screen_Message(" ");
   Write_Message_Value(" Cycles:", 12, 0.0f, 1);
-  kit::Window_Select(Text_Pane);
+  kit::Window_Select(Window_State.Text_Pane);
   EXPECT_EQ(kit::Editor_Text(), " => first line\n=> kept as written\n\n => Cycles:      12\n");
 
   std::string title, text, stop_title;

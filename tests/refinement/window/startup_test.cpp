@@ -135,7 +135,7 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
       EXPECT_EQ(r.run_directory, dir_ + e.run_directory);
       EXPECT_TRUE(std::filesystem::equivalent(r.working_directory, dir_ + e.working_directory)) << r.working_directory;
     }
-    EXPECT_TRUE(File_Loaded);
+    EXPECT_TRUE(Window_State.File_Loaded);
     // The last-directory file holds the run directory and the file code.
     const std::string expected_dir = e.series ? dir_ : dir_ + e.run_directory;
     EXPECT_EQ(Read(home_ + ".tarnvale_dir"), expected_dir + "\n" + (e.series ? "" : e.code) + "\n");
@@ -151,10 +151,10 @@ TEST_F(Start_Up, WithoutArgumentsTheRunDirectoryComesFromTheLastDirectoryFile) {
   kt::Script_Step([&] { working = std::filesystem::current_path().string(); });
   EXPECT_EQ(Run_Program({}), 1);
   EXPECT_EQ(std::filesystem::path(working), std::filesystem::path(dir_ + "remembered"));
-  EXPECT_FLOAT_EQ(Window_Size_Factor, 0.5f);
-  EXPECT_FALSE(File_Loaded);
+  EXPECT_FLOAT_EQ(Window_State.Window_Size_Factor, 0.5f);
+  EXPECT_FALSE(Window_State.File_Loaded);
   EXPECT_TRUE(runs_.empty());
-  EXPECT_EQ(Suite_Directory, home_);
+  EXPECT_EQ(Window_State.Suite_Directory, home_);
   // Saved again at the end (the file code is blank: nothing was loaded).
   EXPECT_EQ(Read(home_ + ".tarnvale_dir"), dir_ + "remembered/\n\n");
 }
@@ -163,7 +163,7 @@ TEST_F(Start_Up, AnUnreadableShortenValueGivesTheDefaultFactor) {
   Write(home_ + "tarnvale.dim", "shorten = half\n");
   kt::Script_Begin();
   EXPECT_EQ(Run_Program({}), 1);
-  EXPECT_FLOAT_EQ(Window_Size_Factor, 0.7f);
+  EXPECT_FLOAT_EQ(Window_State.Window_Size_Factor, 0.7f);
 }
 
 }  // namespace

@@ -35,16 +35,16 @@ void Window_Test::SetUp() {
   // The program's state as a fresh process has it.
   for (std::string& name : Run_File_Names) name.clear();
   for (std::string& ext : Data_File_Extensions) ext.clear();
-  Run_Directory.clear();
+  Run_Place.Directory.clear();
   Sequential_Mode = 0;
   Multi_Pattern_Form = false;
-  File_Loaded = false;
-  Last_Directory_Open = false;
-  Text_Pane = Plot_Pane = 0;
-  Plot_Bitmap = 0;
-  Plot_Initialised = false;
-  Plot_Reset_Pending = false;
-  Plot_Limits = {};
+  Window_State.File_Loaded = false;
+  Window_State.Last_Directory_Open = false;
+  Window_State.Text_Pane = Window_State.Plot_Pane = 0;
+  Live_Plot_State.Plot_Bitmap = 0;
+  Live_Plot_State.Plot_Initialised = false;
+  Live_Plot_State.Plot_Reset_Pending = false;
+  Live_Plot_State.Plot_Limits = {};
   runs_.clear();
   auto record = [this](bool series, const std::string& line) {
     Started_Run r;
@@ -53,7 +53,7 @@ void Window_Test::SetUp() {
     r.code = Run_File_Names[1];
     r.data = Data_File(1);
     r.extension = Data_Ext(1);
-    r.run_directory = Run_Directory;
+    r.run_directory = Run_Place.Directory;
     r.working_directory = fs::current_path().string();
     r.multi_pattern = Multi_Pattern_Form;
     r.sequential_mode = Sequential_Mode;

@@ -45,16 +45,16 @@ TEST_F(Window_Run, TheExampleRunsWithItsLinesInTheTextPaneAndItsFitInThePlot) {
   int red = 0, bitmap = 0;
   kt::Script_Begin();
   kt::Script_Step([&] {
-    kit::Window_Select(Text_Pane);
+    kit::Window_Select(Window_State.Text_Pane);
     text = kit::Editor_Text();
-    title = Plot_Title;
-    bitmap = Plot_Bitmap;
-    kit::Window_Select(Plot_Pane);
+    title = Live_Plot_State.Plot_Title;
+    bitmap = Live_Plot_State.Plot_Bitmap;
+    kit::Window_Select(Window_State.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     for (int y = 0; y < h; y += 2)
       for (int x = 0; x < w; x += 2)
-        if (kt::Bitmap_Pixel(Plot_Bitmap, x, y) == 255) ++red;
-    kit::IGrSelect(2, Plot_Bitmap);
+        if (kt::Bitmap_Pixel(Live_Plot_State.Plot_Bitmap, x, y) == 255) ++red;
+    kit::IGrSelect(2, Live_Plot_State.Plot_Bitmap);
     kit::IGrSaveImage((previous_ / "tarnwin_live_plot.png").string());
   });
   EXPECT_EQ(Run_Program({"pnma_x_start.pcr", "pnma_x.dat"}), 1);
