@@ -27,12 +27,12 @@ bool Resolution_File_Reads(const std::string& name, int job, int kind, int uni, 
   const PCR_Pattern_Type pattern = PCR_Patterns[1];
   const IRF_Type record = IRF[1];
   const std::string file = Resolution_File(1);
-  const std::string title = Resolution_Title;
+  const std::string title = Resolution_Reader.Title;
   PCR_Patterns[1].Job = job;
   PCR_Patterns[1].Res = kind;
   PCR_Patterns[1].Uni = uni;
   Resolution_File(1) = name;
-  Keep_IRF_Open = false;
+  Resolution_Reader.Keep_Open = false;
   Run_Error = false;
   Run_Error_Message.clear();
   const bool ok = Read_Resolution_File(1) == Step_Status::Done;
@@ -40,13 +40,13 @@ bool Resolution_File_Reads(const std::string& name, int job, int kind, int uni, 
     message = "Error reading the Instrumental Resolution File: " +
               std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
   quellix::system::Close_Unit(IRF_Unit);
-  Keep_IRF_Open = false;
+  Resolution_Reader.Keep_Open = false;
   Run_Error = false;
   Run_Error_Message.clear();
   PCR_Patterns[1] = pattern;
   IRF[1] = record;
   Resolution_File(1) = file;
-  Resolution_Title = title;
+  Resolution_Reader.Title = title;
   return ok;
 }
 
@@ -111,12 +111,12 @@ bool Store_Simple_Calculation(const Template_Controls& controls, bool shown, std
     Resolution_File(1) = name;
     pattern.Res = kind;
     if (kind != 0) {
-      Keep_IRF_Open = false;
+      Resolution_Reader.Keep_Open = false;
       Run_Error = false;
       // The file was read once above (Resolution_File_Reads), so this reading succeeds.
       (void)Read_Resolution_File(1);
       quellix::system::Close_Unit(IRF_Unit);
-      Keep_IRF_Open = false;
+      Resolution_Reader.Keep_Open = false;
       Run_Error = false;
       Zero_Instrumental_Profile_Values(1, 1);
       if (kind == 5) PCR_Phases[1].Npr[1] = 9;

@@ -114,14 +114,14 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     if (c.Resolution >= 2) Resolution_File(pattern) = name;
   }
   if (c.Resolution >= 2 && Editor.New_Model) {
-    Keep_IRF_Open = false;
+    Resolution_Reader.Keep_Open = false;
     Run_Error = false;
     Run_Error_Message.clear();
     if (Read_Resolution_File(pattern) != Step_Status::Done)
       message = "Error reading the Instrumental Resolution File: " +
                 std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
     quellix::system::Close_Unit(IRF_Unit);
-    Keep_IRF_Open = false;
+    Resolution_Reader.Keep_Open = false;
     Run_Error = false;
     for (int ph = 1; ph <= PCR_Max_Phases; ++ph) Zero_Instrumental_Profile_Values(ph, pattern);
   }

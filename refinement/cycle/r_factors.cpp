@@ -37,7 +37,7 @@ double Weighted_Residual(int i, int n, bool yc_holds_background) {
 std::vector<double> Residuals;
 
 // The Durbin-Watson statistic and SCOR of pattern n from Residuals, in the order of the points.
-void Serial_Correlation_Of_Residuals(int n, int npts) {
+void Serial_Correlation_Of_Residuals(int n, int npts, Pattern_Statistics_Type& stats) {
   const auto& pa = Pattern_Arrays;
   double num = 0.0, den = 0.0, previous = 0.0;
   bool first = true;
@@ -53,13 +53,13 @@ void Serial_Correlation_Of_Residuals(int n, int npts) {
   const double rho = den > 0.0 ? 1.0 - 0.5 * d : 0.0;
   double scor = 1.0;
   if (rho > 0.0 && rho < 1.0) scor = std::sqrt((1.0 + rho) / (1.0 - rho));
-  Pattern_Statistics.Durbin_Watson[n] = static_cast<float>(d);
-  Pattern_Statistics.SCOR[n] = static_cast<float>(scor);
+  stats.Durbin_Watson[n] = static_cast<float>(d);
+  stats.SCOR[n] = static_cast<float>(scor);
 }
 
 }  // namespace
 
-void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
+void Calc_Pattern_Statistics(int n, Pattern_Statistics_Type& stats, bool yc_holds_background) {
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
   // Each point's terms and weighted residual, taken on the sweep's threads in blocks of points;
@@ -117,19 +117,19 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
     f.cRexp = static_cast<float>(100.0 * std::sqrt(Quotient(dof, f.SumWYnet2)));
     f.Chi2 = static_cast<float>(Quotient(f.Residual, dof));
   }
-  Pattern_Statistics.All[n] = all;
-  Pattern_Statistics.Bragg[n] = bragg;
-  Serial_Correlation_Of_Residuals(n, npts);
+  stats.All[n] = all;
+  stats.Bragg[n] = bragg;
+  Serial_Correlation_Of_Residuals(n, npts, stats);
 }
 
-void Calc_Serial_Correlation(int n, bool yc_holds_background) {
+void Calc_Serial_Correlation(int n, Pattern_Statistics_Type& stats, bool yc_holds_background) {
   const int npts = Points(n);
   if (Residuals.size() < static_cast<std::size_t>(std::max(npts, 0))) Residuals.resize(static_cast<std::size_t>(npts));
   Run_Sweep_Ranges(1, npts, Block, [&](int from, int to) {
     for (int i = from; i <= to; ++i)
       Residuals[static_cast<std::size_t>(i - 1)] = Weighted_Residual(i, n, yc_holds_background);
   });
-  Serial_Correlation_Of_Residuals(n, npts);
+  Serial_Correlation_Of_Residuals(n, npts, stats);
 }
 
 float Pattern_Chi2(int n) { return Pattern_Statistics.All[n].Chi2; }

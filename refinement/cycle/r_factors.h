@@ -52,10 +52,11 @@ inline float& Pattern_SCOR(int n) { return Pattern_Statistics.SCOR[n]; }
 // Computes the factors of pattern n from Y, VAR, YC + BK (the calculated profile without its
 // background, as the cycle leaves it) over its NPTS points; with yc_holds_background set YC is
 // taken as it is (after the final output has added the background). Also the serial correlation.
-void Calc_Pattern_Statistics(int n, bool yc_holds_background = false);
+// The factors go to pattern n's entries of stats.
+void Calc_Pattern_Statistics(int n, Pattern_Statistics_Type& stats, bool yc_holds_background = false);
 
-// The Durbin-Watson statistic and SCOR of pattern n over its non-excluded points.
-void Calc_Serial_Correlation(int n, bool yc_holds_background = false);
+// The Durbin-Watson statistic and SCOR of pattern n over its non-excluded points, into stats.
+void Calc_Serial_Correlation(int n, Pattern_Statistics_Type& stats, bool yc_holds_background = false);
 
 // Reduced chi-square of pattern n over its non-excluded points (Calc_Pattern_Statistics first).
 float Pattern_Chi2(int n);

@@ -135,7 +135,7 @@ void Write_Resolution_Listing(int n) {
   std::string name = Resolution_File(n);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   Write(" => Instrumental Resolution read from file: " + name);
-  Write(" => Title of data: " + Resolution_Title);
+  Write(" => Title of data: " + Resolution_Reader.Title);
   Write("");
   Write_Values("(a,i4,a,i4)", " => The resolution function is IRESOL:", pattern.Res, " for profile function #",
                pattern.Npr);

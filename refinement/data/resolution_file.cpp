@@ -411,13 +411,13 @@ Step_Status Read_Resolution_File(int n) {
                   " patterns!");
     return Step_Status::Run_Error;
   }
-  if (!Keep_IRF_Open) {
+  if (!Resolution_Reader.Keep_Open) {
     Open_Run_File(run_file::IRF, n);
     if (Run_Error) return Step_Status::Run_Error;
     std::string title;
     if (qp::Read_Line(IRF_Unit, title, 132) != 0) title.clear();
     while (!title.empty() && title.back() == ' ') title.pop_back();
-    Resolution_Title = title;
+    Resolution_Reader.Title = title;
   }
   // Each call starts from a clear record: nothing of an earlier run or file survives.
   IRF[n] = IRF_Type{};
@@ -431,10 +431,10 @@ Step_Status Read_Resolution_File(int n) {
       n < PCR.NPATT && PCR.NPATT >= 2 && !Run_Error &&
       quellix::strings::Trim_Blanks(Resolution_File(n + 1)) == quellix::strings::Trim_Blanks(Resolution_File(n));
   if (same_next) {
-    Keep_IRF_Open = true;
+    Resolution_Reader.Keep_Open = true;
   } else {
     qs::Close_Unit(IRF_Unit);
-    Keep_IRF_Open = false;
+    Resolution_Reader.Keep_Open = false;
   }
   PCR_Pattern_Type& changed = PCR_Patterns[n];
   if (std::abs(changed.Job) == Job_Neutron || std::abs(changed.Job) == Job_Neutron_Calc) changed.Cthm = 0.0f;

@@ -47,10 +47,14 @@ struct IRF_Type {
 
 // The record of pattern p is IRF[p] (1..80).
 inline quellix::Slots<IRF_Type, 80> IRF;
-// The first line of the resolution file opened last (132 characters at most).
-inline std::string Resolution_Title;
-// Set when pattern n left its resolution file open for pattern n + 1 (the same file).
-inline bool Keep_IRF_Open = false;
+// What the reader keeps of the resolution files.
+struct Resolution_Reader_Type {
+  // The first line of the resolution file opened last (132 characters at most).
+  std::string Title;
+  // Set when pattern n left its resolution file open for pattern n + 1 (the same file).
+  bool Keep_Open = false;
+};
+inline Resolution_Reader_Type Resolution_Reader;
 
 // Reads the resolution file of pattern n into IRF[n] and the pattern's control data. Reads
 // PCR_Patterns[n] (Res, Uni, Job), PCR.NPATT, the resolution file names of the catalogue

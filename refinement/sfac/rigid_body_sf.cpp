@@ -97,8 +97,6 @@ struct RB_Work {
   }
 };
 
-RB_Work Work;
-
 Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_State.Rigid_Body_Groups[g]; }
 
 // What an atom's terms need of the group geometry, fixed for a cycle: its group and TLS group,
@@ -111,7 +109,12 @@ struct RB_Atom_Cache {
   Vec3f D_Theta{}, D_Phi{}, D_Chi{};
   Mat3f RJ{};
 };
-quellix::Slot_Vector<RB_Atom_Cache> Cache(RB_Max_Atoms);
+// The work lists of the structure factor and the per-atom cache, kept between calls.
+struct RB_Scratch {
+  RB_Work Work;
+  quellix::Slot_Vector<RB_Atom_Cache> Cache = quellix::Slot_Vector<RB_Atom_Cache>(RB_Max_Atoms);
+};
+RB_Scratch Scratch;
 
 int TLS_Group_Of(int g);
 Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph);
@@ -121,7 +124,7 @@ void Build_Atom_Cache(int phase, int nat, int offset) {
   int g = phase > 1 ? Rigid_Body_State.Phase_Group_Count[phase - 1] : 0;
   for (int i = 1; i <= nat && offset + i <= RB_Max_Atoms; ++i) {
     const int iat = offset + i;
-    RB_Atom_Cache& c = Cache[iat];
+    RB_Atom_Cache& c = Scratch.Cache[iat];
     c = RB_Atom_Cache{};
     const int pos = Rigid_Body_State.Group_Position[iat];
     if (pos == 1) ++g;
@@ -282,7 +285,7 @@ struct RB_Call {
 const Complex I_Unit(0.0f, 1.0f);
 
 // Atom i's sums over its operators, gp at h and gm at -h, with their derivatives by position,
-// betas, object parameters and TLS terms (slots S_Pos.. of the atom's rows of Work.Gp/Gm);
+// betas, object parameters and TLS terms (slots S_Pos.. of the atom's rows of Scratch.Work.Gp/Gm);
 // g counts the groups met so far. Returns the atom's weight times gp[0] and gm[0] in Fp, Fm.
 void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
   // The call's values as locals: the stores into the work rows below cannot reach them.
@@ -299,15 +302,15 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
   const int pos = Rigid_Body_State.Group_Position[iat];
   if (pos == 1) ++g;
   const int ag = pos != 0 ? g : 0;
-  Work.Atom_Group[i] = ag;
+  Scratch.Work.Atom_Group[i] = ag;
   const int spc = SF_Data.Atom_Species(iat, 1, pattern);
   const bool objects = spc < 0;
-  Work.Has_Objects[i] = objects ? 1 : 0;
-  const RB_Atom_Cache& cache = Cache[iat];
+  Scratch.Work.Has_Objects[i] = objects ? 1 : 0;
+  const RB_Atom_Cache& cache = Scratch.Cache[iat];
   const int tg = pos != 0 ? cache.Tls : 0;
-  Work.Tls_Group[i] = tg;
-  Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
-  Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
+  Scratch.Work.Tls_Group[i] = tg;
+  Complex* gp = &Scratch.Work.Gp[static_cast<std::size_t>(i) * Slots];
+  Complex* gm = &Scratch.Work.Gm[static_cast<std::size_t>(i) * Slots];
   const int used = objects ? S_TLS : S_Obj;
   for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
   if (tg)
@@ -316,28 +319,28 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
   float f = 1.0f, fpp = 0.0f;
   Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
   const float tiso = std::exp(-xp[apar::Biso] * s2);
-  Work.W0[i] = Complex(f * tiso, fpp * tiso);
-  const Complex w = Work.W0[i] * xp[apar::Occ];
-  Work.W[i] = w;
+  Scratch.Work.W0[i] = Complex(f * tiso, fpp * tiso);
+  const Complex w = Scratch.Work.W0[i] * xp[apar::Occ];
+  Scratch.Work.W[i] = w;
 
   // The anisotropic betas: the atom's own (free atom) or those of its TLS tensors.
-  std::array<float, 6>& beta = Work.Beta[i];
+  std::array<float, 6>& beta = Scratch.Work.Beta[i];
   bool aniso = false;
   const Rigid_Body_Group_Type* G = tg ? &Group(tg) : nullptr;
   if (pos == 0) {
     for (int k = 0; k < 6; ++k) beta[k] = xp[apar::bet11 + k];
     aniso = true;
   } else if (G) {
-    Work.R[i] = cache.R;
+    Scratch.Work.R[i] = cache.R;
     beta = cache.Beta;
     aniso = true;
   }
   const Vec3f x{xp[apar::X], xp[apar::Y], xp[apar::Z]};
   const bool free_extra = pos == 0 && atom.N_t > 1;
-  const int nops = Atom_Operator_Range(atom, c.nsym, Work.Ops.data());
+  const int nops = Atom_Operator_Range(atom, c.nsym, Scratch.Work.Ops.data());
   float dtls[21], dedr[3];
   for (int o = 0; o < nops; ++o) {
-    const auto& op = ph.Ops[Work.Ops[o]];
+    const auto& op = ph.Ops[Scratch.Work.Ops[o]];
     const Vec3f hp = Row_Times(h, op.Rotation);
     const float phi = Two_Pi * (Dot(hp, x) + Dot(h, op.Translation));
     const float cs = std::cos(phi), s = std::sin(phi);
@@ -357,8 +360,11 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
     float fr = 1.0f, fi = 0.0f;
     if (objects) {
       if (atom.Typ == "SASH")
-        Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
-      else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
+        Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Scratch.Work.Dfr.data(),
+                              Scratch.Work.Dfi.data());
+      else
+        Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Scratch.Work.Dfr.data(),
+                               Scratch.Work.Dfi.data());
     }
     const Complex m(ts * fr, ts * fi);
     const Complex ep = cen == 1 ? Complex(cs, s) : Complex(cs, 0.0f);
@@ -386,14 +392,14 @@ void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
       }
       if (objects)
         for (int k = apar::FF1; k <= SF_Atom_Parameters; ++k) {
-          const Complex dm(ts * Work.Dfr[k], ts * Work.Dfi[k]);
+          const Complex dm(ts * Scratch.Work.Dfr[k], ts * Scratch.Work.Dfi[k]);
           gp[S_Obj + k - 19] += dm * ep;
           gm[S_Obj + k - 19] += dm * em;
         }
     }
     if (G) {
       const Vec3f hc = Mul_T(O, hp);
-      TLS_Terms(hc, Work.R[i], *G, dtls, dedr);
+      TLS_Terms(hc, Scratch.Work.R[i], *G, dtls, dedr);
       for (int k = 0; k < 21; ++k) {
         gp[S_TLS + k] += zp * dtls[k];
         if (objects) gm[S_TLS + k] += zm * dtls[k];
@@ -431,25 +437,25 @@ void Add_Atom_Derivatives(const RB_Call& c, const Intensity_Gradient dI) {
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
-    const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    const Complex w = Work.W[i], w0 = Work.W0[i];
+    const Complex* gp = &Scratch.Work.Gp[static_cast<std::size_t>(i) * Slots];
+    const Complex* gm = &Scratch.Work.Gm[static_cast<std::size_t>(i) * Slots];
+    const Complex w = Scratch.Work.W[i], w0 = Scratch.Work.W0[i];
     Add_Atom_Derivative(atom, apar::Biso, dI(-s2 * w * gp[0], -s2 * w * gm[0]));
     Add_Atom_Derivative(atom, apar::Occ, dI(w0 * gp[0], w0 * gm[0]));
     Vec3f gf{};
     for (int k = 0; k < 3; ++k) gf[k] = dI(w * gp[S_Pos + k], w * gm[S_Pos + k]);
-    Work.GFrac[i] = gf;
-    Work.GX[i] = Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
-    Work.GR[i] = Vec3f{};
+    Scratch.Work.GFrac[i] = gf;
+    Scratch.Work.GX[i] = Scratch.Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
+    Scratch.Work.GR[i] = Vec3f{};
     if (Rigid_Body_State.Group_Position[iat] == 0 && atom.N_t > 1) {
-      const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : apar::bet23;
+      const int last = Scratch.Work.Has_Objects[i] ? SF_Atom_Parameters : apar::bet23;
       for (int k = apar::bet11; k <= last; ++k) {
         if (Npar(atom, k) == 0) continue;
         const int slot = k <= apar::bet23 ? S_Beta + (k - apar::bet11) : S_Obj + (k - apar::FF1);
         Add_Atom_Derivative(atom, k, dI(w * gp[slot], w * gm[slot]));
       }
     }
-    const int tg = Work.Tls_Group[i];
+    const int tg = Scratch.Work.Tls_Group[i];
     if (!tg) continue;
     const int k0 = Group(tg).TLS_Base;
     PCR_Phase_Type& pp = PCR_Phases[phase];
@@ -461,13 +467,14 @@ void Add_Atom_Derivatives(const RB_Call& c, const Intensity_Gradient dI) {
     }
     Vec3f gr{};
     for (int k = 0; k < 3; ++k) gr[k] = dI(w * gp[S_R + k], w * gm[S_R + k]);
-    Work.GR[i] = Add(Work.GR[i], gr);
-    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
+    Scratch.Work.GR[i] = Add(Scratch.Work.GR[i], gr);
+    const Rigid_Body_Group_Type& own = Group(Scratch.Work.Atom_Group[i]);
     if (std::abs(own.Option) == 2) {
       const int ri = own.Ref_Atom1 - offset - 1;
-      if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], gr);
+      if (ri >= 0 && ri < natoms) Scratch.Work.GR[ri] = Add(Scratch.Work.GR[ri], gr);
     }
-    if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f) Work.Centre_Grad[tg] = Sub(Work.Centre_Grad[tg], gr);
+    if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f)
+      Scratch.Work.Centre_Grad[tg] = Sub(Scratch.Work.Centre_Grad[tg], gr);
   }
 }
 
@@ -479,14 +486,14 @@ void Share_Centre_Gradients(const RB_Call& c) {
     const int cg = Rigid_Body_State.RB_Atom_Centre_Group[iat];
     const float wt = Rigid_Body_State.RB_Atom_Weight[iat];
     if (cg < 1 || wt <= 0.0f || Group(cg).Mass <= 0.0f) continue;
-    const Vec3f& cgrad = Work.Centre_Grad[cg];
+    const Vec3f& cgrad = Scratch.Work.Centre_Grad[cg];
     const float share = wt / Group(cg).Mass;
     const Vec3f d{cgrad[0] * share, cgrad[1] * share, cgrad[2] * share};
-    Work.GR[i] = Add(Work.GR[i], d);
-    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
+    Scratch.Work.GR[i] = Add(Scratch.Work.GR[i], d);
+    const Rigid_Body_Group_Type& own = Group(Scratch.Work.Atom_Group[i]);
     if (std::abs(own.Option) == 2) {
       const int ri = own.Ref_Atom1 - offset - 1;
-      if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], d);
+      if (ri >= 0 && ri < natoms) Scratch.Work.GR[ri] = Add(Scratch.Work.GR[ri], d);
     }
   }
 }
@@ -499,8 +506,8 @@ void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
   const PCR_Atom_Type& atom = PCR_Atoms[iat];
   Rigid_Body_Group_Type& gr = Group(ag);
   const int option = std::abs(gr.Option);
-  const Vec3f& ang = Work.Angle_Grad[ag];
-  const Vec3f sum = Work.Sum_GX[ag];
+  const Vec3f& ang = Scratch.Work.Angle_Grad[ag];
+  const Vec3f sum = Scratch.Work.Sum_GX[ag];
   if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
     // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
     const Z_Group_Jacobian& jac = Z_Groups.Z_Group_Jacobians[gr.Z_Slot];
@@ -511,7 +518,7 @@ void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
         if (Npar(ak, apar::Dm_In + q) == 0) continue;
         float value = 0.0f;
         for (int j = 0; j < nz && i + j < natoms; ++j) {
-          const Vec3f t = Add(Work.GX[i + j], Work.GR[i + j]);
+          const Vec3f t = Add(Scratch.Work.GX[i + j], Scratch.Work.GR[i + j]);
           value += Dot3(t, Mul(gr.Full_Rot, jac.D[(3 * k + q) * nz + j]));
         }
         Add_Atom_Derivative(ak, apar::Dm_In + q, value);
@@ -529,9 +536,9 @@ void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
   Add_Atom_Derivative(atom, apar::ChRGB, ang[2]);
   const int r1 = gr.Ref_Atom1 - offset - 1;
   if (r1 < 0 || r1 >= natoms) return;
-  Work.GX[r1] = Add(Work.GX[r1], sum);
+  Scratch.Work.GX[r1] = Add(Scratch.Work.GX[r1], sum);
   if (gr.Ref_Atom2 == 0) {
-    Vec3f& ra = Work.Angle_Grad[gr.Ref_Group];
+    Vec3f& ra = Scratch.Work.Angle_Grad[gr.Ref_Group];
     ra[0] += ang[0];
     ra[1] += ang[1];
     return;
@@ -545,9 +552,9 @@ void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
   const Vec3f dphi{-d[1] / rho2, d[0] / rho2, 0.0f};
   const Vec3f push{ang[0] * dtheta[0] + ang[1] * dphi[0], ang[0] * dtheta[1] + ang[1] * dphi[1],
                    ang[0] * dtheta[2] + ang[1] * dphi[2]};
-  Work.GX[r1] = Add(Work.GX[r1], push);
+  Scratch.Work.GX[r1] = Add(Scratch.Work.GX[r1], push);
   const int r2i = gr.Ref_Atom2 - offset - 1;
-  if (r2i >= 0 && r2i < i) Work.GX[r2i] = Sub(Work.GX[r2i], push);
+  if (r2i >= 0 && r2i < i) Scratch.Work.GX[r2i] = Sub(Scratch.Work.GX[r2i], push);
 }
 
 // Backwards over the atoms: a group is complete at its first atom, and a satellite then
@@ -556,18 +563,18 @@ void Chain_Group_Derivatives(const RB_Call& c) {
   for (int i = c.natoms - 1; i >= 0; --i) {
     const int iat = c.offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const int ag = Work.Atom_Group[i];
-    const Vec3f gx = Work.GX[i];
+    const int ag = Scratch.Work.Atom_Group[i];
+    const Vec3f gx = Scratch.Work.GX[i];
     if (ag == 0) {
-      const Vec3f gf = Add(Work.GFrac[i], Mul_T(c.Mc, gx));
+      const Vec3f gf = Add(Scratch.Work.GFrac[i], Mul_T(c.Mc, gx));
       for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, apar::X + k, gf[k]);
       continue;
     }
     const Rigid_Body_Group_Type& gr = Group(ag);
-    const Vec3f gt = Add(gx, Work.GR[i]);
-    Work.Sum_GX[ag] = Add(Work.Sum_GX[ag], gx);
-    const RB_Atom_Cache& cache = Cache[iat];
-    Vec3f& ang = Work.Angle_Grad[ag];
+    const Vec3f gt = Add(gx, Scratch.Work.GR[i]);
+    Scratch.Work.Sum_GX[ag] = Add(Scratch.Work.Sum_GX[ag], gx);
+    const RB_Atom_Cache& cache = Scratch.Cache[iat];
+    Vec3f& ang = Scratch.Work.Angle_Grad[ag];
     ang[0] += Dot3(gt, cache.D_Theta);
     ang[1] += Dot3(gt, cache.D_Phi);
     ang[2] += Dot3(gt, cache.D_Chi);
@@ -586,7 +593,7 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
   Prepare_Phase(pattern, phase, nat, offset, true);
   SF_Phase_Type& ph = SF_Data.Phases[phase];
   const int natoms = nat > 0 ? nat : 0;
-  Work.Reserve(natoms > 0 ? natoms : 1);
+  Scratch.Work.Reserve(natoms > 0 ? natoms : 1);
   const RB_Call c{.pattern = pattern,
                   .phase = phase,
                   .nsym = nsym,
@@ -634,9 +641,9 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
 
   const Intensity_Gradient dI{std::conj(Fp), std::conj(Fm), M, single};
   for (int gg = g0 + 1; gg <= g_last; ++gg) {
-    Work.Sum_GX[gg] = Vec3f{};
-    Work.Centre_Grad[gg] = Vec3f{};
-    Work.Angle_Grad[gg] = Vec3f{};
+    Scratch.Work.Sum_GX[gg] = Vec3f{};
+    Scratch.Work.Centre_Grad[gg] = Vec3f{};
+    Scratch.Work.Angle_Grad[gg] = Vec3f{};
   }
   Add_Atom_Derivatives(c, dI);
   Share_Centre_Gradients(c);

@@ -24,7 +24,7 @@ class Resolution_Template : public testing_support::Editor_Directory {
     PCR_Patterns[1].Job = job;
     PCR_Patterns[1].Uni = uni;
     Resolution_File(1) = name + ".irf";
-    Keep_IRF_Open = false;
+    Resolution_Reader.Keep_Open = false;
     Run_Error = false;
     Run_Error_Message.clear();
     return Read_Resolution_File(1);

@@ -198,7 +198,7 @@ TEST_F(Morvo_Dialogs, Resolution_File_Template) {
   PCR_Patterns[1].Uni = 1;
   PCR_Patterns[1].Job = -1;
   Resolution_File(1) = root_ + "/tof.irf";
-  Keep_IRF_Open = false;
+  Resolution_Reader.Keep_Open = false;
   Run_Error = false;
   EXPECT_EQ(Read_Resolution_File(1), Step_Status::Done) << Run_Error_Message;
   EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7450.5f);

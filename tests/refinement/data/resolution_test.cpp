@@ -32,7 +32,7 @@ std::string Irf_File(const std::string& text) {
 // run error agree.
 Step_Status Read_Patterns(int count) {
   PCR.NPATT = count;
-  Keep_IRF_Open = false;
+  Resolution_Reader.Keep_Open = false;
   Run_Error = false;
   Run_Error_Message.clear();
   Step_Status status = Step_Status::Done;
@@ -64,7 +64,7 @@ TEST(Resolution_File, Constant_Wavelength_Keywords_And_Widths) {
       "PROF 5 0.4 0.01 0.02\nASYM 0.02 0.03\n0.01 -0.02 0.03 0.04 0.05 0.0\n");
   ASSERT_EQ(Read_Patterns(1), Step_Status::Done) << Run_Error_Message;
   const IRF_Type& irf = IRF[1];
-  EXPECT_EQ(Resolution_Title, "Instrument title");
+  EXPECT_EQ(Resolution_Reader.Title, "Instrument title");
   EXPECT_TRUE(irf.Lambda_From_IRF && irf.Geometry_From_IRF && irf.Polar_From_IRF && irf.Asym_From_IRF);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda2, 1.5444f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Ratio[2], 0.5f);
@@ -76,7 +76,7 @@ TEST(Resolution_File, Constant_Wavelength_Keywords_And_Widths) {
   // One width line: the second wavelength takes the first one's values.
   EXPECT_FLOAT_EQ(irf.U[2], 0.01f);
   EXPECT_FLOAT_EQ(irf.Y[2], 0.05f);
-  EXPECT_FALSE(Keep_IRF_Open);
+  EXPECT_FALSE(Resolution_Reader.Keep_Open);
 
   // Caglioti forms at 2theta = 40 degrees.
   Allocate_Widths(3, 1);
@@ -168,12 +168,12 @@ TEST(Resolution_File, Two_Time_Of_Flight_Banks_From_One_File) {
     Resolution_File(n) = file;
   }
   PCR.NPATT = 2;
-  Keep_IRF_Open = false;
+  Resolution_Reader.Keep_Open = false;
   Run_Error = false;
   ASSERT_EQ(Read_Resolution_File(1), Step_Status::Done) << Run_Error_Message;
-  EXPECT_TRUE(Keep_IRF_Open);
+  EXPECT_TRUE(Resolution_Reader.Keep_Open);
   ASSERT_EQ(Read_Resolution_File(2), Step_Status::Done) << Run_Error_Message;
-  EXPECT_FALSE(Keep_IRF_Open);
+  EXPECT_FALSE(Resolution_Reader.Keep_Open);
   EXPECT_EQ(PCR_Patterns[1].Npr, 9);
   EXPECT_FLOAT_EQ(IRF[1].Zero_i, 4.0f);  // three values: Zero too
   EXPECT_FLOAT_EQ(IRF[1].Tofmin_i, 2000.0f);
@@ -231,7 +231,7 @@ TEST(Resolution_File, Lookup_Table_That_Cannot_Be_Read_Returns_The_Run_Error) {
     EXPECT_EQ(Read_Patterns(1), Step_Status::Run_Error);
     quellix::system::Close_Unit(7);
     EXPECT_EQ(Run_Error_Message, c.message);
-    EXPECT_FALSE(Keep_IRF_Open);
+    EXPECT_FALSE(Resolution_Reader.Keep_Open);
     EXPECT_FALSE(quellix::system::Is_Unit_Connected(IRF_Unit));
     std::ifstream in(listing_path);
     std::stringstream listing;
