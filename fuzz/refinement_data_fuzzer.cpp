@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarnvale::Data_Ext(n) = c.extension;
     tarnvale::Resolution_File(n) = path;
   }
-  tarnvale::Keep_Data_File_Open = false;
-  tarnvale::Keep_IRF_Open = false;
+  tarnvale::Pattern_Reader.Keep_Data_File_Open = false;
+  tarnvale::Resolution_Reader.Keep_Open = false;
   tarnvale::Run_Error = false;
   const bool second = (data[0] & 0x80) != 0;
   try {
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tarnvale::PCR_Patterns[1].Res = kinds[(data[0] >> 5) & 3];
       tarnvale::PCR_Patterns[1].Uni = tarnvale::PCR_Patterns[1].Res == 5 ? 1 : 0;
       tarnvale::PCR_Patterns[2] = tarnvale::PCR_Patterns[1];
-      if (tarnvale::Read_Resolution_File(1) == tarnvale::Step_Status::Done && tarnvale::Keep_IRF_Open)
+      if (tarnvale::Read_Resolution_File(1) == tarnvale::Step_Status::Done && tarnvale::Resolution_Reader.Keep_Open)
         (void)tarnvale::Read_Resolution_File(2);
     } else {
       for (int n = 1; n <= 2; ++n) {
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tarnvale::PCR_Patterns[n].Job = data[0] % 2 == 0 ? 0 : -1;
         tarnvale::PCR_Patterns[n].Ste = second ? 2 : 0;
       }
-      if (tarnvale::Read_Pattern_Data(1) == tarnvale::Read_Status::Done && tarnvale::Keep_Data_File_Open)
+      if (tarnvale::Read_Pattern_Data(1) == tarnvale::Read_Status::Done && tarnvale::Pattern_Reader.Keep_Data_File_Open)
         (void)tarnvale::Read_Pattern_Data(2);
     }
   } catch (const Run_Stopped&) {

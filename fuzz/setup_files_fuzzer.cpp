@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default:
         written = control + ".tem";
         Write_File(written, text, length);
-        tarnvale::Temperature_File = written;
+        tarnvale::Series_State.Temperature_File = written;
         tarnvale::Read_Sample_Temperature(1);
         break;
     }
