@@ -40,17 +40,18 @@ double angle_of(double q, double numerator) {
 
 }  // namespace
 
-bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s) {
+bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s,
+                                      Metric_Cell_Type& result) {
   const double A = coef[1], B = coef[2], C = coef[3], D = coef[4], E = coef[5], F = coef[6];
   const double delta = 4.0 * A * B * C + D * E * F - A * D * D - B * E * E - C * F * F;
   const double na = 4.0 * B * C - D * D;
   const double nb = 4.0 * A * C - E * E;
   const double nc = 4.0 * A * B - F * F;
   if (delta == 0.0 || na == 0.0 || nb == 0.0 || nc == 0.0 || !std::isfinite(delta)) {
-    Metric_Cell.Degenerate = true;
+    result.Degenerate = true;
     return false;
   }
-  Metric_Cell.Degenerate = false;
+  result.Degenerate = false;
   const Grad6 g_delta{0.0, na, nb, nc, E * F - 2.0 * A * D, D * F - 2.0 * B * E, D * E - 2.0 * C * F};
   const Grad6 g_na{0.0, 0.0, 4.0 * C, 4.0 * B, -2.0 * D, 0.0, 0.0};
   const Grad6 g_nb{0.0, 4.0 * C, 0.0, 4.0 * A, 0.0, -2.0 * E, 0.0};
@@ -94,12 +95,12 @@ bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Valu
     }
   }
   for (int e = 0; e < 3; ++e) {
-    Metric_Cell.Cell[e + 1] = static_cast<float>(edges[e]);
-    Metric_Cell.Cell[e + 4] = static_cast<float>(angles[e]);
-    Metric_Cell.Sigma[e + 1] = static_cast<float>(edge_sigma[e]);
-    Metric_Cell.Sigma[e + 4] = static_cast<float>(angle_sigma[e]);
+    result.Cell[e + 1] = static_cast<float>(edges[e]);
+    result.Cell[e + 4] = static_cast<float>(angles[e]);
+    result.Sigma[e + 1] = static_cast<float>(edge_sigma[e]);
+    result.Sigma[e + 4] = static_cast<float>(angle_sigma[e]);
   }
-  if (std::fabs(edges[0] - edges[1]) < 1.0e-9) Metric_Cell.Sigma[1] = Metric_Cell.Sigma[2];
+  if (std::fabs(edges[0] - edges[1]) < 1.0e-9) result.Sigma[1] = result.Sigma[2];
   return true;
 }
 
@@ -119,7 +120,7 @@ void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int
     for (int j = 1; j <= 6; ++j)
       if (number[i] > 0 && number[j] > 0 && number[i] <= npar && number[j] <= npar)
         cov[i][j] = mult[i] * mult[j] * Refined_Params.RJAC(number[i], number[j]);
-  if (!Calc_Cell_Sigmas_From_Covariance(cov, coef, 1.0f)) {
+  if (!Calc_Cell_Sigmas_From_Covariance(cov, coef, 1.0f, Metric_Cell)) {
     const std::string text = " => Degenerate metric of phase " + std::to_string(p) + " in pattern " +
                              std::to_string(n) + ": its cell is kept as it was";
     quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", text);

@@ -25,14 +25,15 @@ struct Metric_Cell_Type {
 inline Metric_Cell_Type Metric_Cell;
 
 // Cell and deviations from the covariance cov of A..F (diagonal and upper triangle read), the
-// coefficients coef(1..6) and the factor s multiplying every variance; results in Metric_Cell.Cell and
-// Metric_Cell.Sigma. Returns false (Metric_Cell.Degenerate raised) for a degenerate metric.
-[[nodiscard]] bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s);
+// coefficients coef(1..6) and the factor s multiplying every variance; results in result.Cell and
+// result.Sigma. Returns false (result.Degenerate raised) for a degenerate metric.
+[[nodiscard]] bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s,
+                                                    Metric_Cell_Type& result);
 
 // The cell of phase p in pattern n from its refined coefficients and the cycle's RJAC: the
 // covariances C(X,Y) = m_X m_Y RJAC(n_X, n_Y) off the diagonal of matrix, sigma(a)..sigma(gamma)
-// on it, the cell in cell. A degenerate metric is reported on the screen and in the listing, and
-// matrix and cell are then left as they were.
+// on it, the cell in cell, through the run's Metric_Cell. A degenerate metric is reported on the
+// screen and in the listing, and matrix and cell are then left as they were.
 void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int p);
 
 }  // namespace tarnvale

@@ -42,7 +42,7 @@ TEST(CellFromMetric, AgreesWithNumpyPropagation) {
     const auto sigma = numbers(line);
     Cell_Values6 c{};
     for (int i = 1; i <= 6; ++i) c[i] = static_cast<float>(coef[i - 1]);
-    ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f)) << name;
+    ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f, Metric_Cell)) << name;
     for (int i = 1; i <= 6; ++i) {
       const double ref = cell[i - 1];
       const double sref = sigma[i - 1];
@@ -60,7 +60,7 @@ TEST(CellFromMetric, CubicCellAndSingleRefinedCoefficient) {
   cov[1][1] = 4e-8f;
   cov[2][2] = 9e-8f;
   cov[1][2] = 1e-8f;
-  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f));
+  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f, Metric_Cell));
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Metric_Cell.Cell[i], 4.0f, 1e-6f);
   for (int i = 4; i <= 6; ++i) {
     EXPECT_FLOAT_EQ(Metric_Cell.Cell[i], 90.0f);
@@ -73,13 +73,13 @@ TEST(CellFromMetric, CubicCellAndSingleRefinedCoefficient) {
   Cell_Values6 o{0, 1.0f / 25, 1.0f / 36, 1.0f / 49, 0, 0, 0};
   Metric_Matrix6 only_a{};
   only_a[1][1] = 1e-9f;
-  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(only_a, o, 1.0f));
+  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(only_a, o, 1.0f, Metric_Cell));
   const double expected = std::sqrt(1e-9) * 625.0 / (2.0 * 5.0);
   EXPECT_NEAR(Metric_Cell.Sigma[1], expected, 1e-5 * expected);
   EXPECT_NEAR(Metric_Cell.Sigma[2], 0.0f, 1e-12f);
   EXPECT_NEAR(Metric_Cell.Sigma[3], 0.0f, 1e-12f);
   // The factor multiplies every variance.
-  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(only_a, o, 4.0f));
+  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(only_a, o, 4.0f, Metric_Cell));
   EXPECT_NEAR(Metric_Cell.Sigma[1], 2.0 * expected, 2e-5 * expected);
 }
 
@@ -87,7 +87,7 @@ TEST(CellFromMetric, NegativeNumeratorGivesAnObtuseAngle) {
   // EF - 2AD < 0 with E = F = 0 and D > 0: alpha above 90.
   Cell_Values6 c{0, 0.04f, 0.05f, 0.06f, 0.01f, 0, 0};
   Metric_Matrix6 cov{};
-  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f));
+  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f, Metric_Cell));
   EXPECT_GT(Metric_Cell.Cell[4], 90.0f);
   EXPECT_FLOAT_EQ(Metric_Cell.Cell[5], 90.0f);
 }
@@ -95,11 +95,11 @@ TEST(CellFromMetric, NegativeNumeratorGivesAnObtuseAngle) {
 TEST(CellFromMetric, DegenerateMetricIsReportedAndLeavesTheLastCell) {
   Cell_Values6 good{0, 1.0f / 16, 1.0f / 16, 1.0f / 16, 0, 0, 0};
   Metric_Matrix6 cov{};
-  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, good, 1.0f));
+  ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, good, 1.0f, Metric_Cell));
   EXPECT_FALSE(Metric_Cell.Degenerate);
   // A zero coefficient of l^2: no finite c, the four determinants vanish.
   Cell_Values6 flat{0, 1.0f / 16, 1.0f / 16, 0.0f, 0, 0, 0};
-  EXPECT_FALSE(Calc_Cell_Sigmas_From_Covariance(cov, flat, 1.0f));
+  EXPECT_FALSE(Calc_Cell_Sigmas_From_Covariance(cov, flat, 1.0f, Metric_Cell));
   EXPECT_TRUE(Metric_Cell.Degenerate);
   EXPECT_NEAR(Metric_Cell.Cell[1], 4.0f, 1e-6f);
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(std::isfinite(Metric_Cell.Cell[i]));
