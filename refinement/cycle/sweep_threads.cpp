@@ -1,5 +1,5 @@
 // The threads kept for the sweeps of a run: their count, the pool whose threads take a sweep's
-// jobs, the thread beside them for one task at a time, and the jobs in blocks and ranges.
+// jobs and, one at a time, a task beside them, and the jobs in blocks and ranges.
 #include "cycle/sweep_threads.h"
 
 #include <pthread.h>
@@ -57,7 +57,12 @@ bool Watch(Ready ready) {
 // way: a sleeping thread takes tens of microseconds to wake, and the run's thread pays for
 // waking the others. Past the first Busy_Spin_Time a watching thread yields its core between
 // looks, so that on a loaded machine the watch gives way to the work of others. What the jobs
-// compute does not depend on whether a thread watched or slept.
+// compute does not depend on whether a thread watched or slept. A task beside the jobs (the
+// cycle listing, written while the others compute the phase R-factors) goes to the kept thread
+// that the jobs meanwhile leave out: it comes from the last job still watching, where a thread
+// of its own would mostly have slept since its last task, a cycle before. Where that thread has
+// not taken the task up by the time the run's thread asks for its end (the machine's load
+// keeping it away), the run's thread does it itself.
 class Sweep_Pool {
  public:
   // Runs job(0) on this thread and job(1) .. job(count - 1) on kept threads, and returns when
@@ -66,10 +71,7 @@ class Sweep_Pool {
   // machine's load keeps away, or one still waking) leave it, there being no work left for
   // them, and the job ends with those that came.
   void Run(int count, const std::function<void(int)>& job, bool every = true) {
-    while (static_cast<int>(threads_.size()) < count - 1) {
-      const int id = static_cast<int>(threads_.size()) + 1;
-      threads_.emplace_back([this, id] { Loop(id); });
-    }
+    Keep_Threads(count - 1);
     job_ = &job;
     const std::uint64_t handover = Next_Handover(handover_.load(std::memory_order_relaxed), count - 1);
     seats_.store(Seats(handover >> Count_Bits, count - 1, 0), std::memory_order_relaxed);
@@ -89,7 +91,48 @@ class Sweep_Pool {
     job_ = nullptr;
   }
 
+  // Hands task to kept thread id, which no job takes up until Finish_Side has returned, and
+  // returns at once.
+  void Start_Side(int id, const std::function<void()>& task) {
+    Keep_Threads(id);
+    side_id_.store(id, std::memory_order_relaxed);
+    side_task_ = &task;
+    side_error_ = nullptr;
+    side_done_.store(false, std::memory_order_relaxed);
+    const std::uint64_t serial = side_handover_.load(std::memory_order_relaxed) + 1;
+    // Released, so that whichever thread takes the task sees it.
+    side_open_.store(serial, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      side_handover_.store(serial, std::memory_order_release);
+    }
+    start_.notify_all();
+  }
+  // The task done here unless its thread has taken it up, else its end waited for; what it
+  // threw is thrown again.
+  void Finish_Side() {
+    if (Take_Side(side_handover_.load(std::memory_order_relaxed))) {
+      const std::function<void()>& task = *side_task_;
+      side_task_ = nullptr;
+      task();
+      return;
+    }
+    auto finished = [&] { return side_done_.load(std::memory_order_acquire); };
+    if (!Watch(finished)) {
+      std::unique_lock<std::mutex> guard(lock_);
+      side_end_.wait(guard, finished);
+    }
+    side_task_ = nullptr;
+    if (side_error_) std::rethrow_exception(std::exchange(side_error_, nullptr));
+  }
+
  private:
+  void Keep_Threads(int kept) {
+    while (static_cast<int>(threads_.size()) < kept) {
+      const int id = static_cast<int>(threads_.size()) + 1;
+      threads_.emplace_back([this, id] { Loop(id); });
+    }
+  }
   // The handover word: the job's serial number above, the number of kept threads it takes below.
   static constexpr int Count_Bits = 20;
   static std::uint64_t Next_Handover(std::uint64_t last, int active) {
@@ -116,12 +159,21 @@ class Sweep_Pool {
     }
   }
   void Loop(int id) {
-    std::uint64_t seen = 0;
+    std::uint64_t seen = 0, side_seen = 0;
     for (;;) {
-      auto fresh = [&] { return handover_.load(std::memory_order_acquire) != seen; };
+      auto fresh = [&] {
+        return handover_.load(std::memory_order_acquire) != seen ||
+               side_handover_.load(std::memory_order_acquire) != side_seen;
+      };
       if (!Watch(fresh)) {
         std::unique_lock<std::mutex> guard(lock_);
         start_.wait(guard, fresh);
+      }
+      if (const std::uint64_t side = side_handover_.load(std::memory_order_acquire); side != side_seen) {
+        side_seen = side;
+        // A thread late for an earlier task takes a later one only with that one's handover.
+        if (id == side_id_.load(std::memory_order_relaxed) && Take_Side(side)) Run_Side();
+        continue;
       }
       seen = handover_.load(std::memory_order_acquire);
       const int active = static_cast<int>(seen & ((std::uint64_t{1} << Count_Bits) - 1));
@@ -134,12 +186,36 @@ class Sweep_Pool {
       }
     }
   }
+  // Takes the task of the given handover; false when it has been taken (or a later one handed
+  // over).
+  bool Take_Side(std::uint64_t serial) {
+    return side_open_.compare_exchange_strong(serial, 0, std::memory_order_acq_rel);
+  }
+  void Run_Side() {
+    try {
+      (*side_task_)();
+    } catch (...) {
+      side_error_ = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      side_done_.store(true, std::memory_order_release);
+    }
+    side_end_.notify_one();
+  }
   std::vector<std::thread> threads_;
   std::mutex lock_;
-  std::condition_variable start_, done_;
+  std::condition_variable start_, done_, side_end_;
   const std::function<void(int)>* job_ = nullptr;
   std::atomic<std::uint64_t> handover_{0};
   std::atomic<std::uint64_t> seats_{0};
+  // The task beside and the kept thread that takes it, set before its handover.
+  const std::function<void()>* side_task_ = nullptr;
+  std::atomic<int> side_id_{0};
+  std::exception_ptr side_error_;
+  // The number of the last task handed over, and that of the task not yet taken (0: none).
+  std::atomic<std::uint64_t> side_handover_{0}, side_open_{0};
+  std::atomic<bool> side_done_{false};
 };
 
 // Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting. A
@@ -153,85 +229,6 @@ Sweep_Pool& Pool() {
   return *Current_Pool;
 }
 
-// A thread kept beside the sweeps' threads for one task at a time that the run's thread hands
-// over and goes on with its own work (which may give the sweeps' threads jobs of their own) until
-// it asks for the task's end: the cycle listing, written while the others compute the phase
-// R-factors. Like the sweeps' threads it watches for its next task a moment before it sleeps;
-// where it has not taken the task up by then (the machine's load keeping it away), the run's
-// thread does it itself.
-class Side_Worker {
- public:
-  void Start(const std::function<void()>& task) {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-    task_ = &task;
-    error_ = nullptr;
-    done_.store(false, std::memory_order_relaxed);
-    taken_.store(false, std::memory_order_relaxed);
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      handover_.fetch_add(1, std::memory_order_release);
-    }
-    start_.notify_one();
-  }
-  // The task done here unless the thread beside has taken it up, else its end waited for; what
-  // it threw is thrown again.
-  void Finish() {
-    if (!taken_.exchange(true, std::memory_order_acq_rel)) {
-      const std::function<void()>& task = *task_;
-      task_ = nullptr;
-      task();
-      return;
-    }
-    auto finished = [&] { return done_.load(std::memory_order_acquire); };
-    if (!Watch(finished)) {
-      std::unique_lock<std::mutex> guard(lock_);
-      end_.wait(guard, finished);
-    }
-    task_ = nullptr;
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-  }
-
- private:
-  void Loop() {
-    std::uint64_t seen = 0;
-    for (;;) {
-      auto fresh = [&] { return handover_.load(std::memory_order_acquire) != seen; };
-      if (!Watch(fresh)) {
-        std::unique_lock<std::mutex> guard(lock_);
-        start_.wait(guard, fresh);
-      }
-      seen = handover_.load(std::memory_order_acquire);
-      if (taken_.exchange(true, std::memory_order_acq_rel)) continue;  // done by the run's thread
-      try {
-        (*task_)();
-      } catch (...) {
-        error_ = std::current_exception();
-      }
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        done_.store(true, std::memory_order_release);
-      }
-      end_.notify_one();
-    }
-  }
-  std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable start_, end_;
-  const std::function<void()>* task_ = nullptr;
-  std::exception_ptr error_;
-  std::atomic<std::uint64_t> handover_{0};
-  std::atomic<bool> taken_{true}, done_{false};
-};
-
-// Never destroyed, and made afresh in a forked child, as the pool.
-Side_Worker* Current_Side_Worker = nullptr;  // the run's thread only
-Side_Worker& Side() {
-  static const bool watched = pthread_atfork(nullptr, nullptr, [] { Current_Side_Worker = nullptr; }) == 0;
-  (void)watched;
-  if (Current_Side_Worker == nullptr) Current_Side_Worker = new Side_Worker;
-  return *Current_Side_Worker;
-}
-
 // Threads of the sweep's count taken by a task beside the run's thread (Run_Beside).
 int Threads_Beside = 0;
 
@@ -243,7 +240,8 @@ void Run_Beside(const std::function<void()>& side, const std::function<void()>& 
     main();
     return;
   }
-  Side().Start(side);
+  // The kept thread that the jobs of main() leave out, their count one fewer.
+  Pool().Start_Side(Sweep_Thread_Count() - 1, side);
   ++Threads_Beside;
   std::exception_ptr error;
   try {
@@ -253,7 +251,7 @@ void Run_Beside(const std::function<void()>& side, const std::function<void()>& 
   }
   --Threads_Beside;
   try {
-    Side().Finish();
+    Pool().Finish_Side();
   } catch (...) {
     if (!error) error = std::current_exception();
   }

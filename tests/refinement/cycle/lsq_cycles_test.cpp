@@ -161,6 +161,51 @@ TEST(Sweep_Threads, AQueueJobEndsWithTheThreadsThatCame) {
   Set_Sweep_Threads(0);
 }
 
+// A task beside runs once, on a thread that none of the jobs of main() takes part in (they take
+// one thread fewer), or else on the run's thread after main(); it has ended when Run_Beside
+// returns, and an exception of either comes back, main's first.
+TEST(Sweep_Threads, ATaskBesideRunsOnceOnAThreadTheJobsLeaveOut) {
+  constexpr int Most = 8;
+  const std::thread::id run_thread = std::this_thread::get_id();
+  for (int j = 0; j < 1500; ++j) {
+    const int count = 2 + j % (Most - 1);
+    Set_Sweep_Threads(count);
+    std::atomic<int> side_runs{0};
+    std::thread::id side_thread;
+    std::vector<std::thread::id> job_threads(static_cast<std::size_t>(count));
+    int main_count = 0;
+    Run_Beside(
+        [&] {
+          side_thread = std::this_thread::get_id();
+          side_runs.fetch_add(1);
+        },
+        [&] {
+          main_count = Sweep_Thread_Count();
+          Run_Sweep_Threads(main_count,
+                            [&](int id) { job_threads[static_cast<std::size_t>(id)] = std::this_thread::get_id(); });
+        });
+    ASSERT_EQ(side_runs.load(), 1) << "job " << j;
+    ASSERT_EQ(main_count, count - 1) << "job " << j;
+    if (side_thread != run_thread) {
+      for (int id = 0; id < main_count; ++id)
+        ASSERT_NE(job_threads[static_cast<std::size_t>(id)], side_thread) << "job " << j << " thread " << id;
+    }
+    if (j % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Set_Sweep_Threads(4);
+  EXPECT_THROW(Run_Beside([] { throw std::runtime_error("side"); }, [] {}), std::runtime_error);
+  try {
+    Run_Beside([] { throw std::logic_error("side"); }, [] { throw std::runtime_error("main"); });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "main");
+  }
+  int side_runs = 0;
+  Run_Beside([&] { ++side_runs; }, [] {});
+  EXPECT_EQ(side_runs, 1);
+  Set_Sweep_Threads(0);
+}
+
 // The steps of a sweep in blocks with a ring of maxo slots are sound: every block in one step, in
 // order; reflections 1 .. the last a point meets computed once, in order; and while a step's
 // blocks are summed, each reflection they read was computed by then and still holds its slot
