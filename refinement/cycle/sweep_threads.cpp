@@ -303,7 +303,9 @@ void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block) {
       if (!error) error = std::current_exception();
     }
   };
-  Run_Sweep_Queue(std::min(Sweep_Thread_Count(), blocks), job);
+  // The kept thread at a task beside (Run_Beside) takes blocks too once its task is done, so
+  // that no more threads work at once than the sweeps' count.
+  Run_Sweep_Queue(std::min(Sweep_Thread_Count() + Threads_Beside, blocks), job);
   if (error) std::rethrow_exception(error);
 }
 

@@ -30,8 +30,9 @@ void Run_Sweep_Ranges(int first, int last, int size, const std::function<void(in
 void Run_Sweep_Queue(int count, const std::function<void(int)>& job);
 // side() on one of the threads kept for the sweeps while this thread runs main(), whose jobs
 // then take one thread fewer, that one, so that no more threads work than the sweeps' count
-// (side() itself gives the sweeps' threads no job); returns when both have returned (an
-// exception of either thrown again here, main's first). On one thread, side() then main().
+// (side() itself gives the sweeps' threads no job): its blocks and ranges take that thread too
+// once side() has returned. Returns when both have returned (an exception of either thrown again
+// here, main's first). On one thread, side() then main().
 void Run_Beside(const std::function<void()>& side, const std::function<void()>& main);
 
 }  // namespace tarnvale

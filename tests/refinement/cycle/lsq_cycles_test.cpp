@@ -161,9 +161,10 @@ TEST(Sweep_Threads, AQueueJobEndsWithTheThreadsThatCame) {
   Set_Sweep_Threads(0);
 }
 
-// A task beside runs once, on a thread that none of the jobs of main() takes part in (they take
-// one thread fewer), or else on the run's thread after main(); it has ended when Run_Beside
-// returns, and an exception of either comes back, main's first.
+// A task beside runs once, on a thread that none of the jobs of main() asking for every thread
+// takes part in (they take one thread fewer), or else on the run's thread after main(), while
+// main's blocks run once each (that thread may join them once its task is done); the task has
+// ended when Run_Beside returns, and an exception of either comes back, main's first.
 TEST(Sweep_Threads, ATaskBesideRunsOnceOnAThreadTheJobsLeaveOut) {
   constexpr int Most = 8;
   const std::thread::id run_thread = std::this_thread::get_id();
@@ -174,6 +175,7 @@ TEST(Sweep_Threads, ATaskBesideRunsOnceOnAThreadTheJobsLeaveOut) {
     std::thread::id side_thread;
     std::vector<std::thread::id> job_threads(static_cast<std::size_t>(count));
     int main_count = 0;
+    std::vector<std::atomic<int>> blocks(static_cast<std::size_t>(1 + j % 37));
     Run_Beside(
         [&] {
           side_thread = std::this_thread::get_id();
@@ -181,11 +183,14 @@ TEST(Sweep_Threads, ATaskBesideRunsOnceOnAThreadTheJobsLeaveOut) {
         },
         [&] {
           main_count = Sweep_Thread_Count();
+          Run_Sweep_Blocks(static_cast<int>(blocks.size()),
+                           [&](int b) { blocks[static_cast<std::size_t>(b)].fetch_add(1); });
           Run_Sweep_Threads(main_count,
                             [&](int id) { job_threads[static_cast<std::size_t>(id)] = std::this_thread::get_id(); });
         });
     ASSERT_EQ(side_runs.load(), 1) << "job " << j;
     ASSERT_EQ(main_count, count - 1) << "job " << j;
+    for (const std::atomic<int>& b : blocks) ASSERT_EQ(b.load(), 1) << "job " << j;
     if (side_thread != run_thread) {
       for (int id = 0; id < main_count; ++id)
         ASSERT_NE(job_threads[static_cast<std::size_t>(id)], side_thread) << "job " << j << " thread " << id;
