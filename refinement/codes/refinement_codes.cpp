@@ -8,7 +8,6 @@
 #include "codes/code_arithmetic.h"
 #include "codes/code_items.h"
 #include "math/trigonometry.h"
-#include "pcr/pcr_lines.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "strings/findfmt.h"
@@ -195,21 +194,6 @@ void Get_Maximum_Lcode(int& highest) {
   highest = 0;
   For_Every_Item([&](const Code_Item& item) { highest = std::max(highest, Code_Number(item.code)); });
   // Codes too large for an integer count as the largest integer; they are refused by decoding.
-}
-
-bool Check_Code_Numbers() {
-  bool within = true;
-  For_Every_Item([&](const Code_Item& item) {
-    if (!within || Code_Number(item.code) <= Max_Param()) return;
-    within = false;
-    const std::string what =
-        " The refinement code " +
-        std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(g14.7)", item.code))) +
-        " names a parameter beyond the " + std::to_string(Max_Param()) + " of the run (MaxPARAM)";
-    if (const int line = Line_Read_Into(item.code); line > 0) Set_PCR_Error_At(100, line, {what});
-    else Set_PCR_Error(100, {what});
-  });
-  return within;
 }
 
 void Number_Free_Codes(int highest) {

@@ -24,10 +24,6 @@ void Decode_Refinement_Codes();
 void Decode_All_Codes(int& highest);
 // The largest trunc(|c|/10) over the code slots of all families (meaningful while composed).
 void Get_Maximum_Lcode(int& highest);
-// False, with the reader's error naming the line the code was read from, when a code of the
-// model just read names a parameter beyond MaxPARAM: every later step numbers and composes codes
-// from those numbers.
-[[nodiscard]] bool Check_Code_Numbers();
 // The atom family of one phase (atoms offset + 1 .. offset + count); `clear` sets every code to
 // 0 first. Raises `highest`.
 void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, bool clear);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "codes/refinement_codes.h"
+#include "codes/code_arithmetic.h"
+#include "codes/code_items.h"
 #include "codes/symmetry_constraints.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
@@ -23,6 +24,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
+#include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
@@ -842,6 +844,24 @@ bool Read_Scattering_Factors() {
   }
 
   return true;
+}
+
+// False, with the reader's error naming the line the code was read from, when a code of the
+// model just read names a parameter beyond MaxPARAM: every later step numbers and composes codes
+// from those numbers.
+bool Check_Code_Numbers() {
+  bool within = true;
+  For_Every_Item([&](const Code_Item& item) {
+    if (!within || Code_Number(item.code) <= Run_Dimensions.MaxPARAM) return;
+    within = false;
+    const std::string what =
+        " The refinement code " +
+        std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(g14.7)", item.code))) +
+        " names a parameter beyond the " + std::to_string(Run_Dimensions.MaxPARAM) + " of the run (MaxPARAM)";
+    if (const int line = Line_Read_Into(item.code); line > 0) Set_PCR_Error_At(100, line, {what});
+    else Set_PCR_Error(100, {what});
+  });
+  return within;
 }
 
 // What the reader's state says of the reading: the run error first, then the line decoder's.
