@@ -5,8 +5,8 @@
 #include <random>
 
 #include "constraint_relations.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "model_operations.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace {
 

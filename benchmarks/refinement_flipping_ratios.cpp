@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "sfac/flipping_ratio.h"
 #include "sfac/magnetic_form_factors.h"

@@ -8,8 +8,8 @@
 
 #include "math/trigonometry.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
 #include "setup/reflection_sort.h"

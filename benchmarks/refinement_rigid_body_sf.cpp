@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
 #include "base/run_statistics.h"

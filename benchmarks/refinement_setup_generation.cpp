@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/reflection_lists.h"
 #include "setup/scattering_setup.h"
 #include "base/setup_state.h"

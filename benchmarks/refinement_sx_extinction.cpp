@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "data/sx_extinction.h"
 #include "base/run_arrays.h"

@@ -10,8 +10,8 @@
 
 #include "felvarin_input.h"
 #include "messages/console_messages.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
 #include "pcr/structure_import.h"
 #include "structures/structure_dispatch.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "model_slots.h"

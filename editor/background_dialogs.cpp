@@ -4,10 +4,10 @@
 
 #include "dialog_fields.h"
 #include "editor_state.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

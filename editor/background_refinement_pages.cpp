@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "base/parameter_slots.h"
 #include "model_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

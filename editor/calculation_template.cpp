@@ -6,14 +6,14 @@
 #include "data/resolution_file.h"
 #include "editor_state.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/structure_import.h"
 #include "resolution_template.h"
 #include "base/shell_state.h"
 #include "strings/trimming.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

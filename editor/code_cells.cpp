@@ -8,8 +8,8 @@
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale::editor {
 

@@ -11,8 +11,8 @@
 #include "codes/code_items.h"
 #include "codes/parameter_name_parsing.h"
 #include "codes/parameter_names.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale::editor {
 

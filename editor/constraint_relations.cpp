@@ -9,8 +9,8 @@
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
 #include "base/parameter_slots.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 

@@ -7,14 +7,14 @@
 #include "resolution_template.h"
 #include "dialog_fields.h"
 #include "editor_state.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/shell_state.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "model_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

@@ -8,7 +8,7 @@
 #include "dialog_fields.h"
 #include "laue_class_labels.h"
 #include "laue_class_tables.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "base/parameter_slots.h"
 #include "model_slots.h"

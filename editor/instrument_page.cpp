@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "system/format_engine.h"
 #include "base/parameter_slots.h"
 #include "model_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

@@ -5,7 +5,7 @@
 
 #include "dialog_fields.h"
 #include "pattern_cell.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
 

@@ -7,11 +7,11 @@
 
 #include "atoms_page.h"
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

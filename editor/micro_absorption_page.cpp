@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "system/format_engine.h"
 #include "base/parameter_slots.h"
 #include "model_slots.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "data/resolution_file.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "dialog_fields.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale::editor {
 

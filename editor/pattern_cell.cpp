@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
 
 namespace tarnvale::editor {

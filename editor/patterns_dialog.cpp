@@ -6,10 +6,10 @@
 #include "dialog_fields.h"
 #include "editor_state.h"
 #include "model_operations.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/pattern_operations.h"
 #include "base/run_arrays.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

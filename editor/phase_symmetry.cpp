@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "spacegroups/class_names.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/point_rotations.h"
@@ -16,7 +16,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

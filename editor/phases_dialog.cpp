@@ -7,8 +7,8 @@
 
 #include "dialog_fields.h"
 #include "model_operations.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale::editor {
 

@@ -7,12 +7,12 @@
 #include "code_cells.h"
 #include "code_groups.h"
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "rotation_menu.h"
 #include "base/run_arrays.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale::editor {

@@ -7,11 +7,11 @@
 
 #include "dialog_fields.h"
 #include "laue_class_tables.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "base/parameter_slots.h"
 #include "model_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor {
 

@@ -7,8 +7,8 @@
 
 #include "atoms_page.h"
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
 

@@ -16,8 +16,8 @@
 
 #include "refinement_run_fixture.h"
 #include "pcr/pcr_lines.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/phase_readers.h"
 #include "sgtables/space_group_info.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "refinement_run_fixture.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/pcr_writer.h"
 #include "sgtables/space_group_info.h"

@@ -13,7 +13,7 @@
 #include "data/pattern_data.h"
 #include "data/resolution_file.h"
 #include "messages/message_boxes.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/shell_state.h"

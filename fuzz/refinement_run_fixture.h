@@ -14,7 +14,7 @@
 
 #include "messages/message_boxes.h"
 #include "sgtables/space_group_info.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"

@@ -13,8 +13,8 @@
 
 #include "messages/message_boxes.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "setup/reflection_lists.h"
 #include "setup/scattering_setup.h"

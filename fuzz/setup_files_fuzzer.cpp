@@ -13,7 +13,7 @@
 #include <string>
 
 #include "refinement_run_fixture.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/profile_points_file.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"

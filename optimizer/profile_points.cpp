@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "optimizer_state.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/profile_points_file.h"
 #include "base/run_dimensions.h"
 #include "strings/findfmt.h"

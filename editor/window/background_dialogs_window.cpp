@@ -11,7 +11,7 @@
 #include "grids.h"
 #include "kit_types.h"
 #include "dialog_fields.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "windows.h"
 #include "window/dialog_tables.h"
 

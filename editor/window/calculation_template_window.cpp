@@ -13,7 +13,7 @@
 #include "kit_types.h"
 #include "windows.h"
 #include "window/dialog_tables.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor::window {
 

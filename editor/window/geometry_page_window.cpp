@@ -10,7 +10,7 @@
 #include "geometry_page.h"
 #include "kit_types.h"
 #include "window/dialog_tables.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor::window {
 

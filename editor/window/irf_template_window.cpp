@@ -14,7 +14,7 @@
 #include "resolution_template.h"
 #include "system/format_engine.h"
 #include "window/dialog_tables.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::editor::window {
 

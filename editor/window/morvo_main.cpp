@@ -18,7 +18,7 @@
 #include "menus.h"
 #include "message_box.h"
 #include "os_calls.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "resources.h"
 #include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"

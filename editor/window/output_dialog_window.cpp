@@ -11,7 +11,7 @@
 #include "kit_types.h"
 #include "output_dialog.h"
 #include "output_phase_pages.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "window/dialog_tables.h"
 
 namespace tarnvale::editor::window {

@@ -22,7 +22,7 @@
 #include "moment_coefficients_page.h"
 #include "kit_types.h"
 #include "micro_absorption_page.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "phase_refinement_pages.h"
 #include "refinement_dialog.h"
 #include "rigid_bodies_page.h"

@@ -9,7 +9,7 @@
 #include "events.h"
 #include "grids.h"
 #include "kit_types.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "restraints_dialog.h"
 #include "window/dialog_tables.h"
 

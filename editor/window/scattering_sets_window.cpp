@@ -8,7 +8,7 @@
 #include "events.h"
 #include "grids.h"
 #include "kit_types.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "scattering_sets.h"
 #include "window/dialog_tables.h"
 

@@ -6,7 +6,7 @@
 
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -19,7 +19,7 @@
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "messages/message_boxes.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/control_header.h"
 #include "driver/run_refinement.h"
 #include "base/screen_messages.h"
@@ -17,7 +17,7 @@
 #include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "system/format_engine.h"

@@ -18,7 +18,7 @@
 
 #include "cycle/point_sweep.h"
 #include "cycle/point_derivatives.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {

@@ -11,12 +11,12 @@
 #include "math/trigonometry.h"
 #include "math/vector_matrix.h"
 #include "cycle/fourier_filter.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "system/one_based.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -15,7 +15,7 @@
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "base/setup_state.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

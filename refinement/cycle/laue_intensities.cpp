@@ -13,8 +13,8 @@
 #include "data/integrated_intensities.h"
 #include "data/laue_data.h"
 #include "math/vector_matrix.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/setup_state.h"
 #include "data/sx_extinction.h"
@@ -25,7 +25,7 @@
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -23,8 +23,8 @@
 #include "cycle/sweep_threads.h"
 #include "cycle/tof_profile.h"
 #include "data/integrated_intensities.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/lp_factor.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
@@ -38,7 +38,7 @@
 #include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

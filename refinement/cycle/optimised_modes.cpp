@@ -2,7 +2,7 @@
 #include "cycle/optimised_modes.h"
 
 #include "profile/peak_shapes.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "profiles/pseudo_voigt.h"
 #include "base/setup_state.h"
 #include "base/screen_messages.h"

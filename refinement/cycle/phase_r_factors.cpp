@@ -15,8 +15,8 @@
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
 #include "math/vector_matrix.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "base/run_arrays.h"
@@ -28,7 +28,7 @@
 #include "system/one_based.h"
 #include "system/units.h"
 #include "base/parameter_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

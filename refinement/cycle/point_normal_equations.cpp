@@ -12,9 +12,9 @@
 #include "cycle/cw_profile.h"
 #include "cycle/instruction_set_routines.h"
 #include "cycle/point_derivatives.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -24,7 +24,7 @@
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "profile/peak_shapes.h"
 #include "profiles/pseudo_voigt.h"
 

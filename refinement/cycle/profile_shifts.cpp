@@ -12,13 +12,13 @@
 #include "cycle/shift_limits.h"
 #include "math/trigonometry.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/parameter_slots.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cycle/sweep_threads.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "system/format_engine.h"
 #include "base/run_units.h"

@@ -9,7 +9,7 @@
 
 #include "cycle/cw_profile.h"
 #include "math/vector_matrix.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 
 namespace tarnvale {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "math/trigonometry.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "spacegroups/point_rotations.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

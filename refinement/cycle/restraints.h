@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "math/small_types.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {

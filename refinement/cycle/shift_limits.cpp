@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale {
 

@@ -10,8 +10,8 @@
 #include "data/int_file_format.h"
 #include "data/integrated_intensities.h"
 #include "data/laue_data.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_units.h"
@@ -19,7 +19,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -4,13 +4,13 @@
 
 #include "data/voigt_breadths.h"
 #include "data/resolution_file.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

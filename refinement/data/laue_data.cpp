@@ -9,8 +9,8 @@
 #include <span>
 
 #include "math/vector_matrix.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "reflections/reflection_generators.h"
 #include "base/reflection_code.h"
@@ -24,7 +24,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

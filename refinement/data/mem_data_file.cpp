@@ -8,8 +8,8 @@
 
 #include "exchange/cif_report.h"
 #include "exchange/mem_files.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"

@@ -6,7 +6,7 @@
 #include "data/resolution_file.h"
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 

@@ -11,8 +11,8 @@
 #include "data/integrated_intensities.h"
 #include "math/sorting.h"
 #include "metrics/cell_io.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "settings/group_reports.h"
 #include "base/reflection_code.h"
@@ -22,7 +22,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "patterns/pattern_text.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -17,7 +17,7 @@
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 #include "system/format_engine.h"

@@ -13,7 +13,7 @@
 #include "output/cycle_files.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "setup/prepare_refinement.h"
 #include "base/run_files.h"
@@ -24,7 +24,7 @@
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "messages/message_boxes.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_files.h"
 #include "driver/run_refinement.h"
 #include "base/run_statistics.h"

@@ -10,8 +10,8 @@
 #include "math3d/primitives.h"
 #include "output/final_writers.h"
 #include "output/orx_scene.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -19,7 +19,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

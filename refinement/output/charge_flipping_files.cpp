@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "output/final_writers.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"

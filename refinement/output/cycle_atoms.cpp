@@ -12,15 +12,15 @@
 #include "output/cycle_listing.h"
 #include "output/cycle_moments.h"
 #include "cycle/r_factors.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

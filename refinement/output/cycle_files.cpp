@@ -8,9 +8,9 @@
 
 #include "base/shell_state.h"
 #include "output/orx_scene.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"

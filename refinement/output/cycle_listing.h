@@ -10,8 +10,8 @@
 #include "cycle/cycle_shifts.h"
 #include "cycle/shift_limits.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "system/one_based.h"
 

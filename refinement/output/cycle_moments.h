@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cycle/cycle_shifts.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {

@@ -19,8 +19,8 @@
 #include "metrics/cell.h"
 #include "metrics/cell_io.h"
 #include "output/final_writers.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "settings/group_reports.h"
 #include "base/run_arrays.h"
 #include "base/run_files.h"
@@ -36,7 +36,7 @@
 #include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -17,8 +17,8 @@
 #include "output/orx_scene.h"
 #include "output/prf_file.h"
 #include "cycle/r_factors.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/pattern_background.h"
 #include "setup/phase_content.h"
 #include "base/reflection_code.h"
@@ -31,7 +31,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "structures/cif_template.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -8,8 +8,8 @@
 #include "exchange/overlap_clusters.h"
 #include "output/exchange_files.h"
 #include "output/final_output.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
@@ -18,7 +18,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -19,8 +19,8 @@
 #include "output/prf_file.h"
 #include "output/simple_mcif.h"
 #include "output/structure_plot_file.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
 #include "sfac/magnetic_sf_file.h"
 #include "base/setup_state.h"
@@ -35,7 +35,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

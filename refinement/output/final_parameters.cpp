@@ -8,7 +8,7 @@
 #include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "output/final_output.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "random/random_deviates.h"
 #include "base/run_arrays.h"
 #include "base/run_files.h"

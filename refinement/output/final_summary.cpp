@@ -4,8 +4,8 @@
 #include <string>
 
 #include "output/final_output.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_files.h"
 #include "base/run_statistics.h"
@@ -14,7 +14,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

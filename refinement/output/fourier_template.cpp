@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "output/final_writers.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -17,7 +17,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

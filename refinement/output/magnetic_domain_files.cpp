@@ -9,15 +9,15 @@
 #include "math/trigonometry.h"
 #include "output/final_writers.h"
 #include "output/orx_scene.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

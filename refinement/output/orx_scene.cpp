@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "math/trigonometry.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "spacegroups/operator_text.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

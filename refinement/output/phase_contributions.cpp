@@ -8,8 +8,8 @@
 
 #include "profile/peak_shapes.h"
 #include "math/trigonometry.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
@@ -20,7 +20,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 #include "base/run_units.h"
 

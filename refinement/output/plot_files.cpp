@@ -10,8 +10,8 @@
 
 #include "math/vector_matrix.h"
 #include "output/prf_file.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_files.h"
@@ -22,7 +22,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 #include "base/parameter_slots.h"
 

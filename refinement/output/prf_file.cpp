@@ -6,15 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "profile/peak_position.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 #include "base/parameter_slots.h"
 

@@ -14,8 +14,8 @@
 #include "cycle/tof_profile.h"
 #include "math/vector_matrix.h"
 #include "output/final_writers.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
@@ -25,7 +25,7 @@
 #include "system/format_engine.h"
 #include "system/paths.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -8,8 +8,8 @@
 
 #include "metrics/displacements.h"
 #include "output/final_writers.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
@@ -18,7 +18,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -14,8 +14,8 @@
 #include "math/comparisons.h"
 #include "math/trigonometry.h"
 #include "output/orx_scene.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/shell_state.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
@@ -25,7 +25,7 @@
 #include "system/date_time.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -9,15 +9,15 @@
 #include "profile/peak_shapes.h"
 #include "math/trigonometry.h"
 #include "output/final_writers.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_units.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

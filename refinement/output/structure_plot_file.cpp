@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"

@@ -9,7 +9,7 @@
 
 #include "data/resolution_file.h"
 #include "output/final_output.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/shell_state.h"
 #include "base/run_units.h"
 #include "base/screen_messages.h"

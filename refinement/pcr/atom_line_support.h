@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 

@@ -2,7 +2,7 @@
 #include "pcr/control_header.h"
 
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pcr/pcr_lines.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/vary_fix_keywords.h"

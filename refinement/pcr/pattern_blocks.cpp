@@ -8,15 +8,15 @@
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_lines.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/vary_fix_keywords.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

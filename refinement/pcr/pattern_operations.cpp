@@ -10,12 +10,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

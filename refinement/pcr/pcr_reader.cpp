@@ -13,8 +13,8 @@
 #include "codes/symmetry_constraints.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/vary_fix_keywords.h"
 #include "sgtables/space_group_info.h"
 #include "base/run_arrays.h"
@@ -27,7 +27,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -14,8 +14,8 @@
 #include "codes/refinement_codes.h"
 #include "data/resolution_file.h"
 #include "base/parameter_slots.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer_lines.h"
 #include "base/run_arrays.h"
 #include "base/run_statistics.h"
@@ -23,7 +23,7 @@
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/checked_files.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

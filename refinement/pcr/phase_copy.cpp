@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/screen_messages.h"
 
 namespace tarnvale {

@@ -11,8 +11,8 @@
 #include "magnetic/magnetic_group_family.h"
 #include "magnetic/magnetic_lookup.h"
 #include "magnetic/magnetic_pcr.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "scattering/element_table.h"
@@ -24,7 +24,7 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/paths.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "data/resolution_file.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer_lines.h"
 #include "strings/fixed_text.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale::pcr_writer {

@@ -12,8 +12,8 @@
 
 #include "metrics/cell.h"
 #include "base/parameter_slots.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "pcr/vary_fix_keywords.h"
@@ -21,7 +21,7 @@
 #include "base/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

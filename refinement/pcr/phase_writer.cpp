@@ -7,15 +7,15 @@
 #include <numbers>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer_lines.h"
 #include "pcr/phase_readers.h"
 #include "base/run_statistics.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::pcr_writer {
 

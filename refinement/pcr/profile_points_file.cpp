@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "base/run_dimensions.h"
 #include "strings/fixed_text.h"

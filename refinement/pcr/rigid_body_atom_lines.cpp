@@ -5,7 +5,7 @@
 
 #include "math3d/rotations.h"
 #include "pcr/atom_line_support.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "strings/fixed_text.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "metrics/displacements.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "sgtables/space_group_info.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "math3d/primitives.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "base/screen_messages.h"
@@ -22,7 +22,7 @@
 #include "strings/string_utilities.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

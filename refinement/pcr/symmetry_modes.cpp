@@ -7,14 +7,14 @@
 #include <string>
 #include <type_traits>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "pcr/pcr_lines.h"
 
 namespace tarnvale {

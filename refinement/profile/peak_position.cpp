@@ -7,9 +7,9 @@
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "data/resolution_file.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 

@@ -11,7 +11,7 @@
 
 #include "profile/pearson_gamma_table.h"
 #include "base/parameter_slots.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "profiles/pseudo_voigt.h"
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"

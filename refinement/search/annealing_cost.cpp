@@ -16,7 +16,7 @@
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
 #include "base/run_dimensions.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -11,8 +11,8 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/value_sigma_format.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -20,7 +20,7 @@
 #include "system/format_engine.h"
 #include "system/one_based.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -8,7 +8,7 @@
 #include "base/live_plot.h"
 #include "base/run_statistics.h"
 #include "random/random_deviates.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "random/random_deviates.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {

@@ -7,8 +7,8 @@
 
 #include "search/annealing_moves.h"
 #include "codes/code_items.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
@@ -17,7 +17,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

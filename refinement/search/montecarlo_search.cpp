@@ -14,15 +14,15 @@
 #include "search/configuration_blocks.h"
 #include "cycle/cycle_equations.h"
 #include "data/integrated_intensities.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "base/stop_file_and_clocks.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "scattering/anomalous_table.h"
 
 namespace tarnvale {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "setup/pattern_background.h"
 #include "setup/scattering_coefficients.h"
 #include "base/run_units.h"
@@ -17,7 +17,7 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -12,8 +12,8 @@
 #include "data/integrated_intensities.h"
 #include "data/sx_factors.h"
 #include "math/trigonometry.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "reflections/reflection_generators.h"
 #include "reflections/reflection_types.h"
@@ -23,7 +23,7 @@
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "spacegroups/set_spacegroup.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "math/trigonometry.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "base/run_arrays.h"
 #include "system/one_based.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "base/setup_state.h"
 #include "sfac/magnetic_form_factors.h"

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "reflections/propagation_vector.h"
 #include "base/setup_output.h"
 #include "base/run_files.h"
@@ -17,7 +17,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "base/run_units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

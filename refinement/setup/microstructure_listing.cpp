@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

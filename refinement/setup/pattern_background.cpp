@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "setup/background_models.h"
 #include "base/setup_output.h"
 #include "base/setup_state.h"
@@ -19,7 +19,7 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 #include "base/run_units.h"
 

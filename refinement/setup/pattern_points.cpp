@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "patterns/pattern_text.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/setup_output.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
@@ -15,7 +15,7 @@
 #include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

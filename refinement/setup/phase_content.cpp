@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "scattering/element_table.h"
 #include "base/setup_state.h"
 #include "setup/site_symmetry.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "data/tof_absorption.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

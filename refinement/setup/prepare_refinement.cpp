@@ -17,8 +17,8 @@
 #include "data/resolution_file.h"
 #include "math/math_state.h"
 #include "metrics/cell_io.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "scattering/anomalous_table.h"
 #include "scattering/element_table.h"
 #include "scattering/magnetic_form_tables.h"
@@ -59,7 +59,7 @@
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

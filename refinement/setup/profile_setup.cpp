@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "profiles/pseudo_voigt.h"
 #include "setup/numerical_profile_tables.h"
 #include "setup/phase_pattern_listing.h"
@@ -18,7 +18,7 @@
 #include "base/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 #include "base/parameter_slots.h"
 

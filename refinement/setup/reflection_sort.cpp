@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale {

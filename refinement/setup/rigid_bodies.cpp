@@ -9,8 +9,8 @@
 
 #include "math3d/primitives.h"
 #include "metrics/frames.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
 #include "base/setup_output.h"
 #include "base/setup_state.h"
@@ -19,7 +19,7 @@
 #include "strings/fixed_text.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/instrument_listing.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
@@ -17,7 +17,7 @@
 #include "base/shell_state.h"
 #include "base/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "scattering/anomalous_table.h"
 #include "scattering/element_table.h"
 #include "scattering/magnetic_form_tables.h"
@@ -20,7 +20,7 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -1,12 +1,12 @@
 // Per phase and pattern, the starting quantities of the reflection builders.
 #include "setup/scattering_setup.h"
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/reflection_sort.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

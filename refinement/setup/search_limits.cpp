@@ -6,12 +6,12 @@
 #include <string>
 
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "base/run_arrays.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "base/parameter_slots.h"
 

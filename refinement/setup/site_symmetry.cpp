@@ -9,8 +9,8 @@
 
 #include "magnetic/magnetic_orbits.h"
 #include "math/vector_matrix.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "base/setup_state.h"
 #include "settings/group_reports.h"
@@ -22,7 +22,7 @@
 #include "spacegroups/symmetry_elements.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

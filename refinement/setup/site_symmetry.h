@@ -4,7 +4,7 @@
 #pragma once
 
 #include "math/small_types.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"

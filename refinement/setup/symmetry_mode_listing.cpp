@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_output.h"
 #include "base/screen_messages.h"
 #include "strings/fixed_text.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/setup_output.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
@@ -16,7 +16,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -1,7 +1,7 @@
 // Basis-function magnetic structure factor: per operator the moment V_s = Q sum_b C_b u_b B_b(s)
 // of the atom's representation, summed with exp(2 pi i (H_s.r + tau_s + eps MagPh)).
 #include "sfac/basis_function_sf.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 #include <cmath>
 

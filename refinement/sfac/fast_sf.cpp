@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sfac/nuclear_sf.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

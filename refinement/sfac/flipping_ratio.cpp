@@ -14,7 +14,7 @@
 #include "base/setup_output.h"
 #include "base/run_dimensions.h"
 #include "base/run_units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale {

@@ -2,7 +2,7 @@
 // (R - i zeta I / f) exp(i phi_s); one pass over atoms and operators also gathers the position
 // sums of the derivatives.
 #include "sfac/magnetic_operator_sf.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 
 #include "math/comparisons.h"
 #include "math/integer_arithmetic.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -1,7 +1,7 @@
 // Nuclear structure factor: one pass over atoms and operators that also gathers every operator
 // sum the derivatives need.
 #include "sfac/nuclear_sf.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "geometry/rotation_angles.h"
 #include "math3d/rotations.h"
 #include "molecules/zmatrix_geometry.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
 #include "sfac/sf_model.h"

@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "math3d/rotations.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "sfac/refinement_molecules.h"
 #include "sfac/rigid_body_groups.h"
 #include "base/run_statistics.h"
 #include "system/format_engine.h"
 #include "system/units.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/run_units.h"
 
 namespace tarnvale {

@@ -19,8 +19,8 @@
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
 #include "base/run_arrays.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 

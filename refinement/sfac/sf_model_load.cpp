@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "data/integrated_intensities.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/modulated_sf.h"
 #include "sfac/symmetry_mode_sf.h"
 #include "spacegroups/point_rotations.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

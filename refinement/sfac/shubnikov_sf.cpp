@@ -1,7 +1,7 @@
 // Shubnikov-group structure factors: one pass over atoms and all operators gives the nuclear
 // sums, the 3x3 moment-matrix sums of the magnetic atoms and every sum the derivatives need.
 #include "sfac/shubnikov_sf.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "sfac/rigid_body_sf.h"
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "data/integrated_intensities.h"
 #include "data/sx_extinction.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/magnetic_vectors.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/flipping_ratio.h"

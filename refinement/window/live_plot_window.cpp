@@ -14,8 +14,8 @@
 #include "math/vector_matrix.h"
 #include "output/cycle_listing.h"
 #include "cycle/r_factors.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "presentation.h"
 #include "profile/peak_position.h"
 #include "base/reflection_code.h"
@@ -24,7 +24,7 @@
 #include "system/format_engine.h"
 #include "window/window_state.h"
 #include "windows.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 
 namespace tarnvale::window {

@@ -14,7 +14,7 @@
 #include "kit_types.h"
 #include "menus.h"
 #include "message_box.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "resources.h"
 #include "pcr/control_header.h"
 #include "cycle/r_factors.h"
@@ -29,7 +29,7 @@
 #include "window/live_plot_window.h"
 #include "window/window_state.h"
 #include "windows.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale::window {
 namespace {

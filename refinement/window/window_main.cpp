@@ -15,7 +15,7 @@
 #include "kit_types.h"
 #include "menus.h"
 #include "os_calls.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "presentation.h"
 #include "resources.h"
 #include "pcr/control_header.h"
@@ -32,7 +32,7 @@
 #include "window/window_messages.h"
 #include "window/window_state.h"
 #include "windows.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "system/paths.h"
 
 namespace tarnvale::window {

@@ -23,7 +23,7 @@ of a pattern, and that of the slot arrays of a pair's shift record, PAR_SHIFT[k]
     list of numbers in a name (on one line or a few) whose entries are given as slots;
   - a comparison of a slot helper's slot with an integer literal other than 0 and 1 (k == 15).
 An offset within a special reflection's block is named too (first + par::DHG2_ref).
-The slots of an atom (the names apar::X, apar::Biso, apar::bet11 ... of refinement/pcr/pcr_phase_model.h)
+The slots of an atom (the names apar::X, apar::Biso, apar::bet11 ... of refinement/model/pcr_phase_model.h)
 are checked alike: the index of Atom_Par[k], Atom_Codes[k] and Atom_Aux[k], the slot of the
 structure factors' accessors xl(a, k), Npar(a, k), Mult(a, k) and of Atom_Item(a, k), the first
 slot of a run of them (a.Atom_Par.begin() + first), the index of a cycle's per-slot changes
@@ -31,7 +31,7 @@ slot of a run of them (a.Atom_Par.begin() + first), the index of a cycle's per-s
 or a copy of one (auto& p = a.Atom_Par; then p[4]), with the helpers, loops and names above.
 
 The same check lists the codes of a control file's switches that are still numbers where they
-have names (refinement/pcr/pcr_codes.h and the library's pcr_switch_codes.h):
+have names (refinement/model/pcr_codes.h and the library's pcr_switch_codes.h):
   - a profile function compared with an integer literal (npr == 7, r.nprof != 11, f.Npr[p] >= 7)
     or given by number in a case of a switch over one (switch (nprof) { case 7: ... });
   - a unit given by number (base/run_units.h names the run's units): the unit argument of a call

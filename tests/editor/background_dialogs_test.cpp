@@ -8,7 +8,7 @@
 #include "background_dialogs.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale::editor {
 namespace {

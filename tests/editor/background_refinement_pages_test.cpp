@@ -10,8 +10,8 @@
 #include "background_refinement_pages.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale::editor {
 namespace {

@@ -19,8 +19,8 @@
 #include "constraint_relations.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "strings/fixed_text.h"
 
 namespace tarnvale::editor {

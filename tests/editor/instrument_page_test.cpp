@@ -9,7 +9,7 @@
 #include "editor_fixture.h"
 #include "file_commands.h"
 #include "instrument_page.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale::editor {
 namespace {

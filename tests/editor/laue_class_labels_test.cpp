@@ -15,8 +15,8 @@
 #include "file_commands.h"
 #include "hkl_shift_page.h"
 #include "laue_class_labels.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "size_strain_page.h"
 
 namespace tarnvale::editor {

@@ -13,8 +13,8 @@
 #include "file_commands.h"
 #include "model_operations.h"
 #include "phases_dialog.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale::editor {

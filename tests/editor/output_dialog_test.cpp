@@ -10,7 +10,7 @@
 #include "file_commands.h"
 #include "model_operations.h"
 #include "output_dialog.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale::editor {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "phase_symmetry.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"

@@ -8,7 +8,7 @@
 #include "anode_table.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "profile_data.h"
 
 namespace tarnvale::editor {

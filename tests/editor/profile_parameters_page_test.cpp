@@ -13,8 +13,8 @@
 #include "dialog_fields.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "profile_parameters_page.h"
 
 namespace tarnvale::editor {

@@ -6,7 +6,7 @@
 
 #include "data/resolution_file.h"
 #include "editor_fixture.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "resolution_template.h"
 #include "base/shell_state.h"
 

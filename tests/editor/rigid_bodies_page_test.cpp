@@ -12,8 +12,8 @@
 
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "rigid_bodies_page.h"
 
 namespace tarnvale::editor {

@@ -10,7 +10,7 @@
 
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "scattering_sets.h"
 
 namespace tarnvale::editor {

@@ -8,8 +8,8 @@
 
 #include "editor_fixture.h"
 #include "file_commands.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "symmetry_modes_page.h"
 
 namespace tarnvale::editor {

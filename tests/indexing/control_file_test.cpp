@@ -7,7 +7,7 @@
 
 #include "strings/trimming.h"
 #include "../refinement/reader_fixture.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "indexing_fixture.h"
 
 namespace {

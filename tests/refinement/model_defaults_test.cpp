@@ -1,7 +1,7 @@
 // Defaults of the control-file model and the shapes, order and tally of the run arrays.
 #include <gtest/gtest.h>
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"

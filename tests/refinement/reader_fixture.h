@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../common/temp_path.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "base/run_files.h"
 #include "base/shell_state.h"

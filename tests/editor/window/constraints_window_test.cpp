@@ -19,7 +19,7 @@
 #include "file_commands.h"
 #include "kit_types.h"
 #include "menus.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "system/units.h"
 #include "testing.h"
 #include "window/constraints_dialog_window.h"

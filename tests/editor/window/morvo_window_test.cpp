@@ -17,7 +17,7 @@
 #include "../../common/window_wait.h"
 #include "../../common/temp_path.h"
 #include "editor_state.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "kit_types.h"
 #include "menus.h"
 #include "testing.h"

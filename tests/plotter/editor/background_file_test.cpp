@@ -10,7 +10,7 @@
 
 #include "background_refinement_pages.h"
 #include "pattern_exports.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "plotter_state.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "codes/refinement_codes.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "strings/findfmt.h"

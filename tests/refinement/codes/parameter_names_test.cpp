@@ -12,7 +12,7 @@
 #include "codes/parameter_name_parsing.h"
 #include "codes/parameter_names.h"
 #include "base/parameter_slots.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 #include "model_fixture.h"
 
 using namespace codes_test;

@@ -108,7 +108,7 @@ TEST(CellFromMetric, DegenerateMetricIsReportedAndLeavesTheLastCell) {
 }  // namespace
 }  // namespace tarnvale
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale {

@@ -10,8 +10,8 @@
 
 #include "profile/microstructure.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/set_spacegroup.h"

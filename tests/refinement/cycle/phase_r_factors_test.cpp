@@ -8,9 +8,9 @@
 
 #include "cycle/cycle_background.h"
 #include "cycle/phase_r_factors.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/parameter_slots.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"

@@ -22,7 +22,7 @@
 #include "data/pattern_data.h"
 #include "messages/message_boxes.h"
 #include "data/resolution_file.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/shell_state.h"

@@ -12,7 +12,7 @@
 #include "data/voigt_breadths.h"
 #include "data/resolution_file.h"
 #include "data/tof_absorption.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"

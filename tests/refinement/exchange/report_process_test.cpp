@@ -19,7 +19,7 @@
 #include "../setup/setup_fixture.h"
 #include "data/integrated_intensities.h"
 #include "magnetic/magnetic_cif_reader.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/screen_messages.h"
 #include "exchange_fixture.h"
 #include "structures/cif_reader.h"

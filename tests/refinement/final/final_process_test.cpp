@@ -20,7 +20,7 @@
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "pcr/profile_points_file.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"

@@ -11,7 +11,7 @@
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "output/simple_mcif.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "base/shell_state.h"
 

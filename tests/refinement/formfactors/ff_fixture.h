@@ -8,8 +8,8 @@
 #include <string>
 
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "sfac/magnetic_form_factors.h"
 #include "base/run_arrays.h"
 #include "spacegroups/set_spacegroup.h"

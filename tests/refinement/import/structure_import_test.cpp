@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/structure_import.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"

@@ -12,8 +12,8 @@
 #include "../setup/setup_fixture.h"
 
 #include "data/laue_data.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale::testing {

@@ -10,8 +10,8 @@
 
 #include "listing_fixture.h"
 #include "cycle/r_factors.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/setup_state.h"
 

@@ -18,13 +18,13 @@
 #include "listing_fixture.h"
 #include "metrics/cell.h"
 #include "cycle/shift_limits.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_statistics.h"
 #include "base/parameter_slots.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -12,8 +12,8 @@
 #include "metrics/cell.h"
 #include "output/cycle_listing.h"
 #include "cycle/shift_limits.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 namespace {

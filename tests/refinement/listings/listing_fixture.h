@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"

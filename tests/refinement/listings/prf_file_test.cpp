@@ -9,8 +9,8 @@
 
 #include "listing_fixture.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "data/resolution_file.h"
 #include "system/format_engine.h"

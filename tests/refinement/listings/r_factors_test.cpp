@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "listing_fixture.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale {
 namespace {

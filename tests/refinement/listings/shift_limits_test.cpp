@@ -6,7 +6,7 @@
 
 #include "listing_fixture.h"
 #include "output/cycle_listing.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 namespace tarnvale {
 namespace {

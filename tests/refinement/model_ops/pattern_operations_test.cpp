@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"

@@ -12,8 +12,8 @@
 
 #include "../../common/temp_path.h"
 #include "pcr/pcr_lines.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
 #include "sgtables/space_group_info.h"
 #include "base/run_arrays.h"

@@ -2,8 +2,8 @@
 // from the same phase records, atom table and run-wide tables as the first.
 #include <gtest/gtest.h>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 namespace {

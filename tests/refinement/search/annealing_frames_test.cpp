@@ -9,8 +9,8 @@
 
 #include "../../common/temp_path.h"
 #include "search/annealing_files.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/profile_points_file.h"
 #include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"

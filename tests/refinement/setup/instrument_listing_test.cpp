@@ -13,8 +13,8 @@
 
 #include "base/parameter_slots.h"
 #include "base/setup_state.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_model.h"
 #include "scattering/xray_form_table.h"
 #include "setup/instrument_listing.h"
 

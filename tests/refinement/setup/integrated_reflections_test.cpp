@@ -15,8 +15,8 @@
 #include "setup_fixture.h"
 
 #include "data/integrated_intensities.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "setup/integrated_reflections.h"
 #include "base/reflection_code.h"

@@ -10,8 +10,8 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
 #include "setup/search_limits.h"
 #include "setup/shift_models.h"

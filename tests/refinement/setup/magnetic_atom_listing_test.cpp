@@ -8,8 +8,8 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/magnetic_atom_listing.h"
 #include "setup/prepare_refinement.h"
 #include "setup/rigid_bodies.h"

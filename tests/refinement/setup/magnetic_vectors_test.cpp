@@ -11,8 +11,8 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/magnetic_vectors.h"
 #include "base/shell_state.h"
 #include "system/units.h"

@@ -6,7 +6,7 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/model_banners.h"
 
 namespace tarnvale::testing {

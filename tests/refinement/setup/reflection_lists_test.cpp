@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_codes.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_codes.h"
+#include "model/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "base/parameter_slots.h"
 #include "base/reflection_code.h"

@@ -8,8 +8,8 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/rigid_bodies.h"
 #include "base/run_arrays.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/setup_state.h"
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/prepare_refinement.h"
 #include "setup_fixture.h"
 

@@ -16,8 +16,8 @@
 #include "system/units.h"
 
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/screen_messages.h"
 #include "base/setup_state.h"
 #include "base/shell_state.h"

@@ -10,7 +10,7 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "data/sx_extinction.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"

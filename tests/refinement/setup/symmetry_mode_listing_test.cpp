@@ -5,7 +5,7 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "setup/symmetry_mode_listing.h"
 
 namespace tarnvale::testing {

@@ -11,7 +11,7 @@
 
 #include "setup_fixture.h"
 
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "setup/variance_and_temperature.h"
 #include "base/run_arrays.h"
 #include "base/series_state.h"

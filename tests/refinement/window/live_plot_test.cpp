@@ -7,8 +7,8 @@
 
 #include "graphics.h"
 #include "kit_types.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/live_plot.h"
 #include "base/run_arrays.h"

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"

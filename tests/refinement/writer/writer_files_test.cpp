@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codes/refinement_codes.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/screen_messages.h"
 #include "writer_fixture.h"
 

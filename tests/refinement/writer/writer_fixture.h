@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../reader_fixture.h"
-#include "pcr/pcr_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
 #include "base/run_arrays.h"
 #include "base/run_statistics.h"

@@ -23,12 +23,12 @@
 #include "magnetic/magnetic_types.h"
 #include "math/small_types.h"
 #include "metrics/cell.h"
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 #include "base/parameter_slots.h"
 #include "base/run_dimensions.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -1,5 +1,5 @@
 // Defaults of the phase side of the control-file model.
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 
 #include <algorithm>
 #include <cctype>

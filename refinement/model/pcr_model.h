@@ -14,7 +14,7 @@
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 #include "system/one_based.h"
-#include "pcr/pcr_codes.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -1,10 +1,10 @@
 // Defaults of the control-file model, applied before every reading of a control file.
-#include "pcr/pcr_model.h"
+#include "model/pcr_model.h"
 
 #include <algorithm>
 
-#include "pcr/pcr_phase_model.h"
-#include "pcr/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
+#include "model/pcr_phase_model.h"
 #include "base/run_files.h"
 
 namespace tarnvale {
