@@ -6,7 +6,7 @@
 #include "data/resolution_file.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
-#include "pcr/pattern_operations.h"
+#include "model/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 

@@ -7,7 +7,7 @@
 #include "editor_state.h"
 #include "model_operations.h"
 #include "model/pcr_model.h"
-#include "pcr/pattern_operations.h"
+#include "model/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "model/pcr_codes.h"
 

@@ -8,7 +8,7 @@
 
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
-#include "pcr/pattern_operations.h"
+#include "model/pattern_operations.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"

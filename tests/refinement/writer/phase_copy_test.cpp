@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../phases/phase_texts.h"
-#include "pcr/phase_copy.h"
+#include "model/phase_copy.h"
 #include "base/screen_messages.h"
 #include "writer_fixture.h"
 

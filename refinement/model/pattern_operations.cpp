@@ -2,7 +2,7 @@
 //
 // Every resizing builds the new arrays first, beside the old ones, and puts them in place only
 // when all of them could be made: a refused allocation leaves the run arrays as they were.
-#include "pcr/pattern_operations.h"
+#include "model/pattern_operations.h"
 
 #include <algorithm>
 #include <new>

@@ -1,5 +1,5 @@
 // The copy of a phase of the control-file model.
-#include "pcr/phase_copy.h"
+#include "model/phase_copy.h"
 
 #include <algorithm>
 
