@@ -27,13 +27,14 @@ inline constexpr int Numerical_Profile_Unit = 24;  // numerical profile ".shp" (
 inline constexpr int Correction_Unit = 25;         // corrections of the points ".cor"
 inline constexpr int Cluster_Unit = 26;            // cluster intensities of a phase "_cltr.int"
 inline constexpr int Microstructure_Unit = 29;     // microstructure file ".mic" of a phase
-inline constexpr int Superflip_Unit = 31;          // charge-flipping input ".spf"
-inline constexpr int EDMA_Unit = 32;               // "edma.input"
-inline constexpr int Sequential_Unit = 35;         // results of a sequential run ".seq"
-inline constexpr int Grace_Unit = 36;              // Grace project of a pattern ".agr"
-inline constexpr int Difference_Plot_Unit = 37;    // difference against a reference pattern "_dif.pgf"
-inline constexpr int Anomalous_Plot_Unit = 38;     // anomalous difference of a pattern "_ano.dat"
-inline constexpr int Header_Probe_Unit = 73;       // the head of a control file, read before the run
+inline constexpr int Domain_Contributions_Unit = 30;  // magnetic-domain contributions "_mdom.hkl"
+inline constexpr int Superflip_Unit = 31;             // charge-flipping input ".spf"
+inline constexpr int EDMA_Unit = 32;                  // "edma.input"
+inline constexpr int Sequential_Unit = 35;            // results of a sequential run ".seq"
+inline constexpr int Grace_Unit = 36;                 // Grace project of a pattern ".agr"
+inline constexpr int Difference_Plot_Unit = 37;       // difference against a reference pattern "_dif.pgf"
+inline constexpr int Anomalous_Plot_Unit = 38;        // anomalous difference of a pattern "_ano.dat"
+inline constexpr int Header_Probe_Unit = 73;          // the head of a control file, read before the run
 
 // The unit of the ".orx" scene file of a phase, and that of its ".ort" orientation listing.
 constexpr int ORX_Unit(int phase) { return 130 + phase; }

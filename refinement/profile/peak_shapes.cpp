@@ -15,7 +15,7 @@
 #include "profiles/pseudo_voigt.h"
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
-#include "setup/numerical_profile_tables.h"
+#include "profile/numerical_profile_tables.h"
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "base/run_units.h"

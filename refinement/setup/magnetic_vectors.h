@@ -7,9 +7,6 @@
 
 namespace tarnvale {
 
-// Unit of the domain-contributions file (the file code followed by "_mdom.hkl").
-inline constexpr int Domain_Contributions_Unit = 30;
-
 // Sets K_Equiv_Minus_K of every vector of the phase and lists the vectors with their codes; an
 // appended -K equivalent to K is listed as not used.
 void List_Propagation_Vectors(int phase);

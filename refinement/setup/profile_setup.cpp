@@ -9,7 +9,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "profiles/pseudo_voigt.h"
-#include "setup/numerical_profile_tables.h"
+#include "profile/numerical_profile_tables.h"
 #include "setup/phase_pattern_listing.h"
 #include "base/setup_output.h"
 #include "base/setup_state.h"

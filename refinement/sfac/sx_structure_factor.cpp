@@ -13,7 +13,6 @@
 #include "model/pcr_codes.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
-#include "setup/magnetic_vectors.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/flipping_ratio.h"
 #include "sfac/magnetic_operator_sf.h"

@@ -10,7 +10,8 @@ scripts may include anything):
   - a program includes the library, the kit, its own sources and the libraries the suite shares
     between programs (the refinement's routines and its exchange writers), never another
     program's sources, save the known links listed below;
-  - inside refinement/ no folder includes a folder of a higher layer (LAYERS).
+  - inside refinement/ no folder includes a folder of a higher layer (LAYERS), and no two
+    folders include each other.
 
   include_graph.py BUILD_DIR            check, list every broken rule, exit status 1 if any
   include_graph.py BUILD_DIR --edges    print the folder edges of refinement/ with their counts
@@ -25,7 +26,8 @@ import sys
 from collections import Counter
 from pathlib import Path
 
-# The refinement's layers, from the bottom: a folder may include its own layer and those below.
+# The refinement's layers, from the bottom: a folder may include its own layer and those below,
+# and no two folders may include each other.
 # exchange/ is a library of its own below them all (it includes the suite's library only).
 LAYERS = {
     "exchange": 0,
@@ -34,10 +36,14 @@ LAYERS = {
     "codes": 3,
     "data": 4,
     "pcr": 5,
-    "setup": 6, "sfac": 6, "profile": 6,
-    "cycle": 7,
-    "output": 8, "search": 8,
-    "driver": 9, "console": 9, "window": 9,
+    "profile": 6,
+    "sfac": 7,
+    "setup": 8,
+    "cycle": 9,
+    "output": 10,
+    "search": 11,
+    "driver": 12,
+    "console": 13, "window": 13,  # the two main routines; neither includes the other
 }
 
 # Upward edges of refinement/ that still stand, by file: (including file, included file) -> why.
@@ -144,6 +150,7 @@ def check(edges, known_upward=None, known_sideways=None):
     met_upward = set()
     met_sideways = set()
     programs = set()
+    folder_pairs = {}  # (including folder, included folder) of refinement/ -> its first edge
     for a, b in sorted(edges):
         if a.startswith(FREE_FOLDERS) or a == b:
             continue
@@ -174,11 +181,17 @@ def check(edges, known_upward=None, known_sideways=None):
         if fa not in LAYERS or fb not in LAYERS:
             faults.append(f"{a} -> {b}: refinement/{fa if fa not in LAYERS else fb} has no layer")
             continue
+        folder_pairs.setdefault((fa, fb), (a, b))
         if LAYERS[fb] > LAYERS[fa]:
             if (a, b) in known_upward:
                 met_upward.add((a, b))
             else:
                 faults.append(f"{a} -> {b}: refinement/{fa} includes refinement/{fb}, a higher layer")
+    for fa, fb in sorted(folder_pairs):
+        if fa < fb and (fb, fa) in folder_pairs:
+            a, b = folder_pairs[(fa, fb)]
+            c, d = folder_pairs[(fb, fa)]
+            faults.append(f"{a} -> {b} and {c} -> {d}: refinement/{fa} and refinement/{fb} include each other")
     for a, b in sorted(set(known_upward) - met_upward):
         faults.append(f"{a} -> {b} is listed as a known upward edge but is gone: take it off the list")
     # A listed link of a program the build leaves out (a build without window programs) is not
@@ -208,7 +221,11 @@ SELF_TEST = [
     (("tests/refinement/x_test.cpp", "refinement/console/console_prompts.h"), None),
     (("refinement/output/final_output.cpp", "refinement/cycle/r_factors.h"), None),
     (("refinement/setup/phases.cpp", "refinement/sfac/sf_model.h"), None),
-    (("refinement/sfac/sf_model.cpp", "refinement/setup/setup_state.h"), None),
+    (("refinement/sfac/sf_model.cpp", "refinement/base/setup_state.h"), None),
+    (("refinement/sfac/sx_structure_factor.cpp", "refinement/setup/magnetic_vectors.h"), "a higher layer"),
+    (("refinement/profile/peak_shapes.cpp", "refinement/setup/profile_setup.h"), "a higher layer"),
+    (("refinement/setup/profile_setup.cpp", "refinement/profile/numerical_profile_tables.h"), None),
+    (("refinement/window/window_main.cpp", "refinement/console/console_prompts.h"), None),
     (("refinement/driver/run_refinement.cpp", "refinement/output/final_output.h"), None),
     (("refinement/cycle/lsq_cycles.cpp", "refinement/output/cycle_listing.h"), None),
     (("refinement/cycle/lsq_cycles.cpp", "refinement/output/orx_scene.h"), "a higher layer"),
@@ -236,6 +253,13 @@ def self_test():
         if rule is None and faults or rule is not None and not (len(faults) == 1 and rule in faults[0]):
             print(f"self-test: {edge[0]} -> {edge[1]}: expected {rule or 'no fault'}, found {faults}")
             failures += 1
+    # Two folders of one layer may include one another one way, never both ways.
+    pair = {("refinement/window/window_main.cpp", "refinement/console/console_prompts.h"),
+            ("refinement/console/tarncon_main.cpp", "refinement/window/window_state.h")}
+    faults = check(pair, {}, {})
+    if len(faults) != 1 or "include each other" not in faults[0]:
+        print(f"self-test: console <-> window: expected one pair including each other, found {faults}")
+        failures += 1
     # Listed exceptions that no longer occur are faults, save those of a program left out of the build.
     faults = check({edge for edge, _ in SELF_TEST}, known_upward, known_sideways)
     gone = [f for f in faults if "is listed as a known" in f]
@@ -244,7 +268,7 @@ def self_test():
     if len(gone) != len(expected) or not all(any(e in g for g in gone) for e in expected):
         print(f"self-test: listed exceptions that are gone: expected {expected}, found {gone}")
         failures += 1
-    print(f"include_graph self-test: {len(SELF_TEST) + 1} cases, {failures} failed")
+    print(f"include_graph self-test: {len(SELF_TEST) + 2} cases, {failures} failed")
     return 1 if failures else 0
 
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "profile/peak_shapes.h"
-#include "setup/numerical_profile_tables.h"
+#include "profile/numerical_profile_tables.h"
 
 namespace tarnvale {
 namespace {

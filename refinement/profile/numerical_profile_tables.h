@@ -1,4 +1,4 @@
-// The tables of the numerical peak profile (profile function 8), read once per run by the set-up
+// The tables of the numerical peak profile (profile function 8), filled once per run by the set-up
 // from the numerical-profile file and read by the peak-shape selector of the cycle.
 #pragma once
 
