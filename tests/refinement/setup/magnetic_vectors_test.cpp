@@ -13,6 +13,7 @@
 
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "base/run_units.h"
 #include "setup/magnetic_vectors.h"
 #include "base/shell_state.h"
 #include "system/units.h"

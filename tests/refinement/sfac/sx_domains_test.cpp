@@ -14,7 +14,7 @@
 #include "data/integrated_intensities.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
-#include "setup/magnetic_vectors.h"
+#include "base/run_units.h"
 #include "sf_fixture.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/modulated_sf.h"
