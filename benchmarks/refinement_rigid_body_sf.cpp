@@ -106,7 +106,7 @@ void Set_Up() {
       }
   Run_File_Names[1] = (std::filesystem::temp_directory_path() / "bench_rigid").string();
   Reset_Rigid_Body_Run();
-  Current_Cycle = 1;
+  Run_Statistics.Current_Cycle = 1;
 }
 
 void Pass(benchmark::State& state, bool lean) {

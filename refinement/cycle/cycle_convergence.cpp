@@ -32,7 +32,7 @@
 namespace tarnvale {
 
 Cycle_Chi2_Values Cycle_Chi2(int npar) {
-  Weighted_Residual_Total = 0.0f;
+  Run_Statistics.Weighted_Residual_Total = 0.0f;
   Cycle_Chi2_Values chi2;
   chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
   for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -40,7 +40,7 @@ Cycle_Chi2_Values Cycle_Chi2(int npar) {
     Calc_Pattern_Statistics(n, Pattern_Statistics);
     const float wn = PCR.W_PAT[n];
     const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[n].Residual);
-    Weighted_Residual_Total += ws;
+    Run_Statistics.Weighted_Residual_Total += ws;
     chi2.bragg += Pattern_Chi2_Term(n, ws, npar);
     const Agreement_Factors& all = Pattern_Statistics.All[n];
     chi2.all_points += static_cast<float>(wn * all.Residual / std::max(all.Dof, 1.0));
@@ -63,7 +63,7 @@ Cycle_Chi2_Values Cycle_Chi2(int npar) {
 
 float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
   const int npatt = std::max(PCR.NPATT, 1);
-  int dof = Points_With_Reflections[n] - npar / npatt;
+  int dof = Run_Statistics.Points_With_Reflections[n] - npar / npatt;
   if (dof < 1) {
     Write_Message_Value(" => No degrees of freedom left in pattern (Chi2 taken over one point):", n, 0.0f, 1);
     dof = 1;
@@ -180,14 +180,14 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
     const std::uint8_t flags = last_negative[n];
     if (flags & 1)
-      Unsound_End_State.push_back(
+      Run_Statistics.Unsound_End_State.push_back(
           quellix::system::Write_Format("(a,i3)",
                                         " => W A R N I N G: non-physical profile at the end: negative "
                                         "GAUSSIAN FWHM^2 in pattern",
                                         n) +
           Pattern_Widths(n));
     if (flags & 2)
-      Unsound_End_State.push_back(
+      Run_Statistics.Unsound_End_State.push_back(
           quellix::system::Write_Format("(a,i3)",
                                         " => W A R N I N G: non-physical profile at the end: negative "
                                         "LORENTZIAN FWHM in pattern",
@@ -208,17 +208,17 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
         hi = std::max(hi, eta);
       }
       if (lo <= hi && (lo < 0.0f || hi > 1.0f))
-        Unsound_End_State.push_back(quellix::system::Write_Format(
+        Run_Statistics.Unsound_End_State.push_back(quellix::system::Write_Format(
             "(a,f8.4,a,f8.4,a,i3,a,i3)", " => W A R N I N G: non-physical profile at the end: eta from", lo, " to", hi,
             " (outside 0..1) for phase", p, " in pattern", n));
     }
   }
   // Every non-physical profile keeps the state out of the control file; a fit that got worse
   // than its best cycle does so from the factor of a fit that got worse than its start.
-  Unsound_End_Diverts = !Unsound_End_State.empty();
-  if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Unsound_End_Diverts = true;
+  Run_Statistics.Unsound_End_Diverts = !Run_Statistics.Unsound_End_State.empty();
+  if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Run_Statistics.Unsound_End_Diverts = true;
   if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)
-    Unsound_End_State.push_back(quellix::system::Write_Format(
+    Run_Statistics.Unsound_End_State.push_back(quellix::system::Write_Format(
         "(a,g12.5,a,i4,a,g12.5,a,i4)",
         " => W A R N I N G: the fit ended worse than its best cycle: Chi2 (all non-excluded points)", chi2_last,
         " at cycle", last_cycle, " against", chi2_lowest, " at cycle", lowest_cycle));

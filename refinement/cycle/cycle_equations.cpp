@@ -65,15 +65,15 @@ void List_Singular_Cause(const Cycle_State& st) {
 void Keep_Last_Good_State(int c, Cycle_State& st, const std::function<bool()>& write_state) {
   if (PCR.Pcr == 0 || !write_state) return;
   const bool earlier = Negative_Width(st) && st.physical_cycle > 0;
-  const float chi2 = Chi2_Current;
+  const float chi2 = Run_Statistics.Chi2_Current;
   if (earlier) {
     Swap_Refined_Values(st.physical_values);
-    Chi2_Current = st.physical_chi2;
+    Run_Statistics.Chi2_Current = st.physical_chi2;
   }
   const bool written = write_state();
   if (earlier) {
     Swap_Refined_Values(st.physical_values);
-    Chi2_Current = chi2;
+    Run_Statistics.Chi2_Current = chi2;
   }
   if (!written) return;
   const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new";
@@ -170,7 +170,7 @@ void Apply_Restraints(int c, float chi2, int npar) {
 bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state) {
   Refined_Params_Type& rp = Refined_Params;
   if (npar == 0) {
-    Condition_Number = 0.0f;
+    Run_Statistics.Condition_Number = 0.0f;
     return true;
   }
   for (int p = 1; p <= npar; ++p)
@@ -194,7 +194,7 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const 
       return false;
     }
   }
-  if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number)) {
+  if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Run_Statistics.Condition_Number)) {
     // The column of parameter p depends on the others: name it with the one it goes with.
     const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
     const std::string line =

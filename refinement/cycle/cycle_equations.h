@@ -117,8 +117,8 @@ bool Best_State_To_Keep(const Cycle_State& st);
 // The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
 // outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 % (the
 // Chi2 of every point not excluded, the same points in every cycle). Each goes into
-// Unsound_End_State as a warning line; Unsound_End_Diverts says whether the state is kept out of
-// the control file.
+// Run_Statistics.Unsound_End_State as a warning line; Run_Statistics.Unsound_End_Diverts says
+// whether the state is kept out of the control file.
 void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
                      float chi2_lowest, int lowest_cycle);
 

@@ -107,7 +107,7 @@ void Sweep_Pattern_Points_ED(int n, int& gauss_flag, int& lorentz_flag) {
       return;
     }
   }
-  if (Current_Cycle <= 1) Reset_ED_Warnings();
+  if (Run_Statistics.Current_Cycle <= 1) Reset_ED_Warnings();
   Sweep_Pattern_Points(n, Calc_Reflection_Params_ED, Calc_Profile_Points_ED, gauss_flag, lorentz_flag);
 }
 

@@ -202,7 +202,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
   st.Max_DifSig = w.Max_DifSig;
   if (live && n == PCR.Pattern_to_plot) {
     pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
-    Update_Live_Plot(Current_Cycle);
+    Update_Live_Plot(Run_Statistics.Current_Cycle);
   }
   if (mode == 1 && files != nullptr) {
     // Final pass: the listing of every entry, the bad reflections against this phase's largest
@@ -218,7 +218,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
   st.Chi2_Intens = w.SumW / static_cast<float>(std::max(dof, 1));
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(w.SumS, st.SumF);
-  Bragg_R_Table[p][in] = rf2;
+  Run_Statistics.Bragg_R_Table[p][in] = rf2;
   const Class_R_Factors classes =
       ph.Nvk != 0 ? Fundamental_And_Satellite_R(st, {w.SumS_f, w.SumW_f, w.SumU_f}, {w.SumS_s, w.SumW_s, w.SumU_s})
                   : Class_R_Factors{};

@@ -92,7 +92,7 @@ enum class Pass { Cycle, No_Cycle, Kept_State };
 // The start of a cycle: the caches rebuilt from its parameters, its header, the normal equations
 // cleared.
 void Start_Cycle(int c, Pass pass, const std::vector<std::string>& titles, int npar) {
-  if (pass == Pass::Cycle) Current_Cycle = c;
+  if (pass == Pass::Cycle) Run_Statistics.Current_Cycle = c;
   // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
@@ -133,8 +133,8 @@ void Sweep_Profile_Patterns(int c, Cycle_State& st) {
   }
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
-    Points_Computed[n] = 0;
-    Points_With_Reflections[n] = 0;
+    Run_Statistics.Points_Computed[n] = 0;
+    Run_Statistics.Points_With_Reflections[n] = 0;
     if (Bkg_Calc_In_Cycle[n]) Calc_Cycle_Background(n);
   }
   Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
@@ -222,9 +222,9 @@ void Finish_Cycle(int c, int ncy, const Cycle_Lister& list, const Cycle_Writers&
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5 && writers.phase_scenes) writers.phase_scenes();
-  if (ls2 == -4) Check_Stop_File(Current_Cycle, PCR.NCY);
-  if (Finish_Asked_By_User && Current_Cycle <= ncy) {
-    Current_Cycle = ncy + 1;
+  if (ls2 == -4) Check_Stop_File(Run_Statistics.Current_Cycle, PCR.NCY);
+  if (Finish_Asked_By_User && Run_Statistics.Current_Cycle <= ncy) {
+    Run_Statistics.Current_Cycle = ncy + 1;
     Listing_Line(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));
   }
 }
@@ -246,14 +246,14 @@ bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npa
   Sweep_Profile_Patterns(c, st);
   Calc_Integrated_Patterns(npar);
   const Cycle_Chi2_Values values = Cycle_Chi2(npar);
-  Chi2_Current = values.bragg;
+  Run_Statistics.Chi2_Current = values.bragg;
   Apply_Restraints(c, values.bragg, npar);
   if (!Solve_Normal_Equations(c, values.bragg, npar, st, writers.kept_state)) return false;
   for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
   st.chi2_last = values.all_points;
   st.last_cycle = st.lowest_cycle;
-  Kept_Best_Cycle = st.lowest_cycle;
-  Kept_Best_State_Line = line;
+  Run_Statistics.Kept_Best_Cycle = st.lowest_cycle;
+  Run_Statistics.Kept_Best_State_Line = line;
   return true;
 }
 
@@ -264,9 +264,9 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
   const int ncy = PCR.NCY;
   if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
     for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
-    Current_Cycle = ncy;
+    Run_Statistics.Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
-    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(npar).bragg;
+    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Run_Statistics.Chi2_Current = Cycle_Chi2(npar).bragg;
     const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Convergence, true);
     if (list) list(shifts);
   }
@@ -283,7 +283,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
   }
   if (!calc_only && !no_cycle && PCR.Cry == Cry_Profile) {
     Check_End_State(st.last_negative, st.chi2_last, st.last_cycle, st.chi2_lowest, st.lowest_cycle);
-    for (const std::string& line : Unsound_End_State) {
+    for (const std::string& line : Run_Statistics.Unsound_End_State) {
       Listing_Line(line);
       Write_Screen_Message(line);
     }
@@ -303,10 +303,10 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Write
   for (int n = 1; n <= PCR.NPATT; ++n) tof = tof || PCR_Patterns[n].Uni == Uni_TOF;
   if (tof) Prepare_TOF_Ring();
   Clear_Measured_Shares();
-  Unsound_End_State.clear();
-  Unsound_End_Diverts = false;
-  Kept_Best_Cycle = 0;
-  Kept_Best_State_Line.clear();
+  Run_Statistics.Unsound_End_State.clear();
+  Run_Statistics.Unsound_End_Diverts = false;
+  Run_Statistics.Kept_Best_Cycle = 0;
+  Run_Statistics.Kept_Best_State_Line.clear();
   const std::vector<std::string> titles = Cycle_Titles();
 
   Cycle_State st;
@@ -334,8 +334,8 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Write
       break;
     }
     if (no_cycle) {
-      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(npar).bragg;
-      if (Stop_On_Non_Finite(c, npar, Chi2_Current, true)) {
+      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Run_Statistics.Chi2_Current = Cycle_Chi2(npar).bragg;
+      if (Stop_On_Non_Finite(c, npar, Run_Statistics.Chi2_Current, true)) {
         return Step_Status::Cycles_Failed;
       }
       After_Cycle_Listing();
@@ -347,7 +347,7 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Write
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
     const Cycle_Chi2_Values values = Cycle_Chi2(npar);
     const float chi2 = values.bragg;
-    Chi2_Current = chi2;
+    Run_Statistics.Chi2_Current = chi2;
     // Widths gone negative are met by the singular matrix they make, which keeps the last
     // physical state.
     if (!Negative_Width(st) && Stop_On_Non_Finite(c, npar, chi2, true)) {
@@ -369,7 +369,7 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Write
     if (Stop_On_Non_Finite(c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;
     }
-    if (ncy < Current_Cycle) {
+    if (ncy < Run_Statistics.Current_Cycle) {
       Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
       Write_Screen_Message(" The program proceeds with final calculations");
       break;

@@ -25,7 +25,8 @@ struct Cycle_Writers {
 //   reads   the model, the pattern and reflection arrays of the set-up
 //   writes  the model's refined values, the calculated patterns
 //           (YC), the normal equations (RJAC, VX), VALX, SVALX and DVX, the run statistics
-//           (Chi2_Current, Current_Cycle, Unsound_End_State), the listing and the screen
+//           (Run_Statistics: Chi2_Current, Current_Cycle, Unsound_End_State), the listing and the
+//           screen
 // Returns Done when the cycles ended (converged, their count reached, finished by the user) or
 // Cycles_Failed when the run ended abnormally (strong divergence, a vanishing diagonal element,
 // a state that is not finite): the caller then writes no final output.

@@ -404,7 +404,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       }
       const float rb = static_cast<float>(100.0 * s_di / std::max(1.0, s_obs));
       const float rf = static_cast<float>(100.0 * s_df / std::max(1.0, s_f));
-      Bragg_R_Table[p][n] = rb;
+      Run_Statistics.Bragg_R_Table[p][n] = rb;
       Line(listing, " => Phase:", p);
       if (std::abs(ph.Jbt) == Jbt_Magnetic || std::abs(ph.Jbt) == Jbt_Conical) {
         Line(listing, " => Magnetic R-factor:", rb);

@@ -7,7 +7,7 @@
 
 namespace tarnvale {
 
-// Bragg and RF factors of every phase in every active pattern into Bragg_R_Table; FF of the
+// Bragg and RF factors of every phase in every active pattern into Run_Statistics.Bragg_R_Table; FF of the
 // phases refined by profile matching with constant scale (|Jbt| = 2) replaced by the observed
 // intensities. Bit 0 of the listing flag writes the lines to the listing as well. Only the
 // reflections inside the measured range count (Reflection_In_Measured_Range); the others get no

@@ -336,11 +336,11 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   // A point's bookkeeping; true when reflections cover it.
   auto note_point = [&](const Point_Reflections& e) {
-    First_Refl_Of_Point[n] = e.First;
-    Last_Refl_Of_Point[n] = e.Last;
-    ++Points_Computed[n];
+    Run_Statistics.First_Refl_Of_Point[n] = e.First;
+    Run_Statistics.Last_Refl_Of_Point[n] = e.Last;
+    ++Run_Statistics.Points_Computed[n];
     if (e.First == 0 || e.Last == 0) return false;
-    ++Points_With_Reflections[n];
+    ++Run_Statistics.Points_With_Reflections[n];
     return true;
   };
   int last_reflection = 0;
@@ -378,11 +378,11 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, std::max(Run_Dimensions.MaxOVERL, 1));
     if (!steps.empty()) {
       if (last_noted > 0) {
-        First_Refl_Of_Point[n] = kr[last_noted - 1].First;
-        Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
+        Run_Statistics.First_Refl_Of_Point[n] = kr[last_noted - 1].First;
+        Run_Statistics.Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
       }
-      Points_Computed[n] += computed;
-      Points_With_Reflections[n] += with_reflections;
+      Run_Statistics.Points_Computed[n] += computed;
+      Run_Statistics.Points_With_Reflections[n] += with_reflections;
       Sweep_In_Steps(n, params, points, swept, steps, last_reflection,
                      (threads == Reflection_Threads::Declared_Safe || CW_Reflection_Routine(params)) &&
                          CW_Reflections_Thread_Safe(n, last_met),

@@ -491,7 +491,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) 
   }
   if (live && pattern == PCR.Pattern_to_plot) {
     pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
-    Update_Live_Plot(Current_Cycle);
+    Update_Live_Plot(Run_Statistics.Current_Cycle);
   }
   if (listing) files->Close(pattern, phase);
   // Agreement factors; a zero sum gives a factor of 0, never a NaN.

@@ -147,10 +147,10 @@ void Run_Refinement(int mode, std::optional<int> option) {
   // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2
   // Monte Carlo), which is followed by the final output as well.
   bool cycles_failed = false;
-  Unsound_End_State.clear();
-  Unsound_End_Diverts = false;
-  Kept_Best_Cycle = 0;
-  Kept_Best_State_Line.clear();
+  Run_Statistics.Unsound_End_State.clear();
+  Run_Statistics.Unsound_End_Diverts = false;
+  Run_Statistics.Kept_Best_Cycle = 0;
+  Run_Statistics.Kept_Best_State_Line.clear();
   if (std::abs(PCR.Cry) == Cry_Annealing) {
     int pattern = 1, n = PCR.Nre;
     cycles_failed = Run_Simulated_Annealing(pattern, n) == Step_Status::Cycles_Failed;
@@ -177,13 +177,13 @@ void Run_Refinement(int mode, std::optional<int> option) {
     Write_Both(line);
   }
   // A run that ended in an unsound state ends by saying so, not by its convergence alone.
-  for (const std::string& line : Unsound_End_State) {
+  for (const std::string& line : Run_Statistics.Unsound_End_State) {
     Write_Screen_Message(line);
     Write_Both(line);
   }
-  if (!Kept_Best_State_Line.empty()) {
-    Write_Screen_Message(Kept_Best_State_Line);
-    Write_Both(Kept_Best_State_Line);
+  if (!Run_Statistics.Kept_Best_State_Line.empty()) {
+    Write_Screen_Message(Run_Statistics.Kept_Best_State_Line);
+    Write_Both(Run_Statistics.Kept_Best_State_Line);
   }
   Write_Both(Screen_Date_Line(" => END   Date:", date, time));
   quellix::system::Close_Unit(Listing_Unit);

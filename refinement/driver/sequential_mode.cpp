@@ -440,7 +440,7 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
   ++outcome.runs;
   // A run that kept its state out of the control file (a non-physical profile, a fit that got
   // worse) leaves the next pattern the last good start; its state is kept under its own name.
-  const bool diverted = !stopped && Unsound_End_Diverts;
+  const bool diverted = !stopped && Run_Statistics.Unsound_End_Diverts;
   const std::optional<fs::file_time_type> new_after = Write_Time(new_name);
   const bool new_written = new_after && new_after != new_before;
   if (new_written && !Multi_Pattern_Form) Copy_File(new_name, data + ".new");
@@ -457,11 +457,12 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
     if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
     Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
                          "; the next pattern starts from the last good control file");
-  } else if (!stopped && Kept_Best_Cycle > 0) {
+  } else if (!stopped && Run_Statistics.Kept_Best_Cycle > 0) {
     // The fit oscillated past its best cycle: that cycle's state is the pattern's result and
     // the next pattern's start.
     outcome.warned.push_back({pattern, "ended worse than its best cycle; the state of cycle " +
-                                           Digits(Kept_Best_Cycle) + " is kept and the next pattern starts from it"});
+                                           Digits(Run_Statistics.Kept_Best_Cycle) +
+                                           " is kept and the next pattern starts from it"});
     Write_Screen_Message(" => " + pattern + " warned: " + outcome.warned.back().why);
   }
   if (!stopped && Series_State.Temperature_File_Given && Series_State.Temperature_Not_Found)

@@ -444,8 +444,8 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, co
 
 // Block H: distance and angle restraints of the phase.
 void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
-  const float chi2 = Chi2_Current;
-  const float s2 = Weighted_Residual_Total;
+  const float chi2 = Run_Statistics.Chi2_Current;
+  const float s2 = Run_Statistics.Weighted_Residual_Total;
   struct Kind {
     int count;
     const Restraint_Statistics* stats;

@@ -458,14 +458,15 @@ void Write_Moment_Restraints(const Moment_Listing& L) {
   const bool summary = L.summary;
   if (ph.Mom != 0) {
     const Restraint_Statistics& st = Restraint_Results.Moment_Stats[phase];
-    const float sm = static_cast<float>(st.Count) * Chi2_Current * st.Mean_Weighted_Square;
-    const float ratio = Weighted_Residual_Total > 0.0f ? sm / Weighted_Residual_Total : 0.0f;
+    const float sm = static_cast<float>(st.Count) * Run_Statistics.Chi2_Current * st.Mean_Weighted_Square;
+    const float ratio =
+        Run_Statistics.Weighted_Residual_Total > 0.0f ? sm / Run_Statistics.Weighted_Residual_Total : 0.0f;
     for (int unit : {Listing_Unit, Summary_Unit}) {
       if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
       Write_Format_To_Unit(unit, "(/,A,/,A,I2,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
                            " => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", st.Count, " =",
                            st.Mean_Weighted_Square, " SM/S2 =", ratio, "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", sm,
-                           "    S2=     Sum{w(yobs-ycal)**2} =", Weighted_Residual_Total);
+                           "    S2=     Sum{w(yobs-ycal)**2} =", Run_Statistics.Weighted_Residual_Total);
       Write_Format_To_Unit(unit, "(A,I2,A,F10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", st.Count, "}=", st.Rms_Deviation);
     }
   }

@@ -214,9 +214,9 @@ void Linear_Restraints(const Cycle_Flags& f) {
       Write_Format_To_Unit(Listing_Unit, "(A)", quellix::strings::Trim_Right(equation));
     }
   }
-  const float chi2 = Chi2_Current;
+  const float chi2 = Run_Statistics.Chi2_Current;
   const float lr = Restraint_Results.Chi2_Linear;
-  const float s2 = Weighted_Residual_Total;
+  const float s2 = Run_Statistics.Weighted_Residual_Total;
   const float mean = chi2 > 0.0f ? lr / (static_cast<float>(nli) * chi2) : 0.0f;
   const float ratio = s2 > 0.0f ? lr / s2 : 0.0f;
   for (int unit : {Listing_Unit, Summary_Unit}) {
@@ -373,9 +373,9 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f, const Cycle_Shift_Recor
   Linear_Restraints(f);
   if (f.List && PCR.Nre != 0 && record.NPOUT > 0) List_Out_Of_Limits(f.Final, record.NPOUT, PCR.Num_Refined);
   const char* chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
-  if (f.List) Write_Format_To_Unit(Listing_Unit, "(/,A,E10.3)", chi, Chi2_Current);
-  if (f.Final) Write_Format_To_Unit(Summary_Unit, "(/,A,E10.3)", chi, Chi2_Current);
-  Write_Message_Value(chi, 0, Chi2_Current, 2);
+  if (f.List) Write_Format_To_Unit(Listing_Unit, "(/,A,E10.3)", chi, Run_Statistics.Chi2_Current);
+  if (f.Final) Write_Format_To_Unit(Summary_Unit, "(/,A,E10.3)", chi, Run_Statistics.Chi2_Current);
+  Write_Message_Value(chi, 0, Run_Statistics.Chi2_Current, 2);
 }
 
 void List_Out_Of_Limits(bool final, int NPOUT, int /*n*/) {

@@ -229,7 +229,7 @@ void Write_Control_File_Or_Note() {
 // when the fit got worse or ended unsound.
 void Rewrite_Control_File(bool all_refined) {
   if (PCR.Pcr == 0) return;
-  const float final_chi2 = Chi2_Current;
+  const float final_chi2 = Run_Statistics.Chi2_Current;
   // In a series a start from the previous pattern is not compared with the end; an unsound end
   // still keeps the state out of the control file, which the next pattern starts from. A run
   // without cycles (NCY 0) calculates the pattern of the model it read and refines nothing: its
@@ -241,7 +241,7 @@ void Rewrite_Control_File(bool all_refined) {
     Write_Screen_Message(" W A R N I N G! ");
     Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
     Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
-  } else if (may_divert && Unsound_End_Diverts) {
+  } else if (may_divert && Run_Statistics.Unsound_End_Diverts) {
     // A state the cycles ended in unsound (non-physical profile, worse than the best cycle) goes
     // the way of a fit that got worse.
     PCR.Pcr = 2;
@@ -502,10 +502,10 @@ void Write_Results_Files(int nph, int npatt, int n_par, const Phase_Fractions& f
     }
   }
   // A pattern of a series whose end state was kept out of the control file is no result of it.
-  const bool unsound_in_series = Sequential_Mode != 0 && Unsound_End_Diverts;
+  const bool unsound_in_series = Sequential_Mode != 0 && Run_Statistics.Unsound_End_Diverts;
   if (PCR.Rpa <= -2 && PCR.Rpa >= -5 && !unsound_in_series)
-    Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Series_State.Processed_File_Count : 0, fr.Volume,
-                   fr.Volume_Sigma, fr.F, fr.Sigma_F);
+    Write_Seq_File(n_par, Run_Statistics.Chi2_Current, Sequential_Mode != 0 ? Series_State.Processed_File_Count : 0,
+                   fr.Volume, fr.Volume_Sigma, fr.F, fr.Sigma_F);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(Rpa_Unit))
     Write_Format_To_Unit(Rpa_Unit, "(a)", std::string(80, '-'));
 }

@@ -103,14 +103,14 @@ void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
   if (!S.Observed[ks][ps]) {
     S.R_Bragg[ks][ps] = 0.0f;
     S.R_F[ks][ps] = 0.0f;
-    Bragg_R_Table[ks][ps] = 0.0f;
+    Run_Statistics.Bragg_R_Table[ks][ps] = 0.0f;
     return;
   }
   // Sums below 1 are divided by themselves: a floor of 1 would shrink the R-factors of weak phases.
   const double fo = std::fabs(sums.Sum_Fobs) < 1.0e-6 ? 1.0 : sums.Sum_Fobs;
   S.R_Bragg[ks][ps] = static_cast<float>(100.0 * sums.Sum_Delta_I / sums.Sum_Iobs);
   S.R_F[ks][ps] = static_cast<float>(100.0 * sums.Sum_Delta_F / fo);
-  Bragg_R_Table[ks][ps] = S.R_Bragg[ks][ps];
+  Run_Statistics.Bragg_R_Table[ks][ps] = S.R_Bragg[ks][ps];
 }
 
 void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>& volume,

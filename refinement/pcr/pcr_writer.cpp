@@ -666,7 +666,8 @@ std::string PCR_File_Text() {
   Single_Layout = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
 
   Line(PCR.Title);
-  if (Chi2_Current > 0.0f) Put("(A,E14.4)", "! Current global Chi2 (Bragg contrib.) = ", Chi2_Current);
+  if (Run_Statistics.Chi2_Current > 0.0f)
+    Put("(A,E14.4)", "! Current global Chi2 (Bragg contrib.) = ", Run_Statistics.Chi2_Current);
   if (Single_Layout)
     Line("! Files => DAT-file: " + Bare_Name(qs::Trim_Right(Data_File(1))) + std::string(qs::Trim_Right(Data_Ext(1))) +
          ",  PCR-file: " + Bare_Name(qs::Trim_Right(Data_File(0))));

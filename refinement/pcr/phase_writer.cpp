@@ -577,7 +577,7 @@ void Write_Phase_Head(int ph) {
     if (PCR.Pattern_Refined[p] == 0) continue;
     if (!Single_Layout && f.Contrib[p] == 0) continue;
     Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ",
-        Bragg_R_Table[ph][p]);
+        Run_Statistics.Bragg_R_Table[ph][p]);
   }
   Line(Separator);
   Line(f.Phase_Name);

@@ -37,7 +37,7 @@ struct Model_Hooks {
   const std::vector<SA_Parameter>* params = nullptr;
   // Every evaluation advances the run's cycle counter, which the structure-factor services read.
   float Cost() {
-    ++Current_Cycle;
+    ++Run_Statistics.Current_Cycle;
     return Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, opt);
   }
   void Improved(float cost) { Store_SA_Configuration(best, job.Pattern, 1, job.Phase, job.Offset, nat, cost); }
@@ -180,7 +180,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   hooks.nat = nat;
   hooks.params = &p;
   hooks.settings = &s;
-  Current_Cycle = 0;
+  Run_Statistics.Current_Cycle = 0;
   out.Initial = hooks.Cost();
   if (SA_Cost_Last.Denominator_One)
     out.Notes.push_back("Chi-squared denominator (observations - parameters) not positive: divided by 1");
@@ -212,7 +212,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   }
   // The best configuration back into the model, and its cost over every reflection.
   Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);
-  ++Current_Cycle;
+  ++Run_Statistics.Current_Cycle;
   out.Final = Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, job.Last, job.First,
                            SA_Observed_Sum(job.Pattern, job.Phase, job.Last, job.First), cost_options);
   if (job.Listings) Write_SA_Best_Listing(job.Phase, s.Num_Ref, best, n);

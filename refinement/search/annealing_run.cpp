@@ -81,7 +81,7 @@ Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
       continue;
     }
     for (const std::string& line : out.Notes) Tell(line);
-    Bragg_R_Table[p][pattern] = out.Final;
+    Run_Statistics.Bragg_R_Table[p][pattern] = out.Final;
   }
   Close_SA_Files();
   // A search whose numbers left the reals writes no configuration and no final output.

@@ -145,14 +145,14 @@ Step_Status Run_MonteCarlo_Search(int& pattern) {
     Fill_SA_Nuclear_Table(pattern, p, nat, offset, last, data.First_Slot, s2.data());
     const bool fit = s.Nscalef != 0;
     auto rf2_of_model = [&](int to, float sum) {
-      ++Current_Cycle;
+      ++Run_Statistics.Current_Cycle;
       Calc_SA_Intensities(pattern, p, offset, last, to);
       return MC_Group_RF2(pattern, p, last, to, Trial_Scale(pattern, p, last, to, sum, fit), sum);
     };
     best.Clear(s.Nsolu);
     for (int e = 1; e <= s.Nsolu; ++e) best.Cost[e] = MC_Empty_RF2;
     // The configuration of the control file first: no entry is ever unfilled.
-    Current_Cycle = 0;
+    Run_Statistics.Current_Cycle = 0;
     Store_SA_Configuration(best, pattern, 1, p, offset, nat, rf2_of_model(first, sum_obs));
     int improvements = 0;
     for (int c = 1; c <= s.NCyclM; ++c) {
@@ -199,7 +199,7 @@ Step_Status Run_MonteCarlo_Search(int& pattern) {
           sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: ");
       Parameter_Lines(e, true);
     }
-    ++Current_Cycle;
+    ++Run_Statistics.Current_Cycle;
     Calc_SA_Intensities(pattern, p, offset, last, whole);
     const float scale = Trial_Scale(pattern, p, last, whole, total, fit);
     const float rf2 = MC_Group_RF2(pattern, p, last, whole, scale, total);
@@ -207,7 +207,7 @@ Step_Status Run_MonteCarlo_Search(int& pattern) {
     Write_Screen_Message(
         sys::Write_Format("(a,f8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
     Write_Screen_Message("");
-    Bragg_R_Table[p][pattern] = rf2;
+    Run_Statistics.Bragg_R_Table[p][pattern] = rf2;
     if (fit)
       for (int c = 1; c <= 6; ++c) ph.PAR(par::Scale_Slots[c], pattern) *= scale;  // Scale1..Scale6
   }

@@ -475,7 +475,7 @@ void List_Groups_And_Convert_Free_Atoms(int phase, int nat, int offset, int g0, 
                         "    Theta :", gr.Theta, "  Phi :", gr.Phi, "  Chi :", gr.Chi);
       if (o == -5) {
         List_TLS_Block(gr, Add(Mul(O, gr.Centre), gr.Origin));
-        List_TL_Diagonalization(gr.Label, gr.T, gr.L, gl, Listing, Summary, Current_Cycle, PCR.NCY);
+        List_TL_Diagonalization(gr.Label, gr.T, gr.L, gl, Listing, Summary, Run_Statistics.Current_Cycle, PCR.NCY);
       }
       if (o == -1 || o == -3 || o == -5) Screen_And_List("(a)", " Nr   X     Y     Z     Biso      D     Alpha     Rz");
     }

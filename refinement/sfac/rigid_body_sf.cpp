@@ -164,9 +164,9 @@ void Build_Atom_Cache(int phase, int nat, int offset) {
 
 // Cycle change and set-up, shared by both routines; full selects the set-up of the cycles.
 void Prepare_Phase(int pattern, int phase, int nat, int offset, bool full) {
-  if (Current_Cycle != RB_Last_Cycle) {
+  if (Run_Statistics.Current_Cycle != RB_Last_Cycle) {
     Setup_Done_Flag.fill(0);
-    RB_Last_Cycle = Current_Cycle;
+    RB_Last_Cycle = Run_Statistics.Current_Cycle;
   }
   if (Setup_Done_Flag[phase] == 1) return;
   if (full) Setup_TLS_Constraints(pattern, phase, nat, offset);

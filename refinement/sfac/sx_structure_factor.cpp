@@ -52,7 +52,7 @@ std::vector<float> Domain_Record;
 
 void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const quellix::Slots<float, Max_Domains>& fi,
                          const quellix::Slots<float, Max_Domains>* fc) {
-  if (PCR_Patterns[pattern].Hkl != Hkl_Magnetic_Domains || Current_Cycle > 1 ||
+  if (PCR_Patterns[pattern].Hkl != Hkl_Magnetic_Domains || Run_Statistics.Current_Cycle > 1 ||
       !quellix::system::Is_Unit_Connected(Domain_Contributions_Unit))
     return;
   Domain_Record.clear();

@@ -75,14 +75,14 @@ TEST_P(Refine_Back, SimulatedPatternRefinesToItsModel) {
   PCR.NCY = 30;
   PCR.Eps = 0.01f;
   EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
-  EXPECT_EQ(Current_Cycle, PCR.NCY) << "the run did not converge";
+  EXPECT_EQ(Run_Statistics.Current_Cycle, PCR.NCY) << "the run did not converge";
   for (std::size_t j = 0; j < rc.items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
     const float sigma = std::sqrt(std::fabs(Refined_Params.RJAC(q, q)));
     EXPECT_NEAR(testing::Value_Of(rc.items[j]), truth[j], std::max(3.0f * sigma, 1.0e-5f * std::fabs(truth[j])))
         << rc.items[j].name;
   }
-  EXPECT_LT(Chi2_Current, 0.1f);
+  EXPECT_LT(Run_Statistics.Chi2_Current, 0.1f);
   EXPECT_FLOAT_EQ(ph.PAR(7, 1), ph.PAR(6, 1));
 }
 
@@ -342,10 +342,10 @@ TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) *= 2.0f;
   const float scale = PCR_Phases[1].PAR(1, 1);
   PCR.NCY = 0;
-  Current_Cycle = -5;
+  Run_Statistics.Current_Cycle = -5;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.YC(i, 1) = 123.0f;
   EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
-  EXPECT_EQ(Current_Cycle, -5);
+  EXPECT_EQ(Run_Statistics.Current_Cycle, -5);
   EXPECT_EQ(PCR_Phases[1].PAR(1, 1), scale);
   EXPECT_EQ(Refined_Params.VX[1], 0.0f);
   float peak = 0.0f;
@@ -354,7 +354,7 @@ TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
     peak = std::max(peak, Pattern_Arrays.YC(i, 1));
   }
   EXPECT_GT(peak, 1.0f);
-  EXPECT_GT(Chi2_Current, 1.0f);  // the doubled observations do not fit
+  EXPECT_GT(Run_Statistics.Chi2_Current, 1.0f);  // the doubled observations do not fit
 }
 
 TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {
@@ -362,9 +362,9 @@ TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {
   Observe_Current_Model();
   PCR.NCY = 10;
   EXPECT_EQ(Run_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
-  EXPECT_EQ(Current_Cycle, 10);
-  EXPECT_EQ(Condition_Number, 0.0f);
-  EXPECT_GT(Points_With_Reflections[1], 0);
+  EXPECT_EQ(Run_Statistics.Current_Cycle, 10);
+  EXPECT_EQ(Run_Statistics.Condition_Number, 0.0f);
+  EXPECT_GT(Run_Statistics.Points_With_Reflections[1], 0);
 }
 
 // A parameter that changes nothing leaves a zero diagonal: the run ends abnormally.
@@ -384,7 +384,7 @@ TEST(LSQ_Cycles, WritersAreHandedTheScenesOfEveryCycleAndTheStateAStopKeeps) {
   const Item scale{"Scale", false, 1};
   std::vector<int> scene_cycles;
   std::vector<float> kept_scales;
-  const Cycle_Writers writers{.phase_scenes = [&] { scene_cycles.push_back(Current_Cycle); },
+  const Cycle_Writers writers{.phase_scenes = [&] { scene_cycles.push_back(Run_Statistics.Current_Cycle); },
                               .kept_state =
                                   [&] {
                                     kept_scales.push_back(testing::Value_Of(scale));
@@ -423,7 +423,7 @@ TEST(LSQ_Cycles, WritersAreHandedTheScenesOfEveryCycleAndTheStateAStopKeeps) {
 // Chi2 of a pattern with more parameters than points under its reflections: the term keeps a
 // finite value.
 TEST(LSQ_Cycles, Chi2WithoutDegreesOfFreedomStaysFinite) {
-  Points_With_Reflections[1] = 3;
+  Run_Statistics.Points_With_Reflections[1] = 3;
   PCR.NPATT = 1;
   for (int npar : {3, 7}) {
     const float t = Pattern_Chi2_Term(1, 12.0f, npar);

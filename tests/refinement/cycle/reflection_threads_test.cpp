@@ -128,7 +128,7 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
   std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
   std::fill(rp.DERIV.begin(), rp.DERIV.end(), deriv);
-  Points_Computed[1] = Points_With_Reflections[1] = 0;
+  Run_Statistics.Points_Computed[1] = Run_Statistics.Points_With_Reflections[1] = 0;
   if (Bkg_Calc_In_Cycle[1]) Calc_Cycle_Background(1);
   if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Close_Unit(Listing_Unit);
   quellix::system::Open_Unit(Listing_Unit, listing.string(), {quellix::system::File_Status::Replace});
@@ -143,8 +143,8 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
     Put(b.sums, rp.VX[p]);
     for (int q = p; q <= npar; ++q) Put(b.sums, rp.RJAC(p, q));
   }
-  Put(b.sums, Points_Computed[1]);
-  Put(b.sums, Points_With_Reflections[1]);
+  Put(b.sums, Run_Statistics.Points_Computed[1]);
+  Put(b.sums, Run_Statistics.Points_With_Reflections[1]);
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const int last = Last_Reflection();
   for (int k = 1; k <= last; ++k) {

@@ -478,7 +478,7 @@ TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   PCR_Patterns[1].Ls2 = 4;
   PCR_Patterns[1].Ipr = 0;
   PCR.Pattern_to_plot = 1;
-  Current_Cycle = 3;
+  Run_Statistics.Current_Cycle = 3;
   int drawn = 0;
   Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
   Calc_SX_R_Factors(1, 1, 2);

@@ -83,7 +83,7 @@ TEST_F(Final_Sequence, ColumnHeadEverySixtyReflectionsAndRFactorsFromTheListedVa
   EXPECT_EQ(heads, 3);
   // Icalc = 1 x 2 x 25 x 1 = 50 against Iobs 45 for every reflection.
   EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
-  EXPECT_NEAR(Bragg_R_Table[1][1], Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 1e-6);
+  EXPECT_NEAR(Run_Statistics.Bragg_R_Table[1][1], Final_Output.Phase_Pattern_Summary.R_Bragg[1][1], 1e-6);
   EXPECT_NEAR(Final_Output.Phase_Pattern_Summary.Chi[1][1], 130.0 * 25.0 / 9.0, 1e-2);
   const std::string first =
       quellix::system::Write_Format("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 1, 1, 1, 0, 0,
@@ -222,7 +222,7 @@ TEST_F(Final_Sequence, FitThatGotWorseIsDivertedToTheNewFileWithThreeWarnings) {
   PCR.Pattern_Refined[1] = 1;
   PCR_Patterns[1].Job = 0;
   Chi2_Initial = 10.0f;
-  Chi2_Current = 13.0f;
+  Run_Statistics.Chi2_Current = 13.0f;
   EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
   EXPECT_TRUE(std::filesystem::exists(Dir() + "/run.new"));
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/run.pcr"));
@@ -243,7 +243,7 @@ TEST_F(Final_Sequence, RunWithoutCyclesIsNotComparedWithTheLastRun) {
   PCR.Pattern_Refined[1] = 1;
   PCR_Patterns[1].Job = 0;
   Chi2_Initial = 1.0f;
-  Chi2_Current = 3.0e7f;
+  Run_Statistics.Chi2_Current = 3.0e7f;
   EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
   EXPECT_TRUE(std::filesystem::exists(Dir() + "/run.pcr"));
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/run.new"));
@@ -263,7 +263,7 @@ TEST_F(Final_Sequence, CalculatedPatternOrNoRewriteKeepsThePcrSwitch) {
     PCR.Pattern_Refined[1] = 1;
     PCR_Patterns[1].Job = c.job;
     Chi2_Initial = 10.0f;
-    Chi2_Current = 13.0f;
+    Run_Statistics.Chi2_Current = 13.0f;
     EXPECT_EQ(Write_Final_Output(16), Step_Status::Done);
     EXPECT_EQ(std::filesystem::exists(Dir() + "/run.pcr"), c.pcr_file) << c.pcr << " " << c.job;
     EXPECT_EQ(std::filesystem::exists(Dir() + "/run.new"), c.new_file) << c.pcr << " " << c.job;

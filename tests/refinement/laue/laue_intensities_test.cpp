@@ -379,7 +379,7 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   // Two refined parameters of the phase (Scale1 and Ext1): one degree of freedom.
   EXPECT_NEAR(st.Chi2_Intens, sumW / 1.0, 1e-3 * sumW);
   EXPECT_NEAR(st.Max_DifSig, maxdw, 1e-3 * maxdw);
-  EXPECT_NEAR(Bragg_R_Table[1][1], 100.0 * sumU / 290.0, 1e-3);
+  EXPECT_NEAR(Run_Statistics.Bragg_R_Table[1][1], 100.0 * sumU / 290.0, 1e-3);
   EXPECT_NEAR(st.SumF2w, sumG, 1e-3 * sumG);
   Pt().Prf = 1;
   List_Laue_Final_Agreement(1, 1);
@@ -604,7 +604,7 @@ TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   Pt().Ls2 = 4;
   Pt().Ipr = 0;
   PCR.Pattern_to_plot = 1;
-  Current_Cycle = 2;
+  Run_Statistics.Current_Cycle = 2;
   int drawn = 0;
   Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
   Calc_Laue_R_Factors(1, 1, 2);

@@ -263,9 +263,9 @@ TEST_F(Cycle_Listing, LinearRestraintEquationOfTenTermsIsWrittenWhole) {
     s.LR_Par(t, 1) = 1;
   }
   Restraint_Results.Linear_Calc[1] = 0.99f;
-  Chi2_Current = 0.0f;
+  Run_Statistics.Chi2_Current = 0.0f;
   Restraint_Results.Chi2_Linear = 2.0f;
-  Weighted_Residual_Total = 0.0f;
+  Run_Statistics.Weighted_Residual_Total = 0.0f;
   testing::Unit_Files files;
   Shift_And_List(1, Cycle_Pass::Cycle);
   const std::string out = files.Text(7);

@@ -84,7 +84,7 @@ inline void Build_Phase(bool anomalous = true, const char* symbol = "P -1") {
   }
   Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_phase", "");
   Reset_Rigid_Body_Run();
-  Current_Cycle = 1;
+  Run_Statistics.Current_Cycle = 1;
 }
 
 // F2 of reflection 1 with the set-up run again (as at a new cycle).

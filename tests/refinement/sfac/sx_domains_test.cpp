@@ -183,11 +183,11 @@ TEST(SX_Structure_Factor_Domains, First_Cycle_Writes_The_Domain_Record) {
   PCR_Patterns[1].Hkl = 10;
   float v = 0;
   for (int cycle : {1, 2}) {
-    Current_Cycle = cycle;
+    Run_Statistics.Current_Cycle = cycle;
     Magnetic_Setup_Done.fill(0);
     Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, v);
   }
-  Current_Cycle = 0;
+  Run_Statistics.Current_Cycle = 0;
   qs::Close_Unit(Domain_Contributions_Unit);
   std::ifstream in(path);
   std::string line, extra;

@@ -47,7 +47,7 @@ P 1                      <--Space group symbol
 TEST_F(Writer_Files, PcrSwitchChoosesTheFile) {
   ASSERT_EQ(Read_Control_File("small", Small_File), 0) << Messages();
   const std::string original = Read("small.pcr");
-  Chi2_Current = 2.5f;
+  Run_Statistics.Chi2_Current = 2.5f;
 
   PCR.Pcr = 0;
   EXPECT_TRUE(Write_PCR_File());

@@ -25,7 +25,7 @@ class Writer_Round_Trip : public Work_Directory {
  protected:
   void SetUp() override {
     Work_Directory::SetUp();
-    Chi2_Current = 0.0f;
+    Run_Statistics.Chi2_Current = 0.0f;
   }
   // Reads the text as code.pcr, writes the model back, reads that and writes again: the two
   // models and the two written texts must agree. Returns the first written text.
