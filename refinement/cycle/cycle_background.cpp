@@ -131,11 +131,11 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
 // Number of interpolation points in use: N and the appended one.
 int Interpolation_Count(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  return pat.Nba + (Bkg_Appended[n].Present ? 1 : 0);
+  return pat.Nba + (Background_Modes.Appended[n].Present ? 1 : 0);
 }
 float P_Of(int n, int j) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  if (j > pat.Nba) return Bkg_Appended[n].Position;
+  if (j > pat.Nba) return Background_Modes.Appended[n].Position;
   return pat.Bkg_Pos[j];
 }
 // Height of point j: the appended point carries the height of the last point.
@@ -146,9 +146,9 @@ int Height_Index(int n, int j) { return std::min(j, PCR_Patterns[n].Nba); }
 void Set_Background_Flags(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int nba = Signed_Nba(pat);
-  Bkg_Calc_In_Cycle[n] = pat.Nba == 0 || nba == Nba_Debye || nba == Nba_Polynomial_9 || nba == Nba_Cosine_Series ||
-                         nba == Nba_Chebychev || pat.Bkg_Refined;
-  Bkg_Mode_One[n] = nba == Nba_File;
+  Background_Modes.Calc_In_Cycle[n] = pat.Nba == 0 || nba == Nba_Debye || nba == Nba_Polynomial_9 ||
+                                      nba == Nba_Cosine_Series || nba == Nba_Chebychev || pat.Bkg_Refined;
+  Background_Modes.Mode_One[n] = nba == Nba_File;
 }
 
 void Calc_Cycle_Background(int n) {
@@ -163,7 +163,7 @@ void Calc_Cycle_Background(int n) {
 
   if (pat.Bkg_Refined && pat.Nba >= 1) {
     const int N = pat.Nba;
-    Appended_Background_Point& app = Bkg_Appended[n];
+    Appended_Background_Point& app = Background_Modes.Appended[n];
     app.Present = pat.Bkg_Pos[N] <= pat.Thmax;
     app.Position = pat.Thmax;
     const int count = Interpolation_Count(n);
@@ -275,7 +275,7 @@ File_Curve File_Curve_At(int i, int n) {
 }  // namespace
 
 float Get_Background_Value(int i, int n) {
-  if (Bkg_Mode_One[n]) return File_Curve_At(i, n).value;
+  if (Background_Modes.Mode_One[n]) return File_Curve_At(i, n).value;
   return Pattern_Arrays.BK(i, n);
 }
 
@@ -284,7 +284,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
   const std::size_t nn = n;
   // The clamp of the value to 0..Ymax is not followed here: a background parameter keeps its
   // derivative, so that a background pushed past the clamp can come back.
-  if (Bkg_Calc_In_Cycle[nn]) {
+  if (Background_Modes.Calc_In_Cycle[nn]) {
     if (!pat.Bkg_Refined) {
       Formula_Background(pat, x, true);
     } else if (pat.Nba >= 1) {
@@ -305,7 +305,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
         i <= Setup_State.Background_Profiles.n1)
       for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, Setup_State.Background_Profiles(i, m, n));
   }
-  if (Bkg_Mode_One[nn]) {
+  if (Background_Modes.Mode_One[nn]) {
     const File_Curve c = File_Curve_At(i, n);
     Add_B(pat, 1, c.table);
     Add_B(pat, 2, 1.0f);

@@ -14,12 +14,6 @@
 
 namespace tarnvale {
 
-// Per pattern (1..80), set by the cycle driver at the start of a call: the background is
-// evaluated in every cycle (Nba 0, -1, -3, -4, -5 or refined interpolation points), and the
-// background is the curve of a file with its four transformation coefficients (Nba = +1).
-inline quellix::Slots<bool, 80> Bkg_Calc_In_Cycle{};
-inline quellix::Slots<bool, 80> Bkg_Mode_One{};
-
 // The point appended at Thmax when the last interpolation point lies at or below it: kept
 // apart from the pattern's slots (with 377 points the next slot would be a profile
 // coefficient); its height is that of the last point.
@@ -27,7 +21,19 @@ struct Appended_Background_Point {
   bool Present = false;
   float Position = 0.0f;
 };
-inline quellix::Slots<Appended_Background_Point, 80> Bkg_Appended{};
+
+// The background modes of each pattern (1..80), read by the point sweep.
+struct Background_Modes_Type {
+  // Set by the cycle driver at the start of a call: the background is evaluated in every cycle
+  // (Nba 0, -1, -3, -4, -5 or refined interpolation points), and the background is the curve of a
+  // file with its four transformation coefficients (Nba = +1).
+  quellix::Slots<bool, 80> Calc_In_Cycle{};
+  quellix::Slots<bool, 80> Mode_One{};
+  // The point appended to the pattern's background.
+  quellix::Slots<Appended_Background_Point, 80> Appended{};
+};
+
+inline Background_Modes_Type Background_Modes;
 
 // Sets the two flags of pattern n from its background model.
 void Set_Background_Flags(int n);

@@ -135,7 +135,7 @@ void Sweep_Profile_Patterns(int c, Cycle_State& st) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
     Run_Statistics.Points_Computed[n] = 0;
     Run_Statistics.Points_With_Reflections[n] = 0;
-    if (Bkg_Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+    if (Background_Modes.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
   }
   Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   for (int n = 1; n <= PCR.NPATT; ++n) {

@@ -326,8 +326,8 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   const int npts = pat.NPTS;
   if (npts < 1) return;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const bool bkg_cycle = Bkg_Calc_In_Cycle[n];
-  const bool background = bkg_cycle || Bkg_Mode_One[n];
+  const bool bkg_cycle = Background_Modes.Calc_In_Cycle[n];
+  const bool background = bkg_cycle || Background_Modes.Mode_One[n];
   // The points before the pattern's first reflection add their background derivatives before
   // any reflection clears DERIV, and the passes that write DERIV directly (single-crystal and
   // Laue intensities, such as the integrated patterns of the cycle before) leave their last

@@ -60,7 +60,7 @@ void Set_Model(const Background_Case& bc) {
 }
 
 float Value_At(int i) {
-  if (Bkg_Calc_In_Cycle[1]) Calc_Cycle_Background(1);
+  if (Background_Modes.Calc_In_Cycle[1]) Calc_Cycle_Background(1);
   return Get_Background_Value(i, 1);
 }
 
@@ -142,7 +142,7 @@ TEST(Cycle_Background, AppendedPointKeepsApartFromTheProfileCoefficients) {
   Set_Background_Flags(1);
   Calc_Cycle_Background(1);
   EXPECT_FLOAT_EQ(B(378), 123.0f);
-  EXPECT_TRUE(Bkg_Appended[1].Present);
+  EXPECT_TRUE(Background_Modes.Appended[1].Present);
   EXPECT_FLOAT_EQ(Pattern_Arrays.BK(pat.NPTS, 1), B(377));
 }
 

@@ -102,7 +102,7 @@ Points Calculate(bool derivatives) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Profile_Pattern(n)) continue;
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
-    if (Bkg_Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+    if (Background_Modes.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
     Reflection_Params_Routine params = Calc_Reflection_Params_CW;
     Profile_Points_Routine points = Calc_Profile_Points_CW;
     if (pat.Uni == Uni_TOF) {
@@ -112,7 +112,7 @@ Points Calculate(bool derivatives) {
       params = Calc_Reflection_Params_ED;
       points = Calc_Profile_Points_ED;
     }
-    const bool background = Bkg_Calc_In_Cycle[n] || Bkg_Mode_One[n];
+    const bool background = Background_Modes.Calc_In_Cycle[n] || Background_Modes.Mode_One[n];
     int gauss = 0, lorentz = 0, next = 1;
     Point_Deriv.Clear();
     std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);

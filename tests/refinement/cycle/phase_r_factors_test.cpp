@@ -39,7 +39,7 @@ void Make_One_Reflection_Run(float yc, float ff) {
   Run_Dimensions.MaxPARAM = 4;
   Run_Dimensions.MaxOVERL = 4;
   Allocate_Dynamic_Arrays(PCR.NPATT);
-  Bkg_Mode_One[1] = false;
+  Background_Modes.Mode_One[1] = false;
 
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Uni = Uni_Angle;

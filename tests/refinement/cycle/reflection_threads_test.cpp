@@ -129,7 +129,7 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
   std::fill(rp.DERIV.begin(), rp.DERIV.end(), deriv);
   Run_Statistics.Points_Computed[1] = Run_Statistics.Points_With_Reflections[1] = 0;
-  if (Bkg_Calc_In_Cycle[1]) Calc_Cycle_Background(1);
+  if (Background_Modes.Calc_In_Cycle[1]) Calc_Cycle_Background(1);
   if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Close_Unit(Listing_Unit);
   quellix::system::Open_Unit(Listing_Unit, listing.string(), {quellix::system::File_Status::Replace});
   Sweep_Bits b;
