@@ -94,9 +94,9 @@ enum class Pass { Cycle, No_Cycle, Kept_State };
 void Start_Cycle(int c, Pass pass, const std::vector<std::string>& titles, int npar) {
   if (pass == Pass::Cycle) Run_Statistics.Current_Cycle = c;
   // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
-  Objects_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
+  SF_Setup_Done.Objects.fill(0);
   // The structure factors' store copies the model's values: refreshed with the last shifts.
   if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) {
     const std::string why = Load_Structure_Factor_Model();

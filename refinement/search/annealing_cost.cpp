@@ -112,9 +112,9 @@ float* Magnetic_Slot(int i) {
 }  // namespace
 
 void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end) {
-  Magnetic_Setup_Done[phase] = 0;
-  Modes_Setup_Done[phase] = 0;
-  Objects_Setup_Done[phase] = 0;
+  SF_Setup_Done.Magnetic[phase] = 0;
+  SF_Setup_Done.Modes[phase] = 0;
+  SF_Setup_Done.Objects[phase] = 0;
   SA_Displaced.Valid[phase] = false;
   SF_Phase_Type& ph = SF_Data.Phases[phase];
   auto& r = Refl_Arrays;

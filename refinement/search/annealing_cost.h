@@ -37,8 +37,8 @@ inline SA_Cost_Flags SA_Cost_Last;
 std::string Check_SA_Phase_Type(int phase);
 
 // F^2 of every slot from start down to end by the phase type, into FF (the scattering table of
-// the phase begins at slot start); the phase's cache flags (Magnetic_Setup_Done,
-// Modes_Setup_Done, Objects_Setup_Done) are cleared first, since the model moved since the last
+// the phase begins at slot start); the phase's cache flags (SF_Setup_Done.Magnetic,
+// SF_Setup_Done.Modes, SF_Setup_Done.Objects) are cleared first, since the model moved since the last
 // evaluation.
 void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end);
 
@@ -53,7 +53,7 @@ float SA_Observed_Sum(int pattern, int phase, int from, int to);
 
 // The cost over slots start down to end of the pattern (start >= end; the scattering table of
 // the phase begins at slot start). Writes FF of each slot; the phase's cache flags
-// (Magnetic_Setup_Done, Modes_Setup_Done, Objects_Setup_Done) are cleared first, since the model
+// (SF_Setup_Done.Magnetic, SF_Setup_Done.Modes, SF_Setup_Done.Objects) are cleared first, since the model
 // moved since the last evaluation.
 float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt);
 

@@ -38,9 +38,9 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const float fc = (ph.Nvk == 0 || (ph.Hel != 1 && keq)) ? 1.0f : 0.5f;
   const float eps = static_cast<float>(K_Sign(ph, kappa));
   const float sigma = opt.Chirality ? -1.0f : 1.0f;
-  if (Magnetic_Setup_Done[phase] == 0) {
+  if (SF_Setup_Done.Magnetic[phase] == 0) {
     for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[offset + j], apar::Mphas);
-    Magnetic_Setup_Done[phase] = 1;
+    SF_Setup_Done.Magnetic[phase] = 1;
   }
   if (Scratch.Hs.Last() < SF_Max_Operators) {
     Scratch.Hs.Resize(SF_Max_Operators);

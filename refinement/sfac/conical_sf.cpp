@@ -33,7 +33,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   float sigma = -1.0f;
   if (kv > ph.NK / 2 && !(kv <= ph.Nvk && ph.K_Equiv_Minus_K[kv] != 0)) sigma = 1.0f;
   Cone_Cache& cone = Scratch.Cones[phase];
-  if (Magnetic_Setup_Done[phase] == 0 && nat > 0) {
+  if (SF_Setup_Done.Magnetic[phase] == 0 && nat > 0) {
     const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
     const float pc = first.Atom_Par[apar::PhCon] * Deg_To_Rad, tc = first.Atom_Par[apar::ThCon] * Deg_To_Rad;
     const Mat3f& O = ph.Orth_Cr_cel;
@@ -53,7 +53,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
       PCR_Atom_Type& a = PCR_Atoms[offset + j];
       if (Npar(a, apar::Cone_Mphas) != 0) a.Atom_Par[apar::Cone_Mphas] -= std::trunc(a.Atom_Par[apar::Cone_Mphas]);
     }
-    Magnetic_Setup_Done[phase] = 1;
+    SF_Setup_Done.Magnetic[phase] = 1;
   }
   const float q = 2.0f * std::sqrt(s2);
   const float c = Dot(h, cone.ut) / q;

@@ -129,7 +129,7 @@ void List_Object(const PCR_Atom_Type& a, std::string_view key, const Object_Para
 
 void Reset_Object_Register() {
   for (Object_Entry& e : Register) e = Object_Entry{};
-  Objects_Setup_Done.fill(0);
+  SF_Setup_Done.Objects.fill(0);
 }
 
 // ---- SASH ----------------------------------------------------------------------------------------------
@@ -359,10 +359,10 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
   }
   if (key != "ELLI" && key != "CYLI" && key != "PARA") return;
   // Shaped objects: the register entry of the atom, rebuilt once per phase set-up.
-  if (phase >= 1 && phase <= SF_Max_Phases && Objects_Setup_Done[phase] == 0) {
+  if (phase >= 1 && phase <= SF_Max_Phases && SF_Setup_Done.Objects[phase] == 0) {
     for (Object_Entry& e : Register)
       if (e.Phase == phase) e.Set = false;
-    Objects_Setup_Done[phase] = 1;
+    SF_Setup_Done.Objects[phase] = 1;
   }
   if (iat > Max_Objects) {
     Write_Screen_Message(

@@ -43,7 +43,7 @@ float Calc_Shape_Form_Factor(std::string_view typ, float alpha, float beta, floa
 float Calc_Parallelepiped_Form_Factor(float Q, float a, float b, float c, float theta, float phi,
                                       std::array<float, 5>* deriv);
 
-// The object register: cleared for every phase with the per-phase flags (Objects_Setup_Done).
+// The object register: cleared for every phase with the per-phase flags (SF_Setup_Done.Objects).
 void Reset_Object_Register();
 
 }  // namespace tarnvale

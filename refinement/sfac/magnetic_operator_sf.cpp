@@ -135,10 +135,10 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
 
   Moment_Cache& cache = annealing ? Scratch.Annealing_Cache : Scratch.Cycle_Cache;
   Moment_Cache& other = annealing ? Scratch.Cycle_Cache : Scratch.Annealing_Cache;
-  if (Magnetic_Setup_Done[phase] == 0 || !cache.Valid[phase]) {
+  if (SF_Setup_Done.Magnetic[phase] == 0 || !cache.Valid[phase]) {
     Build_Cache(cache, model, phase, pattern, nat, offset);
-    if (Magnetic_Setup_Done[phase] == 0) other.Valid[phase] = false;
-    Magnetic_Setup_Done[phase] = 1;
+    if (SF_Setup_Done.Magnetic[phase] == 0) other.Valid[phase] = false;
+    SF_Setup_Done.Magnetic[phase] = 1;
   }
 
   // Operator tables: rotated vectors, translation phases and magnetic matrices of every set.

@@ -124,7 +124,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   std::array<int, 3> N;
   Get_Supercell_Multiplicities(phase, Number_Of_Given_Vectors(ph), N);
   const float ncell = float(N[0] * N[1] * N[2]);
-  if (Magnetic_Setup_Done[phase] == 0)
+  if (SF_Setup_Done.Magnetic[phase] == 0)
     for (int j = 1; j <= nat; ++j) {
       PCR_Atom_Type& a = PCR_Atoms[offset + j];
       if (Npar(a, apar::Mphas) != 0) a.Atom_Par[apar::Mphas] -= std::trunc(a.Atom_Par[apar::Mphas]);

@@ -180,13 +180,18 @@ struct SF_Run_Data {
 // The run's one store.
 inline SF_Run_Data SF_Data;
 
-// Per-phase cache flags (1..16): the moment cache and the mode-built positions.
-inline quellix::Slots<int, SF_Max_Phases> Magnetic_Setup_Done{};
-inline quellix::Slots<int, SF_Max_Phases> Modes_Setup_Done{};
-// Per-phase flag of the object register (orientation matrices and dimension copies of the
-// phase's object atoms): cleared with the other two, so the cycle and every search evaluation
-// rebuild the objects from the current parameters.
-inline quellix::Slots<int, SF_Max_Phases> Objects_Setup_Done{};
+// The per-phase set-up flags (1..16) of the structure factors.
+struct SF_Setup_Done_Type {
+  // Cache flags: the moment cache and the mode-built positions.
+  quellix::Slots<int, SF_Max_Phases> Magnetic{};
+  quellix::Slots<int, SF_Max_Phases> Modes{};
+  // Flag of the object register (orientation matrices and dimension copies of the phase's object
+  // atoms): cleared with the other two, so the cycle and every search evaluation rebuild the
+  // objects from the current parameters.
+  quellix::Slots<int, SF_Max_Phases> Objects{};
+};
+
+inline SF_Setup_Done_Type SF_Setup_Done;
 
 // Entry |j| (1..36) of the rotation table of magnetic and displacement matrices: the 24 cubic
 // then the 12 hexagonal proper rotations; a negative index is the negated matrix.

@@ -274,9 +274,9 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
   if (SF_Data.Patterns.Last() != patterns) SF_Data.Size(patterns);
   for (SF_Pattern_Tables& t : SF_Data.Patterns) t = SF_Pattern_Tables{};
   // The model may have changed: every per-phase cache is rebuilt from it.
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
-  Objects_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
+  SF_Setup_Done.Objects.fill(0);
   Load_Scattering_Rows(patterns);
   Load_Basis_Functions();
   const int phases = std::min(PCR.Nph, SF_Max_Phases);

@@ -278,7 +278,7 @@ void Shubnikov_Call(bool annealing, int pattern, int reflection, int phase, int 
                     const char* dcode) {
   Moment_Table& mine = annealing ? Scratch.Annealing_Moments : Scratch.Cycle_Moments;
   Moment_Table& other = annealing ? Scratch.Cycle_Moments : Scratch.Annealing_Moments;
-  auto& flag = Magnetic_Setup_Done[phase];
+  auto& flag = SF_Setup_Done.Magnetic[phase];
   if (flag == 0 || !mine.Valid[phase]) {
     Build_Shubnikov_Moments(mine, phase, pattern, nat, offset);
     if (flag == 0) other.Valid[phase] = false;

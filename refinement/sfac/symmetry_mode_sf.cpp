@@ -167,13 +167,13 @@ void Mode_Call(bool annealing, int pattern, int reflection, int phase, int nat, 
   Mode_Structure& mine = annealing ? Modes.Annealing_Modes : Modes.Cycle_Modes;
   Mode_Structure& other = annealing ? Modes.Cycle_Modes : Modes.Annealing_Modes;
   const SF_Phase_Type& ph = SF_Data.Phases[phase];
-  auto& modes_flag = Modes_Setup_Done[phase];
+  auto& modes_flag = SF_Setup_Done.Modes[phase];
   if (modes_flag == 0 || !mine.Valid[phase]) {
     Build_Positions(mine, phase, nat, offset, ph.Has_Occupational_Modes || !ph.O_MODES.empty());
     if (modes_flag == 0) other.Valid[phase] = false;
     modes_flag = 1;
   }
-  auto& mag_flag = Magnetic_Setup_Done[phase];
+  auto& mag_flag = SF_Setup_Done.Magnetic[phase];
   if (mag_flag == 0 || !mine.Moments_Valid[phase]) {
     Build_Moments(mine, phase, pattern, nat, offset);
     if (mag_flag == 0) other.Moments_Valid[phase] = false;
@@ -203,7 +203,7 @@ void Calc_Symmetry_Mode_SF_SA(int pattern, int reflection, int phase, int nat, i
 
 void Calc_Displacement_Mode_SF(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                const Vec3f& h, float s2, float& result) {
-  auto& flag = Modes_Setup_Done[phase];
+  auto& flag = SF_Setup_Done.Modes[phase];
   if (flag == 0 || !Modes.Displacement_Modes.Valid[phase]) {
     Build_Positions(Modes.Displacement_Modes, phase, nat, offset, false);
     flag = 1;

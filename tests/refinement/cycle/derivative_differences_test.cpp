@@ -93,9 +93,9 @@ struct Points {
 // Every point of every profile pattern in turn, each reflection's parameters made just before the
 // first point that meets it, as one thread's sweep makes them.
 Points Calculate(bool derivatives) {
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
-  Objects_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
+  SF_Setup_Done.Objects.fill(0);
   Setup_Done_Flag.fill(0);
   EXPECT_TRUE(Load_Structure_Factor_Model().empty());
   Points out;

@@ -88,7 +88,7 @@ TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSate
     float r = 0.0f;
     Magnetic_Call_Options opt;
     opt.K_Index = 1;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, q, s2, r, opt);
     // The direct sum: Cartesian moments of the sites in nuclear-cell coordinates, per cell.
     std::array<CD, 3> F{};

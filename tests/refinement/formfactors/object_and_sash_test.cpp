@@ -254,13 +254,13 @@ TEST(ObjectFormFactors, DerivativesMatchCentralDifferences) {
     Set_Angles(1, 0.4f, 1.1f, -0.7f);
     int n = 1;
     for (int k : c.refined) Refine(1, k, n++);
-    Objects_Setup_Done.fill(0);
+    SF_Setup_Done.Objects.fill(0);
     std::array<float, 65> dfr{}, dfi{};
     Object_Value(1, h, dfr.data(), dfi.data());
     for (int k : c.refined) {
       const double fd = Central_Difference(
           [&] {
-            Objects_Setup_Done.fill(0);
+            SF_Setup_Done.Objects.fill(0);
             return static_cast<double>(Object_Value(1, h));
           },
           1, k, 1e-3f);
@@ -278,7 +278,7 @@ TEST(ObjectFormFactors, RegisterKeepsAnObjectUntilItsPhaseIsSetUpAgain) {
   const float first = Object_Value(1, h);
   P(1, 19) = 1.3f;
   EXPECT_EQ(Object_Value(1, h), first);  // same set-up: the stored dimensions
-  Objects_Setup_Done[1] = 0;             // as the cycle and each search evaluation do
+  SF_Setup_Done.Objects[1] = 0;          // as the cycle and each search evaluation do
   EXPECT_NE(Object_Value(1, h), first);
   testing::internal::GetCapturedStdout();
 }

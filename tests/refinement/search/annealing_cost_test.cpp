@@ -45,14 +45,14 @@ void Three_Slots(float ff3, float ff2, float ff1) {
 
 TEST(Annealing_Model_Cost, TheWorkedExampleThroughTheModel) {
   Three_Slots(60, 30, 50);
-  Magnetic_Setup_Done[1] = 1;
-  Modes_Setup_Done[1] = 1;
+  SF_Setup_Done.Magnetic[1] = 1;
+  SF_Setup_Done.Modes[1] = 1;
   const float cost = tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
   EXPECT_NEAR(cost, 46.6667f, 1e-3f);
   EXPECT_NEAR(Refl_Arrays.FF(2, 1), 30.0f, 1e-4f);
   // Every evaluation works on a moved model: the caches are rebuilt.
-  EXPECT_EQ(Magnetic_Setup_Done[1], 0);
-  EXPECT_EQ(Modes_Setup_Done[1], 0);
+  EXPECT_EQ(SF_Setup_Done.Magnetic[1], 0);
+  EXPECT_EQ(SF_Setup_Done.Modes[1], 0);
 }
 
 TEST(Annealing_Model_Cost, PlotModeGivesTheClosedGroupsToThePlot) {

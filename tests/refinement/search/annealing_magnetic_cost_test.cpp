@@ -117,7 +117,7 @@ double Oracle(const Vec3f& h) {
 float Refinement_Intensity(int slot, const tarnvale::Magnetic_Call_Options& o) {
   const Vec3f& h = Indices[3 - slot];
   float v = 0;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   tarnvale::Calc_Magnetic_Structure_Factor(1, slot, 1, SF_Data.Phases[1].Nsym, 2, 0, 1, h, S2_Of(h), v, o);
   return v;
 }

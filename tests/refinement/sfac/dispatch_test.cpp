@@ -73,7 +73,7 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
     float total = -1, mag = -1, expected = 0, fn = 0;
     const bool done = Calc_Phase_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, total, mag);
     EXPECT_EQ(done, r.routine >= 0) << r.jbt;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     switch (r.routine) {
       case 0: Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
       case 1: Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;

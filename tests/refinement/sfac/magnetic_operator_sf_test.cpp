@@ -233,7 +233,7 @@ TEST(MagneticHelix, AgreesWithRealSpaceMomentsOnTheSupercell) {
       Magnetic_Call_Options opt;
       opt.Chirality = row.chirality;
       opt.K_Index = row.kappa;
-      Magnetic_Setup_Done.fill(0);
+      SF_Setup_Done.Magnetic.fill(0);
       Calc_Magnetic_SF_Helix(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, q, S2_Of(q), r, opt);
       const double expected = Weighted_Oracle(sites, q, row.kappa);
       SCOPED_TRACE("cen " + std::to_string(row.cen) + " kappa " + std::to_string(row.kappa) + " chirality " +
@@ -285,12 +285,12 @@ TEST(MagneticOperators, CacheAndMagneticPhaseReduction) {
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r1);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[12], 0.25f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[12], -0.25f);
-  EXPECT_EQ(Magnetic_Setup_Done[1], 1);
+  EXPECT_EQ(SF_Setup_Done.Magnetic[1], 1);
   // A moment changed within the cycle takes effect only after the flag is cleared.
   PCR_Atoms[1].Atom_Par[6] += 1.0f;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r2);
   EXPECT_FLOAT_EQ(r1, r2);
-  Magnetic_Setup_Done[1] = 0;
+  SF_Setup_Done.Magnetic[1] = 0;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r2);
   EXPECT_NE(r1, r2);
 }

@@ -89,7 +89,7 @@ TEST(SymmetryModes, WithoutModesTheParentStructure) {
   SF_Data.Phases[1].Jbt = 10;  // the parent: moments as components
   Calc_Shubnikov_Group_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn0, fm0);
   SF_Data.Phases[1].Jbt = -6;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn1, fm1);
   EXPECT_GT(fn0, 0);
   EXPECT_GT(fm0, 0);
@@ -114,8 +114,8 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
     const Vec3f h{1, 2, 1};
     auto value = [&] {
       float fn = 0, fm = 0;
-      Magnetic_Setup_Done.fill(0);
-      Modes_Setup_Done.fill(0);
+      SF_Setup_Done.Magnetic.fill(0);
+      SF_Setup_Done.Modes.fill(0);
       Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
       return double(fn + fm);
     };
@@ -149,8 +149,8 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
   const float all = Refined_Params.DERIV[1];
   std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   Refine(1, 1, 5);
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
   Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, {1, 2, 1}, S2_Of({1, 2, 1}), fn, fm);
   EXPECT_NE(Refined_Params.DERIV[5], 0.0f);
   EXPECT_NE(Refined_Params.DERIV[1], all);
@@ -186,7 +186,7 @@ TEST(DisplacementModes, ParentAndChainRule) {
   ph.Amplitudes[1].Value = 0.7f;
   auto value = [&] {
     float r;
-    Modes_Setup_Done.fill(0);
+    SF_Setup_Done.Modes.fill(0);
     Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2_Of(h), r);
     return double(r);
   };
@@ -237,7 +237,7 @@ TEST(ConicalSpiral, AxialAndRotatingParts) {
   float par, perp;
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, par, 1);
   PCR_Atoms[1].Atom_Par[10] = 90;  // axis along x: the same vector is now perpendicular to it
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, perp, 1);
   EXPECT_NEAR(perp, 0.5f * par, 1e-5 * par);
   for (int j = 1; j <= 2; ++j) PCR_Atoms[j].Atom_Par[7] = 0;
@@ -247,7 +247,7 @@ TEST(ConicalSpiral, AxialAndRotatingParts) {
   PCR_Atoms[2].Atom_Par[8] = -1.25f;
   Refine(2, 8, 1);
   PCR.Num_Refined = 0;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[8], -0.25f);
 }
@@ -315,7 +315,7 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
       const float sign = kv == 0 ? 0.0f : (kv == 1 ? 1.0f : -1.0f);
       const Vec3f Q{float(H[0]), float(H[1]), float(H[2]) + sign * k[2]};
       float fm = 0;
-      Magnetic_Setup_Done.fill(0);
+      SF_Setup_Done.Magnetic.fill(0);
       Calc_Conical_Magnetic_SF(1, 1, 1, 3, 0, H, Q, S2_Of(Q), fm, kv);
       const double expected = oracle(Q);
       SCOPED_TRACE("H " + std::to_string(H[0]) + std::to_string(H[1]) + std::to_string(H[2]) + " kv " +
@@ -372,8 +372,8 @@ TEST(SymmetryModes, AnnealingTwinSameValuesWithoutDerivatives) {
     Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
     std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
     SF_Data.Refl(1, 1).FHASEN = -7.0f;
-    Magnetic_Setup_Done.fill(0);
-    Modes_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
+    SF_Setup_Done.Modes.fill(0);
     Calc_Symmetry_Mode_SF_SA(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn_sa, fm_sa);
     SCOPED_TRACE(ihkl);
     EXPECT_GT(fn + fm, 0.0f);

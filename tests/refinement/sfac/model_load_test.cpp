@@ -224,7 +224,7 @@ TEST_F(Structure_Factor_Model, CentreWithTimeReversalDoublesTheOperators) {
   for (const Vec3f h : {Vec3f{1, 0, 0}, Vec3f{0, 1, 2}, Vec3f{1, 1, -1}}) {
     float doubled = 0, explicit_list = 0;
     SF_Data.Phases[1] = loaded;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     Calc_Magnetic_Structure_Factor(1, 1, 1, loaded.Nsym, 1, 0, loaded.Cen, h, S2(loaded, h), doubled);
     // The four operators written out, no centre: moment factor 1, Cen 1.
     SF_Phase_Type& ph = SF_Data.Phases[1];
@@ -233,7 +233,7 @@ TEST_F(Structure_Factor_Model, CentreWithTimeReversalDoublesTheOperators) {
     ph.Nsym = 4;
     ph.Jbt = 1;
     ph.Lattice_Factor_Sq = 1;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 1, 0, 1, h, S2(loaded, h), explicit_list);
     // The doubled sum carries the factor 0.5 and the group's factor (Cen Nlat)^2 = 4: both give
     // the sum over the whole group.
@@ -313,7 +313,7 @@ TEST_F(Structure_Factor_Model, MagneticSpaceGroupReadGivesTheWholeGroup) {
           sites.push_back(site);
         }
     float fn = 0, fm = 0;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, ph.Cen, h, s2, fn, fm);
     const double expected = Oracle_Intensity(ph.Cell[1], sites, {0, 0, 0}, {1, 1, 1}, {h[0], h[1], h[2]});
     SCOPED_TRACE(std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]));
@@ -500,7 +500,7 @@ TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopi
         sites.push_back(site);
       }
     float fn = 0, fm = 0;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, ph.Cen, h, s2, fn, fm);
     const double expected = Oracle_Intensity(ph.Cell[1], sites, {0, 0, 0}, {1, 1, 1}, {h[0], h[1], h[2]});
     EXPECT_GT(expected, 1e-4);
@@ -511,7 +511,7 @@ TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopi
     // times the square of the lattice points.
     if (!with_copy) {
       float by_matrices = 0;
-      Magnetic_Setup_Done.fill(0);
+      SF_Setup_Done.Magnetic.fill(0);
       Calc_Magnetic_Structure_Factor(1, 1, 1, ph.Nsym, 1, 0, ph.Cen, h, s2, by_matrices);
       EXPECT_NEAR(by_matrices, expected, 1e-4 * expected);
     }
@@ -557,7 +557,7 @@ TEST_F(Structure_Factor_Model, DisplacementModesAndTheirAmplitudes) {
   EXPECT_FLOAT_EQ(ph.Amplitudes[2].Value, 0.05f);
   for (const Vec3f h : {Vec3f{0, 0, 1}, Vec3f{1, 0, 1}, Vec3f{1, 1, 3}}) {
     float moded = 0, moved = 0;
-    Modes_Setup_Done.fill(0);
+    SF_Setup_Done.Modes.fill(0);
     Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), moded);
     const float z1 = PCR_Atoms[1].Atom_Par[3], z2 = PCR_Atoms[2].Atom_Par[3];
     PCR_Atoms[1].Atom_Par[3] = z1 + 0.03f;

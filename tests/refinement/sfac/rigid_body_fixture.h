@@ -92,7 +92,7 @@ inline double F2(const Vec3f& h, int irf = 0) {
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Irf[1] = irf;
   Setup_Done_Flag.fill(0);
-  Objects_Setup_Done.fill(0);
+  SF_Setup_Done.Objects.fill(0);
   float v = 0.0f;
   const float s2 = 0.25f * 0.05f;  // a fixed s^2 keeps the form factors still
   Calc_RigidBody_Structure_Factor(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, v);

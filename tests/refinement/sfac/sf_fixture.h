@@ -46,8 +46,8 @@ inline void Reset_Store(int reflections = 4, int parameters = 40) {
   PCR_Patterns[1].Nsc = 0;
   PCR_Patterns[1].Fou = 0;
   SF_Data.Size_Basis_Tables(48);
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
 }
 
 inline void Set_Cell(SF_Phase_Type& ph, Vec3f lengths, Vec3f angles) {
@@ -114,16 +114,16 @@ inline double Central_Difference(const std::function<double()>& value, int iat, 
   const int saved = PCR.Num_Refined;
   PCR.Num_Refined = 0;
   x = x0 + step;
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
   const double up = value();
   x = x0 - step;
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
   const double down = value();
   x = x0;
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
   PCR.Num_Refined = saved;
   return (up - down) / (2.0 * static_cast<double>(step));
 }
@@ -131,8 +131,8 @@ inline double Central_Difference(const std::function<double()>& value, int iat, 
 // DERIV(n) after one call of value() with derivatives on.
 inline double Analytic_Derivative(const std::function<double()>& value, int n) {
   std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
   value();
   return Refined_Params.DERIV[n];
 }

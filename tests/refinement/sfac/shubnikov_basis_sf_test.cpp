@@ -383,7 +383,7 @@ TEST(AnnealingTwins, StoredFormFactorsNoDerivatives) {
     for (int j = 1; j <= 2; ++j) Pattern_Arrays.VAR(2 * 2 + j, 2) = Magnetic_Form_Factor(1, j, s2);
     auto twin = [&](bool clear = true) {
       float r = 0, fn = 0;
-      if (clear) Magnetic_Setup_Done.fill(0);
+      if (clear) SF_Setup_Done.Magnetic.fill(0);
       if (d == Description::Matrices) Calc_Magnetic_Structure_Factor_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
       else if (d == Description::Basis) Calc_Magnetic_SF_Basis_Functions_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
       else Calc_Shubnikov_Group_SF_SA(1, 1, 1, 2, 0, 1, h, s2, fn, r);

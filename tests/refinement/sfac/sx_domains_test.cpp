@@ -85,8 +85,8 @@ const float S2 = 0.25f * (1.0f / 16 + 1.0f / 36);
 // Fn and the magnetic |F|^2 of domain operator tm (none: the plain evaluation) by the kind's
 // own routine.
 void Parts(int kind, const Mat3i* tm, float& fn, float& fm) {
-  Magnetic_Setup_Done.fill(0);
-  Modes_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
+  SF_Setup_Done.Modes.fill(0);
   fn = fm = 0.0f;
   const char code = 'N';
   Magnetic_Call_Options o;
@@ -126,8 +126,8 @@ TEST(SX_Structure_Factor_Domains, Every_Kind_Averages_Its_Domains) {
     // Without a domain set: the plain evaluation.
     float fn = 0, f0 = 0;
     Parts(k.kind, nullptr, fn, f0);
-    Magnetic_Setup_Done.fill(0);
-    Modes_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
+    SF_Setup_Done.Modes.fill(0);
     float plain = -1;
     Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, plain);
     EXPECT_NEAR(plain, fn + f0, 1e-5f * (fn + f0));
@@ -137,8 +137,8 @@ TEST(SX_Structure_Factor_Domains, Every_Kind_Averages_Its_Domains) {
     Parts(k.kind, &MagDom_Sets[1].Dom_Rot[1], fn, f1);
     Parts(k.kind, &MagDom_Sets[1].Dom_Rot[2], fn, f2);
     EXPECT_GT(std::fabs(f1 - f2), 1e-3f * f1);  // the turn changes the magnetic part
-    Magnetic_Setup_Done.fill(0);
-    Modes_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
+    SF_Setup_Done.Modes.fill(0);
     Refined_Params.DERIV[1] = 0.0f;
     float averaged = -1;
     Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, averaged);
@@ -159,12 +159,12 @@ TEST(SX_Structure_Factor_Domains, Reflection_Without_Code_Has_No_Nuclear_Part) {
   float fn = 0, fm = 0;
   Parts(3, nullptr, fn, fm);
   ASSERT_GT(fn, 0.0f);
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   float v = -1;
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, v);
   EXPECT_NEAR(v, fm, 1e-6f * fm);
   // The Laue routines' entry stands for all observations of its reflection: nuclear part kept.
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, v, false);
   EXPECT_NEAR(v, fn + fm, 1e-6f * (fn + fm));
 }
@@ -184,7 +184,7 @@ TEST(SX_Structure_Factor_Domains, First_Cycle_Writes_The_Domain_Record) {
   float v = 0;
   for (int cycle : {1, 2}) {
     Run_Statistics.Current_Cycle = cycle;
-    Magnetic_Setup_Done.fill(0);
+    SF_Setup_Done.Magnetic.fill(0);
     Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, v);
   }
   Run_Statistics.Current_Cycle = 0;
@@ -226,14 +226,14 @@ TEST(SX_Structure_Factor_Domains, Modulated_Phase_Mixes_Its_Chiral_Twins) {
   PCR_Phases[1].Magnetic.Chiral_Flag = true;
   PCR_Phases[1].PAR(39, 1) = 0.25f;
   PCR_Phases[1].PAR_Aux(39, 1) = 1.0f;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   float fp = 0, fm = 0;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 2, 0, 1, H, S2, fp);
   Magnetic_Call_Options oc;
   oc.Chirality = true;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 2, 0, 1, H, S2, fm, oc);
   ASSERT_GT(std::fabs(fp - fm), 1e-2f * fp);
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Refined_Params.DERIV[1] = 0.0f;
   float v = -1;
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 2, 0, 1, {1, 0, 1}, H, S2, v);
@@ -260,7 +260,7 @@ TEST(SX_Structure_Factor_Domains, Modulated_Satellite_Adds_Its_Nuclear_And_Magne
   const Vec3f sat{1.5f, 0, 0};
   const float s2 = 0.25f * 1.5f * 1.5f / 16;
   float f0 = 0;  // |F0|^2 at the satellite's sin(theta)/lambda, without a wave
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_Modulated_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, s2, f0);
   ASSERT_GT(f0, 0.1f);
   PCR_Atom_Type& a = PCR_Atoms[1];
@@ -271,21 +271,21 @@ TEST(SX_Structure_Factor_Domains, Modulated_Satellite_Adds_Its_Nuclear_And_Magne
   Refl_Arrays.IHKL(1, 1) = 1;
   const double nuclear = f0 * std::pow(std::sin(2 * M_PI * 1.5 * 0.05), 2);
   float fm = 0;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, sat, s2, fm);
   ASSERT_GT(fm, 1e-3f);
   float v = -1;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, sat, s2, v);
   EXPECT_NEAR(v, nuclear + fm, 1e-4 * (nuclear + fm));
   // Without moments on the vector only the nuclear satellite remains; without either, nothing.
   sp.Magnetic_K_Flag[1] = 0;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, sat, s2, v);
   EXPECT_NEAR(v, nuclear, 1e-4 * nuclear);
   sp.Displacive_K_Flag[1] = 0;
   v = -1;
-  Magnetic_Setup_Done.fill(0);
+  SF_Setup_Done.Magnetic.fill(0);
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, sat, s2, v);
   EXPECT_EQ(v, 0.0f);
   a.Nki = 0;
