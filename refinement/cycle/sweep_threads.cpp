@@ -22,8 +22,6 @@ namespace tarnvale {
 
 namespace {
 
-int Requested_Sweep_Threads = 0;
-
 constexpr auto Spin_Time = std::chrono::microseconds(1000);
 constexpr auto Busy_Spin_Time = std::chrono::microseconds(50);
 
@@ -218,19 +216,25 @@ class Sweep_Pool {
   std::atomic<bool> side_done_{false};
 };
 
-// Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting. A
-// child forked from the run (a test's death test) has none of the kept threads: it makes a pool
-// of its own at its first job, the parent's left as it was.
-Sweep_Pool* Current_Pool = nullptr;  // the run's thread only
-Sweep_Pool& Pool() {
-  static const bool watched = pthread_atfork(nullptr, nullptr, [] { Current_Pool = nullptr; }) == 0;
-  (void)watched;
-  if (Current_Pool == nullptr) Current_Pool = new Sweep_Pool;
-  return *Current_Pool;
-}
+// The sweep's threads.
+struct Thread_State {
+  // The count asked by Set_Sweep_Threads (0: the machine's).
+  int Requested = 0;
+  // Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting. A
+  // child forked from the run (a test's death test) has none of the kept threads: it makes a pool
+  // of its own at its first job, the parent's left as it was.
+  Sweep_Pool* Pool = nullptr;  // the run's thread only
+  // Threads of the sweep's count taken by a task beside the run's thread (Run_Beside).
+  int Beside = 0;
+};
+Thread_State Threads;
 
-// Threads of the sweep's count taken by a task beside the run's thread (Run_Beside).
-int Threads_Beside = 0;
+Sweep_Pool& Pool() {
+  static const bool watched = pthread_atfork(nullptr, nullptr, [] { Threads.Pool = nullptr; }) == 0;
+  (void)watched;
+  if (Threads.Pool == nullptr) Threads.Pool = new Sweep_Pool;
+  return *Threads.Pool;
+}
 
 }  // namespace
 
@@ -242,14 +246,14 @@ void Run_Beside(const std::function<void()>& side, const std::function<void()>& 
   }
   // The kept thread that the jobs of main() leave out, their count one fewer.
   Pool().Start_Side(Sweep_Thread_Count() - 1, side);
-  ++Threads_Beside;
+  ++Threads.Beside;
   std::exception_ptr error;
   try {
     main();
   } catch (...) {
     error = std::current_exception();
   }
-  --Threads_Beside;
+  --Threads.Beside;
   try {
     Pool().Finish_Side();
   } catch (...) {
@@ -267,11 +271,11 @@ void Run_Sweep_Queue(int count, const std::function<void(int)>& job) {
 }
 
 int Sweep_Thread_Count() {
-  const int count = Requested_Sweep_Threads > 0 ? Requested_Sweep_Threads : quellix::system::Machine_Thread_Count();
-  return std::max(count - Threads_Beside, 1);
+  const int count = Threads.Requested > 0 ? Threads.Requested : quellix::system::Machine_Thread_Count();
+  return std::max(count - Threads.Beside, 1);
 }
 
-void Set_Sweep_Threads(int threads) { Requested_Sweep_Threads = std::max(threads, 0); }
+void Set_Sweep_Threads(int threads) { Threads.Requested = std::max(threads, 0); }
 
 void Run_Sweep_Threads(int count, const std::function<void(int)>& job) {
   if (count <= 1) {
@@ -305,7 +309,7 @@ void Run_Sweep_Blocks(int blocks, const std::function<void(int)>& block) {
   };
   // The kept thread at a task beside (Run_Beside) takes blocks too once its task is done, so
   // that no more threads work at once than the sweeps' count.
-  Run_Sweep_Queue(std::min(Sweep_Thread_Count() + Threads_Beside, blocks), job);
+  Run_Sweep_Queue(std::min(Sweep_Thread_Count() + Threads.Beside, blocks), job);
   if (error) std::rethrow_exception(error);
 }
 
