@@ -344,7 +344,7 @@ bool Set_Up_PbSO4_Run() {
   fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
   fs::current_path(dir);
   Set_Screen_Line_Writer([](std::string_view) {});
-  Run_File_Names[1] = "pbso4_x";
+  Shell_Files.Names[1] = "pbso4_x";
   Data_File(1) = "pbso4_x";
   Open_Run_File(1);
   Open_Run_File(2);
@@ -437,7 +437,7 @@ bool Set_Up_Round_Robin(int c) {
   fs::copy_file(fs::path(from) / pcr, dir / pcr, fs::copy_options::overwrite_existing);
   fs::current_path(dir);
   Set_Screen_Line_Writer([](std::string_view) {});
-  Run_File_Names[1] = rc.code;
+  Shell_Files.Names[1] = rc.code;
   Data_File(1).clear();
   Data_Ext(1).clear();
   if (*rc.data) {
@@ -621,7 +621,7 @@ bool Set_Up_Large_Cell(int s, bool extra) {
   std::ofstream(dir / "pbax_cell.pcr", std::ios::binary) << text;
   fs::current_path(dir);
   Set_Screen_Line_Writer([](std::string_view) {});
-  Run_File_Names[1] = "pbax_cell";
+  Shell_Files.Names[1] = "pbax_cell";
   Data_File(1) = "PBSO4";
   Data_Ext(1) = ".XRA";
   Open_Run_File(1);

@@ -104,7 +104,7 @@ void Set_Up() {
         Hkl.push_back(x);
         S2.push_back(0.25f * q);
       }
-  Run_File_Names[1] = (std::filesystem::temp_directory_path() / "bench_rigid").string();
+  Shell_Files.Names[1] = (std::filesystem::temp_directory_path() / "bench_rigid").string();
   Reset_Rigid_Body_Run();
   Run_Statistics.Current_Cycle = 1;
 }
@@ -123,7 +123,7 @@ void Pass(benchmark::State& state, bool lean) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Hkl.size()));
   Reset_Rigid_Body_Run();
-  std::filesystem::remove(Run_File_Names[1] + "1.ort");
+  std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
 }
 
 void BM_RigidBody_With_Derivatives(benchmark::State& state) { Pass(state, false); }

@@ -122,9 +122,9 @@ void Reset_PCR_Model() {
   PCR = PCR_Control_Type{};
   for (PCR_Pattern_Type& p : PCR_Patterns) p = PCR_Pattern_Type{};
   Init_PCR_Defaults();
-  for (std::string& name : Run_File_Names) name.clear();
-  for (std::string& ext : Data_File_Extensions) ext.clear();
-  for (std::string& name : Open_File_Names) name.clear();
+  for (std::string& name : Shell_Files.Names) name.clear();
+  for (std::string& ext : Shell_Files.Data_Extensions) ext.clear();
+  for (std::string& name : Shell_Files.Open_Names) name.clear();
 }
 
 void Finish_Model_After_Read() {

@@ -23,7 +23,7 @@ void Copy_Pattern_Slot(int from, int to) {
   Data_File(to) = Data_File(from);
   Data_Ext(to) = Data_Ext(from);
   Resolution_File(to) = Resolution_File(from);
-  Use_Data_File_Name[t] = Use_Data_File_Name[f];
+  Shell_Files.Use_Data_File_Name[t] = Shell_Files.Use_Data_File_Name[f];
   IRF[t] = IRF[f];
   for (PCR_Phase_Type& ph : PCR_Phases) {
     for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact,
@@ -65,7 +65,7 @@ void Reset_Pattern_Slot(int p) {
   Data_File(p).clear();
   Data_Ext(p).clear();
   Resolution_File(p).clear();
-  Use_Data_File_Name[s] = false;
+  Shell_Files.Use_Data_File_Name[s] = false;
   IRF[s] = IRF_Type{};
   for (PCR_Phase_Type& ph : PCR_Phases) {
     for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact,

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quellix::system::Open_Unit(7, "/dev/null", {quellix::system::File_Status::Unknown});
   Reset_Integrated_Data();
   Data_File(1) = base;
-  Run_File_Names[1] = base + "_none";
+  Shell_Files.Names[1] = base + "_none";
   const int phase = (data[0] & 0x80) ? 9 : 1;
   PCR_Phase_Type& ph = PCR_Phases[phase];
   ph.Irf[1] = (data[0] & 0x01) ? -4 : 4;

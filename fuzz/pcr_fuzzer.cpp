@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quellix::system::Close_All_Units();
   tarnvale::Run_Error = false;
   tarnvale::Run_Error_Message.clear();
-  tarnvale::Sequential_Mode = 0;
-  tarnvale::Run_File_Names[1] = Control_File;
+  tarnvale::Shell_Modes.Sequential = 0;
+  tarnvale::Shell_Files.Names[1] = Control_File;
   tarnvale::Data_File(1) = Control_File;
   quellix::strings::FindFMT_Error_Code = 0;
   quellix::strings::Reset_FindFMT_State(0);

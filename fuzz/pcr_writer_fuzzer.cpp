@@ -43,8 +43,8 @@ bool Read(const std::string& text) {
   quellix::system::Close_All_Units();
   tarnvale::Run_Error = false;
   tarnvale::Run_Error_Message.clear();
-  tarnvale::Sequential_Mode = 0;
-  tarnvale::Run_File_Names[1] = Control_File;
+  tarnvale::Shell_Modes.Sequential = 0;
+  tarnvale::Shell_Files.Names[1] = Control_File;
   tarnvale::Data_File(1) = Control_File;
   tarnvale::Data_Ext(1).clear();
   quellix::strings::FindFMT_Error_Code = 0;

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tarnvale::Run_Error = false;
   tarnvale::Run_Error_Message.clear();
   tarnvale::PCR.NPATT = 1;
-  tarnvale::Run_File_Names[1] = control;
+  tarnvale::Shell_Files.Names[1] = control;
   tarnvale::Data_File(1) = control;
   tarnvale::Data_Ext(1) = ".dat";
   quellix::strings::FindFMT_Error_Code = 0;

@@ -34,7 +34,7 @@ const Mode Append_Write{File_Status::Old, File_Action::Write, File_Position::App
 // Opens `name` on `unit` with `mode`, first disconnecting whatever the unit holds; the name is
 // kept as the last one tried.
 bool Try_Open(int unit, const std::string& name, const Mode& mode) {
-  Open_File_Names[0] = name;
+  Shell_Files.Open_Names[0] = name;
   quellix::system::Close_Unit(unit);
   quellix::system::Open_Options options;
   options.status = mode.status;
@@ -79,11 +79,11 @@ std::string Phase_Reflection_File_Name(int n, int phase) {
   const std::string suffix = !Pattern_Names.Suffix_On ? std::string()
                              : n < 1                  ? std::string("_")
                                                       : "_" + std::to_string(n);
-  return (Alt_Reflection_Name ? std::string("hkl_out") : Run_File_Names[1]) + Phase_Tag(phase) + suffix + ".hkl";
+  return (Alt_Reflection_Name ? std::string("hkl_out") : Shell_Files.Names[1]) + Phase_Tag(phase) + suffix + ".hkl";
 }
 
 void Report_Open_Error(int unit) {
-  std::string line = " => Error opening file: " + Open_File_Names[0] + Unit_Text(unit) + Reason_Text();
+  std::string line = " => Error opening file: " + Shell_Files.Open_Names[0] + Unit_Text(unit) + Reason_Text();
   Set_Run_Error(line);
 }
 
@@ -93,9 +93,9 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     return;
   }
   Build_Pattern_Suffix(n);
-  const std::string& C = Run_File_Names[1];
-  const std::string D = (n >= 1 && n <= 80) ? Run_File_Names[n + 1] : std::string();
-  const std::string E = (n >= 1 && n <= 80) ? Data_File_Extensions[n] : std::string();
+  const std::string& C = Shell_Files.Names[1];
+  const std::string D = (n >= 1 && n <= 80) ? Shell_Files.Names[n + 1] : std::string();
+  const std::string E = (n >= 1 && n <= 80) ? Shell_Files.Data_Extensions[n] : std::string();
   const std::string& S = Pattern_Names.Suffix;
   const std::string P = Phase_Tag(phase);
 
@@ -142,7 +142,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case run_file::Data: {
       Open_Unit = Data_Unit;
       static const std::vector<std::string> Extensions = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
-      std::string& extension = Data_File_Extensions[n >= 1 && n <= 80 ? n : 0];
+      std::string& extension = Shell_Files.Data_Extensions[n >= 1 && n <= 80 ? n : 0];
       const std::string first = E.empty() ? std::string(".dat") : E;
       extension = first;
       if (Try_Open(Data_Unit, D + first, Old_Read)) return;
@@ -158,7 +158,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case run_file::Reflection_Input: {
       Open_Unit = Reflection_Input_Unit;
       Alt_Reflection_Name = false;
-      const bool own = n >= 1 && n <= 80 && Use_Data_File_Name[n];
+      const bool own = n >= 1 && n <= 80 && Shell_Files.Use_Data_File_Name[n];
       if (Try_Open(Reflection_Input_Unit, own ? D + E : C + P + S + ".hkl", Old_Read_Write)) return;
       Alt_Reflection_Name = true;
       if (Try_Open(Reflection_Input_Unit, D + S + ".int", Old_Read_Write)) return;
@@ -205,13 +205,13 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
         if (!Try_Open(Background_Unit, second, Old_Read)) Own_Message(message);
         return;
       }
-      Open_File_Names[0] = second;
+      Shell_Files.Open_Names[0] = second;
       Own_Message(message);
       return;
     }
     case run_file::IRF: {
       Open_Unit = IRF_Unit;
-      const std::string name = (n >= 0 && n <= 80) ? Open_File_Names[n] : std::string();
+      const std::string name = (n >= 0 && n <= 80) ? Shell_Files.Open_Names[n] : std::string();
       if (!Try_Open(IRF_Unit, name, Old_Read)) Own_Message("Error opening Instrumental Resolution File: " + name);
       return;
     }

@@ -70,7 +70,7 @@ std::string Phase_Tag(int phase);
 std::string Phase_Reflection_File_Name(int n, int phase);
 
 // Opens a run file by option (see the catalogue in run_files.cpp); on failure Run_Error is set
-// with its message and Open_File_Names(0) holds the last name tried. run_file::Control and
+// with its message and Shell_Files.Open_Names(0) holds the last name tried. run_file::Control and
 // run_file::Refined_Control always open an existing control file ("old").
 void Open_Run_File(int option, int n = 0, int phase = 1, std::optional<std::string_view> kind = std::nullopt);
 

@@ -18,21 +18,21 @@ inline constexpr int Exit_Stopped = 1;         // a stop on an error, an interru
 inline constexpr int Exit_Command_Line = 2;    // the command line could not be used
 inline constexpr int Exit_Run_Incomplete = 3;  // the run ended without its final output
 
-// Set when a number of the model became NaN or infinite, or a control file would have held one
-// (it is then not written): the run ends with Exit_Run_Incomplete.
-inline bool Run_Not_Finite = false;
-
-// Entry 1 is the file code (the control file's name without directory and ".pcr"); entry 1 + n
-// the data-file name of pattern n without its extension (n = 1..80). Entry 0 is unused. Names
-// are kept without trailing blanks: a blank name is the empty string.
-inline std::vector<std::string> Run_File_Names(82);
-// Extension of pattern n's data file with its leading ".", at most 6 characters (entry 0 unused).
-inline std::vector<std::string> Data_File_Extensions(81);
-// Entry 0: the name the run file catalogue opened or tried last; entry n: the name of pattern
-// n's instrumental resolution file as the control-file reader stored it.
-inline std::vector<std::string> Open_File_Names(81);
-// Per pattern: its reflection file is named by its own data-file name and extension.
-inline quellix::Slots<bool, 80> Use_Data_File_Name{};
+// The shell's file names, shared with the control-file model (pcr/).
+struct Shell_Files_Type {
+  // Entry 1 is the file code (the control file's name without directory and ".pcr"); entry 1 + n
+  // the data-file name of pattern n without its extension (n = 1..80). Entry 0 is unused. Names
+  // are kept without trailing blanks: a blank name is the empty string.
+  std::vector<std::string> Names = std::vector<std::string>(82);
+  // Extension of pattern n's data file with its leading ".", at most 6 characters (entry 0 unused).
+  std::vector<std::string> Data_Extensions = std::vector<std::string>(81);
+  // Entry 0: the name the run file catalogue opened or tried last; entry n: the name of pattern
+  // n's instrumental resolution file as the control-file reader stored it.
+  std::vector<std::string> Open_Names = std::vector<std::string>(81);
+  // Per pattern: its reflection file is named by its own data-file name and extension.
+  quellix::Slots<bool, 80> Use_Data_File_Name{};
+};
+inline Shell_Files_Type Shell_Files;
 
 // Where the run takes place: the directory of the current control file, ending with a separator
 // (empty: the working directory), and the platform's tag and code.
@@ -42,12 +42,19 @@ struct Run_Place_Type {
   std::string Platform_Code = "LIN";
 };
 inline Run_Place_Type Run_Place;
-// 1 while the runs are steps of a sequential series.
-inline int Sequential_Mode = 0;
-// The control file is in the multi-pattern form (no data file is looked for by the shell).
-inline bool Multi_Pattern_Form = false;
-// The data-file names of a sequential step are to be taken from the control file.
-inline bool Names_From_File = false;
+// The shell's modes, read and written by the control-file reader and writer (pcr/).
+struct Shell_Modes_Type {
+  // 1 while the runs are steps of a sequential series.
+  int Sequential = 0;
+  // The control file is in the multi-pattern form (no data file is looked for by the shell).
+  bool Multi_Pattern_Form = false;
+  // The data-file names of a sequential step are to be taken from the control file.
+  bool Names_From_File = false;
+  // Set when a number of the model became NaN or infinite, or a control file would have held one
+  // (it is then not written): the run ends with Exit_Run_Incomplete.
+  bool Not_Finite = false;
+};
+inline Shell_Modes_Type Shell_Modes;
 // Destination of the screen messages: 6 the run window (the console), any other value the unit
 // of a connected text file.
 inline int Message_Unit = 6;

@@ -110,11 +110,11 @@ void Probe_Control_File(const std::string& code) {
   const Control_Header h =
       Probe_Control_Header([](std::string& line) { return sys::Read_Record(Header_Probe_Unit, line) == 0; });
   sys::Close_Unit(Header_Probe_Unit);
-  if (h.multi_pattern) Multi_Pattern_Form = true;
+  if (h.multi_pattern) Shell_Modes.Multi_Pattern_Form = true;
   if (h.job_read && (h.job == Job_Xray_Calc || h.job == -Job_Xray_Calc || h.job == Job_Neutron_Calc ||
                      h.job == Job_Neutron_TOF_Calc)) {
     Data_File(1) = code;
-    Multi_Pattern_Form = true;
+    Shell_Modes.Multi_Pattern_Form = true;
   }
 }
 
@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
     }
     // The options dialog belongs to the window build: here the series comes from the command line.
     if (line.find_first_not_of(' ') == std::string::npos) Usage_Error("Sequential mode needs its argument line");
-    Sequential_Mode = 1;
-    if (line.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+    Shell_Modes.Sequential = 1;
+    if (line.find("multi_pattern") != std::string::npos) Shell_Modes.Multi_Pattern_Form = true;
     Run_Guarded([&line] { Run_Sequential_Mode(line); });
     End_Program(Series_State.Sequential_Incomplete_Runs == 0 ? Exit_Finished : Exit_Run_Incomplete);
   }
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (const std::string& w : words) {
     if (w == "multi_pattern") {
-      Multi_Pattern_Form = true;
+      Shell_Modes.Multi_Pattern_Form = true;
     } else {
       files.push_back(w);
     }
@@ -191,14 +191,14 @@ int main(int argc, char** argv) {
     code = path.filename().string();
   }
   if (code.size() > 4 && code.substr(code.size() - 4) == ".pcr") code.resize(code.size() - 4);
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   if (Copy_Screen) {
     sys::Open_Options options;
     options.status = sys::File_Status::Replace;
     options.action = sys::File_Action::Write;
     sys::Open_Unit(Prompt_Log_Unit, code + ".log", options);
   }
-  if (!Multi_Pattern_Form) Probe_Control_File(code);
+  if (!Shell_Modes.Multi_Pattern_Form) Probe_Control_File(code);
   if (files.size() == 2 && Data_File(1).empty()) {
     const std::string data = Without_Quotes(files[1]);
     const std::size_t dot = data.find_last_of('.');
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     }
   }
   Write_Banner();
-  Sequential_Mode = 0;
+  Shell_Modes.Sequential = 0;
   Series_State.Processed_File_Count = 0;
   Run_Guarded([] { Run_Refinement(0, 1); });
   End_Program(Last_Run_Status);

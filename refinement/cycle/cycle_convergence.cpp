@@ -79,7 +79,7 @@ bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
     st.chi2_lowest = values.all_points;
     st.lowest_cycle = c;
     // The state this Chi2 was calculated from: the values before the cycle's shifts.
-    if (Sequential_Mode != 0) {
+    if (Shell_Modes.Sequential != 0) {
       st.best_physical = !Negative_Width(st);
       if (st.best_physical) Keep_Refined_Values(st.best_values);
     }
@@ -170,7 +170,7 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
 }
 
 bool Best_State_To_Keep(const Cycle_State& st) {
-  return Sequential_Mode != 0 && PCR.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
+  return Shell_Modes.Sequential != 0 && PCR.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
          st.chi2_last > 1.01f * st.chi2_lowest && st.best_physical && !st.best_values.empty();
 }
 
@@ -305,7 +305,7 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
     Listing_Line(line);
     Write_Screen_Message(line);
   }
-  Run_Not_Finite = true;
+  Shell_Modes.Not_Finite = true;
   return true;
 }
 

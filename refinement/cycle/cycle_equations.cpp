@@ -76,7 +76,7 @@ void Keep_Last_Good_State(int c, Cycle_State& st, const std::function<bool()>& w
     Run_Statistics.Chi2_Current = chi2;
   }
   if (!written) return;
-  const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new";
+  const std::string file = std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])) + ".new";
   const std::string line =
       earlier ? quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", st.physical_cycle,
                                               " (before its shifts), the last with physical peak widths, are saved in ",

@@ -76,7 +76,7 @@ void After_Cycle_Listing() {
 // Title lines of the cycle headers; the background flags of each pattern are set on the way.
 std::vector<std::string> Cycle_Titles() {
   std::vector<std::string> titles;
-  titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(Run_File_Names[1])));
+  titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])));
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n)) continue;
     titles.push_back("Pattern: " + std::to_string(n) + " " + std::string(quellix::strings::Trim_Right(Data_File(n))));

@@ -23,7 +23,7 @@ namespace qs = quellix::strings;
 
 namespace {
 
-std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
+std::string Code() { return std::string(qs::Trim_Right(Shell_Files.Names[1])); }
 
 // The data file of the maximum-entropy program: one per pattern, open from the first phase that
 // writes into it to the end of the pattern.

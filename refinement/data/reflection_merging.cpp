@@ -49,7 +49,7 @@ std::string Fit_Eight(float v, bool four_decimals = true) {
   return qs::Write_Format("(f8.0)", v);
 }
 
-std::string Code_Name() { return std::string(quellix::strings::Trim_Right(Run_File_Names[1])); }
+std::string Code_Name() { return std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])); }
 
 void Write_Report_Head() { Report("(a,/)", " DATA REDUCTION FILE "); }
 

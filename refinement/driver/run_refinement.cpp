@@ -103,7 +103,7 @@ void Run_Guarded(const std::function<void()>& run) {
 
 void Run_Refinement(int mode, std::optional<int> option) {
   Last_Run_Status = Exit_Run_Incomplete;
-  Run_Not_Finite = false;
+  Shell_Modes.Not_Finite = false;
   // The files this run fails to write are those added to the list from here on.
   const std::size_t failures_before = quellix::system::Write_Failures().size();
   Report_CPU_Time(1);
@@ -126,7 +126,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Write_Both(Date_Time_Stamp);
   Write_Screen_Message("");
   Write_Screen_Message(Screen_Date_Line(" => START Date:", date, time));
-  Write_Both(" => PCR file code: " + Run_File_Names[1]);
+  Write_Both(" => PCR file code: " + Shell_Files.Names[1]);
   Write_Screen_Message(" => Reading control file *.PCR ...");
 
   switch (Read_PCR_File(option)) {
@@ -207,8 +207,9 @@ void Run_Refinement(int mode, std::optional<int> option) {
   // An output that could not be put in place (the control file of the final output) leaves the
   // run error set: the run then ends with a failure status.
   const bool stopped = final_output == Step_Status::Run_Error || Run_Error;
-  Last_Run_Status = (cycles_failed || writes_failed || Run_Not_Finite) ? Exit_Run_Incomplete
-                                                                       : (stopped ? Exit_Stopped : Exit_Finished);
+  Last_Run_Status = (cycles_failed || writes_failed || Shell_Modes.Not_Finite)
+                        ? Exit_Run_Incomplete
+                        : (stopped ? Exit_Stopped : Exit_Finished);
 }
 
 }  // namespace tarnvale

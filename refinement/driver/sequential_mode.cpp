@@ -191,7 +191,7 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
   const int npatt = PCR.NPATT;
   const int nph = PCR.Nph;
   if (Series_State.Save_Switches[1]) {
-    if (Multi_Pattern_Form) {
+    if (Shell_Modes.Multi_Pattern_Form) {
       for (int i = 1; i <= npatt; ++i) {
         const std::string suffix = npatt >= 2 ? "_" + Digits(i) : "";
         Copy_If_Exists(code + suffix + ".prf", Data_File(i) + ".prf");
@@ -201,7 +201,7 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
     }
   }
   if (Series_State.Save_Switches[2]) {
-    if (Multi_Pattern_Form) {
+    if (Shell_Modes.Multi_Pattern_Form) {
       for (int i = 1; i <= npatt; ++i) {
         const std::string suffix = npatt >= 2 ? "_" + Digits(i) : "";
         for (int j = 1; j <= nph; ++j) {
@@ -239,12 +239,12 @@ void Read_Series_Command_Line(const std::string& saved, std::string& argument_li
   const std::string code = First_Word(line);
   line = After_First_Word(line);
   if (code.empty() || line.empty()) Command_Line_Error(line.empty() ? saved : line);
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   Save_Initial_Control_File(code);
   const std::string data_code = First_Word(line);
   line = After_First_Word(line);
   if (data_code.empty() || line.empty()) Command_Line_Error(line);
-  Run_File_Names[2] = data_code;
+  Shell_Files.Names[2] = data_code;
   if (quellix::system::Read_List(line, range.first, range.last) != 0) Command_Line_Error(line);
   const std::size_t dot = data_code.find_last_of('.');
   if (dot != std::string::npos) {
@@ -284,10 +284,10 @@ bool Ask_Series_Options(Series_Range& range) {
     Write_Screen_Message("  Sequential run of Tarnvale cancelled! ");
     return false;
   }
-  Run_File_Names[1] = options.start_file;
-  Run_File_Names[2] = options.data_code;
+  Shell_Files.Names[1] = options.start_file;
+  Shell_Files.Names[2] = options.data_code;
   Series_State.Data_File_Base = options.data_code;
-  if (Series_State.Data_File_Base.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+  if (Series_State.Data_File_Base.find("multi_pattern") != std::string::npos) Shell_Modes.Multi_Pattern_Form = true;
   range.extension = options.extension.empty() ? ".dat" : options.extension.substr(0, 6);
   range.first = options.first;
   range.last = options.last;
@@ -345,7 +345,7 @@ void Write_Running_Banner(const std::string& saved) {
 // names a data file.
 bool Find_Number_Width(const std::string& saved, const std::string& extension, int m, int& pad_width) {
   pad_width = 0;
-  if (File_Exists(Run_File_Names[2] + extension) || Multi_Pattern_Form) return true;
+  if (File_Exists(Shell_Files.Names[2] + extension) || Shell_Modes.Multi_Pattern_Form) return true;
   const int N = static_cast<int>(Digits(m).size());
   std::string trial = Series_State.Data_File_Base + "00000000";
   if (N < 8 && m >= 0) {
@@ -360,7 +360,7 @@ bool Find_Number_Width(const std::string& saved, const std::string& extension, i
     }
   }
   Write_Screen_Message("  Command line: " + saved);
-  Write_Screen_Message("  Initial file name: " + Run_File_Names[2] + extension);
+  Write_Screen_Message("  Initial file name: " + Shell_Files.Names[2] + extension);
   Show_Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + trial);
   return false;
 }
@@ -420,7 +420,7 @@ struct Series_Outcome {
 void Run_Series_Pattern(const std::string& code, const std::string& data, const std::string& extension, int n,
                         Series_Outcome& outcome) {
   const std::string new_name = code + ".new";
-  const std::string pattern = Multi_Pattern_Form ? code + " (" + Digits(n) + ")" : data + extension;
+  const std::string pattern = Shell_Modes.Multi_Pattern_Form ? code + " (" + Digits(n) + ")" : data + extension;
   const std::optional<fs::file_time_type> new_before = Write_Time(new_name);
   bool stopped = false;
   std::string reason;
@@ -443,7 +443,7 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
   const bool diverted = !stopped && Run_Statistics.Unsound_End_Diverts;
   const std::optional<fs::file_time_type> new_after = Write_Time(new_name);
   const bool new_written = new_after && new_after != new_before;
-  if (new_written && !Multi_Pattern_Form) Copy_File(new_name, data + ".new");
+  if (new_written && !Shell_Modes.Multi_Pattern_Form) Copy_File(new_name, data + ".new");
   std::vector<Failed_Pattern>& failed = outcome.failed;
   if (stopped) {
     failed.push_back({pattern, "stopped" + (reason.empty() ? std::string() : ": " + reason)});
@@ -454,7 +454,7 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
   }
   if (!failed.empty() && failed.back().name == pattern) {
     ++Series_State.Sequential_Incomplete_Runs;
-    if (new_written && !Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
+    if (new_written && !Shell_Modes.Multi_Pattern_Form) failed.back().why += "; its state is kept in " + data + ".new";
     Write_Screen_Message(" => " + pattern + " failed: " + failed.back().why +
                          "; the next pattern starts from the last good control file");
   } else if (!stopped && Run_Statistics.Kept_Best_Cycle > 0) {
@@ -475,7 +475,7 @@ void Finish_Series_Pattern(const std::string& code, const std::string& data, con
   ++Series_State.Processed_File_Count;
   Message_Unit = 6;
   std::string per_run;
-  if (Multi_Pattern_Form) {
+  if (Shell_Modes.Multi_Pattern_Form) {
     per_run = "     " + quellix::system::Write_Format("(a,i3)",
                                                       " ## Tarnvale processing sequential multi_pattern file number: ",
                                                       Series_State.Processed_File_Count);
@@ -537,8 +537,8 @@ void Set_Sequential_Options_Dialog(Sequential_Options_Dialog dialog) { Dialog() 
 
 void Run_Sequential_Mode(std::string& argument_line) {
   std::string saved(quellix::strings::Trim_Blanks(argument_line));
-  Run_File_Names[1].clear();
-  Data_File_Extensions[1].clear();
+  Shell_Files.Names[1].clear();
+  Shell_Files.Data_Extensions[1].clear();
   Message_Unit = 6;
   Series_State.Processed_File_Count = 0;
   Series_State.Sequential_Incomplete_Runs = 0;
@@ -549,7 +549,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
   } else if (!Ask_Series_Options(range)) {
     return;
   }
-  const std::string code = Run_File_Names[1];
+  const std::string code = Shell_Files.Names[1];
   if (code.empty()) return;
 
   // Preparing the series.
@@ -560,10 +560,10 @@ void Run_Sequential_Mode(std::string& argument_line) {
   Write_Series_Banner();
 
   const int m = std::min(range.first, range.last);
-  Run_File_Names[2] = Series_State.Data_File_Base + Digits(m);
+  Shell_Files.Names[2] = Series_State.Data_File_Base + Digits(m);
   std::string& extension = range.extension;
   if (!extension.empty() && extension[0] != '.') extension = ("." + extension).substr(0, 6);
-  Data_File_Extensions[1] = extension;
+  Shell_Files.Data_Extensions[1] = extension;
   int pad_width = 0;
   if (!Find_Number_Width(saved, extension, m, pad_width)) {
     Series_State.Sequential_Incomplete_Runs = 1;
@@ -582,15 +582,15 @@ void Run_Sequential_Mode(std::string& argument_line) {
   const long long count = (static_cast<long long>(range.last) - range.first + step) / step;
   int n = range.first;
   for (long long k = 0; k < count; ++k, n += step) {
-    Run_File_Names[2] = Series_State.Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
-    const std::string data = Run_File_Names[2];
-    if (!File_Exists(data + extension) && !Multi_Pattern_Form) {
+    Shell_Files.Names[2] = Series_State.Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
+    const std::string data = Shell_Files.Names[2];
+    if (!File_Exists(data + extension) && !Shell_Modes.Multi_Pattern_Form) {
       outcome.skipped.push_back(data + extension);
       quellix::system::Write_Record(Series_Log_Unit,
                                     " => Number " + Digits(n) + " skipped: no data file " + data + extension);
       continue;
     }
-    Data_File_Extensions[1] = extension;
+    Shell_Files.Data_Extensions[1] = extension;
     Message_Unit = Series_Log_Unit;
     Run_Series_Pattern(code, data, extension, n, outcome);
     Finish_Series_Pattern(code, data, extension);

@@ -250,7 +250,7 @@ bool Copy_Pattern(int s) {
   Data_File(t) = Data_File(s);
   Data_Ext(t) = Data_Ext(s);
   Resolution_File(t) = Resolution_File(s);
-  Use_Data_File_Name[ti] = Use_Data_File_Name[si];
+  Shell_Files.Use_Data_File_Name[ti] = Shell_Files.Use_Data_File_Name[si];
 
   // The per-pattern entries of all sixteen phases.
   for (int ph = 1; ph <= PCR_Max_Phases; ++ph) {

@@ -170,9 +170,9 @@ inline quellix::Slot_Vector<PCR_Pattern_Type> PCR_Patterns(PCR_Max_Patterns);
 // Names of a pattern that the shell's catalogue keeps (one storage for both): the file code is
 // Data_File(0), the data file of pattern p Data_File(p) with Data_Ext(p), the resolution file
 // Resolution_File(p).
-inline std::string& Data_File(int p) { return Run_File_Names[p + 1]; }
-inline std::string& Data_Ext(int p) { return Data_File_Extensions[p]; }
-inline std::string& Resolution_File(int p) { return Open_File_Names[p]; }
+inline std::string& Data_File(int p) { return Shell_Files.Names[p + 1]; }
+inline std::string& Data_Ext(int p) { return Shell_Files.Data_Extensions[p]; }
+inline std::string& Resolution_File(int p) { return Shell_Files.Open_Names[p]; }
 // The weighting record of pattern p is the run array WGHT.
 inline Weighting_Record_Type& WGHT(int p) { return Pattern_Arrays.WGHT[p]; }
 

@@ -21,7 +21,7 @@ namespace tarnvale {
 
 void Write_Cycle_Scenes() {
   const int nph = std::min(PCR.Nph, PCR_Max_Phases);
-  const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+  const std::string code(quellix::strings::Trim_Right(Shell_Files.Names[1]));
   int offset = 0;
   for (int j = 1; j <= nph; ++j) {
     const PCR_Phase_Type& ph = PCR_Phases[j];

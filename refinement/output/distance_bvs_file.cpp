@@ -108,7 +108,7 @@ std::string Structure_Atom_Record(std::string_view label, std::string_view speci
 }
 
 std::string XTD_Structure_Name(int n) {
-  return std::string(qs::Trim_Right(Run_File_Names[1])) + "_" + std::to_string(n);
+  return std::string(qs::Trim_Right(Shell_Files.Names[1])) + "_" + std::to_string(n);
 }
 
 void Write_XTD_Distances(int n) {
@@ -215,7 +215,7 @@ void Write_XTD_Distances(int n) {
   qy::Write_Format_To_Unit(dis, "(/,a,/)", " => Content of the Tarnvale generated XTD file: ");
   for (int i = 0; i < lines.NLines && i < static_cast<int>(lines.Line.size()); ++i)
     qy::Write_Format_To_Unit(dis, "(a)", "         " + std::string(qs::Trim_Right(lines.Line[i])));
-  const int numfile = Sequential_Mode != 0 ? Series_State.Processed_File_Count : 0;
+  const int numfile = Shell_Modes.Sequential != 0 ? Series_State.Processed_File_Count : 0;
   qy::Write_Format_To_Unit(dis, "(/,a,i9,f10.3,/)", " => PARVAL (Numfile/Temperature): ", numfile + 1,
                            PCR_Patterns[1].Tsamp);
   quellix::metrics::Write_Cell_Info(cell, &dis);

@@ -41,7 +41,7 @@ namespace qst = quellix::structures;
 
 namespace {
 
-std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
+std::string Code() { return std::string(qs::Trim_Right(Shell_Files.Names[1])); }
 
 // Standard deviation of atom parameter slot k after the last cycle: the one the final listing
 // gives for its refined parameter.

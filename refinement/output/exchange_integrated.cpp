@@ -26,7 +26,7 @@ namespace qs = quellix::strings;
 
 namespace {
 
-std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
+std::string Code() { return std::string(qs::Trim_Right(Shell_Files.Names[1])); }
 
 }  // namespace
 

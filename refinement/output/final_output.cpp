@@ -65,7 +65,7 @@ float Background_Of(int i, int p) { return Get_Background_Value(i, p); }
 
 void Write_Phase_Structure_Files(int p) {
   (void)p;
-  const std::string code(qs::Trim_Right(Run_File_Names[1]));
+  const std::string code(qs::Trim_Right(Shell_Files.Names[1]));
   const int nph = std::min(PCR.Nph, Final_Max_Phases);
   for (int n = 1; n <= nph; ++n) {
     PCR_Phase_Type& ph = PCR_Phases[n];
@@ -116,7 +116,7 @@ void Write_Phase_Structure_Files(int p) {
           o.action = quellix::system::File_Action::Write;
           const std::string name = Number_Name(code, n, ".orx");
           if (quellix::system::Open_Unit(ORX_Unit(n), name, o) != 0) {
-            Open_File_Names[0] = name;
+            Shell_Files.Open_Names[0] = name;
             Report_Open_Error(ORX_Unit(n));
             Show_Stop_Warning(Run_Error_Message, 1);
             return;
@@ -235,7 +235,7 @@ void Rewrite_Control_File(bool all_refined) {
   // without cycles (NCY 0) calculates the pattern of the model it read and refines nothing: its
   // Chi2 is that model's, however far from the last run's, and the file is rewritten as read.
   const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && PCR.NCY >= 1;
-  if (may_divert && Sequential_Mode == 0 && !(1.2f * Chi2_Initial > final_chi2)) {
+  if (may_divert && Shell_Modes.Sequential == 0 && !(1.2f * Chi2_Initial > final_chi2)) {
     PCR.Pcr = 2;
     Write_Control_File_Or_Note();
     Write_Screen_Message(" W A R N I N G! ");
@@ -257,7 +257,7 @@ void Rewrite_Control_File(bool all_refined) {
 
 // Phases described by symmetry modes: the Simple CIF of all phases first, then their structures.
 void Write_Mode_Phases(int nph) {
-  const std::string code(qs::Trim_Right(Run_File_Names[1]));
+  const std::string code(qs::Trim_Right(Shell_Files.Names[1]));
   bool parent_written = false;
   for (int k = 1; k <= nph; ++k) {
     if (std::abs(PCR_Phases[k].Jbt) != Jbt_Modes) continue;
@@ -444,7 +444,7 @@ bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_
     if (Final_Output.TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
     return false;
   }
-  if (Sequential_Mode != 0 && Series_State.Save_Calc_Files)
+  if (Shell_Modes.Sequential != 0 && Series_State.Save_Calc_Files)
     Write_Calc_Pattern(p, Final_Output.Pattern_Extremes.Highest_Intensity[p]);
   if (pat.Prf != Prf_None && !pat.Int) Write_Plot_Files(p, nph);
   if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
@@ -502,10 +502,11 @@ void Write_Results_Files(int nph, int npatt, int n_par, const Phase_Fractions& f
     }
   }
   // A pattern of a series whose end state was kept out of the control file is no result of it.
-  const bool unsound_in_series = Sequential_Mode != 0 && Run_Statistics.Unsound_End_Diverts;
+  const bool unsound_in_series = Shell_Modes.Sequential != 0 && Run_Statistics.Unsound_End_Diverts;
   if (PCR.Rpa <= -2 && PCR.Rpa >= -5 && !unsound_in_series)
-    Write_Seq_File(n_par, Run_Statistics.Chi2_Current, Sequential_Mode != 0 ? Series_State.Processed_File_Count : 0,
-                   fr.Volume, fr.Volume_Sigma, fr.F, fr.Sigma_F);
+    Write_Seq_File(n_par, Run_Statistics.Chi2_Current,
+                   Shell_Modes.Sequential != 0 ? Series_State.Processed_File_Count : 0, fr.Volume, fr.Volume_Sigma,
+                   fr.F, fr.Sigma_F);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(Rpa_Unit))
     Write_Format_To_Unit(Rpa_Unit, "(a)", std::string(80, '-'));
 }

@@ -184,7 +184,7 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
                     const quellix::Slots<float, Final_Max_Phases>& sf) {
   const int rpa = PCR.Rpa;
   if (rpa > -2 || rpa < -5) return;
-  const std::string name = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".seq";
+  const std::string name = std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])) + ".seq";
   quellix::system::Open_Options options;
   options.action = quellix::system::File_Action::Write;
   if (rpa == Rpa_Sequence_New || rpa == Rpa_Sequence_New_CIF) {
@@ -195,7 +195,7 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
     options.position = quellix::system::File_Position::Append;
   }
   if (quellix::system::Open_Unit(Sequential_Unit, name, options) != 0) {
-    Open_File_Names[0] = name;
+    Shell_Files.Open_Names[0] = name;
     Report_Open_Error(Sequential_Unit);
     Show_Stop_Warning(Run_Error_Message, 1);
     return;

@@ -34,7 +34,7 @@ std::string Fourier_Reflection_File_Name(int n) {
   std::string name = qy::Unit_File_Name(Fourier_Unit);
   if (!name.empty()) return name;
   const int fou = PCR_Patterns[n].Fou;
-  name = std::string(qs::Trim_Right(Run_File_Names[1]));
+  name = std::string(qs::Trim_Right(Shell_Files.Names[1]));
   if (Pattern_Names.Suffix_On) name += "_" + std::to_string(n);
   return name + (std::abs(fou) == Fou_Maximum_Entropy ? ".msf" : ".fou");
 }

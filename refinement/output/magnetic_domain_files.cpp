@@ -124,7 +124,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
 
 std::string Magnetic_Domain_File_Name(int phase, int domain) {
   // The numbers in full: phases and domains from 10 on get files of their own.
-  return std::string(qs::Trim_Right(Run_File_Names[1])) + "_ph" + std::to_string(phase) + "_dom" +
+  return std::string(qs::Trim_Right(Shell_Files.Names[1])) + "_ph" + std::to_string(phase) + "_dom" +
          std::to_string(domain) + ".orx";
 }
 

@@ -104,7 +104,7 @@ void Write_Microstructure_Header(int p, int k) {
                        "!  ==================================================================");
   Write_Format_To_Unit(Microstructure_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", p, " Phase No.: ", k,
                        quellix::strings::Fit_Text(PCR_Phases[k].Phase_Name, 30));
-  Write_Format_To_Unit(Microstructure_Unit, "(a,a)", "!  Code of PCR-file: ", Run_File_Names[1]);
+  Write_Format_To_Unit(Microstructure_Unit, "(a,a)", "!  Code of PCR-file: ", Shell_Files.Names[1]);
   std::string date, time;
   Write_Date_Time(date, time);
   Write_Format_To_Unit(Microstructure_Unit, "(a,a)",

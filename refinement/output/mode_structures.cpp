@@ -193,7 +193,7 @@ void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VEST
                        const std::vector<std::string>& types, float scale, int phase) {
   qx::VESTA_File_Spec spec;
   spec.Title = "Symmetry Modes: " + std::string(qs::Trim_Right(name));
-  const std::string code(qs::Trim_Right(Run_File_Names[1]));
+  const std::string code(qs::Trim_Right(Shell_Files.Names[1]));
   spec.Imports = {code + "_parent.cif"};
   spec.Import_Density = true;
   const int p = phase >= 1 ? phase : 1;
@@ -283,7 +283,7 @@ Mode_Listing Start_Mode_Listing(int phase, int nat) {
       .Offset = offset,
       .Nat = nat,
       .Shubnikov = shubnikov,
-      .Code = std::string(qs::Trim_Right(Run_File_Names[1])),
+      .Code = std::string(qs::Trim_Right(Shell_Files.Names[1])),
       .Base = XTD_Structure_Name(phase),
       .Sym = Prepare_Symmetry(ph, shubnikov),
       .Colours = std::move(colours),

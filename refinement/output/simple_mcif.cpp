@@ -163,7 +163,7 @@ void Write_MCIF_Head(int unit, const PCR_Phase_Type& ph) {
   line(" ");
   // The block is named after the run's code, without its folder.
   line("data_" + quellix::magnetic::MCIF_Block_Name(
-                     std::filesystem::path(std::string(qs::Trim_Right(Run_File_Names[1]))).filename().string()));
+                     std::filesystem::path(std::string(qs::Trim_Right(Shell_Files.Names[1]))).filename().string()));
   for (const char* t : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
                         "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?"})
     line(t);
@@ -423,7 +423,7 @@ void Write_Site_Loops(int unit, const std::vector<Site>& sites) {
 
 std::string Simple_MCIF_Name(int phase) {
   return std::string(
-      qs::Trim_Right(qs::Remove_Blanks(Run_File_Names[1] + quellix::system::Write_Format("(i2)", phase) + ".mcif")));
+      qs::Trim_Right(qs::Remove_Blanks(Shell_Files.Names[1] + quellix::system::Write_Format("(i2)", phase) + ".mcif")));
 }
 
 void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int, 3>> multipliers) {

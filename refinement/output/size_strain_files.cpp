@@ -75,7 +75,7 @@ Mat3f Cartesian_To_Reciprocal(const PCR_Phase_Type& ph) {
 }
 
 std::string Base_Name(const char* kind, int iph) {
-  return std::string(qs::Trim_Right(Run_File_Names[1])) + kind + std::to_string(iph);
+  return std::string(qs::Trim_Right(Shell_Files.Names[1])) + kind + std::to_string(iph);
 }
 
 bool Open_Listing(const std::string& name) {

@@ -173,7 +173,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
   // The worst observations of every phase and pattern of the run, one block each.
   if (PCR.Cry != Cry_All_Integrated) {
     // The run's file is started by its first block, single-crystal or Laue; later blocks append.
-    const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+    const std::string code(quellix::strings::Trim_Right(Shell_Files.Names[1]));
     const bool first = !Bad_Reflection_File_Started;
     const qs::Open_Options options{first ? qs::File_Status::Replace : qs::File_Status::Unknown, qs::File_Action::Write,
                                    first ? qs::File_Position::Rewind : qs::File_Position::Append};

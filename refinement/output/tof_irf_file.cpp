@@ -100,7 +100,7 @@ void Write_Bank_File(int p) {
 }  // namespace
 
 std::string TOF_IRF_File_Name(int p) {
-  return std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + "_bank" + std::to_string(p) + ".irf";
+  return std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])) + "_bank" + std::to_string(p) + ".irf";
 }
 
 void Write_TOF_IRF_Bank_Head(int p) {

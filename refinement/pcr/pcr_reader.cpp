@@ -435,7 +435,7 @@ bool Read_Data_File_Names() {
         Set_PCR_End_Of_File(Text_And_Number("the name of the data file of pattern ", i));
         return false;
       }
-      if (Sequential_Mode == 0 || Names_From_File) {
+      if (Shell_Modes.Sequential == 0 || Shell_Modes.Names_From_File) {
         Split_Name(line, Data_File(i), Data_Ext(i));
         if (Data_Ext(i).empty()) {
           Data_Ext(i) = ".dat";
@@ -573,7 +573,7 @@ void Adjust_By_Run_Kind() {
       else if (job == Job_Electron) job = -4;
     }
   }
-  if (Sequential_Mode != 0) {
+  if (Shell_Modes.Sequential != 0) {
     if (PCR.Rpa == Rpa_None) PCR.Rpa = Rpa_Sequence_Append;
     else if (PCR.Rpa == Rpa_CIF) PCR.Rpa = Rpa_Sequence_Append_CIF;
     PCR.Sym = 0;

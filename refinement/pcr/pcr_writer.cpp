@@ -102,7 +102,8 @@ void Write_Data_File_Names() {
   if (pcr_writer::Single_Layout) return;
   Line("!File names of data(patterns) files");
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (Sequential_Mode != 0 && Multi_Pattern_Form) Data_File(p) = Advance_Data_File_Name(Data_File(p), Data_Ext(p));
+    if (Shell_Modes.Sequential != 0 && Shell_Modes.Multi_Pattern_Form)
+      Data_File(p) = Advance_Data_File_Name(Data_File(p), Data_Ext(p));
     Line(std::string(qs::Trim_Right(Data_File(p))) + std::string(qs::Trim_Right(Data_Ext(p))));
   }
 }
@@ -732,7 +733,7 @@ bool Write_PCR_File() {
         quellix::system::Write_Format("(a,a,a,i5,a,a)", " => The control file ", name, " is not written: its line",
                                       line, " would hold a value that is not finite; ", name + " is left as it was");
     Set_Run_Error(message);
-    Run_Not_Finite = true;
+    Shell_Modes.Not_Finite = true;
     Write_Screen_Message(message);
     return false;
   }

@@ -359,7 +359,7 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
 void Open_SA_Files(int pattern) {
   const int ipr = PCR_Patterns[pattern].Ipr;
   SA_Cost_Label = (ipr == -1 || ipr == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
-  const std::string code = Run_Place.Directory + std::string(quellix::strings::Trim_Right(Run_File_Names[1]));
+  const std::string code = Run_Place.Directory + std::string(quellix::strings::Trim_Right(Shell_Files.Names[1]));
   for (auto [unit, ext] : {std::pair{SA_Anl_Unit, ".anl"}, std::pair{SA_Cfg_Unit, ".cfg"}}) {
     if (sys::Is_Unit_Connected(unit)) sys::Close_Unit(unit);
     sys::Open_Options o;

@@ -336,7 +336,7 @@ void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
 }  // namespace
 
 std::string Configuration_File_Name(int j) {
-  return Run_Place.Directory + std::string(qs::Trim_Right(Run_File_Names[1])) + std::to_string(j) + ".so";
+  return Run_Place.Directory + std::string(qs::Trim_Right(Shell_Files.Names[1])) + std::to_string(j) + ".so";
 }
 
 void Write_Configuration_PCR(int& pattern, const SA_Best_List& best) {

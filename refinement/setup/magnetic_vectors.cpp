@@ -100,7 +100,7 @@ void List_Magnetic_Domains(int phase, int pattern) {
   const std::string name = std::string(quellix::strings::Trim_Right(Data_File(0))) + "_mdom.hkl";
   qs::Close_Unit(u);
   if (qs::Open_Unit(u, name, {qs::File_Status::Replace, qs::File_Action::Read_Write}) != 0) {
-    Open_File_Names[0] = name;
+    Shell_Files.Open_Names[0] = name;
     Report_Open_Error(u);
     return;
   }

@@ -26,7 +26,7 @@ namespace qs = quellix::system;
 
 Read_Status Correction_File_Error(std::string_view what) {
   return Setup_Reading_Stopped(std::string(" => ") + std::string(what) +
-                               " in the intensity-correction file: " + Open_File_Names[0]);
+                               " in the intensity-correction file: " + Shell_Files.Open_Names[0]);
 }
 
 // Reads `count` values into table[1..count] in one free-format read.

@@ -137,7 +137,7 @@ Read_Status Read_Numerical_Profile() {
   t = Numerical_Profile_Tables_Type{};
   std::string line;
   auto bad_file = [] {
-    return Setup_Reading_Stopped(" => Error reading the numerical profile file: " + Open_File_Names[0]);
+    return Setup_Reading_Stopped(" => Error reading the numerical profile file: " + Shell_Files.Open_Names[0]);
   };
   qs::Read_Record(Profile_Unit, line);  // title
   // NPTS, NPROF and POS(1..NPROF) in one free-format read that may run over several lines.

@@ -226,7 +226,7 @@ void Open_Optional_Files_And_Header() {
   if (PCR.Rpa < 1) return;
   const int n = PCR.NPATT;
   Results_Line("(a,a)", "TITL ", Listed_Title());
-  Results_Line("(a,a)", "FILES => PCR-file : ", std::string(Trim_Right(Run_File_Names[1])));
+  Results_Line("(a,a)", "FILES => PCR-file : ", std::string(Trim_Right(Shell_Files.Names[1])));
   std::vector<std::string> names;
   for (int p = 1; p <= n; ++p) names.push_back(Fit_Text(Data_File(p), 512));
   Results_Line("(a,20a)", "FILES => DAT-files: ", names);

@@ -512,7 +512,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
   bool header = false;
 
   if (!Rigid_Body_State.Orientation_File_Open[phase] && !Rigid_Body_State.Orientation_File_Written[phase]) {
-    const std::string name = std::string(qs::Trim_Right(Run_File_Names[1])) + std::to_string(phase) + ".ort";
+    const std::string name = std::string(qs::Trim_Right(Shell_Files.Names[1])) + std::to_string(phase) + ".ort";
     sys::Open_Options opts;
     opts.status = sys::File_Status::Unknown;
     opts.action = sys::File_Action::Write;

@@ -24,7 +24,7 @@ namespace {
 
 using quellix::system::Write_Format;
 
-std::string Code() { return std::string(quellix::strings::Trim_Right(Run_File_Names[1])); }
+std::string Code() { return std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])); }
 
 }  // namespace
 

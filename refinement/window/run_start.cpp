@@ -130,8 +130,9 @@ void Start_Run() {
     kit::Window_Select(Window_State.Plot_Pane);
     kit::Clear_Area();
   }
-  if (Sequential_Mode != 0) {
-    if (Window_State.Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+  if (Shell_Modes.Sequential != 0) {
+    if (Window_State.Sequential_Arguments.find("multi_pattern") != std::string::npos)
+      Shell_Modes.Multi_Pattern_Form = true;
     std::string line = Window_State.Sequential_Arguments;
     Run_Series(line);
   } else {
@@ -181,7 +182,7 @@ bool Read_Control_File_Head(const std::string& name, int& job, bool& multi_patte
 }
 
 int Choose_Control_File() {
-  Sequential_Mode = 0;
+  Shell_Modes.Sequential = 0;
   Data_File(1).clear();
   Data_Ext(1).clear();
   std::string chosen(quellix::strings::Trim_Right(Run_Place.Directory));
@@ -189,7 +190,7 @@ int Choose_Control_File() {
   if (!Chooser_Accepted()) return -1;
   std::string name;
   Split_Path(chosen, name, Run_Place.Directory);
-  Run_File_Names[1] = name;
+  Shell_Files.Names[1] = name;
 
   // A chosen updated copy (".new") becomes the control file: copied onto the ".pcr" of the same
   // name, an existing one replaced only when the user agrees.
@@ -208,20 +209,20 @@ int Choose_Control_File() {
       std::error_code ec;
       std::filesystem::copy_file(name, target, std::filesystem::copy_options::overwrite_existing, ec);
       name = target;
-      Run_File_Names[1] = name;
+      Shell_Files.Names[1] = name;
     }
   }
 
   int job = 0;
   bool multi = false;
-  Multi_Pattern_Form = false;
+  Shell_Modes.Multi_Pattern_Form = false;
   const bool have_job = Read_Control_File_Head(name, job, multi);
-  Multi_Pattern_Form = multi;
+  Shell_Modes.Multi_Pattern_Form = multi;
   const std::size_t last_dot = name.rfind('.');
-  Run_File_Names[1] = last_dot == std::string::npos ? name : name.substr(0, last_dot);
+  Shell_Files.Names[1] = last_dot == std::string::npos ? name : name.substr(0, last_dot);
   if ((have_job && (job == Job_Xray_Calc || job == Job_Neutron_Calc || job == Job_Neutron_TOF_Calc)) ||
-      Multi_Pattern_Form) {
-    Data_File(1) = Run_File_Names[1];
+      Shell_Modes.Multi_Pattern_Form) {
+    Data_File(1) = Shell_Files.Names[1];
     Data_Ext(1).clear();
     return 0;
   }
@@ -229,7 +230,7 @@ int Choose_Control_File() {
 }
 
 bool Find_Data_File() {
-  const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+  const std::string code(quellix::strings::Trim_Right(Shell_Files.Names[1]));
   struct Candidate {
     const char* tried;
     const char* extension;

@@ -60,7 +60,7 @@ std::string Without_Quotes(const std::string& text) {
 }
 
 void Set_Mode(int mode) {
-  Sequential_Mode = mode;
+  Shell_Modes.Sequential = mode;
   kit::WMenuSetState(Menu_Sequential, kit::Item_Checked, mode != 0 ? 1 : 0);
   kit::WMenuSetState(Menu_Normal, kit::Item_Checked, mode != 0 ? 0 : 1);
 }
@@ -99,7 +99,7 @@ void Read_Window_Size_Key() {
 // multi-pattern form; a job code of magnitude 2 or 3 on the line after "!Job" names the data
 // file by the file code.
 void Probe_Command_Line_File(const std::string& code) {
-  Multi_Pattern_Form = false;
+  Shell_Modes.Multi_Pattern_Form = false;
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
@@ -110,11 +110,11 @@ void Probe_Command_Line_File(const std::string& code) {
   const Control_Header h =
       Probe_Control_Header([](std::string& line) { return sys::Read_Record(Header_Probe_Unit, line) == 0; });
   sys::Close_Unit(Header_Probe_Unit);
-  if (h.multi_pattern) Multi_Pattern_Form = true;
+  if (h.multi_pattern) Shell_Modes.Multi_Pattern_Form = true;
   if (h.job_read && (h.job == Job_Xray_Calc || h.job == -Job_Xray_Calc || h.job == Job_Neutron_Calc ||
                      h.job == Job_Neutron_TOF_Calc)) {
     Data_File(1) = code;
-    Multi_Pattern_Form = true;
+    Shell_Modes.Multi_Pattern_Form = true;
   }
 }
 
@@ -192,7 +192,7 @@ std::string Control_File_Argument(const std::string& argument) {
 void Start_Up_Settings(int argument_count) {
   Message_Unit = 6;
   Window_State.Sequential_Arguments.clear();
-  for (std::string& ext : Data_File_Extensions) ext.clear();
+  for (std::string& ext : Shell_Files.Data_Extensions) ext.clear();
   Window_State.Window_Size_Factor = 0.7f;
   if (kit::Os_Info(kit::Os_Kind) == kit::Os_Windows) {
     Run_Place.Platform_Tag = "WIND";
@@ -287,7 +287,8 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
     }
     Window_State.Sequential_Arguments = std::string(quellix::strings::Trim_Blanks(line));
     Set_Mode(1);
-    if (Window_State.Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
+    if (Window_State.Sequential_Arguments.find("multi_pattern") != std::string::npos)
+      Shell_Modes.Multi_Pattern_Form = true;
     std::string argument_line = Window_State.Sequential_Arguments;
     Run_Series(argument_line);
     Live_Plot_State.Plot_Reset_Pending = true;
@@ -303,11 +304,11 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
              Run_Place.Directory);
   if (!quellix::strings::Trim_Right(Run_Place.Directory).empty())
     kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Place.Directory)));
-  Run_File_Names[1] = Control_File_Argument(name);
-  const std::string code = Run_File_Names[1];
+  Shell_Files.Names[1] = Control_File_Argument(name);
+  const std::string code = Shell_Files.Names[1];
   Probe_Command_Line_File(code);
 
-  if (!Multi_Pattern_Form) {
+  if (!Shell_Modes.Multi_Pattern_Form) {
     bool settled = false;
     if (arguments.size() >= 2) {
       const std::string data(quellix::strings::Trim_Blanks(Without_Quotes(arguments[1])));
@@ -335,7 +336,7 @@ void Save_Last_Directory() {
   Open_Last_Directory(sys::File_Status::Replace);
   if (!Window_State.Last_Directory_Open) return;
   sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_Place.Directory)));
-  sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_File_Names[1])));
+  sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])));
   sys::Flush_Unit(Last_Directory_Unit);
 }
 
@@ -356,7 +357,7 @@ std::string Find_Editor_Program(std::vector<std::string>& looked) {
 
 void Start_Editor() {
   if (!Window_State.File_Loaded) return;
-  const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".pcr";
+  const std::string file = std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])) + ".pcr";
   std::vector<std::string> looked;
   const std::string program = Find_Editor_Program(looked);
   if (program.empty() ||
@@ -379,7 +380,7 @@ void Run_Event_Loop() {
       case kit::Menu_Select:
         switch (m.Command_Value) {
           case Menu_Load:
-            if (Sequential_Mode != 0) {
+            if (Shell_Modes.Sequential != 0) {
               Window_State.Sequential_Arguments.clear();
               std::string line;
               Run_Series(line);

@@ -152,9 +152,9 @@ class Felvarin : public ::testing::Test {
     fs::current_path(dir);
     ::unsetenv("TARNVALE");
     tarnvale::Run_Error = false;
-    for (std::string& name : tarnvale::Run_File_Names) name.clear();
-    for (std::string& ext : tarnvale::Data_File_Extensions) ext.clear();
-    tarnvale::Run_File_Names[1] = code;
+    for (std::string& name : tarnvale::Shell_Files.Names) name.clear();
+    for (std::string& ext : tarnvale::Shell_Files.Data_Extensions) ext.clear();
+    tarnvale::Shell_Files.Names[1] = code;
     tarnvale::Data_File(1) = code;
     tarnvale::Open_Run_File(1);
     ASSERT_FALSE(tarnvale::Run_Error) << tarnvale::Run_Error_Message;

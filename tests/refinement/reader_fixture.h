@@ -39,13 +39,13 @@ class Work_Directory : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     ::unsetenv("TARNVALE");
-    Sequential_Mode = 0;
-    Names_From_File = false;
+    Shell_Modes.Sequential = 0;
+    Shell_Modes.Names_From_File = false;
     Pattern_Names.Suffix_On = false;
     Run_Error = false;
     Run_Error_Message.clear();
-    for (std::string& name : Run_File_Names) name.clear();
-    for (std::string& ext : Data_File_Extensions) ext.clear();
+    for (std::string& name : Shell_Files.Names) name.clear();
+    for (std::string& ext : Shell_Files.Data_Extensions) ext.clear();
   }
   void TearDown() override {
     quellix::system::Close_All_Units();
@@ -58,7 +58,7 @@ class Work_Directory : public ::testing::Test {
   // says what its state says.
   static int Read_Control_File(const std::string& code, const std::string& text) {
     Write(code + ".pcr", text);
-    Run_File_Names[1] = code;
+    Shell_Files.Names[1] = code;
     if (Data_File(1).empty()) Data_File(1) = code;
     Open_Run_File(1);
     EXPECT_FALSE(Run_Error) << Run_Error_Message;

@@ -148,8 +148,8 @@ TEST(ScreenMessages, TheRealFieldIsGfortransG12_4) {
 using Catalogue = Work_Directory;
 
 TEST_F(Catalogue, PatternSuffixAndPhaseTagsInTheNames) {
-  Run_File_Names[1] = "abc";
-  Run_File_Names[3] = "data2";  // pattern 2
+  Shell_Files.Names[1] = "abc";
+  Shell_Files.Names[3] = "data2";  // pattern 2
   struct Case {
     bool suffix;
     int option, n, phase;
@@ -168,25 +168,25 @@ TEST_F(Catalogue, PatternSuffixAndPhaseTagsInTheNames) {
     Run_Error = false;
     Open_Run_File(c.option, c.n, c.phase);
     EXPECT_FALSE(Run_Error) << Run_Error_Message;
-    EXPECT_EQ(Open_File_Names[0], c.name) << c.option << " " << c.n;
+    EXPECT_EQ(Shell_Files.Open_Names[0], c.name) << c.option << " " << c.n;
     EXPECT_TRUE(quellix::system::File_Exists(c.name));
   }
 }
 
 TEST_F(Catalogue, FallbacksOfTheDataAndReflectionFiles) {
-  Run_File_Names[1] = "abc";
-  Run_File_Names[2] = "obs";
+  Shell_Files.Names[1] = "abc";
+  Shell_Files.Names[2] = "obs";
   // Data file: a known extension first, then .uxd ... .xrdml, never .dat.
-  Data_File_Extensions[1] = ".xy";
+  Shell_Files.Data_Extensions[1] = ".xy";
   Write("obs.csv", "1 2\n");
   Open_Run_File(5, 1);
   EXPECT_FALSE(Run_Error);
-  EXPECT_EQ(Open_File_Names[0], "obs.csv");
-  EXPECT_EQ(Data_File_Extensions[1], ".csv");
+  EXPECT_EQ(Shell_Files.Open_Names[0], "obs.csv");
+  EXPECT_EQ(Shell_Files.Data_Extensions[1], ".csv");
   std::filesystem::remove("obs.csv");
   Open_Run_File(5, 1);
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Data_File_Extensions[1], ".xrdml");
+  EXPECT_EQ(Shell_Files.Data_Extensions[1], ".xrdml");
   EXPECT_EQ(Run_Error_Message,
             " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=obs Unit: 4"
             " (No such file or directory)");
@@ -195,19 +195,19 @@ TEST_F(Catalogue, FallbacksOfTheDataAndReflectionFiles) {
   Write("obs.int", "x\n");
   Open_Run_File(6, 1, 2);
   EXPECT_FALSE(Run_Error);
-  EXPECT_EQ(Open_File_Names[0], "obs.int");
+  EXPECT_EQ(Shell_Files.Open_Names[0], "obs.int");
   EXPECT_TRUE(Alt_Reflection_Name);
   Open_Run_File(10, 1, 2);
-  EXPECT_EQ(Open_File_Names[0], "hkl_out2.hkl");
+  EXPECT_EQ(Shell_Files.Open_Names[0], "hkl_out2.hkl");
   std::filesystem::remove("obs.int");
   Open_Run_File(6, 1, 2);
   EXPECT_EQ(Run_Error_Message,
             " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,obs.int Unit:15 (No such file or directory)");
   // Resolution file of pattern 1 and an illegal option.
-  Open_File_Names[1] = "missing.irf";
+  Shell_Files.Open_Names[1] = "missing.irf";
   Open_Run_File(13, 1);
   EXPECT_EQ(Run_Error_Message, "Error opening Instrumental Resolution File: missing.irf (No such file or directory)");
-  EXPECT_EQ(Open_File_Names[0], "missing.irf");
+  EXPECT_EQ(Shell_Files.Open_Names[0], "missing.irf");
   Open_Run_File(23);
   EXPECT_EQ(Run_Error_Message, " => Illegal option nopf:23");
 }
@@ -215,14 +215,14 @@ TEST_F(Catalogue, FallbacksOfTheDataAndReflectionFiles) {
 TEST_F(Catalogue, AControlFileIsNeverEmptiedByItsOpen) {
   // A code beginning with "starting" is opened as an existing file like any other code.
   Write("starting_model.pcr", "title\nline 2\n");
-  Run_File_Names[1] = "starting_model";
+  Shell_Files.Names[1] = "starting_model";
   Open_Run_File(1);
   EXPECT_FALSE(Run_Error);
   // Only read: the refined file is written beside it and put in its place at the end.
   EXPECT_NE(quellix::system::Write_Record(1, "written"), 0);
   quellix::system::Close_Unit(1);
   EXPECT_EQ(Read("starting_model.pcr"), "title\nline 2\n");
-  Run_File_Names[1] = "starting_other";
+  Shell_Files.Names[1] = "starting_other";
   Open_Run_File(-1);
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Run_Error_Message, " => Error opening file: starting_other.new Unit: 1 (No such file or directory)");
@@ -231,7 +231,7 @@ TEST_F(Catalogue, AControlFileIsNeverEmptiedByItsOpen) {
 
 TEST_F(Catalogue, ASummaryThatCannotBeCreatedIsReportedWithItsUnit) {
   std::filesystem::create_directory("run.sum");  // a directory where the summary should go
-  Run_File_Names[1] = "run";
+  Shell_Files.Names[1] = "run";
   Open_Run_File(2);
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Run_Error_Message, " => Error opening file: run.sum Unit: 8 (Is a directory)");

@@ -69,7 +69,7 @@ bool Set_Up(const fs::path& dir, const std::string& code, const std::string& dat
   }
   fs::current_path(dir);
   Set_Screen_Line_Writer([](std::string_view) {});
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   Data_File(1) = data;
   Open_Run_File(1);
   Open_Run_File(2);

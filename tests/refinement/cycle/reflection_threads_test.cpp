@@ -67,7 +67,7 @@ bool Set_Up_PbSO4(const fs::path& dir) {
     fs::copy_file(Examples() / f, dir / f, fs::copy_options::overwrite_existing);
   fs::current_path(dir);
   Set_Screen_Line_Writer([](std::string_view) {});
-  Run_File_Names[1] = "pbso4_x";
+  Shell_Files.Names[1] = "pbso4_x";
   Data_File(1) = "pbso4_x";
   Open_Run_File(1);
   Open_Run_File(2);

@@ -512,7 +512,7 @@ TEST(SX_R_Factors, Bad_Reflection_File_Has_A_Block_Per_Final_Pass_And_Restarts_P
   }
   PAR(1, 1, 1) = 1.0f;
   const std::string code = quellix::testing_support::Unique_Temp_Path("sxbad", "", false);
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   const std::string name = code + "_bad_refl.hkl";
   const auto count = [&](const std::string& what) {
     std::ifstream in(name);

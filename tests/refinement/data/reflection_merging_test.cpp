@@ -83,7 +83,7 @@ TEST(Reflection_Merging, Fourier_File_Agrees_With_The_Numpy_Reference) {
   testing::Set_Phase_Symmetry(1, "P m -3 m", 5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f);
   PCR_Patterns[1].Job = 1;  // neutrons: Friedel's law
   const std::string code = quellix::testing_support::Unique_Temp_Path("merge");
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   const std::string fou = code + ".fou";
   {
     std::ofstream f(fou);
@@ -171,7 +171,7 @@ TEST(Reflection_Merging, Merged_Int_File_Reads_Back) {
   Set_Screen_Line_Writer([](std::string_view) {});
   PCR.Title = "Merged title";
   const std::string code = quellix::testing_support::Unique_Temp_Path("mergemag");
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   Data_File(1) = code + "_in";
   std::ofstream(code + "_in.int") << "T\n(3i4,2f13.4,i3,4f8.4)\n1.5400 1 0\n"
                                      "   1   0   0      10.0000       0.5000  2\n"
@@ -221,7 +221,7 @@ TEST(Reflection_Merging, Merged_File_With_Propagation_Vectors_Reads_Back) {
   ph.Magnetic.Kvec[1] = {0.5f, 0.5f, 0.5f};
   Set_Screen_Line_Writer([](std::string_view) {});
   const std::string code = quellix::testing_support::Unique_Temp_Path("mergek");
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   Data_File(1) = code + "_in";
   std::ofstream(code + "_in.int") << "T\n(4i4,2f13.4,i3,4f8.4)\n1.5400 0 0\n1\n    1   0.50000   0.50000   0.50000\n"
                                      "   0   0   0   1      30.0000       1.0000  1\n"

@@ -110,7 +110,7 @@ TEST(MEM_Data, OneFilePerPatternWhoseCountIsItsRecords) {
   testing::Set_Phase_Symmetry(2, "F m -3 m", 5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f);
   Set_Screen_Line_Writer([](std::string_view) {});
   const std::string base = quellix::testing_support::Unique_Temp_Path("memrun");
-  Run_File_Names[1] = base;
+  Shell_Files.Names[1] = base;
   int first = 0, second = 0;
   ASSERT_EQ(Write_MEM_Data(1, 1, first), 0);
   ASSERT_NE(first, 0);
@@ -135,7 +135,7 @@ TEST(MEM_Data, OneFilePerPatternWhoseCountIsItsRecords) {
   EXPECT_EQ(*(mark + 2), "   1   0   0     10.000000      0.000000      0.500000");
   EXPECT_EQ(*(mark - 2), "    40    40    40");
   // A file that cannot be opened is reported and gives no unit.
-  Run_File_Names[1] = "/nonexistent_folder_for_mem/run";
+  Shell_Files.Names[1] = "/nonexistent_folder_for_mem/run";
   int none = 5;
   EXPECT_EQ(Write_MEM_Data(1, 1, none), 1);
   EXPECT_EQ(none, 0);

@@ -179,7 +179,7 @@ TEST_F(Distance_Files, FilesThatCannotBeWrittenOrReadAreReportedAndTheRunGoesOn)
   EXPECT_FALSE(Exists("run_1_sum.bvs"));
   EXPECT_FALSE(Exists("QXLM_Restraints_1.tpcr"));
   // A file code in a folder that does not exist: the structure file cannot be created.
-  Run_File_Names[1] = Dir() + "/missing/run";
+  Shell_Files.Names[1] = Dir() + "/missing/run";
   Write_XTD_Distances(1);
   EXPECT_FALSE(Run_Error);
   const std::string listing = Unit_Text(7);

@@ -54,7 +54,7 @@ class Final_Run : public ::testing::Test {
     Run_Dimensions.MaxPARAM = Max_Params();
     Run_Dimensions.MaxOVERL = 20;
     Allocate_Dynamic_Arrays(PCR.NPATT);
-    Run_File_Names[1] = dir_ + "/run";
+    Shell_Files.Names[1] = dir_ + "/run";
     Data_File(1) = dir_ + "/data1";
     Data_File(2) = dir_ + "/data2";
     for (int unit : {2, 7, 8}) {

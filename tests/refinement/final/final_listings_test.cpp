@@ -395,7 +395,7 @@ TEST_F(Listing, MicrostructureFileHeadAndAverages) {
   ASSERT_EQ(lines.size(), 51u + 2u + 5u);
   EXPECT_EQ(lines[0], "!  MICRO-STRUCTURAL ANALYSIS FROM TARNVALE (still under development!)");
   EXPECT_EQ(lines[2], "!  Pattern No:  1 Phase No.:   1 Ceria                         ");
-  EXPECT_EQ(lines[3], "!  Code of PCR-file: " + Run_File_Names[1]);
+  EXPECT_EQ(lines[3], "!  Code of PCR-file: " + Shell_Files.Names[1]);
   EXPECT_EQ(lines[15], "!  Strains are given in %% (x 10000) (Strain= e = 1/2 * beta * d)");
   EXPECT_EQ(lines[50].substr(0, 20), "!    s=1/d     HGo  ");
   EXPECT_EQ(lines[52], "  Average apparent size   and standard deviation (anisotropy):    200.00 (    81.65)");
@@ -430,7 +430,7 @@ TEST_F(Listing, TofLookUpFilesGiveEachBankItsOwnFileWithItsRowCount) {
   const auto first = Lines_Of(Read_Text(TOF_IRF_File_Name(1)));
   const auto second = Lines_Of(Read_Text(TOF_IRF_File_Name(2)));
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(TOF_IRF_File_Name(1), Run_File_Names[1] + "_bank1.irf");
+  EXPECT_EQ(TOF_IRF_File_Name(1), Shell_Files.Names[1] + "_bank1.irf");
   ASSERT_EQ(first.size(), 13u + 2u + 1u);
   EXPECT_EQ(first[2], "! ----------------------------------------------------  Bank 1");
   EXPECT_EQ(first[6], "TOFRG    1000.00000       5.00000   20000.00000");

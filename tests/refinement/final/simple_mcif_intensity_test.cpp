@@ -23,7 +23,7 @@ using CD = std::complex<double>;
 TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSatellites) {
   const std::string dir = quellix::testing_support::Unique_Temp_Path("mcif_sf", "");
   std::filesystem::create_directories(dir);
-  Run_File_Names[1] = dir + "/run";
+  Shell_Files.Names[1] = dir + "/run";
   Reset_Store(4, 20);
   const Vec3f lengths{4.2f, 5.1f, 6.3f}, angles{90.0f, 90.0f, 90.0f};
   const Vec3f k{1.0f / 3.0f, 0.0f, 0.0f};

@@ -76,7 +76,7 @@ TEST_F(Simple_MCIF, AntiferromagneticChainReadsBackWithItsCellSitesAndMoments) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "_parent_space_group.name_H-M_alt  \"P 1\""), lines.end());
   // The block is named after the run's code, and the group is told in the current dictionary's
   // items: P1 of the magnetic cell, in its standard setting.
-  const std::string code = std::filesystem::path(Run_File_Names[1]).filename().string();
+  const std::string code = std::filesystem::path(Shell_Files.Names[1]).filename().string();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "data_" + code), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "_space_group_magn.name_BNS    \"P1\""), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "_space_group_magn.transform_BNS_Pp_abc  'a,b,c;0,0,0'"),

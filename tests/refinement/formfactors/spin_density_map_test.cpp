@@ -67,7 +67,7 @@ TEST(SpinDensityMap, ForwardTransformGivesBackTheStructureFactors) {
   for (const std::string symbol : {"P 21 21 21", "P -1"}) {
     Map_Phase(symbol, {3.1f, 3.3f, 3.7f});
     const std::string base = Unique_Temp_Path("spin_map");
-    Run_File_Names[1] = base;
+    Shell_Files.Names[1] = base;
     testing::internal::CaptureStdout();
     Calc_Spin_Density_Map(1, 1, 0, 2);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -120,7 +120,7 @@ TEST(SpinDensityMap, PhasesGetTheirOwnFilesAndLargeCellsLeaveReflectionsOut) {
   Map_Phase("P 1", {40.0f, 3.0f, 3.0f});
   PCR.Nph = 2;
   const std::string base = Unique_Temp_Path("spin_map_big");
-  Run_File_Names[1] = base;
+  Shell_Files.Names[1] = base;
   EXPECT_EQ(Spin_Density_File_Names(2).Reflections, base + "_dens_ph2.fou");
   testing::internal::CaptureStdout();
   Calc_Spin_Density_Map(1, 1, 0, 2);
@@ -134,7 +134,7 @@ TEST(SpinDensityMap, PhasesGetTheirOwnFilesAndLargeCellsLeaveReflectionsOut) {
   for (const char* ext : {"_dens_ph1.pgrid", "_dens_ph1.fou", "_dens_ph1_fft.inf"}) std::remove((base + ext).c_str());
   // Too many reflections for the list: no map, no grid file.
   Run_Dimensions.MaxREFLX = 10;
-  Run_File_Names[1] = base + "_small";
+  Shell_Files.Names[1] = base + "_small";
   PCR.Nph = 1;
   testing::internal::CaptureStdout();
   Calc_Spin_Density_Map(1, 1, 0, 2);

@@ -86,7 +86,7 @@ TEST_F(Magnetic_CIF_Output, ReadsBackWithTheGroupCellAtomsAndMoments) {
   quellix::metrics::Set_Cell_From_Parameters({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, ph.Phase_Cell);
   // The final output's names: <code>1.mcif and the VESTA file <code>1.vesta that opens it.
   const std::string code = (std::filesystem::temp_directory_path() / ("mcif_" + std::to_string(::getpid()))).string();
-  Run_File_Names[1] = code;
+  Shell_Files.Names[1] = code;
   const std::string name = code + "1.mcif";
   Write_VESTA_File("p", 1, 1);
   Write_Magnetic_CIF(name, 1, 1, static_cast<int>(name.size()));

@@ -57,7 +57,7 @@ class Configuration_Blocks : public testing_support::Phase_Blocks {
     dir_ = std::filesystem::path(quellix::testing_support::Unique_Temp_Path("so_blocks", ""));
     std::filesystem::create_directories(dir_);
     Run_Place.Directory = dir_.string() + "/";
-    Run_File_Names[1] = "mag";
+    Shell_Files.Names[1] = "mag";
     Allocate_SimAnn_Arrays(PCR.NPATT);
   }
   void TearDown() override {

@@ -26,8 +26,8 @@ void Make_Pattern(int n, float x0, float dx, bool constant = true) {
   pat.Thmax = x0 + static_cast<float>(n - 1) * dx;
   pat.Constant_Step = constant ? 1 : 0;
   for (int i = 1; i <= n; ++i) Pattern_Arrays.TXV(i, 1) = x0 + static_cast<float>(i - 1) * dx;
-  Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("bkg_code", "");
-  Data_File(1) = Run_File_Names[1] + "_data";
+  Shell_Files.Names[1] = quellix::testing_support::Unique_Temp_Path("bkg_code", "");
+  Data_File(1) = Shell_Files.Names[1] + "_data";
 }
 
 float BK(int i) { return Pattern_Arrays.BK(i, 1); }
@@ -119,10 +119,10 @@ TEST(PatternBackground, PointsAndAdditionalProfilesAddUp) {
   testing::Scratch_File first(Data_File(1) + "_1.bac", first_text + "\n");
   std::string second_text = "title\n";
   for (int i = 1; i <= 21; ++i) second_text += std::to_string(i) + "\n";
-  testing::Scratch_File second(Run_File_Names[1] + "_p2.bac", second_text);
+  testing::Scratch_File second(Shell_Files.Names[1] + "_p2.bac", second_text);
   pat.MORE = 2;
   pat.Nprof_Back = 2;
-  pat.Bprof_Code[2] = Run_File_Names[1] + "_p2";
+  pat.Bprof_Code[2] = Shell_Files.Names[1] + "_p2";
   pat.GLB[391] = 3.0f;
   pat.GLB[392] = 0.5f;
   testing::Run_Files files;
@@ -134,7 +134,7 @@ TEST(PatternBackground, PointsAndAdditionalProfilesAddUp) {
   EXPECT_FLOAT_EQ(BK(20), 70.0f + 3.0f + 0.5f * 20);  // beyond the last point: flat
   const std::string out = files.Text(7);
   EXPECT_TRUE(Has_Line(out, " => Additional background profiles read :  2")) << out;
-  EXPECT_TRUE(Has_Line(out, "    Background profile #2 read from file: " + Run_File_Names[1] + "_p2.bac")) << out;
+  EXPECT_TRUE(Has_Line(out, "    Background profile #2 read from file: " + Shell_Files.Names[1] + "_p2.bac")) << out;
   EXPECT_TRUE(Has_Line(out,
                        "      3.0000      0.5000      0.0000      0.0000      0.0000      0.0000      0.0000      "
                        "0.0000      0.0000      0.0000"))
@@ -172,7 +172,7 @@ TEST(PatternBackground, BackgroundFileReadsAtMostThePatternsPoints) {
   pat.Nba = 1;
   pat.Nba_Sign = 1;
   Pattern_Arrays.BK(4, 1) = -7.0f;  // past the pattern: must stay
-  testing::Scratch_File f(Run_File_Names[1] + ".bac",
+  testing::Scratch_File f(Shell_Files.Names[1] + ".bac",
                           "header\n   ! a comment\n12 5.0\n10 6.0\n11 7.0\n13 8.0\n14 9.0\n");
   ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   EXPECT_FLOAT_EQ(BK(1), 5.0f);
@@ -184,7 +184,7 @@ TEST(PatternBackground, BackgroundFileReadsAtMostThePatternsPoints) {
   Make_Pattern(5, 10.0f, 1.0f, true);
   PCR_Patterns[1].Nba = 2;
   PCR_Patterns[1].Nba_Sign = -1;
-  testing::Scratch_File g(Run_File_Names[1] + ".bac", "header\n1 2\n3\n4 5 6 7\n");
+  testing::Scratch_File g(Shell_Files.Names[1] + ".bac", "header\n1 2\n3\n4 5 6 7\n");
   ASSERT_EQ(Calc_Pattern_Background(1), Read_Status::Done);
   for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(BK(i), static_cast<float>(i));
 }
@@ -197,7 +197,7 @@ TEST(PatternBackgroundDeathTest, ShortBackgroundFileOfAGridStops) {
         Make_Pattern(5, 10.0f, 1.0f, true);
         PCR_Patterns[1].Nba = 1;
         PCR_Patterns[1].Nba_Sign = 1;
-        testing::Scratch_File f(Run_File_Names[1] + ".bac", "header\n1 2 3\n");
+        testing::Scratch_File f(Shell_Files.Names[1] + ".bac", "header\n1 2 3\n");
         testing::End_Run_If_Stopped(Calc_Pattern_Background(1));
       },
       ::testing::ExitedWithCode(Exit_Stopped), "End of file \\*.BAC");

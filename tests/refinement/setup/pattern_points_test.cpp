@@ -22,13 +22,13 @@ void Make_Pattern(int n, int max_points = 500) {
   pat.Step = 0.5f;
   pat.Thmax = 10.0f + 0.5f * static_cast<float>(n - 1);
   for (int i = 1; i <= n; ++i) Pattern_Arrays.TXV(i, 1) = 10.0f + 0.5f * static_cast<float>(i - 1);
-  Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("points_code", "");
+  Shell_Files.Names[1] = quellix::testing_support::Unique_Temp_Path("points_code", "");
 }
 
 TEST(CorrectionFile, TableOfPairs) {
   Make_Pattern(3);
   PCR_Patterns[1].Cor = 1;
-  testing::Scratch_File f(Run_File_Names[1] + ".cor", "title\n10 1.0\n20, 1.5\n  30 2.0\n");
+  testing::Scratch_File f(Shell_Files.Names[1] + ".cor", "title\n10 1.0\n20, 1.5\n  30 2.0\n");
   ASSERT_EQ(Read_Correction_File(1), Read_Status::Done);
   const PCR_Pattern_Type& pat = PCR_Patterns[1];
   EXPECT_EQ(pat.Int_Cor_Counts[0], 3);
@@ -41,13 +41,13 @@ TEST(CorrectionFile, PolynomialAndCoefficientsWithDeviations) {
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Cor = 2;
   {
-    testing::Scratch_File f(Run_File_Names[1] + ".cor", "title\n1 1 3\n1.0 0.5\n0.25\n");
+    testing::Scratch_File f(Shell_Files.Names[1] + ".cor", "title\n1 1 3\n1.0 0.5\n0.25\n");
     ASSERT_EQ(Read_Correction_File(1), Read_Status::Done);
     EXPECT_EQ(pat.Int_Cor_Counts[0], 3);
     EXPECT_EQ(pat.Int_Cor_Counts[1], 1);
     EXPECT_FLOAT_EQ(pat.Int_Cor_Table1[3], 0.25f);
   }
-  testing::Scratch_File f(Run_File_Names[1] + ".cor", "title\n2 1 2\ncomment line\n2.0 0.1 0.01 0.001\n");
+  testing::Scratch_File f(Shell_Files.Names[1] + ".cor", "title\n2 1 2\ncomment line\n2.0 0.1 0.01 0.001\n");
   ASSERT_EQ(Read_Correction_File(1), Read_Status::Done);
   EXPECT_EQ(pat.Int_Cor_Counts[1], 2);
   EXPECT_EQ(pat.Int_Cor_Counts[2], 1);
@@ -64,7 +64,7 @@ TEST(CorrectionFileDeathTest, MoreThanTheTableHoldsIsRefused) {
         PCR_Patterns[1].Cor = 1;
         std::string text = "title\n";
         for (int i = 0; i < 151; ++i) text += std::to_string(i) + " 1.0\n";
-        testing::Scratch_File f(Run_File_Names[1] + ".cor", text);
+        testing::Scratch_File f(Shell_Files.Names[1] + ".cor", text);
         testing::End_Run_If_Stopped(Read_Correction_File(1));
       },
       ::testing::ExitedWithCode(Exit_Stopped), "More than 150 pairs");

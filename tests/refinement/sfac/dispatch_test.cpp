@@ -59,7 +59,7 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
     // 6 displacement modes, 7 symmetry modes, 8 modulated, 9 conical, 10 rigid bodies, -1 none
     int routine;
   };
-  Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("dispatch", "");
+  Shell_Files.Names[1] = quellix::testing_support::Unique_Temp_Path("dispatch", "");
   Reset_Rigid_Body_Run();
   for (const Row r :
        {Row{0, 0, 0, 0, 0}, Row{1, 0, 0, 1, 1}, Row{-1, -2, 0, 1, 2}, Row{1, -2, 2, 1, 3}, Row{10, 2, 0, 2, 4},
@@ -112,7 +112,7 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
     }
   }
   Reset_Rigid_Body_Run();
-  std::filesystem::remove(Run_File_Names[1] + "1.ort");
+  std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
 }
 
 // A prepared call takes the phase's counts and the atoms of the preceding phases as its offset.

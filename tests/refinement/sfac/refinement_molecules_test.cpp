@@ -254,7 +254,7 @@ TEST(RefinementMolecules, GroupMoleculeFollowsItsAtomCount) {
   EXPECT_EQ(Z_Groups.Z_Group_Molecules[1].N_Atoms, 3);
   EXPECT_EQ(Z_Groups.Z_Group_Molecules[1].Coordinates.size(), 3u);
   Reset_Rigid_Body_Run();
-  std::filesystem::remove(Run_File_Names[1] + "1.ort");
+  std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ inline void Build_Phase(bool anomalous = true, const char* symbol = "P -1") {
     pp.PAR_Aux(98 + k, 1) = 0.0f;
     pp.PAR_Code(98 + k, 1) = 0.0f;
   }
-  Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_phase", "");
+  Shell_Files.Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_phase", "");
   Reset_Rigid_Body_Run();
   Run_Statistics.Current_Cycle = 1;
 }

@@ -34,7 +34,7 @@ class RigidBodySetup : public ::testing::Test {
  protected:
   void TearDown() override {
     Reset_Rigid_Body_Run();
-    std::filesystem::remove(Run_File_Names[1] + "1.ort");
+    std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
   }
 };
 
@@ -320,7 +320,7 @@ TEST_F(RigidBodySetup, BrokenGroupsStop) {
   for (const Case& c : cases) {
     Build_Phase();
     // The child process of a death test opens the same orientation file, which the parent removes.
-    Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
+    Shell_Files.Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     c.change();
     EXPECT_EXIT(
         {
@@ -341,7 +341,7 @@ TEST_F(RigidBodySetup, LimitsStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto many = [](int groups, float p6) {
     Build_Phase();
-    Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
+    Shell_Files.Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     for (int i = 1; i <= groups; ++i) {
       PCR_Atom_Type& a = PCR_Atoms[i];
       a = PCR_Atom_Type{};
@@ -430,7 +430,7 @@ TEST(RigidBodyListings, GroupsWithNegativeOptions) {
   std::filesystem::remove(out);
   std::filesystem::remove(sum);
   Reset_Rigid_Body_Run();
-  std::filesystem::remove(Run_File_Names[1] + "1.ort");
+  std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
 }
 
 }  // namespace
@@ -461,7 +461,7 @@ TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(c2[k], PCR_Atoms[3].Atom_Par[1 + k], 1e-6);
   Reset_Rigid_Body_Run();
-  std::filesystem::remove(Run_File_Names[1] + "1.ort");
+  std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
 }
 
 }  // namespace

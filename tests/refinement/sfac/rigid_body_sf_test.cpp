@@ -18,7 +18,7 @@ class RigidBodyStructureFactor : public ::testing::Test {
  protected:
   void TearDown() override {
     Reset_Rigid_Body_Run();
-    std::filesystem::remove(Run_File_Names[1] + "1.ort");
+    std::filesystem::remove(Shell_Files.Names[1] + "1.ort");
   }
 };
 
@@ -231,7 +231,7 @@ TEST_F(RigidBodyStructureFactor, PhaseAngleAndIsotropicGroupAtoms) {
 TEST_F(RigidBodyStructureFactor, OrientationListingOncePerRun) {
   for (int run = 0; run < 2; ++run) {
     Build_Phase();
-    const std::string path = Run_File_Names[1] + "1.ort";
+    const std::string path = Shell_Files.Names[1] + "1.ort";
     std::filesystem::remove(path);
     F2(Vec3f{1, 0, 0});
     F2(Vec3f{0, 1, 0});

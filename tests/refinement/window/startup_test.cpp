@@ -118,7 +118,7 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
         }
       });
     }
-    Multi_Pattern_Form = false;
+    Shell_Modes.Multi_Pattern_Form = false;
     EXPECT_EQ(Run_Program(arguments), 1);
     ASSERT_EQ(runs_.size(), 1u);
     const Started_Run& r = runs_[0];

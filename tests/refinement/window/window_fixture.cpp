@@ -33,11 +33,11 @@ void Window_Test::SetUp() {
   ::setenv("HOME", home_.substr(0, home_.size() - 1).c_str(), 1);
   ::unsetenv("TARNVALE");
   // The program's state as a fresh process has it.
-  for (std::string& name : Run_File_Names) name.clear();
-  for (std::string& ext : Data_File_Extensions) ext.clear();
+  for (std::string& name : Shell_Files.Names) name.clear();
+  for (std::string& ext : Shell_Files.Data_Extensions) ext.clear();
   Run_Place.Directory.clear();
-  Sequential_Mode = 0;
-  Multi_Pattern_Form = false;
+  Shell_Modes.Sequential = 0;
+  Shell_Modes.Multi_Pattern_Form = false;
   Window_State.File_Loaded = false;
   Window_State.Last_Directory_Open = false;
   Window_State.Text_Pane = Window_State.Plot_Pane = 0;
@@ -50,13 +50,13 @@ void Window_Test::SetUp() {
     Started_Run r;
     r.series = series;
     r.argument_line = line;
-    r.code = Run_File_Names[1];
+    r.code = Shell_Files.Names[1];
     r.data = Data_File(1);
     r.extension = Data_Ext(1);
     r.run_directory = Run_Place.Directory;
     r.working_directory = fs::current_path().string();
-    r.multi_pattern = Multi_Pattern_Form;
-    r.sequential_mode = Sequential_Mode;
+    r.multi_pattern = Shell_Modes.Multi_Pattern_Form;
+    r.sequential_mode = Shell_Modes.Sequential;
     runs_.push_back(r);
   };
   Set_Run_Launcher([record] { record(false, ""); });

@@ -98,10 +98,10 @@ TEST_F(Writer_Files, AValueThatIsNotFiniteKeepsTheFileUnwritten) {
     for (int pcr : {1, 2}) {
       PCR.Pcr = pcr;
       Run_Error = false;
-      Run_Not_Finite = false;
+      Shell_Modes.Not_Finite = false;
       EXPECT_FALSE(Write_PCR_File());
       EXPECT_TRUE(Run_Error);
-      EXPECT_TRUE(Run_Not_Finite);
+      EXPECT_TRUE(Shell_Modes.Not_Finite);
       EXPECT_NE(Run_Error_Message.find(" is not written: its line"), std::string::npos) << Run_Error_Message;
       EXPECT_EQ(Read("small.pcr"), original);
       EXPECT_FALSE(std::filesystem::exists("small.new"));
@@ -112,7 +112,7 @@ TEST_F(Writer_Files, AValueThatIsNotFiniteKeepsTheFileUnwritten) {
     EXPECT_TRUE(Write_PCR_File());
     std::filesystem::remove("small.new");
     Run_Error = false;
-    Run_Not_Finite = false;
+    Shell_Modes.Not_Finite = false;
   }
 }
 
@@ -222,11 +222,11 @@ TEST_F(Writer_Series, SequentialMultiPatternRunsAdvanceTheNumberedDataFiles) {
   Write("run_010.dat", "");
   Write("other.dat", "");
   ASSERT_EQ(Read_Control_File("series", Two_Pattern_File), 0) << Messages();
-  Sequential_Mode = 1;
-  Multi_Pattern_Form = true;
+  Shell_Modes.Sequential = 1;
+  Shell_Modes.Multi_Pattern_Form = true;
   const std::string written = PCR_File_Text();
-  Sequential_Mode = 0;
-  Multi_Pattern_Form = false;
+  Shell_Modes.Sequential = 0;
+  Shell_Modes.Multi_Pattern_Form = false;
   EXPECT_NE(written.find("!File names of data(patterns) files\nrun_010.dat\nother.dat\n"), std::string::npos)
       << written;
   EXPECT_EQ(Data_File(1), "run_010");
