@@ -115,7 +115,7 @@ std::string Code_Directory() {
 }  // namespace
 
 void Reset_PCR_Model() {
-  if (!Arrays_Allocated) {
+  if (!Run_Array_State.Allocated) {
     Read_Dimensions_File();
     Allocate_Dynamic_Arrays(PCR.NPATT);
   }

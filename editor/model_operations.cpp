@@ -94,7 +94,7 @@ void Reset_Pattern_Slot(int p) {
 bool Delete_Pattern(int& n, std::string* message) {
   const int np = PCR.NPATT;
   if (n < 1 || n >= np || np > PCR_Max_Patterns) return false;
-  if (Arrays_Allocated && !Decrease_Patterns(n, message)) return false;
+  if (Run_Array_State.Allocated && !Decrease_Patterns(n, message)) return false;
   for (int p = n; p < np; ++p) Copy_Pattern_Slot(p + 1, p);
   Reset_Pattern_Slot(np);
   return true;
@@ -103,7 +103,7 @@ bool Delete_Pattern(int& n, std::string* message) {
 bool Add_Pattern_Slot() {
   if (PCR.NPATT >= PCR_Max_Patterns) return false;
   // The run arrays always hold a first pattern.
-  if (Arrays_Allocated && PCR.NPATT >= 1 && !Increase_Patterns()) return false;
+  if (Run_Array_State.Allocated && PCR.NPATT >= 1 && !Increase_Patterns()) return false;
   Reset_Pattern_Slot(PCR.NPATT + 1);
   return true;
 }

@@ -71,7 +71,7 @@ void Patterns_Step(Patterns_Controls& c, Patterns_Command command) {
         // The last pattern: its columns of the run arrays go, and its slot is reset so that a
         // later Add does not bring its values back.
         std::string message;
-        if (Arrays_Allocated && n >= 2 && !Decrease_Patterns(n, &message)) {
+        if (Run_Array_State.Allocated && n >= 2 && !Decrease_Patterns(n, &message)) {
           Show_Error(message);
           break;
         }

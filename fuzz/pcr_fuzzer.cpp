@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   quellix::system::Close_All_Units();
   // A stop inside the whole-file reading may leave the run arrays released.
-  if (!tarnvale::Arrays_Allocated) tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
+  if (!tarnvale::Run_Array_State.Allocated) tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
   return 0;
 }

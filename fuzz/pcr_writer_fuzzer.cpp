@@ -58,7 +58,7 @@ bool Read(const std::string& text) {
   } catch (const Run_Stopped&) {
   }
   quellix::system::Close_All_Units();
-  if (!tarnvale::Arrays_Allocated) tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
+  if (!tarnvale::Run_Array_State.Allocated) tarnvale::Allocate_Dynamic_Arrays(tarnvale::PCR.NPATT);
   return ok;
 }
 

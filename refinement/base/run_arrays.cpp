@@ -21,7 +21,7 @@ struct Allocation_Refused {};
 // Refuses an array of count entries of T beyond the byte limit of one run array.
 template <class T>
 void Check_Limit(std::int64_t count) {
-  if (count > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
+  if (count > Run_Array_State.Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
 }
 
 // Creates a 1-D array of n slots (n + 1 entries, entry 0 included), every entry T{}; the old
@@ -75,13 +75,13 @@ void Allocate_Step(const char* name, std::int64_t tally_bytes, F&& create) {
   try {
     create();
   } catch (const std::bad_alloc&) {
-    Report_Alloc_Error(name, Allocated_Bytes);
+    Report_Alloc_Error(name, Run_Array_State.Allocated_Bytes);
   } catch (const std::length_error&) {
-    Report_Alloc_Error(name, Allocated_Bytes);
+    Report_Alloc_Error(name, Run_Array_State.Allocated_Bytes);
   } catch (const Allocation_Refused&) {
-    Report_Alloc_Error(name, Allocated_Bytes);
+    Report_Alloc_Error(name, Run_Array_State.Allocated_Bytes);
   }
-  Allocated_Bytes += tally_bytes;
+  Run_Array_State.Allocated_Bytes += tally_bytes;
 }
 
 }  // namespace
@@ -96,9 +96,9 @@ void Allocate_Dynamic_Arrays(int patterns) {
   Refined_Params_Type& rp = Refined_Params;
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
-  Arrays_Allocated = false;
+  Run_Array_State.Allocated = false;
   // The tally counts the static arrays and the arrays of the current run.
-  Allocated_Bytes = Static_Array_Bytes;
+  Run_Array_State.Allocated_Bytes = Static_Array_Bytes;
 
   Allocate_Step("NAMPAR", 20 * P, [&] { Create(rp.NAMPAR, P); });
   Allocate_Step("ILI", 4 * P, [&] { Create(rp.ILI, P); });
@@ -155,7 +155,7 @@ void Allocate_Dynamic_Arrays(int patterns) {
   Allocate_Step("BK", 4 * N * np, [&] { Create(pa.BK, N, np); });
   Allocate_Step("KR", 4 * N * np, [&] { Create(pa.KR, N, np); });
   Allocate_Step("IWW", 4 * N * np, [&] { Create(pa.IWW, N, np); });
-  Arrays_Allocated = true;
+  Run_Array_State.Allocated = true;
 }
 
 void Allocate_SimAnn_Arrays(int patterns) {
@@ -163,15 +163,15 @@ void Allocate_SimAnn_Arrays(int patterns) {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   if (pa.Y_Exists) {
     Release(pa.Y, pa.Y_Exists);
-    Allocated_Bytes -= 4 * N * Extent(patterns);
+    Run_Array_State.Allocated_Bytes -= 4 * N * Extent(patterns);
   }
   try {
     Create(pa.Y, pa.Y_Exists, N, std::int64_t{2});
   } catch (...) {
     // The same report as a failed creation of the run arrays, under the annealing array's name.
-    Report_Alloc_Error("Y_SimAnneal", Allocated_Bytes);
+    Report_Alloc_Error("Y_SimAnneal", Run_Array_State.Allocated_Bytes);
   }
-  Allocated_Bytes += 8 * N;
+  Run_Array_State.Allocated_Bytes += 8 * N;
 }
 
 void Deallocate_Dynamic_Arrays() {
@@ -238,7 +238,7 @@ void Deallocate_Dynamic_Arrays() {
   release(pa.KR, "KR");
   release(pa.IWW, "IWW");
   release(pa.WGHT, "WGHT");
-  Arrays_Allocated = false;
+  Run_Array_State.Allocated = false;
 }
 
 void Report_Alloc_Error(std::string_view name, std::int64_t bytes) {

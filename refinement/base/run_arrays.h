@@ -104,14 +104,18 @@ inline quellix::Slot_Vector<float>& Deriv_Row() {
 
 // Bytes of the statically sized arrays of the refinement, where the tally starts.
 inline constexpr std::int64_t Static_Array_Bytes = 98430148;
-// Running count of the bytes of run arrays: the static figure plus the arrays of this run (it
-// restarts with each creation of the run arrays). 64 bits: large run sizes overflow 32.
-inline std::int64_t Allocated_Bytes = Static_Array_Bytes;
-// Largest size in bytes that one run array may take; a larger request fails as a refused
-// allocation does (tests lower it to reach the failure path).
-inline std::int64_t Run_Array_Byte_Limit = INT64_MAX;
-// True from the end of Allocate_Dynamic_Arrays until Deallocate_Dynamic_Arrays.
-inline bool Arrays_Allocated = false;
+// The byte count, limit and state of the run arrays, kept by their allocation.
+struct Run_Array_State_Type {
+  // Running count of the bytes of run arrays: the static figure plus the arrays of this run (it
+  // restarts with each creation of the run arrays). 64 bits: large run sizes overflow 32.
+  std::int64_t Allocated_Bytes = Static_Array_Bytes;
+  // Largest size in bytes that one run array may take; a larger request fails as a refused
+  // allocation does (tests lower it to reach the failure path).
+  std::int64_t Byte_Limit = INT64_MAX;
+  // True from the end of Allocate_Dynamic_Arrays until Deallocate_Dynamic_Arrays.
+  bool Allocated = false;
+};
+inline Run_Array_State_Type Run_Array_State;
 
 // Creates the 54 run arrays in their fixed order from the run dimensions for a run of patterns
 // patterns (NPATT of the control-file model); a creation that fails ends the program through

@@ -103,7 +103,7 @@ void Make(quellix::Table2<T>& out, Rows rows, std::int64_t columns) {
       std::max<std::int64_t>(rows == Rows::Reflections ? Run_Dimensions.MaxREFLX : Run_Dimensions.MaxPOINT, 0);
   if (rows == Rows::Points_Two_Columns) columns = std::max<std::int64_t>(columns, 2);
   columns = std::max<std::int64_t>(columns, 0);
-  if (n * columns > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
+  if (n * columns > Run_Array_State.Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
   out.Resize(static_cast<int>(n), static_cast<int>(columns));
 }
 // The reflection slab of REFS: MaxREFLX x 6 rows per pattern column.
@@ -111,7 +111,7 @@ template <class T>
 void Make(quellix::Table3<T>& out, Rows, std::int64_t columns) {
   const std::int64_t R = std::max<std::int64_t>(Run_Dimensions.MaxREFLX, 0);
   columns = std::max<std::int64_t>(columns, 0);
-  if (R * 6 * columns > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
+  if (R * 6 * columns > Run_Array_State.Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
   out.Resize(static_cast<int>(R), 6, static_cast<int>(columns));
 }
 
@@ -140,7 +140,7 @@ bool Resize_Pattern_Arrays(std::int64_t columns, std::int64_t records, Map&& sou
     });
     quellix::Slot_Vector<Weighting_Record_Type>& old_w = Pattern_Arrays.WGHT;
     quellix::Slot_Vector<Weighting_Record_Type>& new_w = new_pattern.WGHT;
-    if (records + 1 > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(Weighting_Record_Type)))
+    if (records + 1 > Run_Array_State.Byte_Limit / static_cast<std::int64_t>(sizeof(Weighting_Record_Type)))
       throw Allocation_Refused{};
     new_w.Resize(static_cast<int>(records));
     const std::int64_t old_records = Exists(old_w) ? static_cast<std::int64_t>(old_w.size()) - 1 : 0;
@@ -159,7 +159,7 @@ bool Resize_Pattern_Arrays(std::int64_t columns, std::int64_t records, Map&& sou
                      [](auto& old, auto& made, Rows) { std::swap(old, made); });
   std::swap(Pattern_Arrays.WGHT, new_pattern.WGHT);
   Pattern_Arrays.TXV_Exists = Pattern_Arrays.Y_Exists = Pattern_Arrays.YC_Exists = true;
-  Allocated_Bytes += Pattern_Array_Bytes() - before;
+  Run_Array_State.Allocated_Bytes += Pattern_Array_Bytes() - before;
   return true;
 }
 

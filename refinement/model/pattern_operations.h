@@ -10,7 +10,7 @@
 namespace tarnvale {
 
 // Bytes of the thirty per-pattern run arrays and WGHT as they stand, by the tally's byte rules
-// of the run arrays; the resizing operations change Allocated_Bytes by the difference they make
+// of the run arrays; the resizing operations change Run_Array_State.Allocated_Bytes by the difference they make
 // to it, so the tally stays what a creation of the run arrays for the new count gives.
 std::int64_t Pattern_Array_Bytes();
 

@@ -55,7 +55,7 @@ void Report_Array_Dimensions(int unit) {
   qy::Write_Format_To_Unit(unit, "(a)", " => Dimensions of dynamic allocated arrays in this run of Tarnvale:");
   qy::Write_Format_To_Unit(unit, "(a,/)", rule);
   // A counter beyond nine digits is written in full rather than as a field of asterisks.
-  const long long bytes = Allocated_Bytes;
+  const long long bytes = Run_Array_State.Allocated_Bytes;
   qy::Write_Format_To_Unit(unit, bytes <= 999999999LL ? "(a,i9,a,/)" : "(a,i12,a,/)",
                            " => Total approximate array memory (dynamic + static): ", bytes, " bytes");
   const Run_Dimensions_Type& d = Run_Dimensions;

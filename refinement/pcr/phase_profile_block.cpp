@@ -682,7 +682,7 @@ void Read_Special_Reflections(int ph, int p) {
     // Room for every phase and pattern of the model, so that a later reading in the process
     // with more phases or patterns still fits; the rows are those of this first making.
     t.Resize(std::max(Min_Special_Reflection_Rows, n), PCR_Max_Phases, PCR_Max_Patterns);
-    Allocated_Bytes += 16LL * t.n1 * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
+    Run_Array_State.Allocated_Bytes += 16LL * t.n1 * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
   }
   int base = f.PAR_Last_Used;
   for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[p];

@@ -43,7 +43,7 @@ std::string Cut(const std::string& text, std::size_t width) {
 
 // The run arrays from the dimensions file, sized for npatt patterns, when they do not exist.
 void Ensure_Run_Arrays(int npatt) {
-  if (Arrays_Allocated) return;
+  if (Run_Array_State.Allocated) return;
   PCR.NPATT = std::max(PCR.NPATT, npatt);
   Read_Dimensions_File();
   Allocate_Dynamic_Arrays(PCR.NPATT);

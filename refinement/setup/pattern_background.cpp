@@ -134,7 +134,7 @@ Read_Status Read_Additional_Background_Profiles(int pattern) {
       most_profiles = std::max(most_profiles, PCR_Patterns[p].Nprof_Back);
     }
     table.Resize(points, most_profiles, PCR.NPATT, 0.0f);
-    Allocated_Bytes += static_cast<std::int64_t>(table.values.size() * sizeof(float));
+    Run_Array_State.Allocated_Bytes += static_cast<std::int64_t>(table.values.size() * sizeof(float));
   }
   const int n = std::min(pat.NPTS, table.n1);
   quellix::Slot_Vector<std::string> names(profiles);

@@ -52,9 +52,9 @@ std::string Background_Profile_File_Name(int pattern, int c);
 
 // Reads the additional background profiles of the pattern (MORE 2 or 3) and lists them. Reads
 // PCR_Patterns (NPTS, Nprof_Back, Ins, Bprof_Code, the profile coefficients) and the data-file
-// name; writes Setup_State.Background_Profiles (sized once for the run, counted in Allocated_Bytes) and the
-// listing. Stopped: a profile file could not be opened or read; the reason is on the screen and
-// the stop box, and the caller ends the run.
+// name; writes Setup_State.Background_Profiles (sized once for the run, counted in
+// Run_Array_State.Allocated_Bytes) and the listing. Stopped: a profile file could not be opened
+// or read; the reason is on the screen and the stop box, and the caller ends the run.
 [[nodiscard]] Read_Status Read_Additional_Background_Profiles(int pattern);
 
 // The background coefficients with their codes in the pattern's block of the listing.

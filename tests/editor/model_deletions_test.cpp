@@ -281,8 +281,8 @@ TEST(Model_Deletion_Edges, PatternsFollowingTheDeletedOneMoveDownOneSlot) {
     bool moved;
   };
   // The model's fields alone: the run arrays are another test's.
-  const bool arrays = Arrays_Allocated;
-  Arrays_Allocated = false;
+  const bool arrays = Run_Array_State.Allocated;
+  Run_Array_State.Allocated = false;
   for (const Case& c : {Case{3, 2, true}, Case{7, 1, true}, Case{3, 3, false}, Case{3, 0, false}, Case{1, 1, false}}) {
     const std::string label = std::to_string(c.npatt) + "/" + std::to_string(c.deleted);
     PCR.NPATT = c.npatt;
@@ -304,7 +304,7 @@ TEST(Model_Deletion_Edges, PatternsFollowingTheDeletedOneMoveDownOneSlot) {
       EXPECT_EQ(PCR_Phases[16].PAR_Code(1, p), static_cast<float>(10 * former + 1)) << label;
     }
   }
-  Arrays_Allocated = arrays;
+  Run_Array_State.Allocated = arrays;
   PCR.NPATT = 0;
   for (auto& ph : PCR_Phases) ph = PCR_Phase_Type{};
 }

@@ -156,7 +156,7 @@ TEST_F(Patterns_Dialog, Delete_Moves_The_Following_Patterns_Down) {
 TEST_F(Patterns_Dialog, A_Failed_Resize_Of_The_Run_Arrays_Is_Shown_And_Deletes_Nothing) {
   Load_Example("pnma_xn");
   ASSERT_EQ(PCR.NPATT, 2);
-  ASSERT_TRUE(Arrays_Allocated);
+  ASSERT_TRUE(Run_Array_State.Allocated);
   const float lambda1 = PCR_Patterns[1].Lambda1, lambda2 = PCR_Patterns[2].Lambda1;
   const float scale1 = PAR(1, 1, 1), scale2 = PAR(1, 1, 2);
   // The first pattern (moved over by the second) and the last (dropped alone).
@@ -165,9 +165,9 @@ TEST_F(Patterns_Dialog, A_Failed_Resize_Of_The_Run_Arrays_Is_Shown_And_Deletes_N
     Patterns_Step(c, step);
     const int shown = c.Current;
     Reported_Messages.clear();
-    Run_Array_Byte_Limit = 1;
+    Run_Array_State.Byte_Limit = 1;
     Patterns_Step(c, Patterns_Command::Delete);
-    Run_Array_Byte_Limit = INT64_MAX;
+    Run_Array_State.Byte_Limit = INT64_MAX;
     ASSERT_EQ(Reported_Messages.size(), 1u) << shown;
     EXPECT_EQ(Reported_Messages[0], " => Error Allocating the incremented Pattern Arrays");
     EXPECT_EQ(PCR.NPATT, 2) << shown;

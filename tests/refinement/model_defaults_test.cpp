@@ -97,7 +97,7 @@ TEST(ControlFileDefaults, PatternsGlobalSwitchesAndVaryFixLinesReturnToTheirDefa
 TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
   Standard_Sizes(1);
   Allocate_Dynamic_Arrays(PCR.NPATT);
-  ASSERT_TRUE(Arrays_Allocated);
+  ASSERT_TRUE(Run_Array_State.Allocated);
   EXPECT_EQ(Refined_Params.RJAC.values.size(), 500u * 500u);
   EXPECT_EQ(Pattern_Arrays.Y.values.size(), 70000u);
   EXPECT_EQ(Pattern_Arrays.VAR.values.size(), 70000u * 2u);
@@ -117,9 +117,9 @@ TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
                                 4 * P * P + 3 * 4 * O + 4 * O * P + 40 * P + R + 4 * R + 60 * R + 25 + 3 * 4 * R +
                                 80 * R + 8 * 4 * R + 16 * R + 8 * 4 * R + 24 * R + 12 * R + 2 * 4 * N + 4 * N * 2 +
                                 4 * 4 * N;
-  EXPECT_EQ(Allocated_Bytes, expected);
+  EXPECT_EQ(Run_Array_State.Allocated_Bytes, expected);
   Deallocate_Dynamic_Arrays();
-  EXPECT_FALSE(Arrays_Allocated);
+  EXPECT_FALSE(Run_Array_State.Allocated);
   EXPECT_FALSE(Pattern_Arrays.Y_Exists);
 }
 
@@ -132,10 +132,10 @@ TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
   Pattern_Arrays.Y(10, 2) = 5.0f;
   EXPECT_EQ(Pattern_Arrays.Y.Column(2)[9], 5.0f);
   EXPECT_EQ(&Pattern_Arrays.Y(1, 3), Pattern_Arrays.Y.data() + 20);
-  const std::int64_t before = Allocated_Bytes;
+  const std::int64_t before = Run_Array_State.Allocated_Bytes;
   Allocate_SimAnn_Arrays(PCR.NPATT);
   EXPECT_EQ(Pattern_Arrays.Y.values.size(), 20u);
-  EXPECT_EQ(Allocated_Bytes, before - 4 * 10 * 3 + 8 * 10);
+  EXPECT_EQ(Run_Array_State.Allocated_Bytes, before - 4 * 10 * 3 + 8 * 10);
   // A second run with smaller sizes recreates every array with them, and the tally restarts.
   Standard_Sizes(1);
   Run_Dimensions.MaxPARAM = 3;
@@ -147,7 +147,7 @@ TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
   Run_Dimensions.MaxREFLX = -5;
   Run_Dimensions.MaxPOINT = -4;
   Allocate_Dynamic_Arrays(PCR.NPATT);
-  EXPECT_TRUE(Arrays_Allocated);
+  EXPECT_TRUE(Run_Array_State.Allocated);
   EXPECT_EQ(Refl_Arrays.REFS.n1, 0);
   EXPECT_EQ(Refl_Arrays.REFS.n2, 6);
   EXPECT_TRUE(Refl_Arrays.REFS.values.empty());
@@ -181,7 +181,7 @@ TEST(RunArraysDeathTest, ARefusedCreationNamesTheArrayAndTheMemoryTakenThenStops
     Set_Screen_Line_Writer(
         [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Standard_Sizes(1);
-    Run_Array_Byte_Limit = 500000;
+    Run_Array_State.Byte_Limit = 500000;
     Allocate_Dynamic_Arrays(PCR.NPATT);
   };
   // Before RJAC: 20 + 4*4 + 3*4 + 1 + 3*4 + 2*4 bytes per parameter, 69 x 500.
@@ -196,8 +196,8 @@ TEST(RunArraysDeathTest, TheTallyOfLargeRunsIsCountedAndShownBeyond32Bits) {
     Set_Screen_Line_Writer(
         [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Standard_Sizes(1);
-    Allocated_Bytes = 5000000000LL;  // what 80 patterns of a few million points take
-    Run_Array_Byte_Limit = 1000;
+    Run_Array_State.Allocated_Bytes = 5000000000LL;  // what 80 patterns of a few million points take
+    Run_Array_State.Byte_Limit = 1000;
     Allocate_SimAnn_Arrays(PCR.NPATT);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(1),

@@ -856,10 +856,10 @@ TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {
 }
 
 TEST_F(Final_Writers, ArrayMemoryBeyondNineDigitsIsWrittenInFull) {
-  const auto saved = Allocated_Bytes;
-  Allocated_Bytes = 12345678901LL;
+  const auto saved = Run_Array_State.Allocated_Bytes;
+  Run_Array_State.Allocated_Bytes = 12345678901LL;
   Report_Array_Dimensions(7);
-  Allocated_Bytes = saved;
+  Run_Array_State.Allocated_Bytes = saved;
   const auto lines = Lines_Of(Unit_Text(7));
   ASSERT_GT(lines.size(), 6u);
   EXPECT_NE(lines[6].find("12345678901 bytes"), std::string::npos) << lines[6];

@@ -345,7 +345,7 @@ TEST_F(Structure_Import, ImportsBeyondTheAtomSlotsAreRefused) {
 // pattern; the automatic numbering switched on unless the caller keeps what the reset leaves.
 TEST_F(Structure_Import, PrologueCreatesTheArraysAndKeepsAutWhenAsked) {
   Previous_Model();
-  EXPECT_TRUE(tarnvale::Arrays_Allocated);
+  EXPECT_TRUE(tarnvale::Run_Array_State.Allocated);
   EXPECT_GT(tarnvale::Run_Dimensions.MaxPOINT, 0);
   for (bool keep : {true, false}) {
     tarnvale::PCR.Aut = false;

@@ -102,7 +102,7 @@ void Test_Sizes() {
 
 void Allocate_And_Fill(int np) {
   Test_Sizes();
-  Run_Array_Byte_Limit = INT64_MAX;
+  Run_Array_State.Byte_Limit = INT64_MAX;
   PCR.NPATT = np;
   Allocate_Dynamic_Arrays(PCR.NPATT);
   Each_Array([](auto& a, int index) {
@@ -140,7 +140,7 @@ Snapshot Take_Snapshot() {
     s.whole.push_back(Bytes_Of(base, a.values.size() * sizeof(a.values[0])));
   });
   s.weights = Pattern_Arrays.WGHT.values;
-  s.tally = Allocated_Bytes;
+  s.tally = Run_Array_State.Allocated_Bytes;
   return s;
 }
 
@@ -149,7 +149,7 @@ std::int64_t Fresh_Tally(int np) {
   const int saved = PCR.NPATT;
   PCR.NPATT = np;
   Allocate_Dynamic_Arrays(PCR.NPATT);
-  const std::int64_t tally = Allocated_Bytes;
+  const std::int64_t tally = Run_Array_State.Allocated_Bytes;
   PCR.NPATT = saved;
   return tally;
 }
@@ -168,7 +168,7 @@ class Pattern_Operations : public ::testing::Test {
   }
   void TearDown() override {
     Set_Screen_Line_Writer(nullptr);
-    Run_Array_Byte_Limit = INT64_MAX;
+    Run_Array_State.Byte_Limit = INT64_MAX;
     Deallocate_Dynamic_Arrays();
     PCR.NPATT = 1;
   }
@@ -205,7 +205,7 @@ TEST_F(Pattern_Operations, DecreaseDropsTheColumnOfThePatternAndMovesTheLaterOne
     for (int j = 1; j <= c.npatt - 1; ++j)
       EXPECT_FLOAT_EQ(Pattern_Arrays.WGHT[j].W[1], static_cast<float>(j < c.removed ? j : j + 1));
     // The tally is what the run arrays for one pattern fewer take.
-    EXPECT_EQ(Allocated_Bytes, expected_tally);
+    EXPECT_EQ(Run_Array_State.Allocated_Bytes, expected_tally);
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(Pattern_Operations, IncreaseKeepsEveryColumnAndClearsTheNewOne) {
     ASSERT_EQ(Pattern_Arrays.WGHT.Last(), np + 1);
     for (int j = 1; j <= np; ++j) EXPECT_FLOAT_EQ(Pattern_Arrays.WGHT[j].W[1], static_cast<float>(j));
     EXPECT_TRUE(Same_Weight(Pattern_Arrays.WGHT[np + 1], Weighting_Record_Type{}));
-    EXPECT_EQ(Allocated_Bytes, expected_tally);
+    EXPECT_EQ(Run_Array_State.Allocated_Bytes, expected_tally);
   }
   EXPECT_TRUE(lines_.empty());
 }
@@ -283,7 +283,8 @@ TEST_F(Pattern_Operations, EightyPatternsAreTheLimitOfIncreaseAndCopy) {
 TEST_F(Pattern_Operations, ARefusedAllocationLeavesArraysTallyAndModelAsTheyWere) {
   Allocate_And_Fill(2);
   // The largest array, extraSXinfo, may keep its two columns but cannot get a third.
-  Run_Array_Byte_Limit = static_cast<std::int64_t>(Refl_Arrays.extraSXinfo.values.size() * sizeof(Extra_SX_Info_Type));
+  Run_Array_State.Byte_Limit =
+      static_cast<std::int64_t>(Refl_Arrays.extraSXinfo.values.size() * sizeof(Extra_SX_Info_Type));
   PCR_Patterns[3].Lambda1 = 9.5f;
   Data_File(3) = "untouched";
   PAR(1, 5, 3) = -1.0f;
