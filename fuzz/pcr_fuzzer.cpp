@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!tarnvale::Run_Error) {
       if (phase_form) {
         Apply_Settings(settings);
-        tarnvale::PCR_Echo_Unit = 0;
+        tarnvale::PCR_Decoder.Echo_Unit = 0;
         Read_Phase_Form();
       } else {
         // Whatever the reading ends with, the next input starts afresh.

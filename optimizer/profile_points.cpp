@@ -30,9 +30,9 @@ void Read_Profile_Points_File(std::string_view file_name, int& reflections_kept)
   // The reader keeps the last contributing reflection n2 as MaxREFLX - n2 + 1.
   const int max_reflections =
       tarnvale::Run_Dimensions.MaxREFLX > 0 ? tarnvale::Run_Dimensions.MaxREFLX : tarnvale::Standard_MaxREFLX;
-  Profile_Points.resize(std::max(tarnvale::Spr_Npoints, 0));
-  for (int r = 1; r <= tarnvale::Spr_Npoints; ++r) {
-    const auto& in = tarnvale::Spr_Points[r];
+  Profile_Points.resize(std::max(tarnvale::Spr_Data.Npoints, 0));
+  for (int r = 1; r <= tarnvale::Spr_Data.Npoints; ++r) {
+    const auto& in = tarnvale::Spr_Data.Points[r];
     Profile_Point_Type& p = Profile_Points[r - 1];
     p.Yobs = in.Yobs;
     p.Ycal = in.Ycal;
@@ -43,8 +43,8 @@ void Read_Profile_Points_File(std::string_view file_name, int& reflections_kept)
     p.F.assign(in.Contrib.begin() + 1, in.Contrib.begin() + 1 + in.N_Contrib);
   }
   Profile_Points_Given = static_cast<int>(Profile_Points.size());
-  Profile_Sum_Yobs = tarnvale::Spr_Sum_Yobs;
-  Profile_Mean_Var = tarnvale::Spr_Mean_Sigma2;
+  Profile_Sum_Yobs = tarnvale::Spr_Data.Sum_Yobs;
+  Profile_Mean_Var = tarnvale::Spr_Data.Mean_Sigma2;
 }
 
 std::string Profile_Points_Unusable(int np, int n_reflections) {

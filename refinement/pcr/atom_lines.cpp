@@ -141,9 +141,9 @@ void Warn_Betas(int a) {
 }
 
 void Take_Atom_Comment(int a) {
-  const std::size_t hash = PCR_Line.find('#');
+  const std::size_t hash = PCR_Decoder.Line.find('#');
   if (hash == std::string::npos) return;
-  PCR_Atoms[a].Comment = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, Comment_Length)));
+  PCR_Atoms[a].Comment = std::string(qs::Trim_Right(std::string_view(PCR_Decoder.Line).substr(hash, Comment_Length)));
 }
 
 bool Read_Beta_Block(int a, std::string_view code_pattern) {

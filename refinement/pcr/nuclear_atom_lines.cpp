@@ -35,7 +35,7 @@ bool Read_Index_Integers(quellix::Slot_Vector<int>& values, int count, bool pair
   for (int i = 1; i <= first; ++i) targets.emplace_back(values[i]);
   if (!Read_Data_Line(std::string(Index_Fields, 'i'), targets)) return false;
   const int full = 2 * Writer_Pairs_Per_Line;
-  if (!pairs || count <= full || Field_Count(qs::Trim_Right(PCR_Line)) != full) return true;
+  if (!pairs || count <= full || Field_Count(qs::Trim_Right(PCR_Decoder.Line)) != full) return true;
   targets.clear();
   for (int i = full + 1; i <= count; ++i) targets.emplace_back(values[i]);
   return Read_Data_Line(std::string(count - full, 'i'), targets);
@@ -62,7 +62,7 @@ bool Read_Multipole_Block(int ph, int a) {
     // Only a line of the wrong field kinds is tried as a frame of neighbours.
     if (qs::FindFMT_Error_Code < 1 || qs::FindFMT_Error_Code > 12) return false;
     qs::FindFMT_Error_Code = 0;
-    const std::string line = PCR_Line;
+    const std::string line = PCR_Decoder.Line;
     if (!Check_Data_Text(line, "ii6666")) return false;
     rec.Neighbour_Frame = true;
     rec.Neighbour_Line = std::string(qs::Trim_Right(std::string_view(line).substr(0, 80)));

@@ -66,7 +66,7 @@ std::string Pattern_In_Words(std::string_view pattern) {
 
 void Report_Control_File_End(std::string_view expected) {
   const int last = quellix::system::Unit_Line_Number(PCR_File_Unit);
-  if (PCR_Record_Too_Long) {
+  if (PCR_Decoder.Record_Too_Long) {
     Add_Message(quellix::system::Write_Format(
         "(a,i0,a,i0,a)", " => Line ", last, " of the control file is longer than ",
         static_cast<int>(quellix::system::Max_Record_Length), " characters: this is no text file"));
@@ -80,13 +80,13 @@ void Report_Control_File_End(std::string_view expected) {
 }
 
 bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets) {
-  quellix::strings::FindFMT(PCR_File_Unit, PCR_Line, pattern, PCR_Format, PCR_Echo_Unit);
+  quellix::strings::FindFMT(PCR_File_Unit, PCR_Decoder.Line, pattern, PCR_Decoder.Format, PCR_Decoder.Echo_Unit);
   if (FindFMT_Error_Code == -1) Report_Control_File_End("a line of " + Pattern_In_Words(pattern));
   if (FindFMT_Error_Code != 0) return false;
-  if (quellix::system::Read_Format(PCR_Line, PCR_Format, targets) != 0) {
-    Set_PCR_Error_At(
-        100, quellix::strings::FindFMT_Line_Number,
-        {" Error reading the values of the line:", std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
+  if (quellix::system::Read_Format(PCR_Decoder.Line, PCR_Decoder.Format, targets) != 0) {
+    Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                     {" Error reading the values of the line:",
+                      std::string(quellix::strings::Trim_Right(PCR_Decoder.Line.substr(0, 130)))});
     return false;
   }
   // NaN and infinities are no value of any quantity of the file (a real too large for its
@@ -99,7 +99,7 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
     if (finite) continue;
     Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                      {" A number that is not finite on the line:",
-                      std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
+                      std::string(quellix::strings::Trim_Right(PCR_Decoder.Line.substr(0, 130)))});
     return false;
   }
   for (const quellix::system::Format_Target& t : targets)
@@ -117,13 +117,14 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
 
 bool Read_Raw_Line(std::string& line) {
   const int status = quellix::system::Read_Record(PCR_File_Unit, line);
-  if (status == quellix::system::IO_Record_Too_Long) PCR_Record_Too_Long = true;
+  if (status == quellix::system::IO_Record_Too_Long) PCR_Decoder.Record_Too_Long = true;
   return status == 0;
 }
 
 void Keep_Raw_Line(std::string_view line) {
   quellix::strings::Add_FindFMT_Lines(1);
-  if (PCR_Echo_Unit > 0) quellix::system::Write_Record(PCR_Echo_Unit, quellix::strings::Trim_Right(line));
+  if (PCR_Decoder.Echo_Unit > 0)
+    quellix::system::Write_Record(PCR_Decoder.Echo_Unit, quellix::strings::Trim_Right(line));
 }
 
 void Step_Back_Line() { quellix::system::Backspace_Unit(PCR_File_Unit); }
@@ -161,7 +162,7 @@ void Set_PCR_End_Of_File(std::string_view expected) {
 }
 
 void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
-  if (code < 0 && PCR_Record_Too_Long) {
+  if (code < 0 && PCR_Decoder.Record_Too_Long) {
     // What ended the reading is no end of the file but a line beyond any record length.
     const int line = quellix::system::Unit_Line_Number(PCR_File_Unit);
     FindFMT_Error_Code = -100 - quellix::system::IO_Record_Too_Long;

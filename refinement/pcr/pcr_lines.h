@@ -15,13 +15,23 @@
 
 namespace tarnvale {
 
-// The control file's unit, and the unit of the debug echo (111 while it is on, else 0).
+// The control file's unit, and the unit of the debug echo.
 inline constexpr int PCR_File_Unit = Control_Unit;
 inline constexpr int PCR_Debug_Echo_Unit = 111;
-inline int PCR_Echo_Unit = 0;
-// The line buffer shared with FindFMT (512 characters) and the format it built.
-inline std::string PCR_Line(512, ' ');
-inline std::string PCR_Format(512, ' ');
+
+// The line decoder of the control-file reader.
+struct PCR_Decoder_Type {
+  // The line buffer shared with FindFMT (512 characters) and the format it built.
+  std::string Line = std::string(512, ' ');
+  std::string Format = std::string(512, ' ');
+  // The unit of the debug echo: 111 while it is on, else 0.
+  int Echo_Unit = 0;
+  // Set by Read_Raw_Line when a line of the control file is longer than any record the unit
+  // takes (a file without line ends): the end of the reading is then reported as such a line.
+  bool Record_Too_Long = false;
+};
+
+inline PCR_Decoder_Type PCR_Decoder;
 
 // Fetches the next data line through FindFMT with the pattern and reads its fields into the
 // targets in order, texts without trailing blanks. False when FindFMT_Error_Code is not 0
@@ -59,10 +69,6 @@ bool Is_Comment_Or_Blank(std::string_view line);
 // Reads raw lines, keeping (counting and echoing) each, until one that does not begin with "!"
 // after its leading blanks; that line comes back left-adjusted. False at the end of the file.
 [[nodiscard]] bool Read_Name_Line(std::string& line);
-
-// Set by Read_Raw_Line when a line of the control file is longer than any record the unit
-// takes (a file without line ends): the end of the reading is then reported as such a line.
-inline bool PCR_Record_Too_Long = false;
 
 // Sets the reader's own error: the code and the message lines (replacing those there). A
 // failed read (a negative code) met by a line too long is reported as that line instead.

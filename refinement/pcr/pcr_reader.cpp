@@ -241,12 +241,13 @@ bool Read_First_Lines(PCR_Reading& r) {
     options.action = quellix::system::File_Action::Read_Write;
     quellix::system::Close_Unit(PCR_Debug_Echo_Unit);
     if (quellix::system::Open_Unit(PCR_Debug_Echo_Unit, "debug_PCR.lst", options) == 0) {
-      PCR_Echo_Unit = PCR_Debug_Echo_Unit;
-      quellix::system::Write_Record(PCR_Echo_Unit, PCR.Title);
+      PCR_Decoder.Echo_Unit = PCR_Debug_Echo_Unit;
+      quellix::system::Write_Record(PCR_Decoder.Echo_Unit, PCR.Title);
     }
   }
   auto echo = [](std::string_view text) {
-    if (PCR_Echo_Unit > 0) quellix::system::Write_Record(PCR_Echo_Unit, quellix::strings::Trim_Right(text));
+    if (PCR_Decoder.Echo_Unit > 0)
+      quellix::system::Write_Record(PCR_Decoder.Echo_Unit, quellix::strings::Trim_Right(text));
   };
   static const std::string Chi2_Phrase = "! Current global Chi2 (Bragg contrib.) = ";
   while (true) {
@@ -876,8 +877,8 @@ Step_Status Reading_Status() {
 Step_Status Read_PCR_File(std::optional<int> option) {
   FindFMT_Error_Code = 0;
   quellix::strings::Reset_FindFMT_State();
-  PCR_Echo_Unit = 0;
-  PCR_Record_Too_Long = false;
+  PCR_Decoder.Echo_Unit = 0;
+  PCR_Decoder.Record_Too_Long = false;
   Forget_Read_Lines();
   PCR_Reading r;
   if (!Read_First_Lines(r) || !Prepare_Arrays(r) || !Read_Global_Flags(r) || !Read_Data_File_Names() ||
@@ -894,9 +895,9 @@ Step_Status Read_PCR_File(std::optional<int> option) {
   Apply_Symmetry_Constraints();
   if (Failed() || Run_Error) return Reading_Status();
   Read_Plot_Range();
-  if (PCR_Echo_Unit > 0) {
-    quellix::system::Close_Unit(PCR_Echo_Unit);
-    PCR_Echo_Unit = 0;
+  if (PCR_Decoder.Echo_Unit > 0) {
+    quellix::system::Close_Unit(PCR_Decoder.Echo_Unit);
+    PCR_Decoder.Echo_Unit = 0;
   }
   return Reading_Status();
 }

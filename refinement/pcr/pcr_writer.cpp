@@ -68,7 +68,7 @@ int Written_Aut() {
 }
 
 void Write_Job_Lines(int opt, int aut) {
-  if (pcr_writer::Single_Layout) {
+  if (pcr_writer::Writer_State.Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
     Put("(19I4)", p.Job, p.Npr, PCR.Nph, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo, PCR.Ias, p.Res,
@@ -99,7 +99,7 @@ void Write_Job_Lines(int opt, int aut) {
 }
 
 void Write_Data_File_Names() {
-  if (pcr_writer::Single_Layout) return;
+  if (pcr_writer::Writer_State.Single_Layout) return;
   Line("!File names of data(patterns) files");
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (Shell_Modes.Sequential != 0 && Shell_Modes.Multi_Pattern_Form)
@@ -113,7 +113,7 @@ int Written_Rpa() {
 }
 
 void Write_Output_Switches() {
-  if (pcr_writer::Single_Layout) {
+  if (pcr_writer::Writer_State.Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     Put("(17I4)", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI, p.Prf, p.Ins, Written_Rpa(),
@@ -140,7 +140,7 @@ void Write_Output_Switches() {
 // The convergence criterion keeps four decimals (the reader takes anything from 0.001).
 void Write_Cycle_Line() {
   static const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
-  if (pcr_writer::Single_Layout) {
+  if (pcr_writer::Writer_State.Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     switch (p.Uni) {
       case Uni_TOF:
@@ -659,17 +659,17 @@ void Refresh_Cell_Parameter_Limits() {
 
 std::string PCR_File_Text() {
   using namespace pcr_writer;
-  Text.clear();
-  pcr_writer::First_Non_Finite_Line = 0;
-  Next_Multipole = Next_SASH = 0;
+  Writer_State.Text.clear();
+  pcr_writer::Writer_State.First_Non_Finite_Line = 0;
+  Writer_State.Next_Multipole = Writer_State.Next_SASH = 0;
   // A title that does not begin with "COMM" brings the file to the multi-pattern layout.
   if (PCR.NPATT == 1 && PCR.Title.substr(0, 4) != "COMM") PCR.Single_Pattern_Form = false;
-  Single_Layout = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
+  Writer_State.Single_Layout = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
 
   Line(PCR.Title);
   if (Run_Statistics.Chi2_Current > 0.0f)
     Put("(A,E14.4)", "! Current global Chi2 (Bragg contrib.) = ", Run_Statistics.Chi2_Current);
-  if (Single_Layout)
+  if (Writer_State.Single_Layout)
     Line("! Files => DAT-file: " + Bare_Name(qs::Trim_Right(Data_File(1))) + std::string(qs::Trim_Right(Data_Ext(1))) +
          ",  PCR-file: " + Bare_Name(qs::Trim_Right(Data_File(0))));
   if (Codes_Decoded) Compose_Refinement_Codes();
@@ -708,7 +708,7 @@ std::string PCR_File_Text() {
     for (int p = 1; p <= PCR.NPATT; ++p) {
       // In the single-pattern layout every phase contributes to the pattern: the reader takes
       // each phase's block whatever the model's flag holds, so the block is always written.
-      if (!Single_Layout && f.Contrib[p] == 0) continue;
+      if (!Writer_State.Single_Layout && f.Contrib[p] == 0) continue;
       Write_Phase_Pattern_Block(ph, p);
       Write_Microstructure_Lines(ph, p);
       Write_Pattern_Closing_Lines(ph, p);
@@ -719,7 +719,7 @@ std::string PCR_File_Text() {
   Write_Job_Settings();
   Write_Linear_Restraints();
   Write_Plot_Range();
-  return Text;
+  return Writer_State.Text;
 }
 
 bool Write_PCR_File() {
@@ -728,7 +728,7 @@ bool Write_PCR_File() {
   const std::string name = code + (PCR.Pcr == 1 ? ".pcr" : ".new");
   const std::string text = PCR_File_Text();
   // A value that is NaN or infinite would make a file its own reader refuses: none is written.
-  if (const int line = pcr_writer::First_Non_Finite_Line; line > 0) {
+  if (const int line = pcr_writer::Writer_State.First_Non_Finite_Line; line > 0) {
     const std::string message =
         quellix::system::Write_Format("(a,a,a,i5,a,a)", " => The control file ", name, " is not written: its line",
                                       line, " would hold a value that is not finite; ", name + " is left as it was");

@@ -13,17 +13,26 @@
 
 namespace tarnvale::pcr_writer {
 
-// The file being built, one record per line, each ended by '\n'.
-inline std::string Text;
+// The state of the writer while it builds the text of a file.
+struct Writer_State_Type {
+  // The file being built, one record per line, each ended by '\n'.
+  std::string Text;
+  // The line (from 1) of the first value that was NaN or infinite, 0 while every value is
+  // finite: such a file is not written, since its reader refuses those values.
+  int First_Non_Finite_Line = 0;
+  // The multi-pattern layout decides the forms of the flag, switch and phase lines.
+  bool Single_Layout = false;
+  // Form-factor and SASH records are taken in writing order over the whole file.
+  int Next_Multipole = 0;
+  int Next_SASH = 0;
+};
+
+inline Writer_State_Type Writer_State;
 
 // The format with every real field Fw.d made a blank and G16.7 and every integer field Iw a
 // blank and I12, outside quoted texts: a value too large for its field keeps its digits instead
 // of becoming asterisks that no reader takes.
 std::string Widened_Format(std::string_view format);
-
-// The line (from 1) of the first value that was NaN or infinite, 0 while every value is finite:
-// such a file is not written, since its reader refuses those values.
-inline int First_Non_Finite_Line = 0;
 
 template <class T>
 bool Is_Non_Finite_Value(const T& value) {
@@ -46,8 +55,9 @@ bool Is_Non_Finite_Value(const T& value) {
 // non-blank character. A record whose field overflows is written again with wider fields.
 template <class... Args>
 void Put(std::string_view format, const Args&... values) {
-  if (First_Non_Finite_Line == 0 && (Is_Non_Finite_Value(values) || ...))
-    First_Non_Finite_Line = static_cast<int>(std::count(Text.begin(), Text.end(), '\n')) + 1;
+  if (Writer_State.First_Non_Finite_Line == 0 && (Is_Non_Finite_Value(values) || ...))
+    Writer_State.First_Non_Finite_Line =
+        static_cast<int>(std::count(Writer_State.Text.begin(), Writer_State.Text.end(), '\n')) + 1;
   std::string records = quellix::system::Write_Format(format, values...);
   if (records.find('*') != std::string::npos) {
     const std::string wide = quellix::system::Write_Format(Widened_Format(format), values...);
@@ -56,30 +66,23 @@ void Put(std::string_view format, const Args&... values) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = records.find('\n', start);
-    Text += quellix::strings::Trim_Right(
+    Writer_State.Text += quellix::strings::Trim_Right(
         std::string_view(records).substr(start, end == std::string::npos ? end : end - start));
-    Text += '\n';
+    Writer_State.Text += '\n';
     if (end == std::string::npos) break;
     start = end + 1;
   }
 }
 // A line as it stands, without its trailing blanks.
 inline void Line(std::string_view text) {
-  Text += quellix::strings::Trim_Right(text);
-  Text += '\n';
+  Writer_State.Text += quellix::strings::Trim_Right(text);
+  Writer_State.Text += '\n';
 }
 // A line kept at its full length (trailing blanks included).
 inline void Full_Line(std::string_view text) {
-  Text += text;
-  Text += '\n';
+  Writer_State.Text += text;
+  Writer_State.Text += '\n';
 }
-
-// The multi-pattern layout decides the forms of the flag, switch and phase lines.
-inline bool Single_Layout = false;
-
-// Form-factor and SASH records are taken in writing order over the whole file.
-inline int Next_Multipole = 0;
-inline int Next_SASH = 0;
 
 // Blocks of a phase.
 void Write_Phase_Head(int ph);

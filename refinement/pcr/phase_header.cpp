@@ -100,7 +100,7 @@ void Read_Content_Command(int ph, const std::string& line) {
       targets.emplace_back(symbols[i]);
       targets.emplace_back(counts[i]);
     }
-    ok = sys::Read_Format(PCR_Line, PCR_Format, std::span<const sys::Format_Target>(targets)) == 0;
+    ok = sys::Read_Format(PCR_Decoder.Line, PCR_Decoder.Format, std::span<const sys::Format_Target>(targets)) == 0;
   }
   qs::FindFMT_Error_Code = saved_code;
   qs::FindFMT_Messages = saved_messages;

@@ -16,17 +16,17 @@ namespace qs = quellix::strings;
 namespace sys = quellix::system;
 
 bool Fetch_Data_Line(std::string_view pattern) {
-  qs::FindFMT(PCR_File_Unit, PCR_Line, pattern, PCR_Format, PCR_Echo_Unit);
+  qs::FindFMT(PCR_File_Unit, PCR_Decoder.Line, pattern, PCR_Decoder.Format, PCR_Decoder.Echo_Unit);
   if (qs::FindFMT_Error_Code == -1) Report_Control_File_End("a line of " + Pattern_In_Words(pattern));
   return qs::FindFMT_Error_Code == 0;
 }
 
 bool Check_Data_Text(std::string_view text, std::string_view pattern) {
   const std::string copy(text);
-  qs::Assign_Fixed(PCR_Line, copy);
+  qs::Assign_Fixed(PCR_Decoder.Line, copy);
   // The decoder counts a line at every call, also when it reads none.
   qs::Add_FindFMT_Lines(-1);
-  qs::FindFMT(0, PCR_Line, pattern, PCR_Format);
+  qs::FindFMT(0, PCR_Decoder.Line, pattern, PCR_Decoder.Format);
   return qs::FindFMT_Error_Code == 0;
 }
 

@@ -15,11 +15,11 @@ namespace tarnvale {
 // Length of a control-file line as the readers hold it.
 inline constexpr std::size_t PCR_Line_Length = 512;
 
-// Fetches the next data line into PCR_Line and checks it against the pattern, without reading
+// Fetches the next data line into PCR_Decoder.Line and checks it against the pattern, without reading
 // its fields; false when the decoder rejected it (its code and message lines stand).
 [[nodiscard]] bool Fetch_Data_Line(std::string_view pattern);
 // Checks a text already in hand against the pattern without reading from the file (the text
-// becomes PCR_Line); the line count is left as it was.
+// becomes PCR_Decoder.Line); the line count is left as it was.
 [[nodiscard]] bool Check_Data_Text(std::string_view text, std::string_view pattern);
 
 // Reads the next line whole, blank-padded to PCR_Line_Length; neither counted nor echoed.

@@ -242,13 +242,13 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
                      {" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
                           (k <= par::Cell_C ? " (an edge is not between 0 and 1e6 angstroms)"
                                             : " (an angle is not between 0 and 180 degrees)"),
-                      std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
+                      std::string(qs::Trim_Right(PCR_Decoder.Line.substr(0, 130)))});
     return false;
   }
   if (p == 1) {
-    const std::size_t hash = PCR_Line.find('#');
+    const std::size_t hash = PCR_Decoder.Line.find('#');
     if (hash != std::string::npos)
-      f.Cell_Info = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, 80)));
+      f.Cell_Info = std::string(qs::Trim_Right(std::string_view(PCR_Decoder.Line).substr(hash, 80)));
   }
   if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale && !f.Hkl_File[q].empty() &&
       !Check_Cell_Against_Reflection_File(ph, p))

@@ -61,7 +61,7 @@ void Write_Commands(int ph) {
 
 void Write_Flag_Lines(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  if (Single_Layout) {
+  if (Writer_State.Single_Layout) {
     Put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
     // The preferred-orientation direction keeps three decimals.
     Put("(3I4,3F7.3,5I4,F15.3,3I4)", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy,
@@ -240,8 +240,8 @@ float Layer_Factor(const PCR_Phase_Type& f, int axis) {
 }
 
 void Write_SASH_Lines() {
-  if (Next_SASH >= N_SASH) return;
-  const SASH_Record& r = SASH_Records[++Next_SASH];
+  if (Writer_State.Next_SASH >= N_SASH) return;
+  const SASH_Record& r = SASH_Records[++Writer_State.Next_SASH];
   const Mat3f& m = r.Rotation;
   Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1],
       m[0][2], m[1][2], m[2][2]);
@@ -467,8 +467,8 @@ void Write_Form_Factor_Atoms(int ph) {
         pair(nullptr, apar::FF1, 7, " <-FormFactor");
         pair(nullptr, apar::FF(8), 7, "");
       }
-      if (named && Next_Multipole < N_Multipole) {
-        const Multipole_Record& r = Multipole_Records[++Next_Multipole];
+      if (named && Writer_State.Next_Multipole < N_Multipole) {
+        const Multipole_Record& r = Multipole_Records[++Writer_State.Next_Multipole];
         std::vector<int> e(r.Exponents.begin() + 1, r.Exponents.begin() + 1 + radial);
         Put("(" + std::to_string(radial) + "I3)", e);
         if (r.Neighbour_Frame) {
@@ -575,7 +575,7 @@ void Write_Phase_Head(int ph) {
   Line(Separator);
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (PCR.Pattern_Refined[p] == 0) continue;
-    if (!Single_Layout && f.Contrib[p] == 0) continue;
+    if (!Writer_State.Single_Layout && f.Contrib[p] == 0) continue;
     Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ",
         Run_Statistics.Bragg_R_Table[ph][p]);
   }

@@ -58,16 +58,16 @@ Step_Status Read_Profile_Points_File(int pattern) {
   if (n > max_points) return Fail(unit, name, " (more points than the run holds)");
   PCR_Run_Settings_Type& settings = PCR_Settings;
   if (settings.Num_Ref == 0) settings.Num_Ref = neff;
-  Spr_Npoints = n;
-  Spr_Points.Resize(n);
+  Spr_Data.Npoints = n;
+  Spr_Data.Points.Resize(n);
   if (sys::Read_Record(unit, line) != 0 || sys::Read_Record(unit, line) != 0)
     return Fail(unit, name, " (lines 3 and 4)");
 
   const std::int64_t max_reflections = Run_Dimensions.MaxREFLX > 0 ? Run_Dimensions.MaxREFLX : Standard_MaxREFLX;
-  Spr_Sum_Yobs = 0.0f;
+  Spr_Data.Sum_Yobs = 0.0f;
   float sigma_sum = 0.0f;
   for (int r = 1; r <= n; ++r) {
-    Spr_Point_Type& point = Spr_Points[r];
+    Spr_Point_Type& point = Spr_Data.Points[r];
     int serial = 0, index = 0, nref1 = 0, nref2 = 0;
     if (sys::Read_List_From_Unit(unit, serial, index, nref1, nref2, point.Yobs, point.Sigma2, point.Ycal, point.Backg,
                                  point.X_Pos) != 0)
@@ -76,13 +76,13 @@ Step_Status Read_Profile_Points_File(int pattern) {
     sigma_sum += point.Sigma2;
     point.Ref_Lo = static_cast<int>(std::max<std::int64_t>(max_reflections - nref2, 0) + 1);
     if (nref2 > settings.Num_Ref) {
-      Spr_Npoints = r - 1;
+      Spr_Data.Npoints = r - 1;
       break;
     }
     if (contributions > max_reflections) return Fail(unit, name, " (reflections of point " + std::to_string(r) + ")");
     point.N_Contrib = static_cast<int>(contributions);
     point.Contrib.Resize(point.N_Contrib, 0.0f);
-    Spr_Sum_Yobs += point.Yobs;
+    Spr_Data.Sum_Yobs += point.Yobs;
     for (int first = 1; first <= point.N_Contrib; first += Contributions_Per_Line) {
       if (sys::Read_Record(unit, line) != 0)
         return Fail(unit, name, " (contributions of point " + std::to_string(r) + ")");
@@ -93,7 +93,7 @@ Step_Status Read_Profile_Points_File(int pattern) {
         return Fail(unit, name, " (contributions of point " + std::to_string(r) + ")");
     }
   }
-  Spr_Mean_Sigma2 = n > 0 ? sigma_sum / static_cast<float>(n) : 0.0f;
+  Spr_Data.Mean_Sigma2 = n > 0 ? sigma_sum / static_cast<float>(n) : 0.0f;
   sys::Close_Unit(unit);
   return Step_Status::Done;
 }

@@ -20,15 +20,20 @@ struct Spr_Point_Type {
   quellix::Slot_Vector<float> Contrib = quellix::Slot_Vector<float>(0);
 };
 
-// Records 1..Spr_Npoints (entry 0 unused) of the last file read.
-inline quellix::Slot_Vector<Spr_Point_Type> Spr_Points(0);
-inline int Spr_Npoints = 0;
-inline float Spr_Sum_Yobs = 0.0f;
-inline float Spr_Mean_Sigma2 = 0.0f;
+// The last file read: its records 1..Npoints (entry 0 unused), the sum of the observed values
+// and the mean variance.
+struct Spr_Data_Type {
+  quellix::Slot_Vector<Spr_Point_Type> Points = quellix::Slot_Vector<Spr_Point_Type>(0);
+  int Npoints = 0;
+  float Sum_Yobs = 0.0f;
+  float Mean_Sigma2 = 0.0f;
+};
+
+inline Spr_Data_Type Spr_Data;
 
 // Reads the profile-points file named by Spr_File of the pattern (".spr" added to a name without
 // a dot). Reads PCR_Patterns[pattern].Spr_File, PCR_Settings.Num_Ref and the run dimensions
-// (MaxPOINT, MaxREFLX); writes Spr_Points, Spr_Npoints, Spr_Sum_Yobs, Spr_Mean_Sigma2 and, when
+// (MaxPOINT, MaxREFLX); writes Spr_Data and, when
 // it was 0, PCR_Settings.Num_Ref. Format_Error: the file could not be opened or read; the line
 // decoder's error code is 100 with one message line naming the file, and the data of an earlier
 // reading are kept when the file could not be opened.

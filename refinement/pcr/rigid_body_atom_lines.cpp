@@ -136,7 +136,7 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       if (!(n_t > -2147483648.5 && n_t < 2147483647.5)) {
         Set_PCR_Error_At(
             100, qs::FindFMT_Line_Number,
-            {" Error reading the values of the line:", std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
+            {" Error reading the values of the line:", std::string(qs::Trim_Right(PCR_Decoder.Line.substr(0, 130)))});
         return;
       }
       atom.N_t = static_cast<int>(std::lround(n_t));

@@ -175,7 +175,7 @@ bool Read_Time_Reversal(Block_State& b, int n) {
       return false;
     }
     // A line ending early is continued on the next one.
-    const int take = std::min(want, std::max(1, Field_Count(qs::Trim_Right(PCR_Line))));
+    const int take = std::min(want, std::max(1, Field_Count(qs::Trim_Right(PCR_Decoder.Line))));
     for (int i = 1; i <= take; ++i) m.Time_Rev[got + i] = values[i - 1];
     got += take;
   }

@@ -193,18 +193,18 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     }
     return sum;
   };
-  const int n = std::min(Spr_Npoints, Spr_Points.Last());
+  const int n = std::min(Spr_Data.Npoints, Spr_Data.Points.Last());
   double sum_yc = 0.0;
   for (int j = 1; j <= n; ++j) {
-    Spr_Point_Type& q = Spr_Points[j];
+    Spr_Point_Type& q = Spr_Data.Points[j];
     q.Ycal = static_cast<float>(pp.PAR(par::Scale, pattern) * point_sum(q));
     sum_yc += q.Ycal;
   }
   if (opt.Fit_Scale) {
-    if (sum_yc > 0.0 && Spr_Sum_Yobs > 0.0f) {
-      const float ratio = static_cast<float>(Spr_Sum_Yobs / sum_yc);
+    if (sum_yc > 0.0 && Spr_Data.Sum_Yobs > 0.0f) {
+      const float ratio = static_cast<float>(Spr_Data.Sum_Yobs / sum_yc);
       pp.PAR(par::Scale, pattern) *= ratio;
-      for (int j = 1; j <= n; ++j) Spr_Points[j].Ycal *= ratio;
+      for (int j = 1; j <= n; ++j) Spr_Data.Points[j].Ycal *= ratio;
     } else {
       SA_Cost_Last.Scale_Skipped = true;
     }
@@ -212,7 +212,7 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   if (opt.Plot && Pattern_Arrays.Y_Exists && Pattern_Arrays.YC_Exists && Pattern_Arrays.TXV_Exists) {
     const int room = static_cast<int>(std::min({Pattern_Arrays.Y.n1, Pattern_Arrays.YC.n1, Pattern_Arrays.TXV.n1}));
     for (int j = 1; j <= std::min(n, room); ++j) {
-      const Spr_Point_Type& q = Spr_Points[j];
+      const Spr_Point_Type& q = Spr_Data.Points[j];
       Pattern_Arrays.Y(j, pattern) = q.Yobs;
       Pattern_Arrays.YC(j, pattern) = q.Ycal;
       Pattern_Arrays.TXV(j, pattern) = q.X_Pos;
@@ -220,10 +220,10 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     PCR_Patterns[pattern].NPTS = std::min(n, room);
   }
   if (!opt.Chi2) {
-    if (!(Spr_Sum_Yobs > 0.0f)) return 0.0f;
+    if (!(Spr_Data.Sum_Yobs > 0.0f)) return 0.0f;
     double d = 0.0;
-    for (int j = 1; j <= n; ++j) d += std::fabs(Spr_Points[j].Yobs - Spr_Points[j].Ycal);
-    return static_cast<float>(100.0 * d / Spr_Sum_Yobs);
+    for (int j = 1; j <= n; ++j) d += std::fabs(Spr_Data.Points[j].Yobs - Spr_Data.Points[j].Ycal);
+    return static_cast<float>(100.0 * d / Spr_Data.Sum_Yobs);
   }
   const int iwg = PCR_Patterns[pattern].Iwg;
   quellix::Slots<float, 6> w{};
@@ -231,9 +231,9 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     w = Pattern_Arrays.WGHT[pattern].W;
   double chi = 0.0;
   for (int j = 1; j <= n; ++j) {
-    const Spr_Point_Type& q = Spr_Points[j];
+    const Spr_Point_Type& q = Spr_Data.Points[j];
     double v = q.Sigma2;
-    if (iwg == Iwg_Max_Likelihood) v = Spr_Mean_Sigma2;
+    if (iwg == Iwg_Max_Likelihood) v = Spr_Data.Mean_Sigma2;
     else if (iwg == Iwg_Unit) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
     else if (iwg == Iwg_Coefficients) {
       const double i = w[6] * q.Yobs + (1.0 - w[6]) * q.Ycal;

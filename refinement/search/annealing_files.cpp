@@ -489,8 +489,8 @@ void Write_SA_Profile_Listing() {
       Listing_Unit, "(a)",
       "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   sys::Write_Format_To_Unit(Listing_Unit, "(a,/,/)", hyphens);
-  for (int j = 1; j <= std::min(Spr_Npoints, Spr_Points.Last()); ++j) {
-    const Spr_Point_Type& q = Spr_Points[j];
+  for (int j = 1; j <= std::min(Spr_Data.Npoints, Spr_Data.Points.Last()); ++j) {
+    const Spr_Point_Type& q = Spr_Data.Points[j];
     sys::Write_Format_To_Unit(Listing_Unit, "(4f14.5)", q.X_Pos, q.Yobs + q.Backg, q.Ycal + q.Backg, q.Backg);
   }
 }

@@ -665,7 +665,7 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
   int npoi = 0;
   std::istringstream(spr[1]) >> npoi;
   ASSERT_GE(npoi, 5);
-  ASSERT_EQ(tarnvale::Spr_Npoints, npoi);
+  ASSERT_EQ(tarnvale::Spr_Data.Npoints, npoi);
   int checked = 0, previous = 0;
   for (const std::string& l : spr) {
     if (l.empty() || l[0] == '!' || l.substr(0, 24).find_first_not_of(' ') == std::string::npos) continue;
@@ -679,7 +679,7 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
     EXPECT_NEAR(net, std::max(0.0f, observed[at] - background[at]), 0.51f) << l;
     EXPECT_GT(i, previous);
     previous = i;
-    const tarnvale::Spr_Point_Type& p = tarnvale::Spr_Points[k];
+    const tarnvale::Spr_Point_Type& p = tarnvale::Spr_Data.Points[k];
     EXPECT_EQ(p.N_Contrib, r2 - r1 + 1);
     EXPECT_NEAR(p.Yobs, s, 0.001f * std::fabs(s) + 0.001f);
     ++checked;

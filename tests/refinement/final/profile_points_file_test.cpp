@@ -130,13 +130,13 @@ TEST_F(Profile_Points, ContributionsAddUpToTheCalculatedProfileForPhasesBelowAnd
     Write_Profile_Blocks_SPR(1, Points);
     ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
     // Three distinct points (two peaks share a point), the last one not described.
-    ASSERT_EQ(Spr_Npoints, 2);
+    ASSERT_EQ(Spr_Data.Npoints, 2);
     const auto lines = Lines_Of(File("points.spr"));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "! Npoi  Neff x-unit");
     EXPECT_EQ(lines[1].substr(0, 12), "     2     3");
-    for (int k = 1; k <= Spr_Npoints; ++k) {
-      const Spr_Point_Type& pt = Spr_Points[k];
+    for (int k = 1; k <= Spr_Data.Npoints; ++k) {
+      const Spr_Point_Type& pt = Spr_Data.Points[k];
       const int i = static_cast<int>(std::lround((pt.X_Pos - 10.0f) / 0.02f)) + 1;
       EXPECT_NEAR(pt.Backg, 10.0f, 1e-3f);
       EXPECT_NEAR(pt.Ycal, 1.0f + Pattern_Arrays.YC(i, 1), 2e-3f);  // the net observed value
@@ -146,8 +146,8 @@ TEST_F(Profile_Points, ContributionsAddUpToTheCalculatedProfileForPhasesBelowAnd
       EXPECT_NEAR(s, Pattern_Arrays.YC(i, 1), 2e-3f * Pattern_Arrays.YC(i, 1) + 0.01f) << k;
       EXPECT_NEAR(pt.Yobs, Pattern_Arrays.YC(i, 1), 1e-3f * Pattern_Arrays.YC(i, 1) + 0.002f) << k;
     }
-    EXPECT_EQ(Spr_Points[1].N_Contrib, 2);
-    EXPECT_EQ(Spr_Points[2].N_Contrib, 1);
+    EXPECT_EQ(Spr_Data.Points[1].N_Contrib, 2);
+    EXPECT_EQ(Spr_Data.Points[2].N_Contrib, 1);
   }
 }
 
@@ -174,8 +174,8 @@ TEST_F(Profile_Points, RangesArePhaseLocalAndPositionsAreTheReflectionsOwn) {
   EXPECT_EQ(lines[5].substr(0, 24), "     2   101     2     2");
   EXPECT_EQ(lines[5].substr(lines[5].size() - 24), "      12.004      12.004");
   ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
-  EXPECT_EQ(Spr_Points[1].N_Contrib, 0);
-  EXPECT_EQ(Spr_Points[2].N_Contrib, 1);
+  EXPECT_EQ(Spr_Data.Points[1].N_Contrib, 0);
+  EXPECT_EQ(Spr_Data.Points[2].N_Contrib, 1);
 }
 
 TEST_F(Profile_Points, TimeOfFlightContributionsAndColumns) {
@@ -254,9 +254,9 @@ TEST_F(Profile_Points, TimeOfFlightContributionsAndColumns) {
     EXPECT_EQ(lines[1], "     2     2     1");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 30), "   TOF        TOF1        TOF2");
     ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
-    ASSERT_EQ(Spr_Npoints, 2);
+    ASSERT_EQ(Spr_Data.Npoints, 2);
     for (int k = 1; k <= 2; ++k) {
-      const Spr_Point_Type& p = Spr_Points[k];
+      const Spr_Point_Type& p = Spr_Data.Points[k];
       ASSERT_EQ(p.N_Contrib, 1);
       const float b = omega(k, p.X_Pos);
       EXPECT_GT(b, 1.0e-3f);

@@ -36,7 +36,7 @@ class Phase_Blocks : public ::testing::Test {
     PCR.Single_Pattern_Form = true;
     Allocate_Dynamic_Arrays(PCR.NPATT);
     Init_PCR_Defaults();
-    PCR_Echo_Unit = 0;
+    PCR_Decoder.Echo_Unit = 0;
     Set_Screen_Line_Writer([this](std::string_view line) { screen_.emplace_back(line); });
   }
   void TearDown() override {

@@ -105,8 +105,8 @@ TEST_F(Run_Settings, SimulatedAnnealingWithItsProfilePoints) {
   EXPECT_EQ(PCR.Num_Refined, 0);
   // Points: Num_Ref 100 keeps point 1 only; point 2 (NRef2 101) ends the list.
   EXPECT_EQ(s.Num_Ref, 100);
-  ASSERT_EQ(Spr_Npoints, 1);
-  const Spr_Point_Type& p = Spr_Points[1];
+  ASSERT_EQ(Spr_Data.Npoints, 1);
+  const Spr_Point_Type& p = Spr_Data.Points[1];
   EXPECT_FLOAT_EQ(p.Yobs, 100.0f);
   EXPECT_FLOAT_EQ(p.Ycal, 98.0f);
   EXPECT_FLOAT_EQ(p.X_Pos, 20.0f);
@@ -114,8 +114,8 @@ TEST_F(Run_Settings, SimulatedAnnealingWithItsProfilePoints) {
   EXPECT_EQ(p.Ref_Lo, 20000 - 19 + 1);
   EXPECT_FLOAT_EQ(p.Contrib[8], 0.8f);
   EXPECT_FLOAT_EQ(p.Contrib[9], 0.9f);  // digits without a point have four decimals
-  EXPECT_FLOAT_EQ(Spr_Sum_Yobs, 100.0f);
-  EXPECT_FLOAT_EQ(Spr_Mean_Sigma2, (10.0f + 20.0f) / 3.0f);
+  EXPECT_FLOAT_EQ(Spr_Data.Sum_Yobs, 100.0f);
+  EXPECT_FLOAT_EQ(Spr_Data.Mean_Sigma2, (10.0f + 20.0f) / 3.0f);
 }
 
 TEST_F(Run_Settings, ProfilePointsFileNames) {
@@ -134,9 +134,9 @@ TEST_F(Run_Settings, ProfilePointsFileNames) {
   quellix::strings::FindFMT_Error_Code = 0;
   EXPECT_EQ(Read_Profile_Points_File(1), Step_Status::Done);
   EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0);
-  EXPECT_EQ(Spr_Npoints, 0);
+  EXPECT_EQ(Spr_Data.Npoints, 0);
   EXPECT_EQ(PCR_Settings.Num_Ref, 150);
-  EXPECT_EQ(Spr_Points.Last(), 0);
+  EXPECT_EQ(Spr_Data.Points.Last(), 0);
 }
 
 TEST_F(Run_Settings, ProfilePointsFileThatCannotBeReadSaysWhere) {

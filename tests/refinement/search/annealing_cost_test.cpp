@@ -102,26 +102,26 @@ TEST(Monte_Carlo_RF2, GroupsCloseOnObservedReflections) {
 TEST(Annealing_Model_Cost, ProfilePointsTakeTheirWeightsInReverseOrder) {
   Three_Slots(60, 30, 50);
   PCR_Patterns[1].Ipr = -2;
-  tarnvale::Spr_Points.Resize(2);
-  tarnvale::Spr_Points[1].Yobs = 40.0f;
-  tarnvale::Spr_Points[1].Ref_Lo = 2;
-  tarnvale::Spr_Points[1].N_Contrib = 2;
-  tarnvale::Spr_Points[1].Contrib.Resize(2);
-  tarnvale::Spr_Points[1].Contrib[1] = 0.2f;
-  tarnvale::Spr_Points[1].Contrib[2] = 0.8f;
-  tarnvale::Spr_Points[1].Sigma2 = 4.0f;
-  tarnvale::Spr_Points[2].Yobs = 45.0f;
-  tarnvale::Spr_Points[2].Ref_Lo = 1;
-  tarnvale::Spr_Points[2].N_Contrib = 1;
-  tarnvale::Spr_Points[2].Contrib.Resize(1);
-  tarnvale::Spr_Points[2].Contrib[1] = 1.0f;
-  tarnvale::Spr_Points[2].Sigma2 = 25.0f;
-  tarnvale::Spr_Npoints = 2;
-  tarnvale::Spr_Sum_Yobs = 85.0f;
+  tarnvale::Spr_Data.Points.Resize(2);
+  tarnvale::Spr_Data.Points[1].Yobs = 40.0f;
+  tarnvale::Spr_Data.Points[1].Ref_Lo = 2;
+  tarnvale::Spr_Data.Points[1].N_Contrib = 2;
+  tarnvale::Spr_Data.Points[1].Contrib.Resize(2);
+  tarnvale::Spr_Data.Points[1].Contrib[1] = 0.2f;
+  tarnvale::Spr_Data.Points[1].Contrib[2] = 0.8f;
+  tarnvale::Spr_Data.Points[1].Sigma2 = 4.0f;
+  tarnvale::Spr_Data.Points[2].Yobs = 45.0f;
+  tarnvale::Spr_Data.Points[2].Ref_Lo = 1;
+  tarnvale::Spr_Data.Points[2].N_Contrib = 1;
+  tarnvale::Spr_Data.Points[2].Contrib.Resize(1);
+  tarnvale::Spr_Data.Points[2].Contrib[1] = 1.0f;
+  tarnvale::Spr_Data.Points[2].Sigma2 = 25.0f;
+  tarnvale::Spr_Data.Npoints = 2;
+  tarnvale::Spr_Data.Sum_Yobs = 85.0f;
   tarnvale::SA_Cost_Options opt;
   EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), 100.0f * (4.0f + 5.0f) / 85.0f, 1e-3f);
-  EXPECT_NEAR(tarnvale::Spr_Points[1].Ycal, 36.0f, 1e-4f);
-  EXPECT_NEAR(tarnvale::Spr_Points[2].Ycal, 50.0f, 1e-4f);
+  EXPECT_NEAR(tarnvale::Spr_Data.Points[1].Ycal, 36.0f, 1e-4f);
+  EXPECT_NEAR(tarnvale::Spr_Data.Points[2].Ycal, 50.0f, 1e-4f);
   // Chi-squared of the two points with their own variances, over 2 - 0 points.
   opt.Chi2 = true;
   EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), (16.0f / 4.0f + 25.0f / 25.0f) / 2.0f, 1e-4f);
@@ -134,9 +134,9 @@ TEST(Annealing_Model_Cost, ProfilePointsTakeTheirWeightsInReverseOrder) {
   opt.Fit_Scale = true;
   tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt);
   EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), 85.0f / 86.0f, 1e-5f);
-  EXPECT_NEAR(tarnvale::Spr_Points[1].Ycal + tarnvale::Spr_Points[2].Ycal, 85.0f, 1e-3f);
+  EXPECT_NEAR(tarnvale::Spr_Data.Points[1].Ycal + tarnvale::Spr_Data.Points[2].Ycal, 85.0f, 1e-3f);
   PCR_Patterns[1].Ipr = 0;
-  tarnvale::Spr_Npoints = 0;
+  tarnvale::Spr_Data.Npoints = 0;
 }
 
 TEST(Annealing_Model_Cost, TheScaleFitSetsAllTwentyFourScales) {

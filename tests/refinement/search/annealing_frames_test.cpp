@@ -111,12 +111,12 @@ TEST(Annealing_Scene, CurrentStructureOfAModePhase) {
 namespace {
 
 TEST(Annealing_Profile_Listing, ObservedAndCalculatedWithTheBaseAdded) {
-  Spr_Points.Resize(1);
-  Spr_Points[1].X_Pos = 12.5f;
-  Spr_Points[1].Yobs = 40.0f;
-  Spr_Points[1].Ycal = 36.0f;
-  Spr_Points[1].Backg = 10.0f;
-  Spr_Npoints = 1;
+  Spr_Data.Points.Resize(1);
+  Spr_Data.Points[1].X_Pos = 12.5f;
+  Spr_Data.Points[1].Yobs = 40.0f;
+  Spr_Data.Points[1].Ycal = 36.0f;
+  Spr_Data.Points[1].Backg = 10.0f;
+  Spr_Data.Npoints = 1;
   const std::string name = quellix::testing_support::Unique_Temp_Path("sa_profile", ".out");
   quellix::system::Open_Options o;
   o.action = quellix::system::File_Action::Write;
@@ -131,7 +131,7 @@ TEST(Annealing_Profile_Listing, ObservedAndCalculatedWithTheBaseAdded) {
   EXPECT_EQ(lines[2], std::string(92, '-'));
   EXPECT_EQ(lines[3], "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   EXPECT_EQ(lines[7], "      12.50000      50.00000      46.00000      10.00000");
-  Spr_Npoints = 0;
+  Spr_Data.Npoints = 0;
 }
 
 }  // namespace
