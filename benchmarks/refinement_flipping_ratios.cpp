@@ -53,8 +53,8 @@ std::vector<Vec3f> Make_Run() {
     at.Typ = "QUAD";
     at.Spc = a;
     at.N_t = 4;
-    Multipole_Records[a].Exponents[2] = 3;
-    Multipole_Records[a].Rotation = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Form_Factor_Records.Multipole_Records[a].Exponents[2] = 3;
+    Form_Factor_Records.Multipole_Records[a].Rotation = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     SF_Data.Atom_Species(a, 1, 1) = -1;
     const float x[4][3] = {{0.1f, 0.2f, 0.3f}, {0.25f, 0.25f, 0.0f}, {0.4f, 0.1f, 0.15f}, {0.0f, 0.3f, 0.45f}};
     for (int k = 0; k < 3; ++k) at.Atom_Par[k + 1] = x[a - 1][k];

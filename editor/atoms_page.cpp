@@ -144,8 +144,8 @@ Atoms_Page Fill_Atoms_Page(int phase) {
       Sash_Block b;
       b.Atom = i;
       b.Record = a.Spc;
-      if (b.Record >= 1 && b.Record <= std::min(N_SASH, Max_Form_Factor_Records)) {
-        const SASH_Record& rec = SASH_Records[b.Record];
+      if (b.Record >= 1 && b.Record <= std::min(Form_Factor_Records.N_SASH, Max_Form_Factor_Records)) {
+        const SASH_Record& rec = Form_Factor_Records.SASH_Records[b.Record];
         b.Kind = rec.SASH_Type == "ylmp" ? 1 : quellix::strings::Trim_Blanks(rec.SASH_Type) == "klj" ? 2 : 0;
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) b.Matrix[r][c] = Field_Real_Text(rec.Rotation[r][c], Atoms_Matrix_Format);
@@ -250,8 +250,10 @@ bool Read_Sash_Records(const Atoms_Page& page, int count, const quellix::Slot_Ve
   for (const Sash_Block& b : page.Sash) {
     if (b.Atom < 1 || b.Atom > count) continue;
     const PCR_Atom_Type& a = atoms[b.Atom];
-    if (a.N_t != 4 || !Is_Sash(a.Typ) || b.Record < 1 || b.Record > std::min(N_SASH, Max_Form_Factor_Records)) continue;
-    SASH_Record rec = SASH_Records[b.Record];
+    if (a.N_t != 4 || !Is_Sash(a.Typ) || b.Record < 1 ||
+        b.Record > std::min(Form_Factor_Records.N_SASH, Max_Form_Factor_Records))
+      continue;
+    SASH_Record rec = Form_Factor_Records.SASH_Records[b.Record];
     if (b.Kind == 1) rec.SASH_Type = "ylmp";
     if (b.Kind == 2) rec.SASH_Type = "klj";
     for (int r = 0; r < 3; ++r)
@@ -354,7 +356,7 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
   std::vector<std::pair<int, SASH_Record>> records;
   if (!Read_Sash_Records(page, count, atoms, records, message)) return false;
   if (!Replace_Phase_Atoms(phase, atoms, message)) return false;
-  for (const auto& [k, rec] : records) SASH_Records[k] = rec;
+  for (const auto& [k, rec] : records) Form_Factor_Records.SASH_Records[k] = rec;
   return true;
 }
 

@@ -111,9 +111,9 @@ bool Add_Pattern_Slot() {
 void Reset_Phase_Slot(int ph) {
   if (ph < 1 || ph > PCR_Max_Phases) return;
   PCR_Phases[ph] = PCR_Phase_Type{};
-  Clear_Phase_Column(Vector_Modes, ph);
-  Clear_Phase_Column(Magnetic_Modes, ph);
-  Clear_Phase_Column(Scalar_Modes, ph);
+  Clear_Phase_Column(Mode_Tables.Vector_Modes, ph);
+  Clear_Phase_Column(Mode_Tables.Magnetic_Modes, ph);
+  Clear_Phase_Column(Mode_Tables.Scalar_Modes, ph);
   if (!Sp_Ref_Hkl.values.empty() && ph <= Sp_Ref_Hkl.n2)
     for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)
       for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
@@ -139,12 +139,12 @@ bool Delete_Phase(int ph) {
   for (int k = 1; k < ph; ++k) rep_first += std::abs(at(k).Magnetic.MagMat);
   const int reps = std::abs(at(ph).Magnetic.MagMat);
   if (reps > 0) {
-    for (quellix::Table2<Basis_Function_Set, 0, 0>* table : {&Bas_Real, &Bas_Imag}) {
+    for (quellix::Table2<Basis_Function_Set, 0, 0>* table : {&Irrep_Basis.Bas_Real, &Irrep_Basis.Bas_Imag}) {
       for (int r = rep_first + 1; r <= table->Last1(); ++r)
         for (int j = 0; j <= table->Last2(); ++j)
           (*table)(r, j) = r + reps <= table->Last1() ? (*table)(r + reps, j) : Basis_Function_Set{};
     }
-    N_Irreps_Total = std::max(N_Irreps_Total - reps, 0);
+    Irrep_Basis.N_Irreps_Total = std::max(Irrep_Basis.N_Irreps_Total - reps, 0);
   }
 
   for (int k = ph; k < nph; ++k) {
@@ -160,9 +160,9 @@ bool Delete_Phase(int ph) {
     };
     renumber(moved.Dist_Atom, 2, moved.Dis);
     renumber(moved.Ang_Atom, 3, moved.Ang);
-    Move_Phase_Column(Vector_Modes, k + 1, k);
-    Move_Phase_Column(Magnetic_Modes, k + 1, k);
-    Move_Phase_Column(Scalar_Modes, k + 1, k);
+    Move_Phase_Column(Mode_Tables.Vector_Modes, k + 1, k);
+    Move_Phase_Column(Mode_Tables.Magnetic_Modes, k + 1, k);
+    Move_Phase_Column(Mode_Tables.Scalar_Modes, k + 1, k);
     if (!Sp_Ref_Hkl.values.empty() && k + 1 <= Sp_Ref_Hkl.n2)
       for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)
         for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, k, p) = Sp_Ref_Hkl(r, k + 1, p);

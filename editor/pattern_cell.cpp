@@ -24,14 +24,14 @@ void Store_Pattern_Cell(int ph, int p, const std::array<float, 6>& cell) {
   // The reader's own storing, on its working cell, so that the model holds what a reading of the
   // written file gives. The reader also keeps the first cell it builds for the phase; the editor
   // leaves that as read.
-  for (int k = 1; k <= 6; ++k) Work_Cell[k] = cell[k - 1];
+  for (int k = 1; k <= 6; ++k) Work_Cell.Cell[k] = cell[k - 1];
   const mt::Cell_Type phase_cell = f.Phase_Cell;
   const bool phase_cell_set = f.Phase_Cell_Set;
   mt::Reset_Metrics_Error();
   if (!Set_Pattern_Cell(phase, pattern)) {
     // No lattice: the cell as typed (tied), the slots as they were.
     mt::Reset_Metrics_Error();
-    for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, pattern) = Work_Cell[k];
+    for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, pattern) = Work_Cell.Cell[k];
   }
   f.Phase_Cell = phase_cell;
   f.Phase_Cell_Set = phase_cell_set;

@@ -37,11 +37,11 @@ Symmetry_Modes_Page Fill_Symmetry_Modes_Page(int phase) {
   page.Atoms = Fill_Atoms_Page(phase);
   page.Atoms.Title = "Atoms Information (Symmetry Modes): Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
   if (f.Nat <= 0) return page;
-  page.Vector_Count = std::clamp(f.N_vector_modes, 0, Vector_Modes.Last1());
+  page.Vector_Count = std::clamp(f.N_vector_modes, 0, Mode_Tables.Vector_Modes.Last1());
   page.Vectors.Resize(1065, 7, page.Vector_Count);
   Label(page.Vectors, "Vector #");
-  for (int r = 1; r <= page.Vector_Count && phase <= Vector_Modes.Last2(); ++r) {
-    const Vector_Mode_Type& m = Vector_Modes(r, phase);
+  for (int r = 1; r <= page.Vector_Count && phase <= Mode_Tables.Vector_Modes.Last2(); ++r) {
+    const Vector_Mode_Type& m = Mode_Tables.Vector_Modes(r, phase);
     page.Vectors.At(1, r).Text = std::to_string(m.Nm);
     page.Vectors.At(2, r).Text = m.Atm;
     page.Vectors.At(3, r).Text = m.Irrep;
@@ -95,7 +95,8 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   }
   for (int r = 1; r <= nv; ++r) {
     Vector_Mode_Type& m = vectors[r];
-    if (r <= Vector_Modes.Last1() && phase <= Vector_Modes.Last2()) m = Vector_Modes(r, phase);
+    if (r <= Mode_Tables.Vector_Modes.Last1() && phase <= Mode_Tables.Vector_Modes.Last2())
+      m = Mode_Tables.Vector_Modes(r, phase);
     m.Atm = Trimmed_Cell(page.Vectors.At(2, r).Text).substr(0, 6);
     m.Irrep = Trimmed_Cell(page.Vectors.At(3, r).Text).substr(0, 12);
     if (!Cell_Integer(page.Vectors.At(1, r).Text, m.Nm) || !Real_Of(page.Vectors.At(4, r).Text, m.Vx, m.Vx) ||
@@ -124,14 +125,14 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   }
   if (!Read_Ref_Atoms(phase, atoms_before, page.Atoms, message)) return false;
   // The phase's own block of the vector table: the table grows for it, keeping every phase's rows.
-  if (nv > Vector_Modes.Last1() || phase > Vector_Modes.Last2()) {
-    quellix::Table2<Vector_Mode_Type, 0, 0> grown(std::max(nv, Vector_Modes.Last1()) + 1,
-                                                  std::max(PCR_Max_Phases, Vector_Modes.Last2()) + 1);
-    for (int p = 1; p <= Vector_Modes.Last2(); ++p)
-      for (int r = 1; r <= Vector_Modes.Last1(); ++r) grown(r, p) = Vector_Modes(r, p);
-    Vector_Modes = std::move(grown);
+  if (nv > Mode_Tables.Vector_Modes.Last1() || phase > Mode_Tables.Vector_Modes.Last2()) {
+    quellix::Table2<Vector_Mode_Type, 0, 0> grown(std::max(nv, Mode_Tables.Vector_Modes.Last1()) + 1,
+                                                  std::max(PCR_Max_Phases, Mode_Tables.Vector_Modes.Last2()) + 1);
+    for (int p = 1; p <= Mode_Tables.Vector_Modes.Last2(); ++p)
+      for (int r = 1; r <= Mode_Tables.Vector_Modes.Last1(); ++r) grown(r, p) = Mode_Tables.Vector_Modes(r, p);
+    Mode_Tables.Vector_Modes = std::move(grown);
   }
-  for (int r = 1; r <= nv; ++r) Vector_Modes(r, phase) = vectors[r];
+  for (int r = 1; r <= nv; ++r) Mode_Tables.Vector_Modes(r, phase) = vectors[r];
   f.N_vector_modes = nv;
   f.N_Amplitudes = na;
   f.Furth = na;

@@ -58,7 +58,7 @@ inline MagDom_Set_Type* Domain_Record(int phase) {
   if (set < 1 || set > Max_Domain_Sets) return nullptr;
   for (int q = 1; q < phase; ++q)
     if (PCR_Phases[q].Magnetic.MagDom_Set == set) return nullptr;
-  return &MagDom_Sets[set];
+  return &Magnetic_Domains.Sets[set];
 }
 inline int Domains_Of(const MagDom_Set_Type& d) { return std::clamp(d.N_Dom, 0, Max_Domains); }
 

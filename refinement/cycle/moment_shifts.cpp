@@ -33,7 +33,7 @@ bool Same_Label(const std::string& a, const std::string& b) {
 void Shift_Domain_Populations(const PCR_Phase_Type& ph, Phase_Shifts& out, Cycle_Work_Type& work) {
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
-  MagDom_Set_Type& d = MagDom_Sets[set];
+  MagDom_Set_Type& d = Magnetic_Domains.Sets[set];
   const int n = std::clamp(d.N_Dom, 0, Max_Domains);
   if (n == 0) return;  // no domain to renormalise
   for (int j = 1; j <= n; ++j) {
@@ -68,7 +68,7 @@ struct Mode_Position {
 
 std::vector<Mode_Position> Mode_Positions(int phase) {
   std::vector<Mode_Position> out;
-  if (!Sym_Modes_Used) return out;
+  if (!Mode_Tables.Sym_Modes_Used) return out;
   for (int j = 1; j < phase; ++j) {
     const PCR_Phase_Type& mp = PCR_Phases[j];
     if (std::abs(mp.Jbt) != Jbt_Modes) continue;
@@ -78,8 +78,8 @@ std::vector<Mode_Position> Mode_Positions(int phase) {
     for (int a = f0 + 1; a <= f0 + mp.Nat && a <= PCR_Max_Atoms; ++a) {
       const PCR_Atom_Type& atom = PCR_Atoms[a];
       Mode_Position m{atom.Atom, {atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]}};
-      for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.Last1(); ++r) {
-        const Vector_Mode_Type& v = Vector_Modes(r, j);
+      for (int r = 1; r <= mp.N_vector_modes && r <= Mode_Tables.Vector_Modes.Last1(); ++r) {
+        const Vector_Mode_Type& v = Mode_Tables.Vector_Modes(r, j);
         if (!Same_Label(v.Atm, atom.Atom)) continue;
         const int slot = par::Mode_Amplitude(v.Nm);
         if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
@@ -98,8 +98,8 @@ std::vector<Mode_Position> Mode_Positions(int phase) {
 // The occupancy of atom i of the phase with the scalar modes' share, for the moment store.
 float Effective_Occupancy(const PCR_Phase_Type& ph, int phase, const PCR_Atom_Type& atom) {
   float occ = atom.Atom_Par[apar::Occ];
-  for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.Last1(); ++r) {
-    const Scalar_Mode_Type& sm = Scalar_Modes(r, phase);
+  for (int r = 1; r <= ph.N_scalar_modes && r <= Mode_Tables.Scalar_Modes.Last1(); ++r) {
+    const Scalar_Mode_Type& sm = Mode_Tables.Scalar_Modes(r, phase);
     if (!Same_Label(sm.Atm, atom.Atom)) continue;
     const int slot = par::Occupational_Amplitude(ph.N_Amplitudes, ph.N_Mag_Amplitudes, sm.No);
     if (slot >= 1 && slot <= PCR_Max_Profile_Parameters) occ += sm.Occ_funct * PAR(phase, slot, 1);
@@ -171,8 +171,8 @@ Stored_Moment Mode_Moment(const PCR_Phase_Type& ph, int phase, const Moment_Cell
   Vec3f M{atom.Atom_Par[apar::Rx], atom.Atom_Par[apar::Ry], atom.Atom_Par[apar::Rz]};
   double var[3] = {0.0, 0.0, 0.0};
   const float L[3] = {cell.a, cell.b, cell.c};
-  for (int r = 1; r <= ph.N_magnetic_modes && r <= Magnetic_Modes.Last1(); ++r) {
-    const Magnetic_Mode_Type& mode = Magnetic_Modes(r, phase);
+  for (int r = 1; r <= ph.N_magnetic_modes && r <= Mode_Tables.Magnetic_Modes.Last1(); ++r) {
+    const Magnetic_Mode_Type& mode = Mode_Tables.Magnetic_Modes(r, phase);
     if (quellix::strings::Trim_Right(mode.Atm) != quellix::strings::Trim_Right(atom.Atom)) continue;
     const int slot = par::Magnetic_Amplitude(ph.N_Amplitudes, mode.Nm);
     if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;

@@ -76,10 +76,10 @@ void Reset_PAR_Last_Used() {
 }
 
 void Reset_Form_Factor_Records() {
-  Fill(SASH_Records, SASH_Record{});
-  N_SASH = 0;
-  Fill(Multipole_Records, Multipole_Record{});
-  N_Multipole = 0;
+  Fill(Form_Factor_Records.SASH_Records, SASH_Record{});
+  Form_Factor_Records.N_SASH = 0;
+  Fill(Form_Factor_Records.Multipole_Records, Multipole_Record{});
+  Form_Factor_Records.N_Multipole = 0;
 }
 
 void Reset_Phase_Magnetic_Block() {
@@ -115,18 +115,18 @@ void Reset_Phase_Magnetic_Block() {
     ph.Max_Mag_Amplitude_Given = false;
     ph.Mag_Amp_Refined = ph.Occ_Amp_Refined = false;
   }
-  Fill(MagDom_Sets, MagDom_Set_Type{});
-  Fill(Content_Symbol, std::string());
-  Fill(Content_Count, 0);
-  Fill(Content_Z, 0);
-  N_Content = 0;
-  Bas_Real.Fill(Basis_Function_Set{});
-  Bas_Imag.Fill(Basis_Function_Set{});
-  N_Irreps_Total = 0;
-  Vector_Modes = {};
-  Magnetic_Modes = {};
-  Scalar_Modes = {};
-  Sym_Modes_Used = Occ_Modes_Used = false;
+  Fill(Magnetic_Domains.Sets, MagDom_Set_Type{});
+  Fill(Phase_Contents.Symbol, std::string());
+  Fill(Phase_Contents.Count, 0);
+  Fill(Phase_Contents.Z, 0);
+  Phase_Contents.N_Entries = 0;
+  Irrep_Basis.Bas_Real.Fill(Basis_Function_Set{});
+  Irrep_Basis.Bas_Imag.Fill(Basis_Function_Set{});
+  Irrep_Basis.N_Irreps_Total = 0;
+  Mode_Tables.Vector_Modes = {};
+  Mode_Tables.Magnetic_Modes = {};
+  Mode_Tables.Scalar_Modes = {};
+  Mode_Tables.Sym_Modes_Used = Mode_Tables.Occ_Modes_Used = false;
 }
 
 void Reset_Phase_Extras_Block() {
@@ -196,7 +196,7 @@ void Reset_Phase_Extras_Block() {
   // The first phase in the first pattern starts as a calculation with atoms.
   PCR_Phases[1].Jtyp[1] = 2;
   if (!Sp_Ref_Hkl.values.empty()) std::fill(Sp_Ref_Hkl.values.begin(), Sp_Ref_Hkl.values.end(), std::array<int, 4>{});
-  Any_Domains = false;
+  Magnetic_Domains.Any = false;
   PCR_Settings = PCR_Run_Settings_Type{};
 }
 
@@ -223,8 +223,8 @@ void Set_Starting_Profile() {
 }
 
 void Reset_Phase_Last_Block() {
-  Fill(Work_Cell, 0.0f);
-  Recip_Coeff = Mat3f{};
+  Fill(Work_Cell.Cell, 0.0f);
+  Work_Cell.Recip_Coeff = Mat3f{};
   for (PCR_Phase_Type& ph : PCR_Phases) ph.Cell_Pattern.Fill(0.0f);
 }
 

@@ -496,42 +496,68 @@ inline quellix::Slots<PCR_Atom_Type, PCR_Max_Atoms> PCR_Atoms;
 
 inline PCR_Run_Settings_Type PCR_Settings;
 
-inline quellix::Slots<SASH_Record, Max_Form_Factor_Records> SASH_Records;
-inline int N_SASH = 0;
-inline quellix::Slots<Multipole_Record, Max_Form_Factor_Records> Multipole_Records;
-inline int N_Multipole = 0;
+// The SASH and multipole form-factor records, entries 1..N_SASH and 1..N_Multipole.
+struct Form_Factor_Records_Type {
+  quellix::Slots<SASH_Record, Max_Form_Factor_Records> SASH_Records;
+  int N_SASH = 0;
+  quellix::Slots<Multipole_Record, Max_Form_Factor_Records> Multipole_Records;
+  int N_Multipole = 0;
+};
 
-inline quellix::Slots<MagDom_Set_Type, Max_Domain_Sets> MagDom_Sets;
+inline Form_Factor_Records_Type Form_Factor_Records;
 
-// CONTENT of the phases: element symbols [2], counts and atomic numbers, entries 1..N_Content.
-inline quellix::Slots<std::string, Max_Content_Entries> Content_Symbol;
-inline quellix::Slots<int, Max_Content_Entries> Content_Count{};
-inline quellix::Slots<int, Max_Content_Entries> Content_Z{};
-inline int N_Content = 0;
+// The magnetic domain sets, and whether some phase has magnetic domains (the flags of soft
+// constraints and integrated intensities are PCR.Any_Soft_Constraints and PCR.Any_Irf4).
+struct Magnetic_Domains_Type {
+  quellix::Slots<MagDom_Set_Type, Max_Domain_Sets> Sets;
+  bool Any = false;
+};
 
-// Some phase has magnetic domains (the flags of soft constraints and integrated intensities are
-// PCR.Any_Soft_Constraints and PCR.Any_Irf4).
-inline bool Any_Domains = false;
+inline Magnetic_Domains_Type Magnetic_Domains;
+
+// CONTENT of the phases: element symbols [2], counts and atomic numbers, entries 1..N_Entries.
+struct Phase_Contents_Type {
+  quellix::Slots<std::string, Max_Content_Entries> Symbol;
+  quellix::Slots<int, Max_Content_Entries> Count{};
+  quellix::Slots<int, Max_Content_Entries> Z{};
+  int N_Entries = 0;
+};
+
+inline Phase_Contents_Type Phase_Contents;
 
 // Basis functions of representation r (1..9, over all phases) for operator j (1..384).
-inline quellix::Table2<Basis_Function_Set, 0, 0> Bas_Real(Max_Irreps + 1, Max_Operators + 1);
-inline quellix::Table2<Basis_Function_Set, 0, 0> Bas_Imag(Max_Irreps + 1, Max_Operators + 1);
-inline int N_Irreps_Total = 0;
+struct Irrep_Basis_Type {
+  quellix::Table2<Basis_Function_Set, 0, 0> Bas_Real =
+      quellix::Table2<Basis_Function_Set, 0, 0>(Max_Irreps + 1, Max_Operators + 1);
+  quellix::Table2<Basis_Function_Set, 0, 0> Bas_Imag =
+      quellix::Table2<Basis_Function_Set, 0, 0>(Max_Irreps + 1, Max_Operators + 1);
+  int N_Irreps_Total = 0;
+};
+
+inline Irrep_Basis_Type Irrep_Basis;
 
 // Mode tables: entry (row, phase); made when phase 1 is read with the rows phase 1 needs.
-inline quellix::Table2<Vector_Mode_Type, 0, 0> Vector_Modes;
-inline quellix::Table2<Magnetic_Mode_Type, 0, 0> Magnetic_Modes;
-inline quellix::Table2<Scalar_Mode_Type, 0, 0> Scalar_Modes;
-inline bool Sym_Modes_Used = false;
-inline bool Occ_Modes_Used = false;
+struct Mode_Tables_Type {
+  quellix::Table2<Vector_Mode_Type, 0, 0> Vector_Modes;
+  quellix::Table2<Magnetic_Mode_Type, 0, 0> Magnetic_Modes;
+  quellix::Table2<Scalar_Mode_Type, 0, 0> Scalar_Modes;
+  bool Sym_Modes_Used = false;
+  bool Occ_Modes_Used = false;
+};
+
+inline Mode_Tables_Type Mode_Tables;
 
 inline Special_Reflection_Table Sp_Ref_Hkl;
 
 // The last cell processed at the end of a phase's pattern block and the coefficients of its
 // reciprocal quadratic form 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk: A, F, E in row 0,
 // B, D in row 1, C in row 2, the lower triangle 0.
-inline Cell_Slots Work_Cell{};
-inline Mat3f Recip_Coeff{};
+struct Work_Cell_Type {
+  Cell_Slots Cell{};
+  Mat3f Recip_Coeff{};
+};
+
+inline Work_Cell_Type Work_Cell;
 
 // Accessors in the form the refinement writes them: PAR(ph, k, p).
 inline float& PAR(int ph, int k, int p) { return PCR_Phases[ph].PAR(k, p); }

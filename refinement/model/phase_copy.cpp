@@ -71,9 +71,9 @@ bool Copy_Phase(int source) {
   for (int k = 1; k <= nat; ++k) PCR_Atoms[used + k] = PCR_Atoms[s + k];
 
   // The run-wide tables with one column per phase.
-  Copy_Mode_Column(Vector_Modes, source, t);
-  Copy_Mode_Column(Magnetic_Modes, source, t);
-  Copy_Mode_Column(Scalar_Modes, source, t);
+  Copy_Mode_Column(Mode_Tables.Vector_Modes, source, t);
+  Copy_Mode_Column(Mode_Tables.Magnetic_Modes, source, t);
+  Copy_Mode_Column(Mode_Tables.Scalar_Modes, source, t);
   Grow_Special_Reflections(t);
   if (!Sp_Ref_Hkl.values.empty() && source <= Sp_Ref_Hkl.n2)
     for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)

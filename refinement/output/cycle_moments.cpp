@@ -59,7 +59,7 @@ float Module_Sigma(const PCR_Atom_Type& atom, const quellix::Slots<float, PCR_Ma
 void Domain_Populations(const PCR_Phase_Type& ph, const Phase_Shifts& out, bool listing, bool summary) {
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
-  const MagDom_Set_Type& d = MagDom_Sets[set];
+  const MagDom_Set_Type& d = Magnetic_Domains.Sets[set];
   const int n = std::clamp(d.N_Dom, 0, Max_Domains);
   if (n == 0) return;
   const auto& shift = out.Population_Shift;

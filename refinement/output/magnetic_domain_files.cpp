@@ -132,7 +132,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
-  const MagDom_Set_Type& dom = MagDom_Sets[set];
+  const MagDom_Set_Type& dom = Magnetic_Domains.Sets[set];
   if (dom.Dom_Twin) return;
   const Vec3f abc = ph.Phase_Cell.Lengths;
   const Mat3f P = ph.Phase_Cell.Orth_Cr_cel;
@@ -224,12 +224,12 @@ void Write_Magnetic_Domain_ORX(int phase) {
           const std::string label =
               qs::Remove_Blanks(qy::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", k));
           std::complex<float> S[3];
-          const bool in_table = u >= 1 && u <= Bas_Real.Last1() && k <= Bas_Real.Last2();
+          const bool in_table = u >= 1 && u <= Irrep_Basis.Bas_Real.Last1() && k <= Irrep_Basis.Bas_Real.Last2();
           for (int c = 1; c <= nci && in_table; ++c) {
             const float imag = static_cast<float>(mg.Ci_Imag[c]);
             const std::complex<float> w(1.0f - imag, imag);
-            const Vec3f& br = Bas_Real(u, k)[c];
-            const Vec3f& bi = Bas_Imag(u, k)[c];
+            const Vec3f& br = Irrep_Basis.Bas_Real(u, k)[c];
+            const Vec3f& bi = Irrep_Basis.Bas_Imag(u, k)[c];
             for (int j = 0; j < 3; ++j) S[j] += C[c] * w * std::complex<float>(br[j], bi[j]);
           }
           const Vec3f re{S[0].real(), S[1].real(), S[2].real()}, im{S[0].imag(), S[1].imag(), S[2].imag()};

@@ -289,7 +289,8 @@ Mode_Listing Start_Mode_Listing(int phase, int nat) {
       .Colours = std::move(colours),
       .Moments = moments,
       .M_Max = m_max,
-      .Nvec = Vector_Modes.Last2() >= phase ? std::min(ph.N_vector_modes, Vector_Modes.Last1()) : 0,
+      .Nvec =
+          Mode_Tables.Vector_Modes.Last2() >= phase ? std::min(ph.N_vector_modes, Mode_Tables.Vector_Modes.Last1()) : 0,
       .Namp = std::max(ph.N_Amplitudes, 0),
   };
 }
@@ -361,7 +362,7 @@ Structure_View View_Of(const Mode_Listing& L, Take&& take, bool parent) {
     Vec3f d{};
     const std::string label = Label6(a.Atom);
     for (int row = 1; row <= L.Nvec; ++row) {
-      const Vector_Mode_Type& e = Vector_Modes(row, L.Phase);
+      const Vector_Mode_Type& e = Mode_Tables.Vector_Modes(row, L.Phase);
       if (Label6(e.Atm) != label) continue;
       const float f = take(e);
       if (f == 0.0f) continue;
@@ -541,7 +542,7 @@ Irrep_Amplitudes Global_Amplitudes(const Mode_Listing& L) {
   Irrep_Amplitudes out;
   std::vector<std::string>& irreps = out.Irreps;
   for (int row = 1; row <= L.Nvec; ++row) {
-    const std::string r = qs::Fit_Text(Vector_Modes(row, L.Phase).Irrep, 12);
+    const std::string r = qs::Fit_Text(Mode_Tables.Vector_Modes(row, L.Phase).Irrep, 12);
     if (std::find(irreps.begin(), irreps.end(), r) == irreps.end()) irreps.push_back(r);
   }
   out.G.assign(irreps.size(), 0.0f);
@@ -550,7 +551,7 @@ Irrep_Amplitudes Global_Amplitudes(const Mode_Listing& L) {
   for (std::size_t r = 0; r < irreps.size(); ++r) {
     double S = 0.0, T = 0.0;
     for (int row = 1; row <= L.Nvec; ++row) {
-      const Vector_Mode_Type& e = Vector_Modes(row, L.Phase);
+      const Vector_Mode_Type& e = Mode_Tables.Vector_Modes(row, L.Phase);
       if (qs::Fit_Text(e.Irrep, 12) != irreps[r]) continue;
       if (e.Nm < 1 || e.Nm > L.Namp || used[e.Nm]) continue;
       used[e.Nm] = true;
@@ -611,7 +612,7 @@ Final_Position Position_With_Modes(const Mode_Listing& L, const PCR_Atom_Type& a
   Final_Position out{Vec3f{a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]}};
   const std::string label = Label6(a.Atom);
   for (int row = 1; row <= L.Nvec; ++row) {
-    const Vector_Mode_Type& e = Vector_Modes(row, L.Phase);
+    const Vector_Mode_Type& e = Mode_Tables.Vector_Modes(row, L.Phase);
     if (Label6(e.Atm) != label) continue;
     const Amplitude amp = Amplitude_Of(L.Ph, e.Nm);
     const float v[3] = {e.Vx, e.Vy, e.Vz};
@@ -633,12 +634,12 @@ struct Final_Occupancy {
 Final_Occupancy Occupancy_With_Modes(const Mode_Listing& L, const PCR_Atom_Type& a) {
   const PCR_Phase_Type& ph = L.Ph;
   Final_Occupancy out{a.Atom_Par[apar::Occ], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[apar::Occ])))};
-  if (!(ph.N_scalar_modes > 0 && Scalar_Modes.Last2() >= L.Phase)) return out;
+  if (!(ph.N_scalar_modes > 0 && Mode_Tables.Scalar_Modes.Last2() >= L.Phase)) return out;
   const int nmag = std::max(ph.N_Mag_Amplitudes, 0);
   const std::string label = Label6(a.Atom);
   double so = 0.0;
-  for (int row = 1; row <= std::min(ph.N_scalar_modes, Scalar_Modes.Last1()); ++row) {
-    const Scalar_Mode_Type& e = Scalar_Modes(row, L.Phase);
+  for (int row = 1; row <= std::min(ph.N_scalar_modes, Mode_Tables.Scalar_Modes.Last1()); ++row) {
+    const Scalar_Mode_Type& e = Mode_Tables.Scalar_Modes(row, L.Phase);
     if (Label6(e.Atm) != label) continue;
     const Amplitude amp = Amplitude_Of(ph, L.Namp + nmag + e.No);
     out.O += amp.Value * e.Occ_funct;

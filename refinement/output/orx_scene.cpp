@@ -315,12 +315,12 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
       const std::string label =
           qs::Remove_Blanks(quellix::system::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", s));
       std::complex<float> S[3];
-      const bool in_table = set >= 1 && set <= Bas_Real.Last1() && s <= Bas_Real.Last2();
+      const bool in_table = set >= 1 && set <= Irrep_Basis.Bas_Real.Last1() && s <= Irrep_Basis.Bas_Real.Last2();
       for (int j = 1; j <= m.N_Bas && j <= 9 && in_table; ++j) {
         const std::complex<float> cj =
             m.Ci_Imag[j] == 1 ? std::complex<float>(0.0f, C[j]) : std::complex<float>(C[j], 0.0f);
-        const Vec3f& br = Bas_Real(set, s)[j];
-        const Vec3f& bi = Bas_Imag(set, s)[j];
+        const Vec3f& br = Irrep_Basis.Bas_Real(set, s)[j];
+        const Vec3f& bi = Irrep_Basis.Bas_Imag(set, s)[j];
         for (int c = 0; c < 3; ++c) S[c] += cj * std::complex<float>(br[c], bi[c]);
       }
       Write_MAtom(unit, qs::Fit_Text(label, 10), Normalise_Element_Symbol(a.Typ, true), r);
@@ -508,10 +508,10 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
 Vec3f Displaced_Position(int phase, const PCR_Atom_Type& a) {
   Vec3f r = Position_Of(a);
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  if (ph.Jbt != -Jbt_Modes || Vector_Modes.Last2() < phase) return r;
+  if (ph.Jbt != -Jbt_Modes || Mode_Tables.Vector_Modes.Last2() < phase) return r;
   const std::string label = qs::Fit_Text(a.Atom, 6);
-  for (int row = 1; row <= ph.N_vector_modes && row <= Vector_Modes.Last1(); ++row) {
-    const Vector_Mode_Type& v = Vector_Modes(row, phase);
+  for (int row = 1; row <= ph.N_vector_modes && row <= Mode_Tables.Vector_Modes.Last1(); ++row) {
+    const Vector_Mode_Type& v = Mode_Tables.Vector_Modes(row, phase);
     if (qs::Fit_Text(v.Atm, 6) != label) continue;
     const int slot = Default_PAR_Last_Used + v.Nm;
     const float amp = slot >= 1 && slot <= PCR_Max_Profile_Parameters ? ph.PAR(slot, 1) : 0.0f;

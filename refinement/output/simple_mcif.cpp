@@ -286,12 +286,12 @@ double Operator_Moment_By_Basis(const Magnetic_Phase_Model& mg, const PCR_Atom_T
                        p[apar::C5], p[apar::C6], p[apar::C7], p[apar::C8], p[apar::C9]};
   const int set = irrep_base + (a.Mag > 0 ? a.Mag : 1);
   std::complex<float> S[3];
-  if (set >= 1 && set <= Bas_Real.Last1() && s <= Bas_Real.Last2()) {
+  if (set >= 1 && set <= Irrep_Basis.Bas_Real.Last1() && s <= Irrep_Basis.Bas_Real.Last2()) {
     for (int b = 1; b <= mg.N_Bas && b <= 9; ++b) {
       const std::complex<float> cb =
           mg.Ci_Imag[b] == 1 ? std::complex<float>(0.0f, C[b]) : std::complex<float>(C[b], 0.0f);
-      const Vec3f& br = Bas_Real(set, s)[b];
-      const Vec3f& bi = Bas_Imag(set, s)[b];
+      const Vec3f& br = Irrep_Basis.Bas_Real(set, s)[b];
+      const Vec3f& bi = Irrep_Basis.Bas_Imag(set, s)[b];
       for (int c = 0; c < 3; ++c) S[c] += cb * std::complex<float>(br[c], bi[c]);
     }
   }

@@ -44,14 +44,14 @@ bool Read_Index_Integers(quellix::Slot_Vector<int>& values, int count, bool pair
 // The multipole block of atom a: radial exponents and the local frame.
 bool Read_Multipole_Block(int ph, int a) {
   PCR_Atom_Type& atom = PCR_Atoms[a];
-  if (N_Multipole >= Max_Form_Factor_Records) {
+  if (Form_Factor_Records.N_Multipole >= Max_Form_Factor_Records) {
     Set_Reader_Error(" Too many atoms with multipolar form factors at atom " + atom.Atom +
                          " of Phase: " + Int_Text(ph, 3) + " # limited to: " + Int_Text(Max_Form_Factor_Records, 3),
                      Check_Line_Message());
     return false;
   }
-  atom.Spc = ++N_Multipole;
-  Multipole_Record& rec = Multipole_Records[N_Multipole];
+  atom.Spc = ++Form_Factor_Records.N_Multipole;
+  Multipole_Record& rec = Form_Factor_Records.Multipole_Records[Form_Factor_Records.N_Multipole];
   auto& e = rec.Exponents;
   if (!Read_Data_Line("iiiiii", e[1], e[2], e[3], e[4], e[5], e[6])) return false;
   // Angle and axis of the rotation to the local frame, or the neighbours that define it.
@@ -76,14 +76,14 @@ bool Read_Multipole_Block(int ph, int a) {
 
 void Read_SASH_Block(int a) {
   PCR_Atom_Type& atom = PCR_Atoms[a];
-  if (N_SASH >= Max_Form_Factor_Records) {
+  if (Form_Factor_Records.N_SASH >= Max_Form_Factor_Records) {
     Set_Reader_Error(
         " Too many SASH form factors at atom " + atom.Atom + " # limited to: " + Int_Text(Max_Form_Factor_Records, 3),
         Check_Line_Message());
     return;
   }
-  atom.Spc = ++N_SASH;
-  SASH_Record& rec = SASH_Records[N_SASH];
+  atom.Spc = ++Form_Factor_Records.N_SASH;
+  SASH_Record& rec = Form_Factor_Records.SASH_Records[Form_Factor_Records.N_SASH];
   float v[9] = {};
   if (!Read_Data_Line("4ifffffffff", rec.SASH_Type, rec.N_Terms, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))
     return;

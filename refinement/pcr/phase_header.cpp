@@ -107,14 +107,14 @@ void Read_Content_Command(int ph, const std::string& line) {
   if (!ok) return;
   int n = 0;
   while (n < Max_Content_Entries && counts[n] != 0) ++n;
-  N_Content = n;
+  Phase_Contents.N_Entries = n;
   for (int i = 1; i <= n; ++i) {
     std::string symbol;
     int z = 0;
     quellix::scattering::Lookup_Element_Symbol(symbols[i - 1], symbol, &z);
-    Content_Symbol[i] = std::string(qs::Trim_Right(symbol));
-    Content_Count[i] = counts[i - 1];
-    Content_Z[i] = z;
+    Phase_Contents.Symbol[i] = std::string(qs::Trim_Right(symbol));
+    Phase_Contents.Count[i] = counts[i - 1];
+    Phase_Contents.Z[i] = z;
   }
   phase.Has_Content = true;
 }
@@ -122,7 +122,7 @@ void Read_Content_Command(int ph, const std::string& line) {
 // One MAGDOM or MAGDOMT command filling domain set s.
 bool Read_Domain_Command(int ph, int s, const std::string& line, const std::string& upper) {
   PCR_Phase_Type& phase = PCR_Phases[ph];
-  MagDom_Set_Type& set = MagDom_Sets[s];
+  MagDom_Set_Type& set = Magnetic_Domains.Sets[s];
   const std::string fail = " Error reading population of magnetic domains. Phase: " + Int_Text(ph, 3);
   phase.Magnetic.MagDom_Set = s;
   if (set.N_Dom >= Max_Domains) {
@@ -288,7 +288,7 @@ bool Read_Phase_Lines(int ph) {
                           f.Rmuc[1], f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains))
         return false;
       Phase_Count_Lines.more = Phase_Count_Lines.pattern[1] = qs::FindFMT_Line_Number;
-      if (f.N_Domains != 0) Any_Domains = true;
+      if (f.N_Domains != 0) Magnetic_Domains.Any = true;
       f.Jtyp[1] = PCR_Patterns[1].Job;
     }
     f.Contrib[1] = 1;
@@ -300,7 +300,7 @@ bool Read_Phase_Lines(int ph) {
   if (f.More != 0) {
     if (!Read_Data_Line("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.N_Domains)) return false;
     Phase_Count_Lines.more = qs::FindFMT_Line_Number;
-    if (f.N_Domains != 0) Any_Domains = true;
+    if (f.N_Domains != 0) Magnetic_Domains.Any = true;
   }
   const int npatt = std::clamp(PCR.NPATT, 1, PCR_Max_Patterns);
   {

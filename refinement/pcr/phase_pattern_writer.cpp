@@ -333,17 +333,18 @@ void Write_Mode_Blocks(int ph) {
             m.Coeff);
     }
   };
-  vector_modes(Vector_Modes, f.N_vector_modes, "! Polarisation Vectors of Symmetry Modes for each atom ", "V_MODES ",
-               "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
+  vector_modes(Mode_Tables.Vector_Modes, f.N_vector_modes, "! Polarisation Vectors of Symmetry Modes for each atom ",
+               "V_MODES ", "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
   if (f.Jbt == -Jbt_Modes)
-    vector_modes(Magnetic_Modes, f.N_magnetic_modes, "! Basis Vectors of Magnetic Symmetry Modes for each atom ",
-                 "M_MODES ", "! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
+    vector_modes(Mode_Tables.Magnetic_Modes, f.N_magnetic_modes,
+                 "! Basis Vectors of Magnetic Symmetry Modes for each atom ", "M_MODES ",
+                 "! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
   if (f.N_scalar_modes >= 1) {
     Line("! Basis functions of Occupational Symmetry Modes for each atom ");
     Put("(A,I4)", "O_MODES ", f.N_scalar_modes);
     Line("! No  Atm     Irrep          Occ_funct");
-    for (int i = 1; i <= f.N_scalar_modes && i <= Scalar_Modes.Last1(); ++i) {
-      const Scalar_Mode_Type& m = Scalar_Modes(i, ph);
+    for (int i = 1; i <= f.N_scalar_modes && i <= Mode_Tables.Scalar_Modes.Last1(); ++i) {
+      const Scalar_Mode_Type& m = Mode_Tables.Scalar_Modes(i, ph);
       Put("(I4,2(2X,A),2X,F10.6)", m.No, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Occ_funct);
     }
   }

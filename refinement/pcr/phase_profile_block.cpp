@@ -498,13 +498,13 @@ bool Read_TLS_Lines(int ph, int p) {
 float Squared_Length(const Axis_Slots& v) {
   float sum = 0.0f;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) sum += v[i + 1] * Recip_Coeff[i][j] * v[j + 1];
+    for (int j = 0; j < 3; ++j) sum += v[i + 1] * Work_Cell.Recip_Coeff[i][j] * v[j + 1];
   return sum;
 }
 
 bool End_Pattern_Block(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  for (int k = 1; k <= 6; ++k) Work_Cell[k] = f.PAR(par::Cell_A - 1 + k, p);
+  for (int k = 1; k <= 6; ++k) Work_Cell.Cell[k] = f.PAR(par::Cell_A - 1 + k, p);
   if (!Set_Pattern_Cell(ph, p)) {
     Set_Reader_Error(" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3),
                      mt::Metrics_Error_State.Message);
@@ -514,7 +514,9 @@ bool End_Pattern_Block(int ph, int p) {
   const int a = std::abs(f.Jbt);
   int& laue = f.Magnetic.Laue;
   if ((a == 1 || a == 5 || a == 10 || a == 15) && !(laue >= 8 && laue <= 12) &&
-      std::fabs(Work_Cell[4] - 90.0f) + std::fabs(Work_Cell[5] - 90.0f) + std::fabs(Work_Cell[6] - 120.0f) < 0.001f &&
+      std::fabs(Work_Cell.Cell[4] - 90.0f) + std::fabs(Work_Cell.Cell[5] - 90.0f) +
+              std::fabs(Work_Cell.Cell[6] - 120.0f) <
+          0.001f &&
       std::fabs(f.PAR_Code(par::Cell_F, p)) > 0.5f)
     laue = 10;
   for (Axis_Slots* v : {&f.Pref_hkl(1, p), &f.Axial_Vector, &f.Platelet_Vector, &f.Shift_Axis}) {
@@ -587,8 +589,8 @@ bool Set_Pattern_Cell(int ph, int p) {
   Apply_Laue_Cell_Constraints(ph, p);
   if (mt::Metrics_Error_State.Flag) return false;
   PCR_Phase_Type& f = PCR_Phases[ph];
-  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[k];
-  const Mat3f& rc = Recip_Coeff;
+  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell.Cell[k];
+  const Mat3f& rc = Work_Cell.Recip_Coeff;
   f.PAR(par::Cell_A, p) = rc[0][0];
   f.PAR(par::Cell_B, p) = rc[1][1];
   f.PAR(par::Cell_C, p) = rc[2][2];
@@ -600,7 +602,7 @@ bool Set_Pattern_Cell(int ph, int p) {
 
 void Apply_Laue_Cell_Constraints(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  auto& w = Work_Cell;
+  auto& w = Work_Cell.Cell;
   auto c = [&](int k) -> float& { return f.PAR_Code(k, p); };
   switch (f.Magnetic.Laue) {
     case 2: {
@@ -660,13 +662,13 @@ void Apply_Laue_Cell_Constraints(int ph, int p) {
   mt::Cell_Type cell;
   mt::Set_Cell_From_Parameters(Vec3f{w[1], w[2], w[3]}, Vec3f{w[4], w[5], w[6]}, cell, "A");
   if (mt::Metrics_Error_State.Flag) return;
-  Recip_Coeff = Mat3f{};
-  Recip_Coeff[0][0] = cell.GR[0][0];
-  Recip_Coeff[1][1] = cell.GR[1][1];
-  Recip_Coeff[2][2] = cell.GR[2][2];
-  Recip_Coeff[1][2] = 2.0f * cell.GR[1][2];
-  Recip_Coeff[0][2] = 2.0f * cell.GR[0][2];
-  Recip_Coeff[0][1] = 2.0f * cell.GR[0][1];
+  Work_Cell.Recip_Coeff = Mat3f{};
+  Work_Cell.Recip_Coeff[0][0] = cell.GR[0][0];
+  Work_Cell.Recip_Coeff[1][1] = cell.GR[1][1];
+  Work_Cell.Recip_Coeff[2][2] = cell.GR[2][2];
+  Work_Cell.Recip_Coeff[1][2] = 2.0f * cell.GR[1][2];
+  Work_Cell.Recip_Coeff[0][2] = 2.0f * cell.GR[0][2];
+  Work_Cell.Recip_Coeff[0][1] = 2.0f * cell.GR[0][1];
   if (!f.Phase_Cell_Set) {
     f.Phase_Cell = cell;
     f.Phase_Cell_Set = true;

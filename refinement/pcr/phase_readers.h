@@ -50,10 +50,10 @@ bool Check_Digit_One(std::string_view text, int length);
 
 // Every pattern block of phase ph, then its propagation vectors and chiral fractions.
 void Read_Phase_Profile_Block(int ph);
-// The cell of phase ph in pattern p made to obey the Laue class (on Work_Cell and the cell codes),
-// with the reciprocal coefficients left in Recip_Coeff.
+// The cell of phase ph in pattern p made to obey the Laue class (on Work_Cell.Cell and the cell codes),
+// with the reciprocal coefficients left in Work_Cell.Recip_Coeff.
 void Apply_Laue_Cell_Constraints(int ph, int p);
-// The cell in Work_Cell as the cell of phase ph in pattern p: tied as above, into Cell_Pattern,
+// The cell in Work_Cell.Cell as the cell of phase ph in pattern p: tied as above, into Cell_Pattern,
 // and its reciprocal metric into PAR slots 6 to 11 (G*11, G*22, G*33, 2G*23, 2G*13, 2G*12).
 // False, with Metrics_Error_State set and the cell codes tied but nothing else stored, when the
 // cell makes no lattice.

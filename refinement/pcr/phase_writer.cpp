@@ -33,7 +33,7 @@ void Write_Commands(int ph) {
   if (f.Ncommands < 1) return;
   Line("COMMANDS");
   const int set = f.Magnetic.MagDom_Set;
-  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
+  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &Magnetic_Domains.Sets[set] : nullptr;
   int domain = 0;
   for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
     std::string text = f.Command_Text[i];
@@ -240,8 +240,8 @@ float Layer_Factor(const PCR_Phase_Type& f, int axis) {
 }
 
 void Write_SASH_Lines() {
-  if (Writer_State.Next_SASH >= N_SASH) return;
-  const SASH_Record& r = SASH_Records[++Writer_State.Next_SASH];
+  if (Writer_State.Next_SASH >= Form_Factor_Records.N_SASH) return;
+  const SASH_Record& r = Form_Factor_Records.SASH_Records[++Writer_State.Next_SASH];
   const Mat3f& m = r.Rotation;
   Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1],
       m[0][2], m[1][2], m[2][2]);
@@ -467,8 +467,8 @@ void Write_Form_Factor_Atoms(int ph) {
         pair(nullptr, apar::FF1, 7, " <-FormFactor");
         pair(nullptr, apar::FF(8), 7, "");
       }
-      if (named && Writer_State.Next_Multipole < N_Multipole) {
-        const Multipole_Record& r = Multipole_Records[++Writer_State.Next_Multipole];
+      if (named && Writer_State.Next_Multipole < Form_Factor_Records.N_Multipole) {
+        const Multipole_Record& r = Form_Factor_Records.Multipole_Records[++Writer_State.Next_Multipole];
         std::vector<int> e(r.Exponents.begin() + 1, r.Exponents.begin() + 1 + radial);
         Put("(" + std::to_string(radial) + "I3)", e);
         if (r.Neighbour_Frame) {

@@ -264,8 +264,8 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
   int mm = m.MagMat;
   if (basis_mode) {
     for (int i = 1; i < ph; ++i) c.rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
-    N_Irreps_Total = c.rep_base + std::abs(mm);
-    if (N_Irreps_Total > Max_Irreps) {
+    Irrep_Basis.N_Irreps_Total = c.rep_base + std::abs(mm);
+    if (Irrep_Basis.N_Irreps_Total > Max_Irreps) {
       Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3));
       return false;
     }
@@ -507,8 +507,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       }
     if (basis_mode) {
       for (int rep = 1; rep <= std::abs(m.Ireps); ++rep) {
-        Bas_Real(rep_base + rep, slot) = bas_real[rep];
-        if (m.Ireps < 0) Bas_Imag(rep_base + rep, slot) = bas_imag[rep];
+        Irrep_Basis.Bas_Real(rep_base + rep, slot) = bas_real[rep];
+        if (m.Ireps < 0) Irrep_Basis.Bas_Imag(rep_base + rep, slot) = bas_imag[rep];
       }
     } else if (matrix_mode) {
       for (int k = 1; k <= m.MagMat; ++k) {

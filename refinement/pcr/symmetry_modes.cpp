@@ -173,7 +173,7 @@ void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const quellix::Slots<int, 
 void Read_Symmetry_Modes(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   const PCR_Phase_Type* previous = ph > 1 ? &PCR_Phases[ph - 1] : nullptr;
-  Sym_Modes_Used = true;
+  Mode_Tables.Sym_Modes_Used = true;
   std::string keyword;
 
   if (!Read_Data_Line("8i", keyword, f.N_vector_modes)) return;
@@ -182,20 +182,20 @@ void Read_Symmetry_Modes(int ph) {
     return;
   }
   if (!Count_Within_Lines(f.N_vector_modes, "the number of vector modes")) return;
-  if (!Prepare_Mode_Table(Vector_Modes, ph, f.N_vector_modes, previous ? previous->N_vector_modes : 0,
+  if (!Prepare_Mode_Table(Mode_Tables.Vector_Modes, ph, f.N_vector_modes, previous ? previous->N_vector_modes : 0,
                           "N_vector_modes"))
     return;
-  if (!Read_Modes(Vector_Modes, ph, f.N_vector_modes,
+  if (!Read_Modes(Mode_Tables.Vector_Modes, ph, f.N_vector_modes,
                   " Is the number of given polarisation vectors correct? Reading pol.vec. # "))
     return;
 
   if (f.Jbt == -Jbt_Modes) {
     if (!Read_Data_Line("8i", keyword, f.N_magnetic_modes)) return;
     if (!Count_Within_Lines(f.N_magnetic_modes, "the number of magnetic modes")) return;
-    if (!Prepare_Mode_Table(Magnetic_Modes, ph, f.N_magnetic_modes, previous ? previous->N_magnetic_modes : 0,
-                            "N_vector_modes"))
+    if (!Prepare_Mode_Table(Mode_Tables.Magnetic_Modes, ph, f.N_magnetic_modes,
+                            previous ? previous->N_magnetic_modes : 0, "N_vector_modes"))
       return;
-    if (!Read_Modes(Magnetic_Modes, ph, f.N_magnetic_modes,
+    if (!Read_Modes(Mode_Tables.Magnetic_Modes, ph, f.N_magnetic_modes,
                     " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "))
       return;
   }
@@ -210,15 +210,17 @@ void Read_Symmetry_Modes(int ph) {
     f.N_scalar_modes = n;
     if (n >= 1 && !Count_Within_Lines(n, "the number of scalar modes")) return;
     if (n >= 1) {
-      if (!Prepare_Mode_Table(Scalar_Modes, ph, n, previous ? previous->N_scalar_modes : 0, "N_scalar_modes")) return;
+      if (!Prepare_Mode_Table(Mode_Tables.Scalar_Modes, ph, n, previous ? previous->N_scalar_modes : 0,
+                              "N_scalar_modes"))
+        return;
       for (int i = 1; i <= n; ++i) {
-        Scalar_Mode_Type& mode = Scalar_Modes(i, ph);
+        Scalar_Mode_Type& mode = Mode_Tables.Scalar_Modes(i, ph);
         if (!Read_Data_Line("i6cf", mode.No, mode.Atm, mode.Irrep, mode.Occ_funct)) {
           Ask(" Is the number of given scalar modes correct? Reading scalar mode: # ", i);
           return;
         }
       }
-      Occ_Modes_Used = true;
+      Mode_Tables.Occ_Modes_Used = true;
     }
   } else {
     f.N_scalar_modes = 0;
@@ -282,14 +284,15 @@ void Read_Symmetry_Modes(int ph) {
                      Int_Text(ph, 2) + " has no amplitude # amplitudes given: " + Int_Text(count, 6));
   };
   for (int i = 1; i <= f.N_vector_modes; ++i)
-    if (Vector_Modes(i, ph).Nm < 1 || Vector_Modes(i, ph).Nm > n) return refuse("V_MODES", Vector_Modes(i, ph).Nm, n);
+    if (Mode_Tables.Vector_Modes(i, ph).Nm < 1 || Mode_Tables.Vector_Modes(i, ph).Nm > n)
+      return refuse("V_MODES", Mode_Tables.Vector_Modes(i, ph).Nm, n);
   if (f.Jbt == -Jbt_Modes)
     for (int i = 1; i <= f.N_magnetic_modes; ++i)
-      if (Magnetic_Modes(i, ph).Nm < 1 || Magnetic_Modes(i, ph).Nm > nm)
-        return refuse("M_MODES", Magnetic_Modes(i, ph).Nm, nm);
+      if (Mode_Tables.Magnetic_Modes(i, ph).Nm < 1 || Mode_Tables.Magnetic_Modes(i, ph).Nm > nm)
+        return refuse("M_MODES", Mode_Tables.Magnetic_Modes(i, ph).Nm, nm);
   for (int i = 1; i <= f.N_scalar_modes; ++i)
-    if (Scalar_Modes(i, ph).No < 1 || Scalar_Modes(i, ph).No > f.N_Occ_Amplitudes)
-      return refuse("O_MODES", Scalar_Modes(i, ph).No, f.N_Occ_Amplitudes);
+    if (Mode_Tables.Scalar_Modes(i, ph).No < 1 || Mode_Tables.Scalar_Modes(i, ph).No > f.N_Occ_Amplitudes)
+      return refuse("O_MODES", Mode_Tables.Scalar_Modes(i, ph).No, f.N_Occ_Amplitudes);
 }
 
 }  // namespace tarnvale

@@ -59,7 +59,7 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
     const float cf = pp.PAR(par::Chir_frac, pattern);
     return (1.0f - cf) * fa + cf * one(o);
   }
-  const MagDom_Set_Type& d = MagDom_Sets[set];
+  const MagDom_Set_Type& d = Magnetic_Domains.Sets[set];
   float fm = 0.0f;
   for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
     const std::size_t q = k;
@@ -90,7 +90,7 @@ float Group_Sum(int phase, Service service, float& fm) {
     service(fn, fm, nullptr, nullptr, "N");
     return fn + fm;
   }
-  const MagDom_Set_Type& d = MagDom_Sets[set];
+  const MagDom_Set_Type& d = Magnetic_Domains.Sets[set];
   const char* letter = d.Dom_Twin ? "T" : "N";
   for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
     const std::size_t q = k;

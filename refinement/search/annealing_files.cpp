@@ -136,7 +136,8 @@ void Write_SA_Structure(int phase, int unit) {
                             f.Cell_Pattern(3, 1), f.Cell_Pattern(4, 1), f.Cell_Pattern(5, 1), f.Cell_Pattern(6, 1)),
           80));
   sys::Write_Format_To_Unit(unit, "(a)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
-  const int nvec = Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Vector_Modes.Last1()) : 0;
+  const int nvec =
+      Mode_Tables.Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Mode_Tables.Vector_Modes.Last1()) : 0;
   for (int a = 1; a <= f.Nat; ++a) {
     const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
     std::string record = qs::Fit_Text("Atom " + qs::Fit_Text(atom.Atom, 6) + " " + qs::Fit_Text(atom.Typ, 4), 16);
@@ -145,7 +146,7 @@ void Write_SA_Structure(int phase, int unit) {
     for (int t = apar::X; t <= apar::Z; ++t) {
       float x = atom.Atom_Par[t];
       for (int row = 1; row <= nvec; ++row) {
-        const Vector_Mode_Type& e = Vector_Modes(row, phase);
+        const Vector_Mode_Type& e = Mode_Tables.Vector_Modes(row, phase);
         if (qs::Fit_Text(e.Atm, 6) != label) continue;
         const float component = t == apar::X ? e.Vx : t == apar::Y ? e.Vy : e.Vz;
         x += e.Coeff * component * f.PAR(Default_PAR_Last_Used + e.Nm, 1);

@@ -134,13 +134,14 @@ void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase
   const std::size_t p = phase;
   if (!SA_Displaced.Valid[p]) {
     const PCR_Phase_Type& f = PCR_Phases[p];
-    const int nvec = Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Vector_Modes.Last1()) : 0;
+    const int nvec =
+        Mode_Tables.Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Mode_Tables.Vector_Modes.Last1()) : 0;
     for (int a = 1; a <= nat && offset + a <= SA_Max_Cached_Atoms; ++a) {
       const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
       Vec3f x{atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]};
       const std::string label = quellix::strings::Fit_Text(atom.Atom, 6);
       for (int row = 1; row <= nvec; ++row) {
-        const Vector_Mode_Type& e = Vector_Modes(row, phase);
+        const Vector_Mode_Type& e = Mode_Tables.Vector_Modes(row, phase);
         if (quellix::strings::Fit_Text(e.Atm, 6) != label) continue;
         const float amplitude = f.PAR(Default_PAR_Last_Used + e.Nm, 1);
         x[0] += e.Coeff * e.Vx * amplitude;

@@ -79,7 +79,7 @@ void Write_Commands(const PCR_Phase_Type& f) {
   if (f.Ncommands < 1) return;
   Line("COMMANDS");
   const int set = f.Magnetic.MagDom_Set;
-  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
+  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &Magnetic_Domains.Sets[set] : nullptr;
   int domain = 0;
   for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
     std::string text = qs::Fit_Text(f.Command_Text[i], 132);

@@ -172,7 +172,7 @@ void Form_Factor_Atom(const PCR_Atom_Type& a, int multiplicity) {
   if (key == "SASH") {
     List_SASH_Block(a.Spc);
   } else if (Is_Model_Keyword(key) && a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) {
-    Model_Description(key, Multipole_Records[a.Spc]);
+    Model_Description(key, Form_Factor_Records.Multipole_Records[a.Spc]);
   }
 }
 
@@ -188,7 +188,7 @@ void List_Structural_Atom_Extras(const PCR_Atom_Type& a) {
 
 void List_SASH_Block(int r) {
   if (r < 1 || r > Max_Form_Factor_Records) return;
-  const SASH_Record& s = SASH_Records[r];
+  const SASH_Record& s = Form_Factor_Records.SASH_Records[r];
   List_Line("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", Fit_Text(s.SASH_Type, 4),
             "   Number of coefficients: ", s.N_Terms);
   List_Line("(2x,a)", "Transformation matrix to local cartesian axes: ");

@@ -89,7 +89,7 @@ void List_Magnetic_Domains(int phase, int pattern) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int index = ph.Magnetic.MagDom_Set;
   if (index <= 0 || index > Max_Domain_Sets) return;
-  const MagDom_Set_Type& set = MagDom_Sets[index];
+  const MagDom_Set_Type& set = Magnetic_Domains.Sets[index];
   const int n = std::min(set.N_Dom, Max_Domains);
   Both_Lines("(a,i2)", " => Magnetic Domains read for phase:", phase);
   if (set.Dom_Chiral) List_Line("(a)", "    Chirality domains are included for this phase");

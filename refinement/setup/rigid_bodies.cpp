@@ -184,7 +184,7 @@ void Set_Local_Axes_Rotations(int k) {
     const std::string key = quellix::strings::Fit_Text(a.Typ, 4);
     if (key != "MULT" && key != "DIPO" && key != "QUAD" && key != "HXAP" && key != "DISP") continue;
     if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
-    Multipole_Record& r = Multipole_Records[a.Spc];
+    Multipole_Record& r = Form_Factor_Records.Multipole_Records[a.Spc];
     // The atom listing of a nuclear-and-magnetic phase has already given the frame's source.
     const bool listed = std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic;
     if (r.Neighbour_Frame) {

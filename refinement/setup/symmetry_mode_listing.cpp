@@ -76,13 +76,13 @@ void List_Symmetry_Modes(int k) {
   const PCR_Phase_Type& ph = PCR_Phases[k];
   if (ph.Jbt != Jbt_Modes && ph.Jbt != -Jbt_Modes) return;
   const int ns = ph.N_Amplitudes, nm = ph.Jbt == -Jbt_Modes ? ph.N_Mag_Amplitudes : 0, no = ph.N_Occ_Amplitudes;
-  List_Vector_Records(k, Vector_Modes, ph.N_vector_modes, " ==>  Polarisation Vectors of Symmetry Modes for each atom ",
-                      "      Number of vector modes: ",
+  List_Vector_Records(k, Mode_Tables.Vector_Modes, ph.N_vector_modes,
+                      " ==>  Polarisation Vectors of Symmetry Modes for each atom ", "      Number of vector modes: ",
                       " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff",
                       "  W A R N I N G! The following polarisation vector contribution not applied ");
   List_Amplitudes(ph, " ==>   Amplitudes of Symmetry Modes  ", 1, ns);
   if (ph.Jbt == -Jbt_Modes) {
-    List_Vector_Records(k, Magnetic_Modes, ph.N_magnetic_modes,
+    List_Vector_Records(k, Mode_Tables.Magnetic_Modes, ph.N_magnetic_modes,
                         " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
                         "      Number of magnetic vector modes: ",
                         " NumMode    Atom_Label    Mode_label              Mx        My        Mz       Coeff",
@@ -93,13 +93,13 @@ void List_Symmetry_Modes(int k) {
     List_Line("(/,a)", " ==>  Basis Vectors of Occupational Symmetry Modes for each atom ");
     List_Line("(a,i4)", "      Number of occuparion scalar modes: ", ph.N_scalar_modes);
     List_Line("(/,a)", " NumMode    Atom_Label    Mode_label              Occ_funct");
-    for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.Last1(); ++i) {
-      const Scalar_Mode_Type& m = Scalar_Modes(i, k);
+    for (int i = 1; i <= ph.N_scalar_modes && i <= Mode_Tables.Scalar_Modes.Last1(); ++i) {
+      const Scalar_Mode_Type& m = Mode_Tables.Scalar_Modes(i, k);
       List_Line("(i8,2(8x,a),2x,f12.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6),
                 quellix::strings::Fit_Text(m.Irrep, 12), m.Occ_funct);
     }
-    for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.Last1(); ++i) {
-      const Scalar_Mode_Type& m = Scalar_Modes(i, k);
+    for (int i = 1; i <= ph.N_scalar_modes && i <= Mode_Tables.Scalar_Modes.Last1(); ++i) {
+      const Scalar_Mode_Type& m = Mode_Tables.Scalar_Modes(i, k);
       if (In_Phase(k, m.Atm)) continue;
       List_Line("(/,a)", "  W A R N I N G! The following basis function contribution not applied ");
       List_Line("(i8,2(8x,a),2x,3f10.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6),

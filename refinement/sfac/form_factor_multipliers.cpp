@@ -142,7 +142,7 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   Clear(dfi);
   PCR_Atom_Type& a = PCR_Atoms[iat];
   if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) return;
-  const SASH_Record& rec = SASH_Records[a.Spc];
+  const SASH_Record& rec = Form_Factor_Records.SASH_Records[a.Spc];
   const int nterm = std::clamp(rec.N_Terms, 0, Max_SASH_Terms);
   float f = 1.0f, fpp = 0.0f;
   Species_Scattering_Factor(pattern, phase, -spc, s2, f, fpp);

@@ -142,7 +142,7 @@ Vec3f Orbital_Direction(int pattern, int phase, int atom, const Vec3f& h, const 
   const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(hr, ph.Cell[pattern]);
   const PCR_Atom_Type& a = PCR_Atoms[atom];
   if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) return u;
-  const Mat3f& L = Multipole_Records[a.Spc].Rotation;
+  const Mat3f& L = Form_Factor_Records.Multipole_Records[a.Spc].Rotation;
   Vec3f d{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) d[i] += L[i][j] * u[j];
@@ -247,7 +247,7 @@ void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re,
   const double py = xl(a, apar::FF(4)) * Deg, pz = xl(a, apar::FF(6)) * Deg, ps = xl(a, apar::FF(8)) * Deg;
   int np = 0, ns = 0, model = 0;
   if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) {
-    const auto& e = Multipole_Records[a.Spc].Exponents;
+    const auto& e = Form_Factor_Records.Multipole_Records[a.Spc].Exponents;
     np = std::abs(e[1]);
     ns = std::abs(e[2]);
     model = e[3];
@@ -346,7 +346,7 @@ void Calc_Multipole_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_
       for (int k = 19; k <= 50; ++k) d[k] = 0.0f;
   const float q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   const quellix::Slots<int, 6>* e = nullptr;
-  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) e = &Multipole_Records[a.Spc].Exponents;
+  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) e = &Form_Factor_Records.Multipole_Records[a.Spc].Exponents;
   struct Block {
     int l, first, exponent, power_index;
   };

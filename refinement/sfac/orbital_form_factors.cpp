@@ -110,7 +110,7 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
   float jl[Orders] = {}, djl[Orders] = {};
   const float zeff = xl(a, Zeff_Slot);
   int code = 0;
-  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) code = Multipole_Records[a.Spc].Exponents[2];
+  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) code = Form_Factor_Records.Multipole_Records[a.Spc].Exponents[2];
   if (code >= 0 && code <= l) {
     Tabulated_Radial(pattern, atom, s2, Orders, jl);
   } else {

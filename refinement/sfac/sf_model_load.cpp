@@ -171,16 +171,16 @@ void Load_Phase(int phase) {
   else if (f.Isy == Isy_Shubnikov || f.Jbt == -Jbt_Modes) Group_From_Operator_Lines(m, ph);
 
   // Modes and amplitudes (slots 98 on of the first pattern's parameter block).
-  for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.Last1(); ++r) {
-    const Vector_Mode_Type& v = Vector_Modes(r, phase);
+  for (int r = 1; r <= f.N_vector_modes && r <= Mode_Tables.Vector_Modes.Last1(); ++r) {
+    const Vector_Mode_Type& v = Mode_Tables.Vector_Modes(r, phase);
     ph.V_MODES.push_back({v.Nm, v.Atm, v.Irrep, v.Coeff, {v.Vx, v.Vy, v.Vz}});
   }
-  for (int r = 1; r <= f.N_magnetic_modes && r <= Magnetic_Modes.Last1(); ++r) {
-    const Magnetic_Mode_Type& v = Magnetic_Modes(r, phase);
+  for (int r = 1; r <= f.N_magnetic_modes && r <= Mode_Tables.Magnetic_Modes.Last1(); ++r) {
+    const Magnetic_Mode_Type& v = Mode_Tables.Magnetic_Modes(r, phase);
     ph.M_MODES.push_back({v.Nm, v.Atm, v.Irrep, v.Coeff, {v.Mx, v.My, v.Mz}});
   }
-  for (int r = 1; r <= f.N_scalar_modes && r <= Scalar_Modes.Last1(); ++r) {
-    const Scalar_Mode_Type& v = Scalar_Modes(r, phase);
+  for (int r = 1; r <= f.N_scalar_modes && r <= Mode_Tables.Scalar_Modes.Last1(); ++r) {
+    const Scalar_Mode_Type& v = Mode_Tables.Scalar_Modes(r, phase);
     ph.O_MODES.push_back({v.No, v.Atm, v.Irrep, 1.0f, {v.Occ_funct, 0.0f, 0.0f}});
   }
   ph.N_Disp_Amplitudes = f.N_Amplitudes;
@@ -258,12 +258,12 @@ void Load_Basis_Functions() {
     operators = std::max(operators, PCR_Phases[ph].Magnetic.Nsym);
   operators = std::min(operators, Max_Operators);
   SF_Data.Size_Basis_Tables(operators);
-  for (int r = 1; r <= std::min(N_Irreps_Total, SF_Max_Representations); ++r)
+  for (int r = 1; r <= std::min(Irrep_Basis.N_Irreps_Total, SF_Max_Representations); ++r)
     for (int s = 1; s <= operators; ++s)
       for (int b = 1; b <= SF_Max_Basis; ++b)
         for (int c = 1; c <= 3; ++c) {
-          SF_Data.Bas_Real(c, b, r, s) = Bas_Real(r, s)[b][c - 1];
-          SF_Data.Bas_Imag(c, b, r, s) = Bas_Imag(r, s)[b][c - 1];
+          SF_Data.Bas_Real(c, b, r, s) = Irrep_Basis.Bas_Real(r, s)[b][c - 1];
+          SF_Data.Bas_Imag(c, b, r, s) = Irrep_Basis.Bas_Imag(r, s)[b][c - 1];
         }
 }
 
@@ -292,7 +292,7 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
       for (int i = 1; i <= p.Nat && why.empty(); ++i) {
         const PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(ph) + i];
         if (std::string_view(a.Typ).substr(0, 4) != "SASH" || a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
-        const SASH_Record& r = SASH_Records[a.Spc];
+        const SASH_Record& r = Form_Factor_Records.SASH_Records[a.Spc];
         for (int k = 1; k <= std::min(r.N_Terms, Max_SASH_Terms); ++k)
           if (r.Indices[k][0] > 19) why = " SASH term of order above 19 for atom " + a.Atom + " ";
       }

@@ -65,7 +65,7 @@ void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const que
 
 const MagDom_Set_Type* Domain_Set_Of(int phase) {
   const int set = PCR_Phases[phase].Magnetic.MagDom_Set;
-  return set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
+  return set >= 1 && set <= Max_Domain_Sets ? &Magnetic_Domains.Sets[set] : nullptr;
 }
 
 // Magnetic routine R of a phase: the helix (Hel 2), the basis functions (Isy -2), or the

@@ -3,7 +3,7 @@
 // the cycle, the simulation and the set-up share, and the set-up's rescaling of the scale
 // factors by the ratio of observed to calculated intensities.
 //
-// Reads the model (PCR, PCR_Phases, PCR_Atoms, SF_Data, MagDom_Sets) and the integrated data
+// Reads the model (PCR, PCR_Phases, PCR_Atoms, SF_Data, Magnetic_Domains.Sets) and the integrated data
 // (Integrated_Data); writes the reflection run arrays (FF, CORR, FOBS of a simulation, BK for
 // the magnetic part, the companions' IHKL and REFS), DERIV, and the magnetic-domain file.
 #pragma once

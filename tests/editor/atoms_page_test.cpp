@@ -163,9 +163,9 @@ TEST_F(Atoms_Page_Test, Count_Change_Moves_Later_Phases) {
 TEST_F(Atoms_Page_Test, Form_Factor_Records_Of_Two_Phases) {
   Two_Phases();
   // Atom 2 of phase 1 and atom 1 of phase 2 are SASH atoms with records 1 and 2.
-  N_SASH = 2;
+  Form_Factor_Records.N_SASH = 2;
   for (int k = 1; k <= 2; ++k) {
-    SASH_Record& r = SASH_Records[k];
+    SASH_Record& r = Form_Factor_Records.SASH_Records[k];
     r = SASH_Record{};
     r.SASH_Type = k == 1 ? "ylmp" : "klj";
     r.N_Terms = 2;
@@ -189,13 +189,13 @@ TEST_F(Atoms_Page_Test, Form_Factor_Records_Of_Two_Phases) {
   page.Sash[0].Indices[1][1] = "5";
   std::string message;
   ASSERT_TRUE(Read_Ref_Atoms(2, Atom_Offset(2), page, message)) << message;
-  EXPECT_EQ(SASH_Records[2].Indices[2][1], 5);
-  EXPECT_EQ(SASH_Records[1].Indices[2][1], 2);  // the other phase's record untouched
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[2].Indices[2][1], 5);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].Indices[2][1], 2);  // the other phase's record untouched
   // More than 12 coefficients: refused.
   page.Sash[0].Terms = "13";
   EXPECT_FALSE(Read_Ref_Atoms(2, Atom_Offset(2), page, message));
   EXPECT_FALSE(message.empty());
-  EXPECT_EQ(SASH_Records[2].N_Terms, 2);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[2].N_Terms, 2);
   // An unreadable index: "(III)".
   page.Sash[0].Terms = "2";
   page.Sash[0].Indices[0][1] = "x";

@@ -141,7 +141,7 @@ TEST_F(Model_Deletions, EachOfThreePhasesDeletedWritesTheFileMadeWithoutIt) {
     // Each magnetic phase fills a domain set of its own.
     ASSERT_EQ(PCR_Phases[2].Magnetic.MagDom_Set, 1);
     ASSERT_EQ(PCR_Phases[3].Magnetic.MagDom_Set, 2);
-    ASSERT_EQ(MagDom_Sets[2].N_Dom, 2);
+    ASSERT_EQ(Magnetic_Domains.Sets[2].N_Dom, 2);
     Phases_Controls c = Open_Phases();
     for (int k = 1; k < n; ++k) Phases_Step(c, Phases_Command::Next);
     Phases_Step(c, Phases_Command::Delete);
@@ -227,9 +227,9 @@ TEST(Model_Deletion_Edges, TheAtomsOfTheDeletedPhaseLeaveTheListInOrder) {
 TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
   for (auto& a : PCR_Atoms) a = PCR_Atom_Type{};
   PCR.Nph = 16;
-  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(3, 17);
-  Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(3, 17);
-  Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(3, 17);
+  Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(3, 17);
+  Mode_Tables.Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(3, 17);
+  Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(3, 17);
   auto line = [](int phase, int i) { return std::to_string(phase) + "/" + std::to_string(i) + std::string(240, 'm'); };
   for (int k = 1; k <= 16; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
@@ -241,9 +241,9 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     for (int i = 1; i <= Max_Symmetry_Lines; ++i) ph.Magnetic.Mag_Group_Text[i] = line(k, i);
     for (int p = 0; p <= ph.PAR.Last2(); ++p)
       for (int s = 0; s <= ph.PAR.Last1(); ++s) ph.PAR(s, p) = static_cast<float>(k * 100000 + p * 2000 + s);
-    Vector_Modes(2, k).Atm = "M" + std::to_string(k);
-    Magnetic_Modes(2, k).Mz = static_cast<float>(k);
-    Scalar_Modes(1, k).Occ_funct = static_cast<float>(k);
+    Mode_Tables.Vector_Modes(2, k).Atm = "M" + std::to_string(k);
+    Mode_Tables.Magnetic_Modes(2, k).Mz = static_cast<float>(k);
+    Mode_Tables.Scalar_Modes(1, k).Occ_funct = static_cast<float>(k);
     ph.N_vector_modes = ph.N_Amplitudes = k;
     ph.Amp_State[2] = k;
     PCR_Atoms[k].Atom = "A" + std::to_string(k);
@@ -261,15 +261,15 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
         par = par && ph.PAR(s, p) == static_cast<float>((k + 1) * 100000 + p * 2000 + s);
     EXPECT_TRUE(lines) << k;
     EXPECT_TRUE(par) << k;
-    EXPECT_EQ(Vector_Modes(2, k).Atm, "M" + std::to_string(k + 1));
-    EXPECT_EQ(Magnetic_Modes(2, k).Mz, static_cast<float>(k + 1));
-    EXPECT_EQ(Scalar_Modes(1, k).Occ_funct, static_cast<float>(k + 1));
+    EXPECT_EQ(Mode_Tables.Vector_Modes(2, k).Atm, "M" + std::to_string(k + 1));
+    EXPECT_EQ(Mode_Tables.Magnetic_Modes(2, k).Mz, static_cast<float>(k + 1));
+    EXPECT_EQ(Mode_Tables.Scalar_Modes(1, k).Occ_funct, static_cast<float>(k + 1));
     EXPECT_EQ(ph.N_vector_modes + ph.N_Amplitudes + ph.Amp_State[2], 3 * (k + 1));
     EXPECT_EQ(PCR_Atoms[k].Atom, "A" + std::to_string(k + 1));
   }
-  Vector_Modes = {};
-  Magnetic_Modes = {};
-  Scalar_Modes = {};
+  Mode_Tables.Vector_Modes = {};
+  Mode_Tables.Magnetic_Modes = {};
+  Mode_Tables.Scalar_Modes = {};
   for (auto& ph : PCR_Phases) ph = PCR_Phase_Type{};
 }
 

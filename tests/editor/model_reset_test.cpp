@@ -136,10 +136,13 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
       ASSERT_TRUE(std::all_of(atom.Atom_Par.begin(), atom.Atom_Par.end(), [](float v) { return v == 0.0f; })) << a;
       ASSERT_TRUE(std::all_of(atom.Atom_Codes.begin(), atom.Atom_Codes.end(), [](float v) { return v == 0.0f; })) << a;
     }
-    for (std::size_t d = 1; d < MagDom_Sets.size(); ++d) EXPECT_EQ(MagDom_Sets[d].N_Dom, 0) << d;
-    EXPECT_TRUE(Vector_Modes.values.empty() && Magnetic_Modes.values.empty() && Scalar_Modes.values.empty());
-    EXPECT_FALSE(Sym_Modes_Used || Occ_Modes_Used);
-    EXPECT_EQ(N_Irreps_Total + N_Content + N_SASH + N_Multipole, 0);
+    for (std::size_t d = 1; d < Magnetic_Domains.Sets.size(); ++d) EXPECT_EQ(Magnetic_Domains.Sets[d].N_Dom, 0) << d;
+    EXPECT_TRUE(Mode_Tables.Vector_Modes.values.empty() && Mode_Tables.Magnetic_Modes.values.empty() &&
+                Mode_Tables.Scalar_Modes.values.empty());
+    EXPECT_FALSE(Mode_Tables.Sym_Modes_Used || Mode_Tables.Occ_Modes_Used);
+    EXPECT_EQ(Irrep_Basis.N_Irreps_Total + Phase_Contents.N_Entries + Form_Factor_Records.N_SASH +
+                  Form_Factor_Records.N_Multipole,
+              0);
   }
 }
 

@@ -225,17 +225,17 @@ TEST_F(Phases_Dialog, Delete_Renumbers_Restraint_Atoms_And_Basis_Rows) {
   PCR_Phases[2].Dis = 1;
   PCR_Phases[2].Dist_Atom(1, 1) = 3;
   PCR_Phases[2].Dist_Atom(2, 1) = 3;
-  Bas_Real(1, 1)[1] = Vec3f{1, 0, 0};
-  Bas_Real(2, 1)[1] = Vec3f{0, 2, 0};
-  Bas_Real(3, 1)[1] = Vec3f{0, 0, 3};
-  N_Irreps_Total = 3;
+  Irrep_Basis.Bas_Real(1, 1)[1] = Vec3f{1, 0, 0};
+  Irrep_Basis.Bas_Real(2, 1)[1] = Vec3f{0, 2, 0};
+  Irrep_Basis.Bas_Real(3, 1)[1] = Vec3f{0, 0, 3};
+  Irrep_Basis.N_Irreps_Total = 3;
   ASSERT_TRUE(Delete_Phase(1));
   EXPECT_EQ(PCR_Phases[1].Dist_Atom(1, 1), 1);
   EXPECT_EQ(PCR_Phases[1].Dist_Atom(2, 1), 1);
-  EXPECT_EQ(Bas_Real(1, 1)[1], (Vec3f{0, 2, 0}));
-  EXPECT_EQ(Bas_Real(2, 1)[1], (Vec3f{0, 0, 3}));
-  EXPECT_EQ(Bas_Real(3, 1)[1], (Vec3f{}));
-  EXPECT_EQ(N_Irreps_Total, 2);
+  EXPECT_EQ(Irrep_Basis.Bas_Real(1, 1)[1], (Vec3f{0, 2, 0}));
+  EXPECT_EQ(Irrep_Basis.Bas_Real(2, 1)[1], (Vec3f{0, 0, 3}));
+  EXPECT_EQ(Irrep_Basis.Bas_Real(3, 1)[1], (Vec3f{}));
+  EXPECT_EQ(Irrep_Basis.N_Irreps_Total, 2);
   EXPECT_EQ(PCR_Atoms[2].Atom, "");  // the atom slots freed at the end are cleared
 }
 

@@ -47,9 +47,9 @@ TEST_F(Symmetry_Modes_Page_Test, Own_Block_And_Amplitudes) {
     PCR_Atoms[p] = PCR_Atom_Type{};
     PCR_Atoms[p].Atom = p == 1 ? "Pb" : "Ti";
   }
-  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
-  Vector_Modes(1, 1) = {1, "Pb", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};  // Nm, Atm, Irrep, Coeff, Vx, Vy, Vz
-  Vector_Modes(1, 2) = {1, "Ti", "GM4-", 0.25f, 0.0f, 0.0f, 1.0f};
+  Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
+  Mode_Tables.Vector_Modes(1, 1) = {1, "Pb", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};  // Nm, Atm, Irrep, Coeff, Vx, Vy, Vz
+  Mode_Tables.Vector_Modes(1, 2) = {1, "Ti", "GM4-", 0.25f, 0.0f, 0.0f, 1.0f};
   PCR_Phases[1].N_Amplitudes = 1;
   PCR_Phases[1].Furth = 1;
   PCR_Phases[1].Furth_Name[1] = "GM4-_1";
@@ -77,10 +77,10 @@ TEST_F(Symmetry_Modes_Page_Test, Own_Block_And_Amplitudes) {
   EXPECT_EQ(PCR_Phases[1].N_Amplitudes, 2);
   EXPECT_EQ(PCR_Phases[1].Furth, 2);
   EXPECT_EQ(PCR_Phases[1].PAR_Last_Used, 99);
-  EXPECT_EQ(Vector_Modes(2, 1).Irrep, "GM5-");
+  EXPECT_EQ(Mode_Tables.Vector_Modes(2, 1).Irrep, "GM5-");
   // The other phase's block is kept.
-  EXPECT_EQ(Vector_Modes(1, 2).Atm, "Ti");
-  EXPECT_EQ(Vector_Modes(1, 2).Coeff, 0.25f);
+  EXPECT_EQ(Mode_Tables.Vector_Modes(1, 2).Atm, "Ti");
+  EXPECT_EQ(Mode_Tables.Vector_Modes(1, 2).Coeff, 0.25f);
   EXPECT_EQ(PAR(1, 98, 1), 0.123456f);
   EXPECT_EQ(PAR_Code(1, 98, 1), 21.0f);
   EXPECT_EQ(PAR_Code(1, 99, 1), 1.0f);

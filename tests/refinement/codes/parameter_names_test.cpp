@@ -420,9 +420,9 @@ TEST_F(Names, NamesOfTheRefinedParameters) {
   PCR_Phases[1].Nvk = 2;
   PCR_Phases[1].Magnetic.Kvec_Code[2][2] = 71.0f;
   PCR_Phases[1].Magnetic.MagDom_Set = 1;
-  MagDom_Sets[1].N_Dom = 3;
-  MagDom_Sets[1].Dom_Chiral = true;
-  MagDom_Sets[1].Dom_Pop_Code[2][2] = 81.0f;
+  Magnetic_Domains.Sets[1].N_Dom = 3;
+  Magnetic_Domains.Sets[1].Dom_Chiral = true;
+  Magnetic_Domains.Sets[1].Dom_Pop_Code[2][2] = 81.0f;
   Add_Atom(1, "Fe1", "FE", 0, 0, 0, 0);
   const int x2 = Add_Atom(2, "Mn2", "MN", 0, 0, 0, 0);
   PCR_Atoms[x2].Atom_Codes[1] = 51.0f;

@@ -204,8 +204,8 @@ TEST_F(Codes, PhaseWithoutRefinedPatternLosesAtomAndVectorCodesOnly) {
   PCR_Phases[1].Nvk = 1;
   PCR_Phases[1].Magnetic.Kvec_Code[1][0] = 21.0f;
   PCR_Phases[1].Magnetic.MagDom_Set = 1;
-  MagDom_Sets[1].N_Dom = 2;
-  MagDom_Sets[1].Dom_Pop_Code[1][1] = 41.0f;
+  Magnetic_Domains.Sets[1].N_Dom = 2;
+  Magnetic_Domains.Sets[1].Dom_Pop_Code[1][1] = 41.0f;
   PCR_Phases[1].PAR_Code(1, 1) = 31.0f;
   const int a = Add_Atom(1, "Fe1", "FE", 0, 0.1f, 0.2f, 0.3f);
   Atom_Code(a, 1) = 11.0f;
@@ -213,13 +213,13 @@ TEST_F(Codes, PhaseWithoutRefinedPatternLosesAtomAndVectorCodesOnly) {
   EXPECT_TRUE(PCR_Phases[1].Phase_Without_Refined_Pattern);
   EXPECT_EQ(Atom_Number(a, 1), 0);
   EXPECT_EQ(static_cast<int>(PCR_Phases[1].Magnetic.Kvec_Par[1][0]), 0);
-  EXPECT_EQ(static_cast<int>(MagDom_Sets[1].Dom_Pop_Par[1][1]), 4);
+  EXPECT_EQ(static_cast<int>(Magnetic_Domains.Sets[1].Dom_Pop_Par[1][1]), 4);
   EXPECT_EQ(static_cast<int>(PCR_Phases[1].PAR_Aux(1, 1)), 3);
 }
 
 TEST_F(Codes, DomainsWithoutChiralityKeepThePopulationsButTheLast) {
   PCR_Phases[1].Magnetic.MagDom_Set = 1;
-  MagDom_Set_Type& d = MagDom_Sets[1];
+  MagDom_Set_Type& d = Magnetic_Domains.Sets[1];
   d.N_Dom = 3;
   for (int i = 1; i <= 3; ++i) d.Dom_Pop_Code[i][1] = 10.0f * i + 1, d.Dom_Pop_Code[i][2] = 10.0f * (i + 3) + 1;
   Decode_Refinement_Codes();
@@ -230,15 +230,15 @@ TEST_F(Codes, DomainsWithoutChiralityKeepThePopulationsButTheLast) {
 
   Reset_Model();
   PCR_Phases[1].Magnetic.MagDom_Set = 1;
-  MagDom_Sets[1].N_Dom = 2;
-  MagDom_Sets[1].Dom_Chiral = true;
-  MagDom_Sets[1].Dom_Pop_Code[1][2] = 21.0f;
-  MagDom_Sets[1].Dom_Pop_Code[2][1] = 31.0f;
-  MagDom_Sets[1].Dom_Pop_Code[2][2] = 41.0f;
+  Magnetic_Domains.Sets[1].N_Dom = 2;
+  Magnetic_Domains.Sets[1].Dom_Chiral = true;
+  Magnetic_Domains.Sets[1].Dom_Pop_Code[1][2] = 21.0f;
+  Magnetic_Domains.Sets[1].Dom_Pop_Code[2][1] = 31.0f;
+  Magnetic_Domains.Sets[1].Dom_Pop_Code[2][2] = 41.0f;
   Decode_Refinement_Codes();
-  EXPECT_FLOAT_EQ(MagDom_Sets[1].Dom_Pop_Par[1][2], 2.0f);
-  EXPECT_FLOAT_EQ(MagDom_Sets[1].Dom_Pop_Par[2][1], 3.0f);
-  EXPECT_FLOAT_EQ(MagDom_Sets[1].Dom_Pop_Code[2][2], 0.0f);
+  EXPECT_FLOAT_EQ(Magnetic_Domains.Sets[1].Dom_Pop_Par[1][2], 2.0f);
+  EXPECT_FLOAT_EQ(Magnetic_Domains.Sets[1].Dom_Pop_Par[2][1], 3.0f);
+  EXPECT_FLOAT_EQ(Magnetic_Domains.Sets[1].Dom_Pop_Code[2][2], 0.0f);
 }
 
 TEST_F(Codes, ProfileMatchingPhaseKeepsItsAtomsAndItsKind) {

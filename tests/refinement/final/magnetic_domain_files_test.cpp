@@ -32,8 +32,8 @@ class Domain_Files : public Final_Run {
     ph.Magnetic.Kvec[1] = {0.5f, 0, 0};
     ph.Magnetic.MagDom_Set = 1;
     ph.N_Domains = n;
-    MagDom_Sets[1] = MagDom_Set_Type{};
-    MagDom_Sets[1].N_Dom = n;
+    Magnetic_Domains.Sets[1] = MagDom_Set_Type{};
+    Magnetic_Domains.Sets[1].N_Dom = n;
     const Mat3i quarter{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
     for (int m = 1; m <= n; ++m) {
       Mat3i d{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -44,8 +44,8 @@ class Domain_Files : public Final_Run {
             for (int k = 0; k < 3; ++k) e[i][j] += quarter[i][k] * d[k][j];
         d = e;
       }
-      MagDom_Sets[1].Dom_Rot[m] = d;
-      MagDom_Sets[1].Dom_Trans[m] = {0.5f, 0, 0};
+      Magnetic_Domains.Sets[1].Dom_Rot[m] = d;
+      Magnetic_Domains.Sets[1].Dom_Trans[m] = {0.5f, 0, 0};
     }
     const int s = Atom_Offset(p);
     const char* labels[2] = {"Fe1", "Fe2"};
@@ -100,12 +100,12 @@ TEST_F(Domain_Files, EachDomainTurnsTheMomentsAndKeepsThePositions) {
 
 TEST_F(Domain_Files, TranslatedDomainsMovePositionsTwinSetsWriteNothing) {
   Make(1, 1);
-  MagDom_Sets[1].Dom_Trans_Given = true;
+  Magnetic_Domains.Sets[1].Dom_Trans_Given = true;
   Write_Magnetic_Domain_ORX(1);
   // (0.1, 0.2, 0.3) turned about z and moved by (0.5, 0, 0).
   EXPECT_EQ(Scene(1, 1)[11].substr(0, 48), "MATOM Fe1     Fe      0.30000  0.10000  0.30000 ");
   std::filesystem::remove(Dir() + "/run_ph1_dom1.orx");
-  MagDom_Sets[1].Dom_Twin = true;
+  Magnetic_Domains.Sets[1].Dom_Twin = true;
   Write_Magnetic_Domain_ORX(1);
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/run_ph1_dom1.orx"));
 }
@@ -166,9 +166,9 @@ TEST_F(Domain_Files, BasisFunctionPhaseIsExpandedOverItsOperators) {
   PCR_Atoms[1].Atom_Par[6] = 2.0f;
   PCR_Atoms[1].Atom_Par[7] = 3.0f;
   for (int k = 1; k <= 2; ++k) {
-    Bas_Real(1, k)[1] = {1, 0, 0};
-    Bas_Real(1, k)[2] = {0, static_cast<float>(k == 1 ? 1 : -1), 0};
-    for (int b = 3; b <= 12; ++b) Bas_Real(1, k)[b] = {0, 0, 1};
+    Irrep_Basis.Bas_Real(1, k)[1] = {1, 0, 0};
+    Irrep_Basis.Bas_Real(1, k)[2] = {0, static_cast<float>(k == 1 ? 1 : -1), 0};
+    for (int b = 3; b <= 12; ++b) Irrep_Basis.Bas_Real(1, k)[b] = {0, 0, 1};
   }
   Write_Magnetic_Domain_ORX(1);
   const auto d = Scene(1, 1);
@@ -179,7 +179,7 @@ TEST_F(Domain_Files, BasisFunctionPhaseIsExpandedOverItsOperators) {
   EXPECT_EQ(d[12].substr(0, 56), "SKP           1  1  0.00000  2.00000  0.00000   -3.00000");
   EXPECT_EQ(d[13].substr(0, 51), "MATOM Fe1_2       Fe     -0.10000 -0.20000 -0.30000");
   EXPECT_EQ(d[14].substr(0, 56), "SKP           1  1  0.00000  2.00000  0.00000    3.00000");
-  Bas_Real.Fill(Basis_Function_Set{});
+  Irrep_Basis.Bas_Real.Fill(Basis_Function_Set{});
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ struct Mode_Row {
 class Mode_Structures : public Final_Run {
  protected:
   void TearDown() override {
-    Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>();
-    Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>();
+    Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>();
+    Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>();
     Final_Run::TearDown();
   }
   // Phase p of type 6 in P m m m with atoms Ti (0,0,0) and O1 (0.5,0,0), the given polarisation
@@ -59,10 +59,10 @@ class Mode_Structures : public Final_Run {
     ph.Max_dst = 3.0f;
     ph.Max_Ang = 3.0f;
     ph.Tolerance = 20.0f;
-    Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(static_cast<int>(rows.size()) + 1, p + 1);
+    Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(static_cast<int>(rows.size()) + 1, p + 1);
     int r = 0;
     for (const Mode_Row& m : rows) {
-      Vector_Mode_Type& v = Vector_Modes(++r, p);
+      Vector_Mode_Type& v = Mode_Tables.Vector_Modes(++r, p);
       v = {m.Nm, m.Atm, m.Irrep, m.Coeff, m.V[0], m.V[1], m.V[2]};
     }
     ph.N_vector_modes = r;
@@ -295,15 +295,15 @@ TEST_F(Mode_Structures, OccupationalModesChangeOccupancies) {
   PCR_Phases[1].N_Amplitudes = 1;  // the second entry is the occupational amplitude
   PCR_Phases[1].N_Occ_Amplitudes = 1;
   PCR_Phases[1].N_scalar_modes = 1;
-  Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(2, 2);
-  Scalar_Modes(1, 1) = {1, "O1", "GM1+", -0.1f};
+  Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(2, 2);
+  Mode_Tables.Scalar_Modes(1, 1) = {1, "O1", "GM1+", -0.1f};
   Write_Mode_Structures(1, 2);
   EXPECT_NEAR(PCR_Atoms[2].Atom_Par[5], 0.125f - 0.05f, 1e-6f);
   EXPECT_NEAR(PCR_Atoms[1].Atom_Par[5], 0.125f, 1e-6f);
   const std::string xtd = File("run_1.xtd");
   // sigma 0.1 x 0.02.
   EXPECT_NE(xtd.find("0.075(2)"), std::string::npos) << xtd;
-  Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>();
+  Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>();
 }
 
 }  // namespace

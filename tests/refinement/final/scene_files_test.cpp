@@ -253,7 +253,7 @@ TEST_F(Scene, BasisFunctionPhaseExpandsEachAtomOverTheOperators) {
   ph.Magnetic.Nsym = 4;
   ph.Magnetic.MagMat = 1;
   ph.Magnetic.N_Bas = 1;
-  for (int s = 1; s <= 4; ++s) Bas_Real(1, s)[1] = {0.0f, 0.0f, s % 2 == 1 ? 1.0f : -1.0f};
+  for (int s = 1; s <= 4; ++s) Irrep_Basis.Bas_Real(1, s)[1] = {0.0f, 0.0f, s % 2 == 1 ? 1.0f : -1.0f};
   Set_Atom(1, "Fe1", "MFE3", 0.1f, 0.2f, 0.3f);
   PCR_Atoms[1].N_t = 1;
   PCR_Atoms[1].Mag = 1;

@@ -31,7 +31,7 @@ inline void Reset_Store() {
   SF_Data = SF_Run_Data{};
   SF_Data.Size(1);
   for (PCR_Atom_Type& a : PCR_Atoms) a = PCR_Atom_Type{};
-  for (auto& r : Multipole_Records) r = Multipole_Record{};
+  for (auto& r : Form_Factor_Records.Multipole_Records) r = Multipole_Record{};
   PCR.Cry = 0;
   PCR.Num_Refined = 0;
   Reset_Form_Factor_Reports();
@@ -50,7 +50,7 @@ inline void Make_Model_Atom(int iat, const std::string& typ, std::array<int, 6> 
   a.Typ = typ;
   a.Spc = iat;
   a.N_t = 4;
-  Multipole_Record& r = Multipole_Records[iat];
+  Multipole_Record& r = Form_Factor_Records.Multipole_Records[iat];
   for (int i = 0; i < 6; ++i) r.Exponents[i + 1] = ints[i];
   r.Rotation = quellix::Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 }

@@ -50,7 +50,7 @@ void Flipping_Phase(int icent_group = 1) {
   P(2, 1) = 0.31f, P(2, 2) = 0.05f, P(2, 3) = 0.62f, P(2, 5) = 0.9f, P(2, 4) = 0.3f;
   P(2, 19) = 1.1f, P(2, 20) = 0.4f, P(2, 21) = 0.7f, P(2, 22) = 30.0f, P(2, 23) = 0.5f, P(2, 24) = -50.0f,
        P(2, 25) = 5.0f;
-  Multipole_Records[2].Rotation = quellix::Mat3f{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+  Form_Factor_Records.Multipole_Records[2].Rotation = quellix::Mat3f{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
   PCR_Atoms[3].Typ = "MPOL";
   PCR_Atoms[3].N_t = 4;
   SF_Data.Atom_Species(3, 1, 1) = -1;
@@ -105,7 +105,7 @@ void Independent_Structure_Factors(const quellix::Vec3f& h, CD& FN, CD& FM) {
         quellix::Vec3f v{}, d{};
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) v[r] += static_cast<float>(Rc[c][r]) * uh[c];
-        const auto& L = Multipole_Records[2].Rotation;
+        const auto& L = Form_Factor_Records.Multipole_Records[2].Rotation;
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) d[r] += L[r][c] * v[c];
         float fr = 0, fi = 0;

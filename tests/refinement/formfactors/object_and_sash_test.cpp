@@ -288,7 +288,7 @@ TEST(ObjectFormFactors, RegisterKeepsAnObjectUntilItsPhaseIsSetUpAgain) {
 void Sash_Atom(const std::string& kind, std::vector<std::array<int, 3>> terms, std::vector<float> coeffs) {
   PCR_Atoms[1].Typ = "SASH";
   PCR_Atoms[1].Spc = 1;
-  SASH_Record& r = SASH_Records[1];
+  SASH_Record& r = Form_Factor_Records.SASH_Records[1];
   r = SASH_Record{};
   r.SASH_Type = kind;
   r.N_Terms = static_cast<int>(terms.size());

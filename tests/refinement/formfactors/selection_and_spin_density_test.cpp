@@ -105,7 +105,7 @@ std::complex<double> P1_Expansion(int phase, int first, int natoms, const quelli
   std::complex<double> F = 0.0;
   for (int j = 1; j <= natoms; ++j) {
     const int a = first + j;
-    const quellix::Mat3f& L = Multipole_Records[PCR_Atoms[a].Spc].Rotation;
+    const quellix::Mat3f& L = Form_Factor_Records.Multipole_Records[PCR_Atoms[a].Spc].Rotation;
     for (int i = 1; i <= ph.Nsym; ++i) {
       const auto& op = ph.Ops[i];
       // R_c = Cr_Orth R Orth_Cr, orthogonal: its inverse is its transpose.
@@ -146,7 +146,7 @@ TEST(SpinDensityStructureFactor, EqualsTheP1ExpansionOfTheOrbitalAtoms) {
   P(2, 1) = 0.333f, P(2, 2) = 0.667f, P(2, 3) = 0.41f;
   P(2, 20) = -0.7f;
   // A local frame that is not the identity: a rotation about (1, 1, 1).
-  Multipole_Records[2].Rotation = quellix::Mat3f{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+  Form_Factor_Records.Multipole_Records[2].Rotation = quellix::Mat3f{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
   for (quellix::Vec3f h : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{2, -1, 1}, quellix::Vec3f{1, 2, 3}}) {
     const auto& cell = SF_Data.Phases[1].Cell[1];
     float s2 = 0;

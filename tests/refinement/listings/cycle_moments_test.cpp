@@ -190,7 +190,7 @@ TEST_F(Cycle_Moments, DomainPopulationsAddUpToOne) {
   Magnetic_Phase(1);
   auto& ph = PCR_Phases[1];
   ph.Magnetic.MagDom_Set = 1;
-  auto& d = MagDom_Sets[1];
+  auto& d = Magnetic_Domains.Sets[1];
   d = {};
   d.N_Dom = 3;
   d.Dom_Pop[1][1] = 0.4f;
@@ -253,8 +253,8 @@ TEST_F(Cycle_Moments, ModeMomentDeviationsSquareTheMultiplier) {
   ph.N_Amplitudes = 0;
   ph.N_magnetic_modes = 1;
   PCR_Atoms[2].N_t = 0;
-  Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
-  Magnetic_Modes(1, 1) = {1, "Fe1", "mGM1", 1.0f, 0.0f, 0.0f, 0.2f};
+  Mode_Tables.Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
+  Mode_Tables.Magnetic_Modes(1, 1) = {1, "Fe1", "mGM1", 1.0f, 0.0f, 0.0f, 0.2f};
   PAR(1, 98, 1) = 2.0f;
   PAR_Aux(1, 98, 1) = 5.0f;
   PAR_Code(1, 98, 1) = 0.5f;
@@ -282,9 +282,9 @@ TEST_F(Cycle_Moments, MagneticAtomsTakeTheDistortedPositionsOfTheModePhase) {
   mode_phase.Nat = 1;
   mode_phase.Phase_Name = "Parent magph1 distorted";
   mode_phase.N_vector_modes = 1;
-  Sym_Modes_Used = true;
-  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
-  Vector_Modes(1, 1) = {1, "Fe1", "GM1", 1.0f, 0.1f, 0.0f, 0.0f};
+  Mode_Tables.Sym_Modes_Used = true;
+  Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
+  Mode_Tables.Vector_Modes(1, 1) = {1, "Fe1", "GM1", 1.0f, 0.1f, 0.0f, 0.0f};
   PAR(1, 98, 1) = 0.5f;
   PCR_Atoms[1].Atom_Par[1] = 0.25f;
   auto& ph = PCR_Phases[2];
@@ -296,7 +296,7 @@ TEST_F(Cycle_Moments, MagneticAtomsTakeTheDistortedPositionsOfTheModePhase) {
   PCR_Atoms[2].Atom_Par[1] = 0.0f;
   Shift_And_List(1, 2, 1, 0, false, false);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[1], 0.25f + 0.5f * 0.1f);
-  Sym_Modes_Used = false;
+  Mode_Tables.Sym_Modes_Used = false;
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(Atom_Forms, NuclearAndMagneticAtomsWithMultipolarFormFactors) {
       "! Angle and axis of rotation matrix to local orthogonal frame\n"
       " 30.0000    0.0000  0.0000  0.0000\n" +
       Profile_Block(Cell) + "0.5 0 0\n0 0 0\n";
-  Multipole_Records[2].Neighbour_Frame = true;
+  Form_Factor_Records.Multipole_Records[2].Neighbour_Frame = true;
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Atom_Type& fe1 = PCR_Atoms[1];
   EXPECT_FLOAT_EQ(fe1.Atom_Par[8], 20.0f);  // no moment warning in this form
@@ -194,12 +194,12 @@ TEST_F(Atom_Forms, NuclearAndMagneticAtomsWithMultipolarFormFactors) {
   EXPECT_FLOAT_EQ(fe2.Atom_Par[47], 5.0f);  // the fifth round starts at slot 47
   EXPECT_FLOAT_EQ(fe2.Atom_Par[15], 0.03f);
   EXPECT_EQ(Screen_Count("Warning!!, Occupation factor of atom Fe2    is negative !"), 1);
-  ASSERT_EQ(N_Multipole, 2);
-  const Multipole_Record& mult = Multipole_Records[1];
+  ASSERT_EQ(Form_Factor_Records.N_Multipole, 2);
+  const Multipole_Record& mult = Form_Factor_Records.Multipole_Records[1];
   EXPECT_EQ(mult.Exponents[6], 4);
   EXPECT_TRUE(mult.Neighbour_Frame);
   EXPECT_EQ(mult.Neighbour_Line, "1  2  Fe1     O1      O2      O3");
-  const Multipole_Record& dipo = Multipole_Records[2];
+  const Multipole_Record& dipo = Form_Factor_Records.Multipole_Records[2];
   EXPECT_FALSE(dipo.Neighbour_Frame);
   EXPECT_EQ(PCR_Atoms[3].Spc, 2);
   EXPECT_EQ(dipo.Exponents[1], 2);
@@ -257,11 +257,11 @@ TEST_F(Atom_Forms, ContentOfThirtyElements) {
       "content\nCOMMANDS\n" + content + "\nEND COMMANDS\n" + Phase_Line(0, 2, 0) + "P 1\n" + Profile_Block(Cell);
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   EXPECT_TRUE(PCR_Phases[1].Has_Content);
-  ASSERT_EQ(N_Content, 30);
-  EXPECT_EQ(Content_Symbol[30], "V");
-  EXPECT_EQ(Content_Count[30], 3);
-  EXPECT_EQ(Content_Z[30], 23);
-  EXPECT_EQ(Content_Z[11], 1);
+  ASSERT_EQ(Phase_Contents.N_Entries, 30);
+  EXPECT_EQ(Phase_Contents.Symbol[30], "V");
+  EXPECT_EQ(Phase_Contents.Count[30], 3);
+  EXPECT_EQ(Phase_Contents.Z[30], 23);
+  EXPECT_EQ(Phase_Contents.Z[11], 1);
 }
 
 }  // namespace

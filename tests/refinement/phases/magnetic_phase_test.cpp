@@ -82,7 +82,7 @@ TEST_F(Magnetic_Phase_Reading, TextOperatorsDomainsVectorsAndChiralFractions) {
 
   // Domains: one chiral twin set filled by both lines.
   EXPECT_EQ(m.MagDom_Set, 1);
-  const MagDom_Set_Type& d = MagDom_Sets[1];
+  const MagDom_Set_Type& d = Magnetic_Domains.Sets[1];
   EXPECT_EQ(d.N_Dom, 2);
   EXPECT_TRUE(d.Dom_Chiral);
   EXPECT_TRUE(d.Dom_Twin);
@@ -225,12 +225,12 @@ TEST_F(Magnetic_Phase_Reading, BasisFunctionsRealAndImaginary) {
   EXPECT_EQ(m.N_Bas, 2);
   EXPECT_EQ(m.Ci_Imag[1], 0);
   EXPECT_EQ(m.Ci_Imag[2], 1);
-  EXPECT_EQ(N_Irreps_Total, 1);
-  EXPECT_EQ(Bas_Real(1, 1)[1], (Vec3f{1, 0, 0}));
-  EXPECT_EQ(Bas_Real(1, 1)[2], (Vec3f{0, 1, 0}));
-  EXPECT_EQ(Bas_Imag(1, 1)[2], (Vec3f{0, 0, 1}));
-  EXPECT_EQ(Bas_Real(1, 2)[2], (Vec3f{0, -1, 0}));
-  EXPECT_EQ(Bas_Imag(1, 2)[2], (Vec3f{0.5f, 0, -1}));
+  EXPECT_EQ(Irrep_Basis.N_Irreps_Total, 1);
+  EXPECT_EQ(Irrep_Basis.Bas_Real(1, 1)[1], (Vec3f{1, 0, 0}));
+  EXPECT_EQ(Irrep_Basis.Bas_Real(1, 1)[2], (Vec3f{0, 1, 0}));
+  EXPECT_EQ(Irrep_Basis.Bas_Imag(1, 1)[2], (Vec3f{0, 0, 1}));
+  EXPECT_EQ(Irrep_Basis.Bas_Real(1, 2)[2], (Vec3f{0, -1, 0}));
+  EXPECT_EQ(Irrep_Basis.Bas_Imag(1, 2)[2], (Vec3f{0.5f, 0, -1}));
   EXPECT_EQ(m.N_Mag_Group_Text, 6);
 }
 
@@ -339,7 +339,7 @@ TEST_F(Magnetic_Phase_Reading, DomainsWithTranslationsFillTheNextSet) {
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   EXPECT_EQ(PCR_Phases[1].Magnetic.MagDom_Set, 1);
   EXPECT_EQ(PCR_Phases[2].Magnetic.MagDom_Set, 2);
-  const MagDom_Set_Type& d = MagDom_Sets[2];
+  const MagDom_Set_Type& d = Magnetic_Domains.Sets[2];
   EXPECT_EQ(d.N_Dom, 2);
   EXPECT_TRUE(d.Dom_Trans_Given);
   EXPECT_TRUE(d.Dom_Twin);
@@ -349,7 +349,7 @@ TEST_F(Magnetic_Phase_Reading, DomainsWithTranslationsFillTheNextSet) {
   EXPECT_FLOAT_EQ(d.Dom_Pop[1][1], 0.3f);
   EXPECT_FLOAT_EQ(d.Dom_Pop_Code[1][1], 11.0f);
   EXPECT_FLOAT_EQ(d.Dom_Pop[2][1], 0.7f);
-  EXPECT_EQ(MagDom_Sets[1].N_Dom, 1);
+  EXPECT_EQ(Magnetic_Domains.Sets[1].N_Dom, 1);
 }
 
 // A centring copy in the middle of the block is dropped: what the next operator carries (its
@@ -403,9 +403,9 @@ TEST_P(Centring_Copy, IsDroppedAndTheNextOperatorKeepsItsLines) {
   EXPECT_FLOAT_EQ(m.Sym_Trans[2][0], 0.0f);
   EXPECT_FLOAT_EQ(m.Lattice_Factor, 2.0f);
   if (form.basis) {
-    EXPECT_EQ(Bas_Real(1, 1)[1], (Vec3f{1, 0, 0}));
-    EXPECT_EQ(Bas_Real(1, 2)[1], (Vec3f{0, 0, 1}));
-    EXPECT_EQ(Bas_Imag(1, 2)[1], (Vec3f{0.5f, 0, 0}));
+    EXPECT_EQ(Irrep_Basis.Bas_Real(1, 1)[1], (Vec3f{1, 0, 0}));
+    EXPECT_EQ(Irrep_Basis.Bas_Real(1, 2)[1], (Vec3f{0, 0, 1}));
+    EXPECT_EQ(Irrep_Basis.Bas_Imag(1, 2)[1], (Vec3f{0.5f, 0, 0}));
   } else {
     EXPECT_EQ(m.MagMat_Index(1, 1), 1);
     EXPECT_FLOAT_EQ(m.MagMat_Phase(1, 1), 0.0f);

@@ -85,11 +85,11 @@ TEST_F(Nuclear_Phase_Reading, EveryFieldAsWritten) {
   EXPECT_EQ(f.Ncommands, 2);
   EXPECT_EQ(f.Command_Text[2], "NN_GRID 24 32 40");
   EXPECT_TRUE(f.Has_Content);
-  ASSERT_EQ(N_Content, 3);
-  EXPECT_EQ(Content_Symbol[1], "Pb");
-  EXPECT_EQ(Content_Count[3], 16);
-  EXPECT_EQ(Content_Z[1], 82);
-  EXPECT_EQ(Content_Z[3], 8);
+  ASSERT_EQ(Phase_Contents.N_Entries, 3);
+  EXPECT_EQ(Phase_Contents.Symbol[1], "Pb");
+  EXPECT_EQ(Phase_Contents.Count[3], 16);
+  EXPECT_EQ(Phase_Contents.Z[1], 82);
+  EXPECT_EQ(Phase_Contents.Z[3], 8);
   EXPECT_EQ(f.NN_Grid[1], 24);
   EXPECT_EQ(f.NN_Grid[3], 40);
   EXPECT_EQ(f.Nat, 3);
@@ -149,8 +149,8 @@ TEST_F(Nuclear_Phase_Reading, EveryFieldAsWritten) {
   EXPECT_FLOAT_EQ(o1.Atom_Par[32], 14.0f);
   EXPECT_FLOAT_EQ(o1.Atom_Codes[32], 81.0f);
   EXPECT_EQ(o1.Spc, 1);  // the number of its SASH record, not the 7 written
-  ASSERT_EQ(N_SASH, 1);
-  const SASH_Record& sash = SASH_Records[1];
+  ASSERT_EQ(Form_Factor_Records.N_SASH, 1);
+  const SASH_Record& sash = Form_Factor_Records.SASH_Records[1];
   EXPECT_EQ(sash.SASH_Type, "ylmp");
   EXPECT_EQ(sash.N_Terms, 2);
   EXPECT_EQ(sash.Indices[2], (std::array<int, 3>{2, 1, 1}));
@@ -208,10 +208,10 @@ TEST_F(Nuclear_Phase_Reading, SashRotationOfHugeElementsIsKept) {
   PCR_Patterns[1].Npr = 7;
   PCR_Patterns[1].Res = 0;
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
-  ASSERT_EQ(N_SASH, 1);
-  EXPECT_EQ(SASH_Records[1].Rotation[0][0], 3.0e38f);
-  EXPECT_EQ(SASH_Records[1].Rotation[1][1], 3.0e38f);
-  EXPECT_EQ(SASH_Records[1].Rotation[0][1], 0.0f);
+  ASSERT_EQ(Form_Factor_Records.N_SASH, 1);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].Rotation[0][0], 3.0e38f);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].Rotation[1][1], 3.0e38f);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].Rotation[0][1], 0.0f);
 }
 
 }  // namespace

@@ -36,21 +36,21 @@ void Fill_Phase_Side() {
   PCR_Atoms[830].Atom = "Fe1";
   PCR_Atoms[1].Atom_Par[64] = 1.0f;
   PCR_Atoms[2].Atom_Codes[5] = 11.0f;
-  SASH_Records[50].N_Terms = 12;
-  N_SASH = 50;
-  Multipole_Records[1].Neighbour_Frame = true;
-  N_Multipole = 1;
-  MagDom_Sets[3].N_Dom = 24;
-  Content_Symbol[30] = "Fe";
-  N_Content = 30;
-  Bas_Real(9, 384)[12] = {1.0f, 2.0f, 3.0f};
-  N_Irreps_Total = 9;
-  Any_Domains = true;
+  Form_Factor_Records.SASH_Records[50].N_Terms = 12;
+  Form_Factor_Records.N_SASH = 50;
+  Form_Factor_Records.Multipole_Records[1].Neighbour_Frame = true;
+  Form_Factor_Records.N_Multipole = 1;
+  Magnetic_Domains.Sets[3].N_Dom = 24;
+  Phase_Contents.Symbol[30] = "Fe";
+  Phase_Contents.N_Entries = 30;
+  Irrep_Basis.Bas_Real(9, 384)[12] = {1.0f, 2.0f, 3.0f};
+  Irrep_Basis.N_Irreps_Total = 9;
+  Magnetic_Domains.Any = true;
   PCR.Any_Soft_Constraints = true;
   PCR_Settings.Accept_Negative = true;
   PCR_Settings.LR_Par(10, 30) = 7;
-  Work_Cell[1] = 5.4f;
-  Recip_Coeff[0][0] = 1.0f;
+  Work_Cell.Cell[1] = 5.4f;
+  Work_Cell.Recip_Coeff[0][0] = 1.0f;
 }
 
 TEST(PhaseModelDefaults, EveryBlockReturnsToItsDefaults) {
@@ -83,21 +83,21 @@ TEST(PhaseModelDefaults, EveryBlockReturnsToItsDefaults) {
   EXPECT_TRUE(PCR_Atoms[830].Atom.empty());
   EXPECT_EQ(PCR_Atoms[1].Atom_Par[64], 0.0f);
   EXPECT_EQ(PCR_Atoms[2].Atom_Codes[5], 0.0f);
-  EXPECT_EQ(SASH_Records[50].N_Terms, 0);
-  EXPECT_EQ(N_SASH, 0);
-  EXPECT_FALSE(Multipole_Records[1].Neighbour_Frame);
-  EXPECT_EQ(N_Multipole, 0);
-  EXPECT_EQ(MagDom_Sets[3].N_Dom, 0);
-  EXPECT_TRUE(Content_Symbol[30].empty());
-  EXPECT_EQ(N_Content, 0);
-  EXPECT_EQ(Bas_Real(9, 384)[12][2], 0.0f);
-  EXPECT_EQ(N_Irreps_Total, 0);
-  EXPECT_FALSE(Any_Domains);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[50].N_Terms, 0);
+  EXPECT_EQ(Form_Factor_Records.N_SASH, 0);
+  EXPECT_FALSE(Form_Factor_Records.Multipole_Records[1].Neighbour_Frame);
+  EXPECT_EQ(Form_Factor_Records.N_Multipole, 0);
+  EXPECT_EQ(Magnetic_Domains.Sets[3].N_Dom, 0);
+  EXPECT_TRUE(Phase_Contents.Symbol[30].empty());
+  EXPECT_EQ(Phase_Contents.N_Entries, 0);
+  EXPECT_EQ(Irrep_Basis.Bas_Real(9, 384)[12][2], 0.0f);
+  EXPECT_EQ(Irrep_Basis.N_Irreps_Total, 0);
+  EXPECT_FALSE(Magnetic_Domains.Any);
   EXPECT_FALSE(PCR.Any_Soft_Constraints);
   EXPECT_FALSE(PCR_Settings.Accept_Negative);
   EXPECT_EQ(PCR_Settings.LR_Par(10, 30), 0);
-  EXPECT_EQ(Work_Cell[1], 0.0f);
-  EXPECT_EQ(Recip_Coeff[0][0], 0.0f);
+  EXPECT_EQ(Work_Cell.Cell[1], 0.0f);
+  EXPECT_EQ(Work_Cell.Recip_Coeff[0][0], 0.0f);
 }
 
 TEST(PhaseModelDefaults, StartingProfileOfTheFirstPhaseInTheFirstPattern) {

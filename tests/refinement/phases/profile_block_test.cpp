@@ -166,7 +166,7 @@ TEST_F(Profile_Blocks, DomainFractionsOfTheScaleFormWithoutIntegratedIntensities
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Phase_Type& f = PCR_Phases[1];
   EXPECT_EQ(f.N_Domains, 8);
-  EXPECT_TRUE(Any_Domains);
+  EXPECT_TRUE(Magnetic_Domains.Any);
   EXPECT_FLOAT_EQ(f.PAR(20, 1), 0.1f);
   EXPECT_FLOAT_EQ(f.PAR(22, 1), 0.2f);
   EXPECT_FLOAT_EQ(f.PAR_Code(20, 1), 31.0f);

@@ -136,9 +136,9 @@ TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
   EXPECT_EQ(PCR_Atoms[3].N_t, -5);
   EXPECT_FLOAT_EQ(PCR_Atoms[3].Atom_Par[32], 14.0f);
   EXPECT_EQ(PCR_Atoms[3].Spc, 1);
-  EXPECT_EQ(SASH_Records[1].SASH_Type, "klj");
-  EXPECT_EQ(SASH_Records[1].Indices[2][0], 4);
-  EXPECT_EQ(SASH_Records[1].Indices[2][1], 3);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].SASH_Type, "klj");
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].Indices[2][0], 4);
+  EXPECT_EQ(Form_Factor_Records.SASH_Records[1].Indices[2][1], 3);
   EXPECT_EQ(PCR_Atoms[4].Atom, "Oz");
   for (int a = 1; a <= 4; ++a) {
     EXPECT_EQ(PCR_Atoms[a].Mag, 0);

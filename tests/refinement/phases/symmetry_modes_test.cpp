@@ -58,11 +58,11 @@ TEST_F(Symmetry_Modes_Reading, ModesAmplitudesAndTheFixedNameOfThePhase) {
   const PCR_Phase_Type& f = PCR_Phases[1];
   // "VARY xyz" is blanked out and "FIX xyz" written at column 32.
   EXPECT_EQ(f.Phase_Name, "PbTiO3" + std::string(25, ' ') + "FIX xyz");
-  EXPECT_TRUE(Sym_Modes_Used);
-  EXPECT_FALSE(Occ_Modes_Used);
+  EXPECT_TRUE(Mode_Tables.Sym_Modes_Used);
+  EXPECT_FALSE(Mode_Tables.Occ_Modes_Used);
   EXPECT_EQ(f.N_vector_modes, 2);
   EXPECT_EQ(f.N_scalar_modes, 0);
-  const Vector_Mode_Type& v = Vector_Modes(2, 1);
+  const Vector_Mode_Type& v = Mode_Tables.Vector_Modes(2, 1);
   EXPECT_EQ(v.Nm, 2);
   EXPECT_EQ(v.Atm, "O1");
   EXPECT_EQ(v.Irrep, "GM4-");
@@ -142,11 +142,11 @@ TEST_F(Symmetry_Modes_Reading, MagneticAndOccupationalModes) {
   EXPECT_TRUE(f.Magnetic.Shubnikov_Input);
   EXPECT_EQ(f.Magnetic.SpG.Group_Number, 99);
   EXPECT_EQ(f.N_magnetic_modes, 1);
-  EXPECT_EQ(Magnetic_Modes(1, 1).Irrep, "mGM4+");
-  EXPECT_FLOAT_EQ(Magnetic_Modes(1, 1).Mx, 1.0f);
+  EXPECT_EQ(Mode_Tables.Magnetic_Modes(1, 1).Irrep, "mGM4+");
+  EXPECT_FLOAT_EQ(Mode_Tables.Magnetic_Modes(1, 1).Mx, 1.0f);
   EXPECT_EQ(f.N_scalar_modes, 1);
-  EXPECT_FLOAT_EQ(Scalar_Modes(1, 1).Occ_funct, 1.0f);
-  EXPECT_TRUE(Occ_Modes_Used);
+  EXPECT_FLOAT_EQ(Mode_Tables.Scalar_Modes(1, 1).Occ_funct, 1.0f);
+  EXPECT_TRUE(Mode_Tables.Occ_Modes_Used);
   EXPECT_EQ(f.N_Amplitudes, 10);
   EXPECT_EQ(f.N_Mag_Amplitudes, 4);
   EXPECT_EQ(f.N_Occ_Amplitudes, 2);

@@ -86,8 +86,8 @@ TEST(Annealing_Scene, CurrentStructureOfAModePhase) {
   PCR_Atoms[1].Atom_Par[1] = 0.5f, PCR_Atoms[1].Atom_Par[2] = 0.25f, PCR_Atoms[1].Atom_Par[3] = 0.0f;
   PCR_Atoms[1].Comment = "# COLOR red BOND Ti1 O1 1.5 2.2";
   f.N_vector_modes = 1;
-  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, 2);
-  Vector_Modes(1, 1) = {1, "Ti1", "GM4-", 0.5f, 0.2f, 0.0f, 0.0f};
+  Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, 2);
+  Mode_Tables.Vector_Modes(1, 1) = {1, "Ti1", "GM4-", 0.5f, 0.2f, 0.0f, 0.0f};
   f.PAR(98, 1) = 0.3f;
   const std::vector<std::string> lines = Scene_Lines(1);
   ASSERT_EQ(lines.size(), 6u);

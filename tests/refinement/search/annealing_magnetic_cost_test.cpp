@@ -152,7 +152,7 @@ TEST(Annealing_Magnetic_Cost, DomainsAndChiralFormsAreWeightedByTheirPopulations
     PCR_Atoms[1].Atom_Par[9] = 0.5f;
     PCR_Atoms[1].Atom_Par[10] = 0.3f;
     PCR_Atoms[1].Atom_Par[11] = -0.4f;
-    tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+    tarnvale::MagDom_Set_Type& d = tarnvale::Magnetic_Domains.Sets[1];
     d = {};
     if (c.domains) {
       PCR_Phases[1].Magnetic.MagDom_Set = 1;
@@ -214,7 +214,7 @@ TEST(Annealing_Magnetic_Cost, AShubnikovGroupPhaseAddsItsNuclearAndMagneticParts
       ph.MGp.MSymop[k].Rot = Moment_Matrices[k];
     }
     Set_Phase_Group_Factors(ph);
-    tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+    tarnvale::MagDom_Set_Type& d = tarnvale::Magnetic_Domains.Sets[1];
     d = {};
     if (domains) {
       PCR_Phases[1].Magnetic.MagDom_Set = 1;

@@ -47,7 +47,7 @@ class Annealing_Moves_Model : public ::testing::Test {
   static float& X(int atom, int slot) { return PCR_Atoms[atom].Atom_Par[slot]; }
   static MagDom_Set_Type& Two_Domains(float p1, float p2) {
     PCR_Phases[1].Magnetic.MagDom_Set = 1;
-    MagDom_Set_Type& d = MagDom_Sets[1];
+    MagDom_Set_Type& d = Magnetic_Domains.Sets[1];
     d = MagDom_Set_Type{};
     d.N_Dom = 2;
     d.Dom_Pop[1][1] = p1;
@@ -138,7 +138,7 @@ TEST_F(Annealing_Moves_Model, DomainPopulationsAreRenormalisedToSumOne) {
   // All zero: left alone, no NaN.
   Two_Domains(0.0f, 0.0f);
   Normalise_Domain_Populations(1);
-  EXPECT_EQ(MagDom_Sets[1].Dom_Pop[1][1], 0.0f);
+  EXPECT_EQ(Magnetic_Domains.Sets[1].Dom_Pop[1][1], 0.0f);
 }
 
 TEST_F(Annealing_Moves_Model, ItemsBeyondTheListsAreRefused) {

@@ -329,7 +329,7 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
     rp.VX[5] = 1.0f;
     rp.DVX[5] = 0.05f;
     if (domains) {
-      tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+      tarnvale::MagDom_Set_Type& d = tarnvale::Magnetic_Domains.Sets[1];
       d = {};
       d.N_Dom = 2;
       d.Dom_Pop[1][1] = 0.5f;
@@ -395,7 +395,7 @@ TEST(Annealing_Search, ThroughTheModelTheBestConfigurationEndsInTheModel) {
 // record the population is drawn like any parameter.
 TEST(Annealing_Search, ARandomStartDrawsDomainPopulationsThatSumToOne) {
   Search_Through_The_Model(7, 0, true, true, 0);
-  const tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+  const tarnvale::MagDom_Set_Type& d = tarnvale::Magnetic_Domains.Sets[1];
   EXPECT_NEAR(d.Dom_Pop[1][1] + d.Dom_Pop[2][1], 1.0f, 1e-6f);
   EXPECT_NE(d.Dom_Pop[1][1], 0.5f);
   // Both draws lie in 0.2 .. 0.8, so each share lies in 0.2 / 1.0 .. 0.8 / 1.0.

@@ -170,9 +170,9 @@ void Displaced_Pair() {
   PCR_Atoms[2].Atom_Par[5] = 1.0f;
   for (int r = 1; r <= 4; ++r) Pattern_Arrays.VAR(r, 1) = 2.0f;
   tarnvale::PCR_Phases[1].N_vector_modes = 2;
-  tarnvale::Vector_Modes = quellix::Table2<tarnvale::Vector_Mode_Type, 0, 0>(3, 2);
-  tarnvale::Vector_Modes(1, 1) = {1, "Ti1", "GM1", 0.5f, 0.1f, 0.0f, 0.0f};
-  tarnvale::Vector_Modes(2, 1) = {1, "Ti2", "GM1", 0.5f, 0.0f, 0.3f, 0.0f};  // no such atom: nothing moves
+  tarnvale::Mode_Tables.Vector_Modes = quellix::Table2<tarnvale::Vector_Mode_Type, 0, 0>(3, 2);
+  tarnvale::Mode_Tables.Vector_Modes(1, 1) = {1, "Ti1", "GM1", 0.5f, 0.1f, 0.0f, 0.0f};
+  tarnvale::Mode_Tables.Vector_Modes(2, 1) = {1, "Ti2", "GM1", 0.5f, 0.0f, 0.3f, 0.0f};  // no such atom: nothing moves
   tarnvale::PCR_Phases[1].PAR(98, 1) = 0.4f;
   tarnvale::SA_Displaced.Valid[1] = false;
 }

@@ -88,7 +88,7 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   PCR_Atom_Type& fe = PCR_Atoms[1];
   Decode(fe.Atom_Codes[1], fe.Atom_Aux[1]);
   Decode(fe.Atom_Codes[6], fe.Atom_Aux[6]);
-  MagDom_Set_Type& d = MagDom_Sets[read.MagDom_Set];
+  MagDom_Set_Type& d = Magnetic_Domains.Sets[read.MagDom_Set];
   ASSERT_EQ(d.N_Dom, 2);
   Decode(d.Dom_Pop_Code[1][1], d.Dom_Pop_Par[1][1]);
   auto& rp = Refined_Params;
@@ -114,7 +114,7 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
       << two;
   EXPECT_NE(two.find("MAGDOM u,v,w,-1 :   0.55000   31.00\n"), std::string::npos) << two;
   // Pasted into a control file, the block reads back as configuration 2 (into a fresh model).
-  for (MagDom_Set_Type& set : MagDom_Sets) set = MagDom_Set_Type{};
+  for (MagDom_Set_Type& set : Magnetic_Domains.Sets) set = MagDom_Set_Type{};
   ASSERT_EQ(Read_Phases(two + Profile_Block(Cell)), 0) << Messages() << two;
   const Magnetic_Phase_Model& back = PCR_Phases[1].Magnetic;
   ASSERT_EQ(back.Nsym, 2);
@@ -128,7 +128,7 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[1], 11.0f);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[6], 21.0f);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[2], 0.2f);
-  const MagDom_Set_Type& db = MagDom_Sets[back.MagDom_Set];
+  const MagDom_Set_Type& db = Magnetic_Domains.Sets[back.MagDom_Set];
   EXPECT_FLOAT_EQ(db.Dom_Pop[1][1], 0.55f);
   EXPECT_FLOAT_EQ(db.Dom_Pop_Code[1][1], 31.0f);
   EXPECT_FLOAT_EQ(db.Dom_Pop[2][1], 0.3f);

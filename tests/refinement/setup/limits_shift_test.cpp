@@ -136,7 +136,7 @@ TEST_F(Limits_Test, AngleLimitsBracketTheCoefficientsOfTheirSlots) {
     SCOPED_TRACE(c.name);
     Make_Small_Run(1, 20, 50, 30);
     PCR.Pattern_Refined[1] = 1;
-    for (int s = 1; s <= 6; ++s) Work_Cell[s] = c.cell[s - 1];
+    for (int s = 1; s <= 6; ++s) Work_Cell.Cell[s] = c.cell[s - 1];
     ASSERT_TRUE(Set_Pattern_Cell(1, 1));
     int t = 0;
     for (int s : c.limited) {

@@ -137,10 +137,10 @@ TEST_F(Magnetic_Atoms_Test, MultipolarAtomOfANuclearAndMagneticPhase) {
   other(2, "O1", 0.125f);
   PCR_Atoms[Atom_Offset(1) + 2].Atom_Par[2] = 0.5f;  // Mn1 -> O1 along b
   other(3, "O2", 0.4f);                              // Mn1 -> O2 along a
-  Multipole_Records[1] = Multipole_Record{};
-  Multipole_Records[1].Neighbour_Frame = true;
-  Multipole_Records[1].Neighbour_Line = "1 2 Mn1 O1 Mn1 O2   ";
-  Multipole_Records[1].Exponents = {0, 4, 4, 4, 4, 4, 6};
+  Form_Factor_Records.Multipole_Records[1] = Multipole_Record{};
+  Form_Factor_Records.Multipole_Records[1].Neighbour_Frame = true;
+  Form_Factor_Records.Multipole_Records[1].Neighbour_Line = "1 2 Mn1 O1 Mn1 O2   ";
+  Form_Factor_Records.Multipole_Records[1].Exponents = {0, 4, 4, 4, 4, 4, 6};
   Run_Files files;
   List_Magnetic_Atoms(1);
   Set_Local_Axes_Rotations(1);
@@ -172,7 +172,7 @@ TEST_F(Magnetic_Atoms_Test, MultipolarAtomOfANuclearAndMagneticPhase) {
   EXPECT_EQ(Count(out, " Local cartesian axes obtained"), 0);
   EXPECT_EQ(Count(out, " => Rotation matrix to local cartesian axis for atom: Mn1     MULT"), 1);
   // Mn1 -> O1 along +y: the first local axis.
-  EXPECT_NEAR(Multipole_Records[1].Rotation[1][0], 1.0f, 1e-6f);
+  EXPECT_NEAR(Form_Factor_Records.Multipole_Records[1].Rotation[1][0], 1.0f, 1e-6f);
 }
 
 // The orbital models and the axis-and-angle frame.
@@ -180,10 +180,10 @@ TEST_F(Magnetic_Atoms_Test, OrbitalModelsAndAxisFrames) {
   PCR_Phases[1].Jbt = -10;
   A().N_t = 4;
   A().Spc = 2;
-  Multipole_Records[2] = Multipole_Record{};
-  Multipole_Records[2].Local_Angle = 30.0f;
-  Multipole_Records[2].Local_Axis = {0.0f, 0.0f, 1.0f};
-  Multipole_Records[2].Exponents = {0, 3, 2, 0, 0, 0, 0};
+  Form_Factor_Records.Multipole_Records[2] = Multipole_Record{};
+  Form_Factor_Records.Multipole_Records[2].Local_Angle = 30.0f;
+  Form_Factor_Records.Multipole_Records[2].Local_Axis = {0.0f, 0.0f, 1.0f};
+  Form_Factor_Records.Multipole_Records[2].Exponents = {0, 3, 2, 0, 0, 0, 0};
   struct Case {
     const char* key;
     const char* title;
@@ -218,7 +218,7 @@ TEST_F(Magnetic_Atoms_Test, SphericalHarmonicsBlocks) {
   A().Typ = "SASH";
   A().N_t = 4;
   A().Spc = 1;
-  SASH_Record& r = SASH_Records[1];
+  SASH_Record& r = Form_Factor_Records.SASH_Records[1];
   r = SASH_Record{};
   r.N_Terms = 2;
   r.Indices[1] = {2, 0, 1};
@@ -283,10 +283,10 @@ TEST_F(Magnetic_Atoms_Test, NuclearAtomsWithBetasAndFormFactors) {
   A().Typ = "SASH";
   A().N_t = -4;
   A().Spc = 1;
-  SASH_Records[1] = SASH_Record{};
-  SASH_Records[1].SASH_Type = "ylmp";
-  SASH_Records[1].N_Terms = 1;
-  SASH_Records[1].Indices[1] = {0, 0, 1};
+  Form_Factor_Records.SASH_Records[1] = SASH_Record{};
+  Form_Factor_Records.SASH_Records[1].SASH_Type = "ylmp";
+  Form_Factor_Records.SASH_Records[1].N_Terms = 1;
+  Form_Factor_Records.SASH_Records[1].Indices[1] = {0, 0, 1};
   for (int i : {2, 3}) {
     PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(1) + i];
     a = A();

@@ -15,7 +15,7 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
   Make_Small_Run();
   Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90, 90, 90);
   PCR_Phases[1].Nat = 3;
-  for (auto& r : Multipole_Records) r = Multipole_Record{};
+  for (auto& r : Form_Factor_Records.Multipole_Records) r = Multipole_Record{};
   PCR_Atoms[1] = PCR_Atom_Type{};
   PCR_Atoms[1].Atom = "O1";
   PCR_Atoms[1].Typ = "O";
@@ -28,8 +28,8 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
   PCR_Atoms[3].Atom = "Cu2";
   PCR_Atoms[3].Typ = "DIPO";
   PCR_Atoms[3].Spc = 1;
-  Multipole_Records[1].Exponents[2] = 2;  // hydrogen-like 2p
-  Multipole_Records[1].Rotation = quellix::Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Form_Factor_Records.Multipole_Records[1].Exponents[2] = 2;  // hydrogen-like 2p
+  Form_Factor_Records.Multipole_Records[1].Rotation = quellix::Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   PCR_Atoms[3].Atom_Par[19] = 1.0f;
   PCR_Atoms[3].Atom_Par[23] = 1.0f;  // p_z
   PCR_Atoms[3].Atom_Par[25] = 3.0f;

@@ -146,7 +146,7 @@ class Domains_Test : public Vectors_Test {
     std::filesystem::remove(code_ + "_mdom.hkl");
   }
   static MagDom_Set_Type& Set(int n, bool chiral, bool translations) {
-    MagDom_Set_Type& s = MagDom_Sets[1];
+    MagDom_Set_Type& s = Magnetic_Domains.Sets[1];
     s = MagDom_Set_Type{};
     s.N_Dom = n;
     s.Dom_Chiral = chiral;

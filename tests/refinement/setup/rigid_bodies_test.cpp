@@ -100,16 +100,16 @@ TEST_F(Frames_Test, LocalAxesOfMultipoleAtoms) {
   PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(1) + 2];
   a.Typ = "MULT";
   a.Spc = 1;
-  Multipole_Records[1] = Multipole_Record{};
-  Multipole_Records[1].Neighbour_Frame = true;
-  Multipole_Records[1].Neighbour_Line = "1 2 O1 C1 O1 N1";
+  Form_Factor_Records.Multipole_Records[1] = Multipole_Record{};
+  Form_Factor_Records.Multipole_Records[1].Neighbour_Frame = true;
+  Form_Factor_Records.Multipole_Records[1].Neighbour_Line = "1 2 O1 C1 O1 N1";
   Run_Files files;
   Set_Local_Axes_Rotations(1);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Has_Line(out, " Local cartesian axes obtained from the following info: 1 2 O1 C1 O1 N1"));
   EXPECT_TRUE(Has_Line(out, " => Rotation matrix to local cartesian axis for atom: C1      MULT"));
   const Vec3f u = Bond(1, 2);
-  EXPECT_NEAR(Multipole_Records[1].Rotation[0][0], u[0] / std::sqrt(Dot(u, u)), 1e-6);
+  EXPECT_NEAR(Form_Factor_Records.Multipole_Records[1].Rotation[0][0], u[0] / std::sqrt(Dot(u, u)), 1e-6);
 }
 
 class Rigid_Test : public Frames_Test {};

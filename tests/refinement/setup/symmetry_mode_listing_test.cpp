@@ -15,16 +15,16 @@ class Modes_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     Make_Small_Run(1, 20, 50, 20);
-    Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(5, 17);
-    Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(5, 17);
-    Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(5, 17);
+    Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(5, 17);
+    Mode_Tables.Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(5, 17);
+    Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(5, 17);
     PCR_Phase_Type& ph = PCR_Phases[1];
     ph.Nat = 2;
     PCR_Atoms[Atom_Offset(1) + 1].Atom = "Ti1";
     PCR_Atoms[Atom_Offset(1) + 2].Atom = "O1";
     ph.N_vector_modes = 2;
-    Vector_Modes(1, 1) = {1, "Ti1   ", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};
-    Vector_Modes(2, 1) = {1, "O2", "GM4-", 0.5f, -0.5f, 0.0f, 0.0f};
+    Mode_Tables.Vector_Modes(1, 1) = {1, "Ti1   ", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};
+    Mode_Tables.Vector_Modes(2, 1) = {1, "O2", "GM4-", 0.5f, -0.5f, 0.0f, 0.0f};
     ph.N_Amplitudes = 1;
     ph.Furth_Name[1] = "A_GM4-";
     ph.PAR(Default_PAR_Last_Used + 1, 1) = 0.12f;
@@ -55,7 +55,7 @@ TEST_F(Modes_Test, MagneticAmplitudesFollowTheStructuralOnes) {
   PCR_Phase_Type& ph = PCR_Phases[1];
   ph.Jbt = -6;
   ph.N_magnetic_modes = 1;
-  Magnetic_Modes(1, 1) = {1, "Ti1", "mGM4+", 1.0f, 1.0f, 0.0f, 0.0f};
+  Mode_Tables.Magnetic_Modes(1, 1) = {1, "Ti1", "mGM4+", 1.0f, 1.0f, 0.0f, 0.0f};
   ph.N_Mag_Amplitudes = 1;
   ph.Furth_Name[2] = "A_mGM4+";
   ph.PAR(Default_PAR_Last_Used + 2, 1) = 2.5f;

@@ -68,7 +68,7 @@ void One_Atom(int jbt, int isy) {
 // Two domains, the identity and a fourfold turn about c, with populations 0.7 and 0.3; the
 // first population refined as parameter 1.
 void Two_Domains() {
-  MagDom_Set_Type& d = MagDom_Sets[1];
+  MagDom_Set_Type& d = Magnetic_Domains.Sets[1];
   d = MagDom_Set_Type{};
   d.N_Dom = 2;
   d.Dom_Rot[1] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -134,8 +134,8 @@ TEST(SX_Structure_Factor_Domains, Every_Kind_Averages_Its_Domains) {
     // Two domains.
     Two_Domains();
     float f1 = 0, f2 = 0;
-    Parts(k.kind, &MagDom_Sets[1].Dom_Rot[1], fn, f1);
-    Parts(k.kind, &MagDom_Sets[1].Dom_Rot[2], fn, f2);
+    Parts(k.kind, &Magnetic_Domains.Sets[1].Dom_Rot[1], fn, f1);
+    Parts(k.kind, &Magnetic_Domains.Sets[1].Dom_Rot[2], fn, f2);
     EXPECT_GT(std::fabs(f1 - f2), 1e-3f * f1);  // the turn changes the magnetic part
     SF_Setup_Done.Magnetic.fill(0);
     SF_Setup_Done.Modes.fill(0);
@@ -176,8 +176,8 @@ TEST(SX_Structure_Factor_Domains, First_Cycle_Writes_The_Domain_Record) {
   Refl_Arrays.IHKL(1, 1) = 1;
   Two_Domains();
   float fn = 0, f1 = 0, f2 = 0;
-  Parts(0, &MagDom_Sets[1].Dom_Rot[1], fn, f1);
-  Parts(0, &MagDom_Sets[1].Dom_Rot[2], fn, f2);
+  Parts(0, &Magnetic_Domains.Sets[1].Dom_Rot[1], fn, f1);
+  Parts(0, &Magnetic_Domains.Sets[1].Dom_Rot[2], fn, f2);
   const std::string path = quellix::testing_support::Unique_Temp_Path("mdom");
   ASSERT_EQ(qs::Open_Unit(Domain_Contributions_Unit, path, {qs::File_Status::Replace}), 0);
   PCR_Patterns[1].Hkl = 10;

@@ -98,22 +98,22 @@ TEST_F(Phase_Copy, TheModeAndSpecialReflectionTablesGetAColumnForTheCopy) {
   PCR.Nph = 1;
   PCR_Phases[1].Nat = 0;
   // Tables made, as the reader makes them, with one column for the one phase read.
-  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(3, 2);
-  Vector_Modes(2, 1).Atm = "Ti1";
-  Vector_Modes(2, 1).Vz = 0.5f;
-  Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(2, 2);
-  Scalar_Modes(1, 1).Irrep = "GM1+";
+  Mode_Tables.Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(3, 2);
+  Mode_Tables.Vector_Modes(2, 1).Atm = "Ti1";
+  Mode_Tables.Vector_Modes(2, 1).Vz = 0.5f;
+  Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(2, 2);
+  Mode_Tables.Scalar_Modes(1, 1).Irrep = "GM1+";
   Special_Reflection_Table& t = Sp_Ref_Hkl;
   t.Resize(3, 1, 2);
   t(3, 1, 2) = {1, 0, 1, 2};
   ASSERT_TRUE(Copy_Phase(1));
-  ASSERT_GE(Vector_Modes.Last2(), 2);
-  EXPECT_EQ(Vector_Modes(2, 2).Atm, "Ti1");
-  EXPECT_FLOAT_EQ(Vector_Modes(2, 2).Vz, 0.5f);
-  EXPECT_EQ(Vector_Modes(2, 1).Atm, "Ti1");
-  EXPECT_EQ(Scalar_Modes(1, 2).Irrep, "GM1+");
+  ASSERT_GE(Mode_Tables.Vector_Modes.Last2(), 2);
+  EXPECT_EQ(Mode_Tables.Vector_Modes(2, 2).Atm, "Ti1");
+  EXPECT_FLOAT_EQ(Mode_Tables.Vector_Modes(2, 2).Vz, 0.5f);
+  EXPECT_EQ(Mode_Tables.Vector_Modes(2, 1).Atm, "Ti1");
+  EXPECT_EQ(Mode_Tables.Scalar_Modes(1, 2).Irrep, "GM1+");
   // No magnetic modes were read: that table stays without columns.
-  EXPECT_TRUE(Magnetic_Modes.values.empty());
+  EXPECT_TRUE(Mode_Tables.Magnetic_Modes.values.empty());
   ASSERT_GE(Sp_Ref_Hkl.n2, 2);
   EXPECT_EQ(Sp_Ref_Hkl(3, 2, 2), (std::array<int, 4>{1, 0, 1, 2}));
   EXPECT_EQ(Sp_Ref_Hkl(3, 1, 2), (std::array<int, 4>{1, 0, 1, 2}));

@@ -148,7 +148,7 @@ TEST_F(Writer, MagneticPhaseWithTextOperatorsDomainsVectorAndChiralFraction) {
   // Populations are rewritten after the colon; the last domain's population is written fixed.
   EXPECT_NE(written.find("MAGDOM -u,-v,-w,+1 :   0.55000   0.45000   11.00   21.00    TWIN\n"), std::string::npos)
       << written;
-  MagDom_Sets[1].Dom_Pop_Code[2][2] = 31.0f;
+  Magnetic_Domains.Sets[1].Dom_Pop_Code[2][2] = 31.0f;
   EXPECT_NE(PCR_File_Text().find("magdom u,v,w,-1:   0.60000   0.40000    0.00    0.00    TWIN\n"), std::string::npos);
 }
 

@@ -238,20 +238,20 @@ std::string Model_Listing() {
     offset += f.Nat;
     if (f.Jbt == 6 || f.Jbt == -6) {
       for (int i = 1; i <= f.N_vector_modes; ++i) {
-        const Vector_Mode_Type& v = Vector_Modes(i, ph);
+        const Vector_Mode_Type& v = Mode_Tables.Vector_Modes(i, ph);
         l("V_Mode", std::to_string(v.Nm) + " " + v.Atm + " " + v.Irrep);
         for (float x : {v.Vx, v.Vy, v.Vz, v.Coeff}) l("V_Mode_Value", x);
       }
       for (int i = 1; i <= f.N_scalar_modes; ++i) {
-        const Scalar_Mode_Type& v = Scalar_Modes(i, ph);
+        const Scalar_Mode_Type& v = Mode_Tables.Scalar_Modes(i, ph);
         l("O_Mode", std::to_string(v.No) + " " + v.Atm + " " + v.Irrep);
         l("O_Mode_Value", v.Occ_funct);
       }
     }
   }
-  l("N_SASH", N_SASH);
-  for (int i = 1; i <= N_SASH; ++i) {
-    const SASH_Record& r = SASH_Records[i];
+  l("N_SASH", Form_Factor_Records.N_SASH);
+  for (int i = 1; i <= Form_Factor_Records.N_SASH; ++i) {
+    const SASH_Record& r = Form_Factor_Records.SASH_Records[i];
     l("SASH", r.SASH_Type + " " + std::to_string(r.N_Terms));
     for (int t = 1; t <= r.N_Terms; ++t)
       for (int c = 0; c < 3; ++c) l("SASH_Index", r.Indices[t][c]);
@@ -259,7 +259,7 @@ std::string Model_Listing() {
       for (int b = 0; b < 3; ++b) l("SASH_Rotation", r.Rotation[a][b]);
   }
   for (int s = 1; s <= Max_Domain_Sets; ++s) {
-    const MagDom_Set_Type& d = MagDom_Sets[s];
+    const MagDom_Set_Type& d = Magnetic_Domains.Sets[s];
     l("MagDom", d.N_Dom * 10 + int(d.Dom_Chiral) + 2 * int(d.Dom_Twin));
     for (int i = 1; i <= d.N_Dom; ++i)
       for (int c = 1; c <= 2; ++c)

@@ -159,7 +159,7 @@ TEST_F(Viewer_Scene, MagneticDomainScenesReadBackToTheTurnedStructure) {
   ph.Magnetic.N_Mag_Group_Text = 4;
   ph.Magnetic.MagDom_Set = 1;
   ph.N_Domains = 2;
-  MagDom_Set_Type& set = MagDom_Sets[1];
+  MagDom_Set_Type& set = Magnetic_Domains.Sets[1];
   set = MagDom_Set_Type{};
   set.N_Dom = 2;
   set.Dom_Trans_Given = true;
