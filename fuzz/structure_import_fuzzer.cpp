@@ -22,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   try {
+    // A refused file is as good an end as a read one: only a crash is a finding.
     std::string name = code;
-    if (kind == 0) tarnvale::Import_SHELX_File(name);
-    else if (kind == 1) tarnvale::Import_CIF_File(name);
-    else tarnvale::Import_XTD_File(path);
+    if (kind == 0) (void)tarnvale::Import_SHELX_File(name);
+    else if (kind == 1) (void)tarnvale::Import_CIF_File(name);
+    else (void)tarnvale::Import_XTD_File(path);
   } catch (const fuzz_run::Run_Stopped&) {
   }
   ::unlink(path.c_str());
