@@ -165,7 +165,9 @@ inline PCR_Control_Type PCR;
 // The reference Chi2 of the run is the control-file reader's Chi2_Previous (1e8, or the value of
 // the previous run's comment line); the first cycle replaces it when it holds less than 1e-4.
 inline float& Chi2_Initial = PCR.Chi2_Previous;
-inline quellix::Slot_Vector<PCR_Pattern_Type> PCR_Patterns(PCR_Max_Patterns);
+// The pattern part of the model, patterns 1..NPATT.
+using PCR_Pattern_List = quellix::Slot_Vector<PCR_Pattern_Type>;
+inline PCR_Pattern_List PCR_Patterns(PCR_Max_Patterns);
 
 // Names of a pattern that the shell's catalogue keeps (one storage for both): the file code is
 // Data_File(0), the data file of pattern p Data_File(p) with Data_Ext(p), the resolution file

@@ -491,8 +491,11 @@ struct PCR_Run_Settings_Type {
 
 // ---- The instances ---------------------------------------------------------------------------
 
-inline quellix::Slots<PCR_Phase_Type, PCR_Max_Phases> PCR_Phases;
-inline quellix::Slots<PCR_Atom_Type, PCR_Max_Atoms> PCR_Atoms;
+// The phases 1..Nph and the atom table of all phases.
+using PCR_Phase_List = quellix::Slots<PCR_Phase_Type, PCR_Max_Phases>;
+using PCR_Atom_List = quellix::Slots<PCR_Atom_Type, PCR_Max_Atoms>;
+inline PCR_Phase_List PCR_Phases;
+inline PCR_Atom_List PCR_Atoms;
 
 inline PCR_Run_Settings_Type PCR_Settings;
 
