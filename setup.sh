@@ -17,7 +17,7 @@ packages=(
   libsymspg-dev gemmi-dev python3-gemmi python3-spglib python3-periodictable
   libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy python3-pymatgen
   gfortran
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format python3-clang-14
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev libx11-dev openbox xdotool xclip xterm
   ncompress

@@ -11,12 +11,14 @@ the count of such pairs goes to the standard error.
   state_in_signatures.py build                       the functions of refinement/cycle/
   state_in_signatures.py build --folder refinement/output
   state_in_signatures.py build --limit 0             exit status 1 when any is found
+  state_in_signatures.py --self-test                 check the checker on a small tree of its own
 """
 import argparse
 import json
 import multiprocessing
 import os
 import sys
+import tempfile
 from pathlib import Path
 
 import module_state
@@ -112,12 +114,85 @@ def state_uses(build, root, folder, jobs, libclang=module_state.LIBCLANG):
     return found
 
 
+# A small tree for --self-test: the uses the checker must find (file, function, variable), and
+# beside them a file's own scratch, per-thread scratch, a constant and a parameter it must pass.
+_SELF_TEST_FILES = {
+    "refinement/base/state.h": """
+#pragma once
+namespace tarnvale {
+inline int Global_Count = 0;
+inline thread_local int Scratch_Row = 0;
+inline const int Limit = 3;
+struct Model { int atoms = 0; };
+inline Model The_Model;
+}
+""",
+    "refinement/cycle/steps.h": """
+#pragma once
+#include "base/state.h"
+namespace tarnvale {
+inline int Count_Twice() { return 2 * Global_Count; }
+int Takes_Its_Record(const Model& model);
+}
+""",
+    "refinement/cycle/steps.cpp": """
+#include "cycle/steps.h"
+namespace tarnvale {
+namespace {
+int Own_Work = 0;
+}
+int Takes_Its_Record(const Model& model) { return model.atoms + Own_Work + Scratch_Row + Limit; }
+int Reads_The_Model() { return The_Model.atoms; }
+void Writes_In_A_Lambda() {
+  auto add = [] { ++Global_Count; };
+  add();
+}
+struct Step {
+  int Run() { return Global_Count; }
+};
+int Uses_Step() { return Step{}.Run(); }
+}
+""",
+    "refinement/output/listing.cpp": """
+#include "base/state.h"
+namespace tarnvale {
+int Outside_The_Folder() { return Global_Count; }
+}
+""",
+}
+_SELF_TEST_EXPECTED = {
+    ("refinement/cycle/steps.h", "Count_Twice", "Global_Count"),
+    ("refinement/cycle/steps.cpp", "Reads_The_Model", "The_Model"),
+    ("refinement/cycle/steps.cpp", "Writes_In_A_Lambda", "Global_Count"),
+    ("refinement/cycle/steps.cpp", "Step::Run", "Global_Count"),
+}
+
+
+def self_test(libclang):
+    with tempfile.TemporaryDirectory() as tmp:
+        root = Path(tmp)
+        for name, text in _SELF_TEST_FILES.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        entries = [{"directory": str(root), "file": str(root / name),
+                    "arguments": ["clang++", "-std=c++20", "-I" + str(root / "refinement"), "-c", str(root / name)]}
+                   for name in _SELF_TEST_FILES if name.endswith(".cpp")]
+        (root / "compile_commands.json").write_text(json.dumps(entries))
+        found = set(state_uses(root, root, "refinement/cycle", 1, libclang))
+    if found != _SELF_TEST_EXPECTED:
+        print("self-test: missed " + str(sorted(_SELF_TEST_EXPECTED - found)) + ", found besides " +
+              str(sorted(found - _SELF_TEST_EXPECTED)))
+        return 1
+    print(f"self-test: {len(found)} uses found, as expected")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(
         description=__doc__.split("\n\n")[0],
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog="\n\n".join(__doc__.split("\n\n")[1:]))
-    parser.add_argument("build", help="build tree holding compile_commands.json")
+    parser.add_argument("build", nargs="?", help="build tree holding compile_commands.json")
     parser.add_argument("root", nargs="?", default=str(Path(__file__).resolve().parents[2]),
                         help="source tree (default: the tree above this script)")
     parser.add_argument("--folder", default="refinement/cycle", help="folder of the functions, from the root")
@@ -125,7 +200,12 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count(),
                         help="processes parsing at once (default: every core)")
     parser.add_argument("--libclang", default=module_state.LIBCLANG, help="path of libclang.so")
+    parser.add_argument("--self-test", action="store_true", help="check the checker on a small tree of its own")
     args = parser.parse_args()
+    if args.self_test:
+        return self_test(args.libclang)
+    if not args.build:
+        parser.error("the build tree is needed")
     found = state_uses(args.build, args.root, args.folder, args.jobs, args.libclang)
     for (path, function, variable), line in sorted(found.items()):
         print(f"{path}:{line}: {function}: {variable}")
