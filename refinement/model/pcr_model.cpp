@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "model/pcr_phase_model.h"
-#include "model/pcr_phase_model.h"
 #include "base/run_files.h"
 
 namespace tarnvale {
