@@ -45,6 +45,7 @@
 #include "cycle/lsq_cycles.h"
 #include "cycle/point_sweep.h"
 #include "cycle/sweep_threads.h"
+#include "driver/cycle_records.h"
 #include "output/cycle_listing.h"
 #include "cycle/normal_matrix.h"
 #include "cycle/point_derivatives.h"
@@ -377,7 +378,7 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
   }
   Set_Sweep_Threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
+    if (Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }
@@ -453,7 +454,7 @@ bool Set_Up_Round_Robin(int c) {
   // Refined first to where the peer's fit ends (at most 30 cycles, the file's convergence test),
   // so that the timed cycles are those of the converged model, with its peak widths and windows.
   PCR.NCY = 30;
-  if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) return false;
+  if (Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   Apply_No_Shifts();
@@ -467,7 +468,7 @@ bool Set_Up_Round_Robin(int c) {
 void Time_Set_Up_Cycles(benchmark::State& state, int threads) {
   Set_Sweep_Threads(threads);
   for (auto _ : state) {
-    if (Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
+    if (Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) {
       state.SkipWithError("the cycle failed");
       break;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,28 +32,30 @@
 
 namespace tarnvale {
 
-Cycle_Chi2_Values Cycle_Chi2(int npar) {
-  Run_Statistics.Weighted_Residual_Total = 0.0f;
+Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Statistics_Type& stats, Pattern_Statistics_Type& pattern_stats,
+                             Integrated_Records& integrated, int npar) {
+  const PCR_Control_Type& pcr = model.pcr;
+  stats.Weighted_Residual_Total = 0.0f;
   Cycle_Chi2_Values chi2;
   chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
-    Calc_Pattern_Statistics(n, Pattern_Statistics);
-    const float wn = PCR.W_PAT[n];
-    const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[n].Residual);
-    Run_Statistics.Weighted_Residual_Total += ws;
-    chi2.bragg += Pattern_Chi2_Term(n, ws, npar);
-    const Agreement_Factors& all = Pattern_Statistics.All[n];
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n)) continue;
+    Calc_Pattern_Statistics(n, pattern_stats);
+    const float wn = pcr.W_PAT[n];
+    const float ws = wn * static_cast<float>(pattern_stats.Bragg[n].Residual);
+    stats.Weighted_Residual_Total += ws;
+    chi2.bragg += Pattern_Chi2_Term(pcr, stats, n, ws, npar);
+    const Agreement_Factors& all = pattern_stats.All[n];
     chi2.all_points += static_cast<float>(wn * all.Residual / std::max(all.Dof, 1.0));
   }
   // Integrated intensities: the chi2 of each phase's observations, weighted by its pattern.
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
-    for (int k = 1; k <= PCR.Nph; ++k) {
-      if (!Integrated_Data[k][n].Read) continue;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
+    for (int k = 1; k <= pcr.Nph; ++k) {
+      if (!integrated.data[k][n].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
-      if (std::abs(PCR_Phases[k].Irf[n]) == Irf_Integrated) {
-        const float term = PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
+      if (std::abs(model.phases[k].Irf[n]) == Irf_Integrated) {
+        const float term = pcr.W_PAT[n] * integrated.stats[k][n].Chi2_Intens;
         chi2.bragg += term;
         chi2.all_points += term;
       }
@@ -61,9 +64,10 @@ Cycle_Chi2_Values Cycle_Chi2(int npar) {
   return chi2;
 }
 
-float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
-  const int npatt = std::max(PCR.NPATT, 1);
-  int dof = Run_Statistics.Points_With_Reflections[n] - npar / npatt;
+float Pattern_Chi2_Term(const PCR_Control_Type& pcr, const Run_Statistics_Type& stats, int n, float weighted_sum,
+                        int npar) {
+  const int npatt = std::max(pcr.NPATT, 1);
+  int dof = stats.Points_With_Reflections[n] - npar / npatt;
   if (dof < 1) {
     Write_Message_Value(" => No degrees of freedom left in pattern (Chi2 taken over one point):", n, 0.0f, 1);
     dof = 1;
@@ -71,7 +75,8 @@ float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
   return weighted_sum / static_cast<float>(dof);
 }
 
-bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
+bool Track_Chi2(PCR_Control_Type& pcr, const Shell_Modes_Type& modes, int c, const Cycle_Chi2_Values& values,
+                Cycle_State& st) {
   const float chi2 = values.bragg;
   st.chi2_last = values.all_points;
   st.last_cycle = c;
@@ -79,14 +84,14 @@ bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
     st.chi2_lowest = values.all_points;
     st.lowest_cycle = c;
     // The state this Chi2 was calculated from: the values before the cycle's shifts.
-    if (Shell_Modes.Sequential != 0) {
-      st.best_physical = !Negative_Width(st);
+    if (modes.Sequential != 0) {
+      st.best_physical = !Negative_Width(pcr, st);
       if (st.best_physical) Keep_Refined_Values(st.best_values);
     }
   }
   if (c == 1) {
     st.chi2_first = chi2;
-    if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
+    if (pcr.Chi2_Previous < 1.0e-4f) pcr.Chi2_Previous = chi2;
   } else if (chi2 > 5000.0f * st.chi2_first) {
     Listing_Line(quellix::system::Write_Format("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
     Listing_Line("  -> Please, fix some parameters in order to determine the origin of divergence");
@@ -103,22 +108,23 @@ bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
   return true;
 }
 
-bool Shift_Convergence_Test() {
-  for (int p = 1; p <= PCR.Nph; ++p)
-    if (std::abs(PCR_Phases[p].Jbt) == Jbt_Profile_Fixed_Scale) return false;
+bool Shift_Convergence_Test(const PCR_Control_Type& pcr, const PCR_Phase_List& phases) {
+  for (int p = 1; p <= pcr.Nph; ++p)
+    if (std::abs(phases[p].Jbt) == Jbt_Profile_Fixed_Scale) return false;
   return true;
 }
 
-Convergence Test_Convergence(int c, float chi2, int npar, Cycle_State& st) {
-  const Refined_Params_Type& rp = Refined_Params;
-  if (!Shift_Convergence_Test()) {
+Convergence Test_Convergence(const PCR_Control_Type& pcr, const PCR_Phase_List& phases,
+                             const Refined_Params_Type& params, int c, float chi2, int npar, Cycle_State& st) {
+  const Refined_Params_Type& rp = params;
+  if (!Shift_Convergence_Test(pcr, phases)) {
     if (std::fabs(st.chi2_best - chi2) > 0.001f) {
       st.chi2_best = chi2;
       return Convergence::Go_On;
     }
     return Convergence::Converged;
   }
-  if (PCR.Dum == 2) {
+  if (pcr.Dum == 2) {
     if (st.chi2_best - chi2 > 0.0f) {
       st.chi2_best = chi2;
     } else {
@@ -132,7 +138,7 @@ Convergence Test_Convergence(int c, float chi2, int npar, Cycle_State& st) {
   int m = 1;
   float rmax = -1.0f, rm = 0.0f;
   for (int p = 1; p <= npar; ++p) {
-    const float r = rp.VX[p] / std::max(PCR.Eps * std::sqrt(std::fabs(rp.RJAC(p, p))), 1.0e-7f);
+    const float r = rp.VX[p] / std::max(pcr.Eps * std::sqrt(std::fabs(rp.RJAC(p, p))), 1.0e-7f);
     if (std::fabs(r) > rmax) {
       rmax = std::fabs(r);
       rm = r;
@@ -140,15 +146,16 @@ Convergence Test_Convergence(int c, float chi2, int npar, Cycle_State& st) {
     }
   }
   if (rmax <= 1.0f) return Convergence::Converged;
-  Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) +
+  Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(rp, m) +
                        ")/(eps*Sigma)=" + quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
   return Convergence::Go_On;
 }
 
-bool Converged_On_Final_Positions(int c, Cycle_State& st) {
+bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int c,
+                                  Cycle_State& st) {
   bool converged = true;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
     const float moved = Refresh_Intensity_Factors(n);
     if (moved > 2.0e-4f) {
       Listing_Line(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
@@ -156,7 +163,7 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
                                                  " %) after cycle", c));
       converged = false;
     }
-    if (PCR.Ias == 1) continue;
+    if (pcr.Ias == 1) continue;
     if (const int k = Window_Outgrown(n, 0.01f)) {
       Listing_Line(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
                                                  " has outgrown its window: windows ordered again after cycle", c));
@@ -169,56 +176,57 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
   return converged;
 }
 
-bool Best_State_To_Keep(const Cycle_State& st) {
-  return Shell_Modes.Sequential != 0 && PCR.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
+bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st) {
+  return modes.Sequential != 0 && pcr.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
          st.chi2_last > 1.01f * st.chi2_lowest && st.best_physical && !st.best_values.empty();
 }
 
-void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
+void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_Statistics_Type& stats,
+                     const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
                      float chi2_lowest, int lowest_cycle) {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
+  const PCR_Control_Type& pcr = model.pcr;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n)) continue;
     const std::uint8_t flags = last_negative[n];
     if (flags & 1)
-      Run_Statistics.Unsound_End_State.push_back(
+      stats.Unsound_End_State.push_back(
           quellix::system::Write_Format("(a,i3)",
                                         " => W A R N I N G: non-physical profile at the end: negative "
                                         "GAUSSIAN FWHM^2 in pattern",
                                         n) +
-          Pattern_Widths(n));
+          Pattern_Widths(pcr, model.phases, n));
     if (flags & 2)
-      Run_Statistics.Unsound_End_State.push_back(
+      stats.Unsound_End_State.push_back(
           quellix::system::Write_Format("(a,i3)",
                                         " => W A R N I N G: non-physical profile at the end: negative "
                                         "LORENTZIAN FWHM in pattern",
                                         n));
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
-    for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-      const PCR_Phase_Type& ph = PCR_Phases[p];
+    for (int p = 1; p <= std::min(pcr.Nph, PCR_Max_Phases); ++p) {
+      const PCR_Phase_Type& ph = model.phases[p];
       const int npr = ph.Npr[n];
       if (ph.Contrib[n] == 0 || (npr != Npr_Pseudo_Voigt && npr != Npr_Split_PV && npr != Npr_PV_Axial)) continue;
       float lo = 1.0e30f, hi = -1.0e30f;
       for (int k = 1; k <= nr; ++k) {
-        if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
-        const float eta =
-            ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * Refl_Arrays.REFS(k, 2, n) +
-            (PCR_Patterns[n].Uni == Uni_Energy ? 0.0f : ph.PAR(par::LorStr, n) * Refl_Arrays.REFS(k, 1, n));
+        if (Decode_Reflection_Code(refl.IREFS(k, n)).phase != p) continue;
+        const float eta = ph.PAR(par::EtaPV, n) + ph.PAR(par::X, n) * refl.REFS(k, 2, n) +
+                          (model.patterns[n].Uni == Uni_Energy ? 0.0f : ph.PAR(par::LorStr, n) * refl.REFS(k, 1, n));
         lo = std::min(lo, eta);
         hi = std::max(hi, eta);
       }
       if (lo <= hi && (lo < 0.0f || hi > 1.0f))
-        Run_Statistics.Unsound_End_State.push_back(quellix::system::Write_Format(
+        stats.Unsound_End_State.push_back(quellix::system::Write_Format(
             "(a,f8.4,a,f8.4,a,i3,a,i3)", " => W A R N I N G: non-physical profile at the end: eta from", lo, " to", hi,
             " (outside 0..1) for phase", p, " in pattern", n));
     }
   }
   // Every non-physical profile keeps the state out of the control file; a fit that got worse
   // than its best cycle does so from the factor of a fit that got worse than its start.
-  Run_Statistics.Unsound_End_Diverts = !Run_Statistics.Unsound_End_State.empty();
-  if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Run_Statistics.Unsound_End_Diverts = true;
+  stats.Unsound_End_Diverts = !stats.Unsound_End_State.empty();
+  if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) stats.Unsound_End_Diverts = true;
   if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)
-    Run_Statistics.Unsound_End_State.push_back(quellix::system::Write_Format(
+    stats.Unsound_End_State.push_back(quellix::system::Write_Format(
         "(a,g12.5,a,i4,a,g12.5,a,i4)",
         " => W A R N I N G: the fit ended worse than its best cycle: Chi2 (all non-excluded points)", chi2_last,
         " at cycle", last_cycle, " against", chi2_lowest, " at cycle", lowest_cycle));
@@ -229,25 +237,26 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
 // cycle, the R-factor of a search) or a calculated pattern that is not finite. Nothing of the
 // state is written: the control file read stays as it was, and the run ends without final output
 // (status 3). False when the state is finite.
-bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost,
-                           bool integrated_chi2) {
-  const Refined_Params_Type& rp = Refined_Params;
+bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns, const Run_Arrays& arrays,
+                           Shell_Modes_Type& modes, std::string_view stage, int npar, std::string_view cost_name,
+                           float cost, bool check_cost, const std::optional<Integrated_Records>& integrated) {
+  const Refined_Params_Type& rp = arrays.params;
   std::string reason;
   const int last = std::min<int>(npar, Exists(rp.VALX) ? static_cast<int>(rp.VALX.size()) - 1 : 0);
   for (int p = 1; p <= last && reason.empty(); ++p) {
     const bool value = !std::isfinite(rp.VALX[p]);
     if (value || !std::isfinite(rp.SVALX[p]))
-      reason = quellix::system::Write_Format("(a,a,a,a,i4,a)", std::string(stage), " parameter ", Trimmed_Name(p),
+      reason = quellix::system::Write_Format("(a,a,a,a,i4,a)", std::string(stage), " parameter ", Trimmed_Name(rp, p),
                                              " (no.", p, value ? ") is not finite" : ") has a deviation not finite");
   }
   if (reason.empty() && check_cost && !std::isfinite(cost))
     reason = quellix::system::Write_Format("(a,a,a,a)", std::string(stage), " the ", std::string(cost_name),
                                            " is not finite");
-  if (reason.empty() && PCR.Cry == Cry_Profile) {
-    const Pattern_Arrays_Type& pa = Pattern_Arrays;
-    for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
-      if (!Pattern_In_Cycles(n) || Pattern_Integrated(n) || !pa.YC_Exists || n > pa.YC.n2) continue;
-      const int npts = std::min<int>(PCR_Patterns[n].NPTS, pa.YC.n1);
+  if (reason.empty() && pcr.Cry == Cry_Profile) {
+    const Pattern_Arrays_Type& pa = arrays.points;
+    for (int n = 1; n <= pcr.NPATT && reason.empty(); ++n) {
+      if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n) || !pa.YC_Exists || n > pa.YC.n2) continue;
+      const int npts = std::min<int>(patterns[n].NPTS, pa.YC.n1);
       for (int i = 1; i <= npts; ++i) {
         if (std::isfinite(pa.YC(i, n))) continue;
         reason = quellix::system::Write_Format("(a,a,i3,a,i7)", std::string(stage), " the calculated pattern", n,
@@ -259,18 +268,18 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
   // A search keeps only its cost (an R-factor), which may stay finite while the weighted sums of
   // the final output overflow: their Chi2 is evaluated as the final output evaluates it, and the
   // statistics are put back, so that the final output starts from them as before.
-  for (int n = 1; integrated_chi2 && n <= std::min(PCR.NPATT, PCR_Max_Patterns) && reason.empty(); ++n) {
-    if (PCR_Patterns[n].Uni == Uni_Laue) continue;
-    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases) && reason.empty(); ++k) {
-      if (!Integrated_Data[k][n].Read) continue;
-      const SX_Stats kept = SX_Statistics[k][n];
-      const float kept_r = SX_Bragg_R[k][n];
-      const int kept_points = PCR_Patterns[n].NPTS;
+  for (int n = 1; integrated && n <= std::min(pcr.NPATT, PCR_Max_Patterns) && reason.empty(); ++n) {
+    if (patterns[n].Uni == Uni_Laue) continue;
+    for (int k = 1; k <= std::min(pcr.Nph, PCR_Max_Phases) && reason.empty(); ++k) {
+      if (!integrated->data[k][n].Read) continue;
+      const SX_Stats kept = integrated->stats[k][n];
+      const float kept_r = integrated->bragg_r[k][n];
+      const int kept_points = patterns[n].NPTS;
       Calc_SX_R_Factors(n, k, 2);
-      const float chi2 = SX_Statistics[k][n].Chi2_Intens;
-      SX_Statistics[k][n] = kept;
-      SX_Bragg_R[k][n] = kept_r;
-      PCR_Patterns[n].NPTS = kept_points;
+      const float chi2 = integrated->stats[k][n].Chi2_Intens;
+      integrated->stats[k][n] = kept;
+      integrated->bragg_r[k][n] = kept_r;
+      patterns[n].NPTS = kept_points;
       if (!std::isfinite(chi2))
         reason = quellix::system::Write_Format("(a,a,i3,a,i3,a)", std::string(stage),
                                                " the Chi2 of the integrated intensities of phase", k, " in pattern", n,
@@ -278,16 +287,16 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
     }
   }
   // The intensities the reflection listings print, as they print them.
-  for (int n = 1; n <= PCR.NPATT && reason.empty(); ++n) {
-    if (!Pattern_In_Cycles(n) || n > Refl_Arrays.IREFS.n2) continue;
+  const Refl_Arrays_Type& ra = arrays.refl;
+  for (int n = 1; n <= pcr.NPATT && reason.empty(); ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || n > ra.IREFS.n2) continue;
     int slots = 0;
-    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[n][k];
-    slots = std::min<int>(slots, Refl_Arrays.IREFS.n1);
+    for (int k = 1; k <= std::min(pcr.Nph, PCR_Max_Phases); ++k) slots += pcr.Phase_Pattern_Count[n][k];
+    slots = std::min<int>(slots, ra.IREFS.n1);
     for (int j = 1; j <= slots; ++j) {
-      const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase;
-      if (k < 1 || k > std::min(PCR.Nph, PCR_Max_Phases)) continue;
+      const int k = Decode_Reflection_Code(ra.IREFS(j, n)).phase;
+      if (k < 1 || k > std::min(pcr.Nph, PCR_Max_Phases)) continue;
       const Reflection_Intensities r = Final_Reflection_Intensities(n, k, j);
-      const Refl_Arrays_Type& ra = Refl_Arrays;
       const bool widths = std::isfinite(ra.REFS(j, 1, n)) && std::isfinite(ra.HALFG(j, n)) &&
                           std::isfinite(ra.HALFL(j, n)) && std::isfinite(ra.GAM(j, n));
       if (widths && std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
@@ -305,12 +314,14 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
     Listing_Line(line);
     Write_Screen_Message(line);
   }
-  Shell_Modes.Not_Finite = true;
+  modes.Not_Finite = true;
   return true;
 }
 
-bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2) {
-  return Stop_On_Non_Finite_At(quellix::system::Write_Format("(a,i4)", " => At cycle", c), npar, "Chi2", chi2,
+bool Stop_On_Non_Finite(const Run_Model& model, const Run_Arrays& arrays, Shell_Modes_Type& modes, int c, int npar,
+                        float chi2, bool check_chi2) {
+  return Stop_On_Non_Finite_At(model.pcr, model.patterns, arrays, modes,
+                               quellix::system::Write_Format("(a,i4)", " => At cycle", c), npar, "Chi2", chi2,
                                check_chi2);
 }
 

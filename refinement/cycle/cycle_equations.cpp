@@ -32,25 +32,25 @@ namespace {
 
 // Row p of RJAC (upper triangle as accumulated) and VX(p), one record per parameter, in the
 // format of NPAR reals of g10.3 and one of g14.3.
-void List_Normal_Equations(int npar) {
+void List_Normal_Equations(const Refined_Params_Type& params, int npar) {
   const std::string fmt = "(" + quellix::system::Write_Format("(i3)", npar) + "g10.3,g14.3)";
   std::vector<float> row(npar);
   for (int p = 1; p <= npar; ++p) {
-    for (int q = 1; q <= npar; ++q) row[q - 1] = Refined_Params.RJAC(p, q);
-    Listing_Line(quellix::system::Write_Format(fmt, row, Refined_Params.VX[p]));
+    for (int q = 1; q <= npar; ++q) row[q - 1] = params.RJAC(p, q);
+    Listing_Line(quellix::system::Write_Format(fmt, row, params.VX[p]));
   }
 }
 
 // Why the matrix of the cycle is singular when a peak width went negative in its sweep: where a
 // width is clamped no point depends on its parameters.
-void List_Singular_Cause(const Cycle_State& st) {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
+void List_Singular_Cause(const PCR_Control_Type& pcr, const PCR_Phase_List& phases, const Cycle_State& st) {
+  for (int n = 1; n <= pcr.NPATT; ++n) {
     const std::uint8_t flags = st.last_negative[n];
     if (flags == 0) continue;
     const std::string line = quellix::system::Write_Format("(a,a,a,i3)", " ==> The matrix is singular because the ",
                                                            (flags & 1) ? "GAUSSIAN FWHM^2" : "LORENTZIAN FWHM",
                                                            " went negative in pattern", n) +
-                             ((flags & 1) ? Pattern_Widths(n) : std::string()) +
+                             ((flags & 1) ? Pattern_Widths(pcr, phases, n) : std::string()) +
                              ": a width fixed at 1e-10 does not depend on its parameters";
     Listing_Line(line);
     Write_Screen_Message(line);
@@ -61,22 +61,23 @@ void List_Singular_Cause(const Cycle_State& st) {
 // write_state writes from the model as it stands, the control file read staying as it was: the
 // state it solved from (the start values, or the parameters after the shifts of cycle c - 1),
 // unless a peak width of that state went negative; then the last state whose widths were all
-// physical, when there was one.
-void Keep_Last_Good_State(int c, Cycle_State& st, const std::function<bool()>& write_state) {
-  if (PCR.Pcr == 0 || !write_state) return;
-  const bool earlier = Negative_Width(st) && st.physical_cycle > 0;
-  const float chi2 = Run_Statistics.Chi2_Current;
+// physical, when there was one. The kept state's Chi2 stands in stats while it is written.
+void Keep_Last_Good_State(const PCR_Control_Type& pcr, Run_Statistics_Type& stats, const Shell_Files_Type& files, int c,
+                          Cycle_State& st, const std::function<bool()>& write_state) {
+  if (pcr.Pcr == 0 || !write_state) return;
+  const bool earlier = Negative_Width(pcr, st) && st.physical_cycle > 0;
+  const float chi2 = stats.Chi2_Current;
   if (earlier) {
     Swap_Refined_Values(st.physical_values);
-    Run_Statistics.Chi2_Current = st.physical_chi2;
+    stats.Chi2_Current = st.physical_chi2;
   }
   const bool written = write_state();
   if (earlier) {
     Swap_Refined_Values(st.physical_values);
-    Run_Statistics.Chi2_Current = chi2;
+    stats.Chi2_Current = chi2;
   }
   if (!written) return;
-  const std::string file = std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])) + ".new";
+  const std::string file = std::string(quellix::strings::Trim_Right(files.Names[1])) + ".new";
   const std::string line =
       earlier ? quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", st.physical_cycle,
                                               " (before its shifts), the last with physical peak widths, are saved in ",
@@ -89,22 +90,23 @@ void Keep_Last_Good_State(int c, Cycle_State& st, const std::function<bool()>& w
 
 }  // namespace
 
-bool Pattern_In_Cycles(int n) { return PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1; }
+bool Pattern_In_Cycles(const PCR_Control_Type& pcr, int n) { return pcr.Pattern_Refined[n] != 0 || pcr.NPATT == 1; }
 
 void Listing_Line(const std::string& line) {
   if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Write_Record(Listing_Unit, line);
 }
 
-std::string Trimmed_Name(int p) {
-  const Refined_Params_Type& rp = Refined_Params;
-  if (!Exists(rp.NAMPAR) || p >= static_cast<int>(rp.NAMPAR.size())) return std::to_string(p);
-  return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
+std::string Trimmed_Name(const Refined_Params_Type& params, int p) {
+  if (!Exists(params.NAMPAR) || p >= static_cast<int>(params.NAMPAR.size())) return std::to_string(p);
+  return std::string(quellix::strings::Trim_Right(params.NAMPAR[p]));
 }
 
-bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cry >= 1); }
+bool Pattern_Integrated(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int n) {
+  return patterns[n].Int || (n == 1 && pcr.Cry >= 1);
+}
 
-bool Negative_Width(const Cycle_State& st) {
-  for (int n = 1; n <= PCR.NPATT; ++n)
+bool Negative_Width(const PCR_Control_Type& pcr, const Cycle_State& st) {
+  for (int n = 1; n <= pcr.NPATT; ++n)
     if (st.last_negative[n] != 0) return true;
   return false;
 }
@@ -123,10 +125,10 @@ void Swap_Refined_Values(std::vector<float>& values) {
   });
 }
 
-std::string Pattern_Widths(int n) {
+std::string Pattern_Widths(const PCR_Control_Type& pcr, const PCR_Phase_List& phases, int n) {
   std::string text;
-  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[p];
+  for (int p = 1; p <= std::min(pcr.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = phases[p];
     if (ph.Contrib[n] == 0) continue;
     text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(par::U, n),
                                           ph.PAR(par::V, n), ph.PAR(par::W, n)) +
@@ -135,54 +137,55 @@ std::string Pattern_Widths(int n) {
   return text;
 }
 
-void Clear_Normal_Equations(int npar) {
-  Refined_Params_Type& rp = Refined_Params;
-  const std::int64_t ld = rp.RJAC.n1;
+void Clear_Normal_Equations(Refined_Params_Type& params, int npar) {
+  const std::int64_t ld = params.RJAC.n1;
   for (int p = 1; p <= npar; ++p) {
-    rp.VX[p] = 0.0f;
-    std::fill(rp.RJAC.values.begin() + (p - 1) * ld, rp.RJAC.values.begin() + (p - 1) * ld + npar, 0.0f);
+    params.VX[p] = 0.0f;
+    std::fill(params.RJAC.values.begin() + (p - 1) * ld, params.RJAC.values.begin() + (p - 1) * ld + npar, 0.0f);
   }
 }
 
-void Apply_Restraints(int c, float chi2, int npar) {
-  Refined_Params_Type& rp = Refined_Params;
-  if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2, Restraint_Results);
-  if (PCR.Mat == 3 && npar > 0) {
+void Apply_Restraints(const PCR_Control_Type& pcr, Refined_Params_Type& params, Restraint_Results_Type& restraints,
+                      int c, float chi2, int npar) {
+  if (pcr.Any_Soft_Constraints) Apply_Soft_Restraints(chi2, restraints);
+  if (pcr.Mat == 3 && npar > 0) {
     const std::string title = quellix::system::Write_Format(
         "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
     Listing_Line(title);
     Write_Screen_Message(title);
-    List_Normal_Equations(npar);
+    List_Normal_Equations(params, npar);
   }
-  if (PCR.NLI > 0) Apply_Linear_Restraints(chi2, Restraint_Results);
-  if (PCR.Mat == 3 && npar > 0) {
+  if (pcr.NLI > 0) Apply_Linear_Restraints(chi2, restraints);
+  if (pcr.Mat == 3 && npar > 0) {
     Listing_Line(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
-    List_Normal_Equations(npar);
+    List_Normal_Equations(params, npar);
   }
-  if (PCR.Mat == 2 && npar > 0) {
+  if (pcr.Mat == 2 && npar > 0) {
     Listing_Line(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
     std::string line;
-    for (int p = 1; p <= npar; ++p) line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
+    for (int p = 1; p <= npar; ++p) line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", params.RJAC(p, p));
     Listing_Line(line);
   }
 }
 
-bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state) {
-  Refined_Params_Type& rp = Refined_Params;
+bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Shell_Files_Type& files, int c,
+                            float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state) {
+  const PCR_Control_Type& pcr = model.pcr;
+  Refined_Params_Type& rp = arrays.params;
   if (npar == 0) {
-    Run_Statistics.Condition_Number = 0.0f;
+    arrays.stats.Condition_Number = 0.0f;
     return true;
   }
   for (int p = 1; p <= npar; ++p)
     for (int q = p + 1; q <= npar; ++q) rp.RJAC(q, p) = rp.RJAC(p, q);
   for (int p = 1; p <= npar; ++p) {
     if (rp.RJAC(p, p) < 1.0e-30f) {
-      const std::string name = Trimmed_Name(p);
+      const std::string name = Trimmed_Name(rp, p);
       Listing_Line(quellix::system::Write_Format("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", p,
                                                  " ->", name));
       Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
-      if (Negative_Width(st)) {
-        List_Singular_Cause(st);
+      if (Negative_Width(pcr, st)) {
+        List_Singular_Cause(pcr, model.phases, st);
       } else {
         const std::string line =
             " ==> The matrix is singular because no calculated point depends on " + name + " (its derivatives are 0)";
@@ -190,23 +193,23 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st, const 
         Write_Screen_Message(line);
       }
       Show_Stop_Warning(" Singular Matrix!! ", 0);
-      Keep_Last_Good_State(c, st, write_state);
+      Keep_Last_Good_State(pcr, arrays.stats, files, c, st, write_state);
       return false;
     }
   }
-  if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Run_Statistics.Condition_Number)) {
+  if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, arrays.stats.Condition_Number)) {
     // The column of parameter p depends on the others: name it with the one it goes with.
     const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
     const std::string line =
         with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ",
-                                                   Trimmed_Name(p), " and ", Trimmed_Name(with.q),
+                                                   Trimmed_Name(rp, p), " and ", Trimmed_Name(rp, with.q),
                                                    ": correlation of their columns ", with.correlation)
-                   : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
+                   : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(rp, p);
     Listing_Line(line);
     Write_Screen_Message(line);
-    List_Singular_Cause(st);
+    List_Singular_Cause(pcr, model.phases, st);
     Show_Stop_Warning(" Singular Matrix!! ", 0);
-    Keep_Last_Good_State(c, st, write_state);
+    Keep_Last_Good_State(pcr, arrays.stats, files, c, st, write_state);
     return false;
   }
   const float f = std::max(1.0f, chi2);

@@ -6,22 +6,46 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/run_arrays.h"
+#include "base/run_statistics.h"
+#include "base/shell_state.h"
+#include "cycle/restraints.h"
+#include "cycle/r_factors.h"
+#include "data/integrated_intensities.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
+#include "model/run_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
 
+// The integrated data of each phase (1..16) in each pattern (1..80), their statistics and their
+// Bragg R-factors.
+using Integrated_Data_Table = quellix::Slots<quellix::Slots<Integrated_Data_Type, 80>, 16>;
+using SX_Stats_Table = quellix::Slots<quellix::Slots<SX_Stats, 80>, 16>;
+using SX_Bragg_R_Table = quellix::Slots<quellix::Slots<float, 80>, 16>;
+
+// The integrated intensities of the run: which phase has data in which pattern, their statistics
+// and their Bragg R-factors.
+struct Integrated_Records {
+  const Integrated_Data_Table& data;
+  SX_Stats_Table& stats;
+  SX_Bragg_R_Table& bragg_r;
+};
+
 // Pattern n takes part in the cycles: it is refined, or the run's one pattern.
-bool Pattern_In_Cycles(int n);
+bool Pattern_In_Cycles(const PCR_Control_Type& pcr, int n);
 // The pattern holds integrated intensities rather than a profile.
-bool Pattern_Integrated(int n);
+bool Pattern_Integrated(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int n);
 // A line of the listing (.out), when it is open.
 void Listing_Line(const std::string& line);
 // The name of refined parameter p without its trailing blanks (its number when it has none).
-std::string Trimmed_Name(int p);
+std::string Trimmed_Name(const Refined_Params_Type& params, int p);
 
 // What the cycles keep from one to the next.
 struct Cycle_State {
@@ -51,24 +75,28 @@ struct Cycle_State {
 };
 
 // Whether a width of some pattern went negative in the cycle's sweep.
-bool Negative_Width(const Cycle_State& st);
+bool Negative_Width(const PCR_Control_Type& pcr, const Cycle_State& st);
 // The values of the refined items (those with a parameter number), in the order of the walk.
 void Keep_Refined_Values(std::vector<float>& values);
 // Exchanges the values of the refined items with those kept by Keep_Refined_Values.
 void Swap_Refined_Values(std::vector<float>& values);
 // The U, V, W of the phases that contribute to pattern n, for the warning of a negative width.
-std::string Pattern_Widths(int n);
+std::string Pattern_Widths(const PCR_Control_Type& pcr, const PCR_Phase_List& phases, int n);
 
 // ---- the normal equations
 
 // VX and the upper triangle of RJAC of parameters 1..npar set to zero.
-void Clear_Normal_Equations(int npar);
-// The restraints added to the normal equations, listed as the Mat switch asks.
-void Apply_Restraints(int c, float chi2, int npar);
+void Clear_Normal_Equations(Refined_Params_Type& params, int npar);
+// The restraints added to the normal equations of params (their results in restraints), listed
+// as the Mat switch of pcr asks.
+void Apply_Restraints(const PCR_Control_Type& pcr, Refined_Params_Type& params, Restraint_Results_Type& restraints,
+                      int c, float chi2, int npar);
 // The normal equations solved: the matrix inverted and scaled by Chi2, the shifts damped where
 // they oscillate. False for a singular matrix (the last good state is kept, in the control file
-// write_state writes when there is one, and the run ends).
-[[nodiscard]] bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st,
+// write_state writes when there is one, and the run ends). Writes the equations of
+// arrays.params and the condition number of arrays.stats; files names the kept state.
+[[nodiscard]] bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Shell_Files_Type& files,
+                                          int c, float chi2, int npar, Cycle_State& st,
                                           const std::function<bool()>& write_state);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
@@ -88,49 +116,62 @@ struct Cycle_Chi2_Values {
 };
 
 // The Chi2 of the cycle and the weighted residual total of its profile patterns (the same in
-// every pass).
-Cycle_Chi2_Values Cycle_Chi2(int npar);
+// every pass), into stats (Weighted_Residual_Total), pattern_stats and the statistics of the
+// integrated intensities.
+Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Statistics_Type& stats, Pattern_Statistics_Type& pattern_stats,
+                             Integrated_Records& integrated, int npar);
 // Chi2 of a profile pattern: w_n S_n over the points under reflections less its share of the
 // parameters. A share that leaves no degrees of freedom counts one point (and is reported).
-float Pattern_Chi2_Term(int n, float weighted_sum, int npar);
+float Pattern_Chi2_Term(const PCR_Control_Type& pcr, const Run_Statistics_Type& stats, int n, float weighted_sum,
+                        int npar);
 // The cycle's Chi2 against those before (the lowest and the last over every point not excluded);
-// false after a strong divergence (the run ends).
-[[nodiscard]] bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st);
+// false after a strong divergence (the run ends). The first cycle's Chi2 goes to
+// pcr.Chi2_Previous when it has none; in a series (modes) the state of the lowest is kept.
+[[nodiscard]] bool Track_Chi2(PCR_Control_Type& pcr, const Shell_Modes_Type& modes, int c,
+                              const Cycle_Chi2_Values& values, Cycle_State& st);
 
 // Convergence is tested on the shifts, unless a phase is refined by profile matching with a
 // constant scale (|Jbt| = 2), whose convergence follows Chi2.
-bool Shift_Convergence_Test();
+bool Shift_Convergence_Test(const PCR_Control_Type& pcr, const PCR_Phase_List& phases);
 enum class Convergence { Go_On, Converged, Stop };
 // The convergence test: every shift within Eps of its deviation when the shift test is on (with
 // Dum 2 a Chi2 that rises stops the run), else a Chi2 that no longer moves.
-Convergence Test_Convergence(int c, float chi2, int npar, Cycle_State& st);
+Convergence Test_Convergence(const PCR_Control_Type& pcr, const PCR_Phase_List& phases,
+                             const Refined_Params_Type& params, int c, float chi2, int npar, Cycle_State& st);
 // A fit converged on what the start values fixed is the fit of those: the intensity factors
 // (Lorentz-polarisation) of the start positions, and windows of an earlier ordering that may
 // cut a peak short. The same model read again would refine elsewhere. When the factors have
 // moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
 // its width), they are brought to the converged positions and the cycles go on. Returns whether
 // the fit stays converged.
-bool Converged_On_Final_Positions(int c, Cycle_State& st);
+bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int c,
+                                  Cycle_State& st);
 // Whether a series' fit ended worse than its best cycle (by more than 1 % in the Chi2 of every
 // point not excluded) whose state was physical.
-bool Best_State_To_Keep(const Cycle_State& st);
+bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st);
 // The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
 // outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 % (the
-// Chi2 of every point not excluded, the same points in every cycle). Each goes into
-// Run_Statistics.Unsound_End_State as a warning line; Run_Statistics.Unsound_End_Diverts says
+// Chi2 of every point not excluded, the same points in every cycle), the reflections read from
+// refl. Each goes into stats.Unsound_End_State as a warning line; stats.Unsound_End_Diverts says
 // whether the state is kept out of the control file.
-void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
+void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_Statistics_Type& stats,
+                     const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
                      float chi2_lowest, int lowest_cycle);
 
 // Stops a run whose numbers are no longer finite (the run then ends with status 3, no final
 // output and its control file as read): names the first refined parameter 1..npar whose value or
 // deviation is not finite, else the cost (when check_cost) or the first calculated point of a
-// profile pattern that is not finite; after a search (integrated_chi2), also the Chi2 of each
-// phase's integrated intensities as the final output will give it. The stage heads the message
-// (" => At cycle   3", " => After the simulated annealing"). False when all is finite.
-[[nodiscard]] bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view cost_name, float cost,
-                                         bool check_cost, bool integrated_chi2 = false);
+// profile pattern that is not finite; after a search (given the integrated intensities), also
+// the Chi2 of each phase's integrated intensities as the final output will give it, their
+// statistics, R-factors and the patterns' point counts put back afterwards. The stage heads the
+// message (" => At cycle   3", " => After the simulated annealing"). False when all is finite;
+// a stop sets modes.Not_Finite.
+[[nodiscard]] bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns,
+                                         const Run_Arrays& arrays, Shell_Modes_Type& modes, std::string_view stage,
+                                         int npar, std::string_view cost_name, float cost, bool check_cost,
+                                         const std::optional<Integrated_Records>& integrated = std::nullopt);
 // The same at cycle c of the least squares, the cost being the Chi2.
-[[nodiscard]] bool Stop_On_Non_Finite(int c, int npar, float chi2, bool check_chi2);
+[[nodiscard]] bool Stop_On_Non_Finite(const Run_Model& model, const Run_Arrays& arrays, Shell_Modes_Type& modes, int c,
+                                      int npar, float chi2, bool check_chi2);
 
 }  // namespace tarnvale

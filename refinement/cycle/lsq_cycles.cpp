@@ -45,19 +45,21 @@ namespace tarnvale {
 namespace {
 
 // The integrated intensities' agreement factors of the cycle.
-void Integrated_R_Factors() {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
-    for (int k = 1; k <= PCR.Nph; ++k)
-      if (Integrated_Data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
+void Integrated_R_Factors(const Run_Model& model, Integrated_Records& integrated) {
+  const PCR_Control_Type& pcr = model.pcr;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
+    for (int k = 1; k <= pcr.Nph; ++k)
+      if (integrated.data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
   }
 }
 
 // The backgrounds re-estimated by Fourier filtering after the cycle.
-void Fourier_Backgrounds() {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& pat = PCR_Patterns[n];
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n) || pat.Nba != 2 || pat.Nba_Sign >= 0) continue;
+void Fourier_Backgrounds(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns) {
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    const PCR_Pattern_Type& pat = patterns[n];
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n) || pat.Nba != 2 || pat.Nba_Sign >= 0)
+      continue;
     const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
     Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
   }
@@ -66,19 +68,20 @@ void Fourier_Backgrounds() {
 // What the per-cycle listing leaves to the cycle: the integrated intensities' factors, the phase
 // R-factors (with the intensities of constant-scale profile matching) and the Fourier-filtered
 // backgrounds.
-void After_Cycle_Listing() {
-  Integrated_R_Factors();
-  if (PCR.Cry != Cry_Profile) return;
+void After_Cycle_Listing(const Run_Model& model, Integrated_Records& integrated) {
+  Integrated_R_Factors(model, integrated);
+  if (model.pcr.Cry != Cry_Profile) return;
   Calc_Phase_R_Factors(0, 0);
-  Fourier_Backgrounds();
+  Fourier_Backgrounds(model.pcr, model.patterns);
 }
 
-// Title lines of the cycle headers; the background flags of each pattern are set on the way.
-std::vector<std::string> Cycle_Titles() {
+// Title lines of the cycle headers, files naming the control file; the background flags of each
+// pattern are set on the way.
+std::vector<std::string> Cycle_Titles(const PCR_Control_Type& pcr, const Shell_Files_Type& files) {
   std::vector<std::string> titles;
-  titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])));
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n)) continue;
+  titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(files.Names[1])));
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n)) continue;
     titles.push_back("Pattern: " + std::to_string(n) + " " + std::string(quellix::strings::Trim_Right(Data_File(n))));
     Set_Background_Flags(n);
   }
@@ -89,16 +92,17 @@ std::vector<std::string> Cycle_Titles() {
 // series' fit takes back after its cycles.
 enum class Pass { Cycle, No_Cycle, Kept_State };
 
-// The start of a cycle: the caches rebuilt from its parameters, its header, the normal equations
-// cleared.
-void Start_Cycle(int c, Pass pass, const std::vector<std::string>& titles, int npar) {
-  if (pass == Pass::Cycle) Run_Statistics.Current_Cycle = c;
+// The start of a cycle: the caches rebuilt from its parameters (sf_setup cleared), its header,
+// the normal equations of arrays.params cleared and the cycle's number in arrays.stats.
+void Start_Cycle(const PCR_Control_Type& pcr, Run_Arrays& arrays, SF_Setup_Done_Type& sf_setup, int c, Pass pass,
+                 const std::vector<std::string>& titles, int npar) {
+  if (pass == Pass::Cycle) arrays.stats.Current_Cycle = c;
   // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
-  SF_Setup_Done.Magnetic.fill(0);
-  SF_Setup_Done.Modes.fill(0);
-  SF_Setup_Done.Objects.fill(0);
+  sf_setup.Magnetic.fill(0);
+  sf_setup.Modes.fill(0);
+  sf_setup.Objects.fill(0);
   // The structure factors' store copies the model's values: refreshed with the last shifts.
-  if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) {
+  if (pcr.Cry == Cry_Profile || Integrated_Data_Read()) {
     const std::string why = Load_Structure_Factor_Model();
     if (!why.empty()) Show_Stop_Warning(why, 1);
   }
@@ -110,42 +114,46 @@ void Start_Cycle(int c, Pass pass, const std::vector<std::string>& titles, int n
   else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
   Write_Screen_Message("   ");
   for (const std::string& t : titles) Write_Screen_Message(t);
-  Clear_Normal_Equations(npar);
+  Clear_Normal_Equations(arrays.params, npar);
   Calc_Laue_Cycle_Terms(npar);
 }
 
-// The profile patterns: reflections ordered where needed, backgrounds, and the sweep of every
-// point into the calculated pattern and the normal equations.
-void Sweep_Profile_Patterns(int c, Cycle_State& st) {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
-    if (c == 1 || PCR.Ias == 1 || st.reorder[n]) {
+// The profile patterns: reflections ordered where needed, backgrounds (those that background
+// calculates in the cycle), and the sweep of every point into the calculated pattern and the
+// normal equations; the points' counts go to stats.
+void Sweep_Profile_Patterns(const Run_Model& model, Run_Statistics_Type& stats, const Background_Modes_Type& background,
+                            int c, Cycle_State& st) {
+  const PCR_Control_Type& pcr = model.pcr;
+  const PCR_Pattern_List& patterns = model.patterns;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
+    if (c == 1 || pcr.Ias == 1 || st.reorder[n]) {
       st.reorder[n] = false;
-      Order_Reflections(n, PCR_Patterns[n].NPTS);
+      Order_Reflections(n, patterns[n].NPTS);
     } else if (const int k = Peak_Left_Window(n)) {
       // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
       // its own: the points summed would no longer hold it.
       Listing_Line(quellix::system::Write_Format(
           "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
           " has moved by more than a quarter of its window: windows ordered again at cycle", c));
-      Order_Reflections(n, PCR_Patterns[n].NPTS);
+      Order_Reflections(n, patterns[n].NPTS);
     }
   }
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
-    Run_Statistics.Points_Computed[n] = 0;
-    Run_Statistics.Points_With_Reflections[n] = 0;
-    if (Background_Modes.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
+    stats.Points_Computed[n] = 0;
+    stats.Points_With_Reflections[n] = 0;
+    if (background.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
   }
   Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
     Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
     int gauss = 0, lorentz = 0;
-    if (PCR_Patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
-    if (PCR_Patterns[n].Uni == Uni_TOF)
+    if (patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+    if (patterns[n].Uni == Uni_TOF)
       Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-    if (PCR_Patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
+    if (patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
     if (gauss != 0) {
       Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
       Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
@@ -159,13 +167,14 @@ void Sweep_Profile_Patterns(int c, Cycle_State& st) {
   }
 }
 
-// Integrated intensities and flipping ratios (Laue patterns go their own way); a simulation
-// computes the pattern without normal equations.
-void Calc_Integrated_Patterns(int npar) {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Pattern_In_Cycles(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
-    if (PCR.Cry == Cry_All_Integrated) {
-      if (Integrated_Data[1][n].Itypdata == 2) {
+// Integrated intensities and flipping ratios of the phases that integrated marks as read (Laue
+// patterns go their own way); a simulation computes the pattern without normal equations.
+void Calc_Integrated_Patterns(const Run_Model& model, const Integrated_Data_Table& integrated, int npar) {
+  const PCR_Control_Type& pcr = model.pcr;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
+    if (pcr.Cry == Cry_All_Integrated) {
+      if (integrated[1][n].Itypdata == 2) {
         Write_Screen_Message(" Simulation of flipping ratios");
         quellix::Slots<float, 16> ratios{};
         Simulate_Flipping_Ratios(n, ratios);
@@ -176,7 +185,7 @@ void Calc_Integrated_Patterns(int npar) {
       continue;
     }
     bool domains = false;
-    for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains > 0;
+    for (int k = 1; k <= pcr.Nph; ++k) domains = domains || model.phases[k].N_Domains > 0;
     if (domains) Calc_SX_Intensities_B(n, npar);
     else Calc_SX_Intensities(n, npar);
   }
@@ -188,13 +197,16 @@ void Calc_Integrated_Patterns(int npar) {
 // listing is written on the thread beside while the others compute them, their screen lines held
 // meanwhile and written after the listing's, so the screen and every file are those of one
 // thread.
-void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) {
-  bool integrated = false;
-  for (int n = 1; n <= PCR.NPATT; ++n)
-    integrated = integrated || (Pattern_In_Cycles(n) && PCR_Patterns[n].Uni != Uni_Laue && Integrated_Data_Read(n));
-  if (!list || integrated || PCR.Cry != Cry_Profile || Sweep_Thread_Count() < 2) {
+void List_And_After(const Run_Model& model, Integrated_Records& integrated, const Cycle_Lister& list,
+                    const Cycle_Shift_Record& shifts) {
+  const PCR_Control_Type& pcr = model.pcr;
+  bool integrated_read = false;
+  for (int n = 1; n <= pcr.NPATT; ++n)
+    integrated_read =
+        integrated_read || (Pattern_In_Cycles(pcr, n) && model.patterns[n].Uni != Uni_Laue && Integrated_Data_Read(n));
+  if (!list || integrated_read || pcr.Cry != Cry_Profile || Sweep_Thread_Count() < 2) {
     if (list) list(shifts);
-    After_Cycle_Listing();
+    After_Cycle_Listing(model, integrated);
     return;
   }
   std::vector<Held_Screen_Message> held;
@@ -210,21 +222,23 @@ void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) 
                Hold_Screen_Messages(nullptr);
              });
   Write_Held_Screen_Messages(held);
-  Fourier_Backgrounds();
+  Fourier_Backgrounds(pcr, model.patterns);
 }
 
-// The end of a cycle: its shifts and their listing, the live plot and structure files, a finish asked for.
-void Finish_Cycle(int c, int ncy, const Cycle_Lister& list, const Cycle_Writers& writers) {
+// The end of a cycle: its shifts and their listing, the live plot and structure files, a finish
+// asked for (records.finish_asked) ending the cycles through stats.Current_Cycle.
+void Finish_Cycle(const Run_Model& model, Run_Statistics_Type& stats, Cycle_Records& records, int c, int ncy,
+                  const Cycle_Lister& list, const Cycle_Writers& writers) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
   const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Cycle, true);
-  List_And_After(list, shifts);
-  const int ls2 = PCR_Patterns[1].Ls2;
+  List_And_After(model, records.integrated, list, shifts);
+  const int ls2 = model.patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5 && writers.phase_scenes) writers.phase_scenes();
-  if (ls2 == -4) Check_Stop_File(Run_Statistics.Current_Cycle, PCR.NCY);
-  if (Finish_Asked_By_User && Run_Statistics.Current_Cycle <= ncy) {
-    Run_Statistics.Current_Cycle = ncy + 1;
+  if (ls2 == -4) Check_Stop_File(stats.Current_Cycle, model.pcr.NCY);
+  if (records.finish_asked && stats.Current_Cycle <= ncy) {
+    stats.Current_Cycle = ncy + 1;
     Listing_Line(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));
   }
 }
@@ -233,7 +247,8 @@ void Finish_Cycle(int c, int ncy, const Cycle_Lister& list, const Cycle_Writers&
 // parameters before its shifts), the result of the pattern and the start of the next: the
 // patterns are calculated again from it and the equations solved for its standard deviations,
 // no shift applied. False on a singular matrix (the run ends as on any).
-bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npar, Cycle_State& st,
+bool Take_Back_Best_State(Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c,
+                          const std::vector<std::string>& titles, int npar, Cycle_State& st,
                           const Cycle_Writers& writers) {
   const std::string line = quellix::system::Write_Format(
       "(a,g12.5,a,i4,a,g12.5,a,i4,a)", " => W A R N I N G: the fit ended worse than its best cycle: Chi2", st.chi2_last,
@@ -242,37 +257,41 @@ bool Take_Back_Best_State(int c, const std::vector<std::string>& titles, int npa
   Listing_Line(line);
   Write_Screen_Message(line);
   Swap_Refined_Values(st.best_values);
-  Start_Cycle(c, Pass::Kept_State, titles, npar);
-  Sweep_Profile_Patterns(c, st);
-  Calc_Integrated_Patterns(npar);
-  const Cycle_Chi2_Values values = Cycle_Chi2(npar);
-  Run_Statistics.Chi2_Current = values.bragg;
-  Apply_Restraints(c, values.bragg, npar);
-  if (!Solve_Normal_Equations(c, values.bragg, npar, st, writers.kept_state)) return false;
-  for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
+  Start_Cycle(model.pcr, arrays, records.sf_setup, c, Pass::Kept_State, titles, npar);
+  Sweep_Profile_Patterns(model, arrays.stats, records.background, c, st);
+  Calc_Integrated_Patterns(model, records.integrated.data, npar);
+  const Cycle_Chi2_Values values = Cycle_Chi2(model, arrays.stats, records.pattern_stats, records.integrated, npar);
+  arrays.stats.Chi2_Current = values.bragg;
+  Apply_Restraints(model.pcr, arrays.params, records.restraints, c, values.bragg, npar);
+  if (!Solve_Normal_Equations(model, arrays, records.files, c, values.bragg, npar, st, writers.kept_state))
+    return false;
+  for (int p = 1; p <= npar; ++p) arrays.params.VX[p] = 0.0f;
   st.chi2_last = values.all_points;
   st.last_cycle = st.lowest_cycle;
-  Run_Statistics.Kept_Best_Cycle = st.lowest_cycle;
-  Run_Statistics.Kept_Best_State_Line = line;
+  arrays.stats.Kept_Best_Cycle = st.lowest_cycle;
+  arrays.stats.Kept_Best_State_Line = line;
   return true;
 }
 
 // After the cycles: the final pass, the live plot of a calculated pattern, the warnings and the
 // state the run ends in.
-void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool calc_only, bool no_cycle,
-                const Cycle_Lister& list) {
-  const int ncy = PCR.NCY;
+void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, const Cycle_State& st, int c,
+                int npar, bool pass_final, bool calc_only, bool no_cycle, const Cycle_Lister& list) {
+  const PCR_Control_Type& pcr = model.pcr;
+  Run_Statistics_Type& stats = arrays.stats;
+  const int ncy = pcr.NCY;
   if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
-    for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
-    Run_Statistics.Current_Cycle = ncy;
-    Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
-    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Run_Statistics.Chi2_Current = Cycle_Chi2(npar).bragg;
+    for (int p = 1; p <= npar; ++p) arrays.params.VX[p] = 0.0f;
+    stats.Current_Cycle = ncy;
+    records.rigid_body_setup.fill(0);  // rigid-body groups regenerated from the last shifts
+    if (pcr.Cry == Cry_Profile || Integrated_Data_Read())
+      stats.Chi2_Current = Cycle_Chi2(model, stats, records.pattern_stats, records.integrated, npar).bragg;
     const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Convergence, true);
     if (list) list(shifts);
   }
-  const PCR_Pattern_Type& p1 = PCR_Patterns[1];
-  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != Cry_All_Integrated) {
-    Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const PCR_Pattern_Type& p1 = model.patterns[1];
+  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && pcr.Cry != Cry_All_Integrated) {
+    Pattern_Arrays_Type& pa = arrays.points;
     for (int i = 1; i <= p1.NPTS; ++i) pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);
     Update_Live_Plot(1);
   }
@@ -281,9 +300,10 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
     Write_Screen_Message("Check the FWHM in the list of reflections given in the OUT file ...");
     Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
   }
-  if (!calc_only && !no_cycle && PCR.Cry == Cry_Profile) {
-    Check_End_State(st.last_negative, st.chi2_last, st.last_cycle, st.chi2_lowest, st.lowest_cycle);
-    for (const std::string& line : Run_Statistics.Unsound_End_State) {
+  if (!calc_only && !no_cycle && pcr.Cry == Cry_Profile) {
+    Check_End_State(model, arrays.refl, stats, st.last_negative, st.chi2_last, st.last_cycle, st.chi2_lowest,
+                    st.lowest_cycle);
+    for (const std::string& line : stats.Unsound_End_State) {
       Listing_Line(line);
       Write_Screen_Message(line);
     }
@@ -293,102 +313,107 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
 
 }  // namespace
 
-Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Writers& writers) {
-  Refined_Params_Type& rp = Refined_Params;
-  const int ncy = PCR.NCY;
-  Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
+Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int npar,
+                           const Cycle_Lister& list, const Cycle_Writers& writers) {
+  const PCR_Control_Type& pcr = model.pcr;
+  Refined_Params_Type& rp = arrays.params;
+  Run_Statistics_Type& stats = arrays.stats;
+  const int ncy = pcr.NCY;
+  Point_Deriv.Bind(rp.DERIV.data(), std::max(arrays.dims.MaxPARAM, npar));
   Prepare_CW_Ring();
   // The time-of-flight ring serves the time-of-flight patterns alone.
   bool tof = false;
-  for (int n = 1; n <= PCR.NPATT; ++n) tof = tof || PCR_Patterns[n].Uni == Uni_TOF;
+  for (int n = 1; n <= pcr.NPATT; ++n) tof = tof || model.patterns[n].Uni == Uni_TOF;
   if (tof) Prepare_TOF_Ring();
   Clear_Measured_Shares();
-  Run_Statistics.Unsound_End_State.clear();
-  Run_Statistics.Unsound_End_Diverts = false;
-  Run_Statistics.Kept_Best_Cycle = 0;
-  Run_Statistics.Kept_Best_State_Line.clear();
-  const std::vector<std::string> titles = Cycle_Titles();
+  stats.Unsound_End_State.clear();
+  stats.Unsound_End_Diverts = false;
+  stats.Kept_Best_Cycle = 0;
+  stats.Kept_Best_State_Line.clear();
+  const std::vector<std::string> titles = Cycle_Titles(pcr, records.files);
 
   Cycle_State st;
   st.previous.Resize(npar, 0.0f);
   st.accepted.Resize(npar);
-  st.last_negative.Resize(PCR.NPATT, 0);
-  st.reorder.Resize(PCR.NPATT);
-  if (PCR.Cry == Cry_Profile) {
-    for (int n = 1; n <= PCR.NPATT; ++n)
-      if (Pattern_In_Cycles(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);
+  st.last_negative.Resize(pcr.NPATT, 0);
+  st.reorder.Resize(pcr.NPATT);
+  if (pcr.Cry == Cry_Profile) {
+    for (int n = 1; n <= pcr.NPATT; ++n)
+      if (Pattern_In_Cycles(pcr, n) && !Pattern_Integrated(pcr, model.patterns, n)) Keep_Intensity_Factor_Positions(n);
   }
   bool pass_final = false;
   int c = 1;
-  const bool calc_only = std::abs(PCR_Patterns[1].Job) > 1 && PCR_Patterns[1].Job != Job_Electron;
+  const bool calc_only = std::abs(model.patterns[1].Job) > 1 && model.patterns[1].Job != Job_Electron;
 
   // Without cycles (NCY 0) the pattern is calculated once from the model: no equations are
   // solved and no shift is applied.
   const bool no_cycle = ncy < 1;
   while (c <= std::max(ncy, 1)) {
-    Start_Cycle(c, no_cycle ? Pass::No_Cycle : Pass::Cycle, titles, npar);
-    if (PCR.Cry == Cry_Profile) Sweep_Profile_Patterns(c, st);
-    Calc_Integrated_Patterns(npar);
+    Start_Cycle(pcr, arrays, records.sf_setup, c, no_cycle ? Pass::No_Cycle : Pass::Cycle, titles, npar);
+    if (pcr.Cry == Cry_Profile) Sweep_Profile_Patterns(model, stats, records.background, c, st);
+    Calc_Integrated_Patterns(model, records.integrated.data, npar);
     if (calc_only) {
-      if (Stop_On_Non_Finite(c, 0, 0.0f, false)) return Step_Status::Cycles_Failed;
+      if (Stop_On_Non_Finite(model, arrays, records.modes, c, 0, 0.0f, false)) return Step_Status::Cycles_Failed;
       break;
     }
     if (no_cycle) {
-      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Run_Statistics.Chi2_Current = Cycle_Chi2(npar).bragg;
-      if (Stop_On_Non_Finite(c, npar, Run_Statistics.Chi2_Current, true)) {
+      if (pcr.Cry == Cry_Profile || Integrated_Data_Read())
+        stats.Chi2_Current = Cycle_Chi2(model, stats, records.pattern_stats, records.integrated, npar).bragg;
+      if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, stats.Chi2_Current, true)) {
         return Step_Status::Cycles_Failed;
       }
-      After_Cycle_Listing();
+      After_Cycle_Listing(model, records.integrated);
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
-      Clear_Normal_Equations(npar);
+      Clear_Normal_Equations(rp, npar);
       break;
     }
 
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
-    const Cycle_Chi2_Values values = Cycle_Chi2(npar);
+    const Cycle_Chi2_Values values = Cycle_Chi2(model, stats, records.pattern_stats, records.integrated, npar);
     const float chi2 = values.bragg;
-    Run_Statistics.Chi2_Current = chi2;
+    stats.Chi2_Current = chi2;
     // Widths gone negative are met by the singular matrix they make, which keeps the last
     // physical state.
-    if (!Negative_Width(st) && Stop_On_Non_Finite(c, npar, chi2, true)) {
+    if (!Negative_Width(pcr, st) && Stop_On_Non_Finite(model, arrays, records.modes, c, npar, chi2, true)) {
       return Step_Status::Cycles_Failed;
     }
-    if (PCR.Pcr != 0 && PCR.Cry == Cry_Profile && !Negative_Width(st)) {
+    if (pcr.Pcr != 0 && pcr.Cry == Cry_Profile && !Negative_Width(pcr, st)) {
       Keep_Refined_Values(st.physical_values);
       st.physical_cycle = c;
       st.physical_chi2 = chi2;
     }
-    if (!Track_Chi2(c, values, st)) {
+    if (!Track_Chi2(model.pcr, records.modes, c, values, st)) {
       return Step_Status::Cycles_Failed;
     }
-    Apply_Restraints(c, chi2, npar);
-    if (!Solve_Normal_Equations(c, chi2, npar, st, writers.kept_state)) {
+    Apply_Restraints(pcr, rp, records.restraints, c, chi2, npar);
+    if (!Solve_Normal_Equations(model, arrays, records.files, c, chi2, npar, st, writers.kept_state)) {
       return Step_Status::Cycles_Failed;
     }
-    Finish_Cycle(c, ncy, list, writers);
-    if (Stop_On_Non_Finite(c, npar, chi2, false)) {
+    Finish_Cycle(model, stats, records, c, ncy, list, writers);
+    if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;
     }
-    if (ncy < Run_Statistics.Current_Cycle) {
+    if (ncy < stats.Current_Cycle) {
       Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
       Write_Screen_Message(" The program proceeds with final calculations");
       break;
     }
-    const Convergence test = Test_Convergence(c, chi2, npar, st);
+    const Convergence test = Test_Convergence(pcr, model.phases, rp, c, chi2, npar, st);
     if (test == Convergence::Stop) return Step_Status::Done;
     bool converged = test == Convergence::Converged;
-    if (converged && PCR.Cry == Cry_Profile && c < ncy) converged = Converged_On_Final_Positions(c, st);
+    if (converged && pcr.Cry == Cry_Profile && c < ncy)
+      converged = Converged_On_Final_Positions(pcr, model.patterns, c, st);
     if (converged) {
       pass_final = true;
       break;
     }
     ++c;
   }
-  if (!calc_only && !no_cycle && Best_State_To_Keep(st)) {
-    if (!Take_Back_Best_State(c, titles, npar, st, writers)) return Step_Status::Cycles_Failed;
+  if (!calc_only && !no_cycle && Best_State_To_Keep(pcr, records.modes, st)) {
+    if (!Take_Back_Best_State(model, arrays, records, c, titles, npar, st, writers)) return Step_Status::Cycles_Failed;
     pass_final = true;
   }
-  End_Cycles(st, c, npar, pass_final, calc_only, no_cycle, list);
+  End_Cycles(model, arrays, records, st, c, npar, pass_final, calc_only, no_cycle, list);
   return Step_Status::Done;
 }
 

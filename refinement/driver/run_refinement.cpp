@@ -10,6 +10,7 @@
 #include "search/annealing_run.h"
 #include "search/montecarlo_search.h"
 #include "cycle/lsq_cycles.h"
+#include "driver/cycle_records.h"
 #include "output/cycle_files.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
@@ -159,7 +160,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
     cycles_failed = Run_MonteCarlo_Search(pattern) == Step_Status::Cycles_Failed;
   } else {
     cycles_failed =
-        Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts, Run_Cycle_Writers()) == Step_Status::Cycles_Failed;
+        Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts, Run_Cycle_Writers()) == Step_Status::Cycles_Failed;
   }
   // The final output, only after cycles that finished.
   const Step_Status final_output = cycles_failed ? Step_Status::Cycles_Failed : Write_Final_Output(PCR_Max_Phases);

@@ -8,6 +8,7 @@
 #include "search/annealing_phase.h"
 #include "search/configuration_blocks.h"
 #include "cycle/cycle_equations.h"
+#include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
@@ -85,8 +86,9 @@ Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
   }
   Close_SA_Files();
   // A search whose numbers left the reals writes no configuration and no final output.
-  if (Stop_On_Non_Finite_At(" => After the simulated annealing", PCR.Num_Refined, "best cost", best.Cost[1], true,
-                            true))
+  if (Stop_On_Non_Finite_At(PCR, PCR_Patterns, The_Run_Arrays(), Shell_Modes, " => After the simulated annealing",
+                            PCR.Num_Refined, "best cost", best.Cost[1], true,
+                            Integrated_Records{Integrated_Data, SX_Statistics, SX_Bragg_R}))
     return Step_Status::Cycles_Failed;
   Write_Configuration_PCR(pattern, best);
   const int ipr = PCR_Patterns[pattern].Ipr;

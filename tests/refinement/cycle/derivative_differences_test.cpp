@@ -79,7 +79,8 @@ bool Set_Up(const fs::path& dir, const std::string& code, const std::string& dat
 }
 
 bool Profile_Pattern(int n) {
-  return (PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1) && !Pattern_Integrated(n) && std::abs(PCR_Patterns[n].Job) < 2;
+  return (PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1) && !Pattern_Integrated(PCR, PCR_Patterns, n) &&
+         std::abs(PCR_Patterns[n].Job) < 2;
 }
 
 // What one calculation of every profile pattern leaves: the total of each point (peaks and

@@ -19,6 +19,7 @@
 #include "cycle/point_sweep.h"
 #include "cycle/reflection_order.h"
 #include "cycle/sweep_threads.h"
+#include "driver/cycle_records.h"
 #include "output/cycle_listing.h"
 
 namespace tarnvale {
@@ -34,7 +35,7 @@ void Observe_Current_Model() {
   const int ncy = PCR.NCY;
   pat.Job = 2;
   PCR.NCY = 1;
-  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
+  ASSERT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   float ymax = 0.0f;
   for (int i = 1; i <= pat.NPTS; ++i) {
@@ -74,7 +75,7 @@ TEST_P(Refine_Back, SimulatedPatternRefinesToItsModel) {
   ph.PAR(7, 1) = ph.PAR(8, 1) = ph.PAR(6, 1);
   PCR.NCY = 30;
   PCR.Eps = 0.01f;
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_EQ(Run_Statistics.Current_Cycle, PCR.NCY) << "the run did not converge";
   for (std::size_t j = 0; j < rc.items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
@@ -304,7 +305,7 @@ TEST(LSQ_Cycles, ShiftsAreTheSameWhetherOrNotTheCyclesAreListed) {
     for (std::size_t j = 0; j < items.size(); ++j) testing::Value_Of(items[j]) += perturbation[j];
     PCR.NCY = 3;
     PCR.Eps = 1.0e-6f;
-    EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, list), Step_Status::Done);
+    EXPECT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, list), Step_Status::Done);
     std::vector<float> state;
     for (const Item& it : items) state.push_back(testing::Value_Of(it));
     for (int i = 1; i <= PCR.Num_Refined; ++i) {
@@ -344,7 +345,7 @@ TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
   PCR.NCY = 0;
   Run_Statistics.Current_Cycle = -5;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.YC(i, 1) = 123.0f;
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_EQ(Run_Statistics.Current_Cycle, -5);
   EXPECT_EQ(PCR_Phases[1].PAR(1, 1), scale);
   EXPECT_EQ(Refined_Params.VX[1], 0.0f);
@@ -361,7 +362,7 @@ TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {
   testing::Make_CW_Run(5);
   Observe_Current_Model();
   PCR.NCY = 10;
-  EXPECT_EQ(Run_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_EQ(Run_Statistics.Current_Cycle, 10);
   EXPECT_EQ(Run_Statistics.Condition_Number, 0.0f);
   EXPECT_GT(Run_Statistics.Points_With_Reflections[1], 0);
@@ -374,7 +375,7 @@ TEST(LSQ_Cycles, VanishingDiagonalEndsTheRunWithStatusOne) {
   Observe_Current_Model();
   PCR.NCY = 3;
   PCR.Pcr = 0;  // the stop would otherwise save the state as ".new" in the working folder
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Cycles_Failed);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Cycles_Failed);
 }
 
 // The cycles hand their files to the writers they are given: the phases' scenes after every
@@ -397,7 +398,7 @@ TEST(LSQ_Cycles, WritersAreHandedTheScenesOfEveryCycleAndTheStateAStopKeeps) {
   PCR_Patterns[1].Ls2 = 5;
   PCR.NCY = 3;
   PCR.Eps = 1.0e-6f;
-  EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, {}, writers), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, {}, writers), Step_Status::Done);
   EXPECT_EQ(scene_cycles, (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(kept_scales.empty());
 
@@ -413,7 +414,7 @@ TEST(LSQ_Cycles, WritersAreHandedTheScenesOfEveryCycleAndTheStateAStopKeeps) {
     PCR.Pcr = pcr;
     scene_cycles.clear();
     kept_scales.clear();
-    EXPECT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, {}, writers), Step_Status::Cycles_Failed);
+    EXPECT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, {}, writers), Step_Status::Cycles_Failed);
     EXPECT_EQ(kept_scales, pcr == 0 ? std::vector<float>{} : std::vector<float>{start});
     EXPECT_TRUE(scene_cycles.empty());
     EXPECT_EQ(testing::Value_Of(scale), start);
@@ -426,11 +427,11 @@ TEST(LSQ_Cycles, Chi2WithoutDegreesOfFreedomStaysFinite) {
   Run_Statistics.Points_With_Reflections[1] = 3;
   PCR.NPATT = 1;
   for (int npar : {3, 7}) {
-    const float t = Pattern_Chi2_Term(1, 12.0f, npar);
+    const float t = Pattern_Chi2_Term(PCR, Run_Statistics, 1, 12.0f, npar);
     EXPECT_TRUE(std::isfinite(t));
     EXPECT_FLOAT_EQ(t, 12.0f);
   }
-  EXPECT_FLOAT_EQ(Pattern_Chi2_Term(1, 12.0f, 1), 6.0f);
+  EXPECT_FLOAT_EQ(Pattern_Chi2_Term(PCR, Run_Statistics, 1, 12.0f, 1), 6.0f);
 }
 
 // The first shift of a parameter is never halved, whatever its sign.
@@ -441,7 +442,7 @@ TEST(LSQ_Cycles, FirstNegativeShiftIsNotDamped) {
   const float truth = PCR_Phases[1].PAR(1, 1);
   PCR_Phases[1].PAR(1, 1) = truth * 1.5f;  // the first shift is negative
   PCR.NCY = 1;
-  EXPECT_EQ(Run_LSQ_Cycles(1, List_Cycle_Shifts), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(1, List_Cycle_Shifts), Step_Status::Done);
   // Scale enters linearly: one undamped step lands on the true value.
   EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), truth, 1.0e-3f * truth);
 }
@@ -482,7 +483,7 @@ TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
   Refl_Arrays.IREFS(nr, 1) = code;
   // Keep its position and width: the ordering puts it where its first-wavelength values were.
   PCR_Patterns[1].Job = 2;
-  EXPECT_EQ(Run_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(0, List_Cycle_Shifts), Step_Status::Done);
   const float t = Refl_Arrays.REFS(nr, 2, 1);
   int changed = 0;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
@@ -500,7 +501,7 @@ TEST(LSQ_Cycles, ZeroVarianceIsFloored) {
   Observe_Current_Model();
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.VAR(i, 1) = 0.0f;
   PCR.NCY = 1;
-  EXPECT_EQ(Run_LSQ_Cycles(1, List_Cycle_Shifts), Step_Status::Done);
+  EXPECT_EQ(Run_Process_LSQ_Cycles(1, List_Cycle_Shifts), Step_Status::Done);
   EXPECT_TRUE(std::isfinite(Refined_Params.RJAC(1, 1)));
   EXPECT_TRUE(std::isfinite(PCR_Patterns[1].GLB[14]));
 }
@@ -548,7 +549,7 @@ TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {
   pat.GLB[15] = 0.0f;
   PCR.NCY = 40;
   PCR.Eps = 0.05f;
-  ASSERT_EQ(Run_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
+  ASSERT_EQ(Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts), Step_Status::Done);
   for (std::size_t j = 0; j + 1 < items.size(); ++j) {
     const int q = static_cast<int>(j) + 1;
     const float sigma = std::sqrt(std::fabs(Refined_Params.RJAC(q, q)));

@@ -1,0 +1,44 @@
+// The records of the least-squares cycles bound to the process's own, and the cycles run on them,
+// for the run and for those that run the cycles as it does (tests, benchmarks).
+#pragma once
+
+#include "base/shell_state.h"
+#include "base/stop_file_and_clocks.h"
+#include "cycle/lsq_cycles.h"
+#include "model/run_model.h"
+#include "cycle/sx_intensities.h"
+#include "data/integrated_intensities.h"
+#include "sfac/rigid_body_groups.h"
+#include "sfac/sf_model.h"
+
+namespace tarnvale {
+
+inline Cycle_Records The_Cycle_Records() {
+  return {.background = Background_Modes,
+          .pattern_stats = Pattern_Statistics,
+          .restraints = Restraint_Results,
+          .work = Cycle_Work,
+          .metric_cell = Metric_Cell,
+          .form_factor_fit = Form_Factor_Fit,
+          .moments = Moment_Store,
+          .cw_rows = CW_Row_Layouts,
+          .cw_ring = CW_Ring,
+          .tof_ring = TOF_Ring,
+          .integrated = {.data = Integrated_Data, .stats = SX_Statistics, .bragg_r = SX_Bragg_R},
+          .modes = Shell_Modes,
+          .files = Shell_Files,
+          .sf_setup = SF_Setup_Done,
+          .rigid_body_setup = Setup_Done_Flag,
+          .finish_asked = Finish_Asked_By_User};
+}
+
+// Run_LSQ_Cycles on the process's model, run arrays and cycle records.
+[[nodiscard]] inline Step_Status Run_Process_LSQ_Cycles(int npar, const Cycle_Lister& list,
+                                                        const Cycle_Writers& writers = {}) {
+  Run_Model model = The_Run_Model();
+  Run_Arrays arrays = The_Run_Arrays();
+  Cycle_Records records = The_Cycle_Records();
+  return Run_LSQ_Cycles(model, arrays, records, npar, list, writers);
+}
+
+}  // namespace tarnvale
