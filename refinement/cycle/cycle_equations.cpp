@@ -146,7 +146,8 @@ void Clear_Normal_Equations(int npar) {
 
 void Apply_Restraints(int c, float chi2, int npar) {
   Refined_Params_Type& rp = Refined_Params;
-  if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2, Restraint_Results);
+  if (PCR.Any_Soft_Constraints)
+    Apply_Soft_Restraints(chi2, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   if (PCR.Mat == 3 && npar > 0) {
     const std::string title = quellix::system::Write_Format(
         "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
@@ -154,7 +155,7 @@ void Apply_Restraints(int c, float chi2, int npar) {
     Write_Screen_Message(title);
     List_Normal_Equations(npar);
   }
-  if (PCR.NLI > 0) Apply_Linear_Restraints(chi2, Restraint_Results);
+  if (PCR.NLI > 0) Apply_Linear_Restraints(chi2, PCR, PCR_Settings, Refined_Params, Restraint_Results);
   if (PCR.Mat == 3 && npar > 0) {
     Listing_Line(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
     List_Normal_Equations(npar);
