@@ -217,7 +217,10 @@ void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) 
 void Finish_Cycle(int c, int ncy, const Cycle_Lister& list, const Cycle_Writers& writers) {
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
-  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Cycle, true);
+  Apply_Cycle_Shifts(c, Cycle_Pass::Cycle, true, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params,
+                     Magnetic_Domains, Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts,
+                     Cycle_Work);
+  const Cycle_Shift_Record& shifts = Cycle_Shifts;
   List_And_After(list, shifts);
   const int ls2 = PCR_Patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
@@ -267,7 +270,10 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
     Run_Statistics.Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
     if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Run_Statistics.Chi2_Current = Cycle_Chi2(npar).bragg;
-    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Convergence, true);
+    Apply_Cycle_Shifts(c, Cycle_Pass::Convergence, true, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params,
+                       Magnetic_Domains, Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts,
+                       Cycle_Work);
+    const Cycle_Shift_Record& shifts = Cycle_Shifts;
     if (list) list(shifts);
   }
   const PCR_Pattern_Type& p1 = PCR_Patterns[1];
