@@ -65,12 +65,12 @@ void BM_Profile_Update_16_Phases(benchmark::State& state) {
   }
   Profile_Shifts pair;
   for (auto _ : state) {
-    Start_Cycle_Work(PCR.Num_Refined, false, Cycle_Work);
+    Start_Cycle_Work(PCR.Num_Refined, false, Refined_Params, Cycle_Work);
     Next_Profile_Cycle();
     for (int p = 1; p <= 16; ++p) {
       pair.Phase = p;
       pair.Pattern = 1;
-      Apply_Profile_Shifts(1, p, pair, Cycle_Work);
+      Apply_Profile_Shifts(1, p, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Setup_State, pair, Cycle_Work);
       List_Cycle_Profile_Parameters(pair, false, false);
     }
     benchmark::DoNotOptimize(PAR(16, 1, 1));

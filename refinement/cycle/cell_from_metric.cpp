@@ -104,23 +104,26 @@ bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Valu
   return true;
 }
 
-void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int p) {
+void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int p, const PCR_Phase_List& phases,
+                          const Refined_Params_Type& params) {
+  const PCR_Phase_Type& phase = phases[p];
   Cell_Values6 coef{};
   std::array<int, 7> number{};
   std::array<float, 7> mult{};
   for (int s = par::Cell_A; s <= par::Cell_F; ++s) {
     const int i = 1 + s - par::Cell_A;
-    coef[i] = PAR(p, s, n);
-    number[i] = static_cast<int>(PAR_Aux(p, s, n));
-    mult[i] = PAR_Code(p, s, n);
+    coef[i] = phase.PAR(s, n);
+    number[i] = static_cast<int>(phase.PAR_Aux(s, n));
+    mult[i] = phase.PAR_Code(s, n);
   }
-  const int npar = Refined_Params.RJAC.n1;
+  const int npar = params.RJAC.n1;
   Metric_Matrix6 cov{};
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j)
       if (number[i] > 0 && number[j] > 0 && number[i] <= npar && number[j] <= npar)
-        cov[i][j] = mult[i] * mult[j] * Refined_Params.RJAC(number[i], number[j]);
-  if (!Calc_Cell_Sigmas_From_Covariance(cov, coef, 1.0f, Metric_Cell)) {
+        cov[i][j] = mult[i] * mult[j] * params.RJAC(number[i], number[j]);
+  Metric_Cell_Type metric;
+  if (!Calc_Cell_Sigmas_From_Covariance(cov, coef, 1.0f, metric)) {
     const std::string text = " => Degenerate metric of phase " + std::to_string(p) + " in pattern " +
                              std::to_string(n) + ": its cell is kept as it was";
     quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", text);
@@ -131,8 +134,8 @@ void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int
     for (int j = 1; j <= 6; ++j)
       if (i != j) matrix[i][j] = cov[i][j];
   for (int i = 1; i <= 6; ++i) {
-    matrix[i][i] = Metric_Cell.Sigma[i];
-    cell[i] = Metric_Cell.Cell[i];
+    matrix[i][i] = metric.Sigma[i];
+    cell[i] = metric.Cell[i];
   }
 }
 

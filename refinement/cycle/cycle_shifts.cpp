@@ -30,53 +30,58 @@ bool Phase_Is_Nuclear(const PCR_Phase_Type& ph) {
   return true;
 }
 
-bool Any_Pattern_Refined() {
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (PCR.Pattern_Refined[n] != 0) return true;
+bool Any_Pattern_Refined(const PCR_Control_Type& pcr) {
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (pcr.Pattern_Refined[n] != 0) return true;
   }
   return false;
 }
 
 // Slot k of the atom shifted with relaxation r, its shift and deviation kept.
-void Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r, Atom_Slot_Changes& c, Cycle_Work_Type& work) {
+void Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r, const PCR_Control_Type& pcr, Refined_Params_Type& params,
+                      Atom_Slot_Changes& c, Cycle_Work_Type& work) {
   Update_Refined_Value(atom.Atom_Par[k], Parameter_Number(atom.Atom_Aux[k]), atom.Atom_Codes[k], r, c.Shift[k],
-                       c.Sigma[k], work);
+                       c.Sigma[k], pcr, params, work);
 }
 
 // Coordinates, displacement and occupancy (and the rigid-body angles 7 and 8 of a nuclear phase).
-void Shift_Atom_Positions(int first, int Nat, bool nuclear, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
-  const int last_slot = nuclear && Any_Pattern_Refined() ? apar::PhRGB : apar::Occ;
+void Shift_Atom_Positions(int first, int Nat, bool nuclear, const PCR_Control_Type& pcr, PCR_Atom_List& atoms,
+                          Refined_Params_Type& params, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
+  const int last_slot = nuclear && Any_Pattern_Refined(pcr) ? apar::PhRGB : apar::Occ;
   for (int a = first; a < first + Nat; ++a) {
-    for (int k = 1; k <= last_slot; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_at, rec.Atoms[a].Main, work);
+    for (int k = 1; k <= last_slot; ++k) Update_Atom_Slot(atoms[a], k, pcr.R_at, pcr, params, rec.Atoms[a].Main, work);
   }
 }
 
 // The displacement-modulation waves, seven slots a wave from slot 19.
-void Shift_Modulation_Waves(int first, int Nat, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
+void Shift_Modulation_Waves(int first, int Nat, const PCR_Control_Type& pcr, PCR_Atom_List& atoms,
+                            Refined_Params_Type& params, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   for (int a = first; a < first + Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[a];
+    PCR_Atom_Type& atom = atoms[a];
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
     for (int w = 1; w <= waves; ++w) {
       for (int k = apar::Wave_First(w); k <= apar::Wave_Phase(w) && k <= PCR_Max_Atom_Parameters; ++k) {
-        Update_Atom_Slot(atom, k, PCR.R_at, rec.Atoms[a].Main, work);
+        Update_Atom_Slot(atom, k, pcr.R_at, pcr, params, rec.Atoms[a].Main, work);
       }
     }
   }
 }
 
 // Betas 13..18, or the rigid-body parameters 9..15.
-void Shift_Betas(int first, int Nat, bool rigid, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
+void Shift_Betas(int first, int Nat, bool rigid, const PCR_Control_Type& pcr, PCR_Atom_List& atoms,
+                 Refined_Params_Type& params, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
   for (int a = first; a < first + Nat; ++a) {
-    for (int k = k0; k <= k1; ++k) Update_Atom_Slot(PCR_Atoms[a], k, PCR.R_an, rec.Atoms[a].Main, work);
+    for (int k = k0; k <= k1; ++k) Update_Atom_Slot(atoms[a], k, pcr.R_an, pcr, params, rec.Atoms[a].Main, work);
   }
 }
 
 // The form-factor and displacement coefficients 13..64; a shift beyond 10 in magnitude is
 // discarded for the cycle.
-void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
+void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, const PCR_Control_Type& pcr, PCR_Atom_List& atoms,
+                        Refined_Params_Type& params, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   for (int a = first; a < first + Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[a];
+    PCR_Atom_Type& atom = atoms[a];
     if (ph.Jbt == Jbt_Rigid_Bodies && atom.N_t < 4) continue;
     Atom_Shifts& out = rec.Atoms[a];
     out.Discarded_Form_Factor_Shifts = 0;
@@ -84,10 +89,10 @@ void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shif
     for (int k = apar::bet11; k <= PCR_Max_Atom_Parameters; ++k) {
       c.Shift[k] = c.Sigma[k] = 0.0f;
       const int i = Parameter_Number(atom.Atom_Aux[k]);
-      if (!Valid_Parameter(i)) continue;
+      if (!Valid_Parameter(i, params)) continue;
       const float m = atom.Atom_Codes[k];
-      float d = PCR.R_an * m * Refined_Params.VX[i];
-      float sg = Refined_Sigma(i, m);
+      float d = pcr.R_an * m * params.VX[i];
+      float sg = Refined_Sigma(i, m, params);
       if (std::fabs(d) > 10.0f) {
         d = 0.0f;
         sg = 0.0f;
@@ -96,12 +101,12 @@ void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shif
         ++out.Discarded_Form_Factor_Shifts;
       }
       float& value = atom.Atom_Par[k];
-      if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-        Apply_Shift_With_Limits(value, d, m, i, work);
+      if (pcr.Nre != 0 && i <= pcr.Num_Refined) {
+        Apply_Shift_With_Limits(value, d, m, i, params, work);
       } else {
         value += d;
       }
-      Record_Refined_Value(i, value, sg, d, m, work);
+      Record_Refined_Value(i, value, sg, d, m, params, work);
       c.Shift[k] = d;
       c.Sigma[k] = sg;
     }
@@ -111,11 +116,12 @@ void Shift_Form_Factors(int first, int Nat, const PCR_Phase_Type& ph, Cycle_Shif
 
 // The global parameters of pattern n with the guards of the wavelength, micro-absorption, the
 // transforming-coefficient background and the conversion constants.
-void Shift_Pattern_Globals(int n, Pattern_Shifts& out, Cycle_Work_Type& work) {
-  PCR_Pattern_Type& pat = PCR_Patterns[n];
+void Shift_Pattern_Globals(int n, const PCR_Control_Type& pcr, PCR_Pattern_List& patterns, Refined_Params_Type& params,
+                           Pattern_Shifts& out, Cycle_Work_Type& work) {
+  PCR_Pattern_Type& pat = patterns[n];
   for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
     const int i = Parameter_Number(pat.GLB_Aux[k]);
-    Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, out.Shift[k], out.Sigma[k], work);
+    Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], pcr.R_gl, out.Shift[k], out.Sigma[k], pcr, params, work);
   }
   out.P0_Above_One = out.Micro_Absorption_Negative = false;
   if (pat.Uni == Uni_Laue) return;
@@ -171,13 +177,11 @@ void Shift_Pattern_Globals(int n, Pattern_Shifts& out, Cycle_Work_Type& work) {
   }
 }
 
-Cycle_Shift_Record Record;
-
 }  // namespace
 
-bool Phase_In_Pattern(int p, int n) { return PCR_Phases[p].Contrib[n] != 0; }
+bool Phase_In_Pattern(int p, int n, const PCR_Phase_List& phases) { return phases[p].Contrib[n] != 0; }
 
-bool Pattern_Refined(int n) { return PCR.Pattern_Refined[n] != 0; }
+bool Pattern_Refined(int n, const PCR_Control_Type& pcr) { return pcr.Pattern_Refined[n] != 0; }
 
 const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
   for (const Profile_Shifts& w : Pairs) {
@@ -186,36 +190,34 @@ const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
   return nullptr;
 }
 
-const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics) {
-  Apply_Cycle_Shifts(cycle, pass, chi2_statistics, Record, Cycle_Work);
-  return Record;
-}
-
-void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_Shift_Record& rec,
-                        Cycle_Work_Type& work) {
+void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const PCR_Control_Type& pcr,
+                        PCR_Pattern_List& patterns, PCR_Phase_List& phases, PCR_Atom_List& atoms,
+                        Refined_Params_Type& params, Magnetic_Domains_Type& domains, const Mode_Tables_Type& modes,
+                        Setup_State_Type& setup, Pattern_Statistics_Type& pattern_statistics,
+                        Moment_Store_Type& moments, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   rec.Cycle = cycle;
   rec.Convergence_Pass = pass == Cycle_Pass::Convergence;
   if (rec.Convergence_Pass) {
     Write_Screen_Message(" ");
     Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
   }
-  Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0, work);
+  Start_Cycle_Work(pcr.Num_Refined, pcr.Nre != 0, params, work);
   Next_Profile_Cycle();
-  if (PCR.Cry == Cry_Profile) {
-    for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue && (!chi2_statistics || PCR_Patterns[n].Int))
-        Calc_Pattern_Statistics(n, Pattern_Statistics);
+  if (pcr.Cry == Cry_Profile) {
+    for (int n = 1; n <= pcr.NPATT; ++n) {
+      if (Pattern_Refined(n, pcr) && patterns[n].Uni != Uni_Laue && (!chi2_statistics || patterns[n].Int))
+        Calc_Pattern_Statistics(n, pattern_statistics);
     }
   }
-  rec.Phases = std::clamp(PCR.Nph, 0, PCR_Max_Phases);
-  const int atoms = rec.Phases > 0 ? Atom_Offset(rec.Phases) + PCR_Phases[rec.Phases].Nat : 0;
-  rec.Atoms.Resize(std::clamp(atoms, 0, PCR_Max_Atoms));
+  rec.Phases = std::clamp(pcr.Nph, 0, PCR_Max_Phases);
+  const int atom_count = rec.Phases > 0 ? Atom_Offset(rec.Phases) + phases[rec.Phases].Nat : 0;
+  rec.Atoms.Resize(std::clamp(atom_count, 0, PCR_Max_Atoms));
   std::size_t pairs = 0;
   bool beta_switch = false;
   for (int p = 1; p <= rec.Phases; ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[p];
+    PCR_Phase_Type& ph = phases[p];
     Phase_Shifts& out = rec.Phase[p];
-    Keep_Phase_Cell(p, rec);
+    Keep_Phase_Cell(p, pcr, phases, rec);
     const int j = std::abs(ph.Jbt);
     const bool listed_atoms = j != 2 && j != 3;
     const bool nuclear = Phase_Is_Nuclear(ph);
@@ -223,7 +225,7 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_
     const int nat = std::clamp(ph.Nat, 0, rec.Atoms.Last() - first + 1);
     if (!nuclear) {
       for (int a = first; a < first + nat; ++a) {
-        if (PCR_Atoms[a].N_t == 3) beta_switch = true;
+        if (atoms[a].N_t == 3) beta_switch = true;
       }
     }
     for (int a = first; a < first + nat; ++a) rec.Atoms[a] = Atom_Shifts{};
@@ -231,31 +233,32 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_
     out.Betas = listed_atoms && (kind == 1 || kind == 3 || beta_switch);
     out.Form_Factors = listed_atoms && kind == 3;
     if (listed_atoms) {
-      Shift_Atom_Positions(first, nat, nuclear, rec, work);
-      if (j == 15 && ph.Magnetic.DepMat != 0) Shift_Modulation_Waves(first, nat, rec, work);
-      if (out.Betas) Shift_Betas(first, nat, j == Jbt_Rigid_Bodies, rec, work);
+      Shift_Atom_Positions(first, nat, nuclear, pcr, atoms, params, rec, work);
+      if (j == 15 && ph.Magnetic.DepMat != 0) Shift_Modulation_Waves(first, nat, pcr, atoms, params, rec, work);
+      if (out.Betas) Shift_Betas(first, nat, j == Jbt_Rigid_Bodies, pcr, atoms, params, rec, work);
       // The steps so far shift disjoint slots: the values as they leave them.
-      for (int a = first; a < first + nat; ++a) rec.Atoms[a].Main.Value = PCR_Atoms[a].Atom_Par;
-      if (out.Form_Factors) Shift_Form_Factors(first, nat, ph, rec, work);
+      for (int a = first; a < first + nat; ++a) rec.Atoms[a].Main.Value = atoms[a].Atom_Par;
+      if (out.Form_Factors) Shift_Form_Factors(first, nat, ph, pcr, atoms, params, rec, work);
     }
     if (!nuclear) {
       const int spherical = ph.Jbt < 0 && ph.Jbt != -Jbt_Modes ? 1 : 0;
-      Apply_Moment_Shifts(ph.Nat, p, Atom_Offset(p), spherical, rec, work);
+      Apply_Moment_Shifts(ph.Nat, p, Atom_Offset(p), spherical, pcr, phases, atoms, params, domains, modes, moments,
+                          rec, work);
     }
-    for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
+    for (int n = 1; n <= pcr.NPATT; ++n) {
+      if (!Pattern_Refined(n, pcr) || !Phase_In_Pattern(p, n, phases)) continue;
       if (rec.Pairs.size() <= pairs) rec.Pairs.emplace_back();
       Profile_Shifts& w = rec.Pairs[pairs++];
       w.Phase = p;
       w.Pattern = n;
-      Apply_Profile_Shifts(n, p, w, work);
+      Apply_Profile_Shifts(n, p, pcr, patterns, phases, params, setup, w, work);
     }
   }
   rec.Pairs.resize(pairs);
-  for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
-    if (!Pattern_Refined(n)) continue;
-    if (PCR.Cry != Cry_Profile && PCR_Patterns[n].Uni != Uni_Laue) continue;
-    Shift_Pattern_Globals(n, rec.Pattern[n], work);
+  for (int n = 1; n <= std::clamp(pcr.NPATT, 0, PCR_Max_Patterns); ++n) {
+    if (!Pattern_Refined(n, pcr)) continue;
+    if (pcr.Cry != Cry_Profile && patterns[n].Uni != Uni_Laue) continue;
+    Shift_Pattern_Globals(n, pcr, patterns, params, rec.Pattern[n], work);
   }
   rec.NPOUT = work.NPOUT;
 }

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_arrays.h"
+#include "base/setup_state.h"
+#include "cycle/r_factors.h"
 #include "cycle/shift_limits.h"
 #include "metrics/cell.h"
 #include "model/pcr_model.h"
@@ -45,7 +48,8 @@ struct Stored_Moment {
 
 // The moments stored by the last cycle for each phase (1..16), one per atom that carries a
 // moment, in atom order; the store is sized from the phase's atoms.
-inline quellix::Slots<std::vector<Stored_Moment>, PCR_Max_Phases> Moment_Store;
+using Moment_Store_Type = quellix::Slots<std::vector<Stored_Moment>, PCR_Max_Phases>;
+inline Moment_Store_Type Moment_Store;
 
 // What the shifts did to one phase's own parameters.
 struct Phase_Shifts {
@@ -104,25 +108,31 @@ struct Cycle_Shift_Record {
   const Profile_Shifts* Pair(int phase, int pattern) const;
 };
 
+// The record of the run's last cycle of shifts, which the cycles list.
+inline Cycle_Shift_Record Cycle_Shifts;
+
 // The pass of the cycles' steps: the pass of a cycle, which applies the shifts its solution
 // gives, or the final pass that follows the cycles (after convergence, or the model calculated
 // without cycles), whose shifts are zero.
 enum class Cycle_Pass { Cycle, Convergence };
 
 // Applies the shifts of cycle `cycle` (VX, scaled by the relaxation factors) to the model and
-// returns the record of them; in the convergence pass the shifts are zero. The record is the cycle's own and holds until the next call. chi2_statistics: the
-// caller has just made the statistics of the profile patterns its Chi2 sums (every refined
-// pattern but those of integrated intensities), from the patterns as they are; the others are
-// made here.
-//   reads   VX, RJAC, the codes and limits of every refined value, the run statistics
-//   writes  the model's refined values and the multipliers the guards halve, VALX, SVALX, DVX,
-//           IANA, SHF, JPOUT, the phases' cells and volumes, Moment_Store, the pattern
-//           statistics of the cycle, the screen
-const Cycle_Shift_Record& Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics = false);
-// The same into the record given, with the work lists of the cycle's shifts in work (started
-// here, their NPOUT copied into the record).
-void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_Shift_Record& record,
-                        Cycle_Work_Type& work);
+// keeps the record of them in record; in the convergence pass the shifts are zero. The work lists
+// of the cycle's shifts are those of work (started here, their NPOUT copied into the record).
+// chi2_statistics: the caller has just made the statistics of the profile patterns its Chi2 sums
+// (every refined pattern but those of integrated intensities), from the patterns as they are; the
+// others are made here, into pattern_statistics.
+//   reads   pcr; VX, RJAC, the codes and limits of every refined value (params, patterns,
+//           phases, atoms, domains); the symmetry-mode tables modes; the observed and calculated
+//           points of the patterns whose statistics are made here
+//   writes  the refined values of patterns, phases, atoms and domains and the multipliers the
+//           guards halve; VALX, SVALX, DVX, IANA, SHF, JPOUT of params; the phases' cells and
+//           their volumes in setup; moments; pattern_statistics; record, work; the screen
+void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const PCR_Control_Type& pcr,
+                        PCR_Pattern_List& patterns, PCR_Phase_List& phases, PCR_Atom_List& atoms,
+                        Refined_Params_Type& params, Magnetic_Domains_Type& domains, const Mode_Tables_Type& modes,
+                        Setup_State_Type& setup, Pattern_Statistics_Type& pattern_statistics,
+                        Moment_Store_Type& moments, Cycle_Shift_Record& record, Cycle_Work_Type& work);
 
 // What the cycles call after the shifts of each cycle: the listing of the record.
 using Cycle_Lister = std::function<void(const Cycle_Shift_Record&)>;
@@ -133,33 +143,43 @@ struct Moment_Cell {
   Mat3f Cr{}, Orth{};
 };
 Moment_Cell Moment_Cell_Of(const quellix::metrics::Cell_Type& cell);
-// The covariance of the atom's slots s and t from the codes and the inverted matrix.
-float Moment_Covariance(const PCR_Atom_Type& atom, int s, int t);
+// The covariance of the atom's slots s and t from the codes and the inverted matrix of params.
+float Moment_Covariance(const PCR_Atom_Type& atom, int s, int t, const Refined_Params_Type& params);
 // Components along a, b, c of a moment in spherical form (modulus, azimuth, polar angle in
 // values[s..s+2]), with their deviations from the covariance of the atom's three slots.
 void Spherical_Moment_Components(const Moment_Cell& cell, const PCR_Atom_Type& atom,
-                                 const quellix::Slots<float, PCR_Max_Atom_Parameters>& values, int s, Vec3f& mc,
-                                 Vec3f& sigma);
+                                 const quellix::Slots<float, PCR_Max_Atom_Parameters>& values, int s,
+                                 const Refined_Params_Type& params, Vec3f& mc, Vec3f& sigma);
 
-// The phase contributes to pattern n.
-bool Phase_In_Pattern(int p, int n);
+// Phase p of phases contributes to pattern n.
+bool Phase_In_Pattern(int p, int n, const PCR_Phase_List& phases);
 // Pattern n is refined.
-bool Pattern_Refined(int n);
+bool Pattern_Refined(int n, const PCR_Control_Type& pcr);
 
 // ---- the steps of Apply_Cycle_Shifts, each in its place of the cycle's order
 
-// Keeps the phase's cell and the cosines of its angles in the record (before its profile
+// Keeps the cell of phase and the cosines of its angles in the record (before its profile
 // parameters move).
-void Keep_Phase_Cell(int phase, Cycle_Shift_Record& record);
+void Keep_Phase_Cell(int phase, const PCR_Control_Type& pcr, const PCR_Phase_List& phases, Cycle_Shift_Record& record);
 // The moments, domain populations and moment store of phase (its Nat atoms after the first
 // `first` atoms). spherical is 1 for moments in spherical form; the refined values go through the
 // box limits of work.
-void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shift_Record& record,
-                         Cycle_Work_Type& work);
+//   reads   pcr, phases, modes, VX and RJAC of params
+//   writes  the moment slots and mode-distorted positions of atoms, the populations of domains,
+//           VALX, SVALX, DVX, IANA, SHF, JPOUT of params, moments[phase], record, work
+void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, const PCR_Control_Type& pcr,
+                         const PCR_Phase_List& phases, PCR_Atom_List& atoms, Refined_Params_Type& params,
+                         Magnetic_Domains_Type& domains, const Mode_Tables_Type& modes, Moment_Store_Type& moments,
+                         Cycle_Shift_Record& record, Cycle_Work_Type& work);
 // The profile and global parameters of phase in pattern, with their guards, the propagation
 // vectors (once per cycle) and the cell from the refined metric; the refined values go through
 // the box limits of work.
-void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w, Cycle_Work_Type& work);
+//   reads   pcr, patterns, VX and RJAC of params
+//   writes  the profile slots, multipliers, propagation vectors and cell of phases[phase],
+//           VALX, SVALX, DVX, IANA, SHF, JPOUT of params, the phase's volume in setup, w, work
+void Apply_Profile_Shifts(int pattern, int phase, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                          PCR_Phase_List& phases, Refined_Params_Type& params, Setup_State_Type& setup,
+                          Profile_Shifts& w, Cycle_Work_Type& work);
 // Starts the profile shifts of a cycle: the propagation vectors of each phase move once in it.
 void Next_Profile_Cycle();
 

@@ -15,14 +15,14 @@ constexpr int N_Par = 10;
 // curve needs; the minimiser stops earlier when F stops falling.
 constexpr int Driver_Iterations = 2000;
 
-int Parameters_In_Use() { return std::min(std::max(Form_Factor_Fit.Npts, 0), 9); }
+int Parameters_In_Use(const Form_Factor_Fit_Type& fit) { return std::min(std::max(fit.Npts, 0), 9); }
 
 // r(l) = y(l) - M(x(l); P).
-float Residual(const Gaussian_Fit_Vector& p, int l, int terms) {
-  const float x = Form_Factor_Fit.X[l];
+float Residual(const Form_Factor_Fit_Type& fit, const Gaussian_Fit_Vector& p, int l, int terms) {
+  const float x = fit.X[l];
   float m = 0.0f;
   for (int k = 1; k <= terms; ++k) m += p[2 * k - 1] * std::exp(-p[2 * k] * x);
-  return Form_Factor_Fit.Y[l] - m;
+  return fit.Y[l] - m;
 }
 
 using Matrix = quellix::Slots<quellix::Slots<float, N_Par>, N_Par>;
@@ -54,9 +54,9 @@ Gaussian_Fit_Vector Step_Along(const Gaussian_Fit_Vector& p, const Gaussian_Fit_
   return r;
 }
 
-float Objective(const Gaussian_Fit_Vector& p) {
+float Objective(const Form_Factor_Fit_Type& fit, const Gaussian_Fit_Vector& p) {
   float f = 0.0f;
-  Calc_Gaussian_Fit_Chi2(p, f);
+  Calc_Gaussian_Fit_Chi2(fit, p, f);
   return std::isfinite(f) ? f : INFINITY;
 }
 
@@ -65,7 +65,7 @@ float Objective(const Gaussian_Fit_Vector& p) {
 // F (else the trial point, else halvings of the step). A direction that does not descend restarts
 // from the gradient; an update whose s.y or y.Hy is not positive restarts H. Returns false when no
 // step lowers F.
-bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h) {
+bool Iterate(const Form_Factor_Fit_Type& fit, Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h) {
   Gaussian_Fit_Vector dir = Times(h, g);
   float d0 = -Dot(g, dir);
   if (!(d0 < 0.0f)) {
@@ -77,15 +77,15 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
   float lambda = std::min(1.0f, std::fabs(2.0f * f / d0));
   if (!(lambda > 0.0f)) return false;  // F = 0: nothing left to lower
   Gaussian_Fit_Vector trial = Step_Along(p, dir, lambda);
-  float ft = Objective(trial);
+  float ft = Objective(fit, trial);
   for (int j = 0; j < 40 && !std::isfinite(ft); ++j) {
     lambda *= 0.5f;
     trial = Step_Along(p, dir, lambda);
-    ft = Objective(trial);
+    ft = Objective(fit, trial);
   }
   if (!std::isfinite(ft)) return false;
   Gaussian_Fit_Vector gt{};
-  Calc_Gaussian_Fit_Gradient(trial, gt);
+  Calc_Gaussian_Fit_Gradient(fit, trial, gt);
   const float d1 = -Dot(gt, dir);
   float alpha = lambda;
   const float z = 3.0f * std::fabs(f - ft) / lambda + d0 + d1;
@@ -99,7 +99,7 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
   float fn = INFINITY;
   if (std::isfinite(alpha) && alpha > 0.0f) {
     next = Step_Along(p, dir, alpha);
-    fn = Objective(next);
+    fn = Objective(fit, next);
   }
   if (!(fn < f) && ft < f) {
     next = trial;
@@ -108,13 +108,13 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
   for (int j = 0; j < 30 && !(fn < f); ++j) {
     lambda *= 0.5f;
     next = Step_Along(p, dir, lambda);
-    fn = Objective(next);
+    fn = Objective(fit, next);
   }
   if (!(fn < f)) return false;
 
   Gaussian_Fit_Vector s{}, y{};
   Gaussian_Fit_Vector gn{};
-  Calc_Gaussian_Fit_Gradient(next, gn);
+  Calc_Gaussian_Fit_Gradient(fit, next, gn);
   for (int j = 1; j <= N_Par; ++j) {
     s[j] = next[j] - p[j];
     y[j] = gn[j] - g[j];
@@ -137,22 +137,22 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
 
 }  // namespace
 
-void Calc_Gaussian_Fit_Chi2(const Gaussian_Fit_Vector& p, float& f) {
+void Calc_Gaussian_Fit_Chi2(const Form_Factor_Fit_Type& fit, const Gaussian_Fit_Vector& p, float& f) {
   f = 0.0f;
-  const int terms = (Parameters_In_Use() + 1) / 2;
-  for (int l = 1; l <= std::min(Form_Factor_Fit.Npts, Form_Factor_Fit_Capacity); ++l) {
-    const float r = Residual(p, l, terms);
+  const int terms = (Parameters_In_Use(fit) + 1) / 2;
+  for (int l = 1; l <= std::min(fit.Npts, Form_Factor_Fit_Capacity); ++l) {
+    const float r = Residual(fit, p, l, terms);
     f += r * r;
   }
 }
 
-void Calc_Gaussian_Fit_Gradient(const Gaussian_Fit_Vector& p, Gaussian_Fit_Vector& g) {
+void Calc_Gaussian_Fit_Gradient(const Form_Factor_Fit_Type& fit, const Gaussian_Fit_Vector& p, Gaussian_Fit_Vector& g) {
   g.fill(0.0f);
-  const int np = Parameters_In_Use();
+  const int np = Parameters_In_Use(fit);
   const int terms = (np + 1) / 2;
-  for (int l = 1; l <= std::min(Form_Factor_Fit.Npts, Form_Factor_Fit_Capacity); ++l) {
-    const float r = Residual(p, l, terms);
-    const float x = Form_Factor_Fit.X[l];
+  for (int l = 1; l <= std::min(fit.Npts, Form_Factor_Fit_Capacity); ++l) {
+    const float r = Residual(fit, p, l, terms);
+    const float x = fit.X[l];
     for (int k = 1; k <= terms; ++k) {
       const float e = std::exp(-p[2 * k] * x);
       g[2 * k - 1] += -2.0f * r * e;
@@ -162,13 +162,13 @@ void Calc_Gaussian_Fit_Gradient(const Gaussian_Fit_Vector& p, Gaussian_Fit_Vecto
   for (int j = np + 1; j <= N_Par; ++j) g[j] = 0.0f;
 }
 
-int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par) {
+int Minimise_Gaussian_Fit_DFP(const Form_Factor_Fit_Type& fit, float* p, int stride, int iterations, int n_par) {
   if (iterations <= 0 || n_par != N_Par || p == nullptr) return 0;
   Gaussian_Fit_Vector v{};
   for (int j = 1; j <= N_Par; ++j) v[j] = p[static_cast<std::ptrdiff_t>(j - 1) * stride];
   Gaussian_Fit_Vector g{};
-  Calc_Gaussian_Fit_Gradient(v, g);
-  float f = Objective(v);
+  Calc_Gaussian_Fit_Gradient(fit, v, g);
+  float f = Objective(fit, v);
   if (!std::isfinite(f)) return 0;
   Matrix h{};
   Set_Identity(h);
@@ -178,7 +178,7 @@ int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par) {
   bool restarted = true;
   while (done < iterations && attempts < 4 * iterations) {
     ++attempts;
-    if (Iterate(v, f, g, h)) {
+    if (Iterate(fit, v, f, g, h)) {
       ++done;
       restarted = false;
     } else if (!restarted) {
@@ -192,26 +192,26 @@ int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par) {
   return done;
 }
 
-bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern) {
+bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern, Form_Factor_Fit_Type& fit,
+                                  Setup_State_Type& setup) {
   if (n_points < 1 || n_points > Form_Factor_Fit_Capacity) return false;
   if (pattern < 1 || pattern > 80) return false;
   if (species < 1 || species > Max_Species) return false;
-  const User_Form_Factor_Table_Type& t = Form_Factor_Fit.User_Points[pattern];
+  const User_Form_Factor_Table_Type& t = fit.User_Points[pattern];
   for (int l = 1; l <= n_points; ++l) {
     const float s = t.Stl[l];
-    Form_Factor_Fit.X[l] = s * s;
-    Form_Factor_Fit.Y[l] = t.Value[l];
+    fit.X[l] = s * s;
+    fit.Y[l] = t.Value[l];
   }
-  Form_Factor_Fit.Npts = n_points;
+  fit.Npts = n_points;
   const int np = std::min(n_points, 9);
-  Form_Factor_Fit.Par.fill(0.0f);
-  for (int i = 1; i <= np; ++i) Form_Factor_Fit.Par[i] = static_cast<float>(i);
-  Minimise_Gaussian_Fit_DFP(&Form_Factor_Fit.Par[1], 1, Driver_Iterations, N_Par);
-  if (std::fabs(Form_Factor_Fit.Par[3]) <= 1.0e-10f) Form_Factor_Fit.Par[3] = -1.0e-6f;
-  quellix::Slots<float, 60>& c = Setup_State.Species_Lists[pattern].Species[species].Coeff;
-  for (int i = 1; i <= 9; ++i) c[i] = Form_Factor_Fit.Par[i];
-  c[10] = Form_Factor_Fit.Par[1] + Form_Factor_Fit.Par[3] + Form_Factor_Fit.Par[5] + Form_Factor_Fit.Par[7] +
-          Form_Factor_Fit.Par[9];
+  fit.Par.fill(0.0f);
+  for (int i = 1; i <= np; ++i) fit.Par[i] = static_cast<float>(i);
+  Minimise_Gaussian_Fit_DFP(fit, &fit.Par[1], 1, Driver_Iterations, N_Par);
+  if (std::fabs(fit.Par[3]) <= 1.0e-10f) fit.Par[3] = -1.0e-6f;
+  quellix::Slots<float, 60>& c = setup.Species_Lists[pattern].Species[species].Coeff;
+  for (int i = 1; i <= 9; ++i) c[i] = fit.Par[i];
+  c[10] = fit.Par[1] + fit.Par[3] + fit.Par[5] + fit.Par[7] + fit.Par[9];
   return true;
 }
 

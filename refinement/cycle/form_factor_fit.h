@@ -8,6 +8,7 @@
 // when p is odd; entries p+1..10 stay 0.
 #pragma once
 
+#include "base/setup_state.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -32,21 +33,23 @@ struct Form_Factor_Fit_Type {
 
 inline Form_Factor_Fit_Type Form_Factor_Fit;
 
-// F = sum over the fit points of (y - M(x; P))^2; 0 without points.
-void Calc_Gaussian_Fit_Chi2(const Gaussian_Fit_Vector& p, float& f);
+// F = sum over the fit points of fit of (y - M(x; P))^2; 0 without points.
+void Calc_Gaussian_Fit_Chi2(const Form_Factor_Fit_Type& fit, const Gaussian_Fit_Vector& p, float& f);
 // G = dF/dP; G(j) = 0 for j > min(N, 9).
-void Calc_Gaussian_Fit_Gradient(const Gaussian_Fit_Vector& p, Gaussian_Fit_Vector& g);
+void Calc_Gaussian_Fit_Gradient(const Form_Factor_Fit_Type& fit, const Gaussian_Fit_Vector& p, Gaussian_Fit_Vector& g);
 
-// At most `iterations` variable-metric iterations from the n_par = 10 entries p[0], p[stride],
-// ..., updated in place; stops as soon as an iteration no longer lowers F (a step that would
-// raise it is not taken). Returns the number of iterations that lowered F; another n_par, or
-// iterations <= 0, leaves p as it is and returns 0.
-int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par);
+// At most `iterations` variable-metric iterations on the fit points of fit from the n_par = 10
+// entries p[0], p[stride], ..., updated in place; stops as soon as an iteration no longer lowers F
+// (a step that would raise it is not taken). Returns the number of iterations that lowered F;
+// another n_par, or iterations <= 0, leaves p as it is and returns 0.
+int Minimise_Gaussian_Fit_DFP(const Form_Factor_Fit_Type& fit, float* p, int stride, int iterations, int n_par);
 
-// Fits the first n_points points of the user table of pattern `pattern` and stores a1..b4, c and
-// f(0) = a1 + a2 + a3 + a4 + c in reals 1..10 of species `species` of that pattern (a second
-// amplitude of 0 is kept at -1e-6). Refuses (returns false, nothing stored) a count outside
-// 1..60, a pattern outside 1..80 or a species outside the pattern's list capacity.
-[[nodiscard]] bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern);
+// Fits the first n_points points of the user table of pattern `pattern` in fit (its fit points
+// and parameters set here) and stores a1..b4, c and f(0) = a1 + a2 + a3 + a4 + c in reals 1..10
+// of species `species` of that pattern in setup (a second amplitude of 0 is kept at -1e-6).
+// Refuses (returns false, nothing stored) a count outside 1..60, a pattern outside 1..80 or a
+// species outside the pattern's list capacity.
+[[nodiscard]] bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern, Form_Factor_Fit_Type& fit,
+                                                Setup_State_Type& setup);
 
 }  // namespace tarnvale

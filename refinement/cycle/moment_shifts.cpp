@@ -30,21 +30,22 @@ bool Same_Label(const std::string& a, const std::string& b) {
   return quellix::strings::Trim_Right(a) == quellix::strings::Trim_Right(b);
 }
 
-void Shift_Domain_Populations(const PCR_Phase_Type& ph, Phase_Shifts& out, Cycle_Work_Type& work) {
+void Shift_Domain_Populations(const PCR_Phase_Type& ph, const PCR_Control_Type& pcr, Refined_Params_Type& params,
+                              Magnetic_Domains_Type& domains, Phase_Shifts& out, Cycle_Work_Type& work) {
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
-  MagDom_Set_Type& d = Magnetic_Domains.Sets[set];
+  MagDom_Set_Type& d = domains.Sets[set];
   const int n = std::clamp(d.N_Dom, 0, Max_Domains);
   if (n == 0) return;  // no domain to renormalise
   for (int j = 1; j <= n; ++j) {
     for (int k = 1; k <= 2; ++k) {
       const int p = Number(d.Dom_Pop_Par[j][k]);
-      if (!Valid_Parameter(p)) continue;
+      if (!Valid_Parameter(p, params)) continue;
       const float m = d.Dom_Pop_Code[j][k];
       float& value = d.Dom_Pop[j][k];
-      out.Population_Sigma[j][k] = m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
-      out.Population_Shift[j][k] = Shift_Refined_Value(value, PCR.R_pr, m, p, work);
-      Record_Refined_Value(p, value, out.Population_Sigma[j][k], out.Population_Shift[j][k], m, work);
+      out.Population_Sigma[j][k] = m * std::sqrt(std::fabs(params.RJAC(p, p)));
+      out.Population_Shift[j][k] = Shift_Refined_Value(value, pcr.R_pr, m, p, pcr, params, work);
+      Record_Refined_Value(p, value, out.Population_Sigma[j][k], out.Population_Shift[j][k], m, params, work);
     }
   }
   float sum = 0.0f;
@@ -66,24 +67,25 @@ struct Mode_Position {
   Vec3f X{};
 };
 
-std::vector<Mode_Position> Mode_Positions(int phase) {
+std::vector<Mode_Position> Mode_Positions(int phase, const PCR_Phase_List& phases, const PCR_Atom_List& atoms,
+                                          const Mode_Tables_Type& modes) {
   std::vector<Mode_Position> out;
-  if (!Mode_Tables.Sym_Modes_Used) return out;
+  if (!modes.Sym_Modes_Used) return out;
   for (int j = 1; j < phase; ++j) {
-    const PCR_Phase_Type& mp = PCR_Phases[j];
+    const PCR_Phase_Type& mp = phases[j];
     if (std::abs(mp.Jbt) != Jbt_Modes) continue;
     const std::string key = quellix::strings::Fit_Text("magph" + std::to_string(j), 7);
     if (quellix::strings::Fit_Text(mp.Phase_Name, 164).find(key) == std::string::npos) continue;
     const int f0 = Atom_Offset(j);
     for (int a = f0 + 1; a <= f0 + mp.Nat && a <= PCR_Max_Atoms; ++a) {
-      const PCR_Atom_Type& atom = PCR_Atoms[a];
+      const PCR_Atom_Type& atom = atoms[a];
       Mode_Position m{atom.Atom, {atom.Atom_Par[apar::X], atom.Atom_Par[apar::Y], atom.Atom_Par[apar::Z]}};
-      for (int r = 1; r <= mp.N_vector_modes && r <= Mode_Tables.Vector_Modes.Last1(); ++r) {
-        const Vector_Mode_Type& v = Mode_Tables.Vector_Modes(r, j);
+      for (int r = 1; r <= mp.N_vector_modes && r <= modes.Vector_Modes.Last1(); ++r) {
+        const Vector_Mode_Type& v = modes.Vector_Modes(r, j);
         if (!Same_Label(v.Atm, atom.Atom)) continue;
         const int slot = par::Mode_Amplitude(v.Nm);
         if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
-        const float amp = PAR(j, slot, 1);
+        const float amp = mp.PAR(slot, 1);
         m.X[0] += amp * v.Coeff * v.Vx;
         m.X[1] += amp * v.Coeff * v.Vy;
         m.X[2] += amp * v.Coeff * v.Vz;
@@ -96,29 +98,31 @@ std::vector<Mode_Position> Mode_Positions(int phase) {
 }
 
 // The occupancy of atom i of the phase with the scalar modes' share, for the moment store.
-float Effective_Occupancy(const PCR_Phase_Type& ph, int phase, const PCR_Atom_Type& atom) {
+float Effective_Occupancy(const PCR_Phase_Type& ph, int phase, const PCR_Atom_Type& atom,
+                          const Mode_Tables_Type& modes) {
   float occ = atom.Atom_Par[apar::Occ];
-  for (int r = 1; r <= ph.N_scalar_modes && r <= Mode_Tables.Scalar_Modes.Last1(); ++r) {
-    const Scalar_Mode_Type& sm = Mode_Tables.Scalar_Modes(r, phase);
+  for (int r = 1; r <= ph.N_scalar_modes && r <= modes.Scalar_Modes.Last1(); ++r) {
+    const Scalar_Mode_Type& sm = modes.Scalar_Modes(r, phase);
     if (!Same_Label(sm.Atm, atom.Atom)) continue;
     const int slot = par::Occupational_Amplitude(ph.N_Amplitudes, ph.N_Mag_Amplitudes, sm.No);
-    if (slot >= 1 && slot <= PCR_Max_Profile_Parameters) occ += sm.Occ_funct * PAR(phase, slot, 1);
+    if (slot >= 1 && slot <= PCR_Max_Profile_Parameters) occ += sm.Occ_funct * ph.PAR(slot, 1);
   }
   return occ;
 }
 
 // The atom's moment slots 6..last_slot shifted and held within their ranges.
 void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& atom, int last_slot,
-                        Atom_Slot_Changes& c, Cycle_Work_Type& work) {
+                        const PCR_Control_Type& pcr, Refined_Params_Type& params, Atom_Slot_Changes& c,
+                        Cycle_Work_Type& work) {
   const int jbt = ph.Jbt;
   auto& v = atom.Atom_Par;
   for (int s = apar::Rx; s <= last_slot; ++s) {
     const int p = Number(atom.Atom_Aux[s]);
-    if (!Valid_Parameter(p)) continue;
+    if (!Valid_Parameter(p, params)) continue;
     const float m = atom.Atom_Codes[s];
     float& value = v[s];
-    c.Sigma[s] = Refined_Sigma(p, m);
-    c.Shift[s] = Shift_Refined_Value(value, PCR.R_at, m, p, work);
+    c.Sigma[s] = Refined_Sigma(p, m, params);
+    c.Shift[s] = Shift_Refined_Value(value, pcr.R_at, m, p, pcr, params, work);
     if (ph.Hel == 2) {
       if (s == apar::Mr && std::fabs(value) < 0.0001f) value = 0.0001f;
       if (s == apar::Mi && std::fabs(value) < 0.0001f) value = 0.0001f;
@@ -132,7 +136,7 @@ void Shift_Moment_Slots(const PCR_Phase_Type& ph, int spherical, PCR_Atom_Type& 
         value -= std::trunc(value);
       }
     }
-    Record_Refined_Value(p, value, c.Sigma[s], c.Shift[s], m, work);
+    Record_Refined_Value(p, value, c.Sigma[s], c.Shift[s], m, params, work);
   }
 }
 
@@ -167,25 +171,25 @@ void Close_Helix_Imaginary(const PCR_Phase_Type& ph, const Phase_Shifts& out, PC
 
 // A moment built from magnetic-mode amplitudes: the atom's components plus those of the modes,
 // with the deviations from the amplitudes' variances.
-Stored_Moment Mode_Moment(const PCR_Phase_Type& ph, int phase, const Moment_Cell& cell, const PCR_Atom_Type& atom) {
+Stored_Moment Mode_Moment(const PCR_Phase_Type& ph, int phase, const Moment_Cell& cell, const PCR_Atom_Type& atom,
+                          const Mode_Tables_Type& modes, const Refined_Params_Type& params) {
   Vec3f M{atom.Atom_Par[apar::Rx], atom.Atom_Par[apar::Ry], atom.Atom_Par[apar::Rz]};
   double var[3] = {0.0, 0.0, 0.0};
   const float L[3] = {cell.a, cell.b, cell.c};
-  for (int r = 1; r <= ph.N_magnetic_modes && r <= Mode_Tables.Magnetic_Modes.Last1(); ++r) {
-    const Magnetic_Mode_Type& mode = Mode_Tables.Magnetic_Modes(r, phase);
+  for (int r = 1; r <= ph.N_magnetic_modes && r <= modes.Magnetic_Modes.Last1(); ++r) {
+    const Magnetic_Mode_Type& mode = modes.Magnetic_Modes(r, phase);
     if (quellix::strings::Trim_Right(mode.Atm) != quellix::strings::Trim_Right(atom.Atom)) continue;
     const int slot = par::Magnetic_Amplitude(ph.N_Amplitudes, mode.Nm);
     if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
-    const float A = PAR(phase, slot, 1);
-    const int p = Number(PAR_Aux(phase, slot, 1));
-    const float m = PAR_Code(phase, slot, 1);
+    const float A = ph.PAR(slot, 1);
+    const int p = Number(ph.PAR_Aux(slot, 1));
+    const float m = ph.PAR_Code(slot, 1);
     const float P[3] = {mode.Mx, mode.My, mode.Mz};
     for (int k = 0; k < 3; ++k) {
       M[k] += mode.Coeff * A * P[k] * L[k];
       // The variance of c A P L with A's variance m^2 RJAC(p, p).
-      if (Valid_Parameter(p))
-        var[k] +=
-            static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
+      if (Valid_Parameter(p, params))
+        var[k] += static_cast<double>(m) * m * std::fabs(params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
     }
   }
   const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])),
@@ -220,15 +224,15 @@ Moment_Cell Moment_Cell_Of(const quellix::metrics::Cell_Type& cell) {
   return c;
 }
 
-float Moment_Covariance(const PCR_Atom_Type& atom, int s, int t) {
+float Moment_Covariance(const PCR_Atom_Type& atom, int s, int t, const Refined_Params_Type& params) {
   const int p = Number(atom.Atom_Aux[s]), q = Number(atom.Atom_Aux[t]);
-  if (!Valid_Parameter(p) || !Valid_Parameter(q)) return 0.0f;
-  return atom.Atom_Codes[s] * atom.Atom_Codes[t] * Refined_Params.RJAC(p, q);
+  if (!Valid_Parameter(p, params) || !Valid_Parameter(q, params)) return 0.0f;
+  return atom.Atom_Codes[s] * atom.Atom_Codes[t] * params.RJAC(p, q);
 }
 
 void Spherical_Moment_Components(const Moment_Cell& cell, const PCR_Atom_Type& atom,
-                                 const quellix::Slots<float, PCR_Max_Atom_Parameters>& values, int s, Vec3f& mc,
-                                 Vec3f& sigma) {
+                                 const quellix::Slots<float, PCR_Max_Atom_Parameters>& values, int s,
+                                 const Refined_Params_Type& params, Vec3f& mc, Vec3f& sigma) {
   const double rm = values[s], phi = values[s + 1] * Radian, th = values[s + 2] * Radian;
   const float l[3] = {cell.a, cell.b, cell.c};
   // Mc = L (Orth v): linear in the Cartesian vector, so each derivative is L (Orth dv).
@@ -253,19 +257,19 @@ void Spherical_Moment_Components(const Moment_Cell& cell, const PCR_Atom_Type& a
   for (int i = 0; i < 3; ++i) {
     double var = 0.0;
     for (int k = 0; k < 3; ++k) {
-      for (int l = 0; l < 3; ++l) var += jac[i][k] * Moment_Covariance(atom, s + k, s + l) * jac[i][l];
+      for (int l = 0; l < 3; ++l) var += jac[i][k] * Moment_Covariance(atom, s + k, s + l, params) * jac[i][l];
     }
     sigma[i] = static_cast<float>(std::sqrt(std::fabs(var)));
   }
 }
 
-void Keep_Phase_Cell(int phase, Cycle_Shift_Record& record) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
+void Keep_Phase_Cell(int phase, const PCR_Control_Type& pcr, const PCR_Phase_List& phases, Cycle_Shift_Record& record) {
+  const PCR_Phase_Type& ph = phases[phase];
   Phase_Shifts& out = record.Phase[phase];
   out.Cell = ph.Phase_Cell;
   out.Cos_Alpha = out.Cos_Beta = out.Cos_Gamma = 0.0f;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (Pattern_Refined(n) && Phase_In_Pattern(phase, n)) {
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (Pattern_Refined(n, pcr) && Phase_In_Pattern(phase, n, phases)) {
       out.Cos_Alpha = std::cos(ph.Cell_Pattern(4, n) * static_cast<float>(Radian));
       out.Cos_Beta = std::cos(ph.Cell_Pattern(5, n) * static_cast<float>(Radian));
       out.Cos_Gamma = std::cos(ph.Cell_Pattern(6, n) * static_cast<float>(Radian));
@@ -274,10 +278,12 @@ void Keep_Phase_Cell(int phase, Cycle_Shift_Record& record) {
   }
 }
 
-void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shift_Record& record,
-                         Cycle_Work_Type& work) {
-  PCR_Phase_Type& ph = PCR_Phases[phase];
-  Keep_Phase_Cell(phase, record);
+void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, const PCR_Control_Type& pcr,
+                         const PCR_Phase_List& phases, PCR_Atom_List& atoms, Refined_Params_Type& params,
+                         Magnetic_Domains_Type& domains, const Mode_Tables_Type& modes, Moment_Store_Type& moments,
+                         Cycle_Shift_Record& record, Cycle_Work_Type& work) {
+  const PCR_Phase_Type& ph = phases[phase];
+  Keep_Phase_Cell(phase, pcr, phases, record);
   Phase_Shifts& out = record.Phase[phase];
   out.Spherical = spherical;
   out.Population = {};
@@ -285,33 +291,33 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
   out.Population_Sigma = {};
   if (record.Atoms.Last() < std::min(first + Nat, PCR_Max_Atoms))
     record.Atoms.Resize_Keeping(std::min(first + Nat, PCR_Max_Atoms));
-  Shift_Domain_Populations(ph, out, work);
+  Shift_Domain_Populations(ph, pcr, params, domains, out, work);
   const Moment_Cell cell = Moment_Cell_Of(out.Cell);
-  auto& store = Moment_Store[phase];
+  auto& store = moments[phase];
   store.clear();
   store.reserve(std::max(Nat, 0));
-  const bool modes = ph.Jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
-  if (modes) {
+  const bool mode_moments = ph.Jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
+  if (mode_moments) {
     for (int i = 1; i <= Nat; ++i) {
       const int a = first + i;
       if (a < 1 || a > PCR_Max_Atoms) break;
-      const PCR_Atom_Type& atom = PCR_Atoms[a];
+      const PCR_Atom_Type& atom = atoms[a];
       record.Atoms[a].Moment.Value = atom.Atom_Par;
       if (atom.N_t != 1 && atom.N_t != 3) continue;
-      Stored_Moment m = Mode_Moment(ph, phase, cell, atom);
-      m.Weight = ph.Occ_Amp_Refined ? Effective_Occupancy(ph, phase, atom) : atom.Atom_Par[apar::Occ];
+      Stored_Moment m = Mode_Moment(ph, phase, cell, atom, modes, params);
+      m.Weight = ph.Occ_Amp_Refined ? Effective_Occupancy(ph, phase, atom, modes) : atom.Atom_Par[apar::Occ];
       store.push_back(m);
     }
     return;
   }
-  const std::vector<Mode_Position> positions = Mode_Positions(phase);
+  const std::vector<Mode_Position> positions = Mode_Positions(phase, phases, atoms, modes);
   const bool conical = std::abs(ph.Jbt) == Jbt_Conical;
   const bool basis = ph.Isy == Isy_Basis_Functions;
   const int last_slot = conical || basis ? 15 : 12;
   for (int i = 1; i <= Nat; ++i) {
     const int a = first + i;
     if (a < 1 || a > PCR_Max_Atoms) break;
-    PCR_Atom_Type& atom = PCR_Atoms[a];
+    PCR_Atom_Type& atom = atoms[a];
     Atom_Slot_Changes& c = record.Atoms[a].Moment;
     c = Atom_Slot_Changes{};
     if (atom.N_t == 0 || atom.N_t == 2) {
@@ -327,7 +333,7 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
       break;
     }
     record.Atoms[a].Imaginary_Listed = Imaginary_Listed(ph, atom);
-    Shift_Moment_Slots(ph, spherical, atom, last_slot, c, work);
+    Shift_Moment_Slots(ph, spherical, atom, last_slot, pcr, params, c, work);
     const bool plain = !conical && ph.Hel != 2 && !(std::abs(ph.Jbt) == Jbt_Magnetic && basis);
     if (plain) Close_Helix_Imaginary(ph, out, atom);
     c.Value = atom.Atom_Par;
@@ -338,7 +344,7 @@ void Apply_Moment_Shifts(int Nat, int phase, int first, int spherical, Cycle_Shi
                        v[apar::Occ]});
     } else {
       Stored_Moment m;
-      Spherical_Moment_Components(cell, atom, c.Value, 6, m.M, m.Sigma);
+      Spherical_Moment_Components(cell, atom, c.Value, 6, params, m.M, m.Sigma);
       m.Weight = v[apar::Occ];
       store.push_back(m);
     }

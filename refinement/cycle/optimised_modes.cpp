@@ -9,8 +9,8 @@
 
 namespace tarnvale {
 
-CW_Family Pattern_Family(int n) {
-  const int mode = Setup_State.Setup_Patterns[n].Calc_Mode;
+CW_Family Pattern_Family(int n, const Setup_State_Type& setup) {
+  const int mode = setup.Setup_Patterns[n].Calc_Mode;
   if (mode == 1 || mode == 5) return CW_Family::Fast_Nuclear;
   if (mode >= 10) return CW_Family::Pseudo_Voigt;
   return CW_Family::General;

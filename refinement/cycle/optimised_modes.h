@@ -6,13 +6,16 @@
 // nuclear phases.
 #pragma once
 
+#include "base/setup_state.h"
+
 namespace tarnvale {
 
 enum class CW_Family { General, Fast_Nuclear, Pseudo_Voigt };
 
-// The family that serves constant-wavelength pattern n: modes 1 and 5 the fast nuclear pair,
-// 10 and above the pseudo-Voigt pair, any other the general pair.
-CW_Family Pattern_Family(int n);
+// The family that serves constant-wavelength pattern n, from its calculation mode in setup:
+// modes 1 and 5 the fast nuclear pair, 10 and above the pseudo-Voigt pair, any other the general
+// pair.
+CW_Family Pattern_Family(int n, const Setup_State_Type& setup);
 
 // Reflection parameters of the optimised families (contract of Calc_Reflection_Params_CW).
 void Calc_Reflection_Params_Opt(int k, int n, int& gauss_flag, int& lorentz_flag);

@@ -34,7 +34,7 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
   // The routine pair of the pattern's calculation mode.
   void (*reflection_params)(int, int, int&, int&) = Calc_Reflection_Params_CW;
   void (*profile_points)(int, int, float, int, int) = Calc_Profile_Points_CW;
-  switch (Pattern_Family(n)) {
+  switch (Pattern_Family(n, Setup_State)) {
     case CW_Family::Fast_Nuclear:
       reflection_params = Calc_Reflection_Params_Opt;
       profile_points = Calc_Profile_Points_Opt;

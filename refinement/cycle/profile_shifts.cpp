@@ -41,14 +41,12 @@ void Warn(std::vector<std::string>& lines, const char* text) {
 }
 
 // Slot guards after a direct addition (step 1a): value, sigma and the halved multiplier.
-void Slot_Guards(int phase, int k, int pattern, float& value, Profile_Shifts& w) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+void Slot_Guards(PCR_Phase_Type& ph, int k, int pattern, const PCR_Pattern_Type& pat, float& value, Profile_Shifts& w) {
   const int npr = ph.Npr[pattern];
   auto fire = [&](float v, float sigma, const char* text) {
     value = v;
     w.PAR_SIG[k] = sigma;
-    PAR_Code(phase, k, pattern) *= 0.5f;
+    ph.PAR_Code(k, pattern) *= 0.5f;
     Warn(w.Slot_Warnings, text);
   };
   if (value >= 0.0f) return;
@@ -69,15 +67,13 @@ void Slot_Guards(int phase, int k, int pattern, float& value, Profile_Shifts& w)
   }
 }
 
-void Global_Guards(int phase, int pattern, Profile_Shifts& w) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
+void Global_Guards(int phase, PCR_Phase_Type& ph, int pattern, const PCR_Pattern_Type& pat, Profile_Shifts& w) {
+  auto halve = [&](int k) { ph.PAR_Code(k, pattern) *= 0.5f; };
   if (std::abs(ph.Irf[pattern]) == Irf_Integrated) {
     for (int c = 1; c <= par::Scale_Count; ++c) {
       const int s = par::Scale_Slots[c];
-      if (PAR(phase, s, pattern) >= 0.0f) continue;
-      PAR(phase, s, pattern) = 1.0e-10f;
+      if (ph.PAR(s, pattern) >= 0.0f) continue;
+      ph.PAR(s, pattern) = 1.0e-10f;
       halve(s);
       // The warning numbers a factor by its slot, except the sixth, which it numbers 6.
       Write_Message_Value(" WARNING, Negative Scale factor number:", c == 6 ? c : s, 0.0f, 1);
@@ -86,52 +82,53 @@ void Global_Guards(int phase, int pattern, Profile_Shifts& w) {
     }
     return;
   }
-  if (PAR(phase, par::Scale, pattern) < 0.0f) {
-    PAR(phase, par::Scale, pattern) = 1.0e-10f;
+  if (ph.PAR(par::Scale, pattern) < 0.0f) {
+    ph.PAR(par::Scale, pattern) = 1.0e-10f;
     halve(par::Scale);
     Write_Message_Value(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
     Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
     w.Pair_Warnings.emplace_back(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
   }
   if (pat.Uni == Uni_TOF) {
-    if (PAR(phase, par::Shape1, pattern) < 0.0f) {
-      PAR(phase, par::Shape1, pattern) = 0.0001f;
+    if (ph.PAR(par::Shape1, pattern) < 0.0f) {
+      ph.PAR(par::Shape1, pattern) = 0.0001f;
       halve(par::Shape1);
       Write_Message_Value(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
       Write_Screen_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
       w.Pair_Warnings.emplace_back(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
     }
-    if (pat.Iabscor == 4 && PAR(phase, par::TOF_Abs1, pattern) < 0.0f) {
-      PAR(phase, par::TOF_Abs1, pattern) = 0.0001f;
+    if (pat.Iabscor == 4 && ph.PAR(par::TOF_Abs1, pattern) < 0.0f) {
+      ph.PAR(par::TOF_Abs1, pattern) = 0.0001f;
       halve(par::TOF_Abs1);
       Write_Screen_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
       w.Pair_Warnings.emplace_back(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
     }
   }
-  if (PAR(phase, par::Pref2, pattern) < 0.0f) {
-    PAR(phase, par::Pref2, pattern) = 0.0f;
+  if (ph.PAR(par::Pref2, pattern) < 0.0f) {
+    ph.PAR(par::Pref2, pattern) = 0.0f;
     halve(par::Pref2);
     Warn(w.Pair_Warnings, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
   }
-  if (PAR(phase, par::Pref2, pattern) > 1.0f) {
-    PAR(phase, par::Pref2, pattern) = 1.0f;
+  if (ph.PAR(par::Pref2, pattern) > 1.0f) {
+    ph.PAR(par::Pref2, pattern) = 1.0f;
     halve(par::Pref2);
     Warn(w.Pair_Warnings, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
   }
-  if (pat.Nor == Nor_March_Dollase && PAR(phase, par::Pref1, pattern) < 0.0f) {
-    PAR(phase, par::Pref1, pattern) = 1.0f;
+  if (pat.Nor == Nor_March_Dollase && ph.PAR(par::Pref1, pattern) < 0.0f) {
+    ph.PAR(par::Pref1, pattern) = 1.0f;
     halve(par::Pref1);
     Warn(w.Pair_Warnings, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
   }
 }
 
 // The cell from the refined metric, its volume and the rebuilt cell record.
-void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
-  PCR_Phase_Type& ph = PCR_Phases[phase];
+void Rebuild_Cell(int phase, int pattern, PCR_Phase_List& phases, Refined_Params_Type& params, Setup_State_Type& setup,
+                  Profile_Shifts& w) {
+  PCR_Phase_Type& ph = phases[phase];
   Metric_Matrix6 cov{};
   Cell_Values6 cell{};
   for (int n = 1; n <= 6; ++n) cell[n] = ph.Cell_Pattern(n, pattern);
-  Get_Cell_From_Metric(pattern, cov, cell, phase);
+  Get_Cell_From_Metric(pattern, cov, cell, phase, phases, params);
   for (int n = 1; n <= 6; ++n) {
     w.NEW_CELL[n] = cell[n];
     for (int m = 1; m <= 6; ++m) w.CELL_COV[n][m] = cov[n][m];
@@ -148,10 +145,10 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
   const int laue = ph.Magnetic.Laue;
   const bool hexagonal = laue >= 8 && laue <= 12;
   auto store = [&](int slot, int n) {
-    const int i = Parameter_Number(PAR_Aux(phase, slot, pattern));
+    const int i = Parameter_Number(ph.PAR_Aux(slot, pattern));
     if (i <= 0) return;
-    Refined_Params.VALX[i] = w.NEW_CELL[n];
-    Refined_Params.SVALX[i] = w.CELL_COV[n][n];
+    params.VALX[i] = w.NEW_CELL[n];
+    params.SVALX[i] = w.CELL_COV[n][n];
   };
   if (hexagonal) {
     store(par::Cell_A, 1);
@@ -164,7 +161,7 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
               cg = quellix::math::Cos_Deg(w.NEW_CELL[6]);
   const float root = std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
   const float v = a * b * c * root;
-  auto& vol = Setup_State.PH_VOL[phase][pattern];
+  auto& vol = setup.PH_VOL[phase][pattern];
   auto rel = [&](int n, float x) {
     const float s = w.CELL_COV[n][n];
     return x != 0.0f ? s * s / (x * x) : 0.0f;
@@ -184,78 +181,79 @@ void Rebuild_Cell(int phase, int pattern, Profile_Shifts& w) {
 
 // The guards of the multi-axial preferred orientation: diverging r or fractions back to their
 // values before the cycle with halved multipliers, the last fraction what the others leave.
-void Multi_Axial_Guards(int phase, int pattern, Profile_Shifts& w) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+void Multi_Axial_Guards(PCR_Phase_Type& ph, int pattern, const PCR_Pattern_Type& pat, Profile_Shifts& w) {
   if (pat.Nor != Nor_Multi_Axial && pat.Nor != Nor_Multi_Axial_Wright) return;
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
   if (n == 0) return;
   for (int a = 1; a <= n; ++a) {
     const int r = par::PO_MDol(a), f = par::PO_Frac(a);
     auto& t = w.PO_Table[a];
-    t = {PAR(phase, r, pattern), w.PAR_SIG[r], PAR(phase, f, pattern), w.PAR_SIG[f]};
+    t = {ph.PAR(r, pattern), w.PAR_SIG[r], ph.PAR(f, pattern), w.PAR_SIG[f]};
     if (t[0] < 0.0f || t[0] > 3.0f) {
       Warn(w.Axis_Warnings,
            " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
-      PAR(phase, r, pattern) -= w.PAR_SHIFT[r];
-      PAR_Code(phase, r, pattern) *= 0.5f;
+      ph.PAR(r, pattern) -= w.PAR_SHIFT[r];
+      ph.PAR_Code(r, pattern) *= 0.5f;
     }
     if (t[2] < 0.0f || t[2] > 1.0f) {
       Warn(w.Axis_Warnings,
            " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
-      PAR(phase, f, pattern) -= w.PAR_SHIFT[f];
-      PAR_Code(phase, f, pattern) *= 0.5f;
+      ph.PAR(f, pattern) -= w.PAR_SHIFT[f];
+      ph.PAR_Code(f, pattern) *= 0.5f;
     }
   }
   float sum = 0.0f;
   for (int a = 1; a < n; ++a) sum += w.PO_Table[a][2];
   w.PO_Table[n][2] = 1.0f - sum;
-  PAR(phase, par::PO_Frac(n), pattern) = 1.0f - sum;
+  ph.PAR(par::PO_Frac(n), pattern) = 1.0f - sum;
   if (1.0f - sum < 0.0f) {
     Warn(w.Axis_Warnings, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
-    for (int a = 1; a <= n; ++a) PAR(phase, par::PO_Frac(a), pattern) = 1.0f / static_cast<float>(n);
+    for (int a = 1; a <= n; ++a) ph.PAR(par::PO_Frac(a), pattern) = 1.0f / static_cast<float>(n);
   }
 }
 
 }  // namespace
 
-void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w, Cycle_Work_Type& work) {
-  PCR_Phase_Type& ph = PCR_Phases[phase];
+void Apply_Profile_Shifts(int pattern, int phase, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                          PCR_Phase_List& phases, Refined_Params_Type& params, Setup_State_Type& setup,
+                          Profile_Shifts& w, Cycle_Work_Type& work) {
+  PCR_Phase_Type& ph = phases[phase];
+  const PCR_Pattern_Type& pat = patterns[pattern];
   w.Slot_Warnings.clear();
   w.Pair_Warnings.clear();
   w.Axis_Warnings.clear();
-  const auto& rp = Refined_Params;
+  const auto& rp = params;
   // Step 1: every slot.
   for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) {
-    const int i = Parameter_Number(PAR_Aux(phase, k, pattern));
-    if (!Valid_Parameter(i)) {
+    const int i = Parameter_Number(ph.PAR_Aux(k, pattern));
+    if (!Valid_Parameter(i, params)) {
       w.PAR_SIG[k] = 0.0f;
       w.PAR_SHIFT[k] = 0.0f;
       continue;
     }
-    const float m = PAR_Code(phase, k, pattern);
-    w.PAR_SIG[k] = Refined_Sigma(i, m);
-    w.PAR_SHIFT[k] = PCR.R_pr * m * rp.VX[i];
-    float& value = PAR(phase, k, pattern);
-    if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, work);
+    const float m = ph.PAR_Code(k, pattern);
+    w.PAR_SIG[k] = Refined_Sigma(i, m, params);
+    w.PAR_SHIFT[k] = pcr.R_pr * m * rp.VX[i];
+    float& value = ph.PAR(k, pattern);
+    if (pcr.Nre != 0 && i <= pcr.Num_Refined) {
+      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, params, work);
     } else {
       value += w.PAR_SHIFT[k];
-      Slot_Guards(phase, k, pattern, value, w);
+      Slot_Guards(ph, k, pattern, pat, value, w);
     }
-    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m, work);
+    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m, params, work);
   }
   // Step 2: further parameters of pattern 1, held within their amplitude limits.
   if (pattern == 1) {
     for (int e = 1; e <= ph.Furth && par::Further(e) <= PCR_Max_Profile_Parameters; ++e) {
-      float& v = PAR(phase, par::Further(e), 1);  // the further parameters follow the phase shifts
+      float& v = ph.PAR(par::Further(e), 1);  // the further parameters follow the phase shifts
       const bool nuclear = e <= ph.N_Amplitudes;
       if (nuclear && ph.Max_Amplitude_Given) v = std::clamp(v, -ph.Max_Amplitude, ph.Max_Amplitude);
       if (!nuclear && ph.Max_Mag_Amplitude_Given) v = std::clamp(v, -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude);
     }
   }
   // Step 4: the guards of the pair.
-  Global_Guards(phase, pattern, w);
+  Global_Guards(phase, ph, pattern, pat, w);
   // Step 5: propagation vectors, shifted once per cycle whatever the number of patterns.
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
   if (nvk > 0) {
@@ -265,30 +263,30 @@ void Apply_Profile_Shifts(int pattern, int phase, Profile_Shifts& w, Cycle_Work_
         const int i = Parameter_Number(ph.Magnetic.Kvec_Par[j][c]);
         float& shift = w.Kvec_Shift[j][c];
         float& sigma = w.Kvec_Sigma[j][c];
-        if (!Valid_Parameter(i)) {
+        if (!Valid_Parameter(i, params)) {
           shift = sigma = 0.0f;
           continue;
         }
         const float m = ph.Magnetic.Kvec_Code[j][c];
         sigma = std::sqrt(std::fabs(rp.RJAC(i, i)));
-        shift = PCR.R_pr * m * rp.VX[i];
+        shift = pcr.R_pr * m * rp.VX[i];
         if (!first_call) continue;
         float& value = ph.Magnetic.Kvec[j][c];
-        if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-          Apply_Shift_With_Limits(value, shift, m, i, work);
+        if (pcr.Nre != 0 && i <= pcr.Num_Refined) {
+          Apply_Shift_With_Limits(value, shift, m, i, params, work);
         } else {
           value += shift;
         }
-        Record_Refined_Value(i, value, sigma, shift, m, work);
+        Record_Refined_Value(i, value, sigma, shift, m, params, work);
       }
     }
     Kvec_Shifts.Cycle[phase] = Kvec_Shifts.Stamp;
   }
   // Step 6: the cell.
-  Rebuild_Cell(phase, pattern, w);
+  Rebuild_Cell(phase, pattern, phases, params, setup, w);
   // The values the listing shows, then the guards of the multi-axial preferred orientation.
-  for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) w.Value[k] = PAR(phase, k, pattern);
-  Multi_Axial_Guards(phase, pattern, w);
+  for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) w.Value[k] = ph.PAR(k, pattern);
+  Multi_Axial_Guards(ph, pattern, pat, w);
 }
 
 void Next_Profile_Cycle() { ++Kvec_Shifts.Stamp; }

@@ -21,13 +21,16 @@ using quellix::Vec3f;
 
 constexpr double Degrees = 57.29577951308232;
 
-// One observation's terms: (parameter number, multiplier times derivative), numbers merged.
+// One observation's terms: (parameter number, multiplier times derivative), numbers merged;
+// numbers beyond the refined parameters' count are left out.
 struct Observation {
+  explicit Observation(int refined_parameters) : refined(refined_parameters) {}
+  int refined = 0;
   int count = 0;
   std::array<int, 16> par{};
   std::array<double, 16> grad{};
   void add(int p, double g) {
-    if (p < 1 || p > PCR.Num_Refined || g == 0.0) return;
+    if (p < 1 || p > refined || g == 0.0) return;
     for (int i = 0; i < count; ++i)
       if (par[i] == p) {
         grad[i] += g;
@@ -39,23 +42,23 @@ struct Observation {
       ++count;
     }
   }
-  // VX(p) += w D g_p; RJAC(p, q) += w g_p g_q over the upper triangle.
-  void apply(double w, double d) const {
+  // VX(p) += w D g_p; RJAC(p, q) += w g_p g_q over the upper triangle, both of params.
+  void apply(double w, double d, Refined_Params_Type& params) const {
     for (int i = 0; i < count; ++i) {
       const int p = par[i];
-      Refined_Params.VX[p] += static_cast<float>(w * d * grad[i]);
+      params.VX[p] += static_cast<float>(w * d * grad[i]);
       for (int j = 0; j < count; ++j) {
         const int q = par[j];
         if (q < p) continue;
-        Refined_Params.RJAC(p, q) += static_cast<float>(w * grad[i] * grad[j]);
+        params.RJAC(p, q) += static_cast<float>(w * grad[i] * grad[j]);
       }
     }
   }
 };
 
 // Direct metric of the phase's cell (lengths in angstrom, cosines of the angles in degrees).
-std::array<std::array<double, 3>, 3> direct_metric(int phase) {
-  const auto& cell = PCR_Phases[phase].Phase_Cell;
+std::array<std::array<double, 3>, 3> direct_metric(const PCR_Phase_Type& phase) {
+  const auto& cell = phase.Phase_Cell;
   const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
   const double ca = quellix::math::Cos_Deg(cell.Angles[0]), cb = quellix::math::Cos_Deg(cell.Angles[1]),
                cg = quellix::math::Cos_Deg(cell.Angles[2]);
@@ -63,8 +66,8 @@ std::array<std::array<double, 3>, 3> direct_metric(int phase) {
 }
 
 // Unit-axis metric: 1 on the diagonal, the cosines of the cell angles off it.
-std::array<std::array<double, 3>, 3> unit_axis_metric(int phase) {
-  const auto& cell = PCR_Phases[phase].Phase_Cell;
+std::array<std::array<double, 3>, 3> unit_axis_metric(const PCR_Phase_Type& phase) {
+  const auto& cell = phase.Phase_Cell;
   const double ca = quellix::math::Cos_Deg(cell.Angles[0]), cb = quellix::math::Cos_Deg(cell.Angles[1]),
                cg = quellix::math::Cos_Deg(cell.Angles[2]);
   return {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
@@ -106,14 +109,10 @@ Vec3d transpose_times(const Mat3d& op, const Vec3d& v) {
           op[0][2] * v[0] + op[1][2] * v[1] + op[2][2] * v[2]};
 }
 
-Vec3d position(int atom) {
-  const PCR_Atom_Type& a = PCR_Atoms[atom];
-  return {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]};
-}
+Vec3d position(const PCR_Atom_Type& a) { return {a.Atom_Par[apar::X], a.Atom_Par[apar::Y], a.Atom_Par[apar::Z]}; }
 
 // Adds the coordinate derivatives g (by x, y, z) of an atom to an observation.
-void add_coordinates(Observation& o, int atom, const Vec3d& g) {
-  const PCR_Atom_Type& a = PCR_Atoms[atom];
+void add_coordinates(Observation& o, const PCR_Atom_Type& a, const Vec3d& g) {
   for (int c = apar::X; c <= apar::Z; ++c)
     o.add(static_cast<int>(a.Atom_Aux[c]), static_cast<double>(a.Atom_Codes[c]) * g[c - 1]);
 }
@@ -126,9 +125,9 @@ Vec3d to_double(const Vec3f& v) { return {v[0], v[1], v[2]}; }
 // Angle at the vertex b between u = a - b and v = c - b, with its derivatives (degrees) by the
 // three untransformed positions; false when an arm has no length. The derivatives are zero at
 // 0 and 180 degrees, where the arc cosine has none.
-bool angle_and_gradients(int phase, const Vec3d& xa, const Vec3d& xb, const Vec3d& xc, const Mat3d& op_b,
-                         const Vec3f& tb, const Mat3d& op_c, const Vec3f& tc, double& angle, Vec3d& ga, Vec3d& gb,
-                         Vec3d& gc) {
+bool angle_and_gradients(const PCR_Phase_Type& phase, const Vec3d& xa, const Vec3d& xb, const Vec3d& xc,
+                         const Mat3d& op_b, const Vec3f& tb, const Mat3d& op_c, const Vec3f& tc, double& angle,
+                         Vec3d& ga, Vec3d& gb, Vec3d& gc) {
   const Mat3d g = direct_metric(phase);
   const Vec3d bp = transform(op_b, xb, tb), cp = transform(op_c, xc, tc);
   const Vec3d u{xa[0] - bp[0], xa[1] - bp[1], xa[2] - bp[2]};
@@ -181,38 +180,39 @@ bool usable_sigma(float sigma, const std::string& kind, int number) {
 
 }  // namespace
 
-void Apply_Linear_Restraints(float chi2, Restraint_Results_Type& results) {
+void Apply_Linear_Restraints(float chi2, const PCR_Control_Type& pcr, const PCR_Run_Settings_Type& settings,
+                             Refined_Params_Type& params, Restraint_Results_Type& results) {
   results.Chi2_Linear = 0.0f;
-  const int nli = std::min(PCR.NLI, Max_Linear_Restraints);
+  const int nli = std::min(pcr.NLI, Max_Linear_Restraints);
   if (nli < 1) return;
   double total = 0.0;
   for (int i = 1; i <= nli; ++i) {
-    const int terms = std::clamp(PCR_Settings.LR_Ncoef[i], 0, Max_Restraint_Terms);
+    const int terms = std::clamp(settings.LR_Ncoef[i], 0, Max_Restraint_Terms);
     double v = 0.0;
-    Observation o;
+    Observation o(pcr.Num_Refined);
     for (int j = 1; j <= terms; ++j) {
-      const int p = PCR_Settings.LR_Par(j, i);
-      const double c = PCR_Settings.LR_Coef(j, i);
-      if (p < 1 || p > PCR.Num_Refined) continue;
-      v += c * Refined_Params.VALX[p];
+      const int p = settings.LR_Par(j, i);
+      const double c = settings.LR_Coef(j, i);
+      if (p < 1 || p > pcr.Num_Refined) continue;
+      v += c * params.VALX[p];
       o.add(p, c);
     }
     results.Linear_Calc[i] = static_cast<float>(v);
-    const float sigma = PCR_Settings.LR_Sigma[i];
+    const float sigma = settings.LR_Sigma[i];
     if (!usable_sigma(sigma, "linear", i)) continue;
-    const double d = PCR_Settings.LR_Value[i] - v;
+    const double d = settings.LR_Value[i] - v;
     const double w = static_cast<double>(chi2) / (static_cast<double>(sigma) * sigma);
-    o.apply(w, d);
+    o.apply(w, d, params);
     total += w * d * d;
   }
   results.Chi2_Linear = static_cast<float>(total);
 }
 
-int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, int phase, int entry, float& d, Vec3f& ga, Vec3f& gb) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
+int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, const PCR_Phase_Type& ph, int entry, float& d, Vec3f& ga,
+                            Vec3f& gb) {
   const int code = ph.Dist_Symop[entry];
   const Mat3d op = operation(code);
-  const Mat3d g = direct_metric(phase);
+  const Mat3d g = direct_metric(ph);
   const Vec3d bp = transform(op, to_double(xb), ph.Dist_Trans[entry]);
   const Vec3d delta{xa[0] - bp[0], xa[1] - bp[1], xa[2] - bp[2]};
   const Vec3d gd = times(g, delta);
@@ -224,11 +224,10 @@ int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, int phase, int ent
 }
 
 void Calc_Restraint_Angle(const Vec3f& xa, const Vec3f& xb, const Vec3f& xc, float& angle, Vec3f& ga, Vec3f& gb,
-                          Vec3f& gc, int entry, int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
+                          Vec3f& gc, int entry, const PCR_Phase_Type& ph) {
   double a = 0.0;
   Vec3d da{}, db{}, dc{};
-  const bool ok = angle_and_gradients(phase, to_double(xa), to_double(xb), to_double(xc),
+  const bool ok = angle_and_gradients(ph, to_double(xa), to_double(xb), to_double(xc),
                                       operation(ph.Ang_Symop(1, entry)), ph.Ang_Trans(1, entry),
                                       operation(ph.Ang_Symop(2, entry)), ph.Ang_Trans(2, entry), a, da, db, dc);
   angle = ok ? static_cast<float>(a) : 0.0f;
@@ -245,9 +244,10 @@ float Calc_Sigma_Of_Function6(const quellix::Slots<quellix::Slots<float, 6>, 6>&
   return static_cast<float>(std::sqrt(std::fmax(0.0, sum) * s));
 }
 
-void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
-  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[p];
+void Apply_Soft_Restraints(float chi2, const PCR_Control_Type& pcr, const PCR_Phase_List& phases,
+                           const PCR_Atom_List& atoms, Refined_Params_Type& params, Restraint_Results_Type& results) {
+  for (int p = 1; p <= std::min(pcr.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = phases[p];
     const int offset = Atom_Offset(p);
     size_results(results.Distance_Calc[p]);
     size_results(results.Angle_Calc[p]);
@@ -265,7 +265,8 @@ void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
       }
       float d = 0.0f;
       Vec3f ga{}, gb{};
-      Calc_Restraint_Distance(to_float(position(offset + a)), to_float(position(offset + b)), p, i, d, ga, gb);
+      Calc_Restraint_Distance(to_float(position(atoms[offset + a])), to_float(position(atoms[offset + b])), ph, i, d,
+                              ga, gb);
       results.Distance_Calc[p][i] = d;
       if (!usable_sigma(ph.Dist_Sigma[i], "distance", i)) continue;
       const double w = static_cast<double>(chi2) / (static_cast<double>(ph.Dist_Sigma[i]) * ph.Dist_Sigma[i]);
@@ -273,10 +274,10 @@ void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
       // Two coinciding positions have no gradient of the distance: the restraint is counted but
       // adds no normal-equation terms.
       if (d > 0.0f) {
-        Observation o;
-        add_coordinates(o, offset + a, Vec3d{ga[0] / d, ga[1] / d, ga[2] / d});
-        add_coordinates(o, offset + b, Vec3d{gb[0] / d, gb[1] / d, gb[2] / d});
-        o.apply(w, dev);
+        Observation o(pcr.Num_Refined);
+        add_coordinates(o, atoms[offset + a], Vec3d{ga[0] / d, ga[1] / d, ga[2] / d});
+        add_coordinates(o, atoms[offset + b], Vec3d{gb[0] / d, gb[1] / d, gb[2] / d});
+        o.apply(w, dev, params);
       }
       ++ds.Count;
       sum_wd2 += w * dev * dev;
@@ -296,9 +297,10 @@ void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
       }
       double angle = 0.0;
       Vec3d ga{}, gb{}, gc{};
-      const bool ok = angle_and_gradients(p, position(offset + a), position(offset + b), position(offset + c),
-                                          operation(ph.Ang_Symop(1, i)), ph.Ang_Trans(1, i),
-                                          operation(ph.Ang_Symop(2, i)), ph.Ang_Trans(2, i), angle, ga, gb, gc);
+      const bool ok =
+          angle_and_gradients(ph, position(atoms[offset + a]), position(atoms[offset + b]), position(atoms[offset + c]),
+                              operation(ph.Ang_Symop(1, i)), ph.Ang_Trans(1, i), operation(ph.Ang_Symop(2, i)),
+                              ph.Ang_Trans(2, i), angle, ga, gb, gc);
       if (!ok) {
         Write_Message_Value(" => Warning angle constraint with a zero arm: ", i, 0.0f, 1, " not applied!");
         continue;
@@ -308,11 +310,11 @@ void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
       const double sig = ph.Ang_Sigma[i];
       const double w = static_cast<double>(chi2) / (sig * sig);
       const double dev = static_cast<double>(ph.Ang_Value[i]) - angle;
-      Observation o;
-      add_coordinates(o, offset + a, ga);
-      add_coordinates(o, offset + b, gb);
-      add_coordinates(o, offset + c, gc);
-      o.apply(w, dev);
+      Observation o(pcr.Num_Refined);
+      add_coordinates(o, atoms[offset + a], ga);
+      add_coordinates(o, atoms[offset + b], gb);
+      add_coordinates(o, atoms[offset + c], gc);
+      o.apply(w, dev, params);
       ++as.Count;
       sum_wd2 += w * dev * dev;
       sum_d2 += dev * dev;
@@ -326,16 +328,16 @@ void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
     if (ph.Mom > 0) {
       const int jbt = ph.Jbt;
       const bool components = jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated;
-      const Mat3d g1 = unit_axis_metric(p);
+      const Mat3d g1 = unit_axis_metric(ph);
       for (int at = offset + 1; at <= offset + ph.Nat; ++at) {
-        const PCR_Atom_Type& atom = PCR_Atoms[at];
+        const PCR_Atom_Type& atom = atoms[at];
         if (atom.Mag == 0 || atom.Mag == 2) continue;
         for (int i = 1; i <= std::min(ph.Mom, Max_Soft_Constraints); ++i) {
           if (ph.Mom_Label[i] != atom.Atom) continue;
           if (!usable_sigma(ph.Mom_Sigma[i], "moment", i)) continue;
           const double sig = ph.Mom_Sigma[i];
           const double w = static_cast<double>(chi2) / (sig * sig);
-          Observation o;
+          Observation o(pcr.Num_Refined);
           double value = 0.0;
           if (components) {
             const Vec3d m{atom.Atom_Par[apar::Rx], atom.Atom_Par[apar::Ry], atom.Atom_Par[apar::Rz]};
@@ -351,7 +353,7 @@ void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results) {
           }
           results.Moment_Calc[p][i] = static_cast<float>(value);
           const double dev = static_cast<double>(ph.Mom_Value[i]) - value;
-          o.apply(w, dev);
+          o.apply(w, dev, params);
           ++ms.Count;
           sum_wd2 += w * dev * dev;
           sum_d2 += dev * dev;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "math/small_types.h"
+#include "base/run_arrays.h"
+#include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
@@ -40,25 +42,30 @@ struct Restraint_Results_Type {
 
 inline Restraint_Results_Type Restraint_Results;
 
-// The general linear restraints 1..NLI with chi2; sets the calculated values and Chi2_Linear of
-// results (0 with NLI < 1). A restraint with sigma 0 has no finite weight: it is left out with a
-// screen warning.
-void Apply_Linear_Restraints(float chi2, Restraint_Results_Type& results);
+// The general linear restraints 1..NLI of pcr (their terms, values and sigmas in settings) with
+// chi2, on the VALX of params; adds to VX and RJAC of params and sets the calculated values and
+// Chi2_Linear of results (0 with NLI < 1). A restraint with sigma 0 has no finite weight: it is
+// left out with a screen warning.
+void Apply_Linear_Restraints(float chi2, const PCR_Control_Type& pcr, const PCR_Run_Settings_Type& settings,
+                             Refined_Params_Type& params, Restraint_Results_Type& results);
 
-// The soft distance, angle and moment restraints of every phase with chi2; sets the calculated
-// values and statistics of results.
-void Apply_Soft_Restraints(float chi2, Restraint_Results_Type& results);
+// The soft distance, angle and moment restraints of every phase of phases (their atoms in atoms)
+// with chi2; adds to VX and RJAC of params and sets the calculated values and statistics of
+// results.
+void Apply_Soft_Restraints(float chi2, const PCR_Control_Type& pcr, const PCR_Phase_List& phases,
+                           const PCR_Atom_List& atoms, Refined_Params_Type& params, Restraint_Results_Type& results);
 
-// Distance restraint entry of phase p (its symmetry code +-k and translation): d and the
+// Distance restraint entry of phase (its symmetry code +-k and translation): d and the
 // gradients of d^2/2, g_A = G Delta and g_B = -s R_k' G Delta; returns k.
-int Calc_Restraint_Distance(const quellix::Vec3f& xa, const quellix::Vec3f& xb, int phase, int entry, float& d,
-                            quellix::Vec3f& ga, quellix::Vec3f& gb);
+int Calc_Restraint_Distance(const quellix::Vec3f& xa, const quellix::Vec3f& xb, const PCR_Phase_Type& phase, int entry,
+                            float& d, quellix::Vec3f& ga, quellix::Vec3f& gb);
 
-// Angle (degrees) at the transformed second atom of angle-restraint entry of phase p, with its
+// Angle (degrees) at the transformed second atom of angle-restraint entry of phase, with its
 // derivatives in degrees by the positions of the three atoms (zero at 0 and 180 degrees, where
 // the angle has no derivative).
 void Calc_Restraint_Angle(const quellix::Vec3f& xa, const quellix::Vec3f& xb, const quellix::Vec3f& xc, float& angle,
-                          quellix::Vec3f& ga, quellix::Vec3f& gb, quellix::Vec3f& gc, int entry, int phase);
+                          quellix::Vec3f& ga, quellix::Vec3f& gb, quellix::Vec3f& gc, int entry,
+                          const PCR_Phase_Type& phase);
 
 // sqrt(max(0, g' C g) s) for a symmetric 6 x 6 matrix C (upper triangle read, entries 1..6).
 float Calc_Sigma_Of_Function6(const quellix::Slots<quellix::Slots<float, 6>, 6>& c, const quellix::Slots<float, 6>& g,

@@ -9,19 +9,20 @@
 
 namespace tarnvale {
 
-void Start_Cycle_Work(int nfitpar, bool limits_in_use, Cycle_Work_Type& work) {
+void Start_Cycle_Work(int nfitpar, bool limits_in_use, Refined_Params_Type& params, Cycle_Work_Type& work) {
   work.NPOUT = 0;
   work.Recorded.Resize(std::max(Recorded_Slots, nfitpar), 0);
   if (work.First_Multiplier.Last() < nfitpar) work.First_Multiplier.Resize(nfitpar, 1.0f);
   if (limits_in_use && nfitpar > 0) {
-    auto& iana = Refined_Params.IANA;
+    auto& iana = params.IANA;
     const int n = std::min<int>(nfitpar, static_cast<int>(iana.size()) - 1);
     for (int i = 1; i <= n; ++i) iana[i] = 0;
   }
 }
 
-void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, Cycle_Work_Type& work) {
-  auto& rp = Refined_Params;
+void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, Refined_Params_Type& params,
+                             Cycle_Work_Type& work) {
+  auto& rp = params;
   if (rp.NUMPAR[i] == 0) {
     value += shift;
     return;
@@ -54,23 +55,25 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
   }
 }
 
-float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, Cycle_Work_Type& work) {
-  if (i <= 0 || i >= std::ssize(Refined_Params.VX.values)) return 0.0f;
-  const float shift = relaxation * multiplier * Refined_Params.VX[i];
-  if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-    Apply_Shift_With_Limits(value, shift, multiplier, i, work);
+float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, const PCR_Control_Type& pcr,
+                          Refined_Params_Type& params, Cycle_Work_Type& work) {
+  if (i <= 0 || i >= std::ssize(params.VX.values)) return 0.0f;
+  const float shift = relaxation * multiplier * params.VX[i];
+  if (pcr.Nre != 0 && i <= pcr.Num_Refined) {
+    Apply_Shift_With_Limits(value, shift, multiplier, i, params, work);
   } else {
     value += shift;
   }
   return shift;
 }
 
-float Refined_Sigma(int i, float m) {
-  if (i <= 0 || i > Refined_Params.RJAC.n1) return 0.0f;
-  return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
+float Refined_Sigma(int i, float m, const Refined_Params_Type& params) {
+  if (i <= 0 || i > params.RJAC.n1) return 0.0f;
+  return std::fabs(m * std::sqrt(std::fabs(params.RJAC(i, i))));
 }
 
-void Record_Refined_Value(int i, float value, float sigma, float shift, float m, Cycle_Work_Type& work) {
+void Record_Refined_Value(int i, float value, float sigma, float shift, float m, Refined_Params_Type& params,
+                          Cycle_Work_Type& work) {
   if (i <= 0) return;
   auto& rec = work.Recorded;
   if (rec.Last() < i) rec.Resize_Keeping(i, 0);
@@ -78,20 +81,21 @@ void Record_Refined_Value(int i, float value, float sigma, float shift, float m,
   // 2: defined by a positive multiplier; 1: held so far only by a negative one.
   if (flag == 2) return;
   if (m > 0.0f || flag == 0) {
-    Refined_Params.VALX[i] = value;
-    Refined_Params.SVALX[i] = sigma;
-    Refined_Params.DVX[i] = shift;
+    params.VALX[i] = value;
+    params.SVALX[i] = sigma;
+    params.DVX[i] = shift;
     flag = m > 0.0f ? 2 : 1;
   }
 }
 
-void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma, Cycle_Work_Type& work) {
+void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma,
+                          const PCR_Control_Type& pcr, Refined_Params_Type& params, Cycle_Work_Type& work) {
   shift = 0.0f;
   sigma = 0.0f;
-  if (!Valid_Parameter(i)) return;
-  sigma = Refined_Sigma(i, m);
-  shift = Shift_Refined_Value(value, r, m, i, work);
-  Record_Refined_Value(i, value, sigma, shift, m, work);
+  if (!Valid_Parameter(i, params)) return;
+  sigma = Refined_Sigma(i, m, params);
+  shift = Shift_Refined_Value(value, r, m, i, pcr, params, work);
+  Record_Refined_Value(i, value, sigma, shift, m, params, work);
 }
 
 }  // namespace tarnvale

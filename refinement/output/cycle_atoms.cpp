@@ -81,7 +81,7 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
     Write_Format_To_Unit(Summary_Unit, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p,
                          Fit_Text(ph.Phase_Name, 164), Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
+      if (!Pattern_Refined(n, PCR) || !Phase_In_Pattern(p, n, PCR_Phases)) continue;
       const auto& pat = PCR_Patterns[n];
       const char* tag = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
       Write_Format_To_Unit(Summary_Unit, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":",
@@ -566,7 +566,7 @@ void List_U_Eigenvalues(const quellix::metrics::Cell_Type& cell, const std::arra
 void List_Cycle_Shifts(const Cycle_Shift_Record& rec) {
   const int cycle = rec.Cycle;
   for (int n = 1; n <= PCR_Max_Patterns; ++n) {
-    const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[n].Iwg == Iwg_Max_Likelihood;
+    const bool ml = n <= PCR.NPATT && Pattern_Refined(n, PCR) && PCR_Patterns[n].Iwg == Iwg_Max_Likelihood;
     Pattern_Method_Label[n] = ml ? "M.L." : "L.S.";
   }
   Cycle_Flags f;

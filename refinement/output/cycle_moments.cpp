@@ -47,7 +47,7 @@ float Module_Sigma(const PCR_Atom_Type& atom, const quellix::Slots<float, PCR_Ma
   const float g[3] = {x + y * cg + z * cb, y + x * cg + z * ca, z + y * ca + x * cb};
   float var = 0.0f;
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) var += g[i] * Moment_Covariance(atom, s + i, s + j) * g[j];
+    for (int j = 0; j < 3; ++j) var += g[i] * Moment_Covariance(atom, s + i, s + j, Refined_Params) * g[j];
   }
   if (var < 0.0f) {
     Write_Screen_Message(" Something is going wrong in magnetic moment!");
@@ -380,7 +380,7 @@ void Write_Spherical_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, co
                          sg[apar::Mphas]);
   }
   Vec3f mc{}, smc{};
-  Spherical_Moment_Components(cell, atom, v, apar::Rmom, mc, smc);
+  Spherical_Moment_Components(cell, atom, v, apar::Rmom, Refined_Params, mc, smc);
   if (summary) {
     Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1], mc[2],
                          smc[2]);
@@ -401,7 +401,7 @@ void Write_Spherical_Atom(const Moment_Listing& L, const PCR_Atom_Type& atom, co
       Write_Format_To_Unit(Rpa_Unit, "(A,3F10.5)", "SIGM     ", sg[apar::Imon], sg[apar::IPhi], sg[apar::IThet]);
     }
     Vec3f ic{}, sic{};
-    Spherical_Moment_Components(cell, atom, v, apar::Imon, ic, sic);
+    Spherical_Moment_Components(cell, atom, v, apar::Imon, Refined_Params, ic, sic);
     if (summary) {
       Write_Format_To_Unit(Summary_Unit, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0], ic[1],
                            sic[1], ic[2], sic[2]);

@@ -318,7 +318,7 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Pattern_Shifts& g, const Cycl
 void List_Cycle_Pattern_Parameters(const Cycle_Flags& f, const Cycle_Shift_Record& record) {
   for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
-    if (!Pattern_Refined(n)) continue;
+    if (!Pattern_Refined(n, PCR)) continue;
     const bool single_crystal = PCR.Cry != Cry_Profile;
     if (single_crystal && pat.Uni != Uni_Laue) continue;
     const Pattern_Shifts& g = record.Pattern[n];

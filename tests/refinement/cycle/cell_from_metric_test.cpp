@@ -132,7 +132,7 @@ TEST(CellFromMetric, PhaseCoefficientsAndTheirCovariances) {
   Refined_Params.RJAC.values = {4e-10f, 1e-10f, 1e-10f, 9e-10f};
   Metric_Matrix6 m{};
   Cell_Values6 cell{};
-  Get_Cell_From_Metric(n, m, cell, p);
+  Get_Cell_From_Metric(n, m, cell, p, PCR_Phases, Refined_Params);
   EXPECT_NEAR(cell[1], 4.0f, 1e-5f);
   EXPECT_NEAR(cell[3], 6.0f, 1e-5f);
   EXPECT_FLOAT_EQ(cell[6], 90.0f);
@@ -146,7 +146,7 @@ TEST(CellFromMetric, PhaseCoefficientsAndTheirCovariances) {
   // A degenerate metric leaves the cell and the matrix as they were.
   PAR(p, 8, n) = 0.0f;
   Cell_Values6 kept = cell;
-  Get_Cell_From_Metric(n, m, cell, p);
+  Get_Cell_From_Metric(n, m, cell, p, PCR_Phases, Refined_Params);
   EXPECT_EQ(cell, kept);
 }
 

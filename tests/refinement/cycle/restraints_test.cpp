@@ -59,7 +59,7 @@ float& coordinate(int parameter) {
 void check_gradient(float chi2, float sigma, float target, const std::function<float()>& value, int first, int last,
                     const char* what) {
   clear_equations();
-  Apply_Soft_Restraints(chi2, Restraint_Results);
+  Apply_Soft_Restraints(chi2, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   const float v0 = value();
   const double w = chi2 / (sigma * sigma), d = target - v0;
   std::vector<float> vx(Refined_Params.VX.values);
@@ -69,11 +69,11 @@ void check_gradient(float chi2, float sigma, float target, const std::function<f
     const float e = 1e-3f;
     coordinate(p) = keep + e;
     clear_equations();
-    Apply_Soft_Restraints(chi2, Restraint_Results);
+    Apply_Soft_Restraints(chi2, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
     const double up = value();
     coordinate(p) = keep - e;
     clear_equations();
-    Apply_Soft_Restraints(chi2, Restraint_Results);
+    Apply_Soft_Restraints(chi2, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
     const double dn = value();
     coordinate(p) = keep;
     const double m = (p == 5) ? -1.0 : 1.0;
@@ -96,10 +96,10 @@ TEST(SoftRestraints, DistanceTermsAndDerivatives) {
   check_gradient(3.0f, 0.02f, 2.5f, d, 1, 6, "distance");
   // The weight is chi2 / sigma^2: doubling chi2 doubles the terms.
   clear_equations();
-  Apply_Soft_Restraints(3.0f, Restraint_Results);
+  Apply_Soft_Restraints(3.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   const float vx1 = Refined_Params.VX[1], r11 = Refined_Params.RJAC(1, 1);
   clear_equations();
-  Apply_Soft_Restraints(6.0f, Restraint_Results);
+  Apply_Soft_Restraints(6.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   EXPECT_NEAR(Refined_Params.VX[1], 2.0f * vx1, 1e-5f * std::fabs(vx1));
   EXPECT_NEAR(Refined_Params.RJAC(1, 1), 2.0f * r11, 1e-5f * r11);
   // Only the upper triangle is written.
@@ -124,7 +124,7 @@ TEST(SoftRestraints, AngleDerivativesAreInDegrees) {
   auto a = [] { return Restraint_Results.Angle_Calc[1][1]; };
   check_gradient(2.0f, 1.5f, 100.0f, a, 1, 9, "angle");
   clear_equations();
-  Apply_Soft_Restraints(2.0f, Restraint_Results);
+  Apply_Soft_Restraints(2.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   // The geometry routine gives the same angle and gradients.
   float angle = 0.0f;
   quellix::Vec3f ga{}, gb{}, gc{};
@@ -132,7 +132,7 @@ TEST(SoftRestraints, AngleDerivativesAreInDegrees) {
     const auto& p = PCR_Atoms[at].Atom_Par;
     return quellix::Vec3f{p[1], p[2], p[3]};
   };
-  Calc_Restraint_Angle(pos(1), pos(2), pos(3), angle, ga, gb, gc, 1, 1);
+  Calc_Restraint_Angle(pos(1), pos(2), pos(3), angle, ga, gb, gc, 1, PCR_Phases[1]);
   EXPECT_FLOAT_EQ(angle, Restraint_Results.Angle_Calc[1][1]);
 }
 
@@ -164,7 +164,7 @@ TEST(SoftRestraints, StraightAngleZeroArmsZeroSigmaAndUnknownAtoms) {
   ph.Dist_Sigma[2] = 0.0f;
   ph.Dist_Atom(2, 3) = 0;
   clear_equations();
-  Apply_Soft_Restraints(1.0f, Restraint_Results);
+  Apply_Soft_Restraints(1.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   EXPECT_NEAR(Restraint_Results.Angle_Calc[1][1], 180.0f, 1e-3f);
   EXPECT_EQ(Restraint_Results.Angle_Stats[1].Count, 1);
   EXPECT_NEAR(Restraint_Results.Angle_Stats[1].Rms_Deviation, 10.0f, 1e-3f);
@@ -193,7 +193,7 @@ TEST(SoftRestraints, MomentModulusAndFirstComponent) {
     at.Atom_Codes[6 + c] = 1.0f;
   }
   clear_equations();
-  Apply_Soft_Restraints(1.0f, Restraint_Results);
+  Apply_Soft_Restraints(1.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   // |M| with the unit-axis metric of the monoclinic cell.
   const double cb = std::cos(103.0 * 3.14159265358979 / 180.0);
   const double mod = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + 2.0 * cb * m[0] * m[2]);
@@ -205,7 +205,7 @@ TEST(SoftRestraints, MomentModulusAndFirstComponent) {
   // A phase of another type restrains the first moment value itself.
   ph.Jbt = 5;
   clear_equations();
-  Apply_Soft_Restraints(1.0f, Restraint_Results);
+  Apply_Soft_Restraints(1.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   EXPECT_NEAR(Refined_Params.VX[10], w * (4.0 - m[0]), 1e-3);
   EXPECT_NEAR(Refined_Params.RJAC(10, 10), w, 1e-3);
   EXPECT_EQ(Refined_Params.VX[11], 0.0f);
@@ -213,7 +213,7 @@ TEST(SoftRestraints, MomentModulusAndFirstComponent) {
   ph.Jbt = 1;
   for (int c = 6; c <= 8; ++c) at.Atom_Par[c] = 0.0f;
   clear_equations();
-  Apply_Soft_Restraints(1.0f, Restraint_Results);
+  Apply_Soft_Restraints(1.0f, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Restraint_Results);
   EXPECT_EQ(Restraint_Results.Moment_Stats[1].Count, 1);
   for (float v : Refined_Params.VX.values) EXPECT_EQ(v, 0.0f);
 }
@@ -243,7 +243,7 @@ TEST(LinearRestraints, TermsOnOneParameterActAsOne) {
   PCR_Settings.LR_Value[2] = 1.0f;
   PCR_Settings.LR_Sigma[2] = 0.0f;
   clear_equations();
-  Apply_Linear_Restraints(2.0f, Restraint_Results);
+  Apply_Linear_Restraints(2.0f, PCR, PCR_Settings, Refined_Params, Restraint_Results);
   const double w = 2.0 / 0.01, v = 0.5 - 2.0, d = 1.0 - v;
   EXPECT_NEAR(Restraint_Results.Linear_Calc[1], v, 1e-6);
   EXPECT_NEAR(Refined_Params.RJAC(3, 3), w * 1.0, 1e-3);  // w (0.3 + 0.7)^2
@@ -254,7 +254,7 @@ TEST(LinearRestraints, TermsOnOneParameterActAsOne) {
   EXPECT_EQ(Refined_Params.VX[5], 0.0f);
   EXPECT_NEAR(Restraint_Results.Chi2_Linear, w * d * d, 1e-1);
   PCR.NLI = 0;
-  Apply_Linear_Restraints(2.0f, Restraint_Results);
+  Apply_Linear_Restraints(2.0f, PCR, PCR_Settings, Refined_Params, Restraint_Results);
   EXPECT_EQ(Restraint_Results.Chi2_Linear, 0.0f);
 }
 

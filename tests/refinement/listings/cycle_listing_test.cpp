@@ -32,7 +32,11 @@ namespace {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The shifts of a cycle and their listing, as the run's cycles do them.
-void Shift_And_List(int cycle, Cycle_Pass pass) { List_Cycle_Shifts(Apply_Cycle_Shifts(cycle, pass)); }
+void Shift_And_List(int cycle, Cycle_Pass pass) {
+  Apply_Cycle_Shifts(cycle, pass, false, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params, Magnetic_Domains,
+                     Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts, Cycle_Work);
+  List_Cycle_Shifts(Cycle_Shifts);
+}
 
 // One cubic phase of two atoms in one refined pattern; parameter 1 moves x of the first atom and,
 // with multiplier -1, x of the second; parameter 2 moves y of the second atom with multiplier -1
@@ -130,7 +134,10 @@ TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
 }
 
 TEST_F(Cycle_Listing, ShiftsAreAppliedBeforeTheListingWhichOnlyReadsTheirRecord) {
-  const Cycle_Shift_Record& rec = Apply_Cycle_Shifts(1, Cycle_Pass::Cycle);
+  Apply_Cycle_Shifts(1, Cycle_Pass::Cycle, false, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params,
+                     Magnetic_Domains, Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts,
+                     Cycle_Work);
+  const Cycle_Shift_Record& rec = Cycle_Shifts;
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
   EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.5f);

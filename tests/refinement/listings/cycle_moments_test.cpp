@@ -43,7 +43,7 @@ class Cycle_Moments : public ::testing::Test {
       atom.N_t = 1;
       atom.Atom_Par[5] = 1.0f;
     }
-    Start_Cycle_Work(PCR.Num_Refined, false, Cycle_Work);
+    Start_Cycle_Work(PCR.Num_Refined, false, Refined_Params, Cycle_Work);
   }
   static void Refine(int atom, int slot, int number, float m, float value, float vx) {
     auto& a = PCR_Atoms[atom];
@@ -56,7 +56,8 @@ class Cycle_Moments : public ::testing::Test {
   // The moment shifts of phase (its Nat atoms after the first `first`) and their listing.
   static void Shift_And_List(int Nat, int phase, int first, int spherical, bool listing, bool summary) {
     auto record = std::make_unique<Cycle_Shift_Record>();
-    Apply_Moment_Shifts(Nat, phase, first, spherical, *record, Cycle_Work);
+    Apply_Moment_Shifts(Nat, phase, first, spherical, PCR, PCR_Phases, PCR_Atoms, Refined_Params, Magnetic_Domains,
+                        Mode_Tables, Moment_Store, *record, Cycle_Work);
     List_Cycle_Moments(*record, phase, listing, summary);
   }
   static void Operators(std::initializer_list<int> signs) {

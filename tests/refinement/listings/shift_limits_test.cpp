@@ -17,7 +17,7 @@ class Shift_Limits : public ::testing::Test {
     testing::Make_Listing_Run();
     PCR.Nre = 1;
     PCR.Num_Refined = 5;
-    Start_Cycle_Work(PCR.Num_Refined, true, work);
+    Start_Cycle_Work(PCR.Num_Refined, true, Refined_Params, work);
   }
   void Box(int i, float low, float high) {
     Refined_Params.NUMPAR[i] = 1;
@@ -48,7 +48,7 @@ TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
     SetUp();
     Box(3, c.low, c.high);
     float v = c.start;
-    Apply_Shift_With_Limits(v, c.shift, 1.0f, 3, work);
+    Apply_Shift_With_Limits(v, c.shift, 1.0f, 3, Refined_Params, work);
     EXPECT_FLOAT_EQ(v, c.value) << c.start << " + " << c.shift;
     EXPECT_EQ(work.NPOUT, c.record != 0 ? 1 : 0);
     if (c.record != 0) {
@@ -61,7 +61,7 @@ TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
 
 TEST_F(Shift_Limits, ParameterWithoutBoxIsShiftedAndNotMarked) {
   float v = 2.0f;
-  Apply_Shift_With_Limits(v, 5.0f, 1.0f, 2, work);
+  Apply_Shift_With_Limits(v, 5.0f, 1.0f, 2, Refined_Params, work);
   EXPECT_FLOAT_EQ(v, 7.0f);
   EXPECT_EQ(work.NPOUT, 0);
   EXPECT_EQ(Refined_Params.IANA[2], 0);
@@ -73,9 +73,9 @@ TEST_F(Shift_Limits, ConstrainedValuesKeepTheirRelationAfterACut) {
   Box(1, -1.0f, 1.0f);
   float x = 0.5f, y = 0.25f, z = -0.25f;
   const float vx = 1.0f;
-  Apply_Shift_With_Limits(x, 2.0f * vx, 2.0f, 1, work);
-  Apply_Shift_With_Limits(y, 1.0f * vx, 1.0f, 1, work);
-  Apply_Shift_With_Limits(z, -1.0f * vx, -1.0f, 1, work);
+  Apply_Shift_With_Limits(x, 2.0f * vx, 2.0f, 1, Refined_Params, work);
+  Apply_Shift_With_Limits(y, 1.0f * vx, 1.0f, 1, Refined_Params, work);
+  Apply_Shift_With_Limits(z, -1.0f * vx, -1.0f, 1, Refined_Params, work);
   EXPECT_FLOAT_EQ(x, 1.0f);
   EXPECT_FLOAT_EQ(y, 0.5f);  // moved by SHF * 1/2 = 0.25
   EXPECT_FLOAT_EQ(z, -0.5f);
@@ -87,20 +87,20 @@ TEST_F(Shift_Limits, CommonUpdateGoesThroughTheBoxOnlyWithLimitsInUse) {
   Box(2, 0.0f, 1.0f);
   Refined_Params.VX[2] = 4.0f;
   float v = 0.5f;
-  EXPECT_FLOAT_EQ(Shift_Refined_Value(v, 0.5f, 1.0f, 2, work), 2.0f);
+  EXPECT_FLOAT_EQ(Shift_Refined_Value(v, 0.5f, 1.0f, 2, PCR, Refined_Params, work), 2.0f);
   EXPECT_FLOAT_EQ(v, 1.0f);
   PCR.Nre = 0;
-  Start_Cycle_Work(PCR.Num_Refined, false, work);
+  Start_Cycle_Work(PCR.Num_Refined, false, Refined_Params, work);
   v = 0.5f;
-  Shift_Refined_Value(v, 0.5f, 1.0f, 2, work);
+  Shift_Refined_Value(v, 0.5f, 1.0f, 2, PCR, Refined_Params, work);
   EXPECT_FLOAT_EQ(v, 2.5f);
   // Beyond NFITPAR the value is shifted directly.
   PCR.Nre = 1;
-  Start_Cycle_Work(PCR.Num_Refined, true, work);
+  Start_Cycle_Work(PCR.Num_Refined, true, Refined_Params, work);
   Box(6, 0.0f, 1.0f);
   Refined_Params.VX[6] = 4.0f;
   v = 0.0f;
-  Shift_Refined_Value(v, 1.0f, 1.0f, 6, work);
+  Shift_Refined_Value(v, 1.0f, 1.0f, 6, PCR, Refined_Params, work);
   EXPECT_FLOAT_EQ(v, 4.0f);
 }
 
