@@ -165,10 +165,11 @@ void Make_Run(int npar) {
   }
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
   for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
-  Order_Reflections(1, pat.NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
 }
 
 // A reflection's parameters with the intensity derivatives of the parameters beyond the model's,
@@ -190,7 +191,7 @@ void Pattern_Cycle() {
     rp.VX[p] = 0.0f;
     std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
   }
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   int g = 0, l = 0;
   Sweep_Pattern_Points(1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l,
                        Reflection_Threads::Declared_Safe);
@@ -297,7 +298,7 @@ void BM_Cycle_Pattern_Mode(benchmark::State& state) {
       rp.VX[p] = 0.0f;
       std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
     }
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     int g = 0, l = 0;
     Sweep_Pattern_Points_CW(1, g, l);
     benchmark::DoNotOptimize(rp.RJAC.data());

@@ -108,12 +108,13 @@ void Make_ED_Run(int nprof) {
   }
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
   for (int k = 1; k <= total; ++k) Calc_Reflection_Params_ED(k, 1, g, l);
   // The reflection list holds both phases, the second after the first; the windows need one
   // order of position, as the set-up leaves it.
-  Order_Reflections(1, pat.NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
 }
 
 void BM_ED_Cycle_Pattern(benchmark::State& state) {
@@ -125,7 +126,7 @@ void BM_ED_Cycle_Pattern(benchmark::State& state) {
       rp.VX[p] = 0.0f;
       std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
     }
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     int g = 0, l = 0;
     Sweep_Pattern_Points_ED(1, g, l);
     benchmark::DoNotOptimize(rp.RJAC.data());

@@ -157,7 +157,7 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
       converged = false;
     }
     if (PCR.Ias == 1) continue;
-    if (const int k = Window_Outgrown(n, 0.01f)) {
+    if (const int k = Window_Outgrown(PCR_Patterns, PCR_Phases, Refl_Arrays, n, 0.01f)) {
       Listing_Line(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
                                                  " has outgrown its window: windows ordered again after cycle", c));
       st.reorder[n] = true;

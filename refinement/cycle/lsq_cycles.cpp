@@ -59,7 +59,7 @@ void Fourier_Backgrounds() {
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n) || pat.Nba != 2 || pat.Nba_Sign >= 0) continue;
     const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
-    Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
+    Calc_Fourier_Background(PCR_Patterns, Pattern_Arrays, n, 4 * (pat.NPTS + nw));
   }
 }
 
@@ -80,7 +80,7 @@ std::vector<std::string> Cycle_Titles() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n)) continue;
     titles.push_back("Pattern: " + std::to_string(n) + " " + std::string(quellix::strings::Trim_Right(Data_File(n))));
-    Set_Background_Flags(n);
+    Set_Background_Flags(PCR_Patterns, Background_Modes, n);
   }
   return titles;
 }
@@ -121,21 +121,24 @@ void Sweep_Profile_Patterns(int c, Cycle_State& st) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
     if (c == 1 || PCR.Ias == 1 || st.reorder[n]) {
       st.reorder[n] = false;
-      Order_Reflections(n, PCR_Patterns[n].NPTS);
-    } else if (const int k = Peak_Left_Window(n)) {
+      Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, n,
+                        PCR_Patterns[n].NPTS);
+    } else if (const int k = Peak_Left_Window(PCR_Patterns, PCR_Phases, Refl_Arrays, n)) {
       // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
       // its own: the points summed would no longer hold it.
       Listing_Line(quellix::system::Write_Format(
           "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
           " has moved by more than a quarter of its window: windows ordered again at cycle", c));
-      Order_Reflections(n, PCR_Patterns[n].NPTS);
+      Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, n,
+                        PCR_Patterns[n].NPTS);
     }
   }
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
     Run_Statistics.Points_Computed[n] = 0;
     Run_Statistics.Points_With_Reflections[n] = 0;
-    if (Background_Modes.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+    if (Background_Modes.Calc_In_Cycle[n])
+      Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, n);
   }
   Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   for (int n = 1; n <= PCR.NPATT; ++n) {

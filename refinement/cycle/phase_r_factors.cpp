@@ -127,7 +127,9 @@ void Make_Point_Shares(int n, std::vector<Point_Share>& points) {
       pt.summed = true;
       pt.fitted = std::fabs(yc) > floor;
       pt.positive = yc > 0.0f;
-      pt.net_over_yc = static_cast<double>(pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
+      pt.net_over_yc =
+          static_cast<double>(pa.Y(i, n) - Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n)) /
+          yc;
       pt.var_over_yc2 = std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
     }
   });

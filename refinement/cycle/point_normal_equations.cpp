@@ -24,11 +24,11 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   Point_Derivatives& pd = Point_Deriv;
-  if (want) Add_Background_Derivatives(i, n, x);
+  if (want) Add_Background_Derivatives(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, i, n, x);
   pa.YC(i, n) = yc;
 
   if (std::abs(pat.Job) >= 2) return;
-  const float b = Get_Background_Value(i, n);
+  const float b = Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n);
   const float yo = pa.Y(i, n);
   const float r = yo - yc - b;
   const float yt = yc + b;

@@ -127,7 +127,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   Profile_Point_State_Type& st = Profile_Point_State;
   for (int k = 1; k <= npoi; ++k) {
     const int i = list[k - 1];
-    const float back = Get_Background_Value(i, n);
+    const float back = Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n);
     const float ynet = std::max(0.0f, pa.Y(i, n) - back);
     const float xi = pa.TXV(i, n);
     const int r1 = std::max(pa.KR(i, n).First, 1), r2 = std::min(pa.KR(i, n).Last, nreft);

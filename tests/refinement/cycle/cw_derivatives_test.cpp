@@ -23,12 +23,12 @@ using testing::Item;
 // Total calculated value (peaks and background) at point i after the reflections and the
 // background are recomputed from the current parameters.
 float Point_Value(int i) {
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_Reflections();
   const float x = Pattern_Arrays.TXV(i, 1);
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
   Calc_Profile_Points_CW(i, 1, x, e.First == 0 ? 0 : 1, e.Last);
-  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 struct Profile_Case {
@@ -142,12 +142,13 @@ TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   Set_Shape_Values(pc.nprof);
   if (pc.microstructure) Set_Microstructure();
   testing::Refine(pc.items);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
 
   // Points on both flanks (away from the centre, where a split peak has a kink) of two low-angle
   // (asymmetric) and two high-angle peaks.
@@ -264,12 +265,13 @@ void Set_Up_Block_Case(const Block_Case& c) {
   if (!c.asym_coefficients)
     for (int slot : {14, 35, 36, 37}) PCR_Phases[1].PAR(slot, 1) = 0.0f;
   testing::Refine(c.items);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   if (c.long_rows) {
     const int q0 = PCR.Num_Refined;
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {

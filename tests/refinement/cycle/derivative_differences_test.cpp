@@ -102,7 +102,8 @@ Points Calculate(bool derivatives) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Profile_Pattern(n)) continue;
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
-    if (Background_Modes.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+    if (Background_Modes.Calc_In_Cycle[n])
+      Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, n);
     Reflection_Params_Routine params = Calc_Reflection_Params_CW;
     Profile_Points_Routine points = Calc_Profile_Points_CW;
     if (pat.Uni == Uni_TOF) {
@@ -130,7 +131,8 @@ Points Calculate(bool derivatives) {
       points(i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
       out.pattern.push_back(n);
       out.point.push_back(i);
-      out.total.push_back(static_cast<double>(Pattern_Arrays.YC(i, n)) + Get_Background_Value(i, n));
+      out.total.push_back(static_cast<double>(Pattern_Arrays.YC(i, n)) +
+                          Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n));
     }
     Point_Record = nullptr;
     if (!derivatives) continue;
@@ -193,9 +195,10 @@ TEST_P(Derivative_Differences, EveryRefinedQuantityFollowsTheCalculatedPattern) 
   Prepare_TOF_Ring();
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Profile_Pattern(n)) continue;
-    Set_Background_Flags(n);
+    Set_Background_Flags(PCR_Patterns, Background_Modes, n);
     Keep_Intensity_Factor_Positions(n);
-    Order_Reflections(n, PCR_Patterns[n].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, n,
+                      PCR_Patterns[n].NPTS);
     // The points each reflection reaches stay those of the ordering: a peak that moves does not
     // take its window's edge across a point (the tails end there, a step the derivatives do not
     // hold), so every point sums the same reflections in every calculation.

@@ -97,11 +97,11 @@ void Compute_ED_Reflections() {
 }
 
 float ED_Point_Value(int i) {
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
   Calc_Profile_Points_ED(i, 1, Pattern_Arrays.TXV(i, 1), e.First == 0 ? 0 : 1, e.Last);
-  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 // Cubic cell record and harmonic strain (model 14), quadratic size (30) and quartic shifts (114).
@@ -150,12 +150,13 @@ TEST_P(ED_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   Make_ED_Run(nprof);
   if (pc.microstructure) Set_Microstructure();
   testing::Refine(pc.items);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
 
   const int nr = PCR.Phase_Pattern_Count[1][1];
   const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
@@ -207,12 +208,13 @@ TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
     ph.Magnetic.Kvec_Code[1] = quellix::Vec3f{0.0f, 0.0f, 1.0f};
     PCR.Num_Refined = 2;
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.IHKL(k, 1) = 1;
-    Set_Background_Flags(1);
+    Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
     Prepare_CW_Ring();
     Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     Compute_ED_Reflections();
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     float& kz = ph.Magnetic.Kvec[1][2];
     const int nr = PCR.Phase_Pattern_Count[1][1];
     int checked = 0;
@@ -274,12 +276,13 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
     SF_Data.Atom_Species(a, 1, 1) = 1;
   }
   PCR.Num_Refined = q;
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Prepare_CW_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   // Parameter 1 is Bov; then x and Biso of each atom.
   std::vector<float*> values = {&ph.PAR(2, 1)};
   for (int a = 1; a <= 3; ++a) {
@@ -330,7 +333,8 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
     PCR_Patterns[1].GLB[1] = 0.0f;
     PCR_Patterns[1].GLB[3] = 0.0f;
     Compute_ED_Reflections();
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     const int k = 3;
     const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T;
     EXPECT_FLOAT_EQ(t, Refl_Arrays.REFS(k, 2, 1));

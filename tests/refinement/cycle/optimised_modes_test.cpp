@@ -65,7 +65,7 @@ Pattern_Result Sweep(int mode) {
   std::fill(rp.DERIV.begin(), rp.DERIV.end(), 0.0f);
   Point_Deriv.Bind(rp.DERIV.data(), Run_Dimensions.MaxPARAM);
   Prepare_CW_Ring();
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
   Sweep_Pattern_Points_CW(1, g, l);
   Pattern_Result r;
@@ -128,7 +128,8 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
   }
   PCR.Num_Refined = q;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 200.0f + 0.1f * static_cast<float>(i % 17);
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   const Pattern_Result general = Sweep(0);
   const Pattern_Result optimised = Sweep(c.mode);
   Expect_Same(optimised.yc, general.yc, "YC");
@@ -176,7 +177,8 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
     at.Atom_Codes[1] = 1.0f;
     PCR.Num_Refined = q;
     for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 200.0f + 0.1f * static_cast<float>(i % 17);
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     Set_Sweep_Threads(1);
     const Pattern_Result one = Sweep(c.mode);
     Set_Sweep_Threads(3);

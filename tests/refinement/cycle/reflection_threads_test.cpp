@@ -129,7 +129,8 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
   std::fill(rp.DERIV.begin(), rp.DERIV.end(), deriv);
   Run_Statistics.Points_Computed[1] = Run_Statistics.Points_With_Reflections[1] = 0;
-  if (Background_Modes.Calc_In_Cycle[1]) Calc_Cycle_Background(1);
+  if (Background_Modes.Calc_In_Cycle[1])
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Close_Unit(Listing_Unit);
   quellix::system::Open_Unit(Listing_Unit, listing.string(), {quellix::system::File_Status::Replace});
   Sweep_Bits b;
@@ -189,9 +190,10 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
   ASSERT_GT(PCR.Num_Refined, 0);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, PCR.Num_Refined));
   Prepare_CW_Ring();
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   ASSERT_TRUE(Load_Structure_Factor_Model().empty());
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   const int last = Last_Reflection();
   ASSERT_GT(last, 500);
   ASSERT_LT(last, Run_Dimensions.MaxOVERL) << "the ring holds every reflection: the parallel form";
@@ -319,9 +321,10 @@ TEST(ReflectionThreads, ARoutineDeclaredSafeGoesToTheThreads) {
   ASSERT_TRUE(Set_Up_PbSO4(dir)) << Run_Error_Message;
   Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, PCR.Num_Refined));
   Prepare_CW_Ring();
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   ASSERT_TRUE(Load_Structure_Factor_Model().empty());
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   auto sweep = [](int threads, Reflection_Threads declared) {
     Refined_Params_Type& rp = Refined_Params;
     std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);

@@ -24,12 +24,12 @@ namespace {
 using testing::Item;
 
 float Point_Value(int i) {
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_TOF_Reflections();
   const float x = Pattern_Arrays.TXV(i, 1);
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
   Calc_Profile_Points_TOF(i, 1, x, e.First == 0 ? 0 : 1, e.Last);
-  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 // How far the centre of the reflection nearest to point i moves when the item moves by +-s
@@ -157,12 +157,13 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
     PCR_Phases[1].PAR(48, 1) = 0.0005f;
   }
   testing::Refine(pc.items);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Prepare_TOF_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_TOF_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
 
   // Points on both flanks and on the decaying tail of short, middle and long d reflections.
   const int nr = PCR.Phase_Pattern_Count[1][1];
@@ -361,7 +362,7 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
   ph.Magnetic.Kvec_Par[1] = {1.0f, 0.0f, 2.0f};
   ph.Magnetic.Kvec_Code[1] = {1.0f, 0.0f, 1.0f};
   PCR.Num_Refined = 2;
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Prepare_TOF_Ring();
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   int checked = 0;
@@ -369,7 +370,8 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
     // One satellite at a time, so that each step suits the one centre that moves.
     for (int j = 1; j <= nr; ++j) Refl_Arrays.IHKL(j, 1) = j == k ? 1 : 0;
     testing::Compute_TOF_Reflections();
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
     for (float f : {-0.8f, 0.5f, 1.5f}) {
       const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
@@ -423,7 +425,8 @@ TEST(TOF_Reflections, PointWindowsStandAroundThePeakCentres) {
     pat.Dtt2_Total = -20.0f;
     IRF[1].Zero_i = 15.0f;
     testing::Compute_TOF_Reflections();
-    Order_Reflections(1, pat.NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      pat.NPTS);
     const int nr = PCR.Phase_Pattern_Count[1][1];
     for (int k = 1; k <= nr; ++k) {
       const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
@@ -510,7 +513,8 @@ TEST(TOF_Reflections, ExcessiveOverlapAtShortTimesNamesTheExcludedRegion) {
   testing::Make_TOF_Run(9);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   testing::Compute_TOF_Reflections();
-  Order_Reflections(1, pat.NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
   // The reflections of each point as the overlap check counts them: the last point that starts
   // from reflection 1 may have been made to (the first whose first reflection was above 1), and
   // is passed over.
@@ -538,7 +542,8 @@ TEST(TOF_Reflections, ExcessiveOverlapAtShortTimesNamesTheExcludedRegion) {
     Set_Screen_Line_Writer(
         [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Run_Dimensions.MaxOVERL = limit;
-    Order_Reflections(1, pat.NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      pat.NPTS);
   };
   const std::string up_to = quellix::system::Write_Format("(f12.2)", Pattern_Arrays.TXV(last, 1));
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
