@@ -145,10 +145,12 @@ void Sweep_Profile_Patterns(int c, Cycle_State& st) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
     Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
     int gauss = 0, lorentz = 0;
-    if (PCR_Patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+    const Sweep_Records sweep{The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
+                              SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
+    if (PCR_Patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(sweep, n, gauss, lorentz);
     if (PCR_Patterns[n].Uni == Uni_TOF)
-      Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-    if (PCR_Patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
+      Sweep_Pattern_Points(sweep, n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+    if (PCR_Patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(sweep, n, gauss, lorentz);
     if (gauss != 0) {
       Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
       Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
@@ -300,11 +302,11 @@ Step_Status Run_LSQ_Cycles(int npar, const Cycle_Lister& list, const Cycle_Write
   Refined_Params_Type& rp = Refined_Params;
   const int ncy = PCR.NCY;
   Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   // The time-of-flight ring serves the time-of-flight patterns alone.
   bool tof = false;
   for (int n = 1; n <= PCR.NPATT; ++n) tof = tof || PCR_Patterns[n].Uni == Uni_TOF;
-  if (tof) Prepare_TOF_Ring();
+  if (tof) Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   Clear_Measured_Shares();
   Run_Statistics.Unsound_End_State.clear();
   Run_Statistics.Unsound_End_Diverts = false;

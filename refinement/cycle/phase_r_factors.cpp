@@ -289,7 +289,8 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
       st.Delta = d;
       st.X_Point = x;
       st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
-      om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
+      om = tof ? TOF_Peak_Value(PCR_Patterns, PCR_Phases, Refl_Arrays, IRF, n, k, d)
+               : Calc_Profile_Function(n, nprof, x2, xk);
     }
     if (asym_factor) {
       const float z = d / H;

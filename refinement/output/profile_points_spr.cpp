@@ -176,7 +176,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         const float delta = xi - Reflection_Peak_Position(n, r);
         // Profiles the time-of-flight sums do not know give no contribution.
         if (nprof == Npr_TOF_Exp_PV || nprof == Npr_TOF_Epithermal || nprof == Npr_TOF_Ikeda_Carpenter)
-          omega = TOF_Peak_Value(n, r, delta);
+          omega = TOF_Peak_Value(PCR_Patterns, PCR_Phases, Refl_Arrays, IRF, n, r, delta);
         v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);
       }
       if (static_cast<int>(b.size()) < maxo) b.push_back(v);

@@ -41,6 +41,7 @@
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "system/units.h"
+#include "sweep_records_fixture.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -125,10 +126,10 @@ Points Calculate(bool derivatives) {
       const bool peaks = e.First != 0 && e.Last != 0;
       if (!peaks && !background) continue;
       if (peaks) {
-        for (int k = next; k <= e.Last; ++k) params(k, n, gauss, lorentz);
+        for (int k = next; k <= e.Last; ++k) params(Process_Sweep_Records(), k, n, gauss, lorentz);
         next = std::max(next, e.Last + 1);
       }
-      points(i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
+      points(Process_Sweep_Records(), i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
       out.pattern.push_back(n);
       out.point.push_back(i);
       out.total.push_back(static_cast<double>(Pattern_Arrays.YC(i, n)) +
@@ -191,8 +192,8 @@ TEST_P(Derivative_Differences, EveryRefinedQuantityFollowsTheCalculatedPattern) 
   const int npar = PCR.Num_Refined;
   ASSERT_GT(npar, 0);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
-  Prepare_CW_Ring();
-  Prepare_TOF_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Profile_Pattern(n)) continue;
     Set_Background_Flags(PCR_Patterns, Background_Modes, n);
