@@ -12,8 +12,8 @@
 namespace tarnvale {
 
 inline Sweep_Records Process_Sweep_Records() {
-  return {The_Run_Model(), The_Run_Arrays(), Setup_State, Background_Modes, IRF, SF_Data, CW_Ring, CW_Row_Layouts,
-          TOF_Ring};
+  return {The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
+          SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
 }
 
 }  // namespace tarnvale
