@@ -58,6 +58,13 @@
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/setup_state.h"
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/point_sweep.h"
+#include "cycle/tof_profile.h"
+#include "model/run_model.h"
+#include "sfac/sf_model.h"
 #include "base/run_files.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -70,6 +77,12 @@
 namespace {
 
 using namespace tarnvale;
+
+// The sweep's records bound to the process's own.
+Sweep_Records Process_Sweep_Records() {
+  return {The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
+          SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
+}
 
 int Own_Parameters = 0;  // parameters of the profile, cells and background
 
@@ -164,20 +177,21 @@ void Make_Run(int npar) {
     Pattern_Arrays.Y(i, 1) = 150.0f;
     Pattern_Arrays.VAR(i, 1) = 150.0f;
   }
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
-  Order_Reflections(1, pat.NPTS);
+  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
 }
 
 // A reflection's parameters with the intensity derivatives of the parameters beyond the model's,
 // written into its own ring slot alone: the sweep may take it on its threads, as it takes the
 // program's routine, and as a structure's refined atoms would be taken.
-void Reflection_With_Extra_Parameters(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
-  CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+void Reflection_With_Extra_Parameters(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Calc_Reflection_Params_CW(sweep, k, n, gauss_flag, lorentz_flag);
+  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k, Run_Dimensions.MaxOVERL);
   for (int q = Own_Parameters + 1; q <= PCR.Num_Refined; ++q)
     slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>(q % 7 + 1)});
 }
@@ -191,9 +205,9 @@ void Pattern_Cycle() {
     rp.VX[p] = 0.0f;
     std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
   }
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   int g = 0, l = 0;
-  Sweep_Pattern_Points(1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l,
+  Sweep_Pattern_Points(Process_Sweep_Records(), 1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l,
                        Reflection_Threads::Declared_Safe);
 }
 
@@ -285,7 +299,7 @@ void Make_Structure_Run(int mode) {
   }
   PCR.Num_Refined = q;
   Setup_State.Setup_Patterns[1].Calc_Mode = mode;
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 }
 
@@ -298,9 +312,9 @@ void BM_Cycle_Pattern_Mode(benchmark::State& state) {
       rp.VX[p] = 0.0f;
       std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
     }
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     int g = 0, l = 0;
-    Sweep_Pattern_Points_CW(1, g, l);
+    Sweep_Pattern_Points_CW(Process_Sweep_Records(), 1, g, l);
     benchmark::DoNotOptimize(rp.RJAC.data());
   }
   state.counters["parameters"] = npar;

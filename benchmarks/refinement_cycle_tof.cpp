@@ -20,10 +20,23 @@
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/setup_state.h"
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/point_sweep.h"
+#include "cycle/tof_profile.h"
+#include "model/run_model.h"
+#include "sfac/sf_model.h"
 
 namespace {
 
 using namespace tarnvale;
+
+// The sweep's records bound to the process's own.
+Sweep_Records Process_Sweep_Records() {
+  return {The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
+          SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
+}
 
 void Number(float& aux, float& code, int& q) {
   aux = static_cast<float>(++q);
@@ -135,12 +148,13 @@ void Make_Run(int nprof) {
     Pattern_Arrays.Y(i, 1) = 150.0f;
     Pattern_Arrays.VAR(i, 1) = 150.0f;
   }
-  Prepare_TOF_Ring();
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_TOF(k, 1, g, l);
-  Order_Reflections(1, pat.NPTS);
+  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
 }
 
 void BM_TOF_Cycle_Pattern(benchmark::State& state) {
@@ -152,9 +166,9 @@ void BM_TOF_Cycle_Pattern(benchmark::State& state) {
       rp.VX[p] = 0.0f;
       std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
     }
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     int g = 0, l = 0;
-    Sweep_Pattern_Points(1, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, g, l);
+    Sweep_Pattern_Points(Process_Sweep_Records(), 1, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, g, l);
     benchmark::DoNotOptimize(rp.RJAC.data());
   }
   state.counters["parameters"] = npar;

@@ -18,7 +18,11 @@
 
 #include "cycle/point_sweep.h"
 #include "cycle/point_derivatives.h"
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "sfac/sf_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -121,31 +125,38 @@ struct CW_Row_Layout_List {
 inline CW_Row_Layout_List CW_Row_Layouts;
 
 // Adds the derivative row of a slot to a point's derivatives, each entry factor[kind] times
-// (factor[Q_Count] .. 0): by its segments where they serve, else by its runs, or entry by entry
-// for a slot not packed.
-inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Ring_Slot& slot, const Segment_Factor_Array& factor) {
+// (factor[Q_Count] .. 0): by its segments where they serve (their numbers listed in layouts),
+// else by its runs, or entry by entry for a slot not packed.
+inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Row_Layout_List& layouts, const CW_Ring_Slot& slot,
+                         const Segment_Factor_Array& factor) {
   if (!slot.packed) {
     pd.Add_Row(slot.entries.data(), slot.entries.size(), factor);
     return;
   }
   if (!slot.segments.empty() &&
-      pd.Add_Segments(slot.layout, CW_Row_Layouts.Layouts[slot.layout], slot.segment_last, slot.segments.data(),
+      pd.Add_Segments(slot.layout, layouts.Layouts[slot.layout], slot.segment_last, slot.segments.data(),
                       slot.segments.size(), slot.segment_values.data(), slot.segment_kinds.data(), factor))
     return;
   pd.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), factor);
 }
 
-// The runs of the usable slots of reflections 1..last (each in a slot of its own) from their
-// entries, for point sums that add a reflection's row run by run.
-void Pack_CW_Rows(int last);
+// The runs of the usable slots of the ring of reflections 1..last (each in a slot of its own)
+// from their entries, for point sums that add a reflection's row run by run; their layouts
+// numbered in layouts. The ring has max(MaxOVERL, 1) slots; the segments end within
+// max(MaxPARAM, the refined count).
+void Pack_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
+                  const Run_Dimensions_Type& dims, const PCR_Control_Type& pcr, int last);
 // The same in steps, for a reflection pass that packs each range of rows it made: the marks of
 // rows 1..last cleared, the rows first..last packed (ranges apart may be packed at once), and
 // the layouts of rows 1..last (or first..last, rows with a slot each) numbered in their order
 // once all are packed.
 void Begin_CW_Row_Packing(int last);
-void Pack_CW_Row_Range(int first, int last);
-void Number_CW_Rows(int last);
-void Number_CW_Rows(int first, int last);
+void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
+                       const PCR_Control_Type& pcr, int first, int last);
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
+                    const Run_Dimensions_Type& dims, int last);
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
+                    const Run_Dimensions_Type& dims, int first, int last);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.
@@ -154,14 +165,18 @@ inline int Satellite_Vector_Slot(int kv) {
   return v <= Max_Vector_Slots ? v : 0;
 }
 
-// The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring).
+// The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring, which
+// leaves every slot as a new ring has it, with room for the rows of the refined count).
 inline quellix::Slot_Vector<CW_Ring_Slot> CW_Ring;  // slots 1..MaxOVERL
-void Prepare_CW_Ring();
-inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[k % max_overl + 1]; }
+void Prepare_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
+                     const PCR_Control_Type& pcr);
+inline CW_Ring_Slot& CW_Slot(quellix::Slot_Vector<CW_Ring_Slot>& ring, int k, int max_overl) {
+  return ring[k % max_overl + 1];
+}
 // The slot of reflection k, emptied of its derivative row and unusable (k = -k) until the
 // reflection routine has completed it.
-inline CW_Ring_Slot& Begin_CW_Slot(int k, int max_overl) {
-  CW_Ring_Slot& slot = CW_Slot(k, max_overl);
+inline CW_Ring_Slot& Begin_CW_Slot(quellix::Slot_Vector<CW_Ring_Slot>& ring, int k, int max_overl) {
+  CW_Ring_Slot& slot = CW_Slot(ring, k, max_overl);
   slot.k = -k;
   slot.entries.clear();
   slot.packed = false;
@@ -184,7 +199,7 @@ struct Window_Test {
 // Parameters of reflection k of constant-wavelength pattern n; the flags become -1 when a
 // negative squared Gaussian width or a negative Lorentzian width had to be replaced. A
 // reflection beyond 180 degrees leaves its ring slot unusable: it contributes nothing.
-void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag);
+void Calc_Reflection_Params_CW(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag);
 
 // A width the reflection routines replaced, for its listing line: the Gaussian's square or the
 // Lorentzian width gone negative at reflection k (at 2theta tk of phase phase), in the words of
@@ -205,32 +220,38 @@ void Write_CW_Width_Warning(const CW_Width_Warning& w);
 // at once: every phase of the pattern is a profile-matching phase or a nuclear structure without
 // form-factor multipliers (the other structure-factor routines and the objects' form factors keep
 // set-ups of their own), and no reflection stops the run.
-bool CW_Reflections_Thread_Safe(int n, int last);
+bool CW_Reflections_Thread_Safe(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                                const PCR_Phase_List& phases, const SF_Run_Data& sf, const Run_Dimensions_Type& dims,
+                                int n, int last);
 
 // Point i of pattern n at x with the reflections first..last (first 0: none): YC(i,n), the
 // background derivatives, the weight and the point's terms of VX and the upper triangle of RJAC.
-void Calc_Profile_Points_CW(int i, int n, float x, int first, int last);
+void Calc_Profile_Points_CW(const Sweep_Records& sweep, int i, int n, float x, int first, int last);
 
 // Whether the points of pattern n may be summed a block at a time (Calc_Profile_Block_CW) with
 // the constant-wavelength point routine points: every usable reflection of 1..last has a slot of
 // its own and the asymmetric pseudo-Voigt (profile 7) with S_L and D_L not refined.
-bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int last);
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
+                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int last);
 // The same for the reflections first..last, each in a slot of its own.
-bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int last);
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
+                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int first, int last);
 // The points of a block of pattern n (x their abscissae), each summed as the point routine sums
 // it alone, bit for bit: the shape of each reflection is evaluated at all of its points of the
 // block at once, then each point adds its reflections in their order.
-void Calc_Profile_Block_CW(int n, std::span<const Sweep_Point> points, const float* x);
+void Calc_Profile_Block_CW(const Sweep_Records& sweep, int n, std::span<const Sweep_Point> points, const float* x);
 // The form in which the block sums add eight points' rows side by side: the widest the processor
 // runs (the default), or with widest false the one every x86-64 with AVX runs; the same bits.
 void Use_Widest_Block_Rows(bool widest);
 
 // The structure factor of reflection k of phase p in pattern n through the structure-factor
 // call and its dispatch on the phase type, filed in FF(k,n) (and the magnetic part in the tail
-// of BK); profile-matching phases keep FF(k,n). Derivatives are added to DERIV.
-void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2);
+// of BK of points); profile-matching phases keep FF(k,n) of refl. Derivatives are added to DERIV.
+void File_Reflection_Structure_Factor(const PCR_Phase_List& phases, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
+                                      const Run_Dimensions_Type& dims, int n, int k, int p, const float h[3], float s2,
+                                      float& f2);
 
 // The number of refined parameters of the run.
-int Refined_Count();
+inline int Refined_Count(const PCR_Control_Type& pcr) { return pcr.Num_Refined; }
 
 }  // namespace tarnvale

@@ -72,12 +72,15 @@ inline float Shape_Value(int n, int nprof, float x2, float T) {
 // One body for the three routine families (see Reflection_Params): the optimised ones evaluate
 // only the pseudo-Voigt shapes, the pseudo-Voigt family only profile 7.
 template <CW_Family Family>
-void Profile_Points(int i, int n, float x, int first, int last) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const int npar = Refined_Count();
+void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  const Refl_Arrays_Type& ra = sweep.arrays.refl;
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
+  const PCR_Phase_List& phases = sweep.model.phases;
+  const quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
+  const CW_Row_Layout_List& layouts = sweep.layouts;
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   Point_Derivatives& pd = Point_Deriv;
   pd.Clear();
   Profile_Point_State_Type& st = Profile_Point_State;
@@ -90,10 +93,10 @@ void Profile_Points(int i, int n, float x, int first, int last) {
     // The ring slot of reflection k (CW_Slot) follows k without a division.
     int ring = first % maxo + 1;
     for (int k = first; k <= last; ++k, ring = ring == maxo ? 1 : ring + 1) {
-      const CW_Ring_Slot& slot = CW_Ring[ring];
+      const CW_Ring_Slot& slot = cw_ring[ring];
       if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
       const int p = slot.phase;
-      const PCR_Phase_Type& ph = PCR_Phases[p];
+      const PCR_Phase_Type& ph = phases[p];
       const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n];
       auto value = [&](int s) { return ph.PAR(s, n); };
       st.Iph = p;
@@ -264,11 +267,11 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      Add_Slot_Row(pd, slot, G);
+      Add_Slot_Row(pd, layouts, slot, G);
     }
   }
 
-  Finish_Profile_Point(i, n, x, yc);
+  Finish_Profile_Point(sweep, i, n, x, yc);
 }
 
 }  // namespace
@@ -691,8 +694,8 @@ void Add_Waiting_Rows(Row_Lanes_State& ls, Add_Row_Lanes_Routine add_row, Add_Ro
 // of their layout, and the row added for all lanes at once, once Waiting_Rows rows wait or the
 // group ends. A lane that takes no row of the reflection adds +0 times the row, which leaves its
 // sums as they are (begun at +0, they are never -0).
-void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, unsigned any, unsigned rows,
-               Add_Row_Lanes_Routine add_row, Add_Rows_Lanes_Routine add_rows) {
+void Add_Lanes(Row_Lanes_State& ls, const CW_Row_Layout_List& layouts, const CW_Ring_Slot& slot, unsigned any,
+               unsigned rows, Add_Row_Lanes_Routine add_row, Add_Rows_Lanes_Routine add_rows) {
   const float* factor = Next_Lane_Factors(ls);
   Row_Lane_Ints taken;
   Lanes_Of_Bits(any, taken);
@@ -714,7 +717,7 @@ void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, unsigned any, unsi
   for (unsigned b = unmarked; b != 0; b &= b - 1) {
     const unsigned l = static_cast<unsigned>(std::countr_zero(b));
     std::uint8_t* mk = ls.mark[l].data();
-    for (const CW_Number_Range& r : CW_Row_Layouts.Layouts[slot.layout])
+    for (const CW_Number_Range& r : layouts.Layouts[slot.layout])
       Mark_Lane_Range(mk, ls.index[l], r.q, r.q + static_cast<int>(r.count) - 1);
   }
   ls.waiting.push_back({&slot, slot.segment_values.data(), slot.segment_kinds.data(), factor});
@@ -723,8 +726,9 @@ void Add_Lanes(Row_Lanes_State& ls, const CW_Ring_Slot& slot, unsigned any, unsi
 
 // Points j0 .. j0 + lanes - 1 of a block ended: each point's derivatives to the point's
 // accumulator, the numbers in the order met, and the point ended as the point loop ends it.
-void End_Lanes(Row_Lanes_State& ls, int n, std::span<const Sweep_Point> points, const float* x, std::size_t j0,
-               std::size_t lanes, Add_Row_Lanes_Routine add_row, Add_Rows_Lanes_Routine add_rows) {
+void End_Lanes(const Sweep_Records& sweep, Row_Lanes_State& ls, int n, std::span<const Sweep_Point> points,
+               const float* x, std::size_t j0, std::size_t lanes, Add_Row_Lanes_Routine add_row,
+               Add_Rows_Lanes_Routine add_rows) {
   Add_Waiting_Rows(ls, add_row, add_rows);
   Point_Derivatives& pd = Point_Deriv;
   Profile_Point_State_Type& st = Profile_Point_State;
@@ -736,16 +740,18 @@ void End_Lanes(Row_Lanes_State& ls, int n, std::span<const Sweep_Point> points, 
       pd.value[q] = ls.value[static_cast<std::size_t>(q) * Row_Lanes + l];
     }
     st.X_Point = x[j];
-    Finish_Profile_Point(points[j].i, n, x[j], ls.yc[l]);
+    Finish_Profile_Point(sweep, points[j].i, n, x[j], ls.yc[l]);
   }
   Clear_Lanes(ls);
 }
 
-void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const float* x) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const int npar = Refined_Count();
+void Sum_Points_By_Reflections(const Sweep_Records& sweep, int n, std::span<const Sweep_Point> points, const float* x) {
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
+  const quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
+  const CW_Row_Layout_List& layouts = sweep.layouts;
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   Profile_Point_State_Type& st = Profile_Point_State;
   const std::size_t m = points.size();
   const std::size_t groups = (m + Row_Lanes - 1) / Row_Lanes;
@@ -761,7 +767,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   // it is): each reflection's factors go to the lanes as they are made.
   bool lanes_possible = want;
   for (int k = kmin; lanes_possible && kmin > 0 && k <= kmax; ++k) {
-    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    const CW_Ring_Slot& slot = cw_ring[k % maxo + 1];
     if (slot.k != k || slot.entries.empty()) continue;
     if (!slot.packed || slot.segments.empty() || slot.layout < 0 || !slot.segment_values_finite ||
         slot.segment_last > Point_Deriv.mark.Last())
@@ -793,7 +799,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   const auto add_row = With_Avx<Add_Row_Lanes_Body>();
   const auto add_rows = Rows_Lanes_Routine();
   for (int k = kmin; kmin > 0 && k <= kmax; ++k) {
-    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    const CW_Ring_Slot& slot = cw_ring[k % maxo + 1];
     if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
     const int p = slot.phase;
     const float H = slot.H;
@@ -838,7 +844,7 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       if (bits == 0) continue;
       if (lanes_possible) {
         lane_factors(slot, in, g * Row_Lanes, bits, rows, asymmetry, Next_Lane_Factors(lane_states[g]));
-        Add_Lanes(lane_states[g], slot, bits, rows ? bits : 0u, add_row, add_rows);
+        Add_Lanes(lane_states[g], layouts, slot, bits, rows ? bits : 0u, add_row, add_rows);
         continue;
       }
       Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
@@ -851,7 +857,8 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
   // Each point: its reflections in their order, then the point's own terms.
   if (lanes_possible) {
     for (std::size_t g = 0; g < groups; ++g)
-      End_Lanes(lane_states[g], n, points, x, g * Row_Lanes, std::min(Row_Lanes, m - g * Row_Lanes), add_row, add_rows);
+      End_Lanes(sweep, lane_states[g], n, points, x, g * Row_Lanes, std::min(Row_Lanes, m - g * Row_Lanes), add_row,
+                add_rows);
     return;
   }
   Point_Derivatives& pd = Point_Deriv;
@@ -867,57 +874,60 @@ void Sum_Points_By_Reflections(int n, std::span<const Sweep_Point> points, const
       for (int k = e.first; k <= e.last; ++k, ring = ring == maxo ? 1 : ring + 1) {
         const Lane_Factors& cell = cells[static_cast<std::size_t>(k - kmin) * groups + g];
         if ((cell.any & bit) == 0) continue;
-        const CW_Ring_Slot& slot = CW_Ring[ring];
+        const CW_Ring_Slot& slot = cw_ring[ring];
         yc += slot.Intensity * cell.factor[Q_Intensity * Row_Lanes + l];
         if ((cell.rows & bit) == 0) continue;
         Segment_Factor_Array G;
         for (std::size_t q = 0; q < G.size(); ++q) G[q] = cell.factor[q * Row_Lanes + l];
-        Add_Slot_Row(pd, slot, G);
+        Add_Slot_Row(pd, layouts, slot, G);
       }
     }
-    Finish_Profile_Point(e.i, n, x[j], yc);
+    Finish_Profile_Point(sweep, e.i, n, x[j], yc);
   }
 }
 
 }  // namespace
 
-bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int last) {
-  return last < std::max(Run_Dimensions.MaxOVERL, 1) && CW_Block_Sums_Possible(n, points, 1, last);
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
+                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int last) {
+  return last < std::max(dims.MaxOVERL, 1) && CW_Block_Sums_Possible(ring, phases, dims, n, points, 1, last);
 }
 
-bool CW_Block_Sums_Possible(int n, Profile_Points_Routine points, int first, int last) {
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
+                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int first,
+                            int last) {
   const bool pv = points == Calc_Profile_Points_PV;
   if (!pv && points != Calc_Profile_Points_CW && points != Calc_Profile_Points_Opt) return false;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const int maxo = std::max(dims.MaxOVERL, 1);
   if (last - first >= maxo) return false;
   for (int k = first; k <= last; ++k) {
-    const CW_Ring_Slot& slot = CW_Ring[k % maxo + 1];
+    const CW_Ring_Slot& slot = ring[k % maxo + 1];
     if (slot.k != k) continue;
     if (slot.Has_Axial_Entries) return false;
-    if (!pv && PCR_Phases[slot.phase].Npr[n] != Npr_TCH) return false;
+    if (!pv && phases[slot.phase].Npr[n] != Npr_TCH) return false;
   }
   return true;
 }
 
 void Use_Widest_Block_Rows(bool widest) { Widest_Block_Rows = widest; }
 
-void Calc_Profile_Block_CW(int n, std::span<const Sweep_Point> points, const float* x) {
+void Calc_Profile_Block_CW(const Sweep_Records& sweep, int n, std::span<const Sweep_Point> points, const float* x) {
   for (std::size_t b = 0; b < points.size(); b += Block_Sum_Points) {
     const std::size_t count = std::min(Block_Sum_Points, points.size() - b);
-    Sum_Points_By_Reflections(n, points.subspan(b, count), x + b);
+    Sum_Points_By_Reflections(sweep, n, points.subspan(b, count), x + b);
   }
 }
 
-void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
-  Profile_Points<CW_Family::General>(i, n, x, first, last);
+void Calc_Profile_Points_CW(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::General>(sweep, i, n, x, first, last);
 }
 
-void Calc_Profile_Points_Opt(int i, int n, float x, int first, int last) {
-  Profile_Points<CW_Family::Fast_Nuclear>(i, n, x, first, last);
+void Calc_Profile_Points_Opt(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::Fast_Nuclear>(sweep, i, n, x, first, last);
 }
 
-void Calc_Profile_Points_PV(int i, int n, float x, int first, int last) {
-  Profile_Points<CW_Family::Pseudo_Voigt>(i, n, x, first, last);
+void Calc_Profile_Points_PV(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::Pseudo_Voigt>(sweep, i, n, x, first, last);
 }
 
 }  // namespace tarnvale

@@ -74,26 +74,26 @@ void Write_CW_Width_Warning(const CW_Width_Warning& w) {
       w.phase, w.fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
 }
 
-bool CW_Reflections_Thread_Safe(int n, int last) {
-  if (last > Run_Dimensions.MaxREFLX) return false;  // STRAIN stops the run
-  const int nor = PCR_Patterns[n].Nor;
+bool CW_Reflections_Thread_Safe(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                                const PCR_Phase_List& phases, const SF_Run_Data& sf, const Run_Dimensions_Type& dims,
+                                int n, int last) {
+  if (last > dims.MaxREFLX) return false;  // STRAIN stops the run
+  const int nor = patterns[n].Nor;
   if (nor < 0 || nor > 3) return false;  // the preferred-orientation factor stops the run
   // The atoms of the phases before, as the structure-factor call counts them.
   int offset = 0;
-  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[p];
+  for (int p = 1; p <= std::min(pcr.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = phases[p];
     const int jbt = std::abs(ph.Jbt);
     if (ph.Contrib[n] != 0 && jbt != Jbt_Profile_Fixed_Scale && jbt != Jbt_Profile_Variable_Scale) {
-      if (p > SF_Data.Phases.Last() || ph.Jbt != Jbt_Crystal || SF_Data.Phases[p].Jbt != Jbt_Crystal) return false;
-      for (int i = 1; i <= SF_Data.Phases[p].Nat; ++i)
-        if (SF_Data.Atom_Species(offset + i, 1, n) < 0) return false;  // an object's or SASH multiplier
+      if (p > sf.Phases.Last() || ph.Jbt != Jbt_Crystal || sf.Phases[p].Jbt != Jbt_Crystal) return false;
+      for (int i = 1; i <= sf.Phases[p].Nat; ++i)
+        if (sf.Species(offset + i, 1, n) < 0) return false;  // an object's or SASH multiplier
     }
-    if (p <= SF_Data.Phases.Last()) offset += SF_Data.Phases[p].Nat;
+    if (p <= sf.Phases.Last()) offset += sf.Phases[p].Nat;
   }
   return true;
 }
-
-int Refined_Count() { return PCR.Num_Refined; }
 
 namespace {
 
@@ -122,7 +122,7 @@ struct Recent_Layouts {
 // the numbers go in runs of numbers at most 8 apart, each in segments a multiple of 8 numbers
 // long that end at or before the last number the point sums store. The slot's layout is left
 // to Number_CW_Row_Layout.
-void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
+void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
   slot.segments.clear();
   slot.segment_values.clear();
   slot.segment_kinds.clear();
@@ -130,7 +130,6 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
   slot.layout = -1;
   slot.segment_kind_mask = 0;
   slot.segment_values_finite = false;
-  const int limit = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
   std::vector<Row_Layout_Scratch::Entry>& sorted = scratch.sorted;
   std::vector<int>& met = scratch.met;
   sorted.clear();
@@ -218,7 +217,8 @@ bool Same_Numbers_As(const CW_Ring_Slot& slot, const CW_Ring_Slot& before) {
 // The layout of a slot with segments: that of one of the last few rows laid out when it has the
 // same runs of numbers, else a new one. The slots are numbered in the order of the reflections;
 // as_before: the slot has the numbers of the slot before it (Same_Numbers_As).
-void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& recent_layouts) {
+void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& recent_layouts,
+                          CW_Row_Layout_List& layouts) {
   if (slot.segments.empty()) return;
   if (as_before) {
     slot.layout = recent_layouts.last;
@@ -234,15 +234,15 @@ void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& re
   // slot's), so the one the last slot took, mostly the match, is the only one that can match.
   int id = -1;
   const int last = recent_layouts.last;
-  if (last >= 0 && last < CW_Row_Layouts.Count && same_numbers(CW_Row_Layouts.Layouts[last])) id = last;
+  if (last >= 0 && last < layouts.Count && same_numbers(layouts.Layouts[last])) id = last;
   for (std::size_t r = 0; id < 0 && r < recent_layouts.id.size(); ++r) {
     const int recent = recent_layouts.id[r];
-    if (recent >= 0 && recent < CW_Row_Layouts.Count && same_numbers(CW_Row_Layouts.Layouts[recent])) id = recent;
+    if (recent >= 0 && recent < layouts.Count && same_numbers(layouts.Layouts[recent])) id = recent;
   }
   if (id < 0) {
-    id = CW_Row_Layouts.Count++;
-    if (static_cast<int>(CW_Row_Layouts.Layouts.size()) <= id) CW_Row_Layouts.Layouts.emplace_back();
-    std::vector<CW_Number_Range>& l = CW_Row_Layouts.Layouts[id];
+    id = layouts.Count++;
+    if (static_cast<int>(layouts.Layouts.size()) <= id) layouts.Layouts.emplace_back();
+    std::vector<CW_Number_Range>& l = layouts.Layouts[id];
     l.clear();
     for (const CW_Ring_Slot::Run& r : slot.runs) l.push_back({r.q, r.count});
     recent_layouts.id[recent_layouts.next] = id;
@@ -261,7 +261,7 @@ namespace {
 // 1..last of the rows being packed (sized on the run's thread, each range writing its own).
 std::vector<std::uint8_t> Rows_As_Before;
 
-void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
+void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
   slot.runs.clear();
   slot.run_values.clear();
   for (const CW_Derivative_Entry& e : slot.entries) {
@@ -273,38 +273,46 @@ void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch) {
     slot.run_values.push_back(e.value);
   }
   slot.packed = true;
-  Lay_Out_CW_Row(slot, scratch);
+  Lay_Out_CW_Row(slot, scratch, limit);
 }
 
 }  // namespace
 
 void Begin_CW_Row_Packing(int last) { Rows_As_Before.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0); }
 
-void Pack_CW_Row_Range(int first, int last) {
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
+                       const PCR_Control_Type& pcr, int first, int last) {
+  const int maxo = std::max(dims.MaxOVERL, 1);
+  const int limit = std::max(dims.MaxPARAM, Refined_Count(pcr));
   thread_local Row_Layout_Scratch scratch;
-  for (int k = first; k <= last; ++k) Pack_CW_Row(CW_Slot(k, maxo), scratch);
-  for (int k = first + 1; k <= last; ++k) Rows_As_Before[k] = Same_Numbers_As(CW_Slot(k, maxo), CW_Slot(k - 1, maxo));
+  for (int k = first; k <= last; ++k) Pack_CW_Row(CW_Slot(ring, k, maxo), scratch, limit);
+  for (int k = first + 1; k <= last; ++k)
+    Rows_As_Before[k] = Same_Numbers_As(CW_Slot(ring, k, maxo), CW_Slot(ring, k - 1, maxo));
 }
 
-void Number_CW_Rows(int first, int last) {
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Row_Layouts.Count = 0;
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
+                    const Run_Dimensions_Type& dims, int first, int last) {
+  const int maxo = std::max(dims.MaxOVERL, 1);
+  layouts.Count = 0;
   Recent_Layouts recent;
   for (int k = first; k <= last; ++k)
-    Number_CW_Row_Layout(CW_Slot(k, maxo), k > first && Rows_As_Before[k] != 0, recent);
+    Number_CW_Row_Layout(CW_Slot(ring, k, maxo), k > first && Rows_As_Before[k] != 0, recent, layouts);
 }
 
-void Number_CW_Rows(int last) { Number_CW_Rows(1, last); }
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
+                    const Run_Dimensions_Type& dims, int last) {
+  Number_CW_Rows(ring, layouts, dims, 1, last);
+}
 
-void Pack_CW_Rows(int last) {
+void Pack_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
+                  const Run_Dimensions_Type& dims, const PCR_Control_Type& pcr, int last) {
   // A slot's runs and segments depend on its row alone (the sweep packs fewer reflections than
   // the ring has slots, one each): the reflections go to the sweep's threads in blocks. Their
   // layouts are then numbered in the order of the reflections.
   constexpr int Block = 32;
   Begin_CW_Row_Packing(last);
-  Run_Sweep_Ranges(1, last, Block, Pack_CW_Row_Range);
-  Number_CW_Rows(last);
+  Run_Sweep_Ranges(1, last, Block, [&](int first, int to) { Pack_CW_Row_Range(ring, dims, pcr, first, to); });
+  Number_CW_Rows(ring, layouts, dims, last);
 }
 
 namespace {
@@ -319,17 +327,18 @@ std::vector<T> Emptied(std::vector<T>& v) {
 
 }  // namespace
 
-void Prepare_CW_Ring() {
-  const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  const bool sized = CW_Ring.Last() == m;
-  if (!sized) CW_Ring.Resize(m);
-  const int npar = std::max(Refined_Count(), 0);
+void Prepare_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
+                     const PCR_Control_Type& pcr) {
+  const int m = std::max(dims.MaxOVERL, 1);
+  const bool sized = ring.Last() == m;
+  if (!sized) ring.Resize(m);
+  const int npar = std::max(Refined_Count(pcr), 0);
   // Every slot as a new ring has it, its rows keeping their storage, on the sweep's threads in
   // blocks of slots.
   constexpr int Block = 64;
   Run_Sweep_Ranges(0, m, Block, [&](int first, int last) {
     for (int s = first; s <= last; ++s) {
-      CW_Ring_Slot& slot = CW_Ring[s];
+      CW_Ring_Slot& slot = ring[s];
       if (sized) {
         CW_Ring_Slot fresh;
         fresh.entries = Emptied(slot.entries);
@@ -345,26 +354,28 @@ void Prepare_CW_Ring() {
   });
 }
 
-void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2) {
-  const PCR_Phase_Type& ph = PCR_Phases[p];
+void File_Reflection_Structure_Factor(const PCR_Phase_List& phases, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
+                                      const Run_Dimensions_Type& dims, int n, int k, int p, const float h[3], float s2,
+                                      float& f2) {
+  const PCR_Phase_Type& ph = phases[p];
   const int jbt = std::abs(ph.Jbt);
   if (jbt == Jbt_Profile_Fixed_Scale ||
       jbt == Jbt_Profile_Variable_Scale) {  // profile matching: the intensity held in FF is used
-    f2 = Refl_Arrays.FF(k, n);
+    f2 = refl.FF(k, n);
     return;
   }
   const Structure_Factor_Call call = Make_Structure_Factor_Call(n, k, p, Vec3f{h[0], h[1], h[2]}, s2);
   float magnetic = 0.0f;
   float value = 0.0f;
   if (!Calc_Phase_Structure_Factor(call, value, magnetic)) {
-    f2 = Refl_Arrays.FF(k, n);
+    f2 = refl.FF(k, n);
     return;
   }
   f2 = value;
-  Refl_Arrays.FF(k, n) = value;
+  refl.FF(k, n) = value;
   if (magnetic != 0.0f) {
-    const std::int64_t tail = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + k;
-    if (tail >= 1) Pattern_Arrays.BK(tail, n) = magnetic;
+    const std::int64_t tail = dims.MaxPOINT - dims.MaxREFLX + k;
+    if (tail >= 1) points.BK(tail, n) = magnetic;
   }
 }
 
@@ -372,14 +383,16 @@ namespace {
 
 // The structure factor of the optimised families: the fast one-pass sum for a plain nuclear
 // phase (it gives the general routine's value and derivatives), the general call otherwise.
-void File_Structure_Factor_Fast(int n, int k, int p, const float h[3], float s2, float& f2) {
-  if (PCR_Phases[p].Jbt != Jbt_Crystal) {
-    File_Reflection_Structure_Factor(n, k, p, h, s2, f2);
+void File_Structure_Factor_Fast(const PCR_Phase_List& phases, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
+                                const Run_Dimensions_Type& dims, int n, int k, int p, const float h[3], float s2,
+                                float& f2) {
+  if (phases[p].Jbt != Jbt_Crystal) {
+    File_Reflection_Structure_Factor(phases, refl, points, dims, n, k, p, h, s2, f2);
     return;
   }
   const Structure_Factor_Call c = Make_Structure_Factor_Call(n, k, p, Vec3f{h[0], h[1], h[2]}, s2);
   Calc_Structure_Factor_Fast(c.Pattern, c.Reflection, c.Phase, c.Nsym, c.Nat, c.Offset, c.Cen, c.H, c.S2, f2);
-  Refl_Arrays.FF(k, n) = f2;
+  refl.FF(k, n) = f2;
 }
 
 // One reflection of a phase in a constant-wavelength pattern: its values as the steps find them,
@@ -672,17 +685,19 @@ void Add_Shape_Derivatives(CW_Row& row, bool asym_on) {
 // 5 (profiles 5, 7 and 12) and the pseudo-Voigt one of modes 10 and above (every reflection
 // profile 7). The families differ only in what they may take as known, never in the result.
 template <CW_Family Family>
-void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Ring_Slot& slot = Begin_CW_Slot(k, maxo);
+void Reflection_Params(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Refl_Arrays_Type& ra = sweep.arrays.refl;
+  const Run_Dimensions_Type& dims = sweep.arrays.dims;
+  const int maxo = std::max(dims.MaxOVERL, 1);
+  CW_Ring_Slot& slot = Begin_CW_Slot(sweep.cw_ring, k, maxo);
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
   if (p < 1 || p > PCR_Max_Phases) return;
-  PCR_Phase_Type& ph = PCR_Phases[p];
+  PCR_Phase_List& phases = sweep.model.phases;
+  PCR_Phase_Type& ph = phases[p];
   if (ph.Contrib[n] == 0) return;
-  const int npar = Refined_Count();
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool deriv = npar > 0;
   CW_Reflection r{.k = k,
                   .n = n,
@@ -690,7 +705,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
                   .w = code.iw == 2 ? 2 : 1,
                   .nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n],
                   .ph = ph,
-                  .pat = PCR_Patterns[n]};
+                  .pat = sweep.model.patterns[n]};
   const int w = r.w, nprof = r.nprof;
 
   // Diffraction vector and metric.
@@ -731,8 +746,9 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   float* dv = Deriv_Row().data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
-  if constexpr (Family == CW_Family::General) File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
-  else File_Structure_Factor_Fast(n, k, p, hv, s2, f2);
+  if constexpr (Family == CW_Family::General)
+    File_Reflection_Structure_Factor(phases, ra, sweep.arrays.points, dims, n, k, p, hv, s2, f2);
+  else File_Structure_Factor_Fast(phases, ra, sweep.arrays.points, dims, n, k, p, hv, s2, f2);
   Calc_Pref_Orientation_CW_Entry(n, k, w, p, q, s2, geo.Vector(), geo.gr, r.sin_t, f2, deriv);
   r.I = f2;
   const float I = r.I;
@@ -775,16 +791,16 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
 
 }  // namespace
 
-void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Reflection_Params<CW_Family::General>(k, n, gauss_flag, lorentz_flag);
+void Calc_Reflection_Params_CW(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Params<CW_Family::General>(sweep, k, n, gauss_flag, lorentz_flag);
 }
 
-void Calc_Reflection_Params_Opt(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Reflection_Params<CW_Family::Fast_Nuclear>(k, n, gauss_flag, lorentz_flag);
+void Calc_Reflection_Params_Opt(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Params<CW_Family::Fast_Nuclear>(sweep, k, n, gauss_flag, lorentz_flag);
 }
 
-void Calc_Reflection_Params_PV(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Reflection_Params<CW_Family::Pseudo_Voigt>(k, n, gauss_flag, lorentz_flag);
+void Calc_Reflection_Params_PV(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Params<CW_Family::Pseudo_Voigt>(sweep, k, n, gauss_flag, lorentz_flag);
 }
 
 }  // namespace tarnvale

@@ -129,31 +129,30 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
 }
 
 // Number of interpolation points in use: N and the appended one.
-int Interpolation_Count(int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  return pat.Nba + (Background_Modes.Appended[n].Present ? 1 : 0);
+int Interpolation_Count(const PCR_Pattern_Type& pat, const Appended_Background_Point& appended) {
+  return pat.Nba + (appended.Present ? 1 : 0);
 }
-float P_Of(int n, int j) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  if (j > pat.Nba) return Background_Modes.Appended[n].Position;
+float P_Of(const PCR_Pattern_Type& pat, const Appended_Background_Point& appended, int j) {
+  if (j > pat.Nba) return appended.Position;
   return pat.Bkg_Pos[j];
 }
 // Height of point j: the appended point carries the height of the last point.
-int Height_Index(int n, int j) { return std::min(j, PCR_Patterns[n].Nba); }
+int Height_Index(const PCR_Pattern_Type& pat, int j) { return std::min(j, pat.Nba); }
 
 }  // namespace
 
-void Set_Background_Flags(int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+void Set_Background_Flags(const PCR_Pattern_List& patterns, Background_Modes_Type& background, int n) {
+  const PCR_Pattern_Type& pat = patterns[n];
   const int nba = Signed_Nba(pat);
-  Background_Modes.Calc_In_Cycle[n] = pat.Nba == 0 || nba == Nba_Debye || nba == Nba_Polynomial_9 ||
-                                      nba == Nba_Cosine_Series || nba == Nba_Chebychev || pat.Bkg_Refined;
-  Background_Modes.Mode_One[n] = nba == Nba_File;
+  background.Calc_In_Cycle[n] = pat.Nba == 0 || nba == Nba_Debye || nba == Nba_Polynomial_9 ||
+                                nba == Nba_Cosine_Series || nba == Nba_Chebychev || pat.Bkg_Refined;
+  background.Mode_One[n] = nba == Nba_File;
 }
 
-void Calc_Cycle_Background(int n) {
-  PCR_Pattern_Type& pat = PCR_Patterns[n];
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
+void Calc_Cycle_Background(const PCR_Pattern_List& patterns, const Setup_State_Type& setup,
+                           Background_Modes_Type& background, Pattern_Arrays_Type& points, int n) {
+  const PCR_Pattern_Type& pat = patterns[n];
+  Pattern_Arrays_Type& pa = points;
   const int npts = pat.NPTS;
   const int nba = Signed_Nba(pat);
   auto& seg = Segment_Of_Point[n];
@@ -163,11 +162,11 @@ void Calc_Cycle_Background(int n) {
 
   if (pat.Bkg_Refined && pat.Nba >= 1) {
     const int N = pat.Nba;
-    Appended_Background_Point& app = Background_Modes.Appended[n];
+    Appended_Background_Point& app = background.Appended[n];
     app.Present = pat.Bkg_Pos[N] <= pat.Thmax;
     app.Position = pat.Thmax;
-    const int count = Interpolation_Count(n);
-    const float p1 = P_Of(n, 1);
+    const int count = Interpolation_Count(pat, app);
+    const float p1 = P_Of(pat, app, 1);
     int b = 1;
     if (p1 >= pat.Thmin) {
       if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
@@ -184,15 +183,15 @@ void Calc_Cycle_Background(int n) {
     int k = 2;
     for (int i = b; i <= npts; ++i) {
       const float x = pa.TXV(i, n);
-      while (k <= count && !(P_Of(n, k) - x > 0.0f)) ++k;
+      while (k <= count && !(P_Of(pat, app, k) - x > 0.0f)) ++k;
       if (k > count) {
         // At or past the last point: its height (the search stops there).
-        pa.BK(i, n) = B(pat, Height_Index(n, count));
+        pa.BK(i, n) = B(pat, Height_Index(pat, count));
         seg[i] = 0;
         continue;
       }
-      const float pa0 = P_Of(n, k - 1), pb = P_Of(n, k);
-      const float ha = B(pat, Height_Index(n, k - 1)), hb = B(pat, Height_Index(n, k));
+      const float pa0 = P_Of(pat, app, k - 1), pb = P_Of(pat, app, k);
+      const float ha = B(pat, Height_Index(pat, k - 1)), hb = B(pat, Height_Index(pat, k));
       const float slope = std::fabs(pb - pa0) > 1.0e-4f ? (hb - ha) / (pb - pa0) : 0.0f;
       pa.BK(i, n) = ha + (x - pa0) * slope;
       seg[i] = k;
@@ -218,12 +217,12 @@ void Calc_Cycle_Background(int n) {
       for (int i = from; i <= to; ++i) bk[i] = Formula_Background(pat, tx[i], false);
     });
   }
-  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Setup_State.Background_Profiles.values.empty()) {
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !setup.Background_Profiles.values.empty()) {
     for (int m = 1; m <= pat.Nprof_Back; ++m) {
       const float c = B(pat, 377 + m);
       if (c == 0.0f) continue;
-      for (int i = 1; i <= std::min(npts, Setup_State.Background_Profiles.n1); ++i)
-        pa.BK(i, n) += c * Setup_State.Background_Profiles(i, m, n);
+      for (int i = 1; i <= std::min(npts, setup.Background_Profiles.n1); ++i)
+        pa.BK(i, n) += c * setup.Background_Profiles(i, m, n);
     }
   }
   if (std::abs(pat.Job) < 2) {
@@ -242,9 +241,7 @@ struct File_Curve {
   float dx = 0.0f;     // d value / d x'
 };
 
-File_Curve File_Curve_At(int i, int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const Pattern_Arrays_Type& pa = Pattern_Arrays;
+File_Curve File_Curve_At(const PCR_Pattern_Type& pat, const Pattern_Arrays_Type& pa, int i, int n) {
   const float x = pa.TXV(i, n);
   const float s = B(pat, 1), o = B(pat, 2), e = B(pat, 3), z = B(pat, 4);
   const float xp = (1.0f + e) * x + z;
@@ -274,17 +271,20 @@ File_Curve File_Curve_At(int i, int n) {
 
 }  // namespace
 
-float Get_Background_Value(int i, int n) {
-  if (Background_Modes.Mode_One[n]) return File_Curve_At(i, n).value;
-  return Pattern_Arrays.BK(i, n);
+float Get_Background_Value(const PCR_Pattern_List& patterns, const Background_Modes_Type& background,
+                           const Pattern_Arrays_Type& points, int i, int n) {
+  if (background.Mode_One[n]) return File_Curve_At(patterns[n], points, i, n).value;
+  return points.BK(i, n);
 }
 
-void Add_Background_Derivatives(int i, int n, float x) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+void Add_Background_Derivatives(const PCR_Pattern_List& patterns, const Setup_State_Type& setup,
+                                const Background_Modes_Type& background, const Pattern_Arrays_Type& points, int i,
+                                int n, float x) {
+  const PCR_Pattern_Type& pat = patterns[n];
   const std::size_t nn = n;
   // The clamp of the value to 0..Ymax is not followed here: a background parameter keeps its
   // derivative, so that a background pushed past the clamp can come back.
-  if (Background_Modes.Calc_In_Cycle[nn]) {
+  if (background.Calc_In_Cycle[nn]) {
     if (!pat.Bkg_Refined) {
       Formula_Background(pat, x, true);
     } else if (pat.Nba >= 1) {
@@ -293,20 +293,21 @@ void Add_Background_Derivatives(int i, int n, float x) {
       if (k == 1) {
         Add_B(pat, 1, 1.0f);
       } else if (k == 0) {
-        Add_B(pat, Height_Index(n, Interpolation_Count(n)), 1.0f);
+        Add_B(pat, Height_Index(pat, Interpolation_Count(pat, background.Appended[n])), 1.0f);
       } else {
-        const float pa0 = P_Of(n, k - 1), pb = P_Of(n, k);
+        const Appended_Background_Point& app = background.Appended[n];
+        const float pa0 = P_Of(pat, app, k - 1), pb = P_Of(pat, app, k);
         const float w = std::fabs(pb - pa0) > 1.0e-4f ? (x - pa0) / (pb - pa0) : 0.0f;
-        Add_B(pat, Height_Index(n, k - 1), 1.0f - w);
-        Add_B(pat, Height_Index(n, k), w);
+        Add_B(pat, Height_Index(pat, k - 1), 1.0f - w);
+        Add_B(pat, Height_Index(pat, k), w);
       }
     }
-    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Setup_State.Background_Profiles.values.empty() &&
-        i <= Setup_State.Background_Profiles.n1)
-      for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, Setup_State.Background_Profiles(i, m, n));
+    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !setup.Background_Profiles.values.empty() &&
+        i <= setup.Background_Profiles.n1)
+      for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, setup.Background_Profiles(i, m, n));
   }
-  if (Background_Modes.Mode_One[nn]) {
-    const File_Curve c = File_Curve_At(i, n);
+  if (background.Mode_One[nn]) {
+    const File_Curve c = File_Curve_At(pat, points, i, n);
     Add_B(pat, 1, c.table);
     Add_B(pat, 2, 1.0f);
     Add_B(pat, 3, c.dx * x);
@@ -314,9 +315,9 @@ void Add_Background_Derivatives(int i, int n, float x) {
   }
 }
 
-void Calc_Fourier_Background(int n, int L) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
+void Calc_Fourier_Background(const PCR_Pattern_List& patterns, Pattern_Arrays_Type& points, int n, int L) {
+  const PCR_Pattern_Type& pat = patterns[n];
+  Pattern_Arrays_Type& pa = points;
   const int npts = pat.NPTS;
   if (npts < 1 || L < 2 * npts) return;
   quellix::Slot_Vector<float> w(L, 0.0f);

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/run_arrays.h"
+#include "base/setup_state.h"
+#include "model/pcr_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -35,25 +38,30 @@ struct Background_Modes_Type {
 
 inline Background_Modes_Type Background_Modes;
 
-// Sets the two flags of pattern n from its background model.
-void Set_Background_Flags(int n);
+// Sets the two flags of pattern n in background from its background model.
+void Set_Background_Flags(const PCR_Pattern_List& patterns, Background_Modes_Type& background, int n);
 
-// BK(1..Npts, n) from the pattern's current background parameters (Nba 0, -1, -3, -4, -5, or
-// linear interpolation between refined points), plus the additional profiles, clamped to
-// 0 .. Ymax when |Job| < 2. A polynomial with Bkpos 0, or a Chebyshev or time-of-flight cosine
-// series over a range Thmin = Thmax, cannot be evaluated: the run is stopped with a message.
-void Calc_Cycle_Background(int n);
+// BK(1..Npts, n) of points from the pattern's current background parameters (Nba 0, -1, -3, -4,
+// -5, or linear interpolation between refined points, whose appended point goes to background),
+// plus the additional profiles of setup, clamped to 0 .. Ymax when |Job| < 2. A polynomial with
+// Bkpos 0, or a Chebyshev or time-of-flight cosine series over a range Thmin = Thmax, cannot be
+// evaluated: the run is stopped with a message.
+void Calc_Cycle_Background(const PCR_Pattern_List& patterns, const Setup_State_Type& setup,
+                           Background_Modes_Type& background, Pattern_Arrays_Type& points, int n);
 
 // The background of point i of pattern n: BK(i,n), or the transformed file curve for Nba = +1.
-float Get_Background_Value(int i, int n);
+float Get_Background_Value(const PCR_Pattern_List& patterns, const Background_Modes_Type& background,
+                           const Pattern_Arrays_Type& points, int i, int n);
 
 // Adds to DERIV, through the point accumulator, the derivatives of the background of point i
 // (x its abscissa) by the refined background parameters: those of the value computed before
 // its clamp to 0..Ymax.
-void Add_Background_Derivatives(int i, int n, float x);
+void Add_Background_Derivatives(const PCR_Pattern_List& patterns, const Setup_State_Type& setup,
+                                const Background_Modes_Type& background, const Pattern_Arrays_Type& points, int i,
+                                int n, float x);
 
-// Re-estimates the Fourier-filtered background (Nba = -2) of pattern n after a cycle; L is the
-// length of the work array.
-void Calc_Fourier_Background(int n, int L);
+// Re-estimates the Fourier-filtered background (Nba = -2) of pattern n in points after a cycle;
+// L is the length of the work array.
+void Calc_Fourier_Background(const PCR_Pattern_List& patterns, Pattern_Arrays_Type& points, int n, int L);
 
 }  // namespace tarnvale

@@ -29,12 +29,14 @@ bool ED_Profile_Supported(int nprof) {
          nprof == Npr_Intermediate_Lorentzian || nprof == Npr_Pseudo_Voigt || nprof == Npr_TCH;
 }
 
-void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const int npar = Refined_Count();
+void Calc_Profile_Points_ED(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  const Refl_Arrays_Type& ra = sweep.arrays.refl;
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
+  const PCR_Phase_List& phases = sweep.model.phases;
+  quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   Point_Deriv.Clear();
   Profile_Point_State_Type& st = Profile_Point_State;
   st.X_Point = x;
@@ -57,10 +59,10 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
     const auto ff_n = quellix::Column_Of(std::as_const(ra.FF), n);
     const auto corr_n = quellix::Column_Of(std::as_const(ra.CORR), n);
     for (int k = first; k <= last; ++k) {
-      const CW_Ring_Slot& slot = CW_Slot(k, maxo);
+      const CW_Ring_Slot& slot = CW_Slot(cw_ring, k, maxo);
       if (slot.k != k) continue;  // a phase switched off, or no spacing
       const int p = slot.phase;
-      const PCR_Phase_Type& ph = PCR_Phases[p];
+      const PCR_Phase_Type& ph = phases[p];
       const int nprof = ph.Npr[n];
       const float es = es_n[k];
       const float H = fwhm_n[k];
@@ -80,7 +82,7 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       yc += ff_n[k] * c * corr_n[k];
       if (!want || slot.entries.empty()) continue;
       if (nprof == Npr_TCH) {
-        Add_TCH_Profile_Derivatives(n, k, slot, c, omega, 0.0f, 0.0f, 1.0f);
+        Add_TCH_Profile_Derivatives(ra, n, k, slot, c, omega, 0.0f, 0.0f, 1.0f);
       } else {
         Set_Single_Width_Derivatives(nprof, omega, u2);
         Quantity_Factors factors;
@@ -89,15 +91,15 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       }
     }
   }
-  Finish_Profile_Point(i, n, x, yc);
+  Finish_Profile_Point(sweep, i, n, x, yc);
 }
 
-void Sweep_Pattern_Points_ED(int n, int& gauss_flag, int& lorentz_flag) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+void Sweep_Pattern_Points_ED(const Sweep_Records& sweep, int n, int& gauss_flag, int& lorentz_flag) {
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return;
-  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[p];
+  for (int p = 1; p <= std::min(sweep.model.pcr.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = sweep.model.phases[p];
     if (ph.Contrib[n] == 0) continue;
     const int nprof = ph.Npr[n];
     if (!ED_Profile_Supported(nprof)) {
@@ -107,8 +109,8 @@ void Sweep_Pattern_Points_ED(int n, int& gauss_flag, int& lorentz_flag) {
       return;
     }
   }
-  if (Run_Statistics.Current_Cycle <= 1) Reset_ED_Warnings();
-  Sweep_Pattern_Points(n, Calc_Reflection_Params_ED, Calc_Profile_Points_ED, gauss_flag, lorentz_flag);
+  if (sweep.arrays.stats.Current_Cycle <= 1) Reset_ED_Warnings();
+  Sweep_Pattern_Points(sweep, n, Calc_Reflection_Params_ED, Calc_Profile_Points_ED, gauss_flag, lorentz_flag);
 }
 
 }  // namespace tarnvale

@@ -36,15 +36,17 @@ quellix::Slots<bool, 16> Warned_Phase{};
 // The squared structure factor of reflection k of phase p on pattern n (hv its vector, s2 its
 // (sin(theta)/lambda)^2). Only nuclear, rigid-body and profile-matching phases have an
 // energy-dispersive intensity: another phase gets 0, and a warning the first time.
-float ED_Structure_Factor(int n, int k, int p, const float* hv, float s2) {
+float ED_Structure_Factor(const Sweep_Records& sweep, int n, int k, int p, const float* hv, float s2) {
   float f2 = 0.0f;
-  const int jbt = std::abs(PCR_Phases[p].Jbt);
+  const PCR_Phase_List& phases = sweep.model.phases;
+  const int jbt = std::abs(phases[p].Jbt);
   if (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies || jbt == Jbt_Profile_Fixed_Scale ||
       jbt == Jbt_Profile_Variable_Scale) {
-    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+    File_Reflection_Structure_Factor(phases, sweep.arrays.refl, sweep.arrays.points, sweep.arrays.dims, n, k, p, hv, s2,
+                                     f2);
     return f2;
   }
-  Refl_Arrays.FF(k, n) = 0.0f;
+  sweep.arrays.refl.FF(k, n) = 0.0f;
   if (!Warned_Phase[p]) {
     Warned_Phase[p] = true;
     const std::string line = " => Warning: phase " + std::to_string(p) +
@@ -59,19 +61,19 @@ float ED_Structure_Factor(int n, int k, int p, const float* hv, float s2) {
 
 void Reset_ED_Warnings() { Warned_Phase.fill(false); }
 
-void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Ring_Slot& slot = Begin_CW_Slot(k, maxo);
+void Calc_Reflection_Params_ED(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Refl_Arrays_Type& ra = sweep.arrays.refl;
+  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
+  CW_Ring_Slot& slot = Begin_CW_Slot(sweep.cw_ring, k, maxo);
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
   if (p < 1 || p > PCR_Max_Phases) return;
-  PCR_Phase_Type& ph = PCR_Phases[p];
+  PCR_Phase_Type& ph = sweep.model.phases[p];
   if (ph.Contrib[n] == 0) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
   const int nprof = ph.Npr[n];
-  const int npar = Refined_Count();
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool deriv = npar > 0;
   auto value = [&](int s) { return ph.PAR(s, n); };
   auto num = [&](int s) { return Number(ph.PAR_Aux(s, n)); };
@@ -151,9 +153,9 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   ra.REFS(k, 1, n) = H;
 
   // Structure factor by the phase type; DERIV then holds dI/dp of the structural parameters.
-  float* dv = Refined_Params.DERIV.data();
+  float* dv = sweep.arrays.params.DERIV.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
-  float f2 = ED_Structure_Factor(n, k, p, hv, s2);
+  float f2 = ED_Structure_Factor(sweep, n, k, p, hv, s2);
   const quellix::Mat3f& gr = geo.gr;
   const quellix::Vec3f hvec = geo.Vector();
   Calc_Pref_Orientation_ED(n, k, p, q, s2, hvec, gr, f2, deriv);

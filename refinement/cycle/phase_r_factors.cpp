@@ -127,7 +127,9 @@ void Make_Point_Shares(int n, std::vector<Point_Share>& points) {
       pt.summed = true;
       pt.fitted = std::fabs(yc) > floor;
       pt.positive = yc > 0.0f;
-      pt.net_over_yc = static_cast<double>(pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
+      pt.net_over_yc =
+          static_cast<double>(pa.Y(i, n) - Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n)) /
+          yc;
       pt.var_over_yc2 = std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
     }
   });
@@ -287,7 +289,8 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
       st.Delta = d;
       st.X_Point = x;
       st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
-      om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
+      om = tof ? TOF_Peak_Value(PCR_Patterns, PCR_Phases, Refl_Arrays, IRF, n, k, d)
+               : Calc_Profile_Function(n, nprof, x2, xk);
     }
     if (asym_factor) {
       const float z = d / H;

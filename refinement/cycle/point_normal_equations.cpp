@@ -18,17 +18,18 @@
 
 namespace tarnvale {
 
-void Finish_Profile_Point(int i, int n, float x, float yc) {
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const int npar = Refined_Count();
+void Finish_Profile_Point(const Sweep_Records& sweep, int i, int n, float x, float yc) {
+  Pattern_Arrays_Type& pa = sweep.arrays.points;
+  const PCR_Pattern_List& patterns = sweep.model.patterns;
+  const PCR_Pattern_Type& pat = patterns[n];
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   Point_Derivatives& pd = Point_Deriv;
-  if (want) Add_Background_Derivatives(i, n, x);
+  if (want) Add_Background_Derivatives(patterns, sweep.setup, sweep.background, pa, i, n, x);
   pa.YC(i, n) = yc;
 
   if (std::abs(pat.Job) >= 2) return;
-  const float b = Get_Background_Value(i, n);
+  const float b = Get_Background_Value(patterns, sweep.background, pa, i, n);
   const float yo = pa.Y(i, n);
   const float r = yo - yc - b;
   const float yt = yc + b;
@@ -56,7 +57,7 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
     default: w = 1.0f / Floor_Variance(pa.VAR(i, n)); break;
   }
   if (!want) return;
-  const float wp = w * PCR.W_PAT[n];
+  const float wp = w * sweep.model.pcr.W_PAT[n];
   std::vector<int>& idx = pd.index;
   const float* dv = pd.value;
   const std::size_t m = idx.size();
@@ -76,11 +77,12 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
   thread_local std::vector<float> values;
   values.resize(m);
   for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
-  Add_Point_Terms(idx.data(), values.data(), m, r, wp);
+  Add_Point_Terms(sweep.arrays.params, idx.data(), values.data(), m, r, wp);
 }
 
-void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp) {
-  Refined_Params_Type& rp = Refined_Params;
+void Add_Point_Terms(Refined_Params_Type& params, const int* idx, const float* values, std::size_t m, float r,
+                     float wp) {
+  Refined_Params_Type& rp = params;
   float* vx = rp.VX.data();
   const std::int64_t ld = rp.RJAC.n1;
   float* rj = rp.RJAC.data();
@@ -94,9 +96,9 @@ void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r
   }
 }
 
-void Add_Point_Terms(const Point_Terms_Record& rec) {
+void Add_Point_Terms(Refined_Params_Type& params, const Point_Terms_Record& rec) {
   for (const Point_Terms_Record::Point& p : rec.points)
-    Add_Point_Terms(rec.index.data() + p.first, rec.value.data() + p.first, p.count, p.r, p.wp);
+    Add_Point_Terms(params, rec.index.data() + p.first, rec.value.data() + p.first, p.count, p.r, p.wp);
 }
 
 namespace {
@@ -234,8 +236,9 @@ bool Make_Dense_Terms(const Point_Terms_Record& rec, Point_Terms_Record::Dense& 
 // Point by point over the parameters of the part (q % parts == part), for records with numbers
 // that are not finite: every pair of touched parameters in the upper triangle, as
 // Add_Point_Terms adds it.
-void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int parts, float* vx) {
-  Refined_Params_Type& rp = Refined_Params;
+void Add_Point_Terms_Part_Sparse(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts,
+                                 float* vx) {
+  Refined_Params_Type& rp = params;
   const std::int64_t ld = rp.RJAC.n1;
   float* rj = rp.RJAC.data();
   for (const Point_Terms_Record::Point& p : rec.points) {
@@ -256,8 +259,8 @@ void Add_Point_Terms_Part_Sparse(const Point_Terms_Record& rec, int part, int pa
 
 // True when VX or the upper triangle of RJAC holds a -0 in a column of the part up to top: a 0
 // of the table added to it would make it +0 where the points add nothing.
-bool Part_Holds_Negative_Zero(int part, int parts, int top) {
-  Refined_Params_Type& rp = Refined_Params;
+bool Part_Holds_Negative_Zero(const Refined_Params_Type& params, int part, int parts, int top) {
+  const Refined_Params_Type& rp = params;
   const int last = std::min({rp.RJAC.Last2(), rp.VX.Last(), top});
   const std::int64_t ld = rp.RJAC.n1;
   const float* rj = rp.RJAC.data();
@@ -277,7 +280,7 @@ bool Part_Holds_Negative_Zero(int part, int parts, int top) {
   return found != 0;
 }
 
-void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts, float* vx);
+void Add_Dense_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts, float* vx);
 
 }  // namespace
 
@@ -285,11 +288,12 @@ void Prepare_Point_Terms(Point_Terms_Record& rec) {
   if (!rec.points.empty()) Make_Dense_Terms(rec, rec.dense);
 }
 
-void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
-  Add_Point_Terms_Part(&rec, 1, part, parts);
+void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts) {
+  Add_Point_Terms_Part(params, &rec, 1, part, parts);
 }
 
-void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int part, int parts) {
+void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count, int part,
+                          int parts) {
   if (count == 0) return;
   // Sums never become -0 by additions to anything else, so one look before the records serves
   // them all, over the columns they reach (the last of a record's dense table is its highest).
@@ -300,16 +304,16 @@ void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int
     else
       for (int q : rec.index) top = std::max(top, q);
   }
-  const bool dense = !Part_Holds_Negative_Zero(part, parts, top);
+  const bool dense = !Part_Holds_Negative_Zero(params, part, parts, top);
   // The right side of the part's parameters in a copy of VX of the thread's own, written back
   // at the end: the parts' elements of VX share cache lines, which the threads would otherwise
   // pass to and fro at every record.
-  quellix::Slot_Vector<float>& shared = Refined_Params.VX;
+  quellix::Slot_Vector<float>& shared = params.VX;
   thread_local std::vector<float> vx;
   vx.assign(shared.begin(), shared.end());
   for (std::size_t b = 0; b < count; ++b) {
-    if (dense) Add_Dense_Part(recs[b], part, parts, vx.data());
-    else Add_Point_Terms_Part_Sparse(recs[b], part, parts, vx.data());
+    if (dense) Add_Dense_Part(params, recs[b], part, parts, vx.data());
+    else Add_Point_Terms_Part_Sparse(params, recs[b], part, parts, vx.data());
   }
   for (std::size_t q = 0; q < vx.size(); ++q)
     if (static_cast<int>(q) % parts == part) shared.data()[q] = vx[q];
@@ -317,15 +321,15 @@ void Add_Point_Terms_Part(const Point_Terms_Record* recs, std::size_t count, int
 
 namespace {
 
-void Add_Dense_Part(const Point_Terms_Record& rec, int part, int parts, float* vx) {
+void Add_Dense_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts, float* vx) {
   if (rec.points.empty()) return;
   thread_local Point_Terms_Record::Dense own;
   if (!rec.dense.made && !Make_Dense_Terms(rec, own)) {
-    Add_Point_Terms_Part_Sparse(rec, part, parts, vx);
+    Add_Point_Terms_Part_Sparse(params, rec, part, parts, vx);
     return;
   }
   const Point_Terms_Record::Dense& d = rec.dense.made ? rec.dense : own;
-  Refined_Params_Type& rp = Refined_Params;
+  Refined_Params_Type& rp = params;
   const std::int64_t ld = rp.RJAC.n1;
   float* rj = rp.RJAC.data();
   const std::size_t u = d.cols.size(), np = rec.points.size(), stride = d.rows;

@@ -26,15 +26,15 @@
 #include "base/run_statistics.h"
 #include "model/pcr_model.h"
 #include "profile/peak_shapes.h"
-#include "profiles/pseudo_voigt.h"
+#include "setup/profile_setup.h"
 
 namespace tarnvale {
 
-void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
+void Sweep_Pattern_Points_CW(const Sweep_Records& sweep, int n, int& gauss_flag, int& lorentz_flag) {
   // The routine pair of the pattern's calculation mode.
-  void (*reflection_params)(int, int, int&, int&) = Calc_Reflection_Params_CW;
-  void (*profile_points)(int, int, float, int, int) = Calc_Profile_Points_CW;
-  switch (Pattern_Family(n, Setup_State)) {
+  Reflection_Params_Routine reflection_params = Calc_Reflection_Params_CW;
+  Profile_Points_Routine profile_points = Calc_Profile_Points_CW;
+  switch (Pattern_Family(n)) {
     case CW_Family::Fast_Nuclear:
       reflection_params = Calc_Reflection_Params_Opt;
       profile_points = Calc_Profile_Points_Opt;
@@ -45,7 +45,7 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
       break;
     case CW_Family::General: break;
   }
-  Sweep_Pattern_Points(n, reflection_params, profile_points, gauss_flag, lorentz_flag);
+  Sweep_Pattern_Points(sweep, n, reflection_params, profile_points, gauss_flag, lorentz_flag);
 }
 
 namespace {
@@ -55,18 +55,19 @@ namespace {
 // order of the points, exactly as a sweep on one thread adds them: the result does not depend
 // on the threads. The records of a sweep's blocks, kept from sweep to sweep (sweeps start on the
 // run's thread only):
-std::vector<Point_Terms_Record>& Sweep_Records() {
+std::vector<Point_Terms_Record>& Block_Records() {
   static std::vector<Point_Terms_Record> records;
   return records;
 }
 
 // Blocks from .. to - 1 of the list summed on the sweep's threads, each into its record.
-void Sum_Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Sweep_Point> list, std::size_t from,
-                      std::size_t to, bool by_reflections) {
+void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine points,
+                      std::span<const Sweep_Point> list, std::size_t from, std::size_t to, bool by_reflections) {
   if (to <= from) return;
-  const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
+  const int max_param = std::max(sweep.arrays.dims.MaxPARAM, Refined_Count(sweep.model.pcr));
   const std::size_t blocks = to - from;
-  std::vector<Point_Terms_Record>& records = Sweep_Records();
+  std::vector<Point_Terms_Record>& records = Block_Records();
+  const Pattern_Arrays_Type& pa = sweep.arrays.points;
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
   // The blocks taken by the threads heaviest first (the most point-reflection pairs; the peaks
   // widen and crowd towards the end of a pattern), so that the last ones taken are short: the
@@ -102,14 +103,15 @@ void Sum_Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Swee
         const std::size_t begin = b * Sweep_Block_Points;
         const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
         // The block's positions, so that a shape can take a reflection at the points ahead too.
-        for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = Pattern_Arrays.TXV(list[j].i, n);
+        for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = pa.TXV(list[j].i, n);
         if (by_reflections) {
-          Calc_Profile_Block_CW(n, std::span<const Sweep_Point>(list.data() + begin, end - begin), block_x.data());
+          Calc_Profile_Block_CW(sweep, n, std::span<const Sweep_Point>(list.data() + begin, end - begin),
+                                block_x.data());
         } else {
           for (std::size_t j = begin; j < end; ++j) {
             const Sweep_Point& e = list[j];
             Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
-            points(e.i, n, block_x[j - begin], e.first, e.last);
+            points(sweep, e.i, n, block_x[j - begin], e.first, e.last);
           }
           Profile_Point_State.Points_Ahead = {};
         }
@@ -133,11 +135,11 @@ void Sum_Sweep_Blocks(int n, Profile_Points_Routine points, std::span<const Swee
 
 // The records of blocks 0 .. blocks - 1 into VX and RJAC, in as many shares of the columns as
 // the sweep has threads, each share taken by one thread through every record in order.
-void Add_Sweep_Records(std::size_t blocks) {
+void Add_Sweep_Records(Refined_Params_Type& params, std::size_t blocks) {
   if (blocks == 0) return;
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
-  const std::vector<Point_Terms_Record>& records = Sweep_Records();
-  Run_Sweep_Blocks(threads, [&](int part) { Add_Point_Terms_Part(records.data(), blocks, part, threads); });
+  const std::vector<Point_Terms_Record>& records = Block_Records();
+  Run_Sweep_Blocks(threads, [&](int part) { Add_Point_Terms_Part(params, records.data(), blocks, part, threads); });
 }
 
 // Reflections per block of a parallel reflection pass: 16 floats of a reflection table fill a
@@ -159,8 +161,8 @@ struct Reflection_Thread_State {
 // while they are in its cache (Pack_CW_Row_Range; the packing begun and the layouts numbered by
 // the caller). The width lines are then written in the order of the reflections and the flags
 // raised as one pass raises them.
-void Reflection_Blocks(int n, Reflection_Params_Routine params, int first, int last, int& gauss_flag,
-                       int& lorentz_flag) {
+void Reflection_Blocks(const Sweep_Records& sweep, int n, Reflection_Params_Routine params, int first, int last,
+                       int& gauss_flag, int& lorentz_flag) {
   if (last < first) return;
   const int block0 = (first - 1) / Reflection_Block_Size;
   const int blocks = (last - 1) / Reflection_Block_Size - block0 + 1;
@@ -173,8 +175,8 @@ void Reflection_Blocks(int n, Reflection_Params_Routine params, int first, int l
     t.warnings.clear();
     t.gauss = t.lorentz = 0;
   }
-  quellix::Slot_Vector<float>& deriv = Refined_Params.DERIV;
-  const int npar = Refined_Count();
+  quellix::Slot_Vector<float>& deriv = sweep.arrays.params.DERIV;
+  const int npar = Refined_Count(sweep.model.pcr);
   if (npar > 0) std::fill(deriv.data(), deriv.data() + npar + 1, 0.0f);
 
   std::atomic<int> next{0};
@@ -192,8 +194,8 @@ void Reflection_Blocks(int n, Reflection_Params_Routine params, int first, int l
       for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
         const int from = std::max(first, (block0 + b) * Reflection_Block_Size + 1);
         const int to = std::min(last, (block0 + b + 1) * Reflection_Block_Size);
-        for (int k = from; k <= to; ++k) params(k, n, t.gauss, t.lorentz);
-        Pack_CW_Row_Range(from, to);
+        for (int k = from; k <= to; ++k) params(sweep, k, n, t.gauss, t.lorentz);
+        Pack_CW_Row_Range(sweep.cw_ring, sweep.arrays.dims, sweep.model.pcr, from, to);
       }
     } catch (...) {
       next = blocks;
@@ -284,63 +286,71 @@ bool Blocks_Possible(Profile_Points_Routine points) {
 // every block's terms added in the order of the points. Where the ring holds every reflection
 // of the pattern (1 .. last_reflection, the last of a point not excluded) there is one step,
 // and every row of the ring is packed and numbered in the order of the reflections.
-void Sweep_In_Steps(int n, Reflection_Params_Routine params, Profile_Points_Routine points,
+void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine params, Profile_Points_Routine points,
                     std::span<const Sweep_Point> list, const std::vector<Sweep_Step>& steps, int last_reflection,
                     bool thread_safe, int& gauss_flag, int& lorentz_flag) {
-  const bool whole = last_reflection < std::max(Run_Dimensions.MaxOVERL, 1);
+  quellix::Slot_Vector<CW_Ring_Slot>& ring = sweep.cw_ring;
+  const Run_Dimensions_Type& dims = sweep.arrays.dims;
+  const PCR_Control_Type& pcr = sweep.model.pcr;
+  const bool whole = last_reflection < std::max(dims.MaxOVERL, 1);
   const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
-  std::vector<Point_Terms_Record>& records = Sweep_Records();
+  std::vector<Point_Terms_Record>& records = Block_Records();
   if (records.size() < blocks) records.resize(blocks);
   for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
   Begin_CW_Row_Packing(last_reflection);
   for (const Sweep_Step& step : steps) {
     if (step.compute > step.computed) {
       if (thread_safe) {
-        Reflection_Blocks(n, params, step.computed + 1, step.compute, gauss_flag, lorentz_flag);
+        Reflection_Blocks(sweep, n, params, step.computed + 1, step.compute, gauss_flag, lorentz_flag);
       } else {
-        for (int k = step.computed + 1; k <= step.compute; ++k) params(k, n, gauss_flag, lorentz_flag);
+        for (int k = step.computed + 1; k <= step.compute; ++k) params(sweep, k, n, gauss_flag, lorentz_flag);
         constexpr int Pack_Block = 32;
-        Run_Sweep_Ranges(step.computed + 1, step.compute, Pack_Block, Pack_CW_Row_Range);
+        Run_Sweep_Ranges(step.computed + 1, step.compute, Pack_Block,
+                         [&](int first, int last) { Pack_CW_Row_Range(ring, dims, pcr, first, last); });
       }
     }
     if (whole) {
-      if (last_reflection > step.compute) Pack_CW_Row_Range(step.compute + 1, last_reflection);
-      Number_CW_Rows(1, last_reflection);
+      if (last_reflection > step.compute) Pack_CW_Row_Range(ring, dims, pcr, step.compute + 1, last_reflection);
+      Number_CW_Rows(ring, sweep.layouts, dims, 1, last_reflection);
     } else if (step.to > step.from) {
-      Number_CW_Rows(step.low, step.high);
+      Number_CW_Rows(ring, sweep.layouts, dims, step.low, step.high);
     }
     if (step.to > step.from) {
-      if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
-      Sum_Sweep_Blocks(n, points, list, step.from, step.to,
-                       CW_Block_Sums_Possible(n, points, whole ? 1 : step.low, whole ? last_reflection : step.high));
+      Ensure_Quadrature_Tables();
+      Sum_Sweep_Blocks(sweep, n, points, list, step.from, step.to,
+                       CW_Block_Sums_Possible(ring, sweep.model.phases, dims, n, points, whole ? 1 : step.low,
+                                              whole ? last_reflection : step.high));
     }
   }
-  Add_Sweep_Records(blocks);
+  Add_Sweep_Records(sweep.arrays.params, blocks);
 }
 
 }  // namespace
 
-void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
-                          int& lorentz_flag, Reflection_Threads threads) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+void Sweep_Pattern_Points(const Sweep_Records& sweep, int n, Reflection_Params_Routine params,
+                          Profile_Points_Routine points, int& gauss_flag, int& lorentz_flag,
+                          Reflection_Threads threads) {
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return;
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const bool bkg_cycle = Background_Modes.Calc_In_Cycle[n];
-  const bool background = bkg_cycle || Background_Modes.Mode_One[n];
+  Pattern_Arrays_Type& pa = sweep.arrays.points;
+  Run_Statistics_Type& stats = sweep.arrays.stats;
+  const Run_Dimensions_Type& dims = sweep.arrays.dims;
+  const bool bkg_cycle = sweep.background.Calc_In_Cycle[n];
+  const bool background = bkg_cycle || sweep.background.Mode_One[n];
   // The points before the pattern's first reflection add their background derivatives before
   // any reflection clears DERIV, and the passes that write DERIV directly (single-crystal and
   // Laue intensities, such as the integrated patterns of the cycle before) leave their last
   // reflection's values in it, unmarked: the sweep starts from a clear row.
   Point_Deriv.Clear();
-  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
+  std::fill(sweep.arrays.params.DERIV.begin(), sweep.arrays.params.DERIV.end(), 0.0f);
   // A point's bookkeeping; true when reflections cover it.
   auto note_point = [&](const Point_Reflections& e) {
-    Run_Statistics.First_Refl_Of_Point[n] = e.First;
-    Run_Statistics.Last_Refl_Of_Point[n] = e.Last;
-    ++Run_Statistics.Points_Computed[n];
+    stats.First_Refl_Of_Point[n] = e.First;
+    stats.Last_Refl_Of_Point[n] = e.Last;
+    ++stats.Points_Computed[n];
     if (e.First == 0 || e.Last == 0) return false;
-    ++Run_Statistics.Points_With_Reflections[n];
+    ++stats.Points_With_Reflections[n];
     return true;
   };
   int last_reflection = 0;
@@ -375,17 +385,18 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
       }
     }
     const std::span<const Sweep_Point> swept(list.data(), static_cast<std::size_t>(out - list.data()));
-    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, std::max(Run_Dimensions.MaxOVERL, 1));
+    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, std::max(dims.MaxOVERL, 1));
     if (!steps.empty()) {
       if (last_noted > 0) {
-        Run_Statistics.First_Refl_Of_Point[n] = kr[last_noted - 1].First;
-        Run_Statistics.Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
+        stats.First_Refl_Of_Point[n] = kr[last_noted - 1].First;
+        stats.Last_Refl_Of_Point[n] = kr[last_noted - 1].Last;
       }
-      Run_Statistics.Points_Computed[n] += computed;
-      Run_Statistics.Points_With_Reflections[n] += with_reflections;
-      Sweep_In_Steps(n, params, points, swept, steps, last_reflection,
+      stats.Points_Computed[n] += computed;
+      stats.Points_With_Reflections[n] += with_reflections;
+      Sweep_In_Steps(sweep, n, params, points, swept, steps, last_reflection,
                      (threads == Reflection_Threads::Declared_Safe || CW_Reflection_Routine(params)) &&
-                         CW_Reflections_Thread_Safe(n, last_met),
+                         CW_Reflections_Thread_Safe(sweep.model.pcr, sweep.model.patterns, sweep.model.phases, sweep.sf,
+                                                    dims, n, last_met),
                      gauss_flag, lorentz_flag);
       return;
     }
@@ -396,11 +407,11 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     const Point_Reflections e = pa.KR(i, n);
     if (Point_Skipped(e)) continue;
     if (note_point(e)) {
-      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
+      for (int k = r; k <= e.Last; ++k) params(sweep, k, n, gauss_flag, lorentz_flag);
       r = std::max(r, e.Last + 1);
-      points(i, n, pa.TXV(i, n), e.First, e.Last);
+      points(sweep, i, n, pa.TXV(i, n), e.First, e.Last);
     } else if (background) {
-      points(i, n, pa.TXV(i, n), 0, 0);
+      points(sweep, i, n, pa.TXV(i, n), 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }

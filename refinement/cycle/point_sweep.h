@@ -7,16 +7,45 @@
 #include <span>
 #include <vector>
 
+#include "base/setup_state.h"
+#include "cycle/cycle_background.h"
+#include "data/resolution_file.h"
+#include "model/run_model.h"
+#include "system/one_based.h"
+
 namespace tarnvale {
+
+struct CW_Ring_Slot;
+struct CW_Row_Layout_List;
+struct TOF_Ring_Slot;
+struct SF_Run_Data;
+
+// The records a sweep and its routine pairs read and write: the model, the run arrays (the
+// reflections' values, the calculated points, DERIV and the normal equations, the statistics of
+// the points), the background's profiles and modes, the resolution files, the structure-factor
+// set-up of the phases, and the rings of the reflections' values that the reflection routines
+// fill and the point routines read (with the layouts of the constant-wavelength rows).
+struct Sweep_Records {
+  Run_Model model;
+  Run_Arrays arrays;
+  const Setup_State_Type& setup;
+  const Background_Modes_Type& background;
+  const quellix::Slots<IRF_Type, 80>& irf;
+  const SF_Run_Data& sf;
+  quellix::Slot_Vector<CW_Ring_Slot>& cw_ring;
+  CW_Row_Layout_List& layouts;
+  quellix::Slot_Vector<TOF_Ring_Slot>& tof_ring;
+};
 
 // The point loops of a constant-wavelength pattern through the routine pair of its calculation
 // mode; the flags are raised on a negative Gaussian or Lorentzian width.
-void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+void Sweep_Pattern_Points_CW(const Sweep_Records& sweep, int n, int& gauss_flag, int& lorentz_flag);
 
 // The routine pair of a kind of pattern: reflection k's parameters, and the sum at point i
-// (abscissa x) over the reflections first..last (first 0: none).
-using Reflection_Params_Routine = void (*)(int k, int n, int& gauss_flag, int& lorentz_flag);
-using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int last);
+// (abscissa x) over the reflections first..last (first 0: none), both through the sweep's records.
+using Reflection_Params_Routine = void (*)(const Sweep_Records& sweep, int k, int n, int& gauss_flag,
+                                           int& lorentz_flag);
+using Profile_Points_Routine = void (*)(const Sweep_Records& sweep, int i, int n, float x, int first, int last);
 
 // A point of a sweep in blocks: its number and reflections (first 0: the background alone).
 struct Sweep_Point {
@@ -54,7 +83,8 @@ enum class Reflection_Threads { Known_Routines, Declared_Safe };
 // The sweep every pair shares: for each point not excluded, the parameters of the reflections
 // it reaches first (each once, before its first point), then the point sum; points without
 // reflections still get their background when it is evaluated in the cycle.
-void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
-                          int& lorentz_flag, Reflection_Threads threads = Reflection_Threads::Known_Routines);
+void Sweep_Pattern_Points(const Sweep_Records& sweep, int n, Reflection_Params_Routine params,
+                          Profile_Points_Routine points, int& gauss_flag, int& lorentz_flag,
+                          Reflection_Threads threads = Reflection_Threads::Known_Routines);
 
 }  // namespace tarnvale

@@ -17,12 +17,13 @@ void Add_Slot_Derivatives(const CW_Ring_Slot& slot, float c, const Quantity_Fact
   }
 }
 
-void TCH_Profile_Factors(int n, int k, float omega, float a1, float a2, float f, Quantity_Factors& factors) {
+void TCH_Profile_Factors(const Refl_Arrays_Type& refl, int n, int k, float omega, float a1, float a2, float f,
+                         Quantity_Factors& factors) {
   factors.fill(0.0f);
   const float of = omega * f;
   if (!(of > 1.0e-6f)) return;  // the reflection adds nothing, not even to the intensity
   const Profile_Point_State_Type& st = Profile_Point_State;
-  const float hg = Refl_Arrays.HALFG(k, n), hl = Refl_Arrays.HALFL(k, n);
+  const float hg = refl.HALFG(k, n), hl = refl.HALFL(k, n);
   float dh_dhg = 0.0f, dh_dhl = 0.0f, de_dhg = 0.0f, de_dhl = 0.0f;
   Calc_TCH_Derivatives(hg, hl, st.Fwhm, dh_dhg, dh_dhl, de_dhg, de_dhl);
   const float dg = de_dhg * st.dOmega_dEta + dh_dhg * st.dOmega_dH;
@@ -41,10 +42,10 @@ void TCH_Profile_Factors(int n, int k, float omega, float a1, float a2, float f,
   }
 }
 
-void Add_TCH_Profile_Derivatives(int n, int k, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2,
-                                 float f) {
+void Add_TCH_Profile_Derivatives(const Refl_Arrays_Type& refl, int n, int k, const CW_Ring_Slot& slot, float c,
+                                 float omega, float a1, float a2, float f) {
   Quantity_Factors factors;
-  TCH_Profile_Factors(n, k, omega, a1, a2, f, factors);
+  TCH_Profile_Factors(refl, n, k, omega, a1, a2, f, factors);
   if (factors[Q_Intensity] == 0.0f) return;
   factors[Q_Refl_Position] *= slot.dT_dTk;
   Add_Slot_Derivatives(slot, c, factors);

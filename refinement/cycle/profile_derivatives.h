@@ -21,14 +21,15 @@ using Quantity_Factors = std::array<float, Q_Count>;
 // c x factors[kind].
 void Add_Slot_Derivatives(const CW_Ring_Slot& slot, float c, const Quantity_Factors& factors);
 
-// Factors of a Thompson-Cox-Hastings peak (profile 7): widths HG = HALFG(k,n), HL = HALFL(k,n)
-// and H = Fwhm of the point state, shape derivatives dOmega_dT, dOmega_dH, dOmega_dEta,
+// Factors of a Thompson-Cox-Hastings peak (profile 7): widths HG = HALFG(k,n), HL = HALFL(k,n) of
+// refl and H = Fwhm of the point state, shape derivatives dOmega_dT, dOmega_dH, dOmega_dEta,
 // dOmega_dSL, dOmega_dDL of the point state. a1 and a2 are the caller's factors of the Fa and Fb
 // asymmetry coefficients, f a normalising factor. All factors are 0 when Omega f <= 1e-6; the
 // axial and asymmetry factors are 0 unless the point state's Asym_On is set.
-void TCH_Profile_Factors(int n, int k, float omega, float a1, float a2, float f, Quantity_Factors& factors);
-void Add_TCH_Profile_Derivatives(int n, int k, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2,
-                                 float f);
+void TCH_Profile_Factors(const Refl_Arrays_Type& refl, int n, int k, float omega, float a1, float a2, float f,
+                         Quantity_Factors& factors);
+void Add_TCH_Profile_Derivatives(const Refl_Arrays_Type& refl, int n, int k, const CW_Ring_Slot& slot, float c,
+                                 float omega, float a1, float a2, float f);
 
 // Factors of a single-width peak of width H and mixing eta: dOmega_dH goes to the squared width,
 // dOmega_dEta to the mixing, dOmega_dT (plus 2 Delta a3/f when Asym_On) to the positions. All

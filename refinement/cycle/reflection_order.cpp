@@ -47,12 +47,13 @@ struct Reflection_Window {
   float position = 0.0f, left = 0.0f, right = 0.0f;
 };
 
-Reflection_Window Window_Of(int n, int k) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  Refl_Arrays_Type& ra = Refl_Arrays;
+Reflection_Window Window_Of(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases,
+                            const Refl_Arrays_Type& refl, int n, int k) {
+  const PCR_Pattern_Type& pat = patterns[n];
+  const Refl_Arrays_Type& ra = refl;
   const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
-  const PCR_Phase_Type& ph = PCR_Phases[p];
+  const PCR_Phase_Type& ph = phases[p];
   const float H = ra.REFS(k, 1, n);
   float wl = H * pat.Wdt, wr = wl;
   const int nprof = ph.Npr[n];
@@ -104,24 +105,26 @@ void Mark_First_Windows(const std::vector<Point_Span>& spans, int from, int to, 
 
 }  // namespace
 
-void Order_Reflections(int n, int npts) {
+void Order_Reflections(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, const PCR_Phase_List& phases,
+                       const Background_Modes_Type& background, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
+                       const Run_Dimensions_Type& dims, int n, int npts) {
   Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
-  PCR_Pattern_Type& pat = PCR_Patterns[n];
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const PCR_Pattern_Type& pat = patterns[n];
+  Refl_Arrays_Type& ra = refl;
+  Pattern_Arrays_Type& pa = points;
   int first_refl = 1, nr = 0;
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
-  int phases = 0;
-  for (int p = 1; p <= PCR.Nph; ++p)
-    if (PCR.Phase_Pattern_Count[n][p] > 0) ++phases;
-  if (phases > 1) Sort_Reflections_Entry(n, Run_Dimensions.MaxREFLX, Sort_All_Phases);
+  int pattern_phases = 0;
+  for (int p = 1; p <= pcr.Nph; ++p)
+    if (pcr.Phase_Pattern_Count[n][p] > 0) ++pattern_phases;
+  if (pattern_phases > 1) Sort_Reflections_Entry(n, dims.MaxREFLX, Sort_All_Phases);
 
   // The merged list, when its listing is asked for (Ls3).
   if (pat.Ls3 != 0) {
     for (int k = 1; k <= nr; ++k) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
       const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
-      const bool vectors = PCR_Phases[p].Nvk != 0;
+      const bool vectors = phases[p].Nvk != 0;
       if ((k - 1) % 100 == 0)
         Listing(vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                         : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
@@ -147,7 +150,7 @@ void Order_Reflections(int n, int npts) {
   constexpr int Window_Block = 64;
   Run_Sweep_Ranges(1, nr, Window_Block, [&](int from, int to) {
     for (int k = from; k <= to; ++k) {
-      const Reflection_Window w = Window_Of(n, k);
+      const Reflection_Window w = Window_Of(patterns, phases, ra, n, k);
       kept[k] = w;
       const float lo = w.position - w.left, hi = w.position + w.right;
       if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
@@ -178,7 +181,7 @@ void Order_Reflections(int n, int npts) {
   }
 
   // Overlap on the true windows (the forced first reflection below is not an overlap).
-  const int maxo = Run_Dimensions.MaxOVERL;
+  const int maxo = dims.MaxOVERL;
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections& e = pa.KR(i, n);
     if (e.First == 0) continue;
@@ -233,7 +236,7 @@ void Order_Reflections(int n, int npts) {
                                             " to ", pa.TXV(npts, n), " in", label);
     Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
     for (int i = 1; i <= npts; ++i) {
-      const float b = Get_Background_Value(i, n);
+      const float b = Get_Background_Value(patterns, background, pa, i, n);
       quellix::system::Write_Format_To_Unit(Listing_Unit, "(i6,f10.4,4f14.3,2i5)", i, pa.TXV(i, n), pa.Y(i, n), b,
                                             pa.Y(i, n) - b, pa.VAR(i, n), pa.KR(i, n).First, pa.KR(i, n).Last);
     }
@@ -252,7 +255,7 @@ void Order_Reflections(int n, int npts) {
     Show_Stop_Warning(" NO REFLECTIONS FOUND -> Check your input data", 1);
     return;
   }
-  const PCR_Phase_Type& ph1 = PCR_Phases[1];
+  const PCR_Phase_Type& ph1 = phases[1];
   if (pat.Uni == Uni_Angle && static_cast<int>(ph1.PAR_Aux(par::Asym1, n)) > 0 && first_point_refl >= 1 &&
       pat.AsyLim <= ra.REFS(first_point_refl, 2, n)) {
     Listing(" => Asymmetry parameters usage invalid !!");
@@ -260,8 +263,8 @@ void Order_Reflections(int n, int npts) {
     Show_Stop_Warning(" Asymmetry parameters usage invalid !!", 1);
     return;
   }
-  for (int p = 1; p <= PCR.Nph; ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[p];
+  for (int p = 1; p <= pcr.Nph; ++p) {
+    const PCR_Phase_Type& ph = phases[p];
     if (std::fabs(ph.PAR(par::Pref1, n)) <= 1.0e-7f && std::fabs(ph.PAR(par::Pref2, n)) <= 1.0e-7f &&
         static_cast<int>(ph.PAR_Aux(par::Pref1, n)) > 0) {
       Listing(" => Preferred orientation usage invalid !!");
@@ -278,7 +281,8 @@ namespace {
 // of the last Order_Reflections of the pattern, the count of its reflections (at least 1) when
 // the list has changed length, 0 when every reflection passes or the pattern was never ordered.
 template <class Keeps>
-int First_Window_Not_Kept(int n, Keeps keeps) {
+int First_Window_Not_Kept(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                          int n, Keeps keeps) {
   if (n < 1 || n > PCR_Max_Patterns) return 0;
   const quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[n];
   int first_refl = 1, nr = 0;
@@ -286,25 +290,29 @@ int First_Window_Not_Kept(int n, Keeps keeps) {
   if (kept.empty()) return 0;
   if (nr != kept.Last()) return std::max(nr, 1);
   for (int k = 1; k <= nr; ++k)
-    if (!keeps(Window_Of(n, k), kept[k])) return k;
+    if (!keeps(Window_Of(patterns, phases, refl, n, k), kept[k])) return k;
   return 0;
 }
 
 }  // namespace
 
-int Peak_Left_Window(int n) {
-  return First_Window_Not_Kept(n, [](const Reflection_Window& now, const Reflection_Window& then) {
-    const float shift = std::fabs(now.position - then.position);
-    return shift <= 0.25f * (then.left + then.right);
-  });
+int Peak_Left_Window(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                     int n) {
+  return First_Window_Not_Kept(patterns, phases, refl, n,
+                               [](const Reflection_Window& now, const Reflection_Window& then) {
+                                 const float shift = std::fabs(now.position - then.position);
+                                 return shift <= 0.25f * (then.left + then.right);
+                               });
 }
 
-int Window_Outgrown(int n, float fraction) {
-  return First_Window_Not_Kept(n, [fraction](const Reflection_Window& now, const Reflection_Window& then) {
-    const float beyond = std::max((then.position - then.left) - (now.position - now.left),
-                                  (now.position + now.right) - (then.position + then.right));
-    return beyond <= fraction * (then.left + then.right);
-  });
+int Window_Outgrown(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl, int n,
+                    float fraction) {
+  return First_Window_Not_Kept(
+      patterns, phases, refl, n, [fraction](const Reflection_Window& now, const Reflection_Window& then) {
+        const float beyond = std::max((then.position - then.left) - (now.position - now.left),
+                                      (now.position + now.right) - (then.position + then.right));
+        return beyond <= fraction * (then.left + then.right);
+      });
 }
 
 }  // namespace tarnvale

@@ -19,6 +19,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "cycle/point_sweep.h"
+#include "data/resolution_file.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -57,21 +63,25 @@ struct TOF_Ring_Slot {
 inline quellix::Slot_Vector<TOF_Ring_Slot> TOF_Ring;  // slots 1..MaxOVERL
 // Sizes the ring from MaxOVERL and the refined-parameter count (once per run, before the
 // cycles): no allocation per reflection afterwards.
-void Prepare_TOF_Ring();
-inline TOF_Ring_Slot& TOF_Slot(int k, int max_overl) { return TOF_Ring[k % max_overl + 1]; }
+void Prepare_TOF_Ring(quellix::Slot_Vector<TOF_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
+                      const PCR_Control_Type& pcr);
+inline TOF_Ring_Slot& TOF_Slot(quellix::Slot_Vector<TOF_Ring_Slot>& ring, int k, int max_overl) {
+  return ring[k % max_overl + 1];
+}
 
 // Parameters of reflection k of time-of-flight pattern n; the flags become -1 when a negative
 // variance or Lorentzian width had to be replaced by 1.0e-10. A profile 10 or 13 whose
 // exponential coefficient has a zero denominator stops the run naming the coefficients.
-void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag);
+void Calc_Reflection_Params_TOF(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag);
 
 // Point i of time-of-flight pattern n at x with the reflections first..last (first 0: none):
 // YC(i,n), the derivatives, the weight and the point's terms of VX and RJAC.
-void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last);
+void Calc_Profile_Points_TOF(const Sweep_Records& sweep, int i, int n, float x, int first, int last);
 
 // The normalised peak of reflection k of time-of-flight pattern n at Delta = x - T, from the
 // reflection arrays as the cycle leaves them (for the phase R-factors).
-float TOF_Peak_Value(int n, int k, float delta);
+float TOF_Peak_Value(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                     const quellix::Slots<IRF_Type, 80>& irf, int n, int k, float delta);
 
 // The time-of-flight profile numbers that have a peak shape: 7, 9, 10 and 13.
 bool TOF_Profile_Supported(int nprof);

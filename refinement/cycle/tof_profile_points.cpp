@@ -63,24 +63,26 @@ float TOF_Shape(int nprof, float delta, float T, float d, float alpha, float bet
 
 }  // namespace
 
-float TOF_Peak_Value(int n, int k, float delta) {
-  const Refl_Arrays_Type& ra = Refl_Arrays;
+float TOF_Peak_Value(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                     const quellix::Slots<IRF_Type, 80>& irf, int n, int k, float delta) {
+  const Refl_Arrays_Type& ra = refl;
   const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
   if (p < 1 || p > PCR_Max_Phases) return 0.0f;
-  const PCR_Phase_Type& ph = PCR_Phases[p];
+  const PCR_Phase_Type& ph = phases[p];
   const int nprof = ph.Npr[n];
   if (!TOF_Profile_Supported(nprof)) return 0.0f;
-  const float kappa = nprof == Npr_TOF_Ikeda_Carpenter ? IRF[n].Beta1_i + ph.PAR(par::Beta1, n) : 0.0f;
+  const float kappa = nprof == Npr_TOF_Ikeda_Carpenter ? irf[n].Beta1_i + ph.PAR(par::Beta1, n) : 0.0f;
   return TOF_Shape(nprof, delta, 0.0f, ra.REFS(k, 4, n), ra.REFS(k, 5, n), ra.REFS(k, 6, n), ra.REFS(k, 1, n),
-                   ra.GAM(k, n), kappa, PCR_Patterns[n].GLB[glb::TOF_2Theta], ra.HALFL(k, n) > 0.001f, nullptr);
+                   ra.GAM(k, n), kappa, patterns[n].GLB[glb::TOF_2Theta], ra.HALFL(k, n) > 0.001f, nullptr);
 }
 
-void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const int npar = Refined_Count();
+void Calc_Profile_Points_TOF(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  const Refl_Arrays_Type& ra = sweep.arrays.refl;
+  const PCR_Pattern_Type& pat = sweep.model.patterns[n];
+  quellix::Slot_Vector<TOF_Ring_Slot>& tof_ring = sweep.tof_ring;
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   const float bank = pat.GLB[glb::TOF_2Theta];
   Point_Derivatives& pd = Point_Deriv;
   pd.Clear();
@@ -89,7 +91,7 @@ void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
 
   if (first > 0 && last >= first) {
     for (int k = first; k <= last; ++k) {
-      const TOF_Ring_Slot& slot = TOF_Slot(k, maxo);
+      const TOF_Ring_Slot& slot = TOF_Slot(tof_ring, k, maxo);
       if (slot.k != k) continue;  // no d, or a phase switched off
       const int nprof = slot.nprof;
       if (!TOF_Profile_Supported(nprof)) continue;  // refused by the set-up
@@ -124,7 +126,7 @@ void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
       for (const TOF_Derivative_Entry& e : slot.entries) pd.Add(e.q, e.value * G[e.kind]);
     }
   }
-  Finish_Profile_Point(i, n, x, yc);
+  Finish_Profile_Point(sweep, i, n, x, yc);
 }
 
 }  // namespace tarnvale

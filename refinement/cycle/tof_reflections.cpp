@@ -406,39 +406,41 @@ bool TOF_Profile_Supported(int nprof) {
   return nprof == Npr_TCH || nprof == Npr_TOF_Exp_PV || nprof == Npr_TOF_Epithermal || nprof == Npr_TOF_Ikeda_Carpenter;
 }
 
-void Prepare_TOF_Ring() {
-  const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  if (TOF_Ring.Last() != m) {
-    TOF_Ring.Resize(m);
+void Prepare_TOF_Ring(quellix::Slot_Vector<TOF_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
+                      const PCR_Control_Type& pcr) {
+  const int m = std::max(dims.MaxOVERL, 1);
+  if (ring.Last() != m) {
+    ring.Resize(m);
   } else {
     // Every slot as a new ring has it, its row keeping its storage.
     for (int s = 0; s <= m; ++s) {
-      std::vector<TOF_Derivative_Entry> entries = std::move(TOF_Ring[s].entries);
+      std::vector<TOF_Derivative_Entry> entries = std::move(ring[s].entries);
       entries.clear();
-      TOF_Ring[s] = TOF_Ring_Slot{};
-      TOF_Ring[s].entries = std::move(entries);
+      ring[s] = TOF_Ring_Slot{};
+      ring[s].entries = std::move(entries);
     }
   }
-  const int npar = std::max(Refined_Count(), 0);
-  for (int s = 1; s <= m; ++s) TOF_Ring[s].entries.reserve(2 * npar + 32);
+  const int npar = std::max(Refined_Count(pcr), 0);
+  for (int s = 1; s <= m; ++s) ring[s].entries.reserve(2 * npar + 32);
   Warned_No_Structure_Factor.fill(false);
 }
 
-void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
-  TOF_Ring_Slot& slot = TOF_Slot(k, maxo);
+void Calc_Reflection_Params_TOF(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Refl_Arrays_Type& ra = sweep.arrays.refl;
+  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
+  TOF_Ring_Slot& slot = TOF_Slot(sweep.tof_ring, k, maxo);
   slot.k = -k;  // unusable until the values below are complete
   slot.entries.clear();
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
   if (p < 1 || p > PCR_Max_Phases) return;
-  PCR_Phase_Type& ph = PCR_Phases[p];
+  PCR_Phase_Type& ph = sweep.model.phases[p];
   if (ph.Contrib[n] == 0) return;
-  const int npar = Refined_Count();
+  const int npar = Refined_Count(sweep.model.pcr);
   const bool deriv = npar > 0;
-  TOF_Reflection r{.k = k, .n = n, .p = p, .nprof = ph.Npr[n], .ph = ph, .pat = PCR_Patterns[n], .irf = IRF[n]};
+  TOF_Reflection r{
+      .k = k, .n = n, .p = p, .nprof = ph.Npr[n], .ph = ph, .pat = sweep.model.patterns[n], .irf = sweep.irf[n]};
 
   // Diffraction vector and metric.
   const int kv = ra.IHKL(k, n);
@@ -467,7 +469,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
 
   // Structure factor and corrections; DERIV then holds dI/dp of the structural and correction
   // parameters.
-  float* dv = Refined_Params.DERIV.data();
+  float* dv = sweep.arrays.params.DERIV.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
   if (std::abs(ph.Jbt) == Jbt_Modulated) {
@@ -479,7 +481,8 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
     }
     ra.FF(k, n) = 0.0f;
   } else {
-    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+    File_Reflection_Structure_Factor(sweep.model.phases, ra, sweep.arrays.points, sweep.arrays.dims, n, k, p, hv, s2,
+                                     f2);
   }
   Calc_Pref_Orientation_TOF_Entry(n, k, p, q, s2, geo.Vector(), geo.gr, f2, deriv);
   r.I = f2;

@@ -59,7 +59,7 @@ std::string Number_Name(const std::string& code, int n, const char* extension) {
   return code + quellix::system::Write_Format(n < 10 ? "(i1)" : "(i2)", n) + extension;
 }
 
-float Background_Of(int i, int p) { return Get_Background_Value(i, p); }
+float Background_Of(int i, int p) { return Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, p); }
 
 }  // namespace
 

@@ -127,7 +127,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   Profile_Point_State_Type& st = Profile_Point_State;
   for (int k = 1; k <= npoi; ++k) {
     const int i = list[k - 1];
-    const float back = Get_Background_Value(i, n);
+    const float back = Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n);
     const float ynet = std::max(0.0f, pa.Y(i, n) - back);
     const float xi = pa.TXV(i, n);
     const int r1 = std::max(pa.KR(i, n).First, 1), r2 = std::min(pa.KR(i, n).Last, nreft);
@@ -176,7 +176,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         const float delta = xi - Reflection_Peak_Position(n, r);
         // Profiles the time-of-flight sums do not know give no contribution.
         if (nprof == Npr_TOF_Exp_PV || nprof == Npr_TOF_Epithermal || nprof == Npr_TOF_Ikeda_Carpenter)
-          omega = TOF_Peak_Value(n, r, delta);
+          omega = TOF_Peak_Value(PCR_Patterns, PCR_Phases, Refl_Arrays, IRF, n, r, delta);
         v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);
       }
       if (static_cast<int>(b.size()) < maxo) b.push_back(v);

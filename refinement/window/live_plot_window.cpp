@@ -251,12 +251,16 @@ void Draw_Live_Plot(bool flag) {
     // 5. Calculated with its background, and the difference, as lines.
     const bool with_background = PCR.Cry == Cry_Profile || (PCR.Cry < 0 && pat.Ipr >= 0);
     for (int i = 0; i < n; ++i) {
-      const float b = !flag && with_background ? Get_Background_Value(i + 1, p) : 0.0f;
+      const float b = !flag && with_background
+                          ? Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i + 1, p)
+                          : 0.0f;
       w.y[i] = yc[i] + b;
     }
     Plot_Set(false, n, Black);
     for (int i = 0; i < n; ++i) {
-      const float b = !flag && with_background ? Get_Background_Value(i + 1, p) : 0.0f;
+      const float b = !flag && with_background
+                          ? Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i + 1, p)
+                          : 0.0f;
       w.y[i] = y[i] - yc[i] - b + base;
     }
     Plot_Set(false, n, Blue);

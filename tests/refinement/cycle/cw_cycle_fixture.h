@@ -24,6 +24,7 @@
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
+#include "sweep_records_fixture.h"
 
 namespace tarnvale::testing {
 
@@ -70,7 +71,7 @@ inline void Compute_Reflections() {
   int first = 1, nr = 0;
   nr = PCR.Phase_Pattern_Count[1][1];
   (void)first;
-  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
+  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
 }
 
 constexpr float Cubic_A = 4.2f;  // angstrom
@@ -178,7 +179,7 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   }
   Refine({});
   // Positions and widths as the set-up leaves them with the list.
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Compute_Reflections();
 }
 

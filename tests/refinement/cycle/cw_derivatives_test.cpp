@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
+#include "sweep_records_fixture.h"
 #include "metrics/cell.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/point_normal_equations.h"
@@ -23,12 +24,12 @@ using testing::Item;
 // Total calculated value (peaks and background) at point i after the reflections and the
 // background are recomputed from the current parameters.
 float Point_Value(int i) {
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_Reflections();
   const float x = Pattern_Arrays.TXV(i, 1);
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-  Calc_Profile_Points_CW(i, 1, x, e.First == 0 ? 0 : 1, e.Last);
-  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+  Calc_Profile_Points_CW(Process_Sweep_Records(), i, 1, x, e.First == 0 ? 0 : 1, e.Last);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 struct Profile_Case {
@@ -142,18 +143,20 @@ TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   Set_Shape_Values(pc.nprof);
   if (pc.microstructure) Set_Microstructure();
   testing::Refine(pc.items);
-  Set_Background_Flags(1);
-  Prepare_CW_Ring();
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
 
   // Points on both flanks (away from the centre, where a split peak has a kink) of two low-angle
   // (asymmetric) and two high-angle peaks.
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
-                                                         [](int k) { return CW_Slot(k, Run_Dimensions.MaxOVERL).T; });
+  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f}, [](int k) {
+    return CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T;
+  });
   const auto tolerance = [&](const testing::Difference_Sample& d) {
     const Item& it = d.item;
     const int i = d.point;
@@ -264,16 +267,17 @@ void Set_Up_Block_Case(const Block_Case& c) {
   if (!c.asym_coefficients)
     for (int slot : {14, 35, 36, 37}) PCR_Phases[1].PAR(slot, 1) = 0.0f;
   testing::Refine(c.items);
-  Set_Background_Flags(1);
-  Prepare_CW_Ring();
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   if (c.long_rows) {
     const int q0 = PCR.Num_Refined;
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
-      CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+      CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL);
       if (slot.k != k) continue;
       for (int j = 1; j <= 32; ++j)
         slot.entries.push_back({q0 + j, j <= 16 ? Q_Intensity : Q_Refl_Position,
@@ -282,7 +286,7 @@ void Set_Up_Block_Case(const Block_Case& c) {
     }
     PCR.Num_Refined = q0 + 32;
   }
-  Pack_CW_Rows(PCR.Phase_Pattern_Count[1][1]);
+  Pack_CW_Rows(CW_Ring, CW_Row_Layouts, Run_Dimensions, PCR, PCR.Phase_Pattern_Count[1][1]);
 }
 
 TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
@@ -306,7 +310,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
     SCOPED_TRACE(c.name);
     Set_Up_Block_Case(c);
     const int nr = PCR.Phase_Pattern_Count[1][1];
-    ASSERT_TRUE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
+    ASSERT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
     const int npts = PCR_Patterns[1].NPTS;
     std::vector<Sweep_Point> list;
     for (int i = 1; i <= npts; ++i) {
@@ -319,7 +323,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
     std::vector<float> yc_one(npts + 1), yc_block(npts + 1);
     Point_Record = &one;
     for (const Sweep_Point& e : list) {
-      Calc_Profile_Points_CW(e.i, 1, Pattern_Arrays.TXV(e.i, 1), e.first, e.last);
+      Calc_Profile_Points_CW(Process_Sweep_Records(), e.i, 1, Pattern_Arrays.TXV(e.i, 1), e.first, e.last);
       yc_one[e.i] = Pattern_Arrays.YC(e.i, 1);
       Pattern_Arrays.YC(e.i, 1) = -1.0f;
     }
@@ -334,7 +338,8 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
         const std::size_t count = std::min(c.block, list.size() - b);
         x.clear();
         for (std::size_t j = b; j < b + count; ++j) x.push_back(Pattern_Arrays.TXV(list[j].i, 1));
-        Calc_Profile_Block_CW(1, std::span<const Sweep_Point>(list.data() + b, count), x.data());
+        Calc_Profile_Block_CW(Process_Sweep_Records(), 1, std::span<const Sweep_Point>(list.data() + b, count),
+                              x.data());
       }
       Point_Record = nullptr;
       for (int i = 1; i <= npts; ++i) yc_block[i] = Pattern_Arrays.YC(i, 1);
@@ -375,7 +380,7 @@ TEST(CW_Ring, PreparedAgainHoldsNoReflectionOfTheLastRun) {
   for (int s = 1; s <= m; ++s)
     if (CW_Ring[s].k > 0 && CW_Ring[s].packed && !CW_Ring[s].entries.empty() && !CW_Ring[s].segments.empty()) ++filled;
   ASSERT_GT(filled, 10);
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   ASSERT_EQ(CW_Ring.Last(), m);
   for (int s = 0; s <= m; ++s) {
     const CW_Ring_Slot& slot = CW_Ring[s];
@@ -393,14 +398,15 @@ TEST(CW_Ring, PreparedAgainHoldsNoReflectionOfTheLastRun) {
 TEST(CW_Block_Sums, AreTakenForTheAsymmetricPseudoVoigtWithItsDivergenceHeld) {
   Set_Up_Block_Case({"", {{"Scale", false, 1}, {"S_L", false, 41}}, 45.0f, true, 64});
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  EXPECT_FALSE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
+  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
   testing::Refine({{"Scale", false, 1}});
   testing::Compute_Reflections();
-  EXPECT_TRUE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
-  EXPECT_FALSE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, Run_Dimensions.MaxOVERL));
+  EXPECT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
+  EXPECT_FALSE(
+      CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, Run_Dimensions.MaxOVERL));
   PCR_Phases[1].Npr[1] = 5;
-  EXPECT_FALSE(CW_Block_Sums_Possible(1, Calc_Profile_Points_CW, nr));
-  EXPECT_TRUE(CW_Block_Sums_Possible(1, Calc_Profile_Points_PV, nr));
+  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
+  EXPECT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_PV, nr));
 }
 
 // The cell coefficients move the peak through its position only: their derivative of 2theta_k
@@ -413,12 +419,12 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
                    {"Cell_D", false, 9},
                    {"Cell_E", false, 10},
                    {"Cell_F", false, 11}});
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   const int nr = PCR.Phase_Pattern_Count[1][1];
   int g = 0, l = 0;
   for (int k = 1; k <= nr; ++k) {
-    Calc_Reflection_Params_CW(k, 1, g, l);
-    const CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+    Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+    const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL);
     for (int c = 0; c < 6; ++c) {
       float analytic = 0.0f;
       for (const CW_Derivative_Entry& e : slot.entries)
@@ -426,13 +432,13 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
       float& v = PCR_Phases[1].PAR(6 + c, 1);
       const float v0 = v, h = 5.0e-3f * PCR_Phases[1].PAR(6, 1);
       v = v0 + h;
-      Calc_Reflection_Params_CW(k, 1, g, l);
+      Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
       const double up = Refl_Arrays.REFS(k, 2, 1);
       v = v0 - h;
-      Calc_Reflection_Params_CW(k, 1, g, l);
+      Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
       const double down = Refl_Arrays.REFS(k, 2, 1);
       v = v0;
-      Calc_Reflection_Params_CW(k, 1, g, l);
+      Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
       const double numeric = (up - down) / (2.0 * h);
       EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-2)
           << "reflection " << k << " coefficient " << c;
@@ -447,14 +453,14 @@ TEST(CW_Reflections, SpecialReflectionsReadTheirOwnBlock) {
   PCR_Phase_Type& ph = PCR_Phases[1];
   const int k = 3;
   int g = 0, l = 0;
-  Calc_Reflection_Params_CW(k, 1, g, l);
+  Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
   const float plain = Refl_Arrays.REFS(k, 2, 1), width = Refl_Arrays.HALFG(k, 1);
   const int first = ph.PAR_Last_Used + 1;
   ph.PAR(first, 1) = 0.0f;        // DHG2
   ph.PAR(first + 2, 1) = 0.125f;  // Shft
   Refl_Arrays.SPEC_REF(k, 1) = 1;
   Refl_Arrays.ICOD(k, 1) = 1;
-  Calc_Reflection_Params_CW(k, 1, g, l);
+  Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
   EXPECT_FLOAT_EQ(Refl_Arrays.REFS(k, 2, 1), plain + 0.125f);
   EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(k, 1), width);
 }

@@ -55,13 +55,14 @@ void Set_Model(const Background_Case& bc) {
   std::vector<testing::Item> items;
   for (int j : bc.refined) items.push_back({"B" + std::to_string(j), true, 13 + j});
   testing::Refine(items);
-  Set_Background_Flags(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 }
 
 float Value_At(int i) {
-  if (Background_Modes.Calc_In_Cycle[1]) Calc_Cycle_Background(1);
-  return Get_Background_Value(i, 1);
+  if (Background_Modes.Calc_In_Cycle[1])
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
+  return Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 class Background_Derivatives : public ::testing::TestWithParam<Background_Case> {};
@@ -74,7 +75,8 @@ TEST_P(Background_Derivatives, AgreeWithCentralDifferences) {
   for (int i : {1, 2, 37, 380, 381, 900, 1207, npts - 1, npts}) {
     Value_At(i);
     Point_Deriv.Clear();
-    Add_Background_Derivatives(i, 1, Pattern_Arrays.TXV(i, 1));
+    Add_Background_Derivatives(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, i, 1,
+                               Pattern_Arrays.TXV(i, 1));
     for (std::size_t q = 1; q <= bc.refined.size(); ++q) {
       const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
       float& v = B(bc.refined[q - 1]);
@@ -111,7 +113,7 @@ TEST(Cycle_Background, ChebyshevValuesAreTheWholeSeries) {
     Set_Model({"Chebyshev", -5, false, {1, 2}});
     for (int j = 1; j <= 24; ++j) B(j) = zeros_only || j % 4 != 1 ? 0.0f : 40.0f / static_cast<float>(j);
     if (zeros_only) B(1) = -0.0f;
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     const PCR_Pattern_Type& pat = PCR_Patterns[1];
     int differing = 0;
     for (int i = 1; i <= pat.NPTS; ++i) {
@@ -139,8 +141,8 @@ TEST(Cycle_Background, AppendedPointKeepsApartFromTheProfileCoefficients) {
     B(j) = 10.0f + static_cast<float>(j % 5);
   }
   B(378) = 123.0f;  // a profile coefficient
-  Set_Background_Flags(1);
-  Calc_Cycle_Background(1);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   EXPECT_FLOAT_EQ(B(378), 123.0f);
   EXPECT_TRUE(Background_Modes.Appended[1].Present);
   EXPECT_FLOAT_EQ(Pattern_Arrays.BK(pat.NPTS, 1), B(377));

@@ -41,6 +41,7 @@
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "system/units.h"
+#include "sweep_records_fixture.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -103,7 +104,8 @@ Points Calculate(bool derivatives) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Profile_Pattern(n)) continue;
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
-    if (Background_Modes.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+    if (Background_Modes.Calc_In_Cycle[n])
+      Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, n);
     Reflection_Params_Routine params = Calc_Reflection_Params_CW;
     Profile_Points_Routine points = Calc_Profile_Points_CW;
     if (pat.Uni == Uni_TOF) {
@@ -125,13 +127,14 @@ Points Calculate(bool derivatives) {
       const bool peaks = e.First != 0 && e.Last != 0;
       if (!peaks && !background) continue;
       if (peaks) {
-        for (int k = next; k <= e.Last; ++k) params(k, n, gauss, lorentz);
+        for (int k = next; k <= e.Last; ++k) params(Process_Sweep_Records(), k, n, gauss, lorentz);
         next = std::max(next, e.Last + 1);
       }
-      points(i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
+      points(Process_Sweep_Records(), i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
       out.pattern.push_back(n);
       out.point.push_back(i);
-      out.total.push_back(static_cast<double>(Pattern_Arrays.YC(i, n)) + Get_Background_Value(i, n));
+      out.total.push_back(static_cast<double>(Pattern_Arrays.YC(i, n)) +
+                          Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n));
     }
     Point_Record = nullptr;
     if (!derivatives) continue;
@@ -190,13 +193,14 @@ TEST_P(Derivative_Differences, EveryRefinedQuantityFollowsTheCalculatedPattern) 
   const int npar = PCR.Num_Refined;
   ASSERT_GT(npar, 0);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
-  Prepare_CW_Ring();
-  Prepare_TOF_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Profile_Pattern(n)) continue;
-    Set_Background_Flags(n);
+    Set_Background_Flags(PCR_Patterns, Background_Modes, n);
     Keep_Intensity_Factor_Positions(n);
-    Order_Reflections(n, PCR_Patterns[n].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, n,
+                      PCR_Patterns[n].NPTS);
     // The points each reflection reaches stay those of the ordering: a peak that moves does not
     // take its window's edge across a point (the tails end there, a step the derivatives do not
     // hold), so every point sums the same reflections in every calculation.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
+#include "sweep_records_fixture.h"
 #include "cycle/ed_profile.h"
 #include "profile/peak_shapes.h"
 #include "cycle/reflection_order.h"
@@ -93,15 +94,16 @@ void Compute_ED_Reflections() {
   pat.Dtt1_Total = pat.GLB[2];
   pat.Dtt2_Total = pat.GLB[3];
   int g = 0, l = 0;
-  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Calc_Reflection_Params_ED(k, 1, g, l);
+  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k)
+    Calc_Reflection_Params_ED(Process_Sweep_Records(), k, 1, g, l);
 }
 
 float ED_Point_Value(int i) {
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-  Calc_Profile_Points_ED(i, 1, Pattern_Arrays.TXV(i, 1), e.First == 0 ? 0 : 1, e.Last);
-  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+  Calc_Profile_Points_ED(Process_Sweep_Records(), i, 1, Pattern_Arrays.TXV(i, 1), e.First == 0 ? 0 : 1, e.Last);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 // Cubic cell record and harmonic strain (model 14), quadratic size (30) and quartic shifts (114).
@@ -150,16 +152,18 @@ TEST_P(ED_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   Make_ED_Run(nprof);
   if (pc.microstructure) Set_Microstructure();
   testing::Refine(pc.items);
-  Set_Background_Flags(1);
-  Prepare_CW_Ring();
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
 
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
-                                                         [](int k) { return CW_Slot(k, Run_Dimensions.MaxOVERL).T; });
+  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f}, [](int k) {
+    return CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T;
+  });
   ASSERT_GE(points.size(), 12u);
   const auto tolerance = [](const testing::Difference_Sample& d) {
     const Item& it = d.item;
@@ -207,17 +211,18 @@ TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
     ph.Magnetic.Kvec_Code[1] = quellix::Vec3f{0.0f, 0.0f, 1.0f};
     PCR.Num_Refined = 2;
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.IHKL(k, 1) = 1;
-    Set_Background_Flags(1);
-    Prepare_CW_Ring();
+    Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+    Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
     Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-    Calc_Cycle_Background(1);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     Compute_ED_Reflections();
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     float& kz = ph.Magnetic.Kvec[1][2];
     const int nr = PCR.Phase_Pattern_Count[1][1];
     int checked = 0;
     for (int k : {1, nr}) {
-      const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+      const float t = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
       for (float f : {-0.45f, 0.35f}) {
         const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
         if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
@@ -274,12 +279,13 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
     SF_Data.Atom_Species(a, 1, 1) = 1;
   }
   PCR.Num_Refined = q;
-  Set_Background_Flags(1);
-  Prepare_CW_Ring();
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   // Parameter 1 is Bov; then x and Biso of each atom.
   std::vector<float*> values = {&ph.PAR(2, 1)};
   for (int a = 1; a <= 3; ++a) {
@@ -289,7 +295,7 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
   const int nr = PCR.Phase_Pattern_Count[1][1];
   int checked = 0;
   for (int k : {2, nr / 2, nr}) {
-    const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    const float t = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
     const int i = static_cast<int>(std::lround((t + 0.3f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
     for (std::size_t p = 0; p < values.size(); ++p) {
       ED_Point_Value(i);
@@ -312,7 +318,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
   for (int nprof : {5, 7}) {
     Make_ED_Run(nprof);
     testing::Refine({});
-    Prepare_CW_Ring();
+    Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
     Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
     Compute_ED_Reflections();
     const PCR_Pattern_Type& pat = PCR_Patterns[1];
@@ -322,7 +328,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
       const double dd = testing::Cubic_A / std::sqrt(double(c.h * c.h + c.k * c.k + c.l * c.l));
       EXPECT_NEAR(d, dd, 1e-5 * dd);
       const double e = pat.GLB[1] + Ed_K / dd + pat.GLB[3] / (dd * dd);
-      EXPECT_NEAR(CW_Slot(k, Run_Dimensions.MaxOVERL).T, e, 2e-5 * e) << k;
+      EXPECT_NEAR(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T, e, 2e-5 * e) << k;
       EXPECT_NEAR(Refl_Arrays.REFS(k, 2, 1), Ed_K / dd, 2e-5 * e);
       EXPECT_FLOAT_EQ(Refl_Arrays.TANN[k % Run_Dimensions.MaxOVERL + 1], Refl_Arrays.REFS(k, 2, 1));
     }
@@ -330,13 +336,14 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
     PCR_Patterns[1].GLB[1] = 0.0f;
     PCR_Patterns[1].GLB[3] = 0.0f;
     Compute_ED_Reflections();
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     const int k = 3;
-    const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T;
+    const float t = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T;
     EXPECT_FLOAT_EQ(t, Refl_Arrays.REFS(k, 2, 1));
     // The sum is symmetric about T: equal values at T +- 0.05 (no axial asymmetry in energy).
     auto value_at = [&](float x) {
-      Calc_Profile_Points_ED(1, 1, x, k, k);
+      Calc_Profile_Points_ED(Process_Sweep_Records(), 1, 1, x, k, k);
       return Pattern_Arrays.YC(1, 1);
     };
     PCR_Patterns[1].AsyLim = 180.0f;  // an angle limit does not make an energy peak asymmetric
@@ -348,7 +355,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
 TEST(ED_Reflections, WidthsArePolynomialsInTheEnergyAndNegativeOnesAreFixed) {
   Make_ED_Run(7);
   testing::Refine({});
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Compute_ED_Reflections();
   const PCR_Phase_Type& ph = PCR_Phases[1];
   for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
@@ -364,7 +371,7 @@ TEST(ED_Reflections, WidthsArePolynomialsInTheEnergyAndNegativeOnesAreFixed) {
   PCR_Phases[1].PAR(5, 1) = -5.0f;
   PCR_Phases[1].PAR(16, 1) = -5.0f;
   int g = 0, l = 0;
-  Calc_Reflection_Params_ED(1, 1, g, l);
+  Calc_Reflection_Params_ED(Process_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(g, -1);
   EXPECT_EQ(l, -1);
   EXPECT_EQ(Refl_Arrays.HALFG(1, 1), 1.0e-10f);
@@ -374,15 +381,15 @@ TEST(ED_Reflections, WidthsArePolynomialsInTheEnergyAndNegativeOnesAreFixed) {
 TEST(ED_Reflections, APhaseThatDoesNotContributeLeavesItsReflectionsAlone) {
   Make_ED_Run(5);
   testing::Refine({{"Scale", false, 1}});
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   PCR_Phases[1].Contrib[1] = 0;
   Refl_Arrays.FF(2, 1) = 123.0f;
   Refl_Arrays.REFS(2, 1, 1) = 7.0f;
   int g = 0, l = 0;
-  Calc_Reflection_Params_ED(2, 1, g, l);
+  Calc_Reflection_Params_ED(Process_Sweep_Records(), 2, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(2, 1), 123.0f);
   EXPECT_EQ(Refl_Arrays.REFS(2, 1, 1), 7.0f);
-  EXPECT_NE(CW_Slot(2, Run_Dimensions.MaxOVERL).k, 2);  // and the point sum skips it
+  EXPECT_NE(CW_Slot(CW_Ring, 2, Run_Dimensions.MaxOVERL).k, 2);  // and the point sum skips it
 }
 
 // Parameters that do not enter a profile's value get no derivative at all (a mixing parameter
@@ -391,17 +398,17 @@ TEST(ED_Reflections, APhaseThatDoesNotContributeLeavesItsReflectionsAlone) {
 TEST(ED_Reflections, ParametersOutsideTheProfileGetNoDerivativeAndUnknownPhaseTypesNoIntensity) {
   Make_ED_Run(0);
   testing::Refine({{"X", false, 15}, {"Y", false, 16}, {"Shape1", false, 17}, {"LorStr", false, 33}});
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   int g = 0, l = 0;
   for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
-    Calc_Reflection_Params_ED(k, 1, g, l);
-    EXPECT_TRUE(CW_Slot(k, Run_Dimensions.MaxOVERL).entries.empty()) << k;
+    Calc_Reflection_Params_ED(Process_Sweep_Records(), k, 1, g, l);
+    EXPECT_TRUE(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).entries.empty()) << k;
   }
   PCR_Phases[1].Jbt = 1;  // magnetic: no energy-dispersive routine
   Refl_Arrays.FF(1, 1) = 55.0f;
-  Calc_Reflection_Params_ED(1, 1, g, l);
+  Calc_Reflection_Params_ED(Process_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(1, 1), 0.0f);
-  EXPECT_EQ(CW_Slot(1, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
+  EXPECT_EQ(CW_Slot(CW_Ring, 1, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
 }
 
 TEST(ED_Profiles, OnlyTheShapesTheSumEvaluatesAreAccepted) {

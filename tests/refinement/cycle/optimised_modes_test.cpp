@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cw_cycle_fixture.h"
+#include "sweep_records_fixture.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/point_sweep.h"
 #include "cycle/sweep_threads.h"
@@ -64,10 +65,10 @@ Pattern_Result Sweep(int mode) {
   std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
   std::fill(rp.DERIV.begin(), rp.DERIV.end(), 0.0f);
   Point_Deriv.Bind(rp.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Prepare_CW_Ring();
-  Set_Background_Flags(1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  Sweep_Pattern_Points_CW(1, g, l);
+  Sweep_Pattern_Points_CW(Process_Sweep_Records(), 1, g, l);
   Pattern_Result r;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) r.yc.push_back(Pattern_Arrays.YC(i, 1));
   for (int q = 1; q <= npar; ++q) {
@@ -128,7 +129,8 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
   }
   PCR.Num_Refined = q;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 200.0f + 0.1f * static_cast<float>(i % 17);
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   const Pattern_Result general = Sweep(0);
   const Pattern_Result optimised = Sweep(c.mode);
   Expect_Same(optimised.yc, general.yc, "YC");
@@ -176,7 +178,8 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
     at.Atom_Codes[1] = 1.0f;
     PCR.Num_Refined = q;
     for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 200.0f + 0.1f * static_cast<float>(i % 17);
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     Set_Sweep_Threads(1);
     const Pattern_Result one = Sweep(c.mode);
     Set_Sweep_Threads(3);
@@ -220,9 +223,9 @@ TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
     quellix::system::Open_Unit(7, path, {quellix::system::File_Status::Replace});
     int g = 0, l = 0;
     const int k = 3;
-    if (c.mode == 0) Calc_Reflection_Params_CW(k, 1, g, l);
-    if (c.mode == 1) Calc_Reflection_Params_Opt(k, 1, g, l);
-    if (c.mode == 10) Calc_Reflection_Params_PV(k, 1, g, l);
+    if (c.mode == 0) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+    if (c.mode == 1) Calc_Reflection_Params_Opt(Process_Sweep_Records(), k, 1, g, l);
+    if (c.mode == 10) Calc_Reflection_Params_PV(Process_Sweep_Records(), k, 1, g, l);
     quellix::system::Close_Unit(7);
     std::ifstream in(path);
     std::stringstream text;
@@ -250,10 +253,10 @@ TEST(OptimisedModes, ReflectionBeyondBackscatteringContributesNothing) {
     const float x = Refl_Arrays.REFS(k, 2, 1);
     auto point_value = [&] {
       int g = 0, l = 0;
-      if (mode == 0) Calc_Reflection_Params_CW(k, 1, g, l);
-      if (mode == 1) Calc_Reflection_Params_Opt(k, 1, g, l);
-      if (mode == 10) Calc_Reflection_Params_PV(k, 1, g, l);
-      Calc_Profile_Points_CW(1, 1, x, k, k);
+      if (mode == 0) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+      if (mode == 1) Calc_Reflection_Params_Opt(Process_Sweep_Records(), k, 1, g, l);
+      if (mode == 10) Calc_Reflection_Params_PV(Process_Sweep_Records(), k, 1, g, l);
+      Calc_Profile_Points_CW(Process_Sweep_Records(), 1, 1, x, k, k);
       return Pattern_Arrays.YC(1, 1);
     };
     SCOPED_TRACE("mode " + std::to_string(mode));
@@ -262,7 +265,7 @@ TEST(OptimisedModes, ReflectionBeyondBackscatteringContributesNothing) {
     Make_Reflection_Code(12, 12, 12, 1, 1, code);
     Refl_Arrays.IREFS(k, 1) = code;
     EXPECT_EQ(point_value(), 0.0f);
-    EXPECT_NE(CW_Slot(k, Run_Dimensions.MaxOVERL).k, k);
+    EXPECT_NE(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).k, k);
   }
 }
 

@@ -115,8 +115,8 @@ void Pack_Rows(const Row_Case& c) {
   Run_Dimensions.MaxOVERL = static_cast<int>(c.rows.size()) + 1;
   CW_Ring.Resize(Run_Dimensions.MaxOVERL);
   for (std::size_t r = 0; r < c.rows.size(); ++r)
-    CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).entries = c.rows[r];
-  Pack_CW_Rows(static_cast<int>(c.rows.size()));
+    CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).entries = c.rows[r];
+  Pack_CW_Rows(CW_Ring, CW_Row_Layouts, Run_Dimensions, PCR, static_cast<int>(c.rows.size()));
 }
 
 // The case's rows added entry by entry and as the point sums add them (segments, else runs),
@@ -127,9 +127,9 @@ void Expect_Same_Sums(const Row_Case& c, const Segment_Factor_Array& factor) {
   a.Bind(by_entry.data(), Max_Param);
   b.Bind(by_slot.data(), Max_Param);
   for (std::size_t r = 0; r < c.rows.size(); ++r) {
-    const CW_Ring_Slot& slot = CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
+    const CW_Ring_Slot& slot = CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
     a.Add_Row(slot.entries.data(), slot.entries.size(), factor);
-    Add_Slot_Row(b, slot, factor);
+    Add_Slot_Row(b, CW_Row_Layouts, slot, factor);
   }
   // Every bit, but of a NaN only that it is one: which operand's NaN an addition of two passes on
   // is the compiler's choice.
@@ -154,7 +154,7 @@ TEST(PointDerivatives, ARowPackedInRunsAddsTheBitsOfTheRowEntryByEntry) {
     a.Bind(by_entry.data(), Max_Param);
     b.Bind(by_run.data(), Max_Param);
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      const CW_Ring_Slot& slot = CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
+      const CW_Ring_Slot& slot = CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
       ASSERT_TRUE(slot.packed) << c.name;
       a.Add_Row(slot.entries.data(), slot.entries.size(), factor);
       b.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), factor);
@@ -173,7 +173,7 @@ TEST(PointDerivatives, SegmentsServeRowsOfDistinctNumbersInsideTheStorageOnly) {
   for (const Row_Case& c : cases) {
     Pack_Rows(c);
     const std::string name = c.name;
-    auto slot = [](int r) -> const CW_Ring_Slot& { return CW_Slot(r + 1, Run_Dimensions.MaxOVERL); };
+    auto slot = [](int r) -> const CW_Ring_Slot& { return CW_Slot(CW_Ring, r + 1, Run_Dimensions.MaxOVERL); };
     if (name.rfind("numbers of zero", 0) == 0) {
       EXPECT_TRUE(slot(0).segments.empty()) << name;  // numbers past the storage
     } else if (name.rfind("a number twice", 0) == 0) {
@@ -230,7 +230,7 @@ TEST(PointDerivatives, RowsPackedOnSeveralThreadsGiveTheRowsOfOneThread) {
     Set_Sweep_Threads(0);
     Packed p;
     for (std::size_t r = 0; r < many.rows.size(); ++r)
-      p.slots.push_back(CW_Slot(static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL));
+      p.slots.push_back(CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL));
     p.layouts.assign(CW_Row_Layouts.Layouts.begin(), CW_Row_Layouts.Layouts.begin() + CW_Row_Layouts.Count);
     return p;
   };

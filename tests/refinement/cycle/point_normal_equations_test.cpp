@@ -130,7 +130,7 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
         idx.push_back(t.first);
         values.push_back(t.second);
       }
-      Add_Point_Terms(idx.data(), values.data(), idx.size(), p.r, p.wp);
+      Add_Point_Terms(Refined_Params, idx.data(), values.data(), idx.size(), p.r, p.wp);
     }
     const std::vector<float> vx = Refined_Params.VX.values, rjac = Refined_Params.RJAC.values;
     // The parts from the record as it was recorded, and from its dense table made once.
@@ -140,7 +140,7 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
     for (const Point_Terms_Record* from : {&rec, static_cast<const Point_Terms_Record*>(&prepared)})
       for (int parts : {1, 3, 8}) {
         Start_Sums(c.negative_zeros, only_column);
-        for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(*from, part, parts);
+        for (int part = 0; part < parts; ++part) Add_Point_Terms_Part(Refined_Params, *from, part, parts);
         const char* how = from == &rec ? " parts" : " parts of the prepared table";
         EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << ", " << parts << how;
         EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac)) << c.name << ", " << parts << how;
@@ -151,10 +151,10 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
 TEST(PointNormalEquations, ARecordWithoutPointsLeavesTheSumsAlone) {
   Start_Sums(false);
   const std::vector<float> vx = Refined_Params.VX.values, rjac = Refined_Params.RJAC.values;
-  Add_Point_Terms_Part(Point_Terms_Record{}, 0, 1);
+  Add_Point_Terms_Part(Refined_Params, Point_Terms_Record{}, 0, 1);
   Point_Terms_Record untouched;
   untouched.points.push_back({0, 0, 1.0f, 1.0f});  // a point that touches no parameter
-  Add_Point_Terms_Part(untouched, 0, 1);
+  Add_Point_Terms_Part(Refined_Params, untouched, 0, 1);
   EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx));
   EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac));
 }

@@ -61,7 +61,7 @@ TEST(TCH_Profile_Derivatives, EachQuantityTakesTheShapeDerivativeOfItsOwnQuantit
     Bind_Deriv();
     const float rs = 3.0f;
     const float omega = TCH_Omega(c.hg, c.hl, c.T, c.x);
-    Add_TCH_Profile_Derivatives(1, 1, slot, rs * omega, omega, 0.7f, 0.2f, 1.0f);
+    Add_TCH_Profile_Derivatives(Refl_Arrays, 1, 1, slot, rs * omega, omega, 0.7f, 0.2f, 1.0f);
     const float* d = Refined_Params.DERIV.data();
 
     auto fd = [&](auto value) {
@@ -93,13 +93,13 @@ TEST(TCH_Profile_Derivatives, NegligibleProfileOrZeroWidthsAddNothingTheyCannotC
   // Far in the tail (Omega f below 1e-6): not even the intensity derivative.
   Bind_Deriv();
   float omega = TCH_Omega(0.1f, 0.05f, 40.0f, 40.0f);
-  Add_TCH_Profile_Derivatives(1, 1, slot, omega, omega, 0.0f, 0.0f, 1.0e-8f);
+  Add_TCH_Profile_Derivatives(Refl_Arrays, 1, 1, slot, omega, omega, 0.0f, 0.0f, 1.0e-8f);
   EXPECT_TRUE(Point_Deriv.index.empty());
   // HG = 0: the Gaussian factor is 0, the others are kept.
   Refl_Arrays.HALFG(1, 1) = 0.0f;
   Bind_Deriv();
   omega = TCH_Omega(0.0f, 0.05f, 40.0f, 40.01f);
-  Add_TCH_Profile_Derivatives(1, 1, slot, omega, omega, 0.0f, 0.0f, 1.0f);
+  Add_TCH_Profile_Derivatives(Refl_Arrays, 1, 1, slot, omega, omega, 0.0f, 0.0f, 1.0f);
   EXPECT_FLOAT_EQ(Refined_Params.DERIV[1], omega);
   EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);
   EXPECT_NE(Refined_Params.DERIV[3], 0.0f);
@@ -113,7 +113,7 @@ TEST(TCH_Profile_Derivatives, AsymmetryFactorsComeFromTheCallerWhenTheAsymmetryI
   Bind_Deriv();
   const float omega = TCH_Omega(0.1f, 0.05f, 40.0f, 40.02f);
   Profile_Point_State.Asym_On = true;
-  Add_TCH_Profile_Derivatives(1, 1, slot, 2.0f, omega, 0.6f, -0.3f, 2.0f);
+  Add_TCH_Profile_Derivatives(Refl_Arrays, 1, 1, slot, 2.0f, omega, 0.6f, -0.3f, 2.0f);
   EXPECT_FLOAT_EQ(Refined_Params.DERIV[1], 2.0f * 0.6f / 2.0f);
   EXPECT_FLOAT_EQ(Refined_Params.DERIV[2], 2.0f * -0.3f / 2.0f);
 }

@@ -29,7 +29,8 @@ TEST(Order_Reflections, EachPointHoldsTheFirstAndLastReflectionReachingIt) {
       for (int k = 1; k <= nr / 2; ++k) std::swap(Refl_Arrays.REFS(k, 2, 1), Refl_Arrays.REFS(nr + 1 - k, 2, 1));
       for (int k = 1; k <= nr; ++k) Refl_Arrays.REFS(k, 1, 1) *= k % 3 == 0 ? 0.2f : 3.0f;
     }
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     const PCR_Pattern_Type& pat = PCR_Patterns[1];
     bool forced = false;
     for (int i = 1; i <= pat.NPTS; ++i) {
@@ -71,7 +72,8 @@ TEST(Order_Reflections, ForcedFirstReflectionIsNoOverlap) {
   pat.NPTS = 2851;
   pat.Thmax = pat.Thmin + pat.Step * static_cast<float>(pat.NPTS - 1);
   for (int i = 1; i <= pat.NPTS; ++i) Pattern_Arrays.TXV(i, 1) = pat.Thmin + pat.Step * static_cast<float>(i - 1);
-  Order_Reflections(1, pat.NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
   int widest = 0, forced_span = 0;
   bool forced_seen = false;
   for (int i = 1; i <= pat.NPTS; ++i) {
@@ -89,14 +91,17 @@ TEST(Order_Reflections, ForcedFirstReflectionIsNoOverlap) {
   ASSERT_TRUE(forced_seen);
   ASSERT_GT(forced_span, widest);
   Run_Dimensions.MaxOVERL = widest;
-  Order_Reflections(1, PCR_Patterns[1].NPTS);  // returns
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);  // returns
   testing::Boxes_To_Stderr();
   if (widest > 1) {
     Run_Dimensions.MaxOVERL = widest - 1;
     // The ordering marks the points on the sweep's threads: the child starts afresh, so that the
     // leak check at its exit can see their storage.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(Order_Reflections(1, PCR_Patterns[1].NPTS), ::testing::ExitedWithCode(1), "Excessive peak overlap");
+    EXPECT_EXIT(Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays,
+                                  Run_Dimensions, 1, PCR_Patterns[1].NPTS),
+                ::testing::ExitedWithCode(1), "Excessive peak overlap");
   }
   Run_Dimensions.MaxOVERL = 200;
 }
@@ -107,15 +112,17 @@ TEST(Order_Reflections, PatternWithoutReflectionsStops) {
   PCR_Patterns[1].Excl_Low[1] = 0.0f;
   PCR_Patterns[1].Excl_High[1] = 200.0f;
   testing::Boxes_To_Stderr();
-  EXPECT_EXIT(Order_Reflections(1, PCR_Patterns[1].NPTS), ::testing::ExitedWithCode(1),
-              "NO REFLECTIONS FOUND -> Check your input data");
+  EXPECT_EXIT(Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays,
+                                Run_Dimensions, 1, PCR_Patterns[1].NPTS),
+              ::testing::ExitedWithCode(1), "NO REFLECTIONS FOUND -> Check your input data");
 }
 
 TEST(Cycle_Background, PolynomialWithoutOriginIsRefused) {
   testing::Make_CW_Run(5);
   PCR_Patterns[1].Bkpos = 0.0f;
   testing::Boxes_To_Stderr();
-  EXPECT_EXIT(Calc_Cycle_Background(1), ::testing::ExitedWithCode(1), "non-zero origin Bkpos");
+  EXPECT_EXIT(Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1),
+              ::testing::ExitedWithCode(1), "non-zero origin Bkpos");
 }
 
 TEST(Cycle_Background, ChebyshevOverAnEmptyRangeIsRefused) {
@@ -124,7 +131,8 @@ TEST(Cycle_Background, ChebyshevOverAnEmptyRangeIsRefused) {
   PCR_Patterns[1].Nba_Sign = -1;
   PCR_Patterns[1].Thmax = PCR_Patterns[1].Thmin;
   testing::Boxes_To_Stderr();
-  EXPECT_EXIT(Calc_Cycle_Background(1), ::testing::ExitedWithCode(1), "Thmax above Thmin");
+  EXPECT_EXIT(Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1),
+              ::testing::ExitedWithCode(1), "Thmax above Thmin");
 }
 
 }  // namespace
@@ -139,7 +147,8 @@ TEST(Order_Reflections, ListsTheMergedReflectionsAndThePoints) {
   testing::Make_CW_Run(5);
   PCR_Patterns[1].Ls3 = 1;
   PCR_Patterns[1].Ls2 = 1;
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   const std::string out = files.Text(7);
   EXPECT_NE(out.find(" No.  Code    H   K   L  Phase      Hw           2THETA/TOF   \n"), std::string::npos)
       << out.substr(0, 400);
@@ -180,7 +189,8 @@ TEST(Order_Reflections, WindowsAreCentredWhereTheProfilePutsThePeak) {
     PCR_Pattern_Type& pat = PCR_Patterns[1];
     pat.Debye_Scherrer = debye_scherrer;
     pat.GLB[2] = 0.5f;  // SyCos
-    Order_Reflections(1, pat.NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      pat.NPTS);
     const int nr = PCR.Phase_Pattern_Count[1][1];
     ASSERT_GT(nr, 1);
     const float tk = Refl_Arrays.REFS(nr, 2, 1);
@@ -199,8 +209,9 @@ TEST(Order_Reflections, WindowsAreCentredWhereTheProfilePutsThePeak) {
 TEST(Order_Reflections, APeakThatLeavesTheMiddleOfItsWindowIsReported) {
   testing::Make_CW_Run(5);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
-  Order_Reflections(1, pat.NPTS);
-  EXPECT_EQ(Peak_Left_Window(1), 0);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
+  EXPECT_EQ(Peak_Left_Window(PCR_Patterns, PCR_Phases, Refl_Arrays, 1), 0);
   // The zero point moves every peak alike: the narrowest window decides.
   int narrowest = 1;
   for (int k = 2; k <= PCR.Phase_Pattern_Count[1][1]; ++k)
@@ -208,13 +219,14 @@ TEST(Order_Reflections, APeakThatLeavesTheMiddleOfItsWindowIsReported) {
   const float window = 2.0f * Refl_Arrays.REFS(narrowest, 1, 1) * pat.Wdt;
   const float zero = pat.GLB[1];
   pat.GLB[1] = zero + 0.2f * window;
-  EXPECT_EQ(Peak_Left_Window(1), 0);
+  EXPECT_EQ(Peak_Left_Window(PCR_Patterns, PCR_Phases, Refl_Arrays, 1), 0);
   pat.GLB[1] = zero + 0.3f * window;
-  const int moved = Peak_Left_Window(1);
+  const int moved = Peak_Left_Window(PCR_Patterns, PCR_Phases, Refl_Arrays, 1);
   EXPECT_GE(moved, 1);
   EXPECT_LE(moved, narrowest);
-  Order_Reflections(1, pat.NPTS);
-  EXPECT_EQ(Peak_Left_Window(1), 0);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
+  EXPECT_EQ(Peak_Left_Window(PCR_Patterns, PCR_Phases, Refl_Arrays, 1), 0);
   pat.GLB[1] = zero;
 }
 

@@ -45,6 +45,7 @@
 #include "sfac/sf_model_load.h"
 #include "system/units.h"
 #include "../../common/temp_path.h"
+#include "sweep_records_fixture.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -101,7 +102,7 @@ std::vector<std::uint32_t> Layout_Bits(int last) {
   std::vector<std::uint32_t> to;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   for (int k = 1; k <= last; ++k) {
-    const CW_Ring_Slot& s = CW_Slot(k, maxo);
+    const CW_Ring_Slot& s = CW_Slot(CW_Ring, k, maxo);
     for (int v : {s.segment_last, s.layout, int{s.segment_kind_mask}, int{s.segment_values_finite},
                   static_cast<int>(s.segments.size())})
       Put(to, v);
@@ -129,11 +130,12 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
   std::fill(rp.DERIV.begin(), rp.DERIV.end(), deriv);
   Run_Statistics.Points_Computed[1] = Run_Statistics.Points_With_Reflections[1] = 0;
-  if (Background_Modes.Calc_In_Cycle[1]) Calc_Cycle_Background(1);
+  if (Background_Modes.Calc_In_Cycle[1])
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Close_Unit(Listing_Unit);
   quellix::system::Open_Unit(Listing_Unit, listing.string(), {quellix::system::File_Status::Replace});
   Sweep_Bits b;
-  Sweep_Pattern_Points_CW(1, b.gauss, b.lorentz);
+  Sweep_Pattern_Points_CW(Process_Sweep_Records(), 1, b.gauss, b.lorentz);
   quellix::system::Close_Unit(Listing_Unit);
   Set_Sweep_Threads(0);
   b.listing = Read(listing);
@@ -160,7 +162,7 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   }
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   for (int k = 1; k <= last; ++k) {
-    const CW_Ring_Slot& s = CW_Slot(k, maxo);
+    const CW_Ring_Slot& s = CW_Slot(CW_Ring, k, maxo);
     for (int v : {s.k, s.phase, int{s.Has_Axial_Entries}, int{s.Has_Asym_Entries}, int{s.packed}}) Put(b.ring, v);
     for (float v : {s.T, s.dT_dTk, s.Tan_Theta, s.Tan_2Theta, s.Scale, s.Intensity, s.TCH_dH_dHG, s.TCH_dH_dHL,
                     s.TCH_dEta_dHG, s.TCH_dEta_dHL})
@@ -177,7 +179,7 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   }
   if (last < maxo) {  // the ring holds every reflection: the rows as the sweep left them
     b.layouts = Layout_Bits(last);
-    Pack_CW_Rows(last);
+    Pack_CW_Rows(CW_Ring, CW_Row_Layouts, Run_Dimensions, PCR, last);
     b.repacked = Layout_Bits(last);
   }
   return b;
@@ -188,10 +190,11 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
   ASSERT_TRUE(Set_Up_PbSO4(dir)) << Run_Error_Message;
   ASSERT_GT(PCR.Num_Refined, 0);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, PCR.Num_Refined));
-  Prepare_CW_Ring();
-  Set_Background_Flags(1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   ASSERT_TRUE(Load_Structure_Factor_Model().empty());
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   const int last = Last_Reflection();
   ASSERT_GT(last, 500);
   ASSERT_LT(last, Run_Dimensions.MaxOVERL) << "the ring holds every reflection: the parallel form";
@@ -256,7 +259,7 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
       if (r.steps < 2) EXPECT_EQ(steps.size(), r.steps);
       else EXPECT_GE(steps.size(), r.steps);
       Run_Dimensions.MaxOVERL = r.ring;
-      Prepare_CW_Ring();
+      Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
       for (int threads : {7, 2}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const Sweep_Bits small = Sweep(threads, dir / "small.out", 1.0e3f);
@@ -269,7 +272,7 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
         // numbers.
         if (steps.empty()) continue;
         for (int k = steps.back().low; k >= 1 && k <= steps.back().high; ++k) {
-          const CW_Ring_Slot& slot = CW_Slot(k, r.ring);
+          const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, r.ring);
           if (slot.k != k || slot.segments.empty()) continue;
           ASSERT_GE(slot.layout, 0) << "reflection " << k;
           ASSERT_LT(slot.layout, CW_Row_Layouts.Count) << "reflection " << k;
@@ -283,7 +286,7 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
       }
     }
     Run_Dimensions.MaxOVERL = maxo;
-    Prepare_CW_Ring();
+    Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   }
   quellix::system::Close_Unit(1);
   quellix::system::Close_Unit(2);
@@ -299,9 +302,9 @@ std::mutex Wrapper_Lock;
 std::condition_variable Wrapper_Called;
 std::set<std::thread::id> Wrapper_Threads;
 bool Wait_For_Another = false;
-void Reflection_With_Extra_Entry(int k, int n, int& gauss_flag, int& lorentz_flag) {
-  Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
-  CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+void Reflection_With_Extra_Entry(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Calc_Reflection_Params_CW(sweep, k, n, gauss_flag, lorentz_flag);
+  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k, Run_Dimensions.MaxOVERL);
   if (slot.k == k) slot.entries.push_back({PCR.Num_Refined, Q_Intensity, 0.01f * slot.Intensity});
   std::unique_lock<std::mutex> guard(Wrapper_Lock);
   Wrapper_Threads.insert(std::this_thread::get_id());
@@ -318,10 +321,11 @@ TEST(ReflectionThreads, ARoutineDeclaredSafeGoesToTheThreads) {
   const fs::path dir = quellix::testing_support::Unique_Temp_Path("reflection_threads_declared", "");
   ASSERT_TRUE(Set_Up_PbSO4(dir)) << Run_Error_Message;
   Point_Deriv.Bind(Refined_Params.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, PCR.Num_Refined));
-  Prepare_CW_Ring();
-  Set_Background_Flags(1);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   ASSERT_TRUE(Load_Structure_Factor_Model().empty());
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
   auto sweep = [](int threads, Reflection_Threads declared) {
     Refined_Params_Type& rp = Refined_Params;
     std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
@@ -330,7 +334,8 @@ TEST(ReflectionThreads, ARoutineDeclaredSafeGoesToTheThreads) {
     Wrapper_Threads.clear();
     Wait_For_Another = threads > 1 && declared == Reflection_Threads::Declared_Safe;
     int g = 0, l = 0;
-    Sweep_Pattern_Points(1, Reflection_With_Extra_Entry, Calc_Profile_Points_CW, g, l, declared);
+    Sweep_Pattern_Points(Process_Sweep_Records(), 1, Reflection_With_Extra_Entry, Calc_Profile_Points_CW, g, l,
+                         declared);
     Set_Sweep_Threads(0);
     std::vector<std::uint32_t> bits;
     for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Put(bits, Pattern_Arrays.YC(i, 1));

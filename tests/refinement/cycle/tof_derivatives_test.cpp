@@ -17,6 +17,7 @@
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "tof_cycle_fixture.h"
+#include "sweep_records_fixture.h"
 
 namespace tarnvale {
 namespace {
@@ -24,12 +25,12 @@ namespace {
 using testing::Item;
 
 float Point_Value(int i) {
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_TOF_Reflections();
   const float x = Pattern_Arrays.TXV(i, 1);
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-  Calc_Profile_Points_TOF(i, 1, x, e.First == 0 ? 0 : 1, e.Last);
-  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+  Calc_Profile_Points_TOF(Process_Sweep_Records(), i, 1, x, e.First == 0 ? 0 : 1, e.Last);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
 // How far the centre of the reflection nearest to point i moves when the item moves by +-s
@@ -40,17 +41,17 @@ double Centre_Move(const Item& it, float s, int i) {
   const int maxo = Run_Dimensions.MaxOVERL;
   int nearest = 1;
   for (int k = 1; k <= nr; ++k)
-    if (std::fabs(TOF_Slot(k, maxo).T - x) < std::fabs(TOF_Slot(nearest, maxo).T - x)) nearest = k;
+    if (std::fabs(TOF_Slot(TOF_Ring, k, maxo).T - x) < std::fabs(TOF_Slot(TOF_Ring, nearest, maxo).T - x)) nearest = k;
   const float v0 = testing::Value_Of(it);
   int g = 0, l = 0;
   testing::Set_Item_Value(it, v0 + s);
-  Calc_Reflection_Params_TOF(nearest, 1, g, l);
-  const double up = TOF_Slot(nearest, maxo).T;
+  Calc_Reflection_Params_TOF(Process_Sweep_Records(), nearest, 1, g, l);
+  const double up = TOF_Slot(TOF_Ring, nearest, maxo).T;
   testing::Set_Item_Value(it, v0 - s);
-  Calc_Reflection_Params_TOF(nearest, 1, g, l);
-  const double down = TOF_Slot(nearest, maxo).T;
+  Calc_Reflection_Params_TOF(Process_Sweep_Records(), nearest, 1, g, l);
+  const double down = TOF_Slot(TOF_Ring, nearest, maxo).T;
   testing::Set_Item_Value(it, v0);
-  Calc_Reflection_Params_TOF(nearest, 1, g, l);
+  Calc_Reflection_Params_TOF(Process_Sweep_Records(), nearest, 1, g, l);
   return 0.5 * std::fabs(up - down);
 }
 
@@ -157,17 +158,19 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
     PCR_Phases[1].PAR(48, 1) = 0.0005f;
   }
   testing::Refine(pc.items);
-  Set_Background_Flags(1);
-  Prepare_TOF_Ring();
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Calc_Cycle_Background(1);
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   testing::Compute_TOF_Reflections();
-  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    PCR_Patterns[1].NPTS);
 
   // Points on both flanks and on the decaying tail of short, middle and long d reflections.
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  const std::vector<int> points = testing::Points_Around({1, nr / 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f, 2.6f},
-                                                         [](int k) { return TOF_Slot(k, Run_Dimensions.MaxOVERL).T; });
+  const std::vector<int> points =
+      testing::Points_Around({1, nr / 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f, 2.6f},
+                             [](int k) { return TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T; });
   ASSERT_GE(points.size(), 15u);
   const auto tolerance = [](const testing::Difference_Sample& d) {
     const Item& it = d.item;
@@ -278,7 +281,7 @@ TEST(TOF_Reflections, CentresFollowTheDiffractometerConstants) {
     for (int k = 1; k <= nr; ++k) {
       const double d = Refl_Arrays.REFS(k, 4, 1);
       const double t = pat.GLB[1] + pat.Dtt1_Total * d + pat.Dtt2_Total * d * d;
-      EXPECT_NEAR(TOF_Slot(k, Run_Dimensions.MaxOVERL).T, t, 2.0e-6 * t) << nprof << " " << k;
+      EXPECT_NEAR(TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T, t, 2.0e-6 * t) << nprof << " " << k;
       EXPECT_NEAR(Refl_Arrays.REFS(k, 2, 1), pat.Dtt1_Total * d, 2.0e-6 * t) << nprof << " " << k;
     }
   }
@@ -291,8 +294,8 @@ TEST(TOF_Reflections, CentresFollowTheDiffractometerConstants) {
     Make_Reflection_Code(1, 0, 0, 1, 1, code);
     Refl_Arrays.IREFS(1, 1) = code;
     int g = 0, l = 0;
-    Calc_Reflection_Params_TOF(1, 1, g, l);
-    return static_cast<double>(TOF_Slot(1, Run_Dimensions.MaxOVERL).T);
+    Calc_Reflection_Params_TOF(Process_Sweep_Records(), 1, 1, g, l);
+    return static_cast<double>(TOF_Slot(TOF_Ring, 1, Run_Dimensions.MaxOVERL).T);
   };
   const double dc = 1.0 / pat.GLB[7];
   auto epithermal = [&](double d) { return pat.GLB[1] + pat.Dtt1_Total * d; };
@@ -310,7 +313,7 @@ TEST(TOF_Reflections, NegativeWidthsAndMissingStructureFactorsGiveSafeValues) {
   ph.PAR(4, 1) = -200.0f;
   ph.PAR(48, 1) = -50.0f;
   int g = 0, l = 0;
-  Calc_Reflection_Params_TOF(1, 1, g, l);
+  Calc_Reflection_Params_TOF(Process_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(g, -1);
   EXPECT_EQ(l, -1);
   EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(1, 1), 1.0e-10f);
@@ -321,9 +324,9 @@ TEST(TOF_Reflections, NegativeWidthsAndMissingStructureFactorsGiveSafeValues) {
   testing::Make_TOF_Run(9);
   PCR_Phases[1].Jbt = 15;
   Refl_Arrays.FF(2, 1) = 777.0f;
-  Calc_Reflection_Params_TOF(2, 1, g, l);
+  Calc_Reflection_Params_TOF(Process_Sweep_Records(), 2, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(2, 1), 0.0f);
-  EXPECT_EQ(TOF_Slot(2, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
+  EXPECT_EQ(TOF_Slot(TOF_Ring, 2, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
 }
 
 // Coefficients whose reciprocal is the rise or decay rate may not vanish.
@@ -343,7 +346,7 @@ TEST(TOF_Reflections, ZeroDenominatorsOfTheExponentialCoefficientsStopTheRun) {
       for (int s : {14, 36, 60, 62, 35, 37, 61, 63}) PCR_Phases[1].PAR(s, 1) = 0.0f;
     }
     int g = 0, l = 0;
-    Calc_Reflection_Params_TOF(1, 1, g, l);
+    Calc_Reflection_Params_TOF(Process_Sweep_Records(), 1, 1, g, l);
   };
   EXPECT_EXIT(run(13, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0 \\+ Alpha1\\*lambda is zero");
   EXPECT_EXIT(run(13, 35, 0.0f), ::testing::ExitedWithCode(1), "Beta0 is zero");
@@ -361,16 +364,17 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
   ph.Magnetic.Kvec_Par[1] = {1.0f, 0.0f, 2.0f};
   ph.Magnetic.Kvec_Code[1] = {1.0f, 0.0f, 1.0f};
   PCR.Num_Refined = 2;
-  Set_Background_Flags(1);
-  Prepare_TOF_Ring();
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   int checked = 0;
   for (int k = 1; k <= nr; k += 6) {
     // One satellite at a time, so that each step suits the one centre that moves.
     for (int j = 1; j <= nr; ++j) Refl_Arrays.IHKL(j, 1) = j == k ? 1 : 0;
     testing::Compute_TOF_Reflections();
-    Order_Reflections(1, PCR_Patterns[1].NPTS);
-    const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
+    const float t = TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
     for (float f : {-0.8f, 0.5f, 1.5f}) {
       const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
       if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
@@ -392,9 +396,9 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
         int g = 0, l = 0;
         auto centre_at = [&](float value) {
           v = value;
-          Calc_Reflection_Params_TOF(k, 1, g, l);
+          Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
           v = v0;
-          return static_cast<double>(TOF_Slot(k, Run_Dimensions.MaxOVERL).T);
+          return static_cast<double>(TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T);
         };
         const double rate = std::fabs(centre_at(v0 + 0.01f) - centre_at(v0 - 0.01f)) / 0.02;
         if (!(rate > 10.0)) continue;  // a component that hardly moves this satellite
@@ -423,10 +427,11 @@ TEST(TOF_Reflections, PointWindowsStandAroundThePeakCentres) {
     pat.Dtt2_Total = -20.0f;
     IRF[1].Zero_i = 15.0f;
     testing::Compute_TOF_Reflections();
-    Order_Reflections(1, pat.NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      pat.NPTS);
     const int nr = PCR.Phase_Pattern_Count[1][1];
     for (int k = 1; k <= nr; ++k) {
-      const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+      const float t = TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
       const float wl = pat.Wdt * (h + 1.3862944f / Refl_Arrays.REFS(k, 5, 1));
       const float wr = pat.Wdt * (h + 1.3862944f / Refl_Arrays.REFS(k, 6, 1));
       for (float x : {t - 0.95f * wl, t + 0.95f * wr}) {
@@ -444,20 +449,20 @@ TEST(TOF_Reflections, PointWindowsStandAroundThePeakCentres) {
 TEST(TOF_Reflections, CellEntriesFollowTheWidthsAndCoefficients) {
   testing::Make_TOF_Run(10);
   testing::Refine({{"Cell_A", false, 6}});
-  Prepare_TOF_Ring();
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
   const int nr = PCR.Phase_Pattern_Count[1][1];
   float& a = PCR_Phases[1].PAR(6, 1);
   const float a0 = a, h = 2.0e-4f * a0;
   int g = 0, l = 0;
   for (int k = 1; k <= nr; ++k) {
-    Calc_Reflection_Params_TOF(k, 1, g, l);
-    const TOF_Ring_Slot& slot = TOF_Slot(k, Run_Dimensions.MaxOVERL);
+    Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
+    const TOF_Ring_Slot& slot = TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL);
     double entry[TQ_Count] = {};
     for (const TOF_Derivative_Entry& e : slot.entries)
       if (e.q == 1) entry[e.kind] += e.value / slot.Intensity;
     auto stored = [&](float v) {
       a = v;
-      Calc_Reflection_Params_TOF(k, 1, g, l);
+      Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
       a = a0;
       return std::array<double, 4>{Refl_Arrays.HALFG(k, 1), Refl_Arrays.HALFL(k, 1), Refl_Arrays.REFS(k, 5, 1),
                                    Refl_Arrays.REFS(k, 6, 1)};
@@ -510,7 +515,8 @@ TEST(TOF_Reflections, ExcessiveOverlapAtShortTimesNamesTheExcludedRegion) {
   testing::Make_TOF_Run(9);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   testing::Compute_TOF_Reflections();
-  Order_Reflections(1, pat.NPTS);
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
   // The reflections of each point as the overlap check counts them: the last point that starts
   // from reflection 1 may have been made to (the first whose first reflection was above 1), and
   // is passed over.
@@ -538,7 +544,8 @@ TEST(TOF_Reflections, ExcessiveOverlapAtShortTimesNamesTheExcludedRegion) {
     Set_Screen_Line_Writer(
         [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Run_Dimensions.MaxOVERL = limit;
-    Order_Reflections(1, pat.NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      pat.NPTS);
   };
   const std::string up_to = quellix::system::Write_Format("(f12.2)", Pattern_Arrays.TXV(last, 1));
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
