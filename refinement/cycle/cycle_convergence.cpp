@@ -37,7 +37,7 @@ Cycle_Chi2_Values Cycle_Chi2(int npar) {
   chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
-    Calc_Pattern_Statistics(n, Pattern_Statistics);
+    Calc_Pattern_Statistics(n, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);
     const float wn = PCR.W_PAT[n];
     const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[n].Residual);
     Run_Statistics.Weighted_Residual_Total += ws;

@@ -204,7 +204,7 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, Cycle_
   if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue && (!chi2_statistics || PCR_Patterns[n].Int))
-        Calc_Pattern_Statistics(n, Pattern_Statistics);
+        Calc_Pattern_Statistics(n, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);
     }
   }
   rec.Phases = std::clamp(PCR.Nph, 0, PCR_Max_Phases);
