@@ -50,7 +50,8 @@ Cycle_Chi2_Values Cycle_Chi2(int npar) {
     if (!Pattern_In_Cycles(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k) {
       if (!Integrated_Data[k][n].Read) continue;
-      Calc_SX_R_Factors(n, k, 2);
+      Calc_SX_R_Factors(n, k, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                        Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
       if (std::abs(PCR_Phases[k].Irf[n]) == Irf_Integrated) {
         const float term = PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
         chi2.bragg += term;
@@ -266,7 +267,8 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
       const SX_Stats kept = SX_Statistics[k][n];
       const float kept_r = SX_Bragg_R[k][n];
       const int kept_points = PCR_Patterns[n].NPTS;
-      Calc_SX_R_Factors(n, k, 2);
+      Calc_SX_R_Factors(n, k, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                        Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
       const float chi2 = SX_Statistics[k][n].Chi2_Intens;
       SX_Statistics[k][n] = kept;
       SX_Bragg_R[k][n] = kept_r;

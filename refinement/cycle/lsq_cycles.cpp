@@ -49,7 +49,9 @@ void Integrated_R_Factors() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k)
-      if (Integrated_Data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
+      if (Integrated_Data[k][n].Read)
+        Calc_SX_R_Factors(n, k, 0, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays,
+                          Run_Dimensions, Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
   }
 }
 
@@ -171,14 +173,18 @@ void Calc_Integrated_Patterns(int npar) {
         Simulate_Flipping_Ratios(n, ratios);
       } else {
         Write_Screen_Message(" Simulation of single crystal intensities");
-        Simulate_SX_Intensities(n);
+        Simulate_SX_Intensities(n, PCR, PCR_Phases, Refl_Arrays, Integrated_Data);
       }
       continue;
     }
     bool domains = false;
     for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains > 0;
-    if (domains) Calc_SX_Intensities_B(n, npar);
-    else Calc_SX_Intensities(n, npar);
+    if (domains)
+      Calc_SX_Intensities_B(n, npar, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                            Run_Dimensions, Integrated_Data, SX_Statistics);
+    else
+      Calc_SX_Intensities(n, npar, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                          Run_Dimensions, Integrated_Data, SX_Statistics);
   }
 }
 
