@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Calc_Wavelength_Histogram();
     for (auto& list : Laue_State.Lists) std::fill(list.F2.begin(), list.F2.end(), 100.0f);
     Calc_Laue_Intensities(1, 2);
-    Calc_Laue_R_Factors(1, 1, 2);
+    Calc_Laue_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                        Run_Statistics, Integrated_Data, SX_Statistics);
   } catch (const Run_Stopped&) {
   }
   std::remove(path.c_str());

@@ -557,7 +557,8 @@ float Laue_Cycle_Chi2() {
     if (!Laue_Pattern_In_Use(n)) continue;
     for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
       if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[n][p] == 0) continue;
-      Calc_Laue_R_Factors(n, p, 2);
+      Calc_Laue_R_Factors(n, p, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays,
+                          Run_Dimensions, Run_Statistics, Integrated_Data, SX_Statistics);
       chi2 += PCR.W_PAT[n] * SX_Statistics[p][n].Chi2_Intens;
     }
   }

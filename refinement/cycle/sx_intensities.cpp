@@ -62,9 +62,10 @@ int Scale_Number(int phase, int pattern, int c) {
   return Number_Of(PAR_Aux(phase, par::Scale_Slots[a > 24 ? 1 : a], pattern));
 }
 
-// Variance of an observation by the pattern's weighting scheme (q: the SHELX-like factor).
-float Observation_Variance(const PCR_Pattern_Type& pat, const Weighting_Record_Type& weights, const SX_Stats& st,
-                           float fo, float sigma, float ic, float s, float& q) {
+// Variance of an observation by the weighting scheme of pattern (pat, its weighting record in
+// points; q: the SHELX-like factor).
+float Observation_Variance(int pattern, const PCR_Pattern_Type& pat, const Pattern_Arrays_Type& points,
+                           const SX_Stats& st, float fo, float sigma, float ic, float s, float& q) {
   q = 1.0f;
   switch (pat.Iwg) {
     case Iwg_Max_Likelihood: return st.MeanVariance;
@@ -73,7 +74,7 @@ float Observation_Variance(const PCR_Pattern_Type& pat, const Weighting_Record_T
       return sigma * sigma + 0.01f * p * p;
     }
     case Iwg_Coefficients: {
-      const auto& w = weights.W;
+      const auto& w = points.WGHT[pattern].W;
       const float a = w[1], b = w[2], c = w[3], d = w[4], e = w[5], f = w[6];
       if (c < -1.0e-4f) q = 1.0f - std::exp(c * s * s);
       else if (c > 1.0e-4f) q = std::exp(c * s * s);
@@ -96,7 +97,6 @@ void Cycle_Pass(int pattern, int npar, bool domains, const PCR_Control_Type& pcr
   const int maxr = dims.MaxREFLX;
   const float wpat = domains ? 1.0f : pcr.W_PAT[pattern];
   const PCR_Pattern_Type& pat = patterns[pattern];
-  const Weighting_Record_Type& weights = points.WGHT[pattern];
   for (int j = 1; j <= pcr.Nph; ++j) {
     if (!SX_Phase_Takes_Part(j, pattern)) continue;
     const Integrated_Data_Type& d = integrated[j][pattern];
@@ -210,7 +210,7 @@ void Cycle_Pass(int pattern, int npar, bool domains, const PCR_Control_Type& pcr
       }
       const float delta = fo - ic;
       float q = 1.0f;
-      float v = Observation_Variance(pat, weights, st, fo, sigma, ic, ra.REFS(r, 4, pattern), q);
+      float v = Observation_Variance(pattern, pat, points, st, fo, sigma, ic, ra.REFS(r, 4, pattern), q);
       if (chi_scale) v *= st.Chi2_Intens;
       v = std::max(v, 1.0e-10f);
       const float wt = q * rmua * wpat / v;
@@ -398,7 +398,6 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, const PCR_Control_Type&
   PCR_Pattern_Type& pat = patterns[pattern];
   const Integrated_Data_Type& d = integrated[phase][pattern];
   SX_Stats& st = sx_stats[phase][pattern];
-  const Weighting_Record_Type& weights = points.WGHT[pattern];
   const int maxr = dims.MaxREFLX;
   const bool domains = ph.N_Domains > 0;
   // The live plot: each counted observation becomes the next point of the pattern's plot.
@@ -476,7 +475,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, const PCR_Control_Type&
         SumU_s += U;
       }
       float q = 1.0f;
-      float P = Observation_Variance(pat, weights, st, fo, sigma, fc, ra.REFS(r, 4, pattern), q);
+      float P = Observation_Variance(pattern, pat, points, st, fo, sigma, fc, ra.REFS(r, 4, pattern), q);
       if (chi_scale) P *= st.Chi2_Intens;
       P = std::max(P, 1.0e-10f);
       const float wD = q * delta * delta / P;

@@ -364,7 +364,8 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   st.SumF = std::sqrt(120.0f) + std::sqrt(90.0f) + std::sqrt(80.0f);
   Data_File(0) = "laue_rfactors";
   std::remove("correction_file.inf");
-  Calc_Laue_R_Factors(1, 1, 2);
+  Calc_Laue_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics);
   const std::vector<double> I = Reference_Intensities();
   const double fc[] = {I[1], I[2] + I[3], I[6]};
   const double fo[] = {120.0, 90.0, 80.0}, sig[] = {5.0, 4.0, 4.0};
@@ -607,7 +608,8 @@ TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   Run_Statistics.Current_Cycle = 2;
   int drawn = 0;
   Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
-  Calc_Laue_R_Factors(1, 1, 2);
+  Calc_Laue_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics);
   Set_Live_Plot_Drawer(nullptr);
   EXPECT_EQ(drawn, 2);
   ASSERT_EQ(Pt().NPTS, 3);
