@@ -34,7 +34,8 @@ namespace tarnvale {
 Cycle_Chi2_Values Cycle_Chi2(int npar) {
   Run_Statistics.Weighted_Residual_Total = 0.0f;
   Cycle_Chi2_Values chi2;
-  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
+  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2(PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays,
+                                                 Run_Dimensions, Run_Statistics, Integrated_Data, SX_Statistics);
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Pattern_In_Cycles(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);

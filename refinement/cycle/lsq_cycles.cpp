@@ -113,7 +113,8 @@ void Start_Cycle(int c, Pass pass, const std::vector<std::string>& titles, int n
   Write_Screen_Message("   ");
   for (const std::string& t : titles) Write_Screen_Message(t);
   Clear_Normal_Equations(npar);
-  Calc_Laue_Cycle_Terms(npar);
+  Calc_Laue_Cycle_Terms(npar, PCR, PCR_Patterns, PCR_Phases, PCR_Settings, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
 }
 
 // The profile patterns: reflections ordered where needed, backgrounds, and the sweep of every
