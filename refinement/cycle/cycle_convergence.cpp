@@ -289,7 +289,8 @@ bool Stop_On_Non_Finite_At(std::string_view stage, int npar, std::string_view co
     for (int j = 1; j <= slots; ++j) {
       const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase;
       if (k < 1 || k > std::min(PCR.Nph, PCR_Max_Phases)) continue;
-      const Reflection_Intensities r = Final_Reflection_Intensities(n, k, j);
+      const Reflection_Intensities r =
+          Final_Reflection_Intensities(n, k, j, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Dimensions);
       const Refl_Arrays_Type& ra = Refl_Arrays;
       const bool widths = std::isfinite(ra.REFS(j, 1, n)) && std::isfinite(ra.HALFG(j, n)) &&
                           std::isfinite(ra.HALFL(j, n)) && std::isfinite(ra.GAM(j, n));

@@ -71,7 +71,7 @@ void Fourier_Backgrounds() {
 void After_Cycle_Listing() {
   Integrated_R_Factors();
   if (PCR.Cry != Cry_Profile) return;
-  Calc_Phase_R_Factors(0, 0);
+  Calc_Phase_R_Factors(0, 0, PCR, PCR_Patterns, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Statistics);
   Fourier_Backgrounds();
 }
 
@@ -209,7 +209,7 @@ void List_And_After(const Cycle_Lister& list, const Cycle_Shift_Record& shifts) 
              [&] {
                Hold_Screen_Messages(&held);
                try {
-                 Calc_Phase_R_Factors(0, 0);
+                 Calc_Phase_R_Factors(0, 0, PCR, PCR_Patterns, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Statistics);
                } catch (...) {
                  Hold_Screen_Messages(nullptr);
                  throw;
