@@ -99,7 +99,8 @@ void Make_Run() {
 void BM_Laue_Cycle(benchmark::State& state) {
   Make_Run();
   for (auto _ : state) {
-    Calc_Laue_Intensities(1, Npar);
+    Calc_Laue_Intensities(1, Npar, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                          Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
     benchmark::DoNotOptimize(Refined_Params.VX[1]);
   }
   state.SetItemsProcessed(state.iterations() * Observations);
@@ -112,7 +113,9 @@ void BM_Laue_Corrections(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const int r = top - (i++ % Observations);
-    Calc_Laue_Corrections(1, r, 1, {1.0f, 0.0f, 0.0f}, Refl_Arrays.REFS(r, 4, 1), Refl_Arrays.REFS(r, 5, 1), 500.0f, 1);
+    Calc_Laue_Corrections(1, r, 1, {1.0f, 0.0f, 0.0f}, Refl_Arrays.REFS(r, 4, 1), Refl_Arrays.REFS(r, 5, 1), 500.0f, 1,
+                          PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Setup_State, Laue_State.Records[1],
+                          Extinction_Warning);
     benchmark::DoNotOptimize(Refl_Arrays.CORR(r, 1));
   }
 }

@@ -101,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Read_Laue_Raw_Intensities(1, 1) == Read_Status::Stopped) throw Run_Stopped{};
     Calc_Wavelength_Histogram();
     for (auto& list : Laue_State.Lists) std::fill(list.F2.begin(), list.F2.end(), 100.0f);
-    Calc_Laue_Intensities(1, 2);
-    Calc_Laue_R_Factors(1, 1, 2);
+    Calc_Laue_Intensities(1, 2, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                          Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
+    Calc_Laue_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                        Run_Statistics, Integrated_Data, SX_Statistics);
   } catch (const Run_Stopped&) {
   }
   std::remove(path.c_str());

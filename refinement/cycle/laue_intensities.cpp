@@ -34,22 +34,22 @@ namespace {
 constexpr float Deg = 3.14159265358979f / 180.0f;
 
 int Number(float aux) { return static_cast<int>(std::lround(aux)); }
-float& Deriv(int i) { return Refined_Params.DERIV[i]; }
 
-void Set_Deriv(float aux, float value) {
+// DERIV(q) of the refined parameter q that aux numbers, when it is refined.
+void Set_Deriv(quellix::Slot_Vector<float>& deriv, float aux, float value) {
   const int q = Number(aux);
-  if (q > 0) Deriv(q) = value;
+  if (q > 0) deriv[q] = value;
 }
 
-void Prepare_Warning(const std::string& text) {
-  Extinction_Warning.Raised = true;
-  Extinction_Warning.Line = text;
+void Prepare_Warning(Extinction_Warning_Type& warning, const std::string& text) {
+  warning.Raised = true;
+  warning.Line = text;
 }
 
-void Extinction_Warning_For(const quellix::Vec3f& H) {
-  Prepare_Warning(quellix::system::Write_Format(
-      "(a,3f8.2,a)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", H[0], H[1], H[2],
-      "  Check cell parameters !!!"));
+void Extinction_Warning_For(Extinction_Warning_Type& warning, const quellix::Vec3f& H) {
+  Prepare_Warning(warning, quellix::system::Write_Format(
+                               "(a,3f8.2,a)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ",
+                               H[0], H[1], H[2], "  Check cell parameters !!!"));
 }
 
 // Chebychev polynomial T_k(x) by its recurrence (the arccos form inside [-1, 1], its polynomial
@@ -87,8 +87,8 @@ void Chebychev_Terms(int K, float lambda, const PCR_Pattern_Type& pat, std::arra
 }
 
 // Incident flux of a histogram of points (L_i, f_i): linear between the points, with the
-// derivatives by the two fluxes.
-float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
+// derivatives by the two fluxes into deriv.
+float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda, quellix::Slot_Vector<float>& deriv) {
   const int N = pat.Inc_Spect;
   const float* L = &pat.Flux_Lambda[1];
   if (lambda < L[0] || lambda > L[N - 1]) {
@@ -104,14 +104,15 @@ float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
   const float f1 = pat.GLB[s1], f2 = pat.GLB[s2];
   const float phi = f1 + (f2 - f1) * t;
   const float inv = phi < 1.0e-10f ? 0.0f : 1.0f / phi;
-  Set_Deriv(pat.GLB_Aux[s1], (1.0f - t) * inv);
-  Set_Deriv(pat.GLB_Aux[s2], t * inv);
+  Set_Deriv(deriv, pat.GLB_Aux[s1], (1.0f - t) * inv);
+  Set_Deriv(deriv, pat.GLB_Aux[s2], t * inv);
   return phi;
 }
 
-// Flux of the fixed spectrum: linear between its points, the end values beyond them.
-float Fixed_Flux(int n, float lambda) {
-  const auto& spectrum = Setup_State.Fixed_Histogram[n];
+// Flux of the fixed spectrum of pattern n in setup: linear between its points, the end values
+// beyond them.
+float Fixed_Flux(int n, float lambda, const Setup_State_Type& setup) {
+  const auto& spectrum = setup.Fixed_Histogram[n];
   if (spectrum.empty()) return 1.0f;
   if (spectrum.size() == 1 || lambda <= spectrum.front().first) return spectrum.front().second;
   if (lambda >= spectrum.back().first) return spectrum.back().second;
@@ -136,31 +137,33 @@ void Prepare_Work(int rows, int npar) {
   std::fill(Work.G.begin(), Work.G.end(), 0.0f);
 }
 
-void Clear_Deriv(int npar) {
-  for (int i = 1; i <= npar; ++i) Deriv(i) = 0.0f;
+void Clear_Deriv(quellix::Slot_Vector<float>& deriv, int npar) {
+  for (int i = 1; i <= npar; ++i) deriv[i] = 0.0f;
 }
 
 // Position of scale factor k in the phase's parameter list.
 int Scale_Factor_Slot(int k) { return par::Scale_Slots[std::clamp(k, 0, par::Scale_Count)]; }
 
-bool Takes_Part(int p, int n) {
-  const PCR_Phase_Type& ph = PCR_Phases[p];
+bool Takes_Part(int p, int n, const PCR_Control_Type& pcr, const PCR_Phase_List& phases) {
+  const PCR_Phase_Type& ph = phases[p];
   if (ph.Contrib[n] == 0) return false;
-  return std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated;
+  return std::abs(ph.Irf[n]) == Irf_Integrated || pcr.Cry == Cry_All_Integrated;
 }
 
 // The observation test and the accumulation of one completed observation into the normal
-// equations. Returns true when the group ended (Work.G and I_sum to be cleared).
-bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_weight) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Phase_Type& ph = PCR_Phases[p];
+// equations of params. Returns true when the group ended (Work.G and I_sum to be cleared).
+bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_weight, const PCR_Pattern_List& patterns,
+                     const PCR_Phase_List& phases, Refined_Params_Type& params, const Refl_Arrays_Type& refl,
+                     const Pattern_Arrays_Type& points, const SX_Stats_Table& sx_stats) {
+  const Refl_Arrays_Type& ra = refl;
+  const PCR_Phase_Type& ph = phases[p];
   const std::size_t in = n;
   const float Fo = ra.FOBS(r, n), sigma = ra.SIGM(r, n);
   const float rmub = ph.Rmub[in];
   if (Fo < rmub * sigma && Fo < 0.0f) return false;  // a member: its group goes on
   if (Fo < rmub * sigma) return true;                // too weak: dropped
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const SX_Stats& st = SX_Statistics[p][in];
+  const PCR_Pattern_Type& pat = patterns[n];
+  const SX_Stats& st = sx_stats[p][in];
   const float delta = Fo - Isum;
   float qw = 1.0f, V = sigma * sigma;
   if (pat.Iwg == Iwg_Max_Likelihood) {
@@ -169,7 +172,7 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
     const float P = (2.0f * Isum + Fo) / 3.0f;
     V = sigma * sigma + 0.01f * P * P;
   } else if (pat.Iwg == Iwg_Coefficients) {
-    const auto& w = WGHT(n).W;
+    const auto& w = points.WGHT[n].W;
     const float s = ra.REFS(r, 4, n);
     const float c = w[3];
     if (c < -1.0e-4f) qw = 1.0f - std::exp(c * s * s);
@@ -180,7 +183,7 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
   if (ph.Rmuc[in] > 0.9f && st.Chi2_Intens > 0.1f) V *= st.Chi2_Intens;
   V = std::max(V, 1.0e-10f);
   const float factor = qw * ph.Rmua[in] * pattern_weight / V;
-  Refined_Params_Type& rp = Refined_Params;
+  Refined_Params_Type& rp = params;
   for (int i = 1; i <= npar; ++i) {
     const float wi = Work.G[i] * factor;
     if (wi == 0.0f) continue;
@@ -191,19 +194,20 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
 }
 
 // Indices of a listed reflection, its scattering vector and s^2 from the phase's metric.
-void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f& H, float& s2) {
-  const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(r, n));
+void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f& H, float& s2,
+                       const PCR_Phase_List& phases, const Refl_Arrays_Type& refl) {
+  const Reflection_Code_Parts c = Decode_Reflection_Code(refl.IREFS(r, n));
   hkl = {c.h, c.k, c.l};
   H = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
-  const int v = Refl_Arrays.IHKL(r, n);
-  const PCR_Phase_Type& ph = PCR_Phases[p];
+  const int v = refl.IHKL(r, n);
+  const PCR_Phase_Type& ph = phases[p];
   if (v > 0) {
     const quellix::Vec3f& k = ph.Magnetic.Kvec[v];
     for (int i = 0; i < 3; ++i) H[i] += k[i];
   }
   const float h = H[0], kk = H[1], l = H[2];
-  s2 = 0.25f * (PAR(p, par::Cell_A, n) * h * h + PAR(p, par::Cell_B, n) * kk * kk + PAR(p, par::Cell_C, n) * l * l +
-                PAR(p, par::Cell_D, n) * kk * l + PAR(p, par::Cell_E, n) * h * l + PAR(p, par::Cell_F, n) * h * kk);
+  s2 = 0.25f * (ph.PAR(par::Cell_A, n) * h * h + ph.PAR(par::Cell_B, n) * kk * kk + ph.PAR(par::Cell_C, n) * l * l +
+                ph.PAR(par::Cell_D, n) * kk * l + ph.PAR(par::Cell_E, n) * h * l + ph.PAR(par::Cell_F, n) * h * kk);
 }
 
 }  // namespace
@@ -215,11 +219,14 @@ float Laue_Chebychev_Term(int k, float lambda, float lmin, float lmax, float nor
   return Chebychev_T(k, 2.0f * (lambda - mid) / range) - Chebychev_T(k, 2.0f * (norm - mid) / range);
 }
 
-void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s, float lambda, float F2, int m) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  PCR_Phase_Type& ph = PCR_Phases[p];
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  Laue_Correction_Records& rec = Laue_State.Records[n];
+void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s, float lambda, float F2, int m,
+                           const PCR_Pattern_List& patterns, PCR_Phase_List& phases, Refined_Params_Type& params,
+                           Refl_Arrays_Type& refl, const Setup_State_Type& setup, Laue_Correction_Records& rec,
+                           Extinction_Warning_Type& warning) {
+  const PCR_Pattern_Type& pat = patterns[n];
+  PCR_Phase_Type& ph = phases[p];
+  Refl_Arrays_Type& ra = refl;
+  quellix::Slot_Vector<float>& deriv = params.DERIV;
   const bool plain = pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0;
   // 1. Base correction.
   float c = plain ? 1.0f : ra.REFS(r, 3, n);
@@ -236,7 +243,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   if (ph.Ext_Model == 1 || ph.Ext_Model == 4) {
     const float sin2t = std::fabs(sl) < 1.0f ? std::sin(2.0f * std::asin(sl)) : 0.0f;
     if (std::fabs(sin2t) < 1.0e-6f || s <= 0.0f) {
-      Extinction_Warning_For(H);
+      Extinction_Warning_For(warning, H);
       if (ph.Ext_Model == 4) return;
     } else if (ph.Ext_Model == 1) {
       const float xe = 0.001f * F2 * lambda * lambda * lambda / sin2t;
@@ -244,7 +251,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       if (E < 0.0f) E = 1.0e-5f;
       const float y = 1.0f / std::sqrt(std::max(1.0f + E * xe, 1.0e-20f));
       corr = c * y;
-      Set_Deriv(ph.PAR_Aux(par::Ext1, n), y < 1.0e-10f ? 0.0f : -0.5f * xe * y * y);
+      Set_Deriv(deriv, ph.PAR_Aux(par::Ext1, n), y < 1.0e-10f ? 0.0f : -0.5f * xe * y * y);
       if (records) rec.Extinction[m] = y;
     } else {
       const int jtyp = ph.Jtyp[in];
@@ -257,14 +264,14 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       const float base = 1.0f + X * Q;
       if (base < 1.0e-10f) {
         // Negative anisotropic coefficients can make the form non-positive: no factor.
-        Extinction_Warning_For(H);
+        Extinction_Warning_For(warning, H);
         return;
       }
       const float y = 1.0f / std::sqrt(base);
       corr = c * y;
       if (records) rec.Extinction[m] = y;
       const float dy = y < 1.0e-10f ? 0.0f : -0.5f * X * y * y;
-      for (int i = 0; i < 6; ++i) Set_Deriv(ph.PAR_Aux(par::Ext1 + i, n), q[i] * dy);
+      for (int i = 0; i < 6; ++i) Set_Deriv(deriv, ph.PAR_Aux(par::Ext1 + i, n), q[i] * dy);
     }
   }
   // 5. No spectrum, absorption or efficiency model: nothing more.
@@ -280,12 +287,12 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       Chebychev_Terms(N, lambda, pat, D);
       for (int k = 1; k <= N; ++k) S += pat.GLB[glb::Laue_flux_0 + k] * D[k];
       phi = std::exp(-S);
-      for (int k = 1; k <= N; ++k) Set_Deriv(pat.GLB_Aux[glb::Laue_flux_0 + k], phi < 1.0e-10f ? 0.0f : -D[k]);
+      for (int k = 1; k <= N; ++k) Set_Deriv(deriv, pat.GLB_Aux[glb::Laue_flux_0 + k], phi < 1.0e-10f ? 0.0f : -D[k]);
     }
   } else if (pat.Inc_Spect == 2) {
-    phi = Fixed_Flux(n, lambda);
+    phi = Fixed_Flux(n, lambda, setup);
   } else if (pat.Inc_Spect > 2) {
-    phi = Histogram_Flux(pat, lambda);
+    phi = Histogram_Flux(pat, lambda, deriv);
   }
   if (records) rec.Flux[m] = phi;
   corr *= phi;
@@ -293,9 +300,10 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   float eps = 1.0f;
   const bool grazing = std::fabs(cb) < 1.0e-6f;
   if (grazing && (pat.Det_Eff == 0 || pat.Det_Eff == 1)) {
-    Prepare_Warning(quellix::system::Write_Format(
-        "(a,3f8.2)", " ----> WARNING!: cos(beta) = 0, detector efficiency fixed to 1.0 for reflection: ", H[0], H[1],
-        H[2]));
+    Prepare_Warning(
+        warning, quellix::system::Write_Format(
+                     "(a,3f8.2)", " ----> WARNING!: cos(beta) = 0, detector efficiency fixed to 1.0 for reflection: ",
+                     H[0], H[1], H[2]));
   } else if (pat.Det_Eff == 0) {
     eps = 1.0f / cb;
   } else if (pat.Det_Eff == 1) {
@@ -305,7 +313,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
     for (int k = 1; k <= glb::Laue_DEff_Count; ++k) Se += pat.GLB[glb::Laue_DEff_1 - 1 + k] * D[k];
     eps = 1.0f + Se / cb;
     const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
-    for (int k = 1; k <= glb::Laue_DEff_Count; ++k) Set_Deriv(pat.GLB_Aux[glb::Laue_DEff_1 - 1 + k], D[k] / cb * inv);
+    for (int k = 1; k <= glb::Laue_DEff_Count; ++k)
+      Set_Deriv(deriv, pat.GLB_Aux[glb::Laue_DEff_1 - 1 + k], D[k] / cb * inv);
   }
   if (records) {
     rec.Efficiency[m] = eps;
@@ -315,36 +324,40 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
 }
 
 void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl, const quellix::Vec3f& H, float s2,
-                              float& F2, int kv) {
+                              float& F2, int kv, const PCR_Phase_List& phases) {
   (void)kv;  // the entry's own vector index, IHKL(slot), is the one the routines read
   // Types without a routine here (profile matching, modulated phases, ...) keep the caller's
   // value; the others go through the single-crystal evaluation (magnetic domains and chirality
   // included, the magnetic part to BK).
-  const int a = std::abs(PCR_Phases[p].Jbt);
+  const int a = std::abs(phases[p].Jbt);
   if (!(a == 0 || a == 1 || a == 4 || a == 5 || a == 6 || a == 10)) return;
   const Structure_Factor_Call call = Make_Structure_Factor_Call(n, slot, p, H, s2);
   Calc_SX_Structure_Factor_Full(n, slot, p, call.Nsym, call.Nat, call.Offset, call.Cen, {hkl[0], hkl[1], hkl[2]}, H, s2,
                                 F2, false);
 }
 
-void Show_Laue_Warning() {
-  if (!Extinction_Warning.Raised) return;
-  Write_Screen_Message(Extinction_Warning.Line);
-  Extinction_Warning.Raised = false;
+void Show_Laue_Warning(Extinction_Warning_Type& warning) {
+  if (!warning.Raised) return;
+  Write_Screen_Message(warning.Line);
+  warning.Raised = false;
 }
 
-void Calc_Laue_Intensities(int n, int npar) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  Laue_State_Type& ls = Laue_State;
-  const int maxr = Run_Dimensions.MaxREFLX;
+void Calc_Laue_Intensities(int n, int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                           PCR_Phase_List& phases, Refined_Params_Type& params, Refl_Arrays_Type& refl,
+                           Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims, const Setup_State_Type& setup,
+                           const SX_Stats_Table& sx_stats, Laue_State_Type& laue, Extinction_Warning_Type& warning) {
+  Refl_Arrays_Type& ra = refl;
+  Laue_State_Type& ls = laue;
+  quellix::Slot_Vector<float>& deriv = params.DERIV;
+  const int maxr = dims.MaxREFLX;
   for (int r = 1; r <= maxr; ++r) ra.FF(r, n) = 0.0f;
   Laue_Correction_Records& rec = ls.Records[n];
-  const float wpat = PCR.W_PAT[n];
-  const int bk0 = Run_Dimensions.MaxPOINT - maxr;
+  const float wpat = pcr.W_PAT[n];
+  const int bk0 = dims.MaxPOINT - maxr;
   int m = 0;  // records numbered on over the phases of the pattern
-  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+  for (int p = 1; p <= std::min(pcr.Nph, 16); ++p) {
     const int K = ls.Laue_Index[p];
-    if (K == 0 || !Takes_Part(p, n)) continue;
+    if (K == 0 || !Takes_Part(p, n, pcr, phases)) continue;
     Laue_Generated_List& list = ls.Lists[K];
     if (list.N <= 0) continue;
     Prepare_Work(list.N, npar);
@@ -363,16 +376,16 @@ void Calc_Laue_Intensities(int n, int npar) {
       const quellix::Vec3i hkl = list.Hkl[g];
       const quellix::Vec3f H{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
       const float s = list.Stl[g];
-      Clear_Deriv(npar);
+      Clear_Deriv(deriv, npar);
       // A phase type without a structure-factor routine keeps the stored value (0 from set-up).
       float F2 = list.F2[g];
-      Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[g]);
-      for (int i = 1; i <= npar; ++i) Work.Dersto(i, g) = Deriv(i);
+      Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[g], phases);
+      for (int i = 1; i <= npar; ++i) Work.Dersto(i, g) = deriv[i];
       list.F2[g] = F2;
     }
     float Isum = 0.0f;
     for (int r = last; r >= first; --r) {
-      Clear_Deriv(npar);
+      Clear_Deriv(deriv, npar);
       const int g = Laue_Assignment(r, n);
       if (g == 0 || g > list.N) continue;
       // Every observation of a generated reflection shares its structure-factor data.
@@ -381,7 +394,7 @@ void Calc_Laue_Intensities(int n, int npar) {
         ra.ASFA(r, n) = ra.ASFA(slot, n);
         ra.BSFA(r, n) = ra.BSFA(slot, n);
         ra.FHASEN(r, n) = ra.FHASEN(slot, n);
-        if (bk0 + r >= 1) Pattern_Arrays.BK(bk0 + r, n) = Pattern_Arrays.BK(bk0 + slot, n);
+        if (bk0 + r >= 1) points.BK(bk0 + r, n) = points.BK(bk0 + slot, n);
       }
       const int k = std::abs(ra.ICOD(r, n));
       float Ir = 0.0f;
@@ -391,7 +404,7 @@ void Calc_Laue_Intensities(int n, int npar) {
       } else {
         ++m;
         const int sp = Scale_Factor_Slot(k);
-        const float scale = PAR(p, sp, n);
+        const float scale = phases[p].PAR(sp, n);
         const float lambda = ra.REFS(r, 5, n);
         if (static_cast<std::size_t>(m) < rec.Lambda.size()) {
           rec.Lambda[m] = lambda;
@@ -402,39 +415,43 @@ void Calc_Laue_Intensities(int n, int npar) {
         const float s = list.Stl[g];
         const float F2 = list.F2[g];
         if (F2 >= 1.0e-10f) {
-          for (int i = 1; i <= npar; ++i) Deriv(i) = Work.Dersto(i, g) / F2;
+          for (int i = 1; i <= npar; ++i) deriv[i] = Work.Dersto(i, g) / F2;
         }
-        Calc_Laue_Corrections(n, r, p, H, s, lambda, F2, m);
+        Calc_Laue_Corrections(n, r, p, H, s, lambda, F2, m, patterns, phases, params, refl, setup, rec, warning);
         Ir = ra.CORR(r, n) * scale * F2;
         ra.FF(r, n) = F2;
-        const int q = Number(PAR_Aux(p, sp, n));
-        if (q > 0 && q <= npar) Deriv(q) = scale < 1.0e-15f ? 0.0f : 1.0f / scale;
-        for (int i = 1; i <= npar; ++i) Work.G[i] += Deriv(i) * Ir;
+        const int q = Number(phases[p].PAR_Aux(sp, n));
+        if (q > 0 && q <= npar) deriv[q] = scale < 1.0e-15f ? 0.0f : 1.0f / scale;
+        for (int i = 1; i <= npar; ++i) Work.G[i] += deriv[i] * Ir;
       }
       Isum += Ir;
-      if (Add_Observation(n, p, r, Isum, npar, wpat)) {
+      if (Add_Observation(n, p, r, Isum, npar, wpat, patterns, phases, params, refl, points, sx_stats)) {
         std::fill(Work.G.begin(), Work.G.end(), 0.0f);
         Isum = 0.0f;
       }
     }
   }
   rec.N = m;
-  Show_Laue_Warning();
+  Show_Laue_Warning(warning);
 }
 
-void Calc_Laue_Intensities_B(int n, int npar) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-    if (!Takes_Part(p, n)) continue;
-    PCR_Phase_Type& ph = PCR_Phases[p];
+void Calc_Laue_Intensities_B(int n, int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                             const PCR_Phase_List& phases, const PCR_Run_Settings_Type& settings,
+                             Refined_Params_Type& params, Refl_Arrays_Type& refl, const Pattern_Arrays_Type& points,
+                             const SX_Stats_Table& sx_stats, Extinction_Warning_Type& warning) {
+  Refl_Arrays_Type& ra = refl;
+  quellix::Slot_Vector<float>& deriv = params.DERIV;
+  for (int p = 1; p <= std::min(pcr.Nph, 16); ++p) {
+    if (!Takes_Part(p, n, pcr, phases)) continue;
+    const PCR_Phase_Type& ph = phases[p];
     // Domain fractions: the last one is 1 minus the others.
-    const float S = PAR(p, par::Scale, n);
-    const int qS = Number(PAR_Aux(p, par::Scale, n));
+    const float S = ph.PAR(par::Scale, n);
+    const int qS = Number(ph.PAR_Aux(par::Scale, n));
     std::array<float, 25> f{};
     std::array<int, 25> qf{};
     for (int k = 1; k <= 23; ++k) {
-      f[k] = PAR(p, Scale_Factor_Slot(k + 1), n);
-      qf[k] = Number(PAR_Aux(p, Scale_Factor_Slot(k + 1), n));
+      f[k] = ph.PAR(Scale_Factor_Slot(k + 1), n);
+      qf[k] = Number(ph.PAR_Aux(Scale_Factor_Slot(k + 1), n));
     }
     const int Nd = std::clamp(ph.N_Domains, 0, 24);
     if (Nd >= 1) {
@@ -451,8 +468,8 @@ void Calc_Laue_Intensities_B(int n, int npar) {
       quellix::Vec3i hkl;
       quellix::Vec3f H;
       float s2 = 0.0f;
-      Listed_Reflection(n, r, p, hkl, H, s2);
-      Clear_Deriv(npar);
+      Listed_Reflection(n, r, p, hkl, H, s2, phases, refl);
+      Clear_Deriv(deriv, npar);
       const int d = std::min(std::abs(ra.ICOD(r, n)), 24);
       float Ir = 0.0f;
       if (d == 0) {
@@ -460,42 +477,43 @@ void Calc_Laue_Intensities_B(int n, int npar) {
         ra.CORR(r, n) = 1.0f;
       } else {
         float F2 = ra.FF(r, n);  // kept by a phase type without a routine here
-        Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
+        Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n), phases);
         ra.FF(r, n) = F2;
         const float t = S * f[d];
         // The data set's wavelength; each reflection's own for time of flight or when none is set.
-        const float lambda =
-            ph.Jtyp[n] == -1 || PCR_Settings.SX_Lambda <= 0.0f ? ra.REFS(r, 5, n) : PCR_Settings.SX_Lambda;
+        const float lambda = ph.Jtyp[n] == -1 || settings.SX_Lambda <= 0.0f ? ra.REFS(r, 5, n) : settings.SX_Lambda;
         Calc_Extinction_SX(n, r, p, {H[0], H[1], H[2]}, s2, lambda);
-        for (int i = 1; i <= npar; ++i) Deriv(i) *= t;
-        if (qS > 0 && qS <= npar) Deriv(qS) = f[d] * F2;
+        for (int i = 1; i <= npar; ++i) deriv[i] *= t;
+        if (qS > 0 && qS <= npar) deriv[qS] = f[d] * F2;
         if (d == Nd) {
           for (int k = 1; k < Nd; ++k) {
             const int q = qf[k];
-            if (q > 0 && q <= npar) Deriv(q) -= F2 * S;
+            if (q > 0 && q <= npar) deriv[q] -= F2 * S;
           }
         } else {
           const int q = qf[d];
-          if (q > 0 && q <= npar) Deriv(q) += F2 * S;
+          if (q > 0 && q <= npar) deriv[q] += F2 * S;
         }
-        for (int i = 1; i <= npar; ++i) Work.G[i] += Deriv(i) * ra.CORR(r, n);
+        for (int i = 1; i <= npar; ++i) Work.G[i] += deriv[i] * ra.CORR(r, n);
         Ir = t * F2 * ra.CORR(r, n);
       }
       Isum += Ir;
-      if (Add_Observation(n, p, r, Isum, npar, 1.0f)) {
+      if (Add_Observation(n, p, r, Isum, npar, 1.0f, patterns, phases, params, refl, points, sx_stats)) {
         std::fill(Work.G.begin(), Work.G.end(), 0.0f);
         Isum = 0.0f;
       }
     }
   }
-  Show_Laue_Warning();
+  Show_Laue_Warning(warning);
 }
 
-void Estimate_Laue_Scale_Factors(int n, quellix::Slots<float, 16>& ratio) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-    if (!Takes_Part(p, n)) continue;
-    const float rmub = PCR_Phases[p].Rmub[n];
+void Estimate_Laue_Scale_Factors(int n, quellix::Slots<float, 16>& ratio, const PCR_Control_Type& pcr,
+                                 const PCR_Phase_List& phases, Refl_Arrays_Type& refl,
+                                 Extinction_Warning_Type& warning) {
+  Refl_Arrays_Type& ra = refl;
+  for (int p = 1; p <= std::min(pcr.Nph, 16); ++p) {
+    if (!Takes_Part(p, n, pcr, phases)) continue;
+    const float rmub = phases[p].Rmub[n];
     double sum_c = 0.0, sum_o = 0.0;
     float Isum = 0.0f;
     int first = 0, last = 0;
@@ -504,16 +522,16 @@ void Estimate_Laue_Scale_Factors(int n, quellix::Slots<float, 16>& ratio) {
       quellix::Vec3i hkl;
       quellix::Vec3f H;
       float s2 = 0.0f;
-      Listed_Reflection(n, r, p, hkl, H, s2);
+      Listed_Reflection(n, r, p, hkl, H, s2, phases, refl);
       float Ir = 0.0f;
       if (ra.ICOD(r, n) == 0) {
         ra.FF(r, n) = 0.0f;
         ra.CORR(r, n) = 1.0f;
       } else {
         float F2 = ra.FF(r, n);  // kept by a phase type without a routine here
-        Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
+        Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n), phases);
         ra.FF(r, n) = F2;
-        const float scale = PAR(p, Scale_Factor_Slot(std::abs(ra.ICOD(r, n))), n);
+        const float scale = phases[p].PAR(Scale_Factor_Slot(std::abs(ra.ICOD(r, n))), n);
         Calc_Extinction_SX(n, r, p, {H[0], H[1], H[2]}, s2, ra.REFS(r, 5, n));
         Ir = scale * F2 * ra.CORR(r, n);
       }
@@ -529,36 +547,45 @@ void Estimate_Laue_Scale_Factors(int n, quellix::Slots<float, 16>& ratio) {
     }
     ratio[p] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
   }
-  Show_Laue_Warning();
+  Show_Laue_Warning(warning);
 }
 
 namespace {
 
-bool Laue_Pattern_In_Use(int n) {
-  return PCR_Patterns[n].Uni == Uni_Laue && (PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1);
+bool Laue_Pattern_In_Use(int n, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns) {
+  return patterns[n].Uni == Uni_Laue && (pcr.Pattern_Refined[n] != 0 || pcr.NPATT == 1);
 }
 
 }  // namespace
 
-void Calc_Laue_Cycle_Terms(int npar) {
+void Calc_Laue_Cycle_Terms(int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                           PCR_Phase_List& phases, const PCR_Run_Settings_Type& settings, Refined_Params_Type& params,
+                           Refl_Arrays_Type& refl, Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims,
+                           const Setup_State_Type& setup, const SX_Stats_Table& sx_stats, Laue_State_Type& laue,
+                           Extinction_Warning_Type& warning) {
   bool domains = false;
-  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains != 0;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Laue_Pattern_In_Use(n)) continue;
+  for (int k = 1; k <= pcr.Nph; ++k) domains = domains || phases[k].N_Domains != 0;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n, pcr, patterns)) continue;
     Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);
-    if (domains) Calc_Laue_Intensities_B(n, npar);
-    else Calc_Laue_Intensities(n, npar);
+    if (domains)
+      Calc_Laue_Intensities_B(n, npar, pcr, patterns, phases, settings, params, refl, points, sx_stats, warning);
+    else
+      Calc_Laue_Intensities(n, npar, pcr, patterns, phases, params, refl, points, dims, setup, sx_stats, laue, warning);
   }
 }
 
-float Laue_Cycle_Chi2() {
+float Laue_Cycle_Chi2(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns, const PCR_Phase_List& phases,
+                      const PCR_Atom_List& atoms, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
+                      const Run_Dimensions_Type& dims, Run_Statistics_Type& stats,
+                      const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats) {
   float chi2 = 0.0f;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Laue_Pattern_In_Use(n)) continue;
-    for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[n][p] == 0) continue;
-      Calc_Laue_R_Factors(n, p, 2);
-      chi2 += PCR.W_PAT[n] * SX_Statistics[p][n].Chi2_Intens;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n, pcr, patterns)) continue;
+    for (int p = 1; p <= std::min(pcr.Nph, 16); ++p) {
+      if (!Takes_Part(p, n, pcr, phases) || pcr.Phase_Pattern_Count[n][p] == 0) continue;
+      Calc_Laue_R_Factors(n, p, 2, pcr, patterns, phases, atoms, refl, points, dims, stats, integrated, sx_stats);
+      chi2 += pcr.W_PAT[n] * sx_stats[p][n].Chi2_Intens;
     }
   }
   return chi2;

@@ -36,25 +36,26 @@ namespace qs = quellix::system;
 float Ratio_Or_Zero(float num, float den) { return den > 0.0f ? num / den : 0.0f; }
 
 // Refined parameters that belong to the phase in the pattern: its parameter slots and its atoms.
-int Phase_Parameter_Count(int p, int n) {
+int Phase_Parameter_Count(int p, int n, const PCR_Phase_List& phases, const PCR_Atom_List& atoms) {
   std::vector<int> seen;
   const auto add = [&](float aux) {
     const int q = static_cast<int>(std::lround(aux));
     if (q > 0 && std::find(seen.begin(), seen.end(), q) == seen.end()) seen.push_back(q);
   };
-  const PCR_Phase_Type& ph = PCR_Phases[p];
-  for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(PAR_Aux(p, s, n));
+  const PCR_Phase_Type& ph = phases[p];
+  for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(ph.PAR_Aux(s, n));
   int offset = 0;
-  for (int k = 1; k < p; ++k) offset += PCR_Phases[k].Nat;
+  for (int k = 1; k < p; ++k) offset += phases[k].Nat;
   for (int i = 1; i <= ph.Nat; ++i)
-    for (float aux : PCR_Atoms[offset + i].Atom_Aux) add(aux);
+    for (float aux : atoms[offset + i].Atom_Aux) add(aux);
   return static_cast<int>(seen.size());
 }
 
 // The variance P of an observation Fo (sigma) against Fc at sin(theta)/lambda s under the
-// pattern's weighting scheme, and the scheme's factor q of its weight q / P.
-float Observation_Variance(const PCR_Pattern_Type& pat, const SX_Stats& st, int n, float s, float Fo, float Fc,
-                           float sigma, float& q) {
+// weighting scheme of pattern n (pat, with its weighting record in points), and the scheme's
+// factor q of its weight q / P.
+float Observation_Variance(const PCR_Pattern_Type& pat, const Pattern_Arrays_Type& points, const SX_Stats& st, int n,
+                           float s, float Fo, float Fc, float sigma, float& q) {
   if (pat.Iwg == Iwg_Max_Likelihood) return st.MeanVariance;
   if (pat.Iwg == Iwg_Unit) {
     // The same modified weight as the cycle's normal equations.
@@ -62,7 +63,7 @@ float Observation_Variance(const PCR_Pattern_Type& pat, const SX_Stats& st, int 
     return sigma * sigma + 0.01f * M * M;
   }
   if (pat.Iwg == Iwg_Coefficients) {
-    const auto& wg = WGHT(n).W;
+    const auto& wg = points.WGHT[n].W;
     const float x = s;
     if (wg[3] < -1.0e-4f) q = 1.0f - std::exp(wg[3] * x * x);
     else if (wg[3] > 1.0e-4f) q = std::exp(wg[3] * x * x);
@@ -104,13 +105,16 @@ struct Walk_Sums {
 
 }  // namespace
 
-void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
-  PCR_Pattern_Type& pat = PCR_Patterns[n];
-  PCR_Phase_Type& ph = PCR_Phases[p];
-  Refl_Arrays_Type& ra = Refl_Arrays;
+void Calc_Laue_R_Factors(int n, int p, int mode, const PCR_Control_Type& pcr, PCR_Pattern_List& patterns,
+                         const PCR_Phase_List& phases, const PCR_Atom_List& atoms, Refl_Arrays_Type& refl,
+                         Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims, Run_Statistics_Type& stats,
+                         const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats, Laue_Final_Files* files) {
+  PCR_Pattern_Type& pat = patterns[n];
+  const PCR_Phase_Type& ph = phases[p];
+  Refl_Arrays_Type& ra = refl;
   const std::size_t in = n;
-  SX_Stats& st = SX_Statistics[p][in];
-  const int bk0 = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX;
+  SX_Stats& st = sx_stats[p][in];
+  const int bk0 = dims.MaxPOINT - dims.MaxREFLX;
   const bool magnetic = ph.Jbt != Jbt_Crystal;
   const float rmub = ph.Rmub[in];
   const bool scale_by_chi2 = ph.Rmuc[in] > 0.9f && st.Chi2_Intens > 0.1f;
@@ -121,25 +125,25 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
   // The walk over the phase's entries. With files (the final pass) each entry is handed to the
   // listing and files, with the phase's largest weighted difference of the walk before.
   const bool live = pat.Ls2 == 4 && pat.Ipr >= 0;
-  int points = 0;
+  int plotted = 0;
   const auto walk = [&](Laue_Final_Files* emit, float max_difsig) {
     Walk_Sums w;
-    points = 0;
+    plotted = 0;
     st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
     float icalc_sum = 0.0f;
     int group_first = 0;  // the first member of the group being walked (0: none)
     for (int r = last; r >= first; --r) {
       const int v = ra.IHKL(r, n);
       const int c = ra.ICOD(r, n);
-      const float scale = PAR(p, par::Scale_Slots[std::min(std::abs(c), 24)], n);
+      const float scale = ph.PAR(par::Scale_Slots[std::min(std::abs(c), 24)], n);
       const char* flag = "     ";
       float icalc = 0.0f, icalc_mag = 0.0f;
       if (c == 0) {
         flag = " Excl";
       } else {
         icalc = scale * ra.CORR(r, n) * ra.FF(r, n);
-        if (magnetic && bk0 + r >= 1) icalc_mag = scale * Pattern_Arrays.BK(bk0 + r, n) * ra.CORR(r, n);
-        if (PCR.Cry == Cry_All_Integrated) ra.FOBS(r, n) = icalc;
+        if (magnetic && bk0 + r >= 1) icalc_mag = scale * points.BK(bk0 + r, n) * ra.CORR(r, n);
+        if (pcr.Cry == Cry_All_Integrated) ra.FOBS(r, n) = icalc;
       }
       icalc_sum += icalc;
       const float s = ra.REFS(r, 4, n);
@@ -166,7 +170,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
         w.SumU += U;
         (v == 0 ? w.SumS_f : w.SumS_s) += S;
         (v == 0 ? w.SumU_f : w.SumU_s) += U;
-        P = Observation_Variance(pat, st, n, s, Fo, Fc, sigma, q);
+        P = Observation_Variance(pat, points, st, n, s, Fo, Fc, sigma, q);
         if (scale_by_chi2) P *= chi2_prev;
         P = std::max(P, 1.0e-10f);
         const float wD = q * delta * delta / P;
@@ -182,10 +186,10 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
         }
       }
       // The live plot: each counted observation becomes the next point of the pattern.
-      if (counted && live && ++points <= Run_Dimensions.MaxPOINT) {
-        Pattern_Arrays.Y(points, n) = Fo;
-        Pattern_Arrays.YC(points, n) = Fc;
-        Pattern_Arrays.TXV(points, n) = s;
+      if (counted && live && ++plotted <= dims.MaxPOINT) {
+        points.Y(plotted, n) = Fo;
+        points.YC(plotted, n) = Fc;
+        points.TXV(plotted, n) = s;
       }
       const float delta_w = counted ? delta * std::sqrt(q / P) : 0.0f;
       if (counted) w.Max_DifSig = std::max(w.Max_DifSig, std::fabs(delta_w));
@@ -200,9 +204,9 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
 
   Walk_Sums w = walk(nullptr, 0.0f);
   st.Max_DifSig = w.Max_DifSig;
-  if (live && n == PCR.Pattern_to_plot) {
-    pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
-    Update_Live_Plot(Run_Statistics.Current_Cycle);
+  if (live && n == pcr.Pattern_to_plot) {
+    pat.NPTS = std::min(plotted, dims.MaxPOINT);
+    Update_Live_Plot(stats.Current_Cycle);
   }
   if (mode == 1 && files != nullptr) {
     // Final pass: the listing of every entry, the bad reflections against this phase's largest
@@ -214,17 +218,17 @@ void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files) {
 
   // Agreement factors; an empty sum gives 0, the degrees of freedom at least 1.
   const float rf2 = 100.0f * Ratio_Or_Zero(w.SumU, st.SumF2);
-  const int dof = st.Nobserv - Phase_Parameter_Count(p, n);
+  const int dof = st.Nobserv - Phase_Parameter_Count(p, n, phases, atoms);
   st.Chi2_Intens = w.SumW / static_cast<float>(std::max(dof, 1));
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(w.SumS, st.SumF);
-  Run_Statistics.Bragg_R_Table[p][in] = rf2;
+  stats.Bragg_R_Table[p][in] = rf2;
   const Class_R_Factors classes =
       ph.Nvk != 0 ? Fundamental_And_Satellite_R(st, {w.SumS_f, w.SumW_f, w.SumU_f}, {w.SumS_s, w.SumW_s, w.SumU_s})
                   : Class_R_Factors{};
   if (mode != 1) return;
 
-  const int ipow = std::abs(Integrated_Data[p][in].iPow);
+  const int ipow = std::abs(integrated[p][in].iPow);
   List_Agreement(n, p, ipow, rf2, rf2w, rf, st.Chi2_Intens);
   if (ipow < 2 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
 

@@ -2,6 +2,13 @@
 // the reflection listing and files that the final output writes (output/laue_final_files.h).
 #pragma once
 
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_statistics.h"
+#include "data/integrated_intensities.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
+
 namespace tarnvale {
 
 // One entry of a Laue phase as the final pass hands it to the listing and files: its slot r in
@@ -28,9 +35,16 @@ class Laue_Final_Files {
   virtual void After_Agreement(int n, int p) = 0;
 };
 
-// Mode 2 (every cycle): the sums, Chi2_Intens, Max_DifSig and the Bragg R-factor of phase p in
-// Laue pattern n, nothing written. Mode 1 (final output): also the agreement-factor box in the
-// listing and the summary, and with `files` the entries walked again through them.
-void Calc_Laue_R_Factors(int n, int p, int mode, Laue_Final_Files* files = nullptr);
+// Mode 2 (every cycle): the sums, Chi2_Intens and Max_DifSig of sx_stats and the Bragg R-factor
+// (Bragg_R_Table of stats) of phase p in Laue pattern n, nothing written. Mode 1 (final output):
+// also the agreement-factor box in the listing and the summary, and with `files` the entries
+// walked again through them. In a simulation (Cry 4) the calculated intensities become FOBS of
+// refl; with the live plot on, the counted observations become the points of the pattern (Y, YC,
+// TXV, and NPTS of patterns).
+void Calc_Laue_R_Factors(int n, int p, int mode, const PCR_Control_Type& pcr, PCR_Pattern_List& patterns,
+                         const PCR_Phase_List& phases, const PCR_Atom_List& atoms, Refl_Arrays_Type& refl,
+                         Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims, Run_Statistics_Type& stats,
+                         const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats,
+                         Laue_Final_Files* files = nullptr);
 
 }  // namespace tarnvale

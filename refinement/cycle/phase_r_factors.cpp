@@ -65,21 +65,22 @@ struct Measured_Shares_Type {
 };
 Measured_Shares_Type Measured_Shares;
 
-void Prepare_Measured_Shares() {
-  const int rows = static_cast<int>(std::max<std::int64_t>(Refl_Arrays.IREFS.n1, 0));
-  const int patterns = std::max(PCR.NPATT, 0);
+// The shares sized to the reflections of refl and the patterns of pcr.
+void Prepare_Measured_Shares(const PCR_Control_Type& pcr, const Refl_Arrays_Type& refl) {
+  const int rows = static_cast<int>(std::max<std::int64_t>(refl.IREFS.n1, 0));
+  const int patterns = std::max(pcr.NPATT, 0);
   quellix::Table2<float>& icalc = Measured_Shares.Icalc;
   if (icalc.n1 != rows || icalc.n2 != patterns) icalc.Resize(rows, patterns, -1.0f);
-  if (Measured_Shares.Made.Last() < PCR.NPATT) Measured_Shares.Made.Resize_Keeping(PCR.NPATT);
+  if (Measured_Shares.Made.Last() < pcr.NPATT) Measured_Shares.Made.Resize_Keeping(pcr.NPATT);
 }
 
 }  // namespace
 
-bool Reflection_In_Measured_Range(int n, float x) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+bool Reflection_In_Measured_Range(int n, float x, const PCR_Pattern_List& patterns, const Pattern_Arrays_Type& points) {
+  const PCR_Pattern_Type& pat = patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return false;
-  const float first = Pattern_Arrays.TXV(1, n), last = Pattern_Arrays.TXV(npts, n);
+  const float first = points.TXV(1, n), last = points.TXV(npts, n);
   if (!(x >= std::min(first, last) && x <= std::max(first, last))) return false;
   for (int j = 1; j <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++j)
     if (x >= pat.Excl_Low[j] && x <= pat.Excl_High[j]) return false;
@@ -108,19 +109,20 @@ struct Point_Share {
   double var_over_yc2 = 0;  // |variance| / calculated counts squared
 };
 
-// The points of pattern n, point i at [i] as in the tables, at the calculated pattern of the cycle,
-// into points (the run's thread), on the sweep's threads in blocks of points.
-void Make_Point_Shares(int n, std::vector<Point_Share>& points) {
-  const Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const int npts = PCR_Patterns[n].NPTS;
-  const float floor = 1.0e-6f * PCR_Patterns[n].Ymax;
-  points.resize(static_cast<std::size_t>(std::max(npts, 0)) + 1);
-  points[0] = Point_Share{};
+// The points of pattern n, point i at [i] as in the tables, at the calculated pattern of the cycle
+// in points, into point_shares (the run's thread), on the sweep's threads in blocks of points.
+void Make_Point_Shares(int n, std::vector<Point_Share>& point_shares, const PCR_Pattern_List& patterns,
+                       const Pattern_Arrays_Type& points) {
+  const Pattern_Arrays_Type& pa = points;
+  const int npts = patterns[n].NPTS;
+  const float floor = 1.0e-6f * patterns[n].Ymax;
+  point_shares.resize(static_cast<std::size_t>(std::max(npts, 0)) + 1);
+  point_shares[0] = Point_Share{};
   constexpr int Block = 512;
   Run_Sweep_Ranges(1, npts, Block, [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
       const Point_Reflections& kr = pa.KR(i, n);
-      Point_Share& pt = points[static_cast<std::size_t>(i)];
+      Point_Share& pt = point_shares[static_cast<std::size_t>(i)];
       pt = Point_Share{};
       if (kr.First == 0 || Point_Skipped(kr)) continue;
       const float yc = pa.YC(i, n);
@@ -157,13 +159,13 @@ inline void Add_Point_Share(Window_Sums& sums, const Point_Share& pt, double w, 
 // The share sums of a reflection at xk of width H whose profile values at points i1 .. i2 (of
 // x, point i at x[i - 1]) are values[i - i1], at the summed points within the window of wdt
 // widths: each point weighed by its step, the points in order.
-Window_Sums Axial_Window_Sums(const std::vector<Point_Share>& points, std::span<const float> x, int i1, int i2,
+Window_Sums Axial_Window_Sums(const std::vector<Point_Share>& point_shares, std::span<const float> x, int i1, int i2,
                               float xk, float H, float wdt, bool at_floor, std::span<const float> values) {
   Window_Sums sums;
   const int npts = static_cast<int>(x.size());
   const Window_Test window(H, wdt);
   for (int i = i1; i <= i2; ++i) {
-    const Point_Share& pt = points[static_cast<std::size_t>(i)];
+    const Point_Share& pt = point_shares[static_cast<std::size_t>(i)];
     if (!pt.summed) continue;
     const float xi = x[static_cast<std::size_t>(i - 1)];
     if (!window.Holds(xi - xk)) continue;
@@ -184,14 +186,16 @@ struct Reflection_Share {
 
 // Measures the share of reflection k of phase p on pattern n over the points' shares, through
 // the profile state of the calling thread.
-void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, Reflection_Share& out) {
-  const Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  PCR_Phase_Type& ph = PCR_Phases[p];
+void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& point_shares, Reflection_Share& out,
+                   const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                   const Pattern_Arrays_Type& points) {
+  const Refl_Arrays_Type& ra = refl;
+  const PCR_Pattern_Type& pat = patterns[n];
+  const PCR_Phase_Type& ph = phases[p];
   const bool energy = pat.Uni == Uni_Energy;
   const bool tof = pat.Uni == Uni_TOF;
   const int npts = pat.NPTS;
-  const auto tx = quellix::Column_Of(std::as_const(Pattern_Arrays.TXV), n);
+  const auto tx = quellix::Column_Of(points.TXV, n);
   const int nprof = ph.Npr[n];
   auto value = [&](int s) { return ph.PAR(s, n); };
   Profile_Point_State_Type& st = Profile_Point_State;
@@ -199,7 +203,7 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
   const float tk = ra.REFS(k, 2, n);
   const float xk = Reflection_Peak_Position(n, k);
   // A reflection outside the measured range, or without a width, has no observed share.
-  if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) return;
+  if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk, patterns, points)) return;
   const float hr = nprof == Npr_Split_PV ? ra.HALFL(k, n) : H;
   float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
   if (tof && nprof != Npr_TCH) {
@@ -266,7 +270,7 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
     Asymmetric_PV_Values(k, Shape_Eta[p][n], std::span<const float>(&tx[i1], count), window_values);
     if (!asym_factor) {
       const Window_Sums window =
-          Axial_Window_Sums(points, std::span<const float>(&tx[1], static_cast<std::size_t>(npts)), i1, i2, xk, H,
+          Axial_Window_Sums(point_shares, std::span<const float>(&tx[1], static_cast<std::size_t>(npts)), i1, i2, xk, H,
                             pat.Wdt, at_floor, window_values);
       out = {true, at_floor, ik, window.e, window.g, window.v};
       return;
@@ -274,7 +278,7 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
   }
   const Window_Test left(H, pat.Wdt), right(nprof == Npr_Split_PV ? hr : H, pat.Wdt);
   for (int i = i1; i <= i2; ++i) {
-    const Point_Share& pt = points[i];
+    const Point_Share& pt = point_shares[i];
     if (!pt.summed) continue;
     const float x = tx[i];
     const float d = x - xk;
@@ -311,12 +315,14 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& points, 
 
 void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), false); }
 
-void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
+void Calc_Phase_R_Factors(int listing_flag, int /*option*/, const PCR_Control_Type& pcr,
+                          const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, Refl_Arrays_Type& refl,
+                          const Pattern_Arrays_Type& points, Run_Statistics_Type& stats) {
   const bool listing = (listing_flag & 1) != 0;
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& pat = PCR_Patterns[n];
-    if (!(PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1)) continue;
+  Refl_Arrays_Type& ra = refl;
+  for (int n = 1; n <= pcr.NPATT; ++n) {
+    const PCR_Pattern_Type& pat = patterns[n];
+    if (!(pcr.Pattern_Refined[n] != 0 || pcr.NPATT == 1)) continue;
     // Constant-wavelength and energy-dispersive patterns (the same normalised shapes) and
     // time-of-flight patterns (their own shapes).
     if ((pat.Uni != Uni_Angle && pat.Uni != Uni_TOF && pat.Uni != Uni_Energy) || pat.NPTS < 2) continue;
@@ -324,15 +330,15 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     Line(listing, " => ---------> Pattern#", n);
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
-    Prepare_Measured_Shares();
+    Prepare_Measured_Shares(pcr, refl);
     Measured_Shares.Made[n] = true;
     for (int k = 1; k <= nr && k <= Measured_Shares.Icalc.n1; ++k) Measured_Shares.Icalc(k, n) = -1.0f;
-    static std::vector<Point_Share> points;  // the run's thread only
-    Make_Point_Shares(n, points);
-    for (int p = 1; p <= PCR.Nph; ++p) {
-      PCR_Phase_Type& ph = PCR_Phases[p];
+    static std::vector<Point_Share> point_shares;  // the run's thread only
+    Make_Point_Shares(n, point_shares, patterns, points);
+    for (int p = 1; p <= pcr.Nph; ++p) {
+      const PCR_Phase_Type& ph = phases[p];
       if (ph.Contrib[n] == 0) continue;
-      if (std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) continue;
+      if (std::abs(ph.Irf[n]) == Irf_Integrated || pcr.Cry == Cry_All_Integrated) continue;
       auto value = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
       // The shares of the reflections, each from its own points (on several threads: the sums
@@ -346,7 +352,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       // last ones taken are short. The point state is left as the sweep expects it.
       auto measure_one = [&](int j) {
         const int k = mine[mine.size() - 1 - static_cast<std::size_t>(j)];
-        Measure_Share(n, p, k, points, shares[k]);
+        Measure_Share(n, p, k, point_shares, shares[k], patterns, phases, refl, points);
         Profile_Point_State.Value_Only = false;
         Profile_Point_State.Axial_Setup = nullptr;
         Profile_Point_State.Axial_Batch = nullptr;
@@ -407,7 +413,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       }
       const float rb = static_cast<float>(100.0 * s_di / std::max(1.0, s_obs));
       const float rf = static_cast<float>(100.0 * s_df / std::max(1.0, s_f));
-      Run_Statistics.Bragg_R_Table[p][n] = rb;
+      stats.Bragg_R_Table[p][n] = rb;
       Line(listing, " => Phase:", p);
       if (std::abs(ph.Jbt) == Jbt_Magnetic || std::abs(ph.Jbt) == Jbt_Conical) {
         Line(listing, " => Magnetic R-factor:", rb);
@@ -419,22 +425,26 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   }
 }
 
-Reflection_Intensities Final_Reflection_Intensities(int p, int k, int j) {
-  const auto& R = Refl_Arrays;
+Reflection_Intensities Final_Reflection_Intensities(int p, int k, int j, const PCR_Phase_List& phases,
+                                                    const Refl_Arrays_Type& refl, const Pattern_Arrays_Type& points,
+                                                    const Run_Dimensions_Type& dims) {
+  const auto& R = refl;
   Reflection_Intensities r;
   r.F2 = R.FF(j, p);
-  const float factor = PAR(k, par::Scale, p) * R.REFS(j, 3, p) * R.CORR(j, p);
+  const float factor = phases[k].PAR(par::Scale, p) * R.REFS(j, 3, p) * R.CORR(j, p);
   r.Icalc = factor * r.F2;
-  if (std::abs(PCR_Phases[k].Jbt) == Jbt_Nuclear_Magnetic) {
-    const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
-    if (m >= 1 && m <= Pattern_Arrays.BK.n1) r.Imag = factor * Pattern_Arrays.BK(m, p);
+  if (std::abs(phases[k].Jbt) == Jbt_Nuclear_Magnetic) {
+    const std::int64_t m = static_cast<std::int64_t>(dims.MaxPOINT) - dims.MaxREFLX + j;
+    if (m >= 1 && m <= points.BK.n1) r.Imag = factor * points.BK(m, p);
   }
   return r;
 }
 
-Final_Reflection Final_Reflection_Values(int p, int k, int j) {
+Final_Reflection Final_Reflection_Values(int p, int k, int j, const PCR_Pattern_List& patterns,
+                                         const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                                         const Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims) {
   Final_Reflection r;
-  const auto& R = Refl_Arrays;
+  const auto& R = refl;
   const Reflection_Code_Parts c = Decode_Reflection_Code(R.IREFS(j, p));
   r.Code = c.iw;
   r.H = c.h;
@@ -449,16 +459,16 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.HwG = R.HALFG(j, p);
   r.HwL = R.HALFL(j, p);
   r.Corr = R.CORR(j, p);
-  const Reflection_Intensities in = Final_Reflection_Intensities(p, k, j);
+  const Reflection_Intensities in = Final_Reflection_Intensities(p, k, j, phases, refl, points, dims);
   r.F2 = in.F2;
   r.Icalc = in.Icalc;
   r.Imag = in.Imag;
   r.A = R.ASFA(j, p);
   r.B = R.BSFA(j, p);
-  const float factor = PAR(k, par::Scale, p) * R.REFS(j, 3, p) * r.Corr;
+  const PCR_Phase_Type& ph = phases[k];
+  const float factor = ph.PAR(par::Scale, p) * R.REFS(j, 3, p) * r.Corr;
   r.Iobs = R.FOBS(j, p);
   r.Sigma = R.SIGM(j, p);
-  const PCR_Phase_Type& ph = PCR_Phases[k];
   r.Fcalc = std::sqrt(std::fabs(r.F2));
   r.Fobs = factor > 0.0f && r.Iobs > 0.0f ? std::sqrt(r.Iobs / factor) : 0.0f;
   const int vk = r.Ivk;
@@ -472,8 +482,8 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
     r.H2 = static_cast<float>(r.K);
     r.H3 = static_cast<float>(r.L);
   }
-  r.EtaR = PAR(k, par::X_Rght, p) * r.Position + PAR(k, par::EtaRght0, p);
-  if (PCR_Patterns[p].Uni == Uni_TOF) {
+  r.EtaR = ph.PAR(par::X_Rght, p) * r.Position + ph.PAR(par::EtaRght0, p);
+  if (patterns[p].Uni == Uni_TOF) {
     // The centre the profile sum draws the peak at (Zero + Dtt1 d + Dtt2 d^2 with the shifts, or
     // the two-regime position) and its rise and decay coefficients, tables included.
     r.Position = Reflection_Peak_Position(p, j);

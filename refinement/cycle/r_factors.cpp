@@ -19,15 +19,14 @@ double Quotient(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 // Points a block of the threaded passes over a pattern takes.
 constexpr int Block = 512;
 
-int Points(int n) {
-  const int npts = PCR_Patterns[n].NPTS;
-  const auto extent = Pattern_Arrays.Y.n1;
+int Point_Count(int n, const PCR_Pattern_List& patterns, const Pattern_Arrays_Type& points) {
+  const int npts = patterns[n].NPTS;
+  const auto extent = points.Y.n1;
   return static_cast<int>(std::min<std::int64_t>(npts, extent));
 }
 
 // The weighted residual of point i of pattern n, of the Durbin-Watson statistic.
-double Weighted_Residual(int i, int n, bool yc_holds_background) {
-  const auto& pa = Pattern_Arrays;
+double Weighted_Residual(int i, int n, bool yc_holds_background, const Pattern_Arrays_Type& pa) {
   const double yc = yc_holds_background ? pa.YC(i, n) : pa.YC(i, n) + pa.BK(i, n);
   const double var = pa.VAR(i, n);
   return var > 0.0 ? (pa.Y(i, n) - yc) / std::sqrt(var) : 0.0;
@@ -37,8 +36,7 @@ double Weighted_Residual(int i, int n, bool yc_holds_background) {
 std::vector<double> Residuals;
 
 // The Durbin-Watson statistic and SCOR of pattern n from Residuals, in the order of the points.
-void Serial_Correlation_Of_Residuals(int n, int npts, Pattern_Statistics_Type& stats) {
-  const auto& pa = Pattern_Arrays;
+void Serial_Correlation_Of_Residuals(int n, int npts, const Pattern_Arrays_Type& pa, Pattern_Statistics_Type& stats) {
   double num = 0.0, den = 0.0, previous = 0.0;
   bool first = true;
   for (int i = 1; i <= npts; ++i) {
@@ -59,9 +57,11 @@ void Serial_Correlation_Of_Residuals(int n, int npts, Pattern_Statistics_Type& s
 
 }  // namespace
 
-void Calc_Pattern_Statistics(int n, Pattern_Statistics_Type& stats, bool yc_holds_background) {
-  const auto& pa = Pattern_Arrays;
-  const int npts = Points(n);
+void Calc_Pattern_Statistics(int n, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                             const Pattern_Arrays_Type& points, Pattern_Statistics_Type& stats,
+                             bool yc_holds_background) {
+  const Pattern_Arrays_Type& pa = points;
+  const int npts = Point_Count(n, patterns, points);
   // Each point's terms and weighted residual, taken on the sweep's threads in blocks of points;
   // the sums then go through the points in order, as one pass over them would take them.
   struct Point_Terms {
@@ -102,8 +102,8 @@ void Calc_Pattern_Statistics(int n, Pattern_Statistics_Type& stats, bool yc_hold
     add(all, abs_all, t);
     if (!(r.First == 0 && r.Last == 0)) add(bragg, abs_bragg, t);
   }
-  const int patterns = std::max(PCR.NPATT, 1);
-  const double p = static_cast<double>(PCR.Num_Refined) / patterns;
+  const int shared_by = std::max(pcr.NPATT, 1);
+  const double p = static_cast<double>(pcr.Num_Refined) / shared_by;
   for (int k = 0; k < 2; ++k) {
     Agreement_Factors& f = k == 0 ? all : bragg;
     const double a = k == 0 ? abs_all : abs_bragg;
@@ -119,31 +119,33 @@ void Calc_Pattern_Statistics(int n, Pattern_Statistics_Type& stats, bool yc_hold
   }
   stats.All[n] = all;
   stats.Bragg[n] = bragg;
-  Serial_Correlation_Of_Residuals(n, npts, stats);
+  Serial_Correlation_Of_Residuals(n, npts, pa, stats);
 }
 
-void Calc_Serial_Correlation(int n, Pattern_Statistics_Type& stats, bool yc_holds_background) {
-  const int npts = Points(n);
+void Calc_Serial_Correlation(int n, const PCR_Pattern_List& patterns, const Pattern_Arrays_Type& points,
+                             Pattern_Statistics_Type& stats, bool yc_holds_background) {
+  const int npts = Point_Count(n, patterns, points);
   if (Residuals.size() < static_cast<std::size_t>(std::max(npts, 0))) Residuals.resize(static_cast<std::size_t>(npts));
   Run_Sweep_Ranges(1, npts, Block, [&](int from, int to) {
     for (int i = from; i <= to; ++i)
-      Residuals[static_cast<std::size_t>(i - 1)] = Weighted_Residual(i, n, yc_holds_background);
+      Residuals[static_cast<std::size_t>(i - 1)] = Weighted_Residual(i, n, yc_holds_background, points);
   });
-  Serial_Correlation_Of_Residuals(n, npts, stats);
+  Serial_Correlation_Of_Residuals(n, npts, points, stats);
 }
 
-float Pattern_Chi2(int n) { return Pattern_Statistics.All[n].Chi2; }
+float Pattern_Chi2(int n, const Pattern_Statistics_Type& stats) { return stats.All[n].Chi2; }
 
-void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::string& method) {
+void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::string& method,
+                          const PCR_Control_Type& pcr, const Pattern_Statistics_Type& stats) {
   using quellix::system::Write_Format_To_Unit;
-  const Agreement_Factors& all = Pattern_Statistics.All[n];
-  const Agreement_Factors& bragg = Pattern_Statistics.Bragg[n];
-  const float d = Pattern_Statistics.Durbin_Watson[n];
-  const float scor = Pattern_Statistics.SCOR[n];
+  const Agreement_Factors& all = stats.All[n];
+  const Agreement_Factors& bragg = stats.Bragg[n];
+  const float d = stats.Durbin_Watson[n];
+  const float scor = stats.SCOR[n];
   for (int unit : {Listing_Unit, Summary_Unit}) {
     if ((unit == 7 && !list) || (unit == 8 && !final)) continue;
     Write_Format_To_Unit(unit, "(/,A,I3)", " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", n);
-    Write_Format_To_Unit(unit, "(/,A,I4,A,I4)", " => Cycle: ", cycle, "  => MaxCycle: ", PCR.NCY);
+    Write_Format_To_Unit(unit, "(/,A,I4,A,I4)", " => Cycle: ", cycle, "  => MaxCycle: ", pcr.NCY);
     Write_Format_To_Unit(unit, "(A,F12.2)", " => N-P+C: ", all.Dof);
     Write_Format_To_Unit(unit, "(A,I3)", " => R-factors (not corrected for background) for Pattern: ", n);
     Write_Format_To_Unit(unit, "(4(A,F8.2),2A)", " => Rp: ", all.Rp, "  Rwp: ", all.Rwp, "  Rexp: ", all.Rexp,
@@ -161,7 +163,7 @@ void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::st
     Write_Format_To_Unit(unit, "(4(A,F8.2))", " => cRp: ", bragg.cRp, "  cRwp: ", bragg.cRwp, "  cRexp: ", bragg.cRexp,
                          "  Chi2: ", bragg.Chi2);
   }
-  if (final && PCR.Rpa > 0) {
+  if (final && pcr.Rpa > 0) {
     Write_Format_To_Unit(Rpa_Unit, "(A,I3,4F10.3)", "RFAR ", n, all.Rp, all.Rwp, all.Rexp, all.Chi2);
     Write_Format_To_Unit(Rpa_Unit, "(A,I3,4F10.3)", "RFAC ", n, all.cRp, all.cRwp, all.cRexp, all.Chi2);
     Write_Format_To_Unit(Rpa_Unit, "(A,I3,2F10.4)", "SCOR ", n, d, scor);

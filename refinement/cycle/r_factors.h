@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "base/run_arrays.h"
+#include "model/pcr_model.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
@@ -49,21 +51,26 @@ inline float& Rp(int n) { return Pattern_Statistics.All[n].Rp; }
 inline float& cRp(int n) { return Pattern_Statistics.All[n].cRp; }
 inline float& Pattern_SCOR(int n) { return Pattern_Statistics.SCOR[n]; }
 
-// Computes the factors of pattern n from Y, VAR, YC + BK (the calculated profile without its
-// background, as the cycle leaves it) over its NPTS points; with yc_holds_background set YC is
-// taken as it is (after the final output has added the background). Also the serial correlation.
-// The factors go to pattern n's entries of stats.
-void Calc_Pattern_Statistics(int n, Pattern_Statistics_Type& stats, bool yc_holds_background = false);
+// Computes the factors of pattern n from Y, VAR, YC + BK of points (the calculated profile
+// without its background, as the cycle leaves it) over the NPTS points of patterns[n]; with
+// yc_holds_background set YC is taken as it is (after the final output has added the
+// background). P is the Num_Refined of pcr shared by its NPATT patterns. Also the serial
+// correlation. The factors go to pattern n's entries of stats.
+void Calc_Pattern_Statistics(int n, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                             const Pattern_Arrays_Type& points, Pattern_Statistics_Type& stats,
+                             bool yc_holds_background = false);
 
 // The Durbin-Watson statistic and SCOR of pattern n over its non-excluded points, into stats.
-void Calc_Serial_Correlation(int n, Pattern_Statistics_Type& stats, bool yc_holds_background = false);
+void Calc_Serial_Correlation(int n, const PCR_Pattern_List& patterns, const Pattern_Arrays_Type& points,
+                             Pattern_Statistics_Type& stats, bool yc_holds_background = false);
 
 // Reduced chi-square of pattern n over its non-excluded points (Calc_Pattern_Statistics first).
-float Pattern_Chi2(int n);
+float Pattern_Chi2(int n, const Pattern_Statistics_Type& stats);
 
-// Lists the factors of pattern n: to the listing file when list is set, to the summary file and
-// (with Rpa > 0) the results-file records RFAR and RFAC when final is set. method is the
-// pattern's 4-character method label ("L.S." or "M.L.").
-void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::string& method);
+// Lists the factors of pattern n from stats: to the listing file when list is set, to the
+// summary file and (with the Rpa of pcr above 0) the results-file records RFAR and RFAC when
+// final is set. method is the pattern's 4-character method label ("L.S." or "M.L.").
+void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::string& method,
+                          const PCR_Control_Type& pcr, const Pattern_Statistics_Type& stats);
 
 }  // namespace tarnvale

@@ -62,9 +62,10 @@ int Scale_Number(int phase, int pattern, int c) {
   return Number_Of(PAR_Aux(phase, par::Scale_Slots[a > 24 ? 1 : a], pattern));
 }
 
-// Variance of an observation by the pattern's weighting scheme (q: the SHELX-like factor).
-float Observation_Variance(int pattern, const SX_Stats& st, float fo, float sigma, float ic, float s, float& q) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+// Variance of an observation by the weighting scheme of pattern (pat, its weighting record in
+// points; q: the SHELX-like factor).
+float Observation_Variance(int pattern, const PCR_Pattern_Type& pat, const Pattern_Arrays_Type& points,
+                           const SX_Stats& st, float fo, float sigma, float ic, float s, float& q) {
   q = 1.0f;
   switch (pat.Iwg) {
     case Iwg_Max_Likelihood: return st.MeanVariance;
@@ -73,7 +74,7 @@ float Observation_Variance(int pattern, const SX_Stats& st, float fo, float sigm
       return sigma * sigma + 0.01f * p * p;
     }
     case Iwg_Coefficients: {
-      const auto& w = Pattern_Arrays.WGHT[pattern].W;
+      const auto& w = points.WGHT[pattern].W;
       const float a = w[1], b = w[2], c = w[3], d = w[4], e = w[5], f = w[6];
       if (c < -1.0e-4f) q = 1.0f - std::exp(c * s * s);
       else if (c > 1.0e-4f) q = std::exp(c * s * s);
@@ -84,19 +85,24 @@ float Observation_Variance(int pattern, const SX_Stats& st, float fo, float sigm
   }
 }
 
-void Cycle_Pass(int pattern, int npar, bool domains) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  Refined_Params_Type& rp = Refined_Params;
+// The pass of Calc_SX_Intensities (domains false) and Calc_SX_Intensities_B (true).
+void Cycle_Pass(int pattern, int npar, bool domains, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                const PCR_Phase_List& phases, Refined_Params_Type& params, Refl_Arrays_Type& refl,
+                const Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims,
+                const Integrated_Data_Table& integrated, const SX_Stats_Table& sx_stats) {
+  Refl_Arrays_Type& ra = refl;
+  Refined_Params_Type& rp = params;
   float* deriv = rp.DERIV.data();
   Work.Resize(npar, 0.0f);
-  const int maxr = Run_Dimensions.MaxREFLX;
-  const float wpat = domains ? 1.0f : PCR.W_PAT[pattern];
-  for (int j = 1; j <= PCR.Nph; ++j) {
+  const int maxr = dims.MaxREFLX;
+  const float wpat = domains ? 1.0f : pcr.W_PAT[pattern];
+  const PCR_Pattern_Type& pat = patterns[pattern];
+  for (int j = 1; j <= pcr.Nph; ++j) {
     if (!SX_Phase_Takes_Part(j, pattern)) continue;
-    const Integrated_Data_Type& d = Integrated_Data[j][pattern];
+    const Integrated_Data_Type& d = integrated[j][pattern];
     if (!d.Read || d.Nref < 1) continue;
-    const PCR_Phase_Type& ph = PCR_Phases[j];
-    const SX_Stats& st = SX_Statistics[j][pattern];
+    const PCR_Phase_Type& ph = phases[j];
+    const SX_Stats& st = sx_stats[j][pattern];
     const SX_Phase_Walk w = Start_SX_Walk(j, pattern);
     const int jtyp = ph.Jtyp[pattern];
     const float rmua = ph.Rmua[pattern], rmub = ph.Rmub[pattern];
@@ -105,7 +111,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
     std::array<float, 25> frac{};
     std::array<int, 25> frac_num{};
     if (domains) Domain_Fractions(j, pattern, nd, frac, frac_num);
-    const float scale1 = PAR(j, par::Scale, pattern);
+    const float scale1 = ph.PAR(par::Scale, pattern);
     const int scale1_num = Scale_Number(j, pattern, 1);
     std::fill(Work.begin(), Work.end(), 0.0f);
     int m = 0;
@@ -204,7 +210,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
       }
       const float delta = fo - ic;
       float q = 1.0f;
-      float v = Observation_Variance(pattern, st, fo, sigma, ic, ra.REFS(r, 4, pattern), q);
+      float v = Observation_Variance(pattern, pat, points, st, fo, sigma, ic, ra.REFS(r, 4, pattern), q);
       if (chi_scale) v *= st.Chi2_Intens;
       v = std::max(v, 1.0e-10f);
       const float wt = q * rmua * wpat / v;
@@ -222,17 +228,17 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
 }
 
 // Distinct refined-parameter numbers of the phase's parameters in the pattern and of its atoms.
-int Phase_Parameter_Count(int phase, int pattern) {
+int Phase_Parameter_Count(int phase, int pattern, const PCR_Phase_List& phases, const PCR_Atom_List& atoms) {
   std::vector<int> seen;
   const auto add = [&](float aux) {
     const int n = Number_Of(aux);
     if (n > 0 && std::find(seen.begin(), seen.end(), n) == seen.end()) seen.push_back(n);
   };
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(PAR_Aux(phase, s, pattern));
+  const PCR_Phase_Type& ph = phases[phase];
+  for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(ph.PAR_Aux(s, pattern));
   const int offset = Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)
-    for (float aux : PCR_Atoms[offset + i].Atom_Aux) add(aux);
+    for (float aux : atoms[offset + i].Atom_Aux) add(aux);
   return static_cast<int>(seen.size());
 }
 
@@ -252,17 +258,28 @@ void Domain_Fractions(int phase, int pattern, int nd, std::array<float, 25>& f, 
   f[std::max(nd, 1)] = 1.0f - sum;
 }
 
-void Calc_SX_Intensities(int pattern, int npar) { Cycle_Pass(pattern, npar, false); }
+void Calc_SX_Intensities(int pattern, int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                         const PCR_Phase_List& phases, Refined_Params_Type& params, Refl_Arrays_Type& refl,
+                         const Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims,
+                         const Integrated_Data_Table& integrated, const SX_Stats_Table& sx_stats) {
+  Cycle_Pass(pattern, npar, false, pcr, patterns, phases, params, refl, points, dims, integrated, sx_stats);
+}
 
-void Calc_SX_Intensities_B(int pattern, int npar) { Cycle_Pass(pattern, npar, true); }
+void Calc_SX_Intensities_B(int pattern, int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                           const PCR_Phase_List& phases, Refined_Params_Type& params, Refl_Arrays_Type& refl,
+                           const Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims,
+                           const Integrated_Data_Table& integrated, const SX_Stats_Table& sx_stats) {
+  Cycle_Pass(pattern, npar, true, pcr, patterns, phases, params, refl, points, dims, integrated, sx_stats);
+}
 
-void Simulate_SX_Intensities(int pattern) {
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
+void Simulate_SX_Intensities(int pattern, const PCR_Control_Type& pcr, const PCR_Phase_List& phases,
+                             Refl_Arrays_Type& refl, const Integrated_Data_Table& integrated) {
+  Refl_Arrays_Type& ra = refl;
+  for (int j = 1; j <= pcr.Nph && j <= 16; ++j) {
     if (!SX_Phase_Takes_Part(j, pattern)) continue;
-    const Integrated_Data_Type& d = Integrated_Data[j][pattern];
+    const Integrated_Data_Type& d = integrated[j][pattern];
     if (!d.Read || d.Nref < 1) continue;
-    const PCR_Phase_Type& ph = PCR_Phases[j];
+    const PCR_Phase_Type& ph = phases[j];
     const SX_Phase_Walk w = Start_SX_Walk(j, pattern);
     const int jtyp = ph.Jtyp[pattern];
     for (int r = w.last; r >= w.first; --r) {
@@ -290,14 +307,12 @@ struct SX_Agreement {
 
 // Lists the agreement factors of phase on pattern: on the screen and in the listing in a cycle
 // (mode 0), in the summary and the listing at the end (mode 1); n_eff observations counted above
-// rmub sigma, files (at the end) with the sums of magnetic amplitudes of a maximum-entropy output.
+// rmub sigma, files (at the end) with the sums of magnetic amplitudes of a maximum-entropy output;
+// ph, pat, d and st the phase, the pattern, and the phase's data and statistics in it.
 void List_SX_Agreement(int pattern, int phase, int mode, const SX_Agreement& r, int n_eff, float rmub,
-                       const Class_R_Factors& classes, const SX_Final_Files* files) {
+                       const Class_R_Factors& classes, const SX_Final_Files* files, const PCR_Phase_Type& ph,
+                       const PCR_Pattern_Type& pat, const Integrated_Data_Type& d, const SX_Stats& st) {
   namespace qs = quellix::system;
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
-  const SX_Stats& st = SX_Statistics[phase][pattern];
   const bool flipping = d.Itypdata == 2;
   const auto both = [&](std::string_view format, const auto&... values) {
     if (mode == 1) {
@@ -372,24 +387,27 @@ void List_SX_Agreement(int pattern, int phase, int mode, const SX_Agreement& r, 
 
 }  // namespace
 
-void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) {
+void Calc_SX_R_Factors(int pattern, int phase, int mode, const PCR_Control_Type& pcr, PCR_Pattern_List& patterns,
+                       const PCR_Phase_List& phases, const PCR_Atom_List& atoms, Refl_Arrays_Type& refl,
+                       Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims, const Run_Statistics_Type& stats,
+                       const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats, SX_Bragg_R_Table& sx_bragg_r,
+                       SX_Final_Files* files) {
   namespace qs = quellix::system;
-  const Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Phase_Type& ph = PCR_Phases[phase];
-  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
-  SX_Stats& st = SX_Statistics[phase][pattern];
-  const int maxr = Run_Dimensions.MaxREFLX;
+  const Refl_Arrays_Type& ra = refl;
+  const PCR_Phase_Type& ph = phases[phase];
+  PCR_Pattern_Type& pat = patterns[pattern];
+  const Integrated_Data_Type& d = integrated[phase][pattern];
+  SX_Stats& st = sx_stats[phase][pattern];
+  const int maxr = dims.MaxREFLX;
   const bool domains = ph.N_Domains > 0;
   // The live plot: each counted observation becomes the next point of the pattern's plot.
-  const bool live =
-      pat.Ls2 == 4 && pat.Ipr >= 0 && Pattern_Arrays.Y_Exists && Pattern_Arrays.YC_Exists && Pattern_Arrays.TXV_Exists;
-  int points = 0;
+  const bool live = pat.Ls2 == 4 && pat.Ipr >= 0 && points.Y_Exists && points.YC_Exists && points.TXV_Exists;
+  int plotted = 0;
   const int nd = ph.N_Domains;
   std::array<float, 25> frac{};
   std::array<int, 25> frac_num{};
   if (domains) Domain_Fractions(phase, pattern, nd, frac, frac_num);
-  const float s0 = PAR(phase, par::Scale, pattern);
+  const float s0 = ph.PAR(par::Scale, pattern);
   float SumS = 0, SumU = 0, SumW = 0, SumS_f = 0, SumU_f = 0, SumW_f = 0, SumS_s = 0, SumU_s = 0, SumW_s = 0;
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
   int n_eff = 0;
@@ -399,7 +417,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) 
   const float rmub = ph.Rmub[pattern];
   const bool chi_scale = ph.Rmuc[pattern] > 0.9f && st.Chi2_Intens > 0.1f;
   const bool half = Lambda_Half_On(phase, pattern);
-  const float x_half = PAR(phase, par::x_Lamb1_2, pattern);
+  const float x_half = ph.PAR(par::x_Lamb1_2, pattern);
   const int T = SX_Pattern_Total(pattern);
   const int base = SX_Companions_Before(phase, pattern);
   const bool listing = mode == 1 && d.Read && files != nullptr;
@@ -424,9 +442,9 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) 
       if (ratio) s = 1.0f;
       const float y = ratio && c != 0 ? 1.0f : ra.CORR(r, pattern);
       icalc = s * y * ra.FF(r, pattern) + l2;
-      const int bk = Run_Dimensions.MaxPOINT - maxr + r;
-      if (bk >= 1 && bk <= Pattern_Arrays.BK.n1) icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
-      if (PCR.Cry == Cry_All_Integrated) Refl_Arrays.FOBS(r, pattern) = icalc;
+      const int bk = dims.MaxPOINT - maxr + r;
+      if (bk >= 1 && bk <= points.BK.n1) icalc_mag = s * points.BK(bk, pattern) * y;
+      if (pcr.Cry == Cry_All_Integrated) refl.FOBS(r, pattern) = icalc;
       flag = "     ";
     }
     icalc_sum += icalc;
@@ -457,7 +475,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) 
         SumU_s += U;
       }
       float q = 1.0f;
-      float P = Observation_Variance(pattern, st, fo, sigma, fc, ra.REFS(r, 4, pattern), q);
+      float P = Observation_Variance(pattern, pat, points, st, fo, sigma, fc, ra.REFS(r, 4, pattern), q);
       if (chi_scale) P *= st.Chi2_Intens;
       P = std::max(P, 1.0e-10f);
       const float wD = q * delta * delta / P;
@@ -474,10 +492,10 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) 
       }
       dw = delta * std::sqrt(q / P);
       if (mode == 0) st.Max_DifSig = std::max(st.Max_DifSig, std::fabs(dw));
-      if (live && ++points <= Run_Dimensions.MaxPOINT) {
-        Pattern_Arrays.Y(points, pattern) = fo;
-        Pattern_Arrays.YC(points, pattern) = fc;
-        Pattern_Arrays.TXV(points, pattern) = ra.REFS(r, 4, pattern);
+      if (live && ++plotted <= dims.MaxPOINT) {
+        points.Y(plotted, pattern) = fo;
+        points.YC(plotted, pattern) = fc;
+        points.TXV(plotted, pattern) = ra.REFS(r, 4, pattern);
       }
     } else {
       flag = " Excl";
@@ -489,27 +507,27 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files) 
     icalc_sum = 0.0f;
     group_first = 0;
   }
-  if (live && pattern == PCR.Pattern_to_plot) {
-    pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
-    Update_Live_Plot(Run_Statistics.Current_Cycle);
+  if (live && pattern == pcr.Pattern_to_plot) {
+    pat.NPTS = std::min(plotted, dims.MaxPOINT);
+    Update_Live_Plot(stats.Current_Cycle);
   }
   if (listing) files->Close(pattern, phase);
   // Agreement factors; a zero sum gives a factor of 0, never a NaN.
   const float rflip = 100.0f * SumU / std::max(st.SumR, 1.0f);
   const float rflipw = 100.0f * std::sqrt(SumW / std::max(st.SumR2w, 1.0f));
   const float rf2 = 100.0f * Ratio_Or_Zero(SumU, st.SumF2);
-  const int dof = st.Nobserv - Phase_Parameter_Count(phase, pattern);
+  const int dof = st.Nobserv - Phase_Parameter_Count(phase, pattern, phases, atoms);
   st.Chi2_Intens = SumW / static_cast<float>(std::max(dof, 1));
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(SumS, st.SumF);
-  SX_Bragg_R[phase][pattern] = rf2;
+  sx_bragg_r[phase][pattern] = rf2;
   const Class_R_Factors classes =
       ph.Nvk != 0 ? Fundamental_And_Satellite_R(st, {SumS_f, SumW_f, SumU_f}, {SumS_s, SumW_s, SumU_s})
                   : Class_R_Factors{};
-  if (PCR.Cry == Cry_All_Integrated && mode == 1 && files != nullptr) files->After_Agreement(pattern, phase);
+  if (pcr.Cry == Cry_All_Integrated && mode == 1 && files != nullptr) files->After_Agreement(pattern, phase);
   if (mode == 2) return;
   const SX_Agreement factors{rflip, rflipw, rf2, rf2w, rf};
-  List_SX_Agreement(pattern, phase, mode, factors, n_eff, rmub, classes, files);
+  List_SX_Agreement(pattern, phase, mode, factors, n_eff, rmub, classes, files, ph, pat, d, st);
 }
 
 Class_R_Factors Fundamental_And_Satellite_R(const SX_Stats& st, const Reflection_Class_Sums& fundamental,

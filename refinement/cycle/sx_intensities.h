@@ -6,22 +6,36 @@
 
 #include <array>
 
+#include "base/run_arrays.h"
+#include "base/run_dimensions.h"
+#include "base/run_statistics.h"
 #include "math/small_types.h"
+#include "model/pcr_model.h"
+#include "model/pcr_phase_model.h"
 #include "sfac/sx_structure_factor.h"
 #include "data/integrated_intensities.h"
 #include "system/one_based.h"
 
 namespace tarnvale {
 
-// Adds the integrated data of the pattern to the normal equations (VX, RJAC) of the cycle; FF
-// and CORR of the reflections and of their lambda/2 companions are left for the R-factors.
-// The _B form takes the scale of a reflection from the phase's crystallographic domains.
-void Calc_SX_Intensities(int pattern, int npar);
-void Calc_SX_Intensities_B(int pattern, int npar);
+// Adds the integrated data of the pattern (integrated, with the statistics sx_stats) to the
+// normal equations (VX, RJAC of params) of the cycle; FF and CORR in refl of the reflections and
+// of their lambda/2 companions are left for the R-factors. The _B form takes the scale of a
+// reflection from the phase's crystallographic domains.
+void Calc_SX_Intensities(int pattern, int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                         const PCR_Phase_List& phases, Refined_Params_Type& params, Refl_Arrays_Type& refl,
+                         const Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims,
+                         const Integrated_Data_Table& integrated, const SX_Stats_Table& sx_stats);
+void Calc_SX_Intensities_B(int pattern, int npar, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                           const PCR_Phase_List& phases, Refined_Params_Type& params, Refl_Arrays_Type& refl,
+                           const Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims,
+                           const Integrated_Data_Table& integrated, const SX_Stats_Table& sx_stats);
 
-// The simulation of a pattern (Cry 4): |F|^2 and the extinction of every reflection of every
-// phase, which the R-factors then turn into the simulated observations.
-void Simulate_SX_Intensities(int pattern);
+// The simulation of a pattern (Cry 4): |F|^2 and the extinction in refl of every reflection of
+// every phase with data in integrated, which the R-factors then turn into the simulated
+// observations.
+void Simulate_SX_Intensities(int pattern, const PCR_Control_Type& pcr, const PCR_Phase_List& phases,
+                             Refl_Arrays_Type& refl, const Integrated_Data_Table& integrated);
 
 // One entry of a phase's integrated data as the final pass hands it to the reflection listing
 // and files: its slot r in the reflection arrays, its propagation vector v, its calculated
@@ -51,11 +65,20 @@ class SX_Final_Files {
   virtual float Magnetic_Difference_Sum() const = 0;
 };
 
-// Agreement factors of the phase's integrated data in the pattern: mode 2 (cycle) sets
-// Chi2_Intens only; mode 0 also writes the factors to the screen and the listing and sets
-// Max_DifSig; mode 1 writes them to the listing and the summary, and hands the entries to
-// `files` when given.
-void Calc_SX_R_Factors(int pattern, int phase, int mode, SX_Final_Files* files = nullptr);
+// The Bragg R-factor (RF2, or R(1-Flip) for flipping ratios) of each phase and pattern.
+using SX_Bragg_R_Table = quellix::Slots<quellix::Slots<float, 80>, 16>;
+
+// Agreement factors of the phase's integrated data in the pattern (integrated): mode 2 (cycle)
+// sets Chi2_Intens of sx_stats and the phase's entry of sx_bragg_r only; mode 0 also writes the
+// factors to the screen and the listing and sets Max_DifSig; mode 1 writes them to the listing
+// and the summary, and hands the entries to `files` when given. In a simulation (Cry 4) the
+// calculated intensities become FOBS of refl; with the live plot on, the counted observations
+// become the points of the pattern (Y, YC, TXV, and NPTS of patterns) at the cycle of stats.
+void Calc_SX_R_Factors(int pattern, int phase, int mode, const PCR_Control_Type& pcr, PCR_Pattern_List& patterns,
+                       const PCR_Phase_List& phases, const PCR_Atom_List& atoms, Refl_Arrays_Type& refl,
+                       Pattern_Arrays_Type& points, const Run_Dimensions_Type& dims, const Run_Statistics_Type& stats,
+                       const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats, SX_Bragg_R_Table& sx_bragg_r,
+                       SX_Final_Files* files = nullptr);
 
 // The domain fractions of a phase with crystallographic domains: f[d] is the scale of domain
 // d + 1 for d < nd and f[nd] = 1 - the others; num[d] the parameter numbers of those scales.
@@ -77,7 +100,6 @@ Class_R_Factors Fundamental_And_Satellite_R(const SX_Stats& st, const Reflection
 // Their lines, to the summary and then to the listing.
 void Write_Fundamental_And_Satellite_R(const Class_R_Factors& r);
 
-// The Bragg R-factor (RF2, or R(1-Flip) for flipping ratios) of each phase and pattern.
-inline quellix::Slots<quellix::Slots<float, 80>, 16> SX_Bragg_R{};
+inline SX_Bragg_R_Table SX_Bragg_R{};
 
 }  // namespace tarnvale

@@ -55,8 +55,10 @@ struct Integrated_Data_Type {
 float Domain_Scale(int phase, int pattern, int c);
 
 // (phase 1..16, pattern 1..80).
-inline quellix::Slots<quellix::Slots<SX_Stats, 80>, 16> SX_Statistics;
-inline quellix::Slots<quellix::Slots<Integrated_Data_Type, 80>, 16> Integrated_Data;
+using SX_Stats_Table = quellix::Slots<quellix::Slots<SX_Stats, 80>, 16>;
+using Integrated_Data_Table = quellix::Slots<quellix::Slots<Integrated_Data_Type, 80>, 16>;
+inline SX_Stats_Table SX_Statistics;
+inline Integrated_Data_Table Integrated_Data;
 
 // The lambda/2 companion code of reflection slot r (the pattern's per-point integer array IWW
 // indexed by reflection): 0 for a slot beyond that array.

@@ -368,7 +368,7 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f, const Cycle_Shift_Recor
     }
     Background_Blocks(n, pat, g, f);
     Instrument_Constants(n, pat, g, f);
-    List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[n]);
+    List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[n], PCR, Pattern_Statistics);
   }
   Linear_Restraints(f);
   if (f.List && PCR.Nre != 0 && record.NPOUT > 0) List_Out_Of_Limits(f.Final, record.NPOUT, PCR.Num_Refined);

@@ -50,7 +50,8 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   const float x_high = npts >= 1 ? std::max(pa.TXV(1, pattern), pa.TXV(npts, pattern)) : pat.Thmax;
   for (int j = 1; j <= slots; ++j) {
     if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern)).phase != phase) continue;
-    const Final_Reflection r = Final_Reflection_Values(pattern, phase, j);
+    const Final_Reflection r = Final_Reflection_Values(pattern, phase, j, PCR_Patterns, PCR_Phases, Refl_Arrays,
+                                                       Pattern_Arrays, Run_Dimensions);
     if (r.Code != 1 || r.Position < x_low || r.Position > x_high) continue;
     list.push_back({r.H, r.K, r.L, r.Position, r.Hw, r.Iobs, r.Sigma});
   }

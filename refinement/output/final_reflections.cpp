@@ -342,10 +342,13 @@ void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
   std::vector<Final_Reflection> low;
   for (int j = first_slot; j < first_slot + slots; ++j) {
     if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, p)).phase != k) continue;
-    const Final_Reflection r = Final_Reflection_Values(p, k, j);
+    const Final_Reflection r =
+        Final_Reflection_Values(p, k, j, PCR_Patterns, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Dimensions);
     if (r.Code != 1) continue;
     const Measured_Share share = Measured_Reflection_Share(p, j);
-    if (share.Made ? !share.Counted : !Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) continue;
+    if (share.Made ? !share.Counted
+                   : !Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j), PCR_Patterns, Pattern_Arrays))
+      continue;
     if (quellix::system::Write_Format("(f15.3)", Phase_File_Intensity(r.Iobs)) == floor) low.push_back(r);
   }
   if (low.empty()) return;
@@ -430,7 +433,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   const bool tof_rows = Final_Output.TOF_IRF_Flags.Flag[p];
   for (int j = first_slot; j < first_slot + slots; ++j) {
     if (!own(j)) continue;
-    const Final_Reflection r = Final_Reflection_Values(p, k, j);
+    const Final_Reflection r =
+        Final_Reflection_Values(p, k, j, PCR_Patterns, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Dimensions);
     const bool listed = r.Code == 2 ? pat.Ioc >= 2 : pat.Ioc != 0;
     // The R-factors count the reflections the cycle's last R-factor pass counted, with the
     // calculated intensity it compared (the part inside the measured range); without a pass, the
@@ -443,7 +447,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
                      fc = den > 0.0 ? std::sqrt(share.Icalc / den) : 0.0;
         sums.Add(r.Iobs, share.Icalc, r.Sigma, fo, fc);
       }
-    } else if (r.Code == 1 && Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) {
+    } else if (r.Code == 1 &&
+               Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j), PCR_Patterns, Pattern_Arrays)) {
       sums.Add(r.Iobs, r.Icalc, r.Sigma, r.Fobs, r.Fcalc);
     }
     if (listed) {

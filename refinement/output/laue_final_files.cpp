@@ -224,7 +224,8 @@ class Final_Files final : public Laue_Final_Files {
 
 void List_Laue_Final_Agreement(int n, int p) {
   Final_Files files;
-  Calc_Laue_R_Factors(n, p, 1, &files);
+  Calc_Laue_R_Factors(n, p, 1, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics, &files);
 }
 
 }  // namespace tarnvale

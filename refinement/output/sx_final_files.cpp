@@ -479,7 +479,8 @@ class Final_Files final : public SX_Final_Files {
 
 void List_SX_Final_Agreement(int pattern, int phase) {
   Final_Files files;
-  Calc_SX_R_Factors(pattern, phase, 1, &files);
+  Calc_SX_R_Factors(pattern, phase, 1, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays,
+                    Run_Dimensions, Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R, &files);
 }
 
 }  // namespace tarnvale

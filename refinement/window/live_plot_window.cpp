@@ -197,10 +197,12 @@ std::string Live_Plot_Title(int p) {
     title = Write_Format("('Function evaluations: ',i10)", Live_Plot_State.Plot_Counter) + std::string(11, ' ') + name;
   } else if (pat.Tsamp > 1.0e-6f) {
     title = Write_Format("('Temperature: ',f8.2,'    Cycle:',i3,'     Chi2:',g10.3)", pat.Tsamp,
-                         Live_Plot_State.Plot_Counter, Pattern_Chi2(p)) +
+                         Live_Plot_State.Plot_Counter, Pattern_Chi2(p, Pattern_Statistics)) +
             name;
   } else {
-    title = Write_Format("('Cycle:',i3,'     Chi2:',g10.3)", Live_Plot_State.Plot_Counter, Pattern_Chi2(p)) + name;
+    title = Write_Format("('Cycle:',i3,'     Chi2:',g10.3)", Live_Plot_State.Plot_Counter,
+                         Pattern_Chi2(p, Pattern_Statistics)) +
+            name;
   }
   if (title.size() > 120) title.resize(120);
   return title;

@@ -346,7 +346,8 @@ TEST(SX_R_Factors, Zero_Sums_Give_Zero_Factors) {
       1, Header + "1.5400 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0       5.0000       1.0000  1\n");
   PAR(1, 1, 1) = 1.0f;
   for (int mode : {2, 0}) {
-    Calc_SX_R_Factors(1, 1, mode);
+    Calc_SX_R_Factors(1, 1, mode, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
     const SX_Stats& st = SX_Statistics[1][1];
     EXPECT_EQ(st.Chi2_Intens, 0.0f) << mode;
     EXPECT_EQ(st.SumF2w, 0.0f) << mode;
@@ -445,7 +446,8 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
     PCR_Patterns[1].Iwg = r.iwg;
     PCR_Phases[1].Rmuc[1] = r.rmuc;
     st.Chi2_Intens = r.previous_chi2;
-    Calc_SX_R_Factors(1, 1, 2);
+    Calc_SX_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
     EXPECT_NEAR(st.Chi2_Intens, r.expected, 1e-4 * r.expected) << r.iwg << " " << r.rmuc << " " << r.previous_chi2;
   }
   // Two domains: domain 1 takes Scale1 x f1 (f1 = Scale2 = 0.25), domain 2 Scale1 x (1 - f1).
@@ -457,7 +459,8 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
   Refl_Arrays.FF(top, 1) = 200.0f;            // 2 x 0.25 x 200 = 100
   Refl_Arrays.FF(top - 1, 1) = 100.0f;        // 50
   Refl_Arrays.FF(top - 2, 1) = 20.0f / 1.5f;  // domain 2: 2 x 0.75 x 13.33 = 20
-  Calc_SX_R_Factors(1, 1, 2);
+  Calc_SX_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                    Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
   EXPECT_NEAR(st.Chi2_Intens, 0.0f, 1e-5);
   PCR_Phases[1].N_Domains = 0;
 }
@@ -481,7 +484,8 @@ TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   Run_Statistics.Current_Cycle = 3;
   int drawn = 0;
   Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
-  Calc_SX_R_Factors(1, 1, 2);
+  Calc_SX_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                    Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
   Set_Live_Plot_Drawer(nullptr);
   EXPECT_EQ(drawn, 3);
   ASSERT_EQ(PCR_Patterns[1].NPTS, 2);
@@ -494,7 +498,8 @@ TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   PCR_Patterns[1].Ls2 = 0;
   drawn = 0;
   Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
-  Calc_SX_R_Factors(1, 1, 2);
+  Calc_SX_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                    Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
   Set_Live_Plot_Drawer(nullptr);
   EXPECT_EQ(drawn, 0);
 }
@@ -520,7 +525,8 @@ TEST(SX_R_Factors, Bad_Reflection_File_Has_A_Block_Per_Final_Pass_And_Restarts_P
     for (std::string l; std::getline(in, l);) n += l.find(what) != std::string::npos ? 1 : 0;
     return n;
   };
-  Calc_SX_R_Factors(1, 1, 0);
+  Calc_SX_R_Factors(1, 1, 0, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                    Run_Statistics, Integrated_Data, SX_Statistics, SX_Bragg_R);
   List_SX_Final_Agreement(1, 1);
   List_SX_Final_Agreement(1, 1);
   EXPECT_EQ(count("  LIST OF REFLECTIONS WITH DELTA/SIGMA"), 1);

@@ -112,7 +112,8 @@ TEST(SX_Cycle, Observation_Groups_Are_Compared_As_One_Intensity) {
                  Record(2, 0, 0, 3.2f, 0.2f) + Record(2, 1, 0, 0.9f, 0.05f),
              ipow);
     Cycle_Run::Clear_Equations();
-    Calc_SX_Intensities(1, 1);
+    Calc_SX_Intensities(1, 1, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Integrated_Data, SX_Statistics);
     const int top = Run_Dimensions.MaxREFLX;
     std::vector<double> u(6);  // y |F|^2 of the five slots, file order
     for (int i = 1; i <= 5; ++i) {
@@ -158,7 +159,8 @@ TEST(SX_Cycle, Weights_By_Scheme_And_Chi2_Scaling_Above_Its_Threshold) {
     PCR_Phases[1].Rmuc[1] = r.rmuc;
     SX_Statistics[1][1].Chi2_Intens = r.chi2;
     Cycle_Run::Clear_Equations();
-    Calc_SX_Intensities(1, 1);
+    Calc_SX_Intensities(1, 1, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Integrated_Data, SX_Statistics);
     double expected = 0;
     const double fo[2] = {1.5, 1.0}, sigma[2] = {0.1, 0.05};
     for (int i = 0; i < 2; ++i) {
@@ -186,7 +188,8 @@ TEST(SX_Cycle, Companions_Of_Two_Phases_Keep_Their_Own_Slots) {
   ASSERT_EQ(Integrated_Data[1][1].Companions, 2);
   ASSERT_EQ(Integrated_Data[2][1].Companions, 2);
   Cycle_Run::Clear_Equations();
-  Calc_SX_Intensities(1, 2);
+  Calc_SX_Intensities(1, 2, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Integrated_Data, SX_Statistics);
   const int top = Run_Dimensions.MaxREFLX, T = 4;
   // Main slots: phase 1 at top, top-1; phase 2 at top-2, top-3. Companions from top - T - 1 on.
   const float f200_1 = Refl_Arrays.FF(top - 1, 1), f200_2 = Refl_Arrays.FF(top - 3, 1);

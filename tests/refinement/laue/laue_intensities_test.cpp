@@ -97,7 +97,9 @@ TEST(Laue_Corrections, Agree_With_The_Numpy_Evaluation) {
     Set_Models(inc, det, ext);
     Set_Reflection(static_cast<float>(s), static_cast<float>(lambda), static_cast<float>(beta));
     const quellix::Vec3f H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-    Calc_Laue_Corrections(1, 1, 1, H, static_cast<float>(s), static_cast<float>(lambda), static_cast<float>(F2), 1);
+    Calc_Laue_Corrections(1, 1, 1, H, static_cast<float>(s), static_cast<float>(lambda), static_cast<float>(F2), 1,
+                          PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Setup_State, Laue_State.Records[1],
+                          Extinction_Warning);
     const Laue_Correction_Records& rec = Laue_State.Records[1];
     auto near = [](double got, double want) { EXPECT_NEAR(got, want, 2e-4 * std::max(1.0, std::fabs(want))); };
     near(Refl_Arrays.CORR(1, 1), v[0]);
@@ -141,7 +143,8 @@ TEST(Laue_Corrections, Guarded_Cases_Give_Finite_Factors) {
     Pt().Lambda_max = c.lmax;
     Set_Reflection(c.s, c.lambda, c.beta);
     Extinction_Warning.Raised = false;
-    Calc_Laue_Corrections(1, 1, 1, {1.0f, 0.0f, 0.0f}, c.s, c.lambda, 100.0f, 1);
+    Calc_Laue_Corrections(1, 1, 1, {1.0f, 0.0f, 0.0f}, c.s, c.lambda, 100.0f, 1, PCR_Patterns, PCR_Phases,
+                          Refined_Params, Refl_Arrays, Setup_State, Laue_State.Records[1], Extinction_Warning);
     const float corr = Refl_Arrays.CORR(1, 1);
     ASSERT_TRUE(std::isfinite(corr));
     const float base = (c.inc == 0 && c.det == 0) ? 1.0f : Refl_Arrays.REFS(1, 3, 1);
@@ -157,11 +160,13 @@ TEST(Laue_Corrections, Fixed_Spectrum_Is_Clamped_To_Its_Ends_And_Origin_Takes_Th
   const struct { float lambda, flux; } rows[] = {{0.5f, 2.0f}, {1.5f, 3.0f}, {2.0f, 4.0f}, {2.7f, 4.0f}};
   for (const auto& r : rows) {
     Set_Reflection(0.2f, r.lambda, 0.0f);
-    Calc_Laue_Corrections(1, 1, 1, {1.0f, 1.0f, 0.0f}, 0.2f, r.lambda, 10.0f, 1);
+    Calc_Laue_Corrections(1, 1, 1, {1.0f, 1.0f, 0.0f}, 0.2f, r.lambda, 10.0f, 1, PCR_Patterns, PCR_Phases,
+                          Refined_Params, Refl_Arrays, Setup_State, Laue_State.Records[1], Extinction_Warning);
     EXPECT_NEAR(Laue_State.Records[1].Flux[1], r.flux, 1e-6f) << r.lambda;
   }
   Set_Reflection(0.2f, 1.5f, 30.0f);
-  Calc_Laue_Corrections(1, 1, 1, {0.0f, 0.0f, 0.0f}, 0.2f, 1.5f, 10.0f, 1);
+  Calc_Laue_Corrections(1, 1, 1, {0.0f, 0.0f, 0.0f}, 0.2f, 1.5f, 10.0f, 1, PCR_Patterns, PCR_Phases, Refined_Params,
+                        Refl_Arrays, Setup_State, Laue_State.Records[1], Extinction_Warning);
   EXPECT_FLOAT_EQ(Refl_Arrays.CORR(1, 1), Refl_Arrays.REFS(1, 3, 1));
 }
 
@@ -169,7 +174,8 @@ TEST(Laue_Corrections, A_Negative_Isotropic_Extinction_Is_Reset_Before_Use) {
   Set_Models(0, 0, 1);
   Ph().PAR(13, 1) = -0.3f;
   Set_Reflection(0.125f, 1.2f, 0.0f);
-  Calc_Laue_Corrections(1, 1, 1, {1.0f, 0.0f, 0.0f}, 0.125f, 1.2f, 50.0f, 1);
+  Calc_Laue_Corrections(1, 1, 1, {1.0f, 0.0f, 0.0f}, 0.125f, 1.2f, 50.0f, 1, PCR_Patterns, PCR_Phases, Refined_Params,
+                        Refl_Arrays, Setup_State, Laue_State.Records[1], Extinction_Warning);
   EXPECT_FLOAT_EQ(Ph().PAR(13, 1), 1.0e-5f);
   EXPECT_LT(Refl_Arrays.CORR(1, 1), 1.0f);
   EXPECT_GT(Refl_Arrays.CORR(1, 1), 0.999f);
@@ -252,7 +258,8 @@ void Set_Data_Set() {
 
 TEST(Laue_Intensities, Calculated_Intensities_And_Normal_Equations_Agree_With_Numpy) {
   Set_Data_Set();
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   std::ifstream in(Data("intensities.txt"));
   ASSERT_TRUE(in.good());
   const int top = Run_Dimensions.MaxREFLX;
@@ -304,7 +311,8 @@ TEST(Laue_Intensities, Variances_Are_Scaled_By_Chi2_Only_Above_The_Threshold_And
     Set_Data_Set();
     Ph().Rmuc[1] = 1.0f;
     SX_Statistics[1][1].Chi2_Intens = chi2;
-    Calc_Laue_Intensities(1, 3);
+    Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                          Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
     vx.push_back(Refined_Params.VX[1]);
   }
   EXPECT_FLOAT_EQ(vx[1], vx[0]);
@@ -312,7 +320,8 @@ TEST(Laue_Intensities, Variances_Are_Scaled_By_Chi2_Only_Above_The_Threshold_And
   Set_Data_Set();
   Extinction_Warning.Raised = true;
   Extinction_Warning.Line = " ----> WARNING!: test";
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   EXPECT_FALSE(Extinction_Warning.Raised);
 }
 
@@ -320,7 +329,7 @@ TEST(Laue_Intensities, Scale_Estimate_Is_Zero_Without_Calculated_Intensity) {
   Set_Data_Set();
   quellix::Slots<float, 16> ratio{};
   ratio.fill(-1.0f);
-  Estimate_Laue_Scale_Factors(1, ratio);
+  Estimate_Laue_Scale_Factors(1, ratio, PCR, PCR_Phases, Refl_Arrays, Extinction_Warning);
   EXPECT_FLOAT_EQ(ratio[1], 0.0f);   // Jbt 3: no structure factor, nothing calculated
   EXPECT_FLOAT_EQ(ratio[2], -1.0f);  // no data: untouched
 }
@@ -356,7 +365,8 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   // Reader sums of the three counted observations (120, the group's 90, 80).
   SX_Stats& st = SX_Statistics[1][1];
   st.Nobserv = 3;
@@ -364,7 +374,8 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   st.SumF = std::sqrt(120.0f) + std::sqrt(90.0f) + std::sqrt(80.0f);
   Data_File(0) = "laue_rfactors";
   std::remove("correction_file.inf");
-  Calc_Laue_R_Factors(1, 1, 2);
+  Calc_Laue_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics);
   const std::vector<double> I = Reference_Intensities();
   const double fc[] = {I[1], I[2] + I[3], I[6]};
   const double fo[] = {120.0, 90.0, 80.0}, sig[] = {5.0, 4.0, 4.0};
@@ -445,7 +456,8 @@ TEST(Laue_R_Factors, Observations_Of_Several_Entries_Take_Two_Lines) {
   Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   Integrated_Data[1][1].iPow = 1;
   Data_File(0) = "laue_two_lines";
   List_Laue_Final_Agreement(1, 1);
@@ -485,7 +497,8 @@ TEST(Laue_Intensities, Observations_Of_One_Generated_Reflection_Share_Its_Entry)
   Refl_Arrays.FHASEN(top, 1) = 45.0f;
   const int bk = Run_Dimensions.MaxPOINT - top + top;
   Pattern_Arrays.BK(bk, 1) = 3.5f;
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   for (int r : {top - 3, top - 5}) {
     EXPECT_FLOAT_EQ(Refl_Arrays.ASFA(r, 1), 7.0f) << r;
     EXPECT_FLOAT_EQ(Refl_Arrays.BSFA(r, 1), -2.0f) << r;
@@ -546,7 +559,8 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
   }
   std::fill(Laue_State.Lists[1].F2.begin(), Laue_State.Lists[1].F2.end(), 10.0f);
   std::fill(Laue_State.Lists[2].F2.begin(), Laue_State.Lists[2].F2.end(), 20.0f);
-  Calc_Laue_Intensities(2, 0);
+  Calc_Laue_Intensities(2, 0, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   const Laue_Correction_Records& rec = Laue_State.Records[2];
   ASSERT_EQ(rec.N, 2);
   EXPECT_EQ(rec.Phase[1], 1);
@@ -568,7 +582,8 @@ TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries
   Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   Data_File(0) = "laue_fourier";
   PCR.Cry = 1;  // a Laue run is an integrated-data run
   Pt().Fou = 2;
@@ -600,14 +615,16 @@ TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
-  Calc_Laue_Intensities(1, 3);
+  Calc_Laue_Intensities(1, 3, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays,
+                        Run_Dimensions, Setup_State, SX_Statistics, Laue_State, Extinction_Warning);
   Pt().Ls2 = 4;
   Pt().Ipr = 0;
   PCR.Pattern_to_plot = 1;
   Run_Statistics.Current_Cycle = 2;
   int drawn = 0;
   Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
-  Calc_Laue_R_Factors(1, 1, 2);
+  Calc_Laue_R_Factors(1, 1, 2, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Run_Statistics, Integrated_Data, SX_Statistics);
   Set_Live_Plot_Drawer(nullptr);
   EXPECT_EQ(drawn, 2);
   ASSERT_EQ(Pt().NPTS, 3);
@@ -647,7 +664,8 @@ TEST(Laue_Intensities, Domain_Form_Shares_The_Scale_Among_Dependent_Fractions) {
     Refl_Arrays.FOBS(r, 1) = fo[i];
     Refl_Arrays.SIGM(r, 1) = sig[i];
   }
-  Calc_Laue_Intensities_B(1, 3);
+  Calc_Laue_Intensities_B(1, 3, PCR, PCR_Patterns, PCR_Phases, PCR_Settings, Refined_Params, Refl_Arrays,
+                          Pattern_Arrays, SX_Statistics, Extinction_Warning);
   const double S = 2.0, f[] = {0.5, 0.3, 0.2}, F2 = 100.0;
   double vx[3] = {}, rj[3][3] = {};
   for (int i = 0; i < 3; ++i) {

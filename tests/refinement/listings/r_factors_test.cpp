@@ -48,11 +48,11 @@ TEST(R_Factors, EqualNumpysFromTheSameArrays) {
   ASSERT_EQ(sections.size(), 2u);
   for (const auto& s : sections) {
     const auto expected = Load_Pattern(s);
-    Calc_Pattern_Statistics(1, Pattern_Statistics);
+    Calc_Pattern_Statistics(1, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);
     Expect_Factors(Pattern_Statistics.All[1], expected[0], s.header[1] + " all");
     Expect_Factors(Pattern_Statistics.Bragg[1], expected[1], s.header[1] + " bragg");
     EXPECT_NEAR(Pattern_Statistics.Durbin_Watson[1], expected[0][8], 1e-5) << s.header[1];
-    EXPECT_FLOAT_EQ(Pattern_Chi2(1), Pattern_Statistics.All[1].Chi2);
+    EXPECT_FLOAT_EQ(Pattern_Chi2(1, Pattern_Statistics), Pattern_Statistics.All[1].Chi2);
     // The serial-correlation factor follows from the lag-one correlation 1 - d/2.
     const double rho = 1.0 - expected[0][8] / 2.0;
     const double scor = rho > 0.0 ? std::sqrt((1.0 + rho) / (1.0 - rho)) : 1.0;
@@ -64,7 +64,7 @@ TEST(R_Factors, YcWithItsBackgroundGivesTheSameFactors) {
   const auto s = testing::Reference_Sections("rfactor")[0];
   const auto expected = Load_Pattern(s);
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.YC(i, 1) += Pattern_Arrays.BK(i, 1);
-  Calc_Pattern_Statistics(1, Pattern_Statistics, true);
+  Calc_Pattern_Statistics(1, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics, true);
   Expect_Factors(Pattern_Statistics.All[1], expected[0], "background in YC");
 }
 
@@ -72,7 +72,7 @@ TEST(R_Factors, EmptyAndPerfectPatternsGiveZeroesNotNaN) {
   testing::Make_Listing_Run(1, 50, 50);
   PCR.Num_Refined = 3;
   PCR_Patterns[1].NPTS = 0;
-  Calc_Pattern_Statistics(1, Pattern_Statistics);
+  Calc_Pattern_Statistics(1, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);
   const Agreement_Factors& f = Pattern_Statistics.All[1];
   for (float v : {f.Rp, f.Rwp, f.Rexp, f.cRp, f.cRwp, f.cRexp, f.Chi2, Pattern_Statistics.Durbin_Watson[1]}) {
     EXPECT_EQ(v, 0.0f);
@@ -86,7 +86,7 @@ TEST(R_Factors, EmptyAndPerfectPatternsGiveZeroesNotNaN) {
     Pattern_Arrays.BK(i, 1) = 0.0f;
     Pattern_Arrays.VAR(i, 1) = 0.0f;
   }
-  Calc_Pattern_Statistics(1, Pattern_Statistics);
+  Calc_Pattern_Statistics(1, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);
   EXPECT_EQ(Pattern_Statistics.All[1].Rp, 0.0f);
   EXPECT_EQ(Pattern_Statistics.All[1].cRp, 0.0f);
   EXPECT_EQ(Pattern_Statistics.All[1].Chi2, 0.0f);
@@ -96,12 +96,12 @@ TEST(R_Factors, EmptyAndPerfectPatternsGiveZeroesNotNaN) {
 TEST(R_Factors, ListingGoesToTheFilesTheFlagsSelect) {
   const auto s = testing::Reference_Sections("rfactor")[0];
   Load_Pattern(s);
-  Calc_Pattern_Statistics(1, Pattern_Statistics);
+  Calc_Pattern_Statistics(1, PCR, PCR_Patterns, Pattern_Arrays, Pattern_Statistics);
   PCR.Rpa = 1;
   PCR.NCY = 5;
   {
     testing::Unit_Files files;
-    List_Cycle_R_Factors(1, true, false, 2, "L.S.");
+    List_Cycle_R_Factors(1, true, false, 2, "L.S.", PCR, Pattern_Statistics);
     const std::string out = files.Text(7);
     EXPECT_NE(out.find(" ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1"), std::string::npos);
     EXPECT_NE(out.find(" => Cycle:    2  => MaxCycle:    5"), std::string::npos);
@@ -112,7 +112,7 @@ TEST(R_Factors, ListingGoesToTheFilesTheFlagsSelect) {
   }
   {
     testing::Unit_Files files;
-    List_Cycle_R_Factors(1, false, true, 5, "M.L.");
+    List_Cycle_R_Factors(1, false, true, 5, "M.L.", PCR, Pattern_Statistics);
     EXPECT_EQ(files.Text(7), "");
     EXPECT_NE(files.Text(8).find("Chi2:     1.11  M.L."), std::string::npos);
     const auto rpa = files.Lines(2);
