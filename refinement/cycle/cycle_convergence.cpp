@@ -32,15 +32,17 @@
 
 namespace tarnvale {
 
-Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Statistics_Type& stats, Pattern_Statistics_Type& pattern_stats,
+Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Arrays& arrays, Pattern_Statistics_Type& pattern_stats,
                              Integrated_Records& integrated, int npar) {
   const PCR_Control_Type& pcr = model.pcr;
+  Run_Statistics_Type& stats = arrays.stats;
   stats.Weighted_Residual_Total = 0.0f;
   Cycle_Chi2_Values chi2;
-  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
+  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2(pcr, model.patterns, model.phases, model.atoms, arrays.refl,
+                                                 arrays.points, arrays.dims, stats, integrated.data, integrated.stats);
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n)) continue;
-    Calc_Pattern_Statistics(n, pattern_stats);
+    Calc_Pattern_Statistics(n, pcr, model.patterns, arrays.points, pattern_stats);
     const float wn = pcr.W_PAT[n];
     const float ws = wn * static_cast<float>(pattern_stats.Bragg[n].Residual);
     stats.Weighted_Residual_Total += ws;
@@ -53,7 +55,8 @@ Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Statistics_Type& stats,
     if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= pcr.Nph; ++k) {
       if (!integrated.data[k][n].Read) continue;
-      Calc_SX_R_Factors(n, k, 2);
+      Calc_SX_R_Factors(n, k, 2, pcr, model.patterns, model.phases, model.atoms, arrays.refl, arrays.points,
+                        arrays.dims, stats, integrated.data, integrated.stats, integrated.bragg_r);
       if (std::abs(model.phases[k].Irf[n]) == Irf_Integrated) {
         const float term = pcr.W_PAT[n] * integrated.stats[k][n].Chi2_Intens;
         chi2.bragg += term;
@@ -151,8 +154,8 @@ Convergence Test_Convergence(const PCR_Control_Type& pcr, const PCR_Phase_List& 
   return Convergence::Go_On;
 }
 
-bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int c,
-                                  Cycle_State& st) {
+bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                                  const PCR_Phase_List& phases, const Refl_Arrays_Type& refl, int c, Cycle_State& st) {
   bool converged = true;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
@@ -164,7 +167,7 @@ bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern
       converged = false;
     }
     if (pcr.Ias == 1) continue;
-    if (const int k = Window_Outgrown(n, 0.01f)) {
+    if (const int k = Window_Outgrown(patterns, phases, refl, n, 0.01f)) {
       Listing_Line(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
                                                  " has outgrown its window: windows ordered again after cycle", c));
       st.reorder[n] = true;
@@ -237,9 +240,11 @@ void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_S
 // cycle, the R-factor of a search) or a calculated pattern that is not finite. Nothing of the
 // state is written: the control file read stays as it was, and the run ends without final output
 // (status 3). False when the state is finite.
-bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns, const Run_Arrays& arrays,
-                           Shell_Modes_Type& modes, std::string_view stage, int npar, std::string_view cost_name,
-                           float cost, bool check_cost, const std::optional<Integrated_Records>& integrated) {
+bool Stop_On_Non_Finite_At(const Run_Model& model, const Run_Arrays& arrays, Shell_Modes_Type& modes,
+                           std::string_view stage, int npar, std::string_view cost_name, float cost, bool check_cost,
+                           const std::optional<Integrated_Records>& integrated) {
+  const PCR_Control_Type& pcr = model.pcr;
+  PCR_Pattern_List& patterns = model.patterns;
   const Refined_Params_Type& rp = arrays.params;
   std::string reason;
   const int last = std::min<int>(npar, Exists(rp.VALX) ? static_cast<int>(rp.VALX.size()) - 1 : 0);
@@ -275,7 +280,8 @@ bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patter
       const SX_Stats kept = integrated->stats[k][n];
       const float kept_r = integrated->bragg_r[k][n];
       const int kept_points = patterns[n].NPTS;
-      Calc_SX_R_Factors(n, k, 2);
+      Calc_SX_R_Factors(n, k, 2, pcr, patterns, model.phases, model.atoms, arrays.refl, arrays.points, arrays.dims,
+                        arrays.stats, integrated->data, integrated->stats, integrated->bragg_r);
       const float chi2 = integrated->stats[k][n].Chi2_Intens;
       integrated->stats[k][n] = kept;
       integrated->bragg_r[k][n] = kept_r;
@@ -296,7 +302,8 @@ bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patter
     for (int j = 1; j <= slots; ++j) {
       const int k = Decode_Reflection_Code(ra.IREFS(j, n)).phase;
       if (k < 1 || k > std::min(pcr.Nph, PCR_Max_Phases)) continue;
-      const Reflection_Intensities r = Final_Reflection_Intensities(n, k, j);
+      const Reflection_Intensities r =
+          Final_Reflection_Intensities(n, k, j, model.phases, ra, arrays.points, arrays.dims);
       const bool widths = std::isfinite(ra.REFS(j, 1, n)) && std::isfinite(ra.HALFG(j, n)) &&
                           std::isfinite(ra.HALFL(j, n)) && std::isfinite(ra.GAM(j, n));
       if (widths && std::isfinite(r.Icalc) && std::isfinite(r.Imag) && std::isfinite(r.F2)) continue;
@@ -320,9 +327,8 @@ bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patter
 
 bool Stop_On_Non_Finite(const Run_Model& model, const Run_Arrays& arrays, Shell_Modes_Type& modes, int c, int npar,
                         float chi2, bool check_chi2) {
-  return Stop_On_Non_Finite_At(model.pcr, model.patterns, arrays, modes,
-                               quellix::system::Write_Format("(a,i4)", " => At cycle", c), npar, "Chi2", chi2,
-                               check_chi2);
+  return Stop_On_Non_Finite_At(model, arrays, modes, quellix::system::Write_Format("(a,i4)", " => At cycle", c), npar,
+                               "Chi2", chi2, check_chi2);
 }
 
 }  // namespace tarnvale

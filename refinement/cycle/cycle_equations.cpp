@@ -145,9 +145,10 @@ void Clear_Normal_Equations(Refined_Params_Type& params, int npar) {
   }
 }
 
-void Apply_Restraints(const PCR_Control_Type& pcr, Refined_Params_Type& params, Restraint_Results_Type& restraints,
-                      int c, float chi2, int npar) {
-  if (pcr.Any_Soft_Constraints) Apply_Soft_Restraints(chi2, restraints);
+void Apply_Restraints(const Run_Model& model, Refined_Params_Type& params, Restraint_Results_Type& restraints, int c,
+                      float chi2, int npar) {
+  const PCR_Control_Type& pcr = model.pcr;
+  if (pcr.Any_Soft_Constraints) Apply_Soft_Restraints(chi2, pcr, model.phases, model.atoms, params, restraints);
   if (pcr.Mat == 3 && npar > 0) {
     const std::string title = quellix::system::Write_Format(
         "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
@@ -155,7 +156,7 @@ void Apply_Restraints(const PCR_Control_Type& pcr, Refined_Params_Type& params, 
     Write_Screen_Message(title);
     List_Normal_Equations(params, npar);
   }
-  if (pcr.NLI > 0) Apply_Linear_Restraints(chi2, restraints);
+  if (pcr.NLI > 0) Apply_Linear_Restraints(chi2, pcr, model.settings, params, restraints);
   if (pcr.Mat == 3 && npar > 0) {
     Listing_Line(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
     List_Normal_Equations(params, npar);

@@ -87,10 +87,10 @@ std::string Pattern_Widths(const PCR_Control_Type& pcr, const PCR_Phase_List& ph
 
 // VX and the upper triangle of RJAC of parameters 1..npar set to zero.
 void Clear_Normal_Equations(Refined_Params_Type& params, int npar);
-// The restraints added to the normal equations of params (their results in restraints), listed
-// as the Mat switch of pcr asks.
-void Apply_Restraints(const PCR_Control_Type& pcr, Refined_Params_Type& params, Restraint_Results_Type& restraints,
-                      int c, float chi2, int npar);
+// The restraints of the model (its phases, atoms and run settings) added to the normal equations
+// of params (their results in restraints), listed as the Mat switch of model.pcr asks.
+void Apply_Restraints(const Run_Model& model, Refined_Params_Type& params, Restraint_Results_Type& restraints, int c,
+                      float chi2, int npar);
 // The normal equations solved: the matrix inverted and scaled by Chi2, the shifts damped where
 // they oscillate. False for a singular matrix (the last good state is kept, in the control file
 // write_state writes when there is one, and the run ends). Writes the equations of
@@ -118,7 +118,7 @@ struct Cycle_Chi2_Values {
 // The Chi2 of the cycle and the weighted residual total of its profile patterns (the same in
 // every pass), into stats (Weighted_Residual_Total), pattern_stats and the statistics of the
 // integrated intensities.
-Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Statistics_Type& stats, Pattern_Statistics_Type& pattern_stats,
+Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Arrays& arrays, Pattern_Statistics_Type& pattern_stats,
                              Integrated_Records& integrated, int npar);
 // Chi2 of a profile pattern: w_n S_n over the points under reflections less its share of the
 // parameters. A share that leaves no degrees of freedom counts one point (and is reported).
@@ -144,8 +144,8 @@ Convergence Test_Convergence(const PCR_Control_Type& pcr, const PCR_Phase_List& 
 // moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
 // its width), they are brought to the converged positions and the cycles go on. Returns whether
 // the fit stays converged.
-bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int c,
-                                  Cycle_State& st);
+bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
+                                  const PCR_Phase_List& phases, const Refl_Arrays_Type& refl, int c, Cycle_State& st);
 // Whether a series' fit ended worse than its best cycle (by more than 1 % in the Chi2 of every
 // point not excluded) whose state was physical.
 bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st);
@@ -166,9 +166,9 @@ void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_S
 // statistics, R-factors and the patterns' point counts put back afterwards. The stage heads the
 // message (" => At cycle   3", " => After the simulated annealing"). False when all is finite;
 // a stop sets modes.Not_Finite.
-[[nodiscard]] bool Stop_On_Non_Finite_At(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns,
-                                         const Run_Arrays& arrays, Shell_Modes_Type& modes, std::string_view stage,
-                                         int npar, std::string_view cost_name, float cost, bool check_cost,
+[[nodiscard]] bool Stop_On_Non_Finite_At(const Run_Model& model, const Run_Arrays& arrays, Shell_Modes_Type& modes,
+                                         std::string_view stage, int npar, std::string_view cost_name, float cost,
+                                         bool check_cost,
                                          const std::optional<Integrated_Records>& integrated = std::nullopt);
 // The same at cycle c of the least squares, the cost being the Chi2.
 [[nodiscard]] bool Stop_On_Non_Finite(const Run_Model& model, const Run_Arrays& arrays, Shell_Modes_Type& modes, int c,

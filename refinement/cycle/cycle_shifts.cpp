@@ -192,9 +192,10 @@ const Profile_Shifts* Cycle_Shift_Record::Pair(int phase, int pattern) const {
 
 void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const PCR_Control_Type& pcr,
                         PCR_Pattern_List& patterns, PCR_Phase_List& phases, PCR_Atom_List& atoms,
-                        Refined_Params_Type& params, Magnetic_Domains_Type& domains, const Mode_Tables_Type& modes,
-                        Setup_State_Type& setup, Pattern_Statistics_Type& pattern_statistics,
-                        Moment_Store_Type& moments, Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
+                        Refined_Params_Type& params, const Pattern_Arrays_Type& points, Magnetic_Domains_Type& domains,
+                        const Mode_Tables_Type& modes, Setup_State_Type& setup,
+                        Pattern_Statistics_Type& pattern_statistics, Moment_Store_Type& moments,
+                        Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   rec.Cycle = cycle;
   rec.Convergence_Pass = pass == Cycle_Pass::Convergence;
   if (rec.Convergence_Pass) {
@@ -206,7 +207,7 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const 
   if (pcr.Cry == Cry_Profile) {
     for (int n = 1; n <= pcr.NPATT; ++n) {
       if (Pattern_Refined(n, pcr) && patterns[n].Uni != Uni_Laue && (!chi2_statistics || patterns[n].Int))
-        Calc_Pattern_Statistics(n, pattern_statistics);
+        Calc_Pattern_Statistics(n, pcr, patterns, points, pattern_statistics);
     }
   }
   rec.Phases = std::clamp(pcr.Nph, 0, PCR_Max_Phases);

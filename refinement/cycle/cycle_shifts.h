@@ -124,15 +124,16 @@ enum class Cycle_Pass { Cycle, Convergence };
 // others are made here, into pattern_statistics.
 //   reads   pcr; VX, RJAC, the codes and limits of every refined value (params, patterns,
 //           phases, atoms, domains); the symmetry-mode tables modes; the observed and calculated
-//           points of the patterns whose statistics are made here
+//           points (points) of the patterns whose statistics are made here
 //   writes  the refined values of patterns, phases, atoms and domains and the multipliers the
 //           guards halve; VALX, SVALX, DVX, IANA, SHF, JPOUT of params; the phases' cells and
 //           their volumes in setup; moments; pattern_statistics; record, work; the screen
 void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const PCR_Control_Type& pcr,
                         PCR_Pattern_List& patterns, PCR_Phase_List& phases, PCR_Atom_List& atoms,
-                        Refined_Params_Type& params, Magnetic_Domains_Type& domains, const Mode_Tables_Type& modes,
-                        Setup_State_Type& setup, Pattern_Statistics_Type& pattern_statistics,
-                        Moment_Store_Type& moments, Cycle_Shift_Record& record, Cycle_Work_Type& work);
+                        Refined_Params_Type& params, const Pattern_Arrays_Type& points, Magnetic_Domains_Type& domains,
+                        const Mode_Tables_Type& modes, Setup_State_Type& setup,
+                        Pattern_Statistics_Type& pattern_statistics, Moment_Store_Type& moments,
+                        Cycle_Shift_Record& record, Cycle_Work_Type& work);
 
 // What the cycles call after the shifts of each cycle: the listing of the record.
 using Cycle_Lister = std::function<void(const Cycle_Shift_Record&)>;

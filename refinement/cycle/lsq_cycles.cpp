@@ -45,45 +45,49 @@ namespace tarnvale {
 namespace {
 
 // The integrated intensities' agreement factors of the cycle.
-void Integrated_R_Factors(const Run_Model& model, Integrated_Records& integrated) {
+void Integrated_R_Factors(const Run_Model& model, Run_Arrays& arrays, Integrated_Records& integrated) {
   const PCR_Control_Type& pcr = model.pcr;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= pcr.Nph; ++k)
-      if (integrated.data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
+      if (integrated.data[k][n].Read)
+        Calc_SX_R_Factors(n, k, 0, pcr, model.patterns, model.phases, model.atoms, arrays.refl, arrays.points,
+                          arrays.dims, arrays.stats, integrated.data, integrated.stats, integrated.bragg_r);
   }
 }
 
 // The backgrounds re-estimated by Fourier filtering after the cycle.
-void Fourier_Backgrounds(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns) {
+void Fourier_Backgrounds(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, Pattern_Arrays_Type& points) {
   for (int n = 1; n <= pcr.NPATT; ++n) {
     const PCR_Pattern_Type& pat = patterns[n];
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n) || pat.Nba != 2 || pat.Nba_Sign >= 0)
       continue;
     const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
-    Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
+    Calc_Fourier_Background(patterns, points, n, 4 * (pat.NPTS + nw));
   }
 }
 
 // What the per-cycle listing leaves to the cycle: the integrated intensities' factors, the phase
 // R-factors (with the intensities of constant-scale profile matching) and the Fourier-filtered
 // backgrounds.
-void After_Cycle_Listing(const Run_Model& model, Integrated_Records& integrated) {
-  Integrated_R_Factors(model, integrated);
+void After_Cycle_Listing(const Run_Model& model, Run_Arrays& arrays, Integrated_Records& integrated) {
+  Integrated_R_Factors(model, arrays, integrated);
   if (model.pcr.Cry != Cry_Profile) return;
-  Calc_Phase_R_Factors(0, 0);
-  Fourier_Backgrounds(model.pcr, model.patterns);
+  Calc_Phase_R_Factors(0, 0, model.pcr, model.patterns, model.phases, arrays.refl, arrays.points, arrays.stats);
+  Fourier_Backgrounds(model.pcr, model.patterns, arrays.points);
 }
 
 // Title lines of the cycle headers, files naming the control file; the background flags of each
-// pattern are set on the way.
-std::vector<std::string> Cycle_Titles(const PCR_Control_Type& pcr, const Shell_Files_Type& files) {
+// pattern are set in background on the way.
+std::vector<std::string> Cycle_Titles(const Run_Model& model, const Shell_Files_Type& files,
+                                      Background_Modes_Type& background) {
+  const PCR_Control_Type& pcr = model.pcr;
   std::vector<std::string> titles;
   titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(files.Names[1])));
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n)) continue;
     titles.push_back("Pattern: " + std::to_string(n) + " " + std::string(quellix::strings::Trim_Right(Data_File(n))));
-    Set_Background_Flags(n);
+    Set_Background_Flags(model.patterns, background, n);
   }
   return titles;
 }
@@ -92,10 +96,13 @@ std::vector<std::string> Cycle_Titles(const PCR_Control_Type& pcr, const Shell_F
 // series' fit takes back after its cycles.
 enum class Pass { Cycle, No_Cycle, Kept_State };
 
-// The start of a cycle: the caches rebuilt from its parameters (sf_setup cleared), its header,
-// the normal equations of arrays.params cleared and the cycle's number in arrays.stats.
-void Start_Cycle(const PCR_Control_Type& pcr, Run_Arrays& arrays, SF_Setup_Done_Type& sf_setup, int c, Pass pass,
+// The start of a cycle: the caches rebuilt from its parameters (the records' sf_setup cleared),
+// its header, the normal equations of arrays.params cleared, the Laue patterns' terms and the
+// cycle's number in arrays.stats.
+void Start_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, Pass pass,
                  const std::vector<std::string>& titles, int npar) {
+  const PCR_Control_Type& pcr = model.pcr;
+  SF_Setup_Done_Type& sf_setup = records.sf_setup;
   if (pass == Pass::Cycle) arrays.stats.Current_Cycle = c;
   // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
   sf_setup.Magnetic.fill(0);
@@ -115,45 +122,53 @@ void Start_Cycle(const PCR_Control_Type& pcr, Run_Arrays& arrays, SF_Setup_Done_
   Write_Screen_Message("   ");
   for (const std::string& t : titles) Write_Screen_Message(t);
   Clear_Normal_Equations(arrays.params, npar);
-  Calc_Laue_Cycle_Terms(npar);
+  Calc_Laue_Cycle_Terms(npar, pcr, model.patterns, model.phases, model.settings, arrays.params, arrays.refl,
+                        arrays.points, arrays.dims, records.setup, records.integrated.stats, records.laue,
+                        records.extinction);
 }
 
 // The profile patterns: reflections ordered where needed, backgrounds (those that background
 // calculates in the cycle), and the sweep of every point into the calculated pattern and the
 // normal equations; the points' counts go to stats.
-void Sweep_Profile_Patterns(const Run_Model& model, Run_Statistics_Type& stats, const Background_Modes_Type& background,
-                            int c, Cycle_State& st) {
+void Sweep_Profile_Patterns(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c,
+                            Cycle_State& st) {
   const PCR_Control_Type& pcr = model.pcr;
   const PCR_Pattern_List& patterns = model.patterns;
+  Run_Statistics_Type& stats = arrays.stats;
+  Background_Modes_Type& background = records.background;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
     if (c == 1 || pcr.Ias == 1 || st.reorder[n]) {
       st.reorder[n] = false;
-      Order_Reflections(n, patterns[n].NPTS);
-    } else if (const int k = Peak_Left_Window(n)) {
+      Order_Reflections(pcr, patterns, model.phases, background, arrays.refl, arrays.points, arrays.dims, n,
+                        patterns[n].NPTS);
+    } else if (const int k = Peak_Left_Window(patterns, model.phases, arrays.refl, n)) {
       // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
       // its own: the points summed would no longer hold it.
       Listing_Line(quellix::system::Write_Format(
           "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
           " has moved by more than a quarter of its window: windows ordered again at cycle", c));
-      Order_Reflections(n, patterns[n].NPTS);
+      Order_Reflections(pcr, patterns, model.phases, background, arrays.refl, arrays.points, arrays.dims, n,
+                        patterns[n].NPTS);
     }
   }
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
     stats.Points_Computed[n] = 0;
     stats.Points_With_Reflections[n] = 0;
-    if (background.Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+    if (background.Calc_In_Cycle[n]) Calc_Cycle_Background(patterns, records.setup, background, arrays.points, n);
   }
   Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+  const Sweep_Records sweep{model,      arrays,          records.setup,   background,      records.irf,
+                            records.sf, records.cw_ring, records.cw_rows, records.tof_ring};
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
     Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
     int gauss = 0, lorentz = 0;
-    if (patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+    if (patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(sweep, n, gauss, lorentz);
     if (patterns[n].Uni == Uni_TOF)
-      Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-    if (patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
+      Sweep_Pattern_Points(sweep, n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+    if (patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(sweep, n, gauss, lorentz);
     if (gauss != 0) {
       Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
       Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
@@ -169,7 +184,8 @@ void Sweep_Profile_Patterns(const Run_Model& model, Run_Statistics_Type& stats, 
 
 // Integrated intensities and flipping ratios of the phases that integrated marks as read (Laue
 // patterns go their own way); a simulation computes the pattern without normal equations.
-void Calc_Integrated_Patterns(const Run_Model& model, const Integrated_Data_Table& integrated, int npar) {
+void Calc_Integrated_Patterns(const Run_Model& model, Run_Arrays& arrays, const Integrated_Records& records, int npar) {
+  const Integrated_Data_Table& integrated = records.data;
   const PCR_Control_Type& pcr = model.pcr;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
@@ -180,15 +196,27 @@ void Calc_Integrated_Patterns(const Run_Model& model, const Integrated_Data_Tabl
         Simulate_Flipping_Ratios(n, ratios);
       } else {
         Write_Screen_Message(" Simulation of single crystal intensities");
-        Simulate_SX_Intensities(n);
+        Simulate_SX_Intensities(n, pcr, model.phases, arrays.refl, integrated);
       }
       continue;
     }
     bool domains = false;
     for (int k = 1; k <= pcr.Nph; ++k) domains = domains || model.phases[k].N_Domains > 0;
-    if (domains) Calc_SX_Intensities_B(n, npar);
-    else Calc_SX_Intensities(n, npar);
+    if (domains)
+      Calc_SX_Intensities_B(n, npar, pcr, model.patterns, model.phases, arrays.params, arrays.refl, arrays.points,
+                            arrays.dims, integrated, records.stats);
+    else
+      Calc_SX_Intensities(n, npar, pcr, model.patterns, model.phases, arrays.params, arrays.refl, arrays.points,
+                          arrays.dims, integrated, records.stats);
   }
+}
+
+// The cycle's shifts (or the convergence pass) applied to the model into the records' shift
+// record, with the pattern statistics of the cycle's Chi2.
+void Apply_Model_Shifts(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, Cycle_Pass pass) {
+  Apply_Cycle_Shifts(c, pass, true, model.pcr, model.patterns, model.phases, model.atoms, arrays.params, arrays.points,
+                     records.domains, records.mode_tables, records.setup, records.pattern_stats, records.moments,
+                     records.shifts, records.work);
 }
 
 // The cycle listing and what follows it. The phase R-factors read nothing the listing writes nor
@@ -197,8 +225,8 @@ void Calc_Integrated_Patterns(const Run_Model& model, const Integrated_Data_Tabl
 // listing is written on the thread beside while the others compute them, their screen lines held
 // meanwhile and written after the listing's, so the screen and every file are those of one
 // thread.
-void List_And_After(const Run_Model& model, Integrated_Records& integrated, const Cycle_Lister& list,
-                    const Cycle_Shift_Record& shifts) {
+void List_And_After(const Run_Model& model, Run_Arrays& arrays, Integrated_Records& integrated,
+                    const Cycle_Lister& list, const Cycle_Shift_Record& shifts) {
   const PCR_Control_Type& pcr = model.pcr;
   bool integrated_read = false;
   for (int n = 1; n <= pcr.NPATT; ++n)
@@ -206,7 +234,7 @@ void List_And_After(const Run_Model& model, Integrated_Records& integrated, cons
         integrated_read || (Pattern_In_Cycles(pcr, n) && model.patterns[n].Uni != Uni_Laue && Integrated_Data_Read(n));
   if (!list || integrated_read || pcr.Cry != Cry_Profile || Sweep_Thread_Count() < 2) {
     if (list) list(shifts);
-    After_Cycle_Listing(model, integrated);
+    After_Cycle_Listing(model, arrays, integrated);
     return;
   }
   std::vector<Held_Screen_Message> held;
@@ -214,7 +242,8 @@ void List_And_After(const Run_Model& model, Integrated_Records& integrated, cons
              [&] {
                Hold_Screen_Messages(&held);
                try {
-                 Calc_Phase_R_Factors(0, 0);
+                 Calc_Phase_R_Factors(0, 0, pcr, model.patterns, model.phases, arrays.refl, arrays.points,
+                                      arrays.stats);
                } catch (...) {
                  Hold_Screen_Messages(nullptr);
                  throw;
@@ -222,17 +251,18 @@ void List_And_After(const Run_Model& model, Integrated_Records& integrated, cons
                Hold_Screen_Messages(nullptr);
              });
   Write_Held_Screen_Messages(held);
-  Fourier_Backgrounds(pcr, model.patterns);
+  Fourier_Backgrounds(pcr, model.patterns, arrays.points);
 }
 
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish
 // asked for (records.finish_asked) ending the cycles through stats.Current_Cycle.
-void Finish_Cycle(const Run_Model& model, Run_Statistics_Type& stats, Cycle_Records& records, int c, int ncy,
+void Finish_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, int ncy,
                   const Cycle_Lister& list, const Cycle_Writers& writers) {
+  Run_Statistics_Type& stats = arrays.stats;
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
-  const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Cycle, true);
-  List_And_After(model, records.integrated, list, shifts);
+  Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Cycle);
+  List_And_After(model, arrays, records.integrated, list, records.shifts);
   const int ls2 = model.patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5 && writers.phase_scenes) writers.phase_scenes();
@@ -257,12 +287,12 @@ bool Take_Back_Best_State(Run_Model& model, Run_Arrays& arrays, Cycle_Records& r
   Listing_Line(line);
   Write_Screen_Message(line);
   Swap_Refined_Values(st.best_values);
-  Start_Cycle(model.pcr, arrays, records.sf_setup, c, Pass::Kept_State, titles, npar);
-  Sweep_Profile_Patterns(model, arrays.stats, records.background, c, st);
-  Calc_Integrated_Patterns(model, records.integrated.data, npar);
-  const Cycle_Chi2_Values values = Cycle_Chi2(model, arrays.stats, records.pattern_stats, records.integrated, npar);
+  Start_Cycle(model, arrays, records, c, Pass::Kept_State, titles, npar);
+  Sweep_Profile_Patterns(model, arrays, records, c, st);
+  Calc_Integrated_Patterns(model, arrays, records.integrated, npar);
+  const Cycle_Chi2_Values values = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar);
   arrays.stats.Chi2_Current = values.bragg;
-  Apply_Restraints(model.pcr, arrays.params, records.restraints, c, values.bragg, npar);
+  Apply_Restraints(model, arrays.params, records.restraints, c, values.bragg, npar);
   if (!Solve_Normal_Equations(model, arrays, records.files, c, values.bragg, npar, st, writers.kept_state))
     return false;
   for (int p = 1; p <= npar; ++p) arrays.params.VX[p] = 0.0f;
@@ -285,9 +315,9 @@ void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& recor
     stats.Current_Cycle = ncy;
     records.rigid_body_setup.fill(0);  // rigid-body groups regenerated from the last shifts
     if (pcr.Cry == Cry_Profile || Integrated_Data_Read())
-      stats.Chi2_Current = Cycle_Chi2(model, stats, records.pattern_stats, records.integrated, npar).bragg;
-    const Cycle_Shift_Record& shifts = Apply_Cycle_Shifts(c, Cycle_Pass::Convergence, true);
-    if (list) list(shifts);
+      stats.Chi2_Current = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar).bragg;
+    Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Convergence);
+    if (list) list(records.shifts);
   }
   const PCR_Pattern_Type& p1 = model.patterns[1];
   if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && pcr.Cry != Cry_All_Integrated) {
@@ -320,17 +350,17 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
   Run_Statistics_Type& stats = arrays.stats;
   const int ncy = pcr.NCY;
   Point_Deriv.Bind(rp.DERIV.data(), std::max(arrays.dims.MaxPARAM, npar));
-  Prepare_CW_Ring();
+  Prepare_CW_Ring(records.cw_ring, arrays.dims, pcr);
   // The time-of-flight ring serves the time-of-flight patterns alone.
   bool tof = false;
   for (int n = 1; n <= pcr.NPATT; ++n) tof = tof || model.patterns[n].Uni == Uni_TOF;
-  if (tof) Prepare_TOF_Ring();
+  if (tof) Prepare_TOF_Ring(records.tof_ring, arrays.dims, pcr);
   Clear_Measured_Shares();
   stats.Unsound_End_State.clear();
   stats.Unsound_End_Diverts = false;
   stats.Kept_Best_Cycle = 0;
   stats.Kept_Best_State_Line.clear();
-  const std::vector<std::string> titles = Cycle_Titles(pcr, records.files);
+  const std::vector<std::string> titles = Cycle_Titles(model, records.files, records.background);
 
   Cycle_State st;
   st.previous.Resize(npar, 0.0f);
@@ -349,27 +379,27 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
   // solved and no shift is applied.
   const bool no_cycle = ncy < 1;
   while (c <= std::max(ncy, 1)) {
-    Start_Cycle(pcr, arrays, records.sf_setup, c, no_cycle ? Pass::No_Cycle : Pass::Cycle, titles, npar);
-    if (pcr.Cry == Cry_Profile) Sweep_Profile_Patterns(model, stats, records.background, c, st);
-    Calc_Integrated_Patterns(model, records.integrated.data, npar);
+    Start_Cycle(model, arrays, records, c, no_cycle ? Pass::No_Cycle : Pass::Cycle, titles, npar);
+    if (pcr.Cry == Cry_Profile) Sweep_Profile_Patterns(model, arrays, records, c, st);
+    Calc_Integrated_Patterns(model, arrays, records.integrated, npar);
     if (calc_only) {
       if (Stop_On_Non_Finite(model, arrays, records.modes, c, 0, 0.0f, false)) return Step_Status::Cycles_Failed;
       break;
     }
     if (no_cycle) {
       if (pcr.Cry == Cry_Profile || Integrated_Data_Read())
-        stats.Chi2_Current = Cycle_Chi2(model, stats, records.pattern_stats, records.integrated, npar).bragg;
+        stats.Chi2_Current = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar).bragg;
       if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, stats.Chi2_Current, true)) {
         return Step_Status::Cycles_Failed;
       }
-      After_Cycle_Listing(model, records.integrated);
+      After_Cycle_Listing(model, arrays, records.integrated);
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
       Clear_Normal_Equations(rp, npar);
       break;
     }
 
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
-    const Cycle_Chi2_Values values = Cycle_Chi2(model, stats, records.pattern_stats, records.integrated, npar);
+    const Cycle_Chi2_Values values = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar);
     const float chi2 = values.bragg;
     stats.Chi2_Current = chi2;
     // Widths gone negative are met by the singular matrix they make, which keeps the last
@@ -385,11 +415,11 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
     if (!Track_Chi2(model.pcr, records.modes, c, values, st)) {
       return Step_Status::Cycles_Failed;
     }
-    Apply_Restraints(pcr, rp, records.restraints, c, chi2, npar);
+    Apply_Restraints(model, rp, records.restraints, c, chi2, npar);
     if (!Solve_Normal_Equations(model, arrays, records.files, c, chi2, npar, st, writers.kept_state)) {
       return Step_Status::Cycles_Failed;
     }
-    Finish_Cycle(model, stats, records, c, ncy, list, writers);
+    Finish_Cycle(model, arrays, records, c, ncy, list, writers);
     if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;
     }
@@ -402,7 +432,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
     if (test == Convergence::Stop) return Step_Status::Done;
     bool converged = test == Convergence::Converged;
     if (converged && pcr.Cry == Cry_Profile && c < ncy)
-      converged = Converged_On_Final_Positions(pcr, model.patterns, c, st);
+      converged = Converged_On_Final_Positions(pcr, model.patterns, model.phases, arrays.refl, c, st);
     if (converged) {
       pass_final = true;
       break;

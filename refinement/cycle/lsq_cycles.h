@@ -17,6 +17,9 @@
 #include "cycle/restraints.h"
 #include "cycle/shift_limits.h"
 #include "cycle/tof_profile.h"
+#include "data/laue_data.h"
+#include "data/resolution_file.h"
+#include "base/setup_state.h"
 #include "model/run_model.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
@@ -46,12 +49,26 @@ struct Cycle_Records {
   Cycle_Work_Type& work;
   Metric_Cell_Type& metric_cell;
   Form_Factor_Fit_Type& form_factor_fit;
-  quellix::Slots<std::vector<Stored_Moment>, PCR_Max_Phases>& moments;
+  Moment_Store_Type& moments;
+  // The record of the last cycle's shifts, which the listing is handed.
+  Cycle_Shift_Record& shifts;
   CW_Row_Layout_List& cw_rows;
   quellix::Slot_Vector<CW_Ring_Slot>& cw_ring;
   quellix::Slot_Vector<TOF_Ring_Slot>& tof_ring;
-  // The integrated intensities with their statistics and Bragg R-factors.
+  // The integrated intensities with their statistics and Bragg R-factors, and the Laue
+  // patterns' state.
   Integrated_Records integrated;
+  Laue_State_Type& laue;
+  // What the set-up made for the cycles (calculation modes, spectra), the resolution files and
+  // the structure factors' store the point sums read.
+  Setup_State_Type& setup;
+  const quellix::Slots<IRF_Type, 80>& irf;
+  const SF_Run_Data& sf;
+  // The magnetic domains and symmetry-mode tables the shifts update and read.
+  Magnetic_Domains_Type& domains;
+  const Mode_Tables_Type& mode_tables;
+  // The extinction warning the Laue corrections give once.
+  Extinction_Warning_Type& extinction;
   // The run's modes (a series, a stop on numbers not finite) and files.
   Shell_Modes_Type& modes;
   const Shell_Files_Type& files;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/setup_state.h"
+#include "cycle/point_sweep.h"
 
 namespace tarnvale {
 
@@ -18,12 +19,12 @@ enum class CW_Family { General, Fast_Nuclear, Pseudo_Voigt };
 CW_Family Pattern_Family(int n, const Setup_State_Type& setup);
 
 // Reflection parameters of the optimised families (contract of Calc_Reflection_Params_CW).
-void Calc_Reflection_Params_Opt(int k, int n, int& gauss_flag, int& lorentz_flag);
-void Calc_Reflection_Params_PV(int k, int n, int& gauss_flag, int& lorentz_flag);
+void Calc_Reflection_Params_Opt(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag);
+void Calc_Reflection_Params_PV(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag);
 
 // Point sums of the optimised families (contract of Calc_Profile_Points_CW).
-void Calc_Profile_Points_Opt(int i, int n, float x, int first, int last);
-void Calc_Profile_Points_PV(int i, int n, float x, int first, int last);
+void Calc_Profile_Points_Opt(const Sweep_Records& sweep, int i, int n, float x, int first, int last);
+void Calc_Profile_Points_PV(const Sweep_Records& sweep, int i, int n, float x, int first, int last);
 
 // The shape of the optimised modes at u = (Delta/H)^2 from Profile_Point_State: profile 5 the
 // pseudo-Voigt (with its slope), 7 and 12 the asymmetric pseudo-Voigt (with its derivatives);

@@ -34,7 +34,7 @@ void Sweep_Pattern_Points_CW(const Sweep_Records& sweep, int n, int& gauss_flag,
   // The routine pair of the pattern's calculation mode.
   Reflection_Params_Routine reflection_params = Calc_Reflection_Params_CW;
   Profile_Points_Routine profile_points = Calc_Profile_Points_CW;
-  switch (Pattern_Family(n)) {
+  switch (Pattern_Family(n, sweep.setup)) {
     case CW_Family::Fast_Nuclear:
       reflection_params = Calc_Reflection_Params_Opt;
       profile_points = Calc_Profile_Points_Opt;

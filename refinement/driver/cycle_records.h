@@ -8,6 +8,9 @@
 #include "model/run_model.h"
 #include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
+#include "data/laue_data.h"
+#include "data/resolution_file.h"
+#include "base/setup_state.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
 
@@ -21,10 +24,18 @@ inline Cycle_Records The_Cycle_Records() {
           .metric_cell = Metric_Cell,
           .form_factor_fit = Form_Factor_Fit,
           .moments = Moment_Store,
+          .shifts = Cycle_Shifts,
           .cw_rows = CW_Row_Layouts,
           .cw_ring = CW_Ring,
           .tof_ring = TOF_Ring,
           .integrated = {.data = Integrated_Data, .stats = SX_Statistics, .bragg_r = SX_Bragg_R},
+          .laue = Laue_State,
+          .setup = Setup_State,
+          .irf = IRF,
+          .sf = SF_Data,
+          .domains = Magnetic_Domains,
+          .mode_tables = Mode_Tables,
+          .extinction = Extinction_Warning,
           .modes = Shell_Modes,
           .files = Shell_Files,
           .sf_setup = SF_Setup_Done,

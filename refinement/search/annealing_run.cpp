@@ -86,7 +86,7 @@ Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
   }
   Close_SA_Files();
   // A search whose numbers left the reals writes no configuration and no final output.
-  if (Stop_On_Non_Finite_At(PCR, PCR_Patterns, The_Run_Arrays(), Shell_Modes, " => After the simulated annealing",
+  if (Stop_On_Non_Finite_At(The_Run_Model(), The_Run_Arrays(), Shell_Modes, " => After the simulated annealing",
                             PCR.Num_Refined, "best cost", best.Cost[1], true,
                             Integrated_Records{Integrated_Data, SX_Statistics, SX_Bragg_R}))
     return Step_Status::Cycles_Failed;

@@ -213,7 +213,7 @@ Step_Status Run_MonteCarlo_Search(int& pattern) {
       for (int c = 1; c <= 6; ++c) ph.PAR(par::Scale_Slots[c], pattern) *= scale;  // Scale1..Scale6
   }
   // A search whose numbers left the reals writes no configuration and no final output.
-  if (Stop_On_Non_Finite_At(PCR, PCR_Patterns, The_Run_Arrays(), Shell_Modes, " => After the Monte Carlo search",
+  if (Stop_On_Non_Finite_At(The_Run_Model(), The_Run_Arrays(), Shell_Modes, " => After the Monte Carlo search",
                             PCR.Num_Refined, "RF2 of the best solution", best.Cost[1], true,
                             Integrated_Records{Integrated_Data, SX_Statistics, SX_Bragg_R}))
     return Step_Status::Cycles_Failed;

@@ -33,8 +33,9 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 // The shifts of a cycle and their listing, as the run's cycles do them.
 void Shift_And_List(int cycle, Cycle_Pass pass) {
-  Apply_Cycle_Shifts(cycle, pass, false, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params, Magnetic_Domains,
-                     Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts, Cycle_Work);
+  Apply_Cycle_Shifts(cycle, pass, false, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params, Pattern_Arrays,
+                     Magnetic_Domains, Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts,
+                     Cycle_Work);
   List_Cycle_Shifts(Cycle_Shifts);
 }
 
@@ -135,8 +136,8 @@ TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
 
 TEST_F(Cycle_Listing, ShiftsAreAppliedBeforeTheListingWhichOnlyReadsTheirRecord) {
   Apply_Cycle_Shifts(1, Cycle_Pass::Cycle, false, PCR, PCR_Patterns, PCR_Phases, PCR_Atoms, Refined_Params,
-                     Magnetic_Domains, Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store, Cycle_Shifts,
-                     Cycle_Work);
+                     Pattern_Arrays, Magnetic_Domains, Mode_Tables, Setup_State, Pattern_Statistics, Moment_Store,
+                     Cycle_Shifts, Cycle_Work);
   const Cycle_Shift_Record& rec = Cycle_Shifts;
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
   EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
