@@ -13,6 +13,7 @@
 #include "cycle/cycle_shifts.h"
 #include "cycle/cycle_background.h"
 #include "cycle/cycle_equations.h"
+#include "cycle/cycle_patterns.h"
 #include "cycle/ed_profile.h"
 #include "cycle/phase_r_factors.h"
 #include "cycle/point_derivatives.h"
@@ -43,39 +44,6 @@
 namespace tarnvale {
 
 namespace {
-
-// The integrated intensities' agreement factors of the cycle.
-void Integrated_R_Factors(const Run_Model& model, Run_Arrays& arrays, Integrated_Records& integrated) {
-  const PCR_Control_Type& pcr = model.pcr;
-  for (int n = 1; n <= pcr.NPATT; ++n) {
-    if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
-    for (int k = 1; k <= pcr.Nph; ++k)
-      if (integrated.data[k][n].Read)
-        Calc_SX_R_Factors(n, k, 0, pcr, model.patterns, model.phases, model.atoms, arrays.refl, arrays.points,
-                          arrays.dims, arrays.stats, integrated.data, integrated.stats, integrated.bragg_r);
-  }
-}
-
-// The backgrounds re-estimated by Fourier filtering after the cycle.
-void Fourier_Backgrounds(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, Pattern_Arrays_Type& points) {
-  for (int n = 1; n <= pcr.NPATT; ++n) {
-    const PCR_Pattern_Type& pat = patterns[n];
-    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n) || pat.Nba != 2 || pat.Nba_Sign >= 0)
-      continue;
-    const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
-    Calc_Fourier_Background(patterns, points, n, 4 * (pat.NPTS + nw));
-  }
-}
-
-// What the per-cycle listing leaves to the cycle: the integrated intensities' factors, the phase
-// R-factors (with the intensities of constant-scale profile matching) and the Fourier-filtered
-// backgrounds.
-void After_Cycle_Listing(const Run_Model& model, Run_Arrays& arrays, Integrated_Records& integrated) {
-  Integrated_R_Factors(model, arrays, integrated);
-  if (model.pcr.Cry != Cry_Profile) return;
-  Calc_Phase_R_Factors(0, 0, model.pcr, model.patterns, model.phases, arrays.refl, arrays.points, arrays.stats);
-  Fourier_Backgrounds(model.pcr, model.patterns, arrays.points);
-}
 
 // Title lines of the cycle headers, files naming the control file; the background flags of each
 // pattern are set in background on the way.
@@ -127,131 +95,12 @@ void Start_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& reco
                         records.extinction);
 }
 
-// The profile patterns: reflections ordered where needed, backgrounds (those that background
-// calculates in the cycle), and the sweep of every point into the calculated pattern and the
-// normal equations; the points' counts go to stats.
-void Sweep_Profile_Patterns(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c,
-                            Cycle_State& st) {
-  const PCR_Control_Type& pcr = model.pcr;
-  const PCR_Pattern_List& patterns = model.patterns;
-  Run_Statistics_Type& stats = arrays.stats;
-  Background_Modes_Type& background = records.background;
-  for (int n = 1; n <= pcr.NPATT; ++n) {
-    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
-    if (c == 1 || pcr.Ias == 1 || st.reorder[n]) {
-      st.reorder[n] = false;
-      Order_Reflections(pcr, patterns, model.phases, background, arrays.refl, arrays.points, arrays.dims, n,
-                        patterns[n].NPTS);
-    } else if (const int k = Peak_Left_Window(patterns, model.phases, arrays.refl, n)) {
-      // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
-      // its own: the points summed would no longer hold it.
-      Listing_Line(quellix::system::Write_Format(
-          "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
-          " has moved by more than a quarter of its window: windows ordered again at cycle", c));
-      Order_Reflections(pcr, patterns, model.phases, background, arrays.refl, arrays.points, arrays.dims, n,
-                        patterns[n].NPTS);
-    }
-  }
-  for (int n = 1; n <= pcr.NPATT; ++n) {
-    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
-    stats.Points_Computed[n] = 0;
-    stats.Points_With_Reflections[n] = 0;
-    if (background.Calc_In_Cycle[n]) Calc_Cycle_Background(patterns, records.setup, background, arrays.points, n);
-  }
-  Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
-  const Sweep_Records sweep{model,      arrays,          records.setup,   background,      records.irf,
-                            records.sf, records.cw_ring, records.cw_rows, records.tof_ring};
-  for (int n = 1; n <= pcr.NPATT; ++n) {
-    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n)) continue;
-    Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
-    int gauss = 0, lorentz = 0;
-    if (patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(sweep, n, gauss, lorentz);
-    if (patterns[n].Uni == Uni_TOF)
-      Sweep_Pattern_Points(sweep, n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-    if (patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(sweep, n, gauss, lorentz);
-    if (gauss != 0) {
-      Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
-      Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
-    }
-    if (lorentz != 0) {
-      Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
-      Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
-    }
-    st.negative_fwhm = st.negative_fwhm || gauss != 0 || lorentz != 0;
-    st.last_negative[n] = static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
-  }
-}
-
-// Integrated intensities and flipping ratios of the phases that integrated marks as read (Laue
-// patterns go their own way); a simulation computes the pattern without normal equations.
-void Calc_Integrated_Patterns(const Run_Model& model, Run_Arrays& arrays, const Integrated_Records& records, int npar) {
-  const Integrated_Data_Table& integrated = records.data;
-  const PCR_Control_Type& pcr = model.pcr;
-  for (int n = 1; n <= pcr.NPATT; ++n) {
-    if (!Pattern_In_Cycles(pcr, n) || model.patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
-    if (pcr.Cry == Cry_All_Integrated) {
-      if (integrated[1][n].Itypdata == 2) {
-        Write_Screen_Message(" Simulation of flipping ratios");
-        quellix::Slots<float, 16> ratios{};
-        Simulate_Flipping_Ratios(n, ratios);
-      } else {
-        Write_Screen_Message(" Simulation of single crystal intensities");
-        Simulate_SX_Intensities(n, pcr, model.phases, arrays.refl, integrated);
-      }
-      continue;
-    }
-    bool domains = false;
-    for (int k = 1; k <= pcr.Nph; ++k) domains = domains || model.phases[k].N_Domains > 0;
-    if (domains)
-      Calc_SX_Intensities_B(n, npar, pcr, model.patterns, model.phases, arrays.params, arrays.refl, arrays.points,
-                            arrays.dims, integrated, records.stats);
-    else
-      Calc_SX_Intensities(n, npar, pcr, model.patterns, model.phases, arrays.params, arrays.refl, arrays.points,
-                          arrays.dims, integrated, records.stats);
-  }
-}
-
 // The cycle's shifts (or the convergence pass) applied to the model into the records' shift
 // record, with the pattern statistics of the cycle's Chi2.
 void Apply_Model_Shifts(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, Cycle_Pass pass) {
   Apply_Cycle_Shifts(c, pass, true, model.pcr, model.patterns, model.phases, model.atoms, arrays.params, arrays.points,
                      records.domains, records.mode_tables, records.setup, records.pattern_stats, records.moments,
                      records.shifts, records.work);
-}
-
-// The cycle listing and what follows it. The phase R-factors read nothing the listing writes nor
-// it anything they write, and they format nothing but their screen lines: where they come right
-// after the listing (no integrated intensities between) and several threads are at hand, the
-// listing is written on the thread beside while the others compute them, their screen lines held
-// meanwhile and written after the listing's, so the screen and every file are those of one
-// thread.
-void List_And_After(const Run_Model& model, Run_Arrays& arrays, Integrated_Records& integrated,
-                    const Cycle_Lister& list, const Cycle_Shift_Record& shifts) {
-  const PCR_Control_Type& pcr = model.pcr;
-  bool integrated_read = false;
-  for (int n = 1; n <= pcr.NPATT; ++n)
-    integrated_read =
-        integrated_read || (Pattern_In_Cycles(pcr, n) && model.patterns[n].Uni != Uni_Laue && Integrated_Data_Read(n));
-  if (!list || integrated_read || pcr.Cry != Cry_Profile || Sweep_Thread_Count() < 2) {
-    if (list) list(shifts);
-    After_Cycle_Listing(model, arrays, integrated);
-    return;
-  }
-  std::vector<Held_Screen_Message> held;
-  Run_Beside([&] { list(shifts); },
-             [&] {
-               Hold_Screen_Messages(&held);
-               try {
-                 Calc_Phase_R_Factors(0, 0, pcr, model.patterns, model.phases, arrays.refl, arrays.points,
-                                      arrays.stats);
-               } catch (...) {
-                 Hold_Screen_Messages(nullptr);
-                 throw;
-               }
-               Hold_Screen_Messages(nullptr);
-             });
-  Write_Held_Screen_Messages(held);
-  Fourier_Backgrounds(pcr, model.patterns, arrays.points);
 }
 
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish
@@ -262,7 +111,7 @@ void Finish_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& rec
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
   Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Cycle);
-  List_And_After(model, arrays, records.integrated, list, records.shifts);
+  List_And_After(model, arrays, records, list, records.shifts);
   const int ls2 = model.patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5 && writers.phase_scenes) writers.phase_scenes();
@@ -392,7 +241,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
       if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, stats.Chi2_Current, true)) {
         return Step_Status::Cycles_Failed;
       }
-      After_Cycle_Listing(model, arrays, records.integrated);
+      After_Cycle_Listing(model, arrays, records);
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
       Clear_Normal_Equations(rp, npar);
       break;

@@ -112,7 +112,7 @@ struct Point_Share {
 // The points of pattern n, point i at [i] as in the tables, at the calculated pattern of the cycle
 // in points, into point_shares (the run's thread), on the sweep's threads in blocks of points.
 void Make_Point_Shares(int n, std::vector<Point_Share>& point_shares, const PCR_Pattern_List& patterns,
-                       const Pattern_Arrays_Type& points) {
+                       const Pattern_Arrays_Type& points, const Background_Modes_Type& background) {
   const Pattern_Arrays_Type& pa = points;
   const int npts = patterns[n].NPTS;
   const float floor = 1.0e-6f * patterns[n].Ymax;
@@ -129,9 +129,7 @@ void Make_Point_Shares(int n, std::vector<Point_Share>& point_shares, const PCR_
       pt.summed = true;
       pt.fitted = std::fabs(yc) > floor;
       pt.positive = yc > 0.0f;
-      pt.net_over_yc =
-          static_cast<double>(pa.Y(i, n) - Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, n)) /
-          yc;
+      pt.net_over_yc = static_cast<double>(pa.Y(i, n) - Get_Background_Value(patterns, background, points, i, n)) / yc;
       pt.var_over_yc2 = std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
     }
   });
@@ -188,7 +186,7 @@ struct Reflection_Share {
 // the profile state of the calling thread.
 void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& point_shares, Reflection_Share& out,
                    const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
-                   const Pattern_Arrays_Type& points) {
+                   const Pattern_Arrays_Type& points, const quellix::Slots<IRF_Type, 80>& irf) {
   const Refl_Arrays_Type& ra = refl;
   const PCR_Pattern_Type& pat = patterns[n];
   const PCR_Phase_Type& ph = phases[p];
@@ -293,8 +291,7 @@ void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& point_sh
       st.Delta = d;
       st.X_Point = x;
       st.Points_Ahead = std::span<const float>(&tx[i], static_cast<std::size_t>(i2 - i + 1));
-      om = tof ? TOF_Peak_Value(PCR_Patterns, PCR_Phases, Refl_Arrays, IRF, n, k, d)
-               : Calc_Profile_Function(n, nprof, x2, xk);
+      om = tof ? TOF_Peak_Value(patterns, phases, refl, irf, n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
     }
     if (asym_factor) {
       const float z = d / H;
@@ -317,7 +314,8 @@ void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_
 
 void Calc_Phase_R_Factors(int listing_flag, int /*option*/, const PCR_Control_Type& pcr,
                           const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, Refl_Arrays_Type& refl,
-                          const Pattern_Arrays_Type& points, Run_Statistics_Type& stats) {
+                          const Pattern_Arrays_Type& points, Run_Statistics_Type& stats,
+                          const Background_Modes_Type& background, const quellix::Slots<IRF_Type, 80>& irf) {
   const bool listing = (listing_flag & 1) != 0;
   Refl_Arrays_Type& ra = refl;
   for (int n = 1; n <= pcr.NPATT; ++n) {
@@ -334,7 +332,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/, const PCR_Control_Ty
     Measured_Shares.Made[n] = true;
     for (int k = 1; k <= nr && k <= Measured_Shares.Icalc.n1; ++k) Measured_Shares.Icalc(k, n) = -1.0f;
     static std::vector<Point_Share> point_shares;  // the run's thread only
-    Make_Point_Shares(n, point_shares, patterns, points);
+    Make_Point_Shares(n, point_shares, patterns, points, background);
     for (int p = 1; p <= pcr.Nph; ++p) {
       const PCR_Phase_Type& ph = phases[p];
       if (ph.Contrib[n] == 0) continue;
@@ -352,7 +350,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/, const PCR_Control_Ty
       // last ones taken are short. The point state is left as the sweep expects it.
       auto measure_one = [&](int j) {
         const int k = mine[mine.size() - 1 - static_cast<std::size_t>(j)];
-        Measure_Share(n, p, k, point_shares, shares[k], patterns, phases, refl, points);
+        Measure_Share(n, p, k, point_shares, shares[k], patterns, phases, refl, points, irf);
         Profile_Point_State.Value_Only = false;
         Profile_Point_State.Axial_Setup = nullptr;
         Profile_Point_State.Axial_Batch = nullptr;

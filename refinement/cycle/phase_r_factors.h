@@ -5,6 +5,8 @@
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
+#include "cycle/cycle_background.h"
+#include "data/resolution_file.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 // The R-factors take each reflection where the profile places it (Reflection_Peak_Position).
@@ -12,7 +14,8 @@
 
 namespace tarnvale {
 
-// Bragg and RF factors of every phase in every active pattern into the Bragg_R_Table of stats;
+// Bragg and RF factors of every phase in every active pattern into the Bragg_R_Table of stats
+// (the net counts over the background of background, the time-of-flight peaks with irf);
 // FOBS and SIGM of refl the shared-out observed intensities, and FF of the phases refined by
 // profile matching with constant scale (|Jbt| = 2) replaced by them. Bit 0 of the listing flag
 // writes the lines to the listing as well. Only the reflections inside the measured range count
@@ -20,7 +23,8 @@ namespace tarnvale {
 // their FF.
 void Calc_Phase_R_Factors(int listing_flag, int option, const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns,
                           const PCR_Phase_List& phases, Refl_Arrays_Type& refl, const Pattern_Arrays_Type& points,
-                          Run_Statistics_Type& stats);
+                          Run_Statistics_Type& stats, const Background_Modes_Type& background,
+                          const quellix::Slots<IRF_Type, 80>& irf);
 
 // Whether a reflection at position x counts in the R-factors of pattern n: x lies inside the
 // measured range (from the first to the last point of the pattern in points) and in none of the

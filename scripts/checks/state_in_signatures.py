@@ -3,7 +3,8 @@
 instead of taking it in their signatures: every use, in a function defined in a source or header
 of the folder, of a mutable namespace-scope variable (as module_state.py finds them) declared in
 another file. A file's own scratch (a variable declared in the file that uses it) and per-thread
-scratch (thread_local) are not counted: they are listed in refinement/README.md with their reasons.
+scratch (thread_local) are not counted: they are listed in refinement/README.md with their reasons;
+nor are the few uses ALLOWED names, each with its reason, which are listed apart.
 
 Each use is printed once per function and variable, as "file:line: function: variable", sorted;
 the count of such pairs goes to the standard error.
@@ -69,6 +70,14 @@ def _uses(function, found, name):
 
 
 _FUNCTIONS = None
+
+# Uses that stay, by (function, variable), each with its reason; they are listed apart and not
+# counted.
+ALLOWED = {
+    ("TOF_Shape", "TOF_Lorentzian_Component"):
+        "the library's mode flag of its time-of-flight shapes, set per reflection; the profile "
+        "layer's shapes read it after the sweeps (the phase contributions of the final output)",
+}
 
 
 def _walk(cursor, found, scope):
@@ -207,6 +216,10 @@ def main():
     if not args.build:
         parser.error("the build tree is needed")
     found = state_uses(args.build, args.root, args.folder, args.jobs, args.libclang)
+    for (path, function, variable), line in sorted(found.items()):
+        if (function, variable) in ALLOWED:
+            print(f"allowed: {path}:{line}: {function}: {variable}: {ALLOWED[(function, variable)]}")
+    found = {k: v for k, v in found.items() if (k[1], k[2]) not in ALLOWED}
     for (path, function, variable), line in sorted(found.items()):
         print(f"{path}:{line}: {function}: {variable}")
     print(len(found), file=sys.stderr)

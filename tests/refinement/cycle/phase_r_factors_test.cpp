@@ -112,7 +112,8 @@ TEST(Phase_R_Factors, ObservedShareTakesTheNetCountsOfThePointsItsReflectionMayU
     SCOPED_TRACE(c.name);
     Make_One_Reflection_Run(c.yc, c.ff);
     const double ik = 10.0 * c.ff;
-    Calc_Phase_R_Factors(0, 0, PCR, PCR_Patterns, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Statistics);
+    Calc_Phase_R_Factors(0, 0, PCR, PCR_Patterns, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Statistics,
+                         Background_Modes, IRF);
     const Measured_Share share = Measured_Reflection_Share(1, 1);
     ASSERT_TRUE(share.Made);
     ASSERT_TRUE(share.Counted);
