@@ -77,9 +77,7 @@ void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first
   const PCR_Pattern_Type& pat = sweep.model.patterns[n];
   const PCR_Phase_List& phases = sweep.model.phases;
   const quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
-  const CW_Row_Layout_List& layouts = sweep.layouts;
-  const int npar = Refined_Count(sweep.model.pcr);
-  const bool want = std::abs(pat.Job) < 2 && npar > 0;
+  const bool want = std::abs(pat.Job) < 2 && Refined_Count(sweep.model.pcr) > 0;
   const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   Point_Derivatives& pd = Point_Deriv;
   pd.Clear();
@@ -267,7 +265,7 @@ void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      Add_Slot_Row(pd, layouts, slot, G);
+      Add_Slot_Row(pd, sweep.layouts, slot, G);
     }
   }
 
