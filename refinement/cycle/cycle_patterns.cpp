@@ -154,8 +154,8 @@ void List_And_After(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& r
              [&] {
                Hold_Screen_Messages(&held);
                try {
-                 Calc_Phase_R_Factors(0, 0, pcr, model.patterns, model.phases, arrays.refl, arrays.points,
-                                      arrays.stats, records.background, records.irf);
+                 Calc_Phase_R_Factors(0, 0, pcr, model.patterns, model.phases, arrays.refl, arrays.points, arrays.stats,
+                                      records.background, records.irf);
                } catch (...) {
                  Hold_Screen_Messages(nullptr);
                  throw;

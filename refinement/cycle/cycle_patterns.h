@@ -17,8 +17,7 @@ void After_Cycle_Listing(const Run_Model& model, Run_Arrays& arrays, Cycle_Recor
 // where st asks it), the backgrounds records.background calculates in the cycle, and the sweep of
 // every point into the calculated pattern and the normal equations; the points' counts go to
 // arrays.stats, the negative widths met to st.
-void Sweep_Profile_Patterns(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c,
-                            Cycle_State& st);
+void Sweep_Profile_Patterns(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, Cycle_State& st);
 
 // Integrated intensities and flipping ratios of the phases whose data records.data marks as read
 // (Laue patterns go their own way); a simulation computes the pattern without normal equations.
