@@ -7,12 +7,10 @@
 
 #include "base/shell_state.h"
 #include "base/step_status.h"
-#include "cycle/cell_from_metric.h"
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/cycle_equations.h"
 #include "cycle/cycle_shifts.h"
-#include "cycle/form_factor_fit.h"
 #include "cycle/r_factors.h"
 #include "cycle/restraints.h"
 #include "cycle/shift_limits.h"
@@ -41,14 +39,12 @@ struct Cycle_Writers {
 // and write.
 struct Cycle_Records {
   // The cycle's own: the background modes of the patterns, their agreement factors, the
-  // restraints' results, the work of the shifts, the cell from the metric, the form-factor fit,
-  // the moments stored by the shifts, the packed rows and rings of the point sums.
+  // restraints' results, the work of the shifts, the moments stored by the shifts, the packed rows
+  // and rings of the point sums.
   Background_Modes_Type& background;
   Pattern_Statistics_Type& pattern_stats;
   Restraint_Results_Type& restraints;
   Cycle_Work_Type& work;
-  Metric_Cell_Type& metric_cell;
-  Form_Factor_Fit_Type& form_factor_fit;
   Moment_Store_Type& moments;
   // The record of the last cycle's shifts, which the listing is handed.
   Cycle_Shift_Record& shifts;

@@ -21,8 +21,6 @@ inline Cycle_Records The_Cycle_Records() {
           .pattern_stats = Pattern_Statistics,
           .restraints = Restraint_Results,
           .work = Cycle_Work,
-          .metric_cell = Metric_Cell,
-          .form_factor_fit = Form_Factor_Fit,
           .moments = Moment_Store,
           .shifts = Cycle_Shifts,
           .cw_rows = CW_Row_Layouts,
