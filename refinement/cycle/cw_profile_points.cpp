@@ -77,6 +77,7 @@ void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first
   const PCR_Pattern_Type& pat = sweep.model.patterns[n];
   const PCR_Phase_List& phases = sweep.model.phases;
   const quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
+  const CW_Row_Layout_List& layouts = sweep.layouts;
   const bool want = std::abs(pat.Job) < 2 && Refined_Count(sweep.model.pcr) > 0;
   const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   Point_Derivatives& pd = Point_Deriv;
@@ -165,10 +166,9 @@ void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first
           dO_dSL = st.dOmega_dSL;
           dO_dDL = st.dOmega_dDL;
           if (st.Asym_On && slot.Has_Axial_Entries) {
-            // The shape's own derivatives by S_L and D_L leave out the move of the weight
-            // function's inflection, which its kink makes felt: these two are taken as central
-            // differences of the shape's value (the value alone, which is the value of the form
-            // with derivatives bit for bit).
+            // The shape's own derivatives by S_L and D_L leave out the move of the weight function's
+            // inflection, which its kink makes felt: these two are central differences of the shape's
+            // value (the value alone, bit for bit that of the form with derivatives).
             const float sl = st.SL_Eff, dl = st.DL_Eff;
             auto value_at = [&](int variant, float a, float b) {
               st.SL_Eff = a;
@@ -265,7 +265,7 @@ void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      Add_Slot_Row(pd, sweep.layouts, slot, G);
+      Add_Slot_Row(pd, layouts, slot, G);
     }
   }
 
