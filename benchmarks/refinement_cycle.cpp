@@ -78,12 +78,6 @@ namespace {
 
 using namespace tarnvale;
 
-// The sweep's records bound to the process's own.
-Sweep_Records Process_Sweep_Records() {
-  return {The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
-          SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
-}
-
 int Own_Parameters = 0;  // parameters of the profile, cells and background
 
 void Number(float& aux, float& code, int& q) {
@@ -181,7 +175,7 @@ void Make_Run(int npar) {
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
   Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
                     pat.NPTS);
 }
@@ -207,7 +201,7 @@ void Pattern_Cycle() {
   }
   Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   int g = 0, l = 0;
-  Sweep_Pattern_Points(Process_Sweep_Records(), 1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l,
+  Sweep_Pattern_Points(The_Sweep_Records(), 1, Reflection_With_Extra_Parameters, Calc_Profile_Points_CW, g, l,
                        Reflection_Threads::Declared_Safe);
 }
 
@@ -314,7 +308,7 @@ void BM_Cycle_Pattern_Mode(benchmark::State& state) {
     }
     Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     int g = 0, l = 0;
-    Sweep_Pattern_Points_CW(Process_Sweep_Records(), 1, g, l);
+    Sweep_Pattern_Points_CW(The_Sweep_Records(), 1, g, l);
     benchmark::DoNotOptimize(rp.RJAC.data());
   }
   state.counters["parameters"] = npar;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "driver/cycle_records.h"
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/ed_profile.h"
@@ -30,12 +31,6 @@
 namespace {
 
 using namespace tarnvale;
-
-// The sweep's records bound to the process's own.
-Sweep_Records Process_Sweep_Records() {
-  return {The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
-          SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
-}
 
 void Number(float& aux, float& code, int& q) {
   aux = static_cast<float>(++q);
@@ -123,7 +118,7 @@ void Make_ED_Run(int nprof) {
   Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_ED(Process_Sweep_Records(), k, 1, g, l);
+  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_ED(The_Sweep_Records(), k, 1, g, l);
   // The reflection list holds both phases, the second after the first; the windows need one
   // order of position, as the set-up leaves it.
   Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
@@ -141,7 +136,7 @@ void BM_ED_Cycle_Pattern(benchmark::State& state) {
     }
     Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     int g = 0, l = 0;
-    Sweep_Pattern_Points_ED(Process_Sweep_Records(), 1, g, l);
+    Sweep_Pattern_Points_ED(The_Sweep_Records(), 1, g, l);
     benchmark::DoNotOptimize(rp.RJAC.data());
   }
   state.counters["parameters"] = npar;

@@ -24,12 +24,6 @@
 
 namespace tarnvale {
 
-// The integrated data of each phase (1..16) in each pattern (1..80), their statistics and their
-// Bragg R-factors.
-using Integrated_Data_Table = quellix::Slots<quellix::Slots<Integrated_Data_Type, 80>, 16>;
-using SX_Stats_Table = quellix::Slots<quellix::Slots<SX_Stats, 80>, 16>;
-using SX_Bragg_R_Table = quellix::Slots<quellix::Slots<float, 80>, 16>;
-
 // The integrated intensities of the run: which phase has data in which pattern, their statistics
 // and their Bragg R-factors.
 struct Integrated_Records {

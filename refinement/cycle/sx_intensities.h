@@ -65,9 +65,6 @@ class SX_Final_Files {
   virtual float Magnetic_Difference_Sum() const = 0;
 };
 
-// The Bragg R-factor (RF2, or R(1-Flip) for flipping ratios) of each phase and pattern.
-using SX_Bragg_R_Table = quellix::Slots<quellix::Slots<float, 80>, 16>;
-
 // Agreement factors of the phase's integrated data in the pattern (integrated): mode 2 (cycle)
 // sets Chi2_Intens of sx_stats and the phase's entry of sx_bragg_r only; mode 0 also writes the
 // factors to the screen and the listing and sets Max_DifSig; mode 1 writes them to the listing

@@ -57,6 +57,8 @@ float Domain_Scale(int phase, int pattern, int c);
 // (phase 1..16, pattern 1..80).
 using SX_Stats_Table = quellix::Slots<quellix::Slots<SX_Stats, 80>, 16>;
 using Integrated_Data_Table = quellix::Slots<quellix::Slots<Integrated_Data_Type, 80>, 16>;
+// The Bragg R-factor (RF2, or R(1-Flip) for flipping ratios) of each phase and pattern.
+using SX_Bragg_R_Table = quellix::Slots<quellix::Slots<float, 80>, 16>;
 inline SX_Stats_Table SX_Statistics;
 inline Integrated_Data_Table Integrated_Data;
 

@@ -5,6 +5,7 @@
 #include "base/shell_state.h"
 #include "base/stop_file_and_clocks.h"
 #include "cycle/lsq_cycles.h"
+#include "cycle/point_sweep.h"
 #include "model/run_model.h"
 #include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
@@ -39,6 +40,13 @@ inline Cycle_Records The_Cycle_Records() {
           .sf_setup = SF_Setup_Done,
           .rigid_body_setup = Setup_Done_Flag,
           .finish_asked = Finish_Asked_By_User};
+}
+
+// The point sweep's records bound to the process's own, for those that call the sweep and its
+// routine pairs outside the cycles (tests, benchmarks).
+inline Sweep_Records The_Sweep_Records() {
+  return {The_Run_Model(), The_Run_Arrays(), Setup_State,    Background_Modes, IRF,
+          SF_Data,         CW_Ring,          CW_Row_Layouts, TOF_Ring};
 }
 
 // Run_LSQ_Cycles on the process's model, run arrays and cycle records.

@@ -24,7 +24,7 @@
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/run_statistics.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 
 namespace tarnvale::testing {
 
@@ -71,7 +71,7 @@ inline void Compute_Reflections() {
   int first = 1, nr = 0;
   nr = PCR.Phase_Pattern_Count[1][1];
   (void)first;
-  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
 }
 
 constexpr float Cubic_A = 4.2f;  // angstrom

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 #include "metrics/cell.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/point_normal_equations.h"
@@ -28,7 +28,7 @@ float Point_Value(int i) {
   testing::Compute_Reflections();
   const float x = Pattern_Arrays.TXV(i, 1);
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-  Calc_Profile_Points_CW(Process_Sweep_Records(), i, 1, x, e.First == 0 ? 0 : 1, e.Last);
+  Calc_Profile_Points_CW(The_Sweep_Records(), i, 1, x, e.First == 0 ? 0 : 1, e.Last);
   return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
@@ -323,7 +323,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
     std::vector<float> yc_one(npts + 1), yc_block(npts + 1);
     Point_Record = &one;
     for (const Sweep_Point& e : list) {
-      Calc_Profile_Points_CW(Process_Sweep_Records(), e.i, 1, Pattern_Arrays.TXV(e.i, 1), e.first, e.last);
+      Calc_Profile_Points_CW(The_Sweep_Records(), e.i, 1, Pattern_Arrays.TXV(e.i, 1), e.first, e.last);
       yc_one[e.i] = Pattern_Arrays.YC(e.i, 1);
       Pattern_Arrays.YC(e.i, 1) = -1.0f;
     }
@@ -338,8 +338,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
         const std::size_t count = std::min(c.block, list.size() - b);
         x.clear();
         for (std::size_t j = b; j < b + count; ++j) x.push_back(Pattern_Arrays.TXV(list[j].i, 1));
-        Calc_Profile_Block_CW(Process_Sweep_Records(), 1, std::span<const Sweep_Point>(list.data() + b, count),
-                              x.data());
+        Calc_Profile_Block_CW(The_Sweep_Records(), 1, std::span<const Sweep_Point>(list.data() + b, count), x.data());
       }
       Point_Record = nullptr;
       for (int i = 1; i <= npts; ++i) yc_block[i] = Pattern_Arrays.YC(i, 1);
@@ -423,7 +422,7 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
   const int nr = PCR.Phase_Pattern_Count[1][1];
   int g = 0, l = 0;
   for (int k = 1; k <= nr; ++k) {
-    Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+    Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
     const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL);
     for (int c = 0; c < 6; ++c) {
       float analytic = 0.0f;
@@ -432,13 +431,13 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
       float& v = PCR_Phases[1].PAR(6 + c, 1);
       const float v0 = v, h = 5.0e-3f * PCR_Phases[1].PAR(6, 1);
       v = v0 + h;
-      Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+      Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
       const double up = Refl_Arrays.REFS(k, 2, 1);
       v = v0 - h;
-      Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+      Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
       const double down = Refl_Arrays.REFS(k, 2, 1);
       v = v0;
-      Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+      Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
       const double numeric = (up - down) / (2.0 * h);
       EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-2)
           << "reflection " << k << " coefficient " << c;
@@ -453,14 +452,14 @@ TEST(CW_Reflections, SpecialReflectionsReadTheirOwnBlock) {
   PCR_Phase_Type& ph = PCR_Phases[1];
   const int k = 3;
   int g = 0, l = 0;
-  Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+  Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
   const float plain = Refl_Arrays.REFS(k, 2, 1), width = Refl_Arrays.HALFG(k, 1);
   const int first = ph.PAR_Last_Used + 1;
   ph.PAR(first, 1) = 0.0f;        // DHG2
   ph.PAR(first + 2, 1) = 0.125f;  // Shft
   Refl_Arrays.SPEC_REF(k, 1) = 1;
   Refl_Arrays.ICOD(k, 1) = 1;
-  Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
+  Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
   EXPECT_FLOAT_EQ(Refl_Arrays.REFS(k, 2, 1), plain + 0.125f);
   EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(k, 1), width);
 }

@@ -41,7 +41,7 @@
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "system/units.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -127,10 +127,10 @@ Points Calculate(bool derivatives) {
       const bool peaks = e.First != 0 && e.Last != 0;
       if (!peaks && !background) continue;
       if (peaks) {
-        for (int k = next; k <= e.Last; ++k) params(Process_Sweep_Records(), k, n, gauss, lorentz);
+        for (int k = next; k <= e.Last; ++k) params(The_Sweep_Records(), k, n, gauss, lorentz);
         next = std::max(next, e.Last + 1);
       }
-      points(Process_Sweep_Records(), i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
+      points(The_Sweep_Records(), i, n, Pattern_Arrays.TXV(i, n), peaks ? e.First : 0, peaks ? e.Last : 0);
       out.pattern.push_back(n);
       out.point.push_back(i);
       out.total.push_back(static_cast<double>(Pattern_Arrays.YC(i, n)) +

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 #include "cycle/ed_profile.h"
 #include "profile/peak_shapes.h"
 #include "cycle/reflection_order.h"
@@ -94,15 +94,14 @@ void Compute_ED_Reflections() {
   pat.Dtt1_Total = pat.GLB[2];
   pat.Dtt2_Total = pat.GLB[3];
   int g = 0, l = 0;
-  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k)
-    Calc_Reflection_Params_ED(Process_Sweep_Records(), k, 1, g, l);
+  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Calc_Reflection_Params_ED(The_Sweep_Records(), k, 1, g, l);
 }
 
 float ED_Point_Value(int i) {
   Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
   Compute_ED_Reflections();
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-  Calc_Profile_Points_ED(Process_Sweep_Records(), i, 1, Pattern_Arrays.TXV(i, 1), e.First == 0 ? 0 : 1, e.Last);
+  Calc_Profile_Points_ED(The_Sweep_Records(), i, 1, Pattern_Arrays.TXV(i, 1), e.First == 0 ? 0 : 1, e.Last);
   return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
@@ -343,7 +342,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
     EXPECT_FLOAT_EQ(t, Refl_Arrays.REFS(k, 2, 1));
     // The sum is symmetric about T: equal values at T +- 0.05 (no axial asymmetry in energy).
     auto value_at = [&](float x) {
-      Calc_Profile_Points_ED(Process_Sweep_Records(), 1, 1, x, k, k);
+      Calc_Profile_Points_ED(The_Sweep_Records(), 1, 1, x, k, k);
       return Pattern_Arrays.YC(1, 1);
     };
     PCR_Patterns[1].AsyLim = 180.0f;  // an angle limit does not make an energy peak asymmetric
@@ -371,7 +370,7 @@ TEST(ED_Reflections, WidthsArePolynomialsInTheEnergyAndNegativeOnesAreFixed) {
   PCR_Phases[1].PAR(5, 1) = -5.0f;
   PCR_Phases[1].PAR(16, 1) = -5.0f;
   int g = 0, l = 0;
-  Calc_Reflection_Params_ED(Process_Sweep_Records(), 1, 1, g, l);
+  Calc_Reflection_Params_ED(The_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(g, -1);
   EXPECT_EQ(l, -1);
   EXPECT_EQ(Refl_Arrays.HALFG(1, 1), 1.0e-10f);
@@ -386,7 +385,7 @@ TEST(ED_Reflections, APhaseThatDoesNotContributeLeavesItsReflectionsAlone) {
   Refl_Arrays.FF(2, 1) = 123.0f;
   Refl_Arrays.REFS(2, 1, 1) = 7.0f;
   int g = 0, l = 0;
-  Calc_Reflection_Params_ED(Process_Sweep_Records(), 2, 1, g, l);
+  Calc_Reflection_Params_ED(The_Sweep_Records(), 2, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(2, 1), 123.0f);
   EXPECT_EQ(Refl_Arrays.REFS(2, 1, 1), 7.0f);
   EXPECT_NE(CW_Slot(CW_Ring, 2, Run_Dimensions.MaxOVERL).k, 2);  // and the point sum skips it
@@ -401,12 +400,12 @@ TEST(ED_Reflections, ParametersOutsideTheProfileGetNoDerivativeAndUnknownPhaseTy
   Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   int g = 0, l = 0;
   for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
-    Calc_Reflection_Params_ED(Process_Sweep_Records(), k, 1, g, l);
+    Calc_Reflection_Params_ED(The_Sweep_Records(), k, 1, g, l);
     EXPECT_TRUE(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).entries.empty()) << k;
   }
   PCR_Phases[1].Jbt = 1;  // magnetic: no energy-dispersive routine
   Refl_Arrays.FF(1, 1) = 55.0f;
-  Calc_Reflection_Params_ED(Process_Sweep_Records(), 1, 1, g, l);
+  Calc_Reflection_Params_ED(The_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(1, 1), 0.0f);
   EXPECT_EQ(CW_Slot(CW_Ring, 1, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
 }

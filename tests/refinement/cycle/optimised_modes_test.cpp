@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "cw_cycle_fixture.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/point_sweep.h"
 #include "cycle/sweep_threads.h"
@@ -68,7 +68,7 @@ Pattern_Result Sweep(int mode) {
   Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  Sweep_Pattern_Points_CW(Process_Sweep_Records(), 1, g, l);
+  Sweep_Pattern_Points_CW(The_Sweep_Records(), 1, g, l);
   Pattern_Result r;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) r.yc.push_back(Pattern_Arrays.YC(i, 1));
   for (int q = 1; q <= npar; ++q) {
@@ -223,9 +223,9 @@ TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
     quellix::system::Open_Unit(7, path, {quellix::system::File_Status::Replace});
     int g = 0, l = 0;
     const int k = 3;
-    if (c.mode == 0) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
-    if (c.mode == 1) Calc_Reflection_Params_Opt(Process_Sweep_Records(), k, 1, g, l);
-    if (c.mode == 10) Calc_Reflection_Params_PV(Process_Sweep_Records(), k, 1, g, l);
+    if (c.mode == 0) Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
+    if (c.mode == 1) Calc_Reflection_Params_Opt(The_Sweep_Records(), k, 1, g, l);
+    if (c.mode == 10) Calc_Reflection_Params_PV(The_Sweep_Records(), k, 1, g, l);
     quellix::system::Close_Unit(7);
     std::ifstream in(path);
     std::stringstream text;
@@ -253,10 +253,10 @@ TEST(OptimisedModes, ReflectionBeyondBackscatteringContributesNothing) {
     const float x = Refl_Arrays.REFS(k, 2, 1);
     auto point_value = [&] {
       int g = 0, l = 0;
-      if (mode == 0) Calc_Reflection_Params_CW(Process_Sweep_Records(), k, 1, g, l);
-      if (mode == 1) Calc_Reflection_Params_Opt(Process_Sweep_Records(), k, 1, g, l);
-      if (mode == 10) Calc_Reflection_Params_PV(Process_Sweep_Records(), k, 1, g, l);
-      Calc_Profile_Points_CW(Process_Sweep_Records(), 1, 1, x, k, k);
+      if (mode == 0) Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
+      if (mode == 1) Calc_Reflection_Params_Opt(The_Sweep_Records(), k, 1, g, l);
+      if (mode == 10) Calc_Reflection_Params_PV(The_Sweep_Records(), k, 1, g, l);
+      Calc_Profile_Points_CW(The_Sweep_Records(), 1, 1, x, k, k);
       return Pattern_Arrays.YC(1, 1);
     };
     SCOPED_TRACE("mode " + std::to_string(mode));

@@ -45,7 +45,7 @@
 #include "sfac/sf_model_load.h"
 #include "system/units.h"
 #include "../../common/temp_path.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -135,7 +135,7 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
   if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Close_Unit(Listing_Unit);
   quellix::system::Open_Unit(Listing_Unit, listing.string(), {quellix::system::File_Status::Replace});
   Sweep_Bits b;
-  Sweep_Pattern_Points_CW(Process_Sweep_Records(), 1, b.gauss, b.lorentz);
+  Sweep_Pattern_Points_CW(The_Sweep_Records(), 1, b.gauss, b.lorentz);
   quellix::system::Close_Unit(Listing_Unit);
   Set_Sweep_Threads(0);
   b.listing = Read(listing);
@@ -334,8 +334,7 @@ TEST(ReflectionThreads, ARoutineDeclaredSafeGoesToTheThreads) {
     Wrapper_Threads.clear();
     Wait_For_Another = threads > 1 && declared == Reflection_Threads::Declared_Safe;
     int g = 0, l = 0;
-    Sweep_Pattern_Points(Process_Sweep_Records(), 1, Reflection_With_Extra_Entry, Calc_Profile_Points_CW, g, l,
-                         declared);
+    Sweep_Pattern_Points(The_Sweep_Records(), 1, Reflection_With_Extra_Entry, Calc_Profile_Points_CW, g, l, declared);
     Set_Sweep_Threads(0);
     std::vector<std::uint32_t> bits;
     for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Put(bits, Pattern_Arrays.YC(i, 1));

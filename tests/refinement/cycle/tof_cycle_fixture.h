@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
 
@@ -33,7 +33,7 @@ inline void Set_Item_Value(const Item& it, float v) {
 inline void Compute_TOF_Reflections() {
   int g = 0, l = 0;
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
+  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_TOF(The_Sweep_Records(), k, 1, g, l);
 }
 
 // Points 3000..15000 microseconds in steps of 4; Dtt1 7000, Dtt2 -2, Zero -5; reflections of a

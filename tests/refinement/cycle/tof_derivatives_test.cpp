@@ -17,7 +17,7 @@
 #include "base/screen_messages.h"
 #include "system/format_engine.h"
 #include "tof_cycle_fixture.h"
-#include "sweep_records_fixture.h"
+#include "driver/cycle_records.h"
 
 namespace tarnvale {
 namespace {
@@ -29,7 +29,7 @@ float Point_Value(int i) {
   testing::Compute_TOF_Reflections();
   const float x = Pattern_Arrays.TXV(i, 1);
   const Point_Reflections e = Pattern_Arrays.KR(i, 1);
-  Calc_Profile_Points_TOF(Process_Sweep_Records(), i, 1, x, e.First == 0 ? 0 : 1, e.Last);
+  Calc_Profile_Points_TOF(The_Sweep_Records(), i, 1, x, e.First == 0 ? 0 : 1, e.Last);
   return Pattern_Arrays.YC(i, 1) + Get_Background_Value(PCR_Patterns, Background_Modes, Pattern_Arrays, i, 1);
 }
 
@@ -45,13 +45,13 @@ double Centre_Move(const Item& it, float s, int i) {
   const float v0 = testing::Value_Of(it);
   int g = 0, l = 0;
   testing::Set_Item_Value(it, v0 + s);
-  Calc_Reflection_Params_TOF(Process_Sweep_Records(), nearest, 1, g, l);
+  Calc_Reflection_Params_TOF(The_Sweep_Records(), nearest, 1, g, l);
   const double up = TOF_Slot(TOF_Ring, nearest, maxo).T;
   testing::Set_Item_Value(it, v0 - s);
-  Calc_Reflection_Params_TOF(Process_Sweep_Records(), nearest, 1, g, l);
+  Calc_Reflection_Params_TOF(The_Sweep_Records(), nearest, 1, g, l);
   const double down = TOF_Slot(TOF_Ring, nearest, maxo).T;
   testing::Set_Item_Value(it, v0);
-  Calc_Reflection_Params_TOF(Process_Sweep_Records(), nearest, 1, g, l);
+  Calc_Reflection_Params_TOF(The_Sweep_Records(), nearest, 1, g, l);
   return 0.5 * std::fabs(up - down);
 }
 
@@ -294,7 +294,7 @@ TEST(TOF_Reflections, CentresFollowTheDiffractometerConstants) {
     Make_Reflection_Code(1, 0, 0, 1, 1, code);
     Refl_Arrays.IREFS(1, 1) = code;
     int g = 0, l = 0;
-    Calc_Reflection_Params_TOF(Process_Sweep_Records(), 1, 1, g, l);
+    Calc_Reflection_Params_TOF(The_Sweep_Records(), 1, 1, g, l);
     return static_cast<double>(TOF_Slot(TOF_Ring, 1, Run_Dimensions.MaxOVERL).T);
   };
   const double dc = 1.0 / pat.GLB[7];
@@ -313,7 +313,7 @@ TEST(TOF_Reflections, NegativeWidthsAndMissingStructureFactorsGiveSafeValues) {
   ph.PAR(4, 1) = -200.0f;
   ph.PAR(48, 1) = -50.0f;
   int g = 0, l = 0;
-  Calc_Reflection_Params_TOF(Process_Sweep_Records(), 1, 1, g, l);
+  Calc_Reflection_Params_TOF(The_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(g, -1);
   EXPECT_EQ(l, -1);
   EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(1, 1), 1.0e-10f);
@@ -324,7 +324,7 @@ TEST(TOF_Reflections, NegativeWidthsAndMissingStructureFactorsGiveSafeValues) {
   testing::Make_TOF_Run(9);
   PCR_Phases[1].Jbt = 15;
   Refl_Arrays.FF(2, 1) = 777.0f;
-  Calc_Reflection_Params_TOF(Process_Sweep_Records(), 2, 1, g, l);
+  Calc_Reflection_Params_TOF(The_Sweep_Records(), 2, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(2, 1), 0.0f);
   EXPECT_EQ(TOF_Slot(TOF_Ring, 2, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
 }
@@ -346,7 +346,7 @@ TEST(TOF_Reflections, ZeroDenominatorsOfTheExponentialCoefficientsStopTheRun) {
       for (int s : {14, 36, 60, 62, 35, 37, 61, 63}) PCR_Phases[1].PAR(s, 1) = 0.0f;
     }
     int g = 0, l = 0;
-    Calc_Reflection_Params_TOF(Process_Sweep_Records(), 1, 1, g, l);
+    Calc_Reflection_Params_TOF(The_Sweep_Records(), 1, 1, g, l);
   };
   EXPECT_EXIT(run(13, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0 \\+ Alpha1\\*lambda is zero");
   EXPECT_EXIT(run(13, 35, 0.0f), ::testing::ExitedWithCode(1), "Beta0 is zero");
@@ -396,7 +396,7 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
         int g = 0, l = 0;
         auto centre_at = [&](float value) {
           v = value;
-          Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
+          Calc_Reflection_Params_TOF(The_Sweep_Records(), k, 1, g, l);
           v = v0;
           return static_cast<double>(TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T);
         };
@@ -455,14 +455,14 @@ TEST(TOF_Reflections, CellEntriesFollowTheWidthsAndCoefficients) {
   const float a0 = a, h = 2.0e-4f * a0;
   int g = 0, l = 0;
   for (int k = 1; k <= nr; ++k) {
-    Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
+    Calc_Reflection_Params_TOF(The_Sweep_Records(), k, 1, g, l);
     const TOF_Ring_Slot& slot = TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL);
     double entry[TQ_Count] = {};
     for (const TOF_Derivative_Entry& e : slot.entries)
       if (e.q == 1) entry[e.kind] += e.value / slot.Intensity;
     auto stored = [&](float v) {
       a = v;
-      Calc_Reflection_Params_TOF(Process_Sweep_Records(), k, 1, g, l);
+      Calc_Reflection_Params_TOF(The_Sweep_Records(), k, 1, g, l);
       a = a0;
       return std::array<double, 4>{Refl_Arrays.HALFG(k, 1), Refl_Arrays.HALFL(k, 1), Refl_Arrays.REFS(k, 5, 1),
                                    Refl_Arrays.REFS(k, 6, 1)};
