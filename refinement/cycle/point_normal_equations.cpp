@@ -288,6 +288,19 @@ void Prepare_Point_Terms(Point_Terms_Record& rec) {
   if (!rec.points.empty()) Make_Dense_Terms(rec, rec.dense);
 }
 
+bool Dense_Adding_Possible(const Refined_Params_Type& params, int top) {
+  return !Part_Holds_Negative_Zero(params, 0, 1, top);
+}
+
+void Add_Point_Terms_In_Order(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count,
+                              bool dense) {
+  float* vx = params.VX.data();
+  for (std::size_t b = 0; b < count; ++b) {
+    if (dense) Add_Dense_Part(params, recs[b], 0, 1, vx);
+    else Add_Point_Terms_Part_Sparse(params, recs[b], 0, 1, vx);
+  }
+}
+
 void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts) {
   Add_Point_Terms_Part(params, &rec, 1, part, parts);
 }

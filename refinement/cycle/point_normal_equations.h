@@ -67,6 +67,14 @@ void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record&
 // The same for count records in turn.
 void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count, int part,
                           int parts);
+// Whether VX and the upper triangle of RJAC of params up to column top hold no -0, so that
+// records may be added through their dense tables (a 0 of a table added to a -0 would make it
+// +0 where the points add nothing; sums never become -0 by additions to anything else).
+bool Dense_Adding_Possible(const Refined_Params_Type& params, int top);
+// Adds count records in turn to VX and every column of RJAC, as Add_Point_Terms_Part with one
+// part adds them, with dense as Dense_Adding_Possible found it before the first of the records.
+void Add_Point_Terms_In_Order(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count,
+                              bool dense);
 // Makes the record's dense table once, for the threads that then add their parts of it; a record
 // without one has it made by each Add_Point_Terms_Part.
 void Prepare_Point_Terms(Point_Terms_Record& rec);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -51,40 +52,103 @@ void Sweep_Pattern_Points_CW(const Sweep_Records& sweep, int n, int& gauss_flag,
 namespace {
 
 // The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
-// its terms of the normal equations recorded; the records are then added to VX and RJAC in the
-// order of the points, exactly as a sweep on one thread adds them: the result does not depend
-// on the threads. The records of a sweep's blocks, kept from sweep to sweep (sweeps start on the
-// run's thread only):
+// its terms of the normal equations recorded; the records are added to VX and RJAC in the order
+// of the points, exactly as a sweep on one thread adds them: the result does not depend on the
+// threads. The records of a sweep's blocks, kept from sweep to sweep (sweeps start on the run's
+// thread only):
 std::vector<Point_Terms_Record>& Block_Records() {
   static std::vector<Point_Terms_Record> records;
   return records;
 }
 
-// Blocks from .. to - 1 of the list summed on the sweep's threads, each into its record.
+// The adding of a sweep's records while its blocks are summed (on): a thread that has made a
+// record adds, in the order of the blocks, every record from the first not yet added that is
+// made, unless another thread is at it (busy); one that finds the next record not made leaves it
+// to the thread that makes it. A record is so added by one thread, mostly the one whose cache
+// holds it, and the adding runs beside the sums instead of after them, where every thread of a
+// share of the columns reads every record. The adding is then one thread's at a time: where a
+// record's terms are many (many parameters), the records are added after the sums, in shares of
+// the columns (Add_Sweep_Records).
+struct Record_Chain {
+  bool on = false;
+  bool dense = false;     // as Dense_Adding_Possible found VX and RJAC before the sweep
+  std::size_t added = 0;  // the records before it are added (the thread holding busy only)
+  std::size_t last = 0;   // the records of the blocks being summed end before it
+  std::atomic<bool> busy{false};
+  std::unique_ptr<std::atomic<bool>[]> made;
+  std::size_t size = 0;
+};
+// Refined parameters up to which the records are added while the blocks are summed: with more,
+// adding a record costs too large a part of summing its block for one thread at a time.
+constexpr int Chain_Parameters = 64;
+Record_Chain& Block_Chain() {
+  static Record_Chain chain;  // the sweeps' threads at a sweep, else the run's thread only
+  return chain;
+}
+
+// Marks for the blocks 0 .. blocks - 1 of a sweep of npar parameters, none made.
+void Begin_Record_Chain(Record_Chain& chain, std::size_t blocks, const Refined_Params_Type& params, int npar) {
+  chain.on = npar <= Chain_Parameters;
+  chain.added = chain.last = 0;
+  if (!chain.on) return;
+  chain.dense = Dense_Adding_Possible(params, npar);
+  if (chain.size < blocks) {
+    chain.made = std::make_unique<std::atomic<bool>[]>(blocks);
+    chain.size = blocks;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) chain.made[b].store(false, std::memory_order_relaxed);
+}
+
+// The records made from chain.added on, in order, added to VX and RJAC of params, unless another
+// thread is adding; then looks again for a record made meanwhile, whose thread may have found
+// this one busy.
+void Add_Made_Records(Refined_Params_Type& params, Record_Chain& chain,
+                      const std::vector<Point_Terms_Record>& records) {
+  for (;;) {
+    if (chain.busy.exchange(true, std::memory_order_acq_rel)) return;
+    const std::size_t first = chain.added;
+    std::size_t b = first;
+    while (b < chain.last && chain.made[b].load(std::memory_order_acquire)) ++b;
+    if (b > first) Add_Point_Terms_In_Order(params, records.data() + first, b - first, chain.dense);
+    chain.added = b;
+    chain.busy.store(false, std::memory_order_release);
+    if (b >= chain.last || !chain.made[b].load(std::memory_order_acquire)) return;
+  }
+}
+
+// Blocks from .. to - 1 of the list summed on the sweep's threads, each into its record, and, with
+// the chain on, the records added as they are made (every block before from has been added).
 void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine points,
                       std::span<const Sweep_Point> list, std::size_t from, std::size_t to, bool by_reflections) {
   if (to <= from) return;
   const int max_param = std::max(sweep.arrays.dims.MaxPARAM, Refined_Count(sweep.model.pcr));
   const std::size_t blocks = to - from;
   std::vector<Point_Terms_Record>& records = Block_Records();
+  Record_Chain& chain = Block_Chain();
+  chain.last = to;
+  Refined_Params_Type& params = sweep.arrays.params;
   const Pattern_Arrays_Type& pa = sweep.arrays.points;
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
-  // The blocks taken by the threads heaviest first (the most point-reflection pairs; the peaks
-  // widen and crowd towards the end of a pattern), so that the last ones taken are short: the
-  // records are added in the order of the points whatever the order they were made in.
+  // With the chain on, the blocks are taken in the order of the points, so that the records are
+  // made in the order they are added. Else heaviest first (the most point-reflection pairs; the
+  // peaks widen and crowd towards the end of a pattern), so that the last ones taken are short:
+  // the records are added after the sums in the order of the points whatever the order they were
+  // made in.
   static std::vector<std::size_t> order;
   static std::vector<std::int64_t> pairs;
   order.resize(blocks);
-  pairs.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) {
-    std::int64_t sum = 0;
-    const std::size_t begin = (from + b) * Sweep_Block_Points;
-    for (std::size_t j = begin; j < std::min(list.size(), begin + Sweep_Block_Points); ++j)
-      if (list[j].first > 0) sum += list[j].last - list[j].first + 1;
-    pairs[b] = sum;
-  }
   for (std::size_t b = 0; b < blocks; ++b) order[b] = b;
-  std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return pairs[a] > pairs[b]; });
+  if (!chain.on) {
+    pairs.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::int64_t sum = 0;
+      const std::size_t begin = (from + b) * Sweep_Block_Points;
+      for (std::size_t j = begin; j < std::min(list.size(), begin + Sweep_Block_Points); ++j)
+        if (list[j].first > 0) sum += list[j].last - list[j].first + 1;
+      pairs[b] = sum;
+    }
+    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return pairs[a] > pairs[b]; });
+  }
 
   std::atomic<std::size_t> next{0};
   std::mutex lock;
@@ -117,6 +181,10 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
         }
         Point_Record = nullptr;
         Prepare_Point_Terms(records[b]);
+        if (chain.on) {
+          chain.made[b].store(true, std::memory_order_release);
+          Add_Made_Records(params, chain, records);
+        }
       }
     } catch (...) {
       Point_Record = nullptr;
@@ -127,6 +195,8 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
     }
   };
   Run_Sweep_Queue(threads, work);
+  // The records the threads left: every block is made once they have returned.
+  if (!error && chain.on) Add_Made_Records(params, chain, records);
   // DERIV held the last point this thread summed, which depends on the threads: it is left
   // cleared instead.
   Point_Deriv.Clear();
@@ -282,8 +352,9 @@ bool Blocks_Possible(Profile_Points_Routine points) {
 
 // The sweep of the list in blocks, step by step (Plan_Sweep_Steps): each step's reflections on
 // the sweep's threads where they may be taken so (thread_safe), else one after another, their
-// rows packed; the layouts of the rows its blocks read numbered; its blocks summed; at the end
-// every block's terms added in the order of the points. Where the ring holds every reflection
+// rows packed; the layouts of the rows its blocks read numbered; its blocks summed; every block's
+// terms added in the order of the points, while the blocks are summed (Record_Chain) or at the
+// end. Where the ring holds every reflection
 // of the pattern (1 .. last_reflection, the last of a point not excluded) there is one step,
 // and every row of the ring is packed and numbered in the order of the reflections.
 void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine params, Profile_Points_Routine points,
@@ -297,6 +368,8 @@ void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine
   std::vector<Point_Terms_Record>& records = Block_Records();
   if (records.size() < blocks) records.resize(blocks);
   for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
+  Record_Chain& chain = Block_Chain();
+  Begin_Record_Chain(chain, blocks, sweep.arrays.params, Refined_Count(pcr));
   Begin_CW_Row_Packing(last_reflection);
   for (const Sweep_Step& step : steps) {
     if (step.compute > step.computed) {
@@ -322,7 +395,7 @@ void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine
                                               whole ? last_reflection : step.high));
     }
   }
-  Add_Sweep_Records(sweep.arrays.params, blocks);
+  if (!chain.on) Add_Sweep_Records(sweep.arrays.params, blocks);
 }
 
 }  // namespace

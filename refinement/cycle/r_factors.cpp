@@ -35,24 +35,35 @@ double Weighted_Residual(int i, int n, bool yc_holds_background, const Pattern_A
 // Points 1..npts of pattern n: weighted residuals of each at [i - 1] (the run's thread only).
 std::vector<double> Residuals;
 
-// The Durbin-Watson statistic and SCOR of pattern n from Residuals, in the order of the points.
-void Serial_Correlation_Of_Residuals(int n, int npts, const Pattern_Arrays_Type& pa, Pattern_Statistics_Type& stats) {
+// The sums of the Durbin-Watson statistic over the weighted residuals of the points in order.
+struct Serial_Sums {
   double num = 0.0, den = 0.0, previous = 0.0;
   bool first = true;
-  for (int i = 1; i <= npts; ++i) {
-    if (Point_Skipped(pa.KR(i, n))) continue;
-    const double delta = Residuals[static_cast<std::size_t>(i - 1)];
+  void Add(double delta) {
     if (!first) num += (delta - previous) * (delta - previous);
     den += delta * delta;
     previous = delta;
     first = false;
   }
+};
+
+// The Durbin-Watson statistic and SCOR of pattern n from its sums.
+void Set_Serial_Correlation(int n, const Serial_Sums& sums, Pattern_Statistics_Type& stats) {
+  const double num = sums.num, den = sums.den;
   const double d = Quotient(num, den);
   const double rho = den > 0.0 ? 1.0 - 0.5 * d : 0.0;
   double scor = 1.0;
   if (rho > 0.0 && rho < 1.0) scor = std::sqrt((1.0 + rho) / (1.0 - rho));
   stats.Durbin_Watson[n] = static_cast<float>(d);
   stats.SCOR[n] = static_cast<float>(scor);
+}
+
+// The Durbin-Watson statistic and SCOR of pattern n from Residuals, in the order of the points.
+void Serial_Correlation_Of_Residuals(int n, int npts, const Pattern_Arrays_Type& pa, Pattern_Statistics_Type& stats) {
+  Serial_Sums sums;
+  for (int i = 1; i <= npts; ++i)
+    if (!Point_Skipped(pa.KR(i, n))) sums.Add(Residuals[static_cast<std::size_t>(i - 1)]);
+  Set_Serial_Correlation(n, sums, stats);
 }
 
 }  // namespace
@@ -95,12 +106,15 @@ void Calc_Pattern_Statistics(int n, const PCR_Control_Type& pcr, const PCR_Patte
     f.SumWYnet2 += t.w_net2;
     a += t.abs_d;
   };
+  // The serial correlation's sums in the same pass: each sum still takes the points in order.
+  Serial_Sums serial;
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections r = pa.KR(i, n);
     if (Point_Skipped(r)) continue;
     const Point_Terms& t = terms[static_cast<std::size_t>(i - 1)];
     add(all, abs_all, t);
     if (!(r.First == 0 && r.Last == 0)) add(bragg, abs_bragg, t);
+    serial.Add(Residuals[static_cast<std::size_t>(i - 1)]);
   }
   const int shared_by = std::max(pcr.NPATT, 1);
   const double p = static_cast<double>(pcr.Num_Refined) / shared_by;
@@ -119,7 +133,7 @@ void Calc_Pattern_Statistics(int n, const PCR_Control_Type& pcr, const PCR_Patte
   }
   stats.All[n] = all;
   stats.Bragg[n] = bragg;
-  Serial_Correlation_Of_Residuals(n, npts, pa, stats);
+  Set_Serial_Correlation(n, serial, stats);
 }
 
 void Calc_Serial_Correlation(int n, const PCR_Pattern_List& patterns, const Pattern_Arrays_Type& points,

@@ -78,7 +78,7 @@ constexpr float Cubic_A = 4.2f;  // angstrom
 
 // The run: points 15..95 degrees in steps of 0.02, Cu K-alpha 1, a polynomial background,
 // reflections hkl of a primitive cubic cell up to |h| 4 with the given profile.
-inline void Make_CW_Run(int nprof, float step = 0.02f) {
+inline void Make_CW_Run(int nprof, float step = 0.02f, int max_param = 60) {
   Init_PCR_Defaults();
   Reset_Setup_State();
   Reset_Phase_Model();
@@ -91,7 +91,7 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   PCR.Eps = 0.1f;
   Run_Dimensions.MaxPOINT = 6000;
   Run_Dimensions.MaxREFLX = 400;
-  Run_Dimensions.MaxPARAM = 60;
+  Run_Dimensions.MaxPARAM = max_param;
   Run_Dimensions.MaxOVERL = 200;
   Allocate_Dynamic_Arrays(PCR.NPATT);
   // The point sums' accumulator follows the new DERIV (the old one is freed).

@@ -204,6 +204,69 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
   }
 }
 
+// Parameters beyond the model's: each reflection's intensity takes a derivative by each (as the
+// atoms of a large structure would give), written into its ring slot alone.
+int Model_Parameters = 0;
+void Reflection_With_More_Parameters(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Calc_Reflection_Params_CW(sweep, k, n, gauss_flag, lorentz_flag);
+  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k, Run_Dimensions.MaxOVERL);
+  for (int q = Model_Parameters + 1; q <= PCR.Num_Refined; ++q)
+    slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>((q + k) % 7 + 1)});
+}
+// The same point sums, but a routine the sweep does not know takes its points one at a time, each
+// adding its terms straight to the normal equations.
+void Points_One_At_A_Time(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
+  Calc_Profile_Points_CW(sweep, i, n, x, first, last);
+}
+
+Pattern_Result Sweep_With(Reflection_Params_Routine params, Profile_Points_Routine points) {
+  const int npar = PCR.Num_Refined;
+  Refined_Params_Type& rp = Refined_Params;
+  std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
+  std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
+  std::fill(rp.DERIV.begin(), rp.DERIV.end(), 0.0f);
+  Point_Deriv.Bind(rp.DERIV.data(), Run_Dimensions.MaxPARAM);
+  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+  int g = 0, l = 0;
+  Sweep_Pattern_Points(The_Sweep_Records(), 1, params, points, g, l, Reflection_Threads::Declared_Safe);
+  Pattern_Result r;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) r.yc.push_back(Pattern_Arrays.YC(i, 1));
+  for (int q = 1; q <= npar; ++q) {
+    r.vx.push_back(rp.VX[q]);
+    for (int c = q; c <= npar; ++c) r.rjac.push_back(rp.RJAC(q, c));
+  }
+  return r;
+}
+
+// The blocks' terms reach the normal equations in the order of the points, bit for bit as the
+// points added one at a time give them, on every thread count: added while the blocks are summed
+// (a few parameters) and after the sums in shares of the columns (many).
+TEST(SweepThreads, TheBlocksAddTheTermsOfThePointsInTheirOrder) {
+  for (const int npar : {40, 64, 65, 110}) {
+    SCOPED_TRACE(std::to_string(npar) + " parameters");
+    Make_CW_Run(7, 0.02f, 120);
+    Refine({{"Scale", false, 1}, {"U", false, 3}, {"W", false, 5}, {"Zero", true, 1}, {"B1", true, 14}});
+    Model_Parameters = PCR.Num_Refined;
+    PCR.Num_Refined = npar;
+    for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 300.0f + 0.3f * static_cast<float>(i % 23);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
+    Set_Sweep_Threads(1);
+    const Pattern_Result points = Sweep_With(Reflection_With_More_Parameters, Points_One_At_A_Time);
+    ASSERT_NE(points.vx.back(), 0.0f) << "the last parameter reached the sums";
+    for (const int threads : {1, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      Set_Sweep_Threads(threads);
+      const Pattern_Result blocks = Sweep_With(Reflection_With_More_Parameters, Calc_Profile_Points_CW);
+      EXPECT_TRUE(blocks.yc == points.yc) << "YC";
+      EXPECT_TRUE(blocks.vx == points.vx) << "VX";
+      EXPECT_TRUE(blocks.rjac == points.rjac) << "RJAC";
+    }
+    Set_Sweep_Threads(0);
+  }
+}
+
 // A negative squared Gaussian width and a negative Lorentzian width are replaced by 1e-10, the
 // flags raised and one listing line written per reflection, in the words of each family.
 TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
