@@ -57,8 +57,9 @@ struct Pattern_Result {
   std::vector<float> yc, vx, rjac;
 };
 
-Pattern_Result Sweep(int mode) {
-  Setup_State.Setup_Patterns[1].Calc_Mode = mode;
+// The pattern and normal equations of one sweep of pattern 1 from cleared sums: through the
+// program's routine pair of its calculation mode, or through the pair given.
+Pattern_Result Sweep_With(Reflection_Params_Routine params = nullptr, Profile_Points_Routine points = nullptr) {
   const int npar = PCR.Num_Refined;
   Refined_Params_Type& rp = Refined_Params;
   std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
@@ -68,7 +69,8 @@ Pattern_Result Sweep(int mode) {
   Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
   int g = 0, l = 0;
-  Sweep_Pattern_Points_CW(The_Sweep_Records(), 1, g, l);
+  if (params == nullptr) Sweep_Pattern_Points_CW(The_Sweep_Records(), 1, g, l);
+  else Sweep_Pattern_Points(The_Sweep_Records(), 1, params, points, g, l, Reflection_Threads::Declared_Safe);
   Pattern_Result r;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) r.yc.push_back(Pattern_Arrays.YC(i, 1));
   for (int q = 1; q <= npar; ++q) {
@@ -76,6 +78,11 @@ Pattern_Result Sweep(int mode) {
     for (int c = q; c <= npar; ++c) r.rjac.push_back(rp.RJAC(q, c));
   }
   return r;
+}
+
+Pattern_Result Sweep(int mode) {
+  Setup_State.Setup_Patterns[1].Calc_Mode = mode;
+  return Sweep_With();
 }
 
 void Expect_Same(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
@@ -217,26 +224,6 @@ void Reflection_With_More_Parameters(const Sweep_Records& sweep, int k, int n, i
 // adding its terms straight to the normal equations.
 void Points_One_At_A_Time(const Sweep_Records& sweep, int i, int n, float x, int first, int last) {
   Calc_Profile_Points_CW(sweep, i, n, x, first, last);
-}
-
-Pattern_Result Sweep_With(Reflection_Params_Routine params, Profile_Points_Routine points) {
-  const int npar = PCR.Num_Refined;
-  Refined_Params_Type& rp = Refined_Params;
-  std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
-  std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
-  std::fill(rp.DERIV.begin(), rp.DERIV.end(), 0.0f);
-  Point_Deriv.Bind(rp.DERIV.data(), Run_Dimensions.MaxPARAM);
-  Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
-  Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
-  int g = 0, l = 0;
-  Sweep_Pattern_Points(The_Sweep_Records(), 1, params, points, g, l, Reflection_Threads::Declared_Safe);
-  Pattern_Result r;
-  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) r.yc.push_back(Pattern_Arrays.YC(i, 1));
-  for (int q = 1; q <= npar; ++q) {
-    r.vx.push_back(rp.VX[q]);
-    for (int c = q; c <= npar; ++c) r.rjac.push_back(rp.RJAC(q, c));
-  }
-  return r;
 }
 
 // The blocks' terms reach the normal equations in the order of the points, bit for bit as the
