@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "cycle/cycle_background.h"
@@ -292,27 +293,28 @@ bool Dense_Adding_Possible(const Refined_Params_Type& params, int top) {
   return !Part_Holds_Negative_Zero(params, 0, 1, top);
 }
 
-void Add_Point_Terms_In_Order(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count,
+void Add_Point_Terms_In_Order(Refined_Params_Type& params, std::span<const Point_Terms_Record* const> recs,
                               bool dense) {
   float* vx = params.VX.data();
-  for (std::size_t b = 0; b < count; ++b) {
-    if (dense) Add_Dense_Part(params, recs[b], 0, 1, vx);
-    else Add_Point_Terms_Part_Sparse(params, recs[b], 0, 1, vx);
+  for (const Point_Terms_Record* rec : recs) {
+    if (dense) Add_Dense_Part(params, *rec, 0, 1, vx);
+    else Add_Point_Terms_Part_Sparse(params, *rec, 0, 1, vx);
   }
 }
 
 void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts) {
-  Add_Point_Terms_Part(params, &rec, 1, part, parts);
+  const Point_Terms_Record* one = &rec;
+  Add_Point_Terms_Part(params, std::span<const Point_Terms_Record* const>(&one, 1), part, parts);
 }
 
-void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count, int part,
+void Add_Point_Terms_Part(Refined_Params_Type& params, std::span<const Point_Terms_Record* const> recs, int part,
                           int parts) {
-  if (count == 0) return;
+  if (recs.empty()) return;
   // Sums never become -0 by additions to anything else, so one look before the records serves
   // them all, over the columns they reach (the last of a record's dense table is its highest).
   int top = 0;
-  for (std::size_t b = 0; b < count; ++b) {
-    const Point_Terms_Record& rec = recs[b];
+  for (const Point_Terms_Record* r : recs) {
+    const Point_Terms_Record& rec = *r;
     if (rec.dense.made && !rec.dense.cols.empty()) top = std::max(top, rec.dense.cols.back());
     else
       for (int q : rec.index) top = std::max(top, q);
@@ -324,9 +326,9 @@ void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record*
   quellix::Slot_Vector<float>& shared = params.VX;
   thread_local std::vector<float> vx;
   vx.assign(shared.begin(), shared.end());
-  for (std::size_t b = 0; b < count; ++b) {
-    if (dense) Add_Dense_Part(params, recs[b], part, parts, vx.data());
-    else Add_Point_Terms_Part_Sparse(params, recs[b], part, parts, vx.data());
+  for (const Point_Terms_Record* rec : recs) {
+    if (dense) Add_Dense_Part(params, *rec, part, parts, vx.data());
+    else Add_Point_Terms_Part_Sparse(params, *rec, part, parts, vx.data());
   }
   for (std::size_t q = 0; q < vx.size(); ++q)
     if (static_cast<int>(q) % parts == part) shared.data()[q] = vx[q];

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/run_arrays.h"
@@ -64,17 +65,16 @@ void Add_Point_Terms(Refined_Params_Type& params, const Point_Terms_Record& rec)
 // in four-float lanes, rows at a time, without a fused multiply-add (the file is built with
 // -ffp-contract=off), so that the bits are the same on every x86-64.
 void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, int part, int parts);
-// The same for count records in turn.
-void Add_Point_Terms_Part(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count, int part,
+// The same for the records in turn.
+void Add_Point_Terms_Part(Refined_Params_Type& params, std::span<const Point_Terms_Record* const> recs, int part,
                           int parts);
 // Whether VX and the upper triangle of RJAC of params up to column top hold no -0, so that
 // records may be added through their dense tables (a 0 of a table added to a -0 would make it
 // +0 where the points add nothing; sums never become -0 by additions to anything else).
 bool Dense_Adding_Possible(const Refined_Params_Type& params, int top);
-// Adds count records in turn to VX and every column of RJAC, as Add_Point_Terms_Part with one
-// part adds them, with dense as Dense_Adding_Possible found it before the first of the records.
-void Add_Point_Terms_In_Order(Refined_Params_Type& params, const Point_Terms_Record* recs, std::size_t count,
-                              bool dense);
+// Adds the records in turn to VX and every column of RJAC, as Add_Point_Terms_Part with one part
+// adds them, with dense as Dense_Adding_Possible found it before the first of the records.
+void Add_Point_Terms_In_Order(Refined_Params_Type& params, std::span<const Point_Terms_Record* const> recs, bool dense);
 // Makes the record's dense table once, for the threads that then add their parts of it; a record
 // without one has it made by each Add_Point_Terms_Part.
 void Prepare_Point_Terms(Point_Terms_Record& rec);

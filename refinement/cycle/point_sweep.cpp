@@ -54,11 +54,44 @@ namespace {
 // The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
 // its terms of the normal equations recorded; the records are added to VX and RJAC in the order
 // of the points, exactly as a sweep on one thread adds them: the result does not depend on the
-// threads. The records of a sweep's blocks, kept from sweep to sweep (sweeps start on the run's
-// thread only):
-std::vector<Point_Terms_Record>& Block_Records() {
-  static std::vector<Point_Terms_Record> records;
-  return records;
+// threads. Block b's record is of[b]. Where the records are added while the blocks are summed
+// (Record_Chain: few parameters, small records), each thread writes its records into storage of
+// its own, kept from sweep to sweep, so that it writes into lines its own cache holds; in one
+// table for the blocks, a block's record would be written by whichever thread takes the block,
+// into lines another core wrote or read at the sweep before. Else (many parameters, large
+// records) the sweep keeps one record a block. (Sweeps start on the run's thread only.)
+struct Sweep_Record_Table {
+  std::vector<Point_Terms_Record*> of;
+  std::vector<Point_Terms_Record> by_block;  // the records of a sweep without the chain
+  std::uint64_t sweep = 0;                   // the number of the sweep the records are of
+  // The records a thread keeps beyond a sweep: twice its share of the sweep's blocks, so that a
+  // thread that took many blocks once (the others kept from the machine) gives the extra back.
+  std::size_t keep = 0;
+};
+Sweep_Record_Table& Block_Records() {
+  static Sweep_Record_Table table;
+  return table;
+}
+
+// A thread's own records: the first used of kept are those of sweep number sweep.
+struct Thread_Records {
+  std::vector<std::unique_ptr<Point_Terms_Record>> kept;  // each where it was made
+  std::size_t used = 0;
+  std::uint64_t sweep = 0;
+};
+
+// A cleared record of the calling thread's own for a block of the table's sweep.
+Point_Terms_Record& Take_Thread_Record(const Sweep_Record_Table& table) {
+  thread_local Thread_Records own;
+  if (own.sweep != table.sweep) {
+    own.sweep = table.sweep;
+    own.used = 0;
+    if (own.kept.size() > table.keep) own.kept.resize(table.keep);
+  }
+  if (own.used == own.kept.size()) own.kept.push_back(std::make_unique<Point_Terms_Record>());
+  Point_Terms_Record& rec = *own.kept[own.used++];
+  rec.Clear();
+  return rec;
 }
 
 // The adding of a sweep's records while its blocks are summed (on): a thread that has made a
@@ -103,13 +136,13 @@ void Begin_Record_Chain(Record_Chain& chain, std::size_t blocks, const Refined_P
 // thread is adding; then looks again for a record made meanwhile, whose thread may have found
 // this one busy.
 void Add_Made_Records(Refined_Params_Type& params, Record_Chain& chain,
-                      const std::vector<Point_Terms_Record>& records) {
+                      const std::vector<Point_Terms_Record*>& records) {
   for (;;) {
     if (chain.busy.exchange(true, std::memory_order_acq_rel)) return;
     const std::size_t first = chain.added;
     std::size_t b = first;
     while (b < chain.last && chain.made[b].load(std::memory_order_acquire)) ++b;
-    if (b > first) Add_Point_Terms_In_Order(params, records.data() + first, b - first, chain.dense);
+    if (b > first) Add_Point_Terms_In_Order(params, std::span(records.data() + first, b - first), chain.dense);
     chain.added = b;
     chain.busy.store(false, std::memory_order_release);
     if (b >= chain.last || !chain.made[b].load(std::memory_order_acquire)) return;
@@ -123,7 +156,7 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
   if (to <= from) return;
   const int max_param = std::max(sweep.arrays.dims.MaxPARAM, Refined_Count(sweep.model.pcr));
   const std::size_t blocks = to - from;
-  std::vector<Point_Terms_Record>& records = Block_Records();
+  Sweep_Record_Table& records = Block_Records();
   Record_Chain& chain = Block_Chain();
   chain.last = to;
   Refined_Params_Type& params = sweep.arrays.params;
@@ -163,7 +196,9 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
     try {
       for (std::size_t t = next.fetch_add(1); t < blocks; t = next.fetch_add(1)) {
         const std::size_t b = from + order[t];
-        Point_Record = &records[b];
+        Point_Terms_Record& rec = chain.on ? Take_Thread_Record(records) : records.by_block[b];
+        records.of[b] = &rec;
+        Point_Record = &rec;
         const std::size_t begin = b * Sweep_Block_Points;
         const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
         // The block's positions, so that a shape can take a reflection at the points ahead too.
@@ -180,10 +215,10 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
           Profile_Point_State.Points_Ahead = {};
         }
         Point_Record = nullptr;
-        Prepare_Point_Terms(records[b]);
+        Prepare_Point_Terms(rec);
         if (chain.on) {
           chain.made[b].store(true, std::memory_order_release);
-          Add_Made_Records(params, chain, records);
+          Add_Made_Records(params, chain, records.of);
         }
       }
     } catch (...) {
@@ -196,7 +231,7 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
   };
   Run_Sweep_Queue(threads, work);
   // The records the threads left: every block is made once they have returned.
-  if (!error && chain.on) Add_Made_Records(params, chain, records);
+  if (!error && chain.on) Add_Made_Records(params, chain, records.of);
   // DERIV held the last point this thread summed, which depends on the threads: it is left
   // cleared instead.
   Point_Deriv.Clear();
@@ -208,8 +243,8 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
 void Add_Sweep_Records(Refined_Params_Type& params, std::size_t blocks) {
   if (blocks == 0) return;
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
-  const std::vector<Point_Terms_Record>& records = Block_Records();
-  Run_Sweep_Blocks(threads, [&](int part) { Add_Point_Terms_Part(params, records.data(), blocks, part, threads); });
+  const std::span<const Point_Terms_Record* const> records(Block_Records().of.data(), blocks);
+  Run_Sweep_Blocks(threads, [&](int part) { Add_Point_Terms_Part(params, records, part, threads); });
 }
 
 // Reflections per block of a parallel reflection pass: 16 floats of a reflection table fill a
@@ -365,11 +400,17 @@ void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine
   const PCR_Control_Type& pcr = sweep.model.pcr;
   const bool whole = last_reflection < std::max(dims.MaxOVERL, 1);
   const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
-  std::vector<Point_Terms_Record>& records = Block_Records();
-  if (records.size() < blocks) records.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
   Record_Chain& chain = Block_Chain();
   Begin_Record_Chain(chain, blocks, sweep.arrays.params, Refined_Count(pcr));
+  Sweep_Record_Table& records = Block_Records();
+  ++records.sweep;
+  records.of.assign(blocks, nullptr);
+  const std::size_t threads = static_cast<std::size_t>(std::max(Sweep_Thread_Count(), 1));
+  records.keep = 2 * ((blocks + threads - 1) / threads);
+  if (!chain.on) {
+    if (records.by_block.size() < blocks) records.by_block.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) records.by_block[b].Clear();
+  }
   Begin_CW_Row_Packing(last_reflection);
   for (const Sweep_Step& step : steps) {
     if (step.compute > step.computed) {

@@ -149,7 +149,7 @@ TEST(PointNormalEquations, RecordedTermsAddTheBitsOfThePointsOneByOne) {
     // made once, before the records, over every column.
     for (const Point_Terms_Record* from : {&rec, static_cast<const Point_Terms_Record*>(&prepared)}) {
       Start_Sums(c.negative_zeros, only_column);
-      Add_Point_Terms_In_Order(Refined_Params, from, 1, Dense_Adding_Possible(Refined_Params, Params));
+      Add_Point_Terms_In_Order(Refined_Params, std::span(&from, 1), Dense_Adding_Possible(Refined_Params, Params));
       const char* how = from == &rec ? " in order" : " in order from the prepared table";
       EXPECT_TRUE(Same_Bits(Refined_Params.VX.values, vx)) << c.name << how;
       EXPECT_TRUE(Same_Bits(Refined_Params.RJAC.values, rjac)) << c.name << how;
