@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "cycle/cw_profile.h"
+#include "system/line_storage.h"
 #include "cycle/cycle_background.h"
 #include "cycle/instruction_set_routines.h"
 #include "cycle/optimised_modes.h"
@@ -315,9 +316,12 @@ struct Row_Lanes_State {
   std::array<std::vector<std::uint8_t>, Row_Lanes> mark;
   std::array<std::vector<int>, Row_Lanes> index;
   // By row layout: the group whose lanes layout_lanes holds, and the lanes (bit l for lane l)
-  // that marked the layout's numbers in it.
-  std::vector<std::uint32_t> layout_group;
-  std::vector<std::uint8_t> layout_lanes;
+  // that marked the layout's numbers in it. Both are written at every reflection of a block and
+  // are small: in the thread's heap they would lie beside the small blocks of the ring's rows that
+  // the thread packed, which the other threads read all through the sweep. On lines of their own,
+  // their writes take no line from the other threads' caches.
+  quellix::system::Line_Vector<std::uint32_t> layout_group;
+  quellix::system::Line_Vector<std::uint8_t> layout_lanes;
   std::uint32_t group = 0;
   Row_Lane_Floats yc{};  // the lanes' profile sums
   // The rows met and not yet added, in their order, their factors at factors[Lane_Factor_Floats
