@@ -54,16 +54,13 @@ namespace {
 // The points in blocks (Sweep_Block_Points), each block summed by the thread that takes it with
 // its terms of the normal equations recorded; the records are added to VX and RJAC in the order
 // of the points, exactly as a sweep on one thread adds them: the result does not depend on the
-// threads. Block b's record is of[b]. Where the records are added while the blocks are summed
-// (Record_Chain: few parameters, small records), each thread writes its records into storage of
-// its own, kept from sweep to sweep, so that it writes into lines its own cache holds; in one
-// table for the blocks, a block's record would be written by whichever thread takes the block,
-// into lines another core wrote or read at the sweep before. Else (many parameters, large
-// records) the sweep keeps one record a block. (Sweeps start on the run's thread only.)
+// threads. Block b's record is of[b]. Each thread writes its records into storage of its own,
+// kept from sweep to sweep, so that it writes into lines its own cache holds; in one table for the
+// blocks, a block's record would be written by whichever thread takes the block, into lines
+// another core wrote or read at the sweep before. (Sweeps start on the run's thread only.)
 struct Sweep_Record_Table {
   std::vector<Point_Terms_Record*> of;
-  std::vector<Point_Terms_Record> by_block;  // the records of a sweep without the chain
-  std::uint64_t sweep = 0;                   // the number of the sweep the records are of
+  std::uint64_t sweep = 0;  // the number of the sweep the records are of
   // The records a thread keeps beyond a sweep: twice its share of the sweep's blocks, so that a
   // thread that took many blocks once (the others kept from the machine) gives the extra back.
   std::size_t keep = 0;
@@ -196,7 +193,7 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
     try {
       for (std::size_t t = next.fetch_add(1); t < blocks; t = next.fetch_add(1)) {
         const std::size_t b = from + order[t];
-        Point_Terms_Record& rec = chain.on ? Take_Thread_Record(records) : records.by_block[b];
+        Point_Terms_Record& rec = Take_Thread_Record(records);
         records.of[b] = &rec;
         Point_Record = &rec;
         const std::size_t begin = b * Sweep_Block_Points;
@@ -407,10 +404,6 @@ void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine
   records.of.assign(blocks, nullptr);
   const std::size_t threads = static_cast<std::size_t>(std::max(Sweep_Thread_Count(), 1));
   records.keep = 2 * ((blocks + threads - 1) / threads);
-  if (!chain.on) {
-    if (records.by_block.size() < blocks) records.by_block.resize(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) records.by_block[b].Clear();
-  }
   Begin_CW_Row_Packing(last_reflection);
   for (const Sweep_Step& step : steps) {
     if (step.compute > step.computed) {
