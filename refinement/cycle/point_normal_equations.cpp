@@ -352,8 +352,13 @@ void Add_Dense_Part(Refined_Params_Type& params, const Point_Terms_Record& rec, 
   const auto sum_chunk_cols = With_Avx<Sum_Chunk<Chunk_Cols>>();
   thread_local std::vector<std::size_t> mine;
   mine.clear();
-  for (std::size_t j = 0; j < u; ++j)
-    if (d.cols[j] % parts == part) mine.push_back(j);
+  // The columns are in increasing order: the part's numbers part, part + parts, ... are met in
+  // turn, without a division for each.
+  for (std::size_t j = 0, q = static_cast<std::size_t>(part); j < u; ++j) {
+    const auto c = static_cast<std::size_t>(d.cols[j]);
+    while (q < c) q += static_cast<std::size_t>(parts);
+    if (q == c) mine.push_back(j);
+  }
   // The part's columns, each with g_j = value_j wp, point by point: g(k, m) of column mine[m].
   const std::size_t nm = mine.size();
   thread_local std::vector<float> g;
