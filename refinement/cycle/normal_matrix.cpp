@@ -31,7 +31,8 @@ Inversion_Work work;
 
 // One row of one elimination step, o[j] -= a[j] qa, or of two steps in turn, o[j] = (o[j] - a[j]
 // qa) - b[j] qb: every element rounded as the steps one after the other round it (the file is
-// built with -ffp-contract=off), two doubles at a time with SSE2, four with AVX (the same bits).
+// built with -ffp-contract=off), two doubles at a time with SSE2, four with AVX, eight with
+// AVX-512 (the same bits).
 [[gnu::always_inline]] inline void Eliminate_One(double* __restrict o, const double* __restrict a, double qa, int n) {
   for (int j = 0; j < n; ++j) o[j] -= a[j] * qa;
 }
@@ -106,8 +107,8 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
 
   // Gauss-Jordan steps two columns at a time: one pass over the rows takes every row through
   // both steps, each element getting the very operations of the steps one after the other.
-  const auto eliminate_one = With_Avx<Eliminate_One>();
-  const auto eliminate_two = With_Avx<Eliminate_Two>();
+  const auto eliminate_one = With_Avx512<Eliminate_One>();
+  const auto eliminate_two = With_Avx512<Eliminate_Two>();
   auto row = [&](int m) { return w + static_cast<std::size_t>(perm[m]) * nn; };
   // Pivot of column c: the largest |value(m)| among m = c..n-1, the first of equal ones, to place c.
   auto pivot = [&](int c, auto value) {
