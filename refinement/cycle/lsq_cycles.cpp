@@ -23,6 +23,7 @@
 #include "cycle/sx_intensities.h"
 #include "cycle/sweep_threads.h"
 #include "cycle/tof_profile.h"
+#include "cycle/width_guard.h"
 #include "data/integrated_intensities.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
@@ -268,6 +269,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
     if (!Solve_Normal_Equations(model, arrays, records.files, c, chi2, npar, st, writers.kept_state)) {
       return Step_Status::Cycles_Failed;
     }
+    if (pcr.Cry == Cry_Profile) Hold_Cycle_Gaussian_Widths(model, arrays, npar);
     Finish_Cycle(model, arrays, records, c, ncy, list, writers);
     if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;

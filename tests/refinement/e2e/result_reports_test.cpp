@@ -264,15 +264,19 @@ TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) 
 }
 
 // A fit whose Gaussian widths go negative until the width parameters no longer act (the X-ray
-// PbSO4 example from narrow start widths without Lorentzian terms, full shifts) stops on a
-// singular matrix: the stop says the widths went negative, and the .new file keeps the last
-// state whose widths were physical, a positive FWHM^2 over the whole range, not the state the
-// matrix was solved from. (Which parameter the singular diagonal names depends on the path of a
-// fit this far astray, down to the last bit of a reflection's window.)
+// PbSO4 example from narrow start widths without Lorentzian terms, full shifts; U fixed and the
+// Gaussian size term refined, whose shifts the cycle does not hold as it holds those of U, V and
+// W) stops on a singular matrix: the stop says the widths went negative, and the .new file keeps
+// the last state whose widths were physical, a positive FWHM^2 over the whole range, not the
+// state the matrix was solved from. (Which parameter the singular diagonal names depends on the
+// path of a fit this far astray, down to the last bit of a reflection's window.)
 TEST_F(Result_Reports, ASingularStopOnNegativeWidthsSaysSoAndKeepsTheLastPhysicalWidths) {
   std::string pcr = e2e::Read(e2e::Examples_Folder() / "pbso4_x_start.pcr");
-  pcr = Replaced(pcr, "   0.010000  -0.002000   0.006000   0.015000   0.030000",
-                 "   0.000200  -0.000300   0.000500   0.000000   0.000000");
+  pcr = Replaced(pcr,
+                 "   0.010000  -0.002000   0.006000   0.015000   0.030000   0.000000   0.000000    0\n"
+                 "      1.000      1.000      1.000      1.000      1.000      0.000      0.000",
+                 "   0.000200  -0.000300   0.000500   0.000000   0.000000   0.000000   0.000000    0\n"
+                 "      0.000      1.000      1.000      1.000      1.000      1.000      0.000");
   e2e::Write(dir_ / "pb.pcr", pcr);
   Copy_Example("pbso4_x.dat");
   EXPECT_EQ(e2e::Run_Tarncon(dir_, {"pb", "pbso4_x.dat"}), 3);
@@ -297,11 +301,11 @@ TEST_F(Result_Reports, ASingularStopOnNegativeWidthsSaysSoAndKeepsTheLastPhysica
   const std::size_t widths = kept.find("!       U         V          W");
   ASSERT_NE(widths, std::string::npos) << kept;
   std::istringstream line(kept.substr(kept.find('\n', widths) + 1));
-  double u = 0, v = 0, w = 0;
-  ASSERT_TRUE(line >> u >> v >> w);
+  double u = 0, v = 0, w = 0, x = 0, y = 0, g = 0;
+  ASSERT_TRUE(line >> u >> v >> w >> x >> y >> g);
   for (double two_theta = 10.0; two_theta <= 154.0; two_theta += 0.5) {
     const double t = std::tan(two_theta * std::acos(-1.0) / 360.0);
-    EXPECT_GT(u * t * t + v * t + w, 0.0) << two_theta;
+    EXPECT_GT(u * t * t + v * t + w + g * (1.0 + t * t), 0.0) << two_theta;
   }
   // The state kept reads back as a control file.
   e2e::Write(dir_ / "back.pcr", kept);

@@ -1,0 +1,74 @@
+// The Gaussian widths of constant-wavelength reflections kept physical by the shifts of a cycle.
+//
+// The Gaussian FWHM of a reflection is the square root of HG^2 = U tan^2(theta) + V tan(theta) + W
+// (plus the terms of strain, size and the instrument), which the peak calculation sets to
+// 1.0e-10 where it comes out negative. Near zero the calculated pattern goes with the square
+// root of HG^2, ever steeper just above zero and flat below it, so a Gauss-Newton step of U, V and
+// W taken from just above lands below (a Newton step on the root of g lands at -g); once there a
+// reflection no longer tells the step anything, and a fit whose best state lies at the edge (the
+// X-ray pattern of the PbSO4 round robin refined with the neutron pattern) wanders there without
+// converging. The cycle therefore holds the shifts of U, V and W: when they would take the HG^2
+// of a reflection the cycle found positive below its floor, they are changed, in the metric of
+// their covariance (the least change of the linearised sum), so that the reflection keeps half
+// of its HG^2. At a best state on the edge the held shifts tend to zero, so the convergence test
+// is met there; a fit that never comes near the edge is not touched.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/run_arrays.h"
+#include "model/run_model.h"
+#include "system/one_based.h"
+
+namespace tarnvale {
+
+// A reflection whose squared Gaussian width the cycle found positive: tan(theta), that squared
+// width, the floor below which the shifts may not take it (a few hundred roundings of its terms)
+// and the set of Caglioti terms its width takes (0: U, V, W; 1: the second wavelength's U2, V2, W2).
+struct Gaussian_Width {
+  float tan_theta = 0.0f;
+  float hg2 = 0.0f;
+  float floor = 0.0f;
+  int set = 0;
+};
+
+// The Caglioti terms of a phase in a pattern: for set s and term j (U, V, W) at index 3 s + j, the
+// refined parameter that carries it (0: not refined) and the factor R_pr x multiplier by which
+// the parameter's solution moves it.
+struct Caglioti_Terms {
+  std::array<int, 6> number{};
+  std::array<float, 6> factor{};
+};
+
+// What holding the widths did: the projections made, whether the shifts were scaled at the end,
+// and the reflection first held (its index in the list, -1 for none).
+struct Width_Hold {
+  int projections = 0;
+  bool scaled = false;
+  int first_held = -1;
+};
+
+// The share of a squared width that the held shifts keep.
+inline constexpr float Kept_Width_Share = 0.5f;
+// The projections tried before the shifts are scaled.
+inline constexpr int Max_Width_Projections = 8;
+
+// Holds the shifts (1-based, those of the refined parameters) so that no width of the list goes
+// below min(hg2, floor): the width that would go lowest is brought to max(0.5 hg2, min(hg2,
+// floor)) by the least change of the Caglioti parameters' shifts in the metric of their block of
+// the covariance (its scale does not matter), then the next, up to Max_Width_Projections times;
+// widths still below are met by scaling the Caglioti parameters' shifts. Other shifts are not
+// changed; with no width to hold, nothing is.
+Width_Hold Hold_Gaussian_Widths(std::span<const Gaussian_Width> widths, const Caglioti_Terms& terms,
+                                const quellix::Table2<float>& covariance, float* shifts);
+
+// Holds the Gaussian widths of every phase in every constant-wavelength profile pattern of the
+// cycles (VX of arrays.params, after the damping; RJAC the covariance): the reflections inside
+// the measured range whose widths the cycle computed positive. A pair whose shifts were held
+// writes a warning line to the screen and the listing.
+void Hold_Cycle_Gaussian_Widths(const Run_Model& model, Run_Arrays& arrays, int npar);
+
+}  // namespace tarnvale
