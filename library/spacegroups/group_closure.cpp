@@ -1,8 +1,9 @@
-// Closure of generators in twelfths, modulo the centring lattice.
+// Closure of generators in 24ths of the cell edges, modulo the centring lattice.
 #include "spacegroups/group_closure.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,12 @@ constexpr std::string_view Symbol_Letters = "ZPABCIRFZ";
 // Largest rotation entry the closure accepts; products of such entries stay far inside int.
 constexpr int Max_Closure_Entry = 1000;
 
-int Mod12(int x) {
-  const int r = x % 12;
-  return r < 0 ? r + 12 : r;
+int Mod24(int x) {
+  const int r = x % Grid_Steps;
+  return r < 0 ? r + Grid_Steps : r;
 }
-Vec3i Mod12(const Vec3i& v) { return {Mod12(v[0]), Mod12(v[1]), Mod12(v[2])}; }
-int Key(const Vec3i& v) { return (Mod12(v[0]) * 12 + Mod12(v[1])) * 12 + Mod12(v[2]); }
+Vec3i Mod24(const Vec3i& v) { return {Mod24(v[0]), Mod24(v[1]), Mod24(v[2])}; }
+int Key(const Vec3i& v) { return (Mod24(v[0]) * Grid_Steps + Mod24(v[1])) * Grid_Steps + Mod24(v[2]); }
 
 Mat3i Negated(const Mat3i& m) {
   Mat3i r = m;
@@ -42,11 +43,11 @@ Mat3i Multiply(const Mat3i& a, const Mat3i& b) {
   return r;
 }
 
-Twelfths_Operator Product(const Twelfths_Operator& a, const Twelfths_Operator& b) {
-  Twelfths_Operator p;
+Grid_Operator Product(const Grid_Operator& a, const Grid_Operator& b) {
+  Grid_Operator p;
   p.Rotation = Multiply(a.Rotation, b.Rotation);
   for (int i = 0; i < 3; ++i)
-    p.Translation[i] = Mod12(a.Rotation[i][0] * b.Translation[0] + a.Rotation[i][1] * b.Translation[1] +
+    p.Translation[i] = Mod24(a.Rotation[i][0] * b.Translation[0] + a.Rotation[i][1] * b.Translation[1] +
                              a.Rotation[i][2] * b.Translation[2] + a.Translation[i]);
   return p;
 }
@@ -54,57 +55,59 @@ Twelfths_Operator Product(const Twelfths_Operator& a, const Twelfths_Operator& b
 // Brings a translation of a conventional lattice to a short representative by taking off the
 // centring vector it contains; translations of other lattices stay as they are.
 void Reduce_By_Centring(Vec3i& t, int index) {
+  constexpr int half = Grid_Steps / 2, third = Grid_Steps / 3;
   int& x = t[0];
   int& y = t[1];
   int& z = t[2];
   switch (index) {
     case 2:
-      if (y >= 6 && z >= 6) {
-        y %= 6;
-        z %= 6;
+      if (y >= half && z >= half) {
+        y %= half;
+        z %= half;
       }
       break;
     case 3:
-      if (x >= 6 && z >= 6) {
-        x %= 6;
-        z %= 6;
+      if (x >= half && z >= half) {
+        x %= half;
+        z %= half;
       }
       break;
     case 4:
-      if (x >= 6 && y >= 6) {
-        x %= 6;
-        y %= 6;
+      if (x >= half && y >= half) {
+        x %= half;
+        y %= half;
       }
       break;
     case 5:
-      if (x >= 6 && y >= 6 && z >= 6) {
-        x %= 6;
-        y %= 6;
-        z %= 6;
+      if (x >= half && y >= half && z >= half) {
+        x %= half;
+        y %= half;
+        z %= half;
       }
       break;
     case 6:
-      // Subtracting the vector: a remainder modulo 4 would take 8 off a component of 8 or more.
-      if (x >= 8 && y >= 4 && z >= 4) {
-        x -= 8;
-        y -= 4;
-        z -= 4;
-      } else if (x >= 4 && y >= 8 && z >= 8) {
-        x -= 4;
-        y -= 8;
-        z -= 8;
+      // Subtracting the vector: a remainder modulo a third would take two thirds off a component
+      // of two thirds or more.
+      if (x >= 2 * third && y >= third && z >= third) {
+        x -= 2 * third;
+        y -= third;
+        z -= third;
+      } else if (x >= third && y >= 2 * third && z >= 2 * third) {
+        x -= third;
+        y -= 2 * third;
+        z -= 2 * third;
       }
       break;
     case 7:
-      if (y >= 6 && z >= 6) {
-        y %= 6;
-        z %= 6;
-      } else if (y >= 6 && x >= 6) {
-        x %= 6;
-        y %= 6;
-      } else if (y < 6 && x >= 6 && z >= 6) {
-        x %= 6;
-        z %= 6;
+      if (y >= half && z >= half) {
+        y %= half;
+        z %= half;
+      } else if (y >= half && x >= half) {
+        x %= half;
+        y %= half;
+      } else if (y < half && x >= half && z >= half) {
+        x %= half;
+        z %= half;
       }
       break;
     default: break;
@@ -144,11 +147,10 @@ int Rotation_Code(const Mat3i& r) {
 
 // Enters an operator unless an entry with its rotation differs from it by a lattice vector; a
 // difference outside the lattice is a new centring.
-Add_Result Add_Operator(const Twelfths_Operator& given, std::span<Twelfths_Operator> table, int& n,
-                        Twelfths_Lattice& lattice) {
-  Twelfths_Operator p;
+Add_Result Add_Operator(const Grid_Operator& given, std::span<Grid_Operator> table, int& n, Grid_Lattice& lattice) {
+  Grid_Operator p;
   p.Rotation = given.Rotation;
-  p.Translation = Mod12(given.Translation);
+  p.Translation = Mod24(given.Translation);
   Reduce_By_Centring(p.Translation, lattice.Index);
   Rotation_Index& index = Index_Of_Rotations();
   const int code = Rotation_Code(p.Rotation);
@@ -170,7 +172,7 @@ Add_Result Add_Operator(const Twelfths_Operator& given, std::span<Twelfths_Opera
     const Vec3i& t = table[same].Translation;
     const Vec3i d{p.Translation[0] - t[0], p.Translation[1] - t[1], p.Translation[2] - t[2]};
     if (lattice.Member[Key(d)]) return Add_Result::Known;
-    return Extend_Lattice(lattice, Mod12(d)) ? Add_Result::Grew : Add_Result::Lattice_Full;
+    return Extend_Lattice(lattice, Mod24(d)) ? Add_Result::Grew : Add_Result::Lattice_Full;
   }
   if (n >= static_cast<int>(table.size())) return Add_Result::Table_Full;
   if (code >= 0) {
@@ -189,7 +191,7 @@ struct Right_Factor {
   std::array<int, 27> row_dot_translation{};
 };
 
-Right_Factor Factor_Of(const Twelfths_Operator& s) {
+Right_Factor Factor_Of(const Grid_Operator& s) {
   // The row (a, b, c) of entries -1..1 has the code 9 (a + 1) + 3 (b + 1) + c + 1: the rows are
   // taken in the order of their codes, each product the sum of a b part and the c multiple.
   Right_Factor f;
@@ -225,8 +227,8 @@ std::array<int, 3> Row_Codes(const Mat3i& r) {
 // product: its rotation is one the table holds (base-3 code stamped) and its translation, reduced
 // as Add_Operator reduces it, differs from that entry's by a lattice vector. False means only
 // that Add_Operator has to take the product. `rows` are the row codes of a.
-bool Known_Product(const Twelfths_Operator& a, const std::array<int, 3>& rows, const Right_Factor& s,
-                   std::span<const Twelfths_Operator> table, const Twelfths_Lattice& lattice) {
+bool Known_Product(const Grid_Operator& a, const std::array<int, 3>& rows, const Right_Factor& s,
+                   std::span<const Grid_Operator> table, const Grid_Lattice& lattice) {
   if (rows[0] < 0 || rows[1] < 0 || rows[2] < 0) return false;
   const int c0 = s.row_times[rows[0]], c1 = s.row_times[rows[1]], c2 = s.row_times[rows[2]];
   if (c0 < 0 || c1 < 0 || c2 < 0) return false;
@@ -234,7 +236,7 @@ bool Known_Product(const Twelfths_Operator& a, const std::array<int, 3>& rows, c
   const Rotation_Index& index = Index_Of_Rotations();
   if (index.stamp[code] != index.current) return false;
   Vec3i t;
-  for (int i = 0; i < 3; ++i) t[i] = Mod12(s.row_dot_translation[rows[i]] + a.Translation[i]);
+  for (int i = 0; i < 3; ++i) t[i] = Mod24(s.row_dot_translation[rows[i]] + a.Translation[i]);
   Reduce_By_Centring(t, lattice.Index);
   const Vec3i& u = table[index.entry[code]].Translation;
   return lattice.Member[Key(Vec3i{t[0] - u[0], t[1] - u[1], t[2] - u[2]})];
@@ -257,8 +259,8 @@ int Powers_Of(const Mat3i& rotation) {
 }
 
 // The conventional letter index whose centring set the lattice equals, else 8 (Z).
-int Recognise_Lattice(const Twelfths_Lattice& lattice) {
-  Twelfths_Lattice ref;
+int Recognise_Lattice(const Grid_Lattice& lattice) {
+  Grid_Lattice ref;
   for (int index = 1; index <= 7; ++index) {
     Set_Conventional_Lattice(ref, index);
     if (ref.Member == lattice.Member) return index;
@@ -268,8 +270,15 @@ int Recognise_Lattice(const Twelfths_Lattice& lattice) {
 
 }  // namespace
 
-void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
-  static constexpr Vec3i A{0, 6, 6}, B{6, 0, 6}, C{6, 6, 0}, I{6, 6, 6}, R1{8, 4, 4}, R2{4, 8, 8};
+Vec3i To_Grid_Steps(const Vec3f& t) {
+  constexpr float steps = static_cast<float>(Grid_Steps);
+  return {static_cast<int>(std::lround(steps * t[0])), static_cast<int>(std::lround(steps * t[1])),
+          static_cast<int>(std::lround(steps * t[2]))};
+}
+
+void Set_Conventional_Lattice(Grid_Lattice& lattice, int index) {
+  constexpr int h = Grid_Steps / 2, t = Grid_Steps / 3;
+  static constexpr Vec3i A{0, h, h}, B{h, 0, h}, C{h, h, 0}, I{h, h, h}, R1{2 * t, t, t}, R2{t, 2 * t, 2 * t};
   lattice.Index = index;
   lattice.Count = 1;
   lattice.Vectors[0] = {0, 0, 0};
@@ -297,14 +306,14 @@ void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
   }
 }
 
-bool Extend_Lattice(Twelfths_Lattice& lattice, const Vec3i& translation) {
+bool Extend_Lattice(Grid_Lattice& lattice, const Vec3i& translation) {
   if (lattice.Member[Key(translation)]) return true;
   // The lattice is a group, so the enlarged one is every old vector plus a multiple of the new.
   const int old_count = lattice.Count;
-  for (int k = 1; k < 12; ++k) {
+  for (int k = 1; k < Grid_Steps; ++k) {
     for (int u = 0; u < old_count; ++u) {
       const Vec3i& v = lattice.Vectors[u];
-      const Vec3i w = Mod12(Vec3i{v[0] + k * translation[0], v[1] + k * translation[1], v[2] + k * translation[2]});
+      const Vec3i w = Mod24(Vec3i{v[0] + k * translation[0], v[1] + k * translation[1], v[2] + k * translation[2]});
       const std::size_t key = Key(w);
       if (lattice.Member[key]) continue;
       if (lattice.Count >= Max_Centring_Vectors) return false;
@@ -316,9 +325,8 @@ bool Extend_Lattice(Twelfths_Lattice& lattice, const Vec3i& translation) {
   return true;
 }
 
-bool Close_Operator_Table(std::span<const Twelfths_Operator> generators, std::span<const Twelfths_Operator> extra,
-                          Twelfths_Lattice& lattice, std::span<Twelfths_Operator> table, int& n,
-                          bool count_in_message) {
+bool Close_Operator_Table(std::span<const Grid_Operator> generators, std::span<const Grid_Operator> extra,
+                          Grid_Lattice& lattice, std::span<Grid_Operator> table, int& n, bool count_in_message) {
   auto fail = [&](Add_Result r, bool products) {
     if (r == Add_Result::Lattice_Full) {
       Set_Symmetry_Error(Too_Many_Centrings_Message);
@@ -334,19 +342,19 @@ bool Close_Operator_Table(std::span<const Twelfths_Operator> generators, std::sp
   // The factors of the products, looked up.
   thread_local std::vector<Right_Factor> factors;
   factors.clear();
-  for (const Twelfths_Operator& e : generators) factors.push_back(Factor_Of(e));
-  for (const Twelfths_Operator& e : extra) factors.push_back(Factor_Of(e));
+  for (const Grid_Operator& e : generators) factors.push_back(Factor_Of(e));
+  for (const Grid_Operator& e : extra) factors.push_back(Factor_Of(e));
 restart:
   New_Closure_Table();
   n = 0;
-  Add_Operator(Twelfths_Operator{Identity, {0, 0, 0}}, table, n, lattice);
-  for (const Twelfths_Operator& e : generators) {
+  Add_Operator(Grid_Operator{Identity, {0, 0, 0}}, table, n, lattice);
+  for (const Grid_Operator& e : generators) {
     const Add_Result r = Add_Operator(e, table, n, lattice);
     if (r == Add_Result::Grew) goto restart;
     if (r == Add_Result::Table_Full || r == Add_Result::Lattice_Full) return fail(r, false);
   }
-  for (const Twelfths_Operator& e : generators) {
-    Twelfths_Operator p{Identity, {0, 0, 0}};
+  for (const Grid_Operator& e : generators) {
+    Grid_Operator p{Identity, {0, 0, 0}};
     const int powers = Powers_Of(e.Rotation);
     for (int k = 0; k < powers; ++k) {
       p = Product(p, e);
@@ -362,7 +370,7 @@ restart:
     for (int pass = 0; pass < 2; ++pass) {
       const auto& list = pass == 0 ? generators : extra;
       for (std::size_t k = 0; k < list.size(); ++k) {
-        const Twelfths_Operator& s = list[k];
+        const Grid_Operator& s = list[k];
         if (Known_Product(table[i], rows, factors[pass == 0 ? k : generators.size() + k], table, lattice)) continue;
         const Add_Result r = Add_Operator(Product(table[i], s), table, n, lattice);
         if (r == Add_Result::Grew) goto restart;
@@ -377,7 +385,7 @@ restart:
     if (r == Identity || r == Inversion) continue;
     for (int u = 1; u < lattice.Count; ++u) {
       const Vec3i& c = lattice.Vectors[u];
-      const Vec3i w = Mod12(Vec3i{r[0][0] * c[0] + r[0][1] * c[1] + r[0][2] * c[2],
+      const Vec3i w = Mod24(Vec3i{r[0][0] * c[0] + r[0][1] * c[1] + r[0][2] * c[2],
                                   r[1][0] * c[0] + r[1][1] * c[1] + r[1][2] * c[2],
                                   r[2][0] * c[0] + r[2][1] * c[1] + r[2][2] * c[2]});
       if (lattice.Member[Key(w)]) continue;
@@ -388,7 +396,7 @@ restart:
   return true;
 }
 
-int Split_Proper_Half(std::span<Twelfths_Operator> table, int n, bool& has_inversion, Vec3i& inversion) {
+int Split_Proper_Half(std::span<Grid_Operator> table, int n, bool& has_inversion, Vec3i& inversion) {
   has_inversion = false;
   inversion = {0, 0, 0};
   for (int k = 0; k < n; ++k) {
@@ -399,7 +407,7 @@ int Split_Proper_Half(std::span<Twelfths_Operator> table, int n, bool& has_inver
     }
   }
   if (!has_inversion) return n;
-  auto proper_end = std::stable_partition(table.begin(), table.begin() + n, [](const Twelfths_Operator& op) {
+  auto proper_end = std::stable_partition(table.begin(), table.begin() + n, [](const Grid_Operator& op) {
     return math3d::Determinant_Int3(op.Rotation) > 0;
   });
   return static_cast<int>(proper_end - table.begin());
@@ -427,7 +435,7 @@ void Replace_Pairs_By_Quotients(std::span<Mat3i> rotations, std::span<Vec3f> tra
     if (Removed(rotations, i) || rotations[i] == Identity || rotations[i] == Inversion) continue;
     // An operator kept so far keeps its translation: only those paired with it are replaced.
     const Mat3i opposite = Negated(rotations[i]);
-    const Vec3i a = To_Twelfths(translations[i]);
+    const Vec3i a = To_Grid_Steps(translations[i]);
     const int code = codes[i];
     for (int j = i + 1; j < g; ++j) {
       bool same = false;
@@ -439,10 +447,10 @@ void Replace_Pairs_By_Quotients(std::span<Mat3i> rotations, std::span<Vec3f> tra
         if (!same && rotations[j] != opposite) continue;
       }
       // The rotation of a pair is neither zero, nor the identity, nor the inversion.
-      const Vec3i b = To_Twelfths(translations[j]);
+      const Vec3i b = To_Grid_Steps(translations[j]);
       // (R, b)(R, a)^-1 = (I, b - a); (-R, b)(R, a)^-1 = (-I, a + b).
-      const Vec3i s = same ? Mod12(Vec3i{b[0] - a[0], b[1] - a[1], b[2] - a[2]})
-                           : Mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
+      const Vec3i s = same ? Mod24(Vec3i{b[0] - a[0], b[1] - a[1], b[2] - a[2]})
+                           : Mod24(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
       if (same && s == Vec3i{0, 0, 0}) {
         Remove_Operator(rotations, translations, j);
         codes[j] = Rotation_Code(Zero_Matrix);
@@ -450,8 +458,8 @@ void Replace_Pairs_By_Quotients(std::span<Mat3i> rotations, std::span<Vec3f> tra
       }
       rotations[j] = same ? Identity : Inversion;
       codes[j] = Rotation_Code(rotations[j]);
-      translations[j] = {static_cast<float>(s[0]) / 12.0f, static_cast<float>(s[1]) / 12.0f,
-                         static_cast<float>(s[2]) / 12.0f};
+      translations[j] = {static_cast<float>(s[0]) / 24.0f, static_cast<float>(s[1]) / 24.0f,
+                         static_cast<float>(s[2]) / 24.0f};
     }
   }
 }
@@ -467,12 +475,13 @@ struct Centring_Flags {
 // after setting the error when there are more than the lattice holds.
 bool Collect_Centrings(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g, std::span<Vec3f> collected,
                        int& n_centrings, Centring_Flags& flags) {
-  static constexpr Vec3i Reference[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
+  constexpr int h = Grid_Steps / 2, t = Grid_Steps / 3;
+  static constexpr Vec3i Reference[6] = {{0, h, h}, {h, 0, h}, {h, h, 0}, {h, h, h}, {2 * t, t, t}, {t, 2 * t, 2 * t}};
   n_centrings = 0;
   for (int k = 0; k < g; ++k) {
     if (rotations[k] != Identity) continue;
-    const Vec3i tw = To_Twelfths(translations[k]);
-    if (Mod12(tw) != Vec3i{0, 0, 0}) {
+    const Vec3i tw = To_Grid_Steps(translations[k]);
+    if (Mod24(tw) != Vec3i{0, 0, 0}) {
       if (n_centrings >= Max_Centring_Vectors - 1) {
         Set_Symmetry_Error(Too_Many_Centrings_Message);
         return false;
@@ -506,20 +515,20 @@ bool Collect_Centrings(std::span<Mat3i> rotations, std::span<Vec3f> translations
 // holds (1/2,0,0) as well): then the lattice is unconventional. False after setting the error
 // when they span more vectors than a lattice holds.
 bool Check_Spanned_Lattice(std::span<const Vec3f> collected, int n_centrings, Centring_Flags& flags) {
-  Twelfths_Lattice& spanned = *[] {
-    static Twelfths_Lattice l;
+  Grid_Lattice& spanned = *[] {
+    static Grid_Lattice l;
     return &l;
   }();
   Set_Conventional_Lattice(spanned, 1);
   bool fits = true;
-  for (int k = 0; k < n_centrings && fits; ++k) fits = Extend_Lattice(spanned, Mod12(To_Twelfths(collected[k])));
+  for (int k = 0; k < n_centrings && fits; ++k) fits = Extend_Lattice(spanned, Mod24(To_Grid_Steps(collected[k])));
   if (!fits) {
     Set_Symmetry_Error(Too_Many_Centrings_Message);
     return false;
   }
   if (!flags.z) {
     const int named = flags.f ? 7 : flags.r ? 6 : flags.i ? 5 : flags.c ? 4 : flags.b ? 3 : flags.a ? 2 : 1;
-    Twelfths_Lattice conventional;
+    Grid_Lattice conventional;
     Set_Conventional_Lattice(conventional, named);
     if (conventional.Member != spanned.Member) {
       flags.z = true;
@@ -533,7 +542,7 @@ bool Check_Spanned_Lattice(std::span<const Vec3f> collected, int n_centrings, Ce
 // the centring vectors (which the symbol's deduction may reorder). Returns the letter, ' ' after
 // setting the error.
 char Set_Lattice_Of_Flags(const Centring_Flags& flags, std::span<Vec3f> collected, int& n_centrings,
-                          Twelfths_Lattice& lattice, int& lattice_index) {
+                          Grid_Lattice& lattice, int& lattice_index) {
   char letter = ' ';
   if (flags.z) {
     lattice_index = 8;
@@ -541,7 +550,7 @@ char Set_Lattice_Of_Flags(const Centring_Flags& flags, std::span<Vec3f> collecte
     if (Symmetry_Error_Flag) return ' ';
     Set_Conventional_Lattice(lattice, 1);
     for (int k = 0; k < n_centrings; ++k) {
-      if (!Extend_Lattice(lattice, Mod12(To_Twelfths(collected[k])))) {
+      if (!Extend_Lattice(lattice, Mod24(To_Grid_Steps(collected[k])))) {
         Set_Symmetry_Error(Too_Many_Centrings_Message);
         return ' ';
       }
@@ -560,12 +569,12 @@ char Set_Lattice_Of_Flags(const Centring_Flags& flags, std::span<Vec3f> collecte
 // give the centre and still take part in the closure. Returns how many.
 // An inversion equal to one taken before adds no product to the closure and is not kept again.
 int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g,
-                       std::span<Twelfths_Operator> inversions, int& centre_code, Vec3f& centre) {
+                       std::span<Grid_Operator> inversions, int& centre_code, Vec3f& centre) {
   int n_inversions = 0;
-  std::bitset<1728> taken;
+  std::bitset<Grid_Cells> taken;
   for (int k = 0; k < g; ++k) {
     if (rotations[k] != Inversion) continue;
-    const Vec3i tw = To_Twelfths(translations[k]);
+    const Vec3i tw = To_Grid_Steps(translations[k]);
     if (tw == Vec3i{0, 0, 0}) {
       centre_code = 2;
       centre = {0.0f, 0.0f, 0.0f};
@@ -573,10 +582,10 @@ int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations
       centre_code = 0;
       centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
     }
-    const Vec3i t = Mod12(tw);
+    const Vec3i t = Mod24(tw);
     if (!taken[Key(t)]) {
       taken.set(Key(t));
-      inversions[n_inversions++] = Twelfths_Operator{Inversion, t};
+      inversions[n_inversions++] = Grid_Operator{Inversion, t};
     }
     Remove_Operator(rotations, translations, k);
   }
@@ -597,11 +606,11 @@ int Compact_Operators(std::span<Mat3i> rotations, std::span<Vec3f> translations,
 
 // The lattice's centring vectors as this routine reports them (conventional ones in their
 // order, F as A, B, C).
-int Lattice_Centrings(const Twelfths_Lattice& lattice, std::span<Vec3f> collected) {
+int Lattice_Centrings(const Grid_Lattice& lattice, std::span<Vec3f> collected) {
   for (int k = 1; k < lattice.Count; ++k) {
     const Vec3i& v = lattice.Vectors[k];
-    collected[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
-                        static_cast<float>(v[2]) / 12.0f};
+    collected[k - 1] = {static_cast<float>(v[0]) / 24.0f, static_cast<float>(v[1]) / 24.0f,
+                        static_cast<float>(v[2]) / 24.0f};
   }
   return lattice.Count - 1;
 }
@@ -641,28 +650,28 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   Centring_Flags flags;
   if (!Collect_Centrings(rotations, translations, g, collected, n_centrings, flags)) return;
   if (!Check_Spanned_Lattice(collected, n_centrings, flags)) return;
-  Twelfths_Lattice& lattice = *[] {
-    static Twelfths_Lattice l;
+  Grid_Lattice& lattice = *[] {
+    static Grid_Lattice l;
     return &l;
   }();
   char letter = Set_Lattice_Of_Flags(flags, collected, n_centrings, lattice, lattice_index);
   if (letter == ' ') return;
   lattice_letter = std::string(1, letter);
 
-  static std::array<Twelfths_Operator, Max_Work_Operators> inversions;
+  static std::array<Grid_Operator, Max_Work_Operators> inversions;
   const int n_inversions = Collect_Inversions(rotations, translations, g, inversions, centre_code, centre);
   g = Compact_Operators(rotations, translations, g);
   generator_count = g;
 
-  static std::array<Twelfths_Operator, Max_Work_Operators> generators;
-  for (int k = 0; k < g; ++k) generators[k] = Twelfths_Operator{rotations[k], Mod12(To_Twelfths(translations[k]))};
+  static std::array<Grid_Operator, Max_Work_Operators> generators;
+  for (int k = 0; k < g; ++k) generators[k] = Grid_Operator{rotations[k], Mod24(To_Grid_Steps(translations[k]))};
 
-  static std::array<Twelfths_Operator, Max_Closure_Operators> table;
+  static std::array<Grid_Operator, Max_Closure_Operators> table;
   int n = 0;
   const int count_before = lattice.Count;
-  const bool closed = Close_Operator_Table(std::span<const Twelfths_Operator>(generators.data(), g),
-                                           std::span<const Twelfths_Operator>(inversions.data(), n_inversions), lattice,
-                                           table, n, true);
+  const bool closed =
+      Close_Operator_Table(std::span<const Grid_Operator>(generators.data(), g),
+                           std::span<const Grid_Operator>(inversions.data(), n_inversions), lattice, table, n, true);
   // The current lattice: the letter found, or the larger lattice the products revealed.
   const bool grew = lattice.Count != count_before;
   if (grew) {
@@ -689,8 +698,8 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   for (int k = 0; k < written; ++k) {
     rotations[k] = table[k].Rotation;
     const Vec3i& t = table[k].Translation;
-    translations[k] = {static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
-                       static_cast<float>(t[2]) / 12.0f};
+    translations[k] = {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f,
+                       static_cast<float>(t[2]) / 24.0f};
   }
   count = reduced;
   if (has_inversion) {
@@ -699,8 +708,8 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
       centre = {0.0f, 0.0f, 0.0f};
     } else if (centre_code == 1) {
       centre_code = 0;
-      centre = {static_cast<float>(inversion[0]) / 24.0f, static_cast<float>(inversion[1]) / 24.0f,
-                static_cast<float>(inversion[2]) / 24.0f};
+      centre = {static_cast<float>(inversion[0]) / 48.0f, static_cast<float>(inversion[1]) / 48.0f,
+                static_cast<float>(inversion[2]) / 48.0f};
     }
   }
 

@@ -1,4 +1,5 @@
-// Hall-symbol parser: rotation parts to generators in twelfths, origin shift, closure.
+// Hall-symbol parser: rotation parts to generators (translations read in twelfths, as the notation
+// writes them, and closed on the closure's grid), origin shift, closure.
 #include "spacegroups/hall_symbol.h"
 
 #include <algorithm>
@@ -98,6 +99,10 @@ bool Rotation_Of(int order, int axis, int first_axis, Mat3i& m) {
 }
 
 int Mod12(int x) { return ((x % 12) + 12) % 12; }
+int Mod_Grid(int x) { return ((x % Grid_Steps) + Grid_Steps) % Grid_Steps; }
+int Grid_Key(const Vec3i& d) { return (d[0] * Grid_Steps + d[1]) * Grid_Steps + d[2]; }
+// Steps of the closure's grid in one twelfth.
+constexpr int Steps_Per_Twelfth = Grid_Steps / 12;
 
 // Longest text read as one Hall symbol.
 constexpr std::size_t Max_Hall_Length = 64;
@@ -129,15 +134,15 @@ void No_Group_Message(std::string_view hall) {
 // inversion maps every operator of the table to one of it (the same rotation, translations apart
 // by a lattice vector), and an inversion the table holds already (from a -3 or a -1 of the other
 // parts, "I 1 -1b -3cu") is this one, else their product is a translation outside the lattice.
-bool Inversion_Keeps_Table(const Twelfths_Operator& inversion, std::span<const Twelfths_Operator> table, int n,
-                           const Twelfths_Lattice& lattice) {
+bool Inversion_Keeps_Table(const Grid_Operator& inversion, std::span<const Grid_Operator> table, int n,
+                           const Grid_Lattice& lattice) {
   const Vec3i& c = inversion.Translation;
   for (int k = 0; k < n; ++k) {
     const Mat3i& r = table[k].Rotation;
     if (r == inversion.Rotation) {
-      const Vec3i d{Mod12(c[0] - table[k].Translation[0]), Mod12(c[1] - table[k].Translation[1]),
-                    Mod12(c[2] - table[k].Translation[2])};
-      if (!lattice.Member[(d[0] * 12 + d[1]) * 12 + d[2]]) return false;
+      const Vec3i d{Mod_Grid(c[0] - table[k].Translation[0]), Mod_Grid(c[1] - table[k].Translation[1]),
+                    Mod_Grid(c[2] - table[k].Translation[2])};
+      if (!lattice.Member[Grid_Key(d)]) return false;
     }
     // (-1, c)(R, t)(-1, c) = (R, c - t - R c).
     Vec3i t{};
@@ -146,9 +151,9 @@ bool Inversion_Keeps_Table(const Twelfths_Operator& inversion, std::span<const T
     bool found = false;
     for (int j = 0; j < n && !found; ++j) {
       if (table[j].Rotation != r) continue;
-      const Vec3i d{Mod12(t[0] - table[j].Translation[0]), Mod12(t[1] - table[j].Translation[1]),
-                    Mod12(t[2] - table[j].Translation[2])};
-      found = lattice.Member[(d[0] * 12 + d[1]) * 12 + d[2]];
+      const Vec3i d{Mod_Grid(t[0] - table[j].Translation[0]), Mod_Grid(t[1] - table[j].Translation[1]),
+                    Mod_Grid(t[2] - table[j].Translation[2])};
+      found = lattice.Member[Grid_Key(d)];
     }
     if (!found) return false;
   }
@@ -167,7 +172,8 @@ struct Hall_Text {
   char At(int i) const { return i >= 1 && i <= static_cast<int>(buffer.size()) ? buffer[i - 1] : ' '; }
 };
 
-// An explicit inversion with a translation ("-1n"): its translation in twelfths and the number of
+// An explicit inversion with a translation ("-1n"): its translation (in twelfths as read, in steps
+// of the closure's grid once the parts are read) and the number of
 // parts before it, which the default axes of the parts after it count.
 struct Explicit_Centre {
   bool present = false;
@@ -178,6 +184,18 @@ struct Explicit_Centre {
 // A translation in twelfths as a centre: half of it, in cell fractions.
 Vec3f Centre_Of_Twelfths(const Vec3i& t) {
   return {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f, static_cast<float>(t[2]) / 24.0f};
+}
+
+// A translation in steps of the closure's grid as a centre.
+Vec3f Centre_Of_Steps(const Vec3i& t) {
+  constexpr float two_steps = 2.0f * Grid_Steps;
+  return {static_cast<float>(t[0]) / two_steps, static_cast<float>(t[1]) / two_steps,
+          static_cast<float>(t[2]) / two_steps};
+}
+
+// Twelfths as steps of the closure's grid.
+void Twelfths_To_Steps(Vec3i& t) {
+  for (int& x : t) x *= Steps_Per_Twelfth;
 }
 
 // A "-1" part of a symbol without the leading '-' (the origin shift not searched). Without a
@@ -329,7 +347,7 @@ struct Parts_Read {
 
 // The rotation part that opens at `start`, the part-th of the symbol (from 1), as an operator;
 // `end` is its last character. False after setting the error.
-bool Read_Rotation_Part(const Hall_Text& text, int start, int part, Parts_Read& read, Twelfths_Operator& op, int& end) {
+bool Read_Rotation_Part(const Hall_Text& text, int start, int part, Parts_Read& read, Grid_Operator& op, int& end) {
   int pos = start;
   const bool improper = text.At(pos) == '-';
   if (improper) ++pos;
@@ -372,14 +390,14 @@ bool Read_Rotation_Part(const Hall_Text& text, int start, int part, Parts_Read& 
   if (improper)
     for (auto& row : m)
       for (int& x : row) x = -x;
-  op = Twelfths_Operator{m, t};
+  op = Grid_Operator{m, t};
   return true;
 }
 
 // The rotation parts after the lattice letter, up to the origin shift, which `shifted` tells.
 // False after setting the error.
 bool Read_Rotation_Parts(const Hall_Text& text, int letter_at, const Explicit_Centre& explicit_centre,
-                         std::array<Twelfths_Operator, Max_Parts>& parts, int& n_parts, Vec3i& shift, bool& shifted) {
+                         std::array<Grid_Operator, Max_Parts>& parts, int& n_parts, Vec3i& shift, bool& shifted) {
   n_parts = 0;
   shift = {0, 0, 0};
   shifted = false;
@@ -405,7 +423,7 @@ bool Read_Rotation_Parts(const Hall_Text& text, int letter_at, const Explicit_Ce
 }
 
 // The origin shift moves an operator: (R, t) becomes (R, t + V - R V).
-void Shift_Origin(Twelfths_Operator& op, const Vec3i& shift) {
+void Shift_Origin(Grid_Operator& op, const Vec3i& shift) {
   for (int i = 0; i < 3; ++i) {
     int rv = 0;
     for (int j = 0; j < 3; ++j) rv += op.Rotation[i][j] * shift[j];
@@ -414,22 +432,23 @@ void Shift_Origin(Twelfths_Operator& op, const Vec3i& shift) {
 }
 
 // The origin shift moves every generator, and the inversion of a centric letter.
-void Shift_Generators(std::span<Twelfths_Operator> parts, Twelfths_Operator& inversion, bool centric_letter,
+void Shift_Generators(std::span<Grid_Operator> parts, Grid_Operator& inversion, bool centric_letter,
                       const Vec3i& shift) {
-  for (Twelfths_Operator& op : parts) Shift_Origin(op, shift);
+  for (Grid_Operator& op : parts) Shift_Origin(op, shift);
   if (centric_letter) Shift_Origin(inversion, shift);
 }
 
 // Writes the first n operators of the table, as many as the lists hold, translations in cell
 // fractions; returns how many it wrote.
-std::size_t Write_Operators(std::span<const Twelfths_Operator> table, int n, std::span<Mat3i> rotations,
+std::size_t Write_Operators(std::span<const Grid_Operator> table, int n, std::span<Mat3i> rotations,
                             std::span<Vec3f> translations) {
   const int written = std::min<int>(n, static_cast<int>(std::min(rotations.size(), translations.size())));
   for (int k = 0; k < written; ++k) {
-    const Twelfths_Operator& op = table[k];
+    const Grid_Operator& op = table[k];
     rotations[k] = op.Rotation;
-    translations[k] = {static_cast<float>(op.Translation[0]) / 12.0f, static_cast<float>(op.Translation[1]) / 12.0f,
-                       static_cast<float>(op.Translation[2]) / 12.0f};
+    constexpr float steps = static_cast<float>(Grid_Steps);
+    translations[k] = {static_cast<float>(op.Translation[0]) / steps, static_cast<float>(op.Translation[1]) / steps,
+                       static_cast<float>(op.Translation[2]) / steps};
   }
   return static_cast<std::size_t>(std::max(written, 0));
 }
@@ -438,16 +457,15 @@ std::size_t Write_Operators(std::span<const Twelfths_Operator> table, int n, std
 // inversion must carry the group of the other parts to itself; one that does not ("I 2zd -1nv
 // 2cv") is a generator as the others are, and the closure takes it in. False after setting the
 // error.
-bool Close_Hall_Group(std::span<const Twelfths_Operator> parts, std::span<const Twelfths_Operator> inversion,
-                      const Twelfths_Operator* explicit_inversion, Twelfths_Lattice& lattice,
-                      std::span<Twelfths_Operator> table, int& n, std::string_view hall) {
+bool Close_Hall_Group(std::span<const Grid_Operator> parts, std::span<const Grid_Operator> inversion,
+                      const Grid_Operator* explicit_inversion, Grid_Lattice& lattice, std::span<Grid_Operator> table,
+                      int& n, std::string_view hall) {
   if (!Close_Operator_Table(parts, inversion, lattice, table, n, false)) {
     No_Group_Message(hall);
     return false;
   }
   if (explicit_inversion != nullptr && !Inversion_Keeps_Table(*explicit_inversion, table, n, lattice)) {
-    if (!Close_Operator_Table(parts, std::span<const Twelfths_Operator>(explicit_inversion, 1), lattice, table, n,
-                              false)) {
+    if (!Close_Operator_Table(parts, std::span<const Grid_Operator>(explicit_inversion, 1), lattice, table, n, false)) {
       No_Group_Message(hall);
       return false;
     }
@@ -456,14 +474,15 @@ bool Close_Hall_Group(std::span<const Twelfths_Operator> parts, std::span<const 
 }
 
 // The current lattice of a closure's lattice: its letter, or Z with its centring vectors.
-char Set_Current_Lattice(const Twelfths_Lattice& lattice) {
+char Set_Current_Lattice(const Grid_Lattice& lattice) {
   const char letter = lattice.Index == 8 ? 'Z' : Lattice_Letters[lattice.Index - 1];
   if (lattice.Index == 8) {
     std::array<Vec3f, Max_Centring_Vectors> vectors{};
     for (int k = 1; k < lattice.Count; ++k) {
       const Vec3i& v = lattice.Vectors[k];
-      vectors[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
-                        static_cast<float>(v[2]) / 12.0f};
+      constexpr float steps = static_cast<float>(Grid_Steps);
+      vectors[k - 1] = {static_cast<float>(v[0]) / steps, static_cast<float>(v[1]) / steps,
+                        static_cast<float>(v[2]) / steps};
     }
     Make_Centring_Vectors("Z", lattice.Count - 1, std::span<const Vec3f>(vectors.data(), lattice.Count - 1));
   } else {
@@ -509,38 +528,42 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   }
   lattice_index = static_cast<int>(lattice_pos) + 1;
 
-  std::array<Twelfths_Operator, Max_Parts> parts{};
+  std::array<Grid_Operator, Max_Parts> parts{};
   int n_parts = 0;
   Vec3i shift{0, 0, 0};
   bool shifted = false;
   if (!Read_Rotation_Parts(text, letter_at, explicit_centre, parts, n_parts, shift, shifted)) return;
 
-  Twelfths_Operator inversion{Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0, 0}};
+  // From here on the translations are steps of the closure's grid.
+  for (int k = 0; k < n_parts; ++k) Twelfths_To_Steps(parts[k].Translation);
+  Twelfths_To_Steps(shift);
+  Twelfths_To_Steps(explicit_centre.translation);
+  Grid_Operator inversion{Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0, 0}};
   if (shifted) Shift_Generators(std::span(parts.data(), n_parts), inversion, centric_letter, shift);
   for (int k = 0; k < n_parts; ++k)
-    for (int& x : parts[k].Translation) x = Mod12(x);
-  for (int& x : inversion.Translation) x = Mod12(x);
+    for (int& x : parts[k].Translation) x = Mod_Grid(x);
+  for (int& x : inversion.Translation) x = Mod_Grid(x);
 
-  Twelfths_Operator centre_inversion = inversion;
+  Grid_Operator centre_inversion = inversion;
   if (explicit_centre.present) {
     // The inversion (-1, t) moved with the origin: (-1, t + 2V), its centre half of that.
     Vec3i c{};
-    for (int i = 0; i < 3; ++i) c[i] = Mod12(explicit_centre.translation[i] + 2 * shift[i]);
+    for (int i = 0; i < 3; ++i) c[i] = Mod_Grid(explicit_centre.translation[i] + 2 * shift[i]);
     centre_inversion.Translation = c;
-    centre = Centre_Of_Twelfths(c);
+    centre = Centre_Of_Steps(c);
     centre_code = c == Vec3i{0, 0, 0} ? 2 : 0;
   }
 
   generator_count = n_parts;
-  Twelfths_Lattice& lattice = *[] {
-    static Twelfths_Lattice l;
+  Grid_Lattice& lattice = *[] {
+    static Grid_Lattice l;
     return &l;
   }();
   Set_Conventional_Lattice(lattice, lattice_index);
-  static std::array<Twelfths_Operator, Max_Closure_Operators> table;
+  static std::array<Grid_Operator, Max_Closure_Operators> table;
   int n = 0;
-  if (!Close_Hall_Group(std::span<const Twelfths_Operator>(parts.data(), n_parts),
-                        std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0),
+  if (!Close_Hall_Group(std::span<const Grid_Operator>(parts.data(), n_parts),
+                        std::span<const Grid_Operator>(&inversion, centric_letter ? 1 : 0),
                         explicit_centre.present ? &centre_inversion : nullptr, lattice, table, n, hall))
     return;
 
@@ -553,9 +576,9 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   }
   if (has_inversion) {
     // The inversion of the closure: at the origin when its translation is a lattice vector.
-    const std::size_t key = (inv[0] * 12 + inv[1]) * 12 + inv[2];
+    const std::size_t key = Grid_Key(inv);
     centre_code = lattice.Member[key] ? 2 : 0;
-    centre = lattice.Member[key] ? Vec3f{0.0f, 0.0f, 0.0f} : Centre_Of_Twelfths(inv);
+    centre = lattice.Member[key] ? Vec3f{0.0f, 0.0f, 0.0f} : Centre_Of_Steps(inv);
   }
   written_count = Write_Operators(table, n, rotations, translations);
   count = reduced;

@@ -366,12 +366,36 @@ int Find_Shifted_Entry(const Spg_Type& group, const std::vector<Symmetry_Operato
   return -1;
 }
 
+// Whether a translation is a whole number of twelfths (within 1e-4 of a cell edge).
+bool On_Twelfths(const Vec3f& t) {
+  for (const float x : t)
+    if (std::fabs(12.0 * x - std::nearbyint(12.0 * x)) > 1.2e-3) return false;
+  return true;
+}
+
+// Hall's letters, screws and origin shifts write translations in twelfths: a group with an
+// operator (or twice its centre) off that grid, as with its origin at z = 1/16, is no entry of
+// the table, whose derived text would round its translations to another group.
+bool Hall_Notation_Holds(const Spg_Type& group, const std::vector<Symmetry_Operator_Type>& ops) {
+  for (const Symmetry_Operator_Type& op : ops)
+    if (!On_Twelfths(op.Translation)) return false;
+  const Vec3f& c = group.Centre_Coord;
+  return group.Centre_Code != 0 || On_Twelfths(Vec3f{2.0f * c[0], 2.0f * c[1], 2.0f * c[2]});
+}
+
 }  // namespace
 
 void Identify_SpaceGroup(Spg_Type& group, std::string* hall_text) {
   const int reduced = std::clamp<int>(group.Num_Reduced_Ops, 0, static_cast<int>(group.Operators.size()));
   const std::vector<Symmetry_Operator_Type> ops(group.Operators.begin(), group.Operators.begin() + reduced);
   std::string text;
+  if (!Hall_Notation_Holds(group, ops)) {
+    group.HM_Symbol = "Unknown";
+    group.Setting_Choice = "Gen.";
+    group.Setting_Type = "Non-standard Setting";
+    if (hall_text) hall_text->clear();
+    return;
+  }
   if (!Derive_Hall_Text(group, group.Centre_Coord, ops, text)) {
     Set_Symmetry_Error(" Error in generators");
     return;

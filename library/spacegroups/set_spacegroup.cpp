@@ -367,9 +367,9 @@ bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduc
 }
 
 // An operator as one number: the base-3 code of its rotation (entries -1, 0 and 1) and the
-// steps of its translation on the grid of 1/12, modulo whole translations; -1 for another
-// rotation or a translation off that grid.
-int Twelfths_Key(const Mat3i& rotation, const Vec3f& translation) {
+// steps of its translation on the grid of 1/24, modulo whole translations; -1 for another
+// rotation or a translation off that grid. (3^9 24^3 codes fit an int.)
+int Grid_Key(const Mat3i& rotation, const Vec3f& translation) {
   int key = 0;
   for (const auto& row : rotation)
     for (const int x : row) {
@@ -378,8 +378,8 @@ int Twelfths_Key(const Mat3i& rotation, const Vec3f& translation) {
     }
   for (const float t : translation) {
     const int step = Grid_Step(t);
-    if (step < 0 || step % 2 != 0) return -1;
-    key = 12 * key + step / 2;
+    if (step < 0) return -1;
+    key = 24 * key + step;
   }
   return key;
 }
@@ -1941,15 +1941,15 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
 bool Operator_Texts_List_Group(const std::vector<std::string>& texts, const Spg_Type& group) {
   const int m = group.Multiplicity;
   if (m <= 0 || std::ssize(texts) != m || m > Max_Work_Operators || std::ssize(group.Operators) < m) return false;
-  // The closure works in twelfths on the conventional lattices: a group of translations in other
-  // steps, or of another lattice, is read.
+  // The closure works on the grid of 24ths with the conventional lattices: a group of another
+  // lattice is read.
   const char letter = group.Lattice_Type;
   if (std::string_view("PABCIRF").find(letter) == std::string_view::npos) return false;
   thread_local std::vector<int> keys;
   thread_local std::vector<bool> listed;
   keys.resize(m);
   for (int k = 0; k < m; ++k) {
-    keys[k] = Twelfths_Key(group.Operators[k].Rotation, group.Operators[k].Translation);
+    keys[k] = Grid_Key(group.Operators[k].Rotation, group.Operators[k].Translation);
     if (keys[k] < 0) return false;
   }
   std::sort(keys.begin(), keys.end());
@@ -1963,8 +1963,8 @@ bool Operator_Texts_List_Group(const std::vector<std::string>& texts, const Spg_
     Mat3i rotation{};
     Vec3f translation{};
     if (valid) Parse_Operator_Text(text, 0, rotation, &translation);
-    const auto at = std::lower_bound(keys.begin(), keys.end(), Twelfths_Key(rotation, translation));
-    if (!valid || Symmetry_Error_Flag || at == keys.end() || *at != Twelfths_Key(rotation, translation) ||
+    const auto at = std::lower_bound(keys.begin(), keys.end(), Grid_Key(rotation, translation));
+    if (!valid || Symmetry_Error_Flag || at == keys.end() || *at != Grid_Key(rotation, translation) ||
         listed[at - keys.begin()]) {
       all = false;
       break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,68 @@ TEST(GroupClosure, ListOrderAndTranslations) {
     EXPECT_FLOAT_EQ(r.centre[0], 0.25f);
     EXPECT_FLOAT_EQ(r.centre[2], 0.25f);
     EXPECT_EQ(r.count, 1);
+  }
+}
+
+namespace {
+
+// Every product of the generators, modulo whole translations, until no new one comes: the
+// group they generate, pure translations included, made without the closure under test.
+std::vector<oracle::Op24> Every_Product(const std::vector<std::string>& texts) {
+  std::vector<oracle::Op24> gens;
+  for (const std::string& t : texts) {
+    Mat3i r{};
+    Vec3f v{};
+    qs::Parse_Operator_Text(t, 0, r, &v);
+    gens.push_back(oracle::Make(r, v));
+  }
+  std::set<oracle::Op24> group{oracle::Make(Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{})};
+  std::vector<oracle::Op24> fresh(group.begin(), group.end());
+  while (!fresh.empty()) {
+    std::vector<oracle::Op24> next;
+    for (const auto& a : fresh)
+      for (const auto& g : gens)
+        if (const auto p = oracle::Multiply(a, g); group.insert(p).second) next.push_back(p);
+    fresh = std::move(next);
+  }
+  return std::vector<oracle::Op24>(group.begin(), group.end());
+}
+
+}  // namespace
+
+// Translations in odd 24ths (a mirror at z = 1/16, a glide of c/8, an inversion at a/16) keep
+// their grid through the closure: the group is that of every product of the generators.
+TEST(GroupClosure, TranslationsInTwentyFourthsKeepTheirGrid) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"x,y,-z+1/8"},
+      {"x,y,-z+0.125"},
+      {"x,y,-z+3/8"},
+      {"x,y,-z+1/24"},
+      {"x,y,-z+5/24"},
+      {"x,y,-z+7/8"},
+      {"x,y,1/8-z"},
+      {"x,y,-z-1/8"},
+      {"-x+1/8,-y,-z"},
+      {"-x,-y,-z+1/24"},
+      {"-x+1/8,-y+1/8,-z+1/8"},
+      {"-x+1/8,y,-z"},
+      {"-x,y+1/8,-z"},
+      {"-y+1/8,x,z"},
+      {"x,-y+1/8,z"},
+      {"x,-y,z+1/8"},
+      {"x+1/8,-y,z"},
+      {"x+1/8,y,z"},
+      {"-y+7/8,x+1/8,z", "-x+3/4,-y,z"},
+      {"x,y,-z+1/12"},
+      {"-x+1/4,-y+1/4,-z+1/4"},
+  };
+  for (const auto& gens : cases) {
+    SCOPED_TRACE(gens.front());
+    const Closure_Result r = Close_Texts(gens);
+    ASSERT_FALSE(r.error) << r.message;
+    const auto all = Whole_Group(r);
+    EXPECT_EQ(oracle::Distinct(all).size(), all.size());
+    EXPECT_EQ(oracle::Distinct(all), Every_Product(gens));
   }
 }
 
