@@ -62,10 +62,12 @@ std::string Drop_Constant(std::string c) {
 }
 
 // The rotation of a plain operator text, as the general reading of Validate_Generator_Text
-// finds it: three components between two commas, each one to three terms, every term after the
+// finds it: three components between two commas, each a run of terms, every term after the
 // first signed, a term a letter x, y or z (in either case, each at most once in a component) or
-// one constant, a whole number or a fraction of whole numbers with a denominator other than 0.
-// Blanks are passed over. False for any other text, which the general reading takes.
+// a constant, a whole number, a decimal or a fraction of whole numbers with a denominator other
+// than 0. The constants of a component stand before its letters or after them, as many as the
+// text has (their sum is the translation, "-1/2-1-1/2-y"), not between two letters. Blanks are
+// passed over. False for any other text, which the general reading takes.
 bool Plain_Operator_Rotation(std::string_view text, Mat3f& m) {
   m = Mat3f{};
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -73,9 +75,15 @@ bool Plain_Operator_Rotation(std::string_view text, Mat3f& m) {
   const auto skip_blanks = [&] {
     while (p < text.size() && text[p] == ' ') ++p;
   };
+  const auto digits = [&] {
+    const std::size_t from = p;
+    while (p < text.size() && digit(text[p])) ++p;
+    return p - from;
+  };
   for (int i = 0; i < 3; ++i) {
-    int terms = 0, constants = 0;
+    int terms = 0;
     bool used[3] = {false, false, false};
+    bool letters = false, constant_after_letters = false;
     for (;;) {
       skip_blanks();
       float sign = 1.0f;
@@ -90,26 +98,32 @@ bool Plain_Operator_Rotation(std::string_view text, Mat3f& m) {
       const char c = text[p];
       if (Is_Letter_XYZ(c)) {
         const int column = Letter_Column(c);
-        if (used[column]) return false;
+        if (used[column] || constant_after_letters) return false;
         used[column] = true;
+        letters = true;
         m[i][column] = sign;
         ++p;
-      } else if (digit(c)) {
-        while (p < text.size() && digit(text[p])) ++p;
-        skip_blanks();
-        if (p < text.size() && text[p] == '/') {
+      } else if (digit(c) || c == '.') {
+        std::size_t whole = digits();
+        if (p < text.size() && text[p] == '.') {
           ++p;
+          if (whole + digits() == 0) return false;
+        } else {
           skip_blanks();
-          bool nonzero = false;
-          const std::size_t from = p;
-          for (; p < text.size() && digit(text[p]); ++p) nonzero = nonzero || text[p] != '0';
-          if (p == from || !nonzero) return false;
+          if (p < text.size() && text[p] == '/') {
+            ++p;
+            skip_blanks();
+            bool nonzero = false;
+            const std::size_t from = p;
+            for (; p < text.size() && digit(text[p]); ++p) nonzero = nonzero || text[p] != '0';
+            if (p == from || !nonzero) return false;
+          }
         }
-        if (++constants > 1) return false;
+        constant_after_letters = letters;
       } else {
         return false;
       }
-      if (++terms > 3) return false;
+      ++terms;
     }
     skip_blanks();
     if (i < 2) {

@@ -65,6 +65,10 @@ TEST(OperatorText, ConstantsOfSeveralTermsAreSummed) {
       {"1/2+x,1-y+1/2,-1/3-z", {0.5f, 1.5f, -1.0f / 3}},
       {"x+1+1/2,y-2-1/4,z+0.5-0.25", {1.5f, -2.25f, 0.25f}},
       {"2x+1/3+1/3,x+y+1/6,-z+3/2", {2.0f / 3, 1.0f / 6, 1.5f}},
+      {"-x,-1/2-1-1/2-y,-z", {0, -2.0f, 0}},
+      {"-x,-y-1/2-1-1/2,-z", {0, -2.0f, 0}},
+      {"-1-1-1-x,-y,z", {-3.0f, 0, 0}},
+      {"-0.5-0.25-0.125-x,y,z+1/8+1/8+1/8+1/8", {-0.875f, 0, 0.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -78,6 +82,12 @@ TEST(OperatorText, ConstantsOfSeveralTermsAreSummed) {
   Vec3f t{};
   Parse_Operator_Text("2x+1/3,x+y,-z", 0, r, &t);
   EXPECT_EQ(r, (Mat3i{{{2, 0, 0}, {1, 1, 0}, {0, 0, -1}}}));
+  // A generator of any count of constant terms is checked as the sum it is.
+  for (const std::string text : {"-x,-1/2-1-1/2-y,-z", "-1-1-1-x,-y,z", "-1/2-1/2-x,-y,z", "-0.5-0.5-0.5-x,y,z"}) {
+    bool ok = false;
+    Validate_Generator_Text(text, ok);
+    EXPECT_TRUE(ok) << text << Symmetry_Error_Text;
+  }
 }
 
 // The fraction of a translation is found within the comparison tolerance in force, so texts
