@@ -176,14 +176,42 @@ void Add_Structure_Warning(const std::string& text) {
   Structure_Warning += text;
 }
 
-// The row of origin choice 1 of a group's type, -1 for a type of one origin.
+// The 24 space-group types that International Tables (Vol. A) give in two origin choices: origin
+// choice 1 on a point of highest site symmetry, origin choice 2 on a centre of symmetry. (The
+// table holds ":1" rows of a few other types too, settings with the origin off the centre, which
+// name no origin choice of the Tables.)
+constexpr std::array<int, 24> Two_Origin_Types = {48,  50,  59,  68,  70,  85,  86,  88,  125, 126, 129, 130,
+                                                  133, 134, 137, 138, 141, 142, 201, 203, 222, 224, 227, 228};
+
+// The row of origin choice 1 of a group read in origin choice 2 from its symbol, in the same
+// axes (P n c b:1 for P n c b), -1 for a type of one origin.
 int Origin_1_Row(const spacegroups::Spg_Type& spg) {
+  if (std::find(Two_Origin_Types.begin(), Two_Origin_Types.end(), spg.Group_Number) == Two_Origin_Types.end())
+    return -1;
+  const std::string origin_1 = std::string(strings::Trim_Blanks(spg.HM_Symbol)) + ":1";
   for (std::size_t row = 0; row < sgtables::Space_Group_Info_Table.size(); ++row) {
     const sgtables::Space_Group_Info_Entry& e = sgtables::Space_Group_Info_Table[row];
-    if (e.Group_Number == spg.Group_Number && strings::Trim_Blanks(e.HM_Symbol).ends_with(":1"))
+    if (e.Group_Number == spg.Group_Number && strings::Equal_Ignoring_Case(strings::Trim_Blanks(e.HM_Symbol), origin_1))
       return static_cast<int>(row);
   }
   return -1;
+}
+
+// Whether the file's Hermann-Mauguin symbol names no setting: no suffix, neither after a colon
+// nor as the letters the databases append. Such a symbol names both origin choices of its
+// group; "P n n n:2" names origin choice 2 alone, though it is read as "P n n n".
+bool HM_Names_No_Setting(const Cif_Block_Data& data) {
+  int line = 0;
+  const std::string raw(
+      strings::Trim_Right(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
+  return raw.find(':') == std::string::npos && Normalise_HM_Suffix(raw) == raw;
+}
+
+// The file's Hermann-Mauguin symbol as written, for the messages.
+std::string HM_As_Written(const Cif_Block_Data& data) {
+  int line = 0;
+  return std::string(
+      strings::Trim_Blanks(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
 }
 
 // A group of two origin choices named by its Hermann-Mauguin symbol alone, with no suffix, no
@@ -192,11 +220,7 @@ int Origin_1_Row(const spacegroups::Spg_Type& spg) {
 // has two origins is asked of the symbol the group was built as ("F d 3 m" and "F 41/d -3 2/m"
 // are F d -3 m).
 void Warn_Of_Origin_Taken(const Cif_Block_Data& data, const std::string& hm, const spacegroups::Spg_Type& spg) {
-  if (hm.empty() || hm.find(':') != std::string::npos) return;
-  int line = 0;
-  const std::string raw(
-      strings::Trim_Right(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
-  if (raw != hm) return;
+  if (hm.empty() || hm.find(':') != std::string::npos || !HM_Names_No_Setting(data)) return;
   const int row = Origin_1_Row(spg);
   if (row < 0 || strings::Equal_Ignoring_Case(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].Hall_Symbol),
                                               strings::Trim_Blanks(spg.Hall_Symbol)))
@@ -285,10 +309,11 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     return false;
   }
   Symbol_Reading by_hm = Read_Group_Symbol(hm, false);
+  const std::string hm_text = HM_As_Written(data);
   Symbol_Reading by_hall = Read_Group_Symbol(hall, true);
   // A Hermann-Mauguin symbol without a suffix names both origin choices of its group.
   Symbol_Reading by_hm_origin_1;
-  if (by_hm.ok && hm.find(':') == std::string::npos)
+  if (by_hm.ok && hm.find(':') == std::string::npos && HM_Names_No_Setting(data))
     if (const int row = Origin_1_Row(by_hm.spg); row >= 0)
       by_hm_origin_1 =
           Read_Group_Symbol(std::string(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].Hall_Symbol)), true);
@@ -326,7 +351,7 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
       if (hm_taken) spg = std::move(by_hm.spg);
       else if (hall_taken) spg = std::move(by_hall.spg);
       else spg = std::move(from_ops);
-      if (!hm_taken) disagree(by_hm, "Hermann-Mauguin", hm, loop_name);
+      if (!hm_taken) disagree(by_hm, "Hermann-Mauguin", hm_text, loop_name);
       if (!hall_taken) disagree(by_hall, "Hall", hall, loop_name);
       const int listed = Distinct_Operators(ops);
       if (listed != spg.Multiplicity)
@@ -344,13 +369,13 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     Add_Structure_Warning(" => Warning: the symmetry operators of line " + std::to_string(ops_line + 1) +
                           " give no group (" + std::string(strings::Trim_Blanks(ops_message)) +
                           "): " + Group_Name(spg) + " of the symbol is taken");
-    if (by_hm.ok && !hall.empty()) disagree(by_hm, "Hermann-Mauguin", hm, "Hall symbol");
+    if (by_hm.ok && !hall.empty()) disagree(by_hm, "Hermann-Mauguin", hm_text, "Hall symbol");
     return true;
   }
   if (by_hall.ok) {
     // Without a loop the Hall symbol names the setting, the origin choice included.
     spg = (by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, by_hall.spg)) ? by_hm.spg : by_hall.spg;
-    disagree(by_hm, "Hermann-Mauguin", hm, "Hall symbol '" + hall + "'");
+    disagree(by_hm, "Hermann-Mauguin", hm_text, "Hall symbol '" + hall + "'");
     if (!hm.empty() && !by_hm.ok)
       Add_Structure_Warning(by_hm.message + ": the group of the Hall symbol '" + hall + "' is taken");
     return true;

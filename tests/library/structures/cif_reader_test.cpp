@@ -278,20 +278,37 @@ TEST(ReadCifCrystal, SuffixesThatNameNoSettingAreRefused) {
 }
 
 // A group of two origins named by its symbol alone is read in origin choice 2 with a warning that
-// names it and the way to the other; a suffix, a Hall symbol or operators leave no warning.
+// names it and the way to the other, in the same axes; a suffix, a Hall symbol or operators leave
+// no warning, and neither does a group of one origin (whose table rows of another origin carry
+// ":1" too).
 TEST(ReadCifCrystal, OriginChoiceTakenForASymbolAloneIsNamed) {
   struct Case {
     std::string symmetry;
     bool warned;
+    std::string hint = "";  // the origin-1 symbol the warning names
   };
   const std::vector<Case> cases = {
-      {"_symmetry_space_group_name_H-M 'F d -3 m'", true},
-      {"_symmetry_space_group_name_H-M 'P n -3 n'", true},
-      {"_symmetry_space_group_name_H-M 'I 41/a m d'", true},
+      {"_symmetry_space_group_name_H-M 'F d -3 m'", true, "F d -3 m:1"},
+      {"_symmetry_space_group_name_H-M 'P n -3 n'", true, "P n -3 n:1"},
+      {"_symmetry_space_group_name_H-M 'I 41/a m d'", true, "I 41/a m d:1"},
+      {"_symmetry_space_group_name_H-M 'P n c b'", true, "P n c b:1"},
+      {"_symmetry_space_group_name_H-M 'P c n a'", true, "P c n a:1"},
+      {"_symmetry_space_group_name_H-M 'P n m m'", true, "P n m m:1"},
+      {"_symmetry_space_group_name_H-M 'P m n m'", true, "P m n m:1"},
+      {"_symmetry_space_group_name_H-M 'A b a a'", true, "A b a a:1"},
+      {"_symmetry_space_group_name_H-M 'A c a a'", true, "A c a a:1"},
+      {"_symmetry_space_group_name_H-M 'B b c b'", true, "B b c b:1"},
+      {"_symmetry_space_group_name_H-M 'B b a b'", true, "B b a b:1"},
       {"_symmetry_space_group_name_H-M 'F d -3 m:1'", false},
       {"_symmetry_space_group_name_H-M 'F d -3 m:2'", false},
       {"_symmetry_space_group_name_H-M 'F d -3 m S'", false},
       {"_symmetry_space_group_name_H-M 'P m -3 m'", false},
+      {"_symmetry_space_group_name_H-M 'P n m a'", false},
+      {"_symmetry_space_group_name_H-M 'P m n b'", false},
+      {"_symmetry_space_group_name_H-M 'C m c m'", false},
+      {"_symmetry_space_group_name_H-M 'B m m b'", false},
+      {"_symmetry_space_group_name_H-M 'C m c a'", false},
+      {"_symmetry_space_group_name_H-M 'I b a m'", false},
       {"_symmetry_space_group_name_H-M 'F d -3 m'\n_symmetry_space_group_name_Hall '-F 4vw 2vw 3'", false},
   };
   for (const Case& c : cases) {
@@ -306,7 +323,8 @@ TEST(ReadCifCrystal, OriginChoiceTakenForASymbolAloneIsNamed) {
     ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
     if (c.warned) {
       EXPECT_NE(qs::Structure_Warning.find("origin choice 2"), std::string::npos) << qs::Structure_Warning;
-      EXPECT_NE(qs::Structure_Warning.find(":1 or give the symmetry operators"), std::string::npos);
+      EXPECT_NE(qs::Structure_Warning.find("write " + c.hint + " or give the symmetry operators"), std::string::npos)
+          << qs::Structure_Warning;
       EXPECT_EQ(spg.Centre_Code, 2);
     } else {
       EXPECT_EQ(qs::Structure_Warning, "");
@@ -342,6 +360,24 @@ TEST(ReadCifCrystal, GroupTakenAndWhatIsSaidAboutIt) {
       {"_symmetry_space_group_name_H-M 'F d -3 m'\n_symmetry_space_group_name_Hall 'F 4d 2 3 -1d'", "F 4d 2 3 -1d", {}},
       {"_symmetry_space_group_name_H-M 'P n -3 n'\n_symmetry_space_group_name_Hall 'P 4 2 3 -1n'", "P 4 2 3 -1n", {}},
       {"_symmetry_space_group_name_H-M 'P n n n'\n_symmetry_space_group_name_Hall 'P 2 2 -1n'", "P 2 2 -1n", {}},
+      // A bare symbol agrees with either origin of its own axes; a suffix names one origin, and
+      // the other is reported in either direction, quoting the file's symbol.
+      {"_symmetry_space_group_name_H-M 'P n c b'\n_symmetry_space_group_name_Hall 'P 2 2 -1bc'", "P 2 2 -1bc", {}},
+      {"_symmetry_space_group_name_H-M 'A b a a'\n_symmetry_space_group_name_Hall 'A 2 2 -1ac'", "A 2 2 -1ac", {}},
+      {"_symmetry_space_group_name_H-M 'P n n n:2'\n_symmetry_space_group_name_Hall 'P 2 2 -1n'",
+       "P 2 2 -1n",
+       {"Hermann-Mauguin symbol 'P n n n:2' names P n n n (Hall -P 2ab 2bc), not the group of the Hall symbol "
+        "'P 2 2 -1n': P n n n:1 (Hall P 2 2 -1n) is taken"}},
+      {"_symmetry_space_group_name_H-M 'P n n n:1'\n_symmetry_space_group_name_Hall '-P 2ab 2bc'",
+       "-P 2ab 2bc",
+       {"Hermann-Mauguin symbol 'P n n n:1' names P n n n:1 (Hall P 2 2 -1n), not the group of the Hall symbol "
+        "'-P 2ab 2bc': P n n n (Hall -P 2ab 2bc) is taken"}},
+      {"_symmetry_space_group_name_H-M 'P n c b:2'\n_symmetry_space_group_name_Hall 'P 2 2 -1bc'",
+       "P 2 2 -1bc",
+       {"Hermann-Mauguin symbol 'P n c b:2' names P n c b (Hall -P 2b 2bc), not the group of the Hall symbol"}},
+      {"_symmetry_space_group_name_H-M 'P n n n Z'\n_symmetry_space_group_name_Hall 'P 2 2 -1n'",
+       "P 2 2 -1n",
+       {"Hermann-Mauguin symbol 'P n n n Z' names P n n n"}},
       {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n_symmetry_space_group_name_Hall '-P 2yn'",
        "-P 2yn",
        {"Hermann-Mauguin symbol 'P 1 21/c 1' names P 1 21/c 1", "Hall symbol '-P 2yn'", "P 1 21/n 1"}},
