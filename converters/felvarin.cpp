@@ -114,8 +114,7 @@ int Run(int argc, char** argv) {
     const std::string symbol = tarnvale::Control_File_Group_Symbol(spg);
     if (symbol.empty()) {
       msg::Error_Message(file + ": the space group of its symmetry operators has no symbol a control file can hold (" +
-                             std::string(quellix::strings::Trim_Right(spg.HM_Symbol)) +
-                             "); give the structure in a tabulated setting",
+                             tarnvale::Control_File_Group_Name(spg) + "); give the structure in a tabulated setting",
                          std::nullopt, "felvarin");
       msg::Stop_Converter(1);
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -280,7 +281,7 @@ bool Import_CIF_File(std::string& code_file) {
   }
   const std::string symbol = Control_File_Group_Symbol(spg);
   if (symbol.empty()) {
-    Import_Error_Message = "The space group of the file (" + std::string(quellix::strings::Trim_Blanks(spg.HM_Symbol)) +
+    Import_Error_Message = "The space group of the file (" + Control_File_Group_Name(spg) +
                            ") has no symbol a control file can hold; give the structure in a tabulated setting";
     return false;
   }
@@ -360,6 +361,104 @@ bool Import_XTD_File(const std::string& file_name) {
   return true;
 }
 
+namespace {
+
+// The origin shifts v (24ths) that leave every operator of the group where it is, but for a
+// lattice vector: (R, t) moved by v is (R, t + (I - R) v), the same operator when (I - R) v is a
+// whole translation or a centring vector. A Hall symbol's shift may be moved by any of them.
+std::vector<std::array<int, 3>> Shifts_Keeping_Group(const quellix::spacegroups::Spg_Type& spg) {
+  const auto mod24 = [](int x) { return ((x % 24) + 24) % 24; };
+  std::vector<std::array<int, 3>> lattice{{0, 0, 0}};
+  for (int c = 1; c < spg.Num_Centrings && c < static_cast<int>(spg.Centring_Vectors.size()); ++c) {
+    const quellix::Vec3f& v = spg.Centring_Vectors[c];
+    lattice.push_back({mod24(static_cast<int>(std::lround(24.0f * v[0]))),
+                       mod24(static_cast<int>(std::lround(24.0f * v[1]))),
+                       mod24(static_cast<int>(std::lround(24.0f * v[2])))});
+  }
+  std::vector<std::array<int, 3>> shifts;
+  for (int x = 0; x < 24; ++x)
+    for (int y = 0; y < 24; ++y)
+      for (int z = 0; z < 24; ++z) {
+        const int v[3] = {x, y, z};
+        bool keeps = true;
+        for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operators.size()) && keeps; ++k) {
+          const quellix::Mat3i& r = spg.Operators[k].Rotation;
+          std::array<int, 3> d{};
+          for (int i = 0; i < 3; ++i) d[i] = mod24(v[i] - r[i][0] * v[0] - r[i][1] * v[1] - r[i][2] * v[2]);
+          keeps = std::find(lattice.begin(), lattice.end(), d) != lattice.end();
+        }
+        if (keeps) shifts.push_back({x, y, z});
+      }
+  return shifts;
+}
+
+// A group in a tabulated setting but for an origin shift p (24ths, t = t' + (R - 1) p): the
+// row's Hall symbol with its own shift and the origin moved, in twelfths, when p (or p moved by a
+// shift that keeps the group, (10 11 10) being (4 5 4) in a centric group) lies on that grid. The
+// shifts p/2 and -p/2 are tried (a centric group has both), each component written in 0..11 and
+// in -5..6, with a blank before the shift and without: the shortest text that holds in the
+// control file's field and rebuilds the same operators names the group.
+std::string Shifted_Hall_Text(const quellix::spacegroups::Spg_Type& spg) {
+  namespace sg = quellix::spacegroups;
+  int row = -1;
+  std::array<int, 3> p{};
+  if (!sg::Find_Tabulated_Origin_Shift(spg, row, p)) return {};
+  const std::string table_hall(
+      quellix::strings::Trim_Blanks(quellix::sgtables::Space_Group_Info_Table[row].Hall_Symbol));
+  const std::size_t open = table_hall.find(" (");
+  std::array<int, 3> own{};
+  if (open != std::string::npos) {
+    std::istringstream words(table_hall.substr(open + 2));
+    for (int& v : own) words >> v;
+  }
+  const std::string bare = table_hall.substr(0, open);
+  // The shifts in twelfths, each once, then their texts.
+  std::set<std::array<int, 3>> shifts;
+  for (const std::array<int, 3>& v : Shifts_Keeping_Group(spg)) {
+    std::array<int, 3> q{};
+    for (int i = 0; i < 3; ++i) q[i] = (p[i] + v[i]) % 24;
+    if (q[0] % 2 != 0 || q[1] % 2 != 0 || q[2] % 2 != 0) continue;
+    for (const int sign : {1, -1}) {
+      std::array<int, 3> w{};
+      for (int i = 0; i < 3; ++i) w[i] = (((own[i] + sign * q[i] / 2) % 12) + 12) % 12;
+      shifts.insert(w);
+    }
+  }
+  std::vector<std::string> texts;
+  for (const std::array<int, 3>& w : shifts)
+    for (const bool centred_range : {false, true})
+      for (const char* gap : {" ", ""}) {
+        std::string moved = bare + gap;
+        for (int i = 0; i < 3; ++i)
+          moved += (i == 0 ? "(" : " ") + std::to_string(centred_range && w[i] > 6 ? w[i] - 12 : w[i]);
+        moved += ")";
+        if (moved.size() <= 15) texts.push_back(moved);
+      }
+  // Shortest first (the blank before the shift counted as none, and kept where it fits), each
+  // text once. Every shift kept moves the origin to the group's own, but those of the sign the
+  // shift does not take: a few tries find the text, and a group no text rebuilds gives up after
+  // them.
+  const auto length = [](const std::string& t) { return t.size() - (t.find(" (") != std::string::npos ? 1 : 0); };
+  std::sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) {
+    if (length(a) != length(b)) return length(a) < length(b);
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  constexpr std::size_t Max_Tries = 32;
+  for (std::size_t k = 0; k < texts.size() && k < Max_Tries; ++k) {
+    const std::string& moved = texts[k];
+    sg::Reset_Error_Symmetry();
+    sg::Spg_Type rebuilt;
+    sg::Set_SpaceGroup(moved, rebuilt, nullptr, -1, "HAL");
+    const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
+    sg::Reset_Error_Symmetry();
+    if (same) return "HALL " + moved;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg) {
   namespace sg = quellix::spacegroups;
   const std::string hm = std::string(quellix::strings::Trim_Blanks(spg.HM_Symbol)),
@@ -380,43 +479,32 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
     sg::Reset_Error_Symmetry();
     if (same) return c.text;
   }
-  // A group in a tabulated setting but for an origin shift p (24ths, t = t' + (R - 1) p): the
-  // row's Hall symbol with its own shift and the origin moved, in twelfths, when p lies on that
-  // grid. The shifts p/2 and -p/2 are tried (a centric group has both), each component written
-  // in 0..11 and in -5..6, with a blank before the shift and without: the first text that holds
-  // in the control file's field and rebuilds the same operators names the group.
-  int row = -1;
-  std::array<int, 3> p{};
-  if (!sg::Find_Tabulated_Origin_Shift(spg, row, p)) return {};
-  if (p[0] % 2 != 0 || p[1] % 2 != 0 || p[2] % 2 != 0) return {};
-  const std::string table_hall(
-      quellix::strings::Trim_Blanks(quellix::sgtables::Space_Group_Info_Table[row].Hall_Symbol));
-  const std::size_t open = table_hall.find(" (");
-  std::array<int, 3> own{};
-  if (open != std::string::npos) {
-    std::istringstream words(table_hall.substr(open + 2));
-    for (int& v : own) words >> v;
+  return Shifted_Hall_Text(spg);
+}
+
+std::string Control_File_Group_Name(const quellix::spacegroups::Spg_Type& spg) {
+  const std::string hm(quellix::strings::Trim_Blanks(spg.HM_Symbol)),
+      hall(quellix::strings::Trim_Blanks(spg.Hall_Symbol));
+  std::string name;
+  if (!hm.empty() && hm != "Unknown" && hm != "unknown") name = hm;
+  else if (!hall.empty()) name = "Hall " + hall;
+  else if (spg.Group_Number > 0)
+    name = "a setting of group " + std::to_string(spg.Group_Number) + " that no table holds";
+  else name = "a setting no table holds";
+  // Hall's notation writes translations and origin shifts in twelfths: an operator in 24ths
+  // (a mirror at z = 1/16) is why no Hall symbol holds the group.
+  for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operators.size()); ++k) {
+    const quellix::Vec3f& t = spg.Operators[k].Translation;
+    if (std::all_of(t.begin(), t.end(),
+                    [](float x) { return std::fabs(12.0f * x - std::nearbyint(12.0f * x)) < 1e-3f; }))
+      continue;
+    const std::string text = k < static_cast<int>(spg.Operator_Texts.size())
+                                 ? std::string(quellix::strings::Trim_Blanks(spg.Operator_Texts[k]))
+                                 : quellix::spacegroups::Format_Operator_Text(spg.Operators[k].Rotation, t);
+    name += "; its operator " + text + " moves by 24ths, where a Hall symbol writes twelfths";
+    break;
   }
-  const std::string bare = table_hall.substr(0, open);
-  for (const int sign : {1, -1})
-    for (const bool centred_range : {false, true})
-      for (const char* gap : {" ", ""}) {
-        std::string moved = bare + gap;
-        for (int i = 0; i < 3; ++i) {
-          int v = (((own[i] + sign * p[i] / 2) % 12) + 12) % 12;
-          if (centred_range && v > 6) v -= 12;
-          moved += (i == 0 ? "(" : " ") + std::to_string(v);
-        }
-        moved += ")";
-        if (moved.size() > 15) continue;
-        sg::Reset_Error_Symmetry();
-        sg::Spg_Type rebuilt;
-        sg::Set_SpaceGroup(moved, rebuilt, nullptr, -1, "HAL");
-        const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
-        sg::Reset_Error_Symmetry();
-        if (same) return "HALL " + moved;
-      }
-  return {};
+  return name;
 }
 
 void Begin_Structure_Import(int nph, int npatt, const std::string& title) {

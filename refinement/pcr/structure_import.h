@@ -26,6 +26,11 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title);
 // does, as for a group built from operators of a setting the tables do not hold in any origin.
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg);
 
+// The name a refusal gives a group no control-file symbol holds: its Hermann-Mauguin symbol,
+// else its Hall symbol, else the type it is a setting of; with the first operator in 24ths, which
+// no Hall symbol writes, when it has one.
+std::string Control_File_Group_Name(const quellix::spacegroups::Spg_Type& spg);
+
 // Phase ph (1-based, called in phase order) from a structure: the name, the cell in every
 // pattern, the Hermann-Mauguin symbol and the atoms (label cut to 6 characters, the chemical
 // symbol as type, x y z, Biso = 78.956825 Ueq or 1.0 when that is negative, the occupancy as

@@ -514,7 +514,8 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
       {"unreadable symbol and loop", "P 6/m c c Q", standard, 0, " => Control file written: beryl.pcr"},
       {"loop of an origin in twelfths", "P 6/m c c S", quarter, 0, " => Control file written: beryl.pcr"},
       {"loop of a shifted origin", "P 6/m c c S", shifted, 1,
-       "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (Unknown)"},
+       "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (a setting of "
+       "group 192 that no table holds)"},
   };
   for (const Row& row : rows) {
     fs::remove(dir / "beryl.pcr");
