@@ -487,8 +487,14 @@ std::string Control_File_Group_Name(const quellix::spacegroups::Spg_Type& spg) {
       hall(quellix::strings::Trim_Blanks(spg.Hall_Symbol));
   std::string name;
   if (!hm.empty() && hm != "Unknown" && hm != "unknown") name = hm;
-  else if (!hall.empty()) name = "Hall " + hall;
-  else if (spg.Group_Number > 0)
+  else if (!hall.empty()) {
+    // As Hall symbols are written: the lattice letter in capitals, the rest in small letters.
+    std::string written = hall;
+    const std::size_t letter = written.find_first_not_of("- ");
+    for (std::size_t i = letter + 1; letter != std::string::npos && i < written.size(); ++i)
+      if (written[i] >= 'A' && written[i] <= 'Z') written[i] = static_cast<char>(written[i] - 'A' + 'a');
+    name = "Hall " + written;
+  } else if (spg.Group_Number > 0)
     name = "a setting of group " + std::to_string(spg.Group_Number) + " that no table holds";
   else name = "a setting no table holds";
   // Hall's notation writes translations and origin shifts in twelfths: an operator in 24ths

@@ -516,6 +516,10 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
       {"loop of a shifted origin", "P 6/m c c S", shifted, 1,
        "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (a setting of "
        "group 192 that no table holds)"},
+      // A mirror at z = 1/16: no Hall symbol writes it (felvarin once wrote another structure).
+      {"loop of a mirror in 24ths", "P 1 1 m", "x,y,z x,y,-z+1/8", 1,
+       "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (a setting no "
+       "table holds; its operator x,y,-z+1/8 moves by 24ths, where a Hall symbol writes twelfths)"},
   };
   for (const Row& row : rows) {
     fs::remove(dir / "beryl.pcr");

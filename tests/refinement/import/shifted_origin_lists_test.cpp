@@ -91,7 +91,8 @@ std::set<Op48> Operators_Of(const qg::Spg_Type& g) {
   for (int k = 0; k < g.Multiplicity; ++k) {
     Op48 op;
     op.rot = g.Operators[k].Rotation;
-    for (int i = 0; i < 3; ++i) op.tran[i] = Wrap(static_cast<int>(std::lround(48.0f * g.Operators[k].Translation[i])), 48);
+    for (int i = 0; i < 3; ++i)
+      op.tran[i] = Wrap(static_cast<int>(std::lround(48.0f * g.Operators[k].Translation[i])), 48);
     ops.insert(op);
   }
   return ops;
@@ -122,7 +123,7 @@ std::string Cell_For(const qg::Spg_Type& g, const std::string& hm) {
 }
 
 std::string Cif_Text(const std::string& cell, const std::string& hm, const std::vector<std::string>& texts) {
-  static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
+  static constexpr const char* names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   std::istringstream values(cell);
   std::string text = "data_moved\n";
@@ -134,8 +135,9 @@ std::string Cif_Text(const std::string& cell, const std::string& hm, const std::
   if (!hm.empty()) text += "_symmetry_space_group_name_H-M '" + hm + "'\n";
   text += "loop_\n_space_group_symop_operation_xyz\n";
   for (const std::string& t : texts) text += "'" + t + "'\n";
-  text += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-          "_atom_site_fract_z\nO1 O 0.1234 0.2345 0.3456\n";
+  text +=
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\nO1 O 0.1234 0.2345 0.3456\n";
   return text;
 }
 
@@ -151,10 +153,9 @@ qg::Spg_Type Control_File_Group(const std::string& symbol) {
   qg::Spg_Type g;
   qg::Reset_Error_Symmetry();
   if (symbol.starts_with("HALL"))
-    qg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(quellix::strings::Fit_Text(symbol, 20).substr(4))),
-                       g, nullptr, -1, "HAL");
-  else
-    qg::Set_SpaceGroup(symbol, g);
+    qg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(quellix::strings::Fit_Text(symbol, 20).substr(4))), g,
+                       nullptr, -1, "HAL");
+  else qg::Set_SpaceGroup(symbol, g);
   EXPECT_FALSE(qg::Symmetry_Error_Flag) << symbol << qg::Symmetry_Error_Text;
   qg::Reset_Error_Symmetry();
   return g;

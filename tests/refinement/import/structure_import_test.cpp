@@ -224,6 +224,8 @@ TEST_F(Structure_Import, CifGroupFromHallSymbolOrOperators) {
   const std::vector<Case> cases = {
       {"_symmetry_space_group_name_Hall '-P 2ybc'\n", "P 1 21/c 1"},
       {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n", "P 1 21/c 1"},
+      // A shifted Hall symbol too long for the field, by the shortest shift of the same operators.
+      {"_symmetry_space_group_name_Hall '-P 2ya (10 11 10)'\n", "HALL -P 2ya (4 5 4)"},
   };
   for (const Case& c : cases) {
     Write("g.cif", std::string(Cif_Head) + c.symmetry +
@@ -235,6 +237,33 @@ TEST_F(Structure_Import, CifGroupFromHallSymbolOrOperators) {
     ASSERT_EQ(Phase().Nat, 1);
     EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[4], 1.5f, 1e-6f);
     EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[5], 1.0f, 1e-6f);
+  }
+}
+
+// A group that no symbol of the control file holds is refused, named by its Hall symbol or by the
+// operator in 24ths that no Hall symbol writes; the model is left as it was.
+TEST_F(Structure_Import, CifGroupsNoControlFileSymbolHoldsAreRefusedNamingThem) {
+  struct Case {
+    std::string symmetry, named;
+  };
+  const std::vector<Case> cases = {
+      {"_symmetry_space_group_name_Hall '-P 2ac 2n (1 5 7)'\n", "(Hall -P 2ac 2n (1 5 7))"},
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z\nx,y,-z+1/8\n",
+       "(a setting no table holds; its operator x,y,-z+1/8 moves by 24ths, where a Hall symbol writes twelfths)"},
+      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-y+7/8,x+1/8,z\n-x+3/4,-y,z\ny+7/8,-x+7/8,z\n",
+       "(a setting of group 75 that no table holds; its operator -y+7/8,x+1/8,z moves by 24ths"},
+  };
+  for (const Case& c : cases) {
+    Previous_Model();
+    Write("r.cif", std::string(Cif_Head) + c.symmetry +
+                       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                       "O1 0.1 0.2 0.3\n");
+    std::string code = "r";
+    EXPECT_FALSE(tarnvale::Import_CIF_File(code)) << c.symmetry;
+    EXPECT_NE(tarnvale::Import_Error_Message.find("The space group of the file " + c.named), std::string::npos)
+        << tarnvale::Import_Error_Message;
+    EXPECT_EQ(tarnvale::Import_Error_Message.find("()"), std::string::npos);
+    EXPECT_EQ(Phase().Nat, 7);
   }
 }
 
