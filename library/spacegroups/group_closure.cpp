@@ -258,12 +258,20 @@ int Powers_Of(const Mat3i& rotation) {
   }
 }
 
+// Whether a conventional lattice (its few vectors) is the lattice: as many vectors, each a member.
+bool Is_Lattice(const Grid_Lattice& conventional, const Grid_Lattice& lattice) {
+  if (conventional.Count != lattice.Count) return false;
+  for (int k = 0; k < conventional.Count; ++k)
+    if (!lattice.Member[Key(conventional.Vectors[k])]) return false;
+  return true;
+}
+
 // The conventional letter index whose centring set the lattice equals, else 8 (Z).
 int Recognise_Lattice(const Grid_Lattice& lattice) {
-  Grid_Lattice ref;
+  thread_local Grid_Lattice ref;
   for (int index = 1; index <= 7; ++index) {
     Set_Conventional_Lattice(ref, index);
-    if (ref.Member == lattice.Member) return index;
+    if (Is_Lattice(ref, lattice)) return index;
   }
   return 8;
 }
@@ -280,9 +288,10 @@ void Set_Conventional_Lattice(Grid_Lattice& lattice, int index) {
   constexpr int h = Grid_Steps / 2, t = Grid_Steps / 3;
   static constexpr Vec3i A{0, h, h}, B{h, 0, h}, C{h, h, 0}, I{h, h, h}, R1{2 * t, t, t}, R2{t, 2 * t, 2 * t};
   lattice.Index = index;
+  // The table's set bits are those of the vectors: clearing them is cheaper than the whole table.
+  for (int k = 0; k < lattice.Count; ++k) lattice.Member.reset(Key(lattice.Vectors[k]));
   lattice.Count = 1;
   lattice.Vectors[0] = {0, 0, 0};
-  lattice.Member.reset();
   lattice.Member.set(0);
   auto put = [&](const Vec3i& v) {
     lattice.Vectors[lattice.Count++] = v;
@@ -528,9 +537,9 @@ bool Check_Spanned_Lattice(std::span<const Vec3f> collected, int n_centrings, Ce
   }
   if (!flags.z) {
     const int named = flags.f ? 7 : flags.r ? 6 : flags.i ? 5 : flags.c ? 4 : flags.b ? 3 : flags.a ? 2 : 1;
-    Grid_Lattice conventional;
+    thread_local Grid_Lattice conventional;
     Set_Conventional_Lattice(conventional, named);
-    if (conventional.Member != spanned.Member) {
+    if (!Is_Lattice(conventional, spanned)) {
       flags.z = true;
       flags.Clear_Letters();
     }
@@ -571,7 +580,6 @@ char Set_Lattice_Of_Flags(const Centring_Flags& flags, std::span<Vec3f> collecte
 int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations, int g,
                        std::span<Grid_Operator> inversions, int& centre_code, Vec3f& centre) {
   int n_inversions = 0;
-  std::bitset<Grid_Cells> taken;
   for (int k = 0; k < g; ++k) {
     if (rotations[k] != Inversion) continue;
     const Vec3i tw = To_Grid_Steps(translations[k]);
@@ -583,10 +591,9 @@ int Collect_Inversions(std::span<Mat3i> rotations, std::span<Vec3f> translations
       centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
     }
     const Vec3i t = Mod24(tw);
-    if (!taken[Key(t)]) {
-      taken.set(Key(t));
+    const auto end = inversions.begin() + n_inversions;
+    if (std::find_if(inversions.begin(), end, [&](const Grid_Operator& i) { return i.Translation == t; }) == end)
       inversions[n_inversions++] = Grid_Operator{Inversion, t};
-    }
     Remove_Operator(rotations, translations, k);
   }
   return n_inversions;
