@@ -25,8 +25,9 @@ bool Integral_Difference(const Vec3f& c, const Vec3f& v) {
   return math::Is_Integer_Vector(d);
 }
 
-// The conventional vectors of a letter given as a whole text; false for a letter that has none.
-bool Conventional_Vectors(std::string_view letter, std::span<const Vec3f>& out) {
+}  // namespace
+
+bool Conventional_Lattice_Vectors(std::string_view letter, std::span<const Vec3f>& out) {
   static constexpr Vec3f A[1] = {{0, Half, Half}};
   static constexpr Vec3f B[1] = {{Half, 0, Half}};
   static constexpr Vec3f C[1] = {{Half, Half, 0}};
@@ -51,8 +52,6 @@ bool Conventional_Vectors(std::string_view letter, std::span<const Vec3f>& out) 
     default: return false;
   }
 }
-
-}  // namespace
 
 Vec3f Apply_Symmetry_Operator(const Symmetry_Operator_Type& op, const Vec3f& x) {
   Vec3f y;
@@ -89,7 +88,7 @@ Symmetry_Operator_Type Multiply_Symmetry_Operators(const Symmetry_Operator_Type&
 bool Is_Lattice_Translation(const Vec3f& v, std::string_view lattice, std::span<const Vec3f> centrings) {
   if (math::Is_Integer_Vector(v)) return true;
   std::span<const Vec3f> vectors;
-  if (Conventional_Vectors(lattice, vectors)) {
+  if (Conventional_Lattice_Vectors(lattice, vectors)) {
     for (const Vec3f& c : vectors)
       if (Integral_Difference(c, v)) return true;
     return false;

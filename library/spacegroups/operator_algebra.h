@@ -25,6 +25,10 @@ bool Equal_Operators_Modulo_Lattice(const Symmetry_Operator_Type& op1, const Sym
 Symmetry_Operator_Type Multiply_Symmetry_Operators(const Symmetry_Operator_Type& op1,
                                                    const Symmetry_Operator_Type& op2);
 
+// The non-zero centring vectors of a conventional lattice letter given as a whole text (A B C I R
+// F in either case); false for a letter that has none (P, Z).
+bool Conventional_Lattice_Vectors(std::string_view letter, std::span<const Vec3f>& out);
+
 // True when v is an integer vector or differs from one by a centring vector of the letter
 // (A B C I R F in either case; "Z" the current lattice's vectors).
 bool Is_Lattice_Translation(const Vec3f& v, std::string_view lattice);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cmath>
 #include <string_view>
 
@@ -47,22 +48,49 @@ int Representative_Operators(const Spg_Type& g, int total) {
   return m;
 }
 
-// Number of distinct images of x modulo the group's lattice, at the multiplicity tolerance.
+// math::Is_Integer at the multiplicity tolerance, the same arithmetic in line: the pair tests of
+// a site's images are most of the time a structure file's atoms take to read.
+bool Integer_At_Multiplicity_Tolerance(float x) {
+  if (!(x >= -2147483648.0f && x < 2147483648.0f)) return false;
+  const long nearest = static_cast<long>(static_cast<double>(x) + (x < 0.0f ? -0.5 : 0.5));
+  return std::abs(static_cast<float>(nearest) - x) <= Multiplicity_Tolerance;
+}
+
+bool Integer_Vector_At_Multiplicity_Tolerance(const Vec3f& v) {
+  return Integer_At_Multiplicity_Tolerance(v[0]) && Integer_At_Multiplicity_Tolerance(v[1]) &&
+         Integer_At_Multiplicity_Tolerance(v[2]);
+}
+
+// The non-zero vectors Is_Lattice_Translation tries for a group (its conventional letter's, or
+// its own behind Z), each tried as c - d.
+std::span<const Vec3f> Lattice_Vectors_Of(const Spg_Type& g) {
+  std::span<const Vec3f> vectors;
+  if (Conventional_Lattice_Vectors(Letter_Of(g), vectors)) return vectors;
+  if (g.Lattice_Type == 'Z' && g.Centring_Vectors.size() > 1)
+    return std::span<const Vec3f>(g.Centring_Vectors).subspan(1);
+  return {};
+}
+
+// Number of distinct images of x modulo the group's lattice, at the multiplicity tolerance: the
+// images are tested as Lattice_Of_Group tests them, difference by difference.
 int Count_Distinct_Images(const Vec3f& x, const Spg_Type& g) {
-  const float saved = math::Math_Tolerance;
-  math::Set_Math_Tolerance(Multiplicity_Tolerance);
   static std::array<Vec3f, Max_Group_Operators> work;
   const int total = Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
+  const std::span<const Vec3f> lattice = Lattice_Vectors_Of(g);
+  const auto lattice_translation = [&](const Vec3f& d) {
+    if (Integer_Vector_At_Multiplicity_Tolerance(d)) return true;
+    for (const Vec3f& c : lattice)
+      if (Integer_Vector_At_Multiplicity_Tolerance(Vec3f{c[0] - d[0], c[1] - d[1], c[2] - d[2]})) return true;
+    return false;
+  };
   int count = 0;
   if (total > 0) work[count++] = x;
   for (int j = 1; j < total; ++j) {
     const Vec3f y = math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[j], x));
     bool known = false;
-    for (int i = 0; i < count && !known; ++i) known = Lattice_Of_Group(Minus(work[i], y), Letter_Of(g), g);
+    for (int i = 0; i < count && !known; ++i) known = lattice_translation(Minus(work[i], y));
     if (!known && count < Max_Group_Operators) work[count++] = y;
   }
-  // The caller's tolerance comes back, whatever it was.
-  math::Set_Math_Tolerance(saved);
   return count;
 }
 

@@ -333,13 +333,16 @@ struct Table_Storage {
 int Grid_Step(float t) {
   constexpr float grid = 24.0f;
   const double steps = static_cast<double>(t) * grid;
-  const double nearest = std::round(steps);
-  if (!std::isfinite(steps) || std::fabs(steps - nearest) > 0.0005 * grid) return -1;
-  // A whole number below 2^53 is exact: its remainder is the integer one.
-  if (std::fabs(nearest) < 9.0e15) {
-    const long long k = static_cast<long long>(nearest);
+  if (!std::isfinite(steps)) return -1;
+  if (std::fabs(steps) < 9.0e15) {
+    // The nearest whole number by truncation, without the library's rounding: a value within
+    // the tolerance of the grid lies far from a half, where the two roundings could differ.
+    const long long k = static_cast<long long>(steps + (steps < 0.0 ? -0.5 : 0.5));
+    if (std::fabs(steps - static_cast<double>(k)) > 0.0005 * grid) return -1;
     return static_cast<int>((k % 24 + 24) % 24);
   }
+  const double nearest = std::round(steps);
+  if (std::fabs(steps - nearest) > 0.0005 * grid) return -1;
   return static_cast<int>(std::fmod(std::fmod(nearest, grid) + grid, grid));
 }
 

@@ -31,16 +31,24 @@ float Power_Of_Ten(int x) {
   return result;
 }
 
-// std::pow(10.0f, p) for a whole p: the powers a number's digits take are computed once.
-float Power_Of_Ten_As_Pow(int p) {
-  constexpr int Lowest = -64, Highest = 64;
-  static const std::array<float, Highest - Lowest + 1> powers = [] {
-    std::array<float, Highest - Lowest + 1> v{};
-    for (int k = Lowest; k <= Highest; ++k) v[k - Lowest] = std::pow(10.0f, static_cast<float>(k));
+// std::pow(10.0f, p) for the whole p a number's digits take, computed once.
+constexpr int Lowest_Power = -64, Highest_Power = 64;
+using Power_Table = std::array<float, Highest_Power - Lowest_Power + 1>;
+const Power_Table& Powers_Of_Ten() {
+  static const Power_Table powers = [] {
+    Power_Table v{};
+    for (int k = Lowest_Power; k <= Highest_Power; ++k) v[k - Lowest_Power] = std::pow(10.0f, static_cast<float>(k));
     return v;
   }();
-  return p >= Lowest && p <= Highest ? powers[p - Lowest] : std::pow(10.0f, static_cast<float>(p));
+  return powers;
 }
+
+// std::pow(10.0f, p) for a whole p, from the table taken.
+float Power_Of_Ten_In(const Power_Table& powers, int p) {
+  return p >= Lowest_Power && p <= Highest_Power ? powers[p - Lowest_Power] : std::pow(10.0f, static_cast<float>(p));
+}
+
+float Power_Of_Ten_As_Pow(int p) { return Power_Of_Ten_In(Powers_Of_Ten(), p); }
 
 struct Word_Number {
   float real = 0.0f;
@@ -187,10 +195,11 @@ bool Read_Value_And_Sigma(std::string_view word, float& value, float& sigma, boo
 // The digit sum of Read_Word over the digits of text[from, to), which hold at most one point,
 // the first digit weighted by 10^p.
 float Digit_Sum(std::string_view text, std::size_t from, std::size_t to, int p) {
+  const Power_Table& powers = Powers_Of_Ten();
   float r = 0.0f;
   for (std::size_t i = from; i < to; ++i) {
     if (text[i] == '.') continue;
-    r += static_cast<float>(text[i] - '0') * Power_Of_Ten_As_Pow(p);
+    r += static_cast<float>(text[i] - '0') * Power_Of_Ten_In(powers, p);
     --p;
   }
   return r;
