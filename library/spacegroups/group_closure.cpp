@@ -185,7 +185,7 @@ Add_Result Add_Operator(const Grid_Operator& given, std::span<Grid_Operator> tab
 
 // A right factor s of the closure's products a s, looked up by the rows of a that have entries
 // -1, 0 and 1 (a row's base-3 code is 0..26): the code of the row times the rotation of s (-1
-// when an entry of that leaves -1..1) and the row times the translation of s.
+// when an entry of that leaves -1..1) and the row times the translation of s, reduced to 0..23.
 struct Right_Factor {
   std::array<int, 27> row_times{};
   std::array<int, 27> row_dot_translation{};
@@ -206,7 +206,7 @@ Right_Factor Factor_Of(const Grid_Operator& s) {
         const int x0 = p0 + c * m[2][0], x1 = p1 + c * m[2][1], x2 = p2 + c * m[2][2];
         const bool small = x0 >= -1 && x0 <= 1 && x1 >= -1 && x1 <= 1 && x2 >= -1 && x2 <= 1;
         f.row_times[r] = small ? 9 * (x0 + 1) + 3 * (x1 + 1) + x2 + 1 : -1;
-        f.row_dot_translation[r] = pt + c * t[2];
+        f.row_dot_translation[r] = Mod24(pt + c * t[2]);
       }
     }
   return f;
@@ -236,10 +236,20 @@ bool Known_Product(const Grid_Operator& a, const std::array<int, 3>& rows, const
   const Rotation_Index& index = Index_Of_Rotations();
   if (index.stamp[code] != index.current) return false;
   Vec3i t;
-  for (int i = 0; i < 3; ++i) t[i] = Mod24(s.row_dot_translation[rows[i]] + a.Translation[i]);
+  // Both terms lie on the grid (0..23): the sum wraps once at most, and so does the difference of
+  // two reduced translations.
+  for (int i = 0; i < 3; ++i) {
+    t[i] = s.row_dot_translation[rows[i]] + a.Translation[i];
+    if (t[i] >= Grid_Steps) t[i] -= Grid_Steps;
+  }
   Reduce_By_Centring(t, lattice.Index);
   const Vec3i& u = table[index.entry[code]].Translation;
-  return lattice.Member[Key(Vec3i{t[0] - u[0], t[1] - u[1], t[2] - u[2]})];
+  int key = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int d = t[i] - u[i];
+    key = key * Grid_Steps + (d < 0 ? d + Grid_Steps : d);
+  }
+  return lattice.Member[key];
 }
 
 // Number of further powers of a generator that can be new, by its rotation order.

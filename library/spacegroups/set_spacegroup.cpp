@@ -334,12 +334,13 @@ int Grid_Step(float t) {
   constexpr float grid = 24.0f;
   const double steps = static_cast<double>(t) * grid;
   if (!std::isfinite(steps)) return -1;
-  if (std::fabs(steps) < 9.0e15) {
+  if (std::fabs(steps) < 1.0e9) {
     // The nearest whole number by truncation, without the library's rounding: a value within
     // the tolerance of the grid lies far from a half, where the two roundings could differ.
-    const long long k = static_cast<long long>(steps + (steps < 0.0 ? -0.5 : 0.5));
+    const int k = static_cast<int>(steps + (steps < 0.0 ? -0.5 : 0.5));
     if (std::fabs(steps - static_cast<double>(k)) > 0.0005 * grid) return -1;
-    return static_cast<int>((k % 24 + 24) % 24);
+    const int r = k % 24;
+    return r < 0 ? r + 24 : r;
   }
   const double nearest = std::round(steps);
   if (std::fabs(steps - nearest) > 0.0005 * grid) return -1;
