@@ -374,8 +374,10 @@ def section_cif(args, wrap, builds, work, nac):
     folder = work / "cif"
     folder.mkdir(parents=True, exist_ok=True)
     files = []
+    # The P 1 21/c 1 lists of 10,000 and 100,000 atoms after the files of before, which keep their seeds.
     for name, atoms, refl in (("atoms_800.cif", 800, 0), ("refln_100000.cif", 40, 100000),
-                              ("refln_165000.cif", 40, 165000)):
+                              ("refln_165000.cif", 40, 165000), ("atoms_10000.cif", 10000, 0),
+                              ("atoms_100000.cif", 100000, 0)):
         write_cif(folder / name, atoms, refl, seed=len(files) + 3)
         files.append(folder / name)
     real = sorted((SOURCE / "tests" / "data" / "structures" / "cif").glob("*.cif"))
