@@ -113,9 +113,11 @@ std::vector<std::string> Operators_From(const Cif_Block_Data& data, int& n_ini) 
     } else if (const Cif_Value* value = Find_CIF_Value(data, name, &line)) {
       values.push_back(value);
     }
+    ops.reserve(values.size());
     for (const Cif_Value* value : values) {
       if (Is_CIF_Unknown(value)) continue;
       std::string op;
+      op.reserve(value->Text.size());
       for (const char c : value->Text)
         if (c != ' ' && c != '\t' && c != '\n') op.push_back(c);
       if (!op.empty()) ops.push_back(std::move(op));
