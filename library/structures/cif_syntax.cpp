@@ -284,13 +284,13 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
   // The words of the lines from each line to the last.
   std::vector<std::size_t> words(static_cast<std::size_t>(std::max(last - first + 2, 1)), 0);
   for (int i = last; i >= first; --i) {
-    std::size_t count = 0;
-    bool in_word = false;
-    for (const char c : lines[i]) {
-      const bool blank = Is_Blank(c);
-      count += !blank && !in_word;
-      in_word = !blank;
-    }
+    // A word starts at a character that is no blank after one that is (or at the line's start):
+    // each character is tested with its neighbour alone, which the compiler vectorises.
+    const std::string& line = lines[i];
+    const std::size_t n = line.size();
+    std::size_t count = n > 0 && !Is_Blank(line[0]) ? 1 : 0;
+    for (std::size_t k = 1; k < n; ++k)
+      count += static_cast<std::size_t>(static_cast<int>(!Is_Blank(line[k])) & static_cast<int>(Is_Blank(line[k - 1])));
     words[i - first] = words[i - first + 1] + count;
   }
   auto words_after = [&words, first](int line) { return words[static_cast<std::size_t>(line - first)]; };
