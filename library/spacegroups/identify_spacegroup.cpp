@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "math3d/primitives.h"
@@ -326,13 +328,30 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
   return true;
 }
 
-// Entry (0-based) of the table whose Hall symbol is the text, -1 when none stands.
-int Find_Entry(std::string_view text, int reduced) {
+// The first entry of each Hall symbol of the table (blanks at its end left out), made again when
+// the table's storage changes: its symbols are constant but for a reload.
+const std::unordered_map<std::string, int>& First_Entry_Of_Hall_Symbols() {
+  static std::unordered_map<std::string, int> first;
+  static const void* storage = nullptr;
+  static std::size_t size = 0;
   const auto& table = sgtables::Space_Group_Info_Table;
-  for (std::size_t k = 0; k < table.size(); ++k)
-    if (strings::Equal_Trimmed(text.substr(0, 16), table[k].Hall_Symbol))
-      return Plausible(static_cast<int>(k) + 1, reduced) ? static_cast<int>(k) : -1;
-  return -1;
+  if (storage != static_cast<const void*>(table.data()) || size != table.size()) {
+    first.clear();
+    for (std::size_t k = 0; k < table.size(); ++k)
+      first.emplace(std::string(strings::Trim_Right(table[k].Hall_Symbol)), static_cast<int>(k));
+    storage = table.data();
+    size = table.size();
+  }
+  return first;
+}
+
+// Entry (0-based) of the table whose Hall symbol is the text, -1 when none stands: the first
+// entry of the symbol, when it is plausible.
+int Find_Entry(std::string_view text, int reduced) {
+  const auto& index = First_Entry_Of_Hall_Symbols();
+  const auto found = index.find(std::string(strings::Trim_Right(text.substr(0, 16))));
+  if (found == index.end()) return -1;
+  return Plausible(found->second + 1, reduced) ? found->second : -1;
 }
 
 // The tabulated Hall symbols with an origin shift, "P 31 2c (0 0 1)": their operators are those
