@@ -143,6 +143,22 @@ int Write_Format_Records(std::vector<std::string>& records, const Parsed_Format&
 int Write_Format_Records(std::vector<std::string>& records, std::string_view format,
                          std::span<const Format_Value> values);
 
+// Where one data item stands in the records written: the record (from 0), its first column
+// (from 0), its width, the index of its value, its edit descriptor and the descriptor's d.
+struct Written_Field {
+  std::size_t record = 0;
+  std::size_t begin = 0;
+  std::size_t width = 0;
+  std::size_t value = 0;
+  Edit edit = Edit::A;
+  int digits = -1;
+};
+
+// The same, with the place of every data item written (in the order written) in `fields`, for
+// writers whose readers take the fields by the blanks between them.
+int Write_Format_Records(std::vector<std::string>& records, const Parsed_Format& format,
+                         std::span<const Format_Value> values, std::vector<Written_Field>& fields);
+
 // Writes the values through the format into `text`, records separated by '\n'.
 int Write_Format_Text(std::string& text, std::string_view format, std::span<const Format_Value> values);
 

@@ -434,6 +434,7 @@ class Record_Writer {
         break;
       default: return IO_Format_Mismatch;
     }
+    if (fields_ != nullptr) fields_->push_back({count_ - 1, position_, field_.length, index, item.edit, item.digits});
     Put(field_.View());
     return 0;
   }
@@ -462,6 +463,7 @@ class Record_Writer {
 
   void Finish() { records_.resize(count_); }
   void Set_Literals(std::string_view literals) { literals_ = literals; }
+  void Set_Fields(std::vector<Written_Field>* fields) { fields_ = fields; }
 
  private:
   void Start_Record() {
@@ -495,6 +497,7 @@ class Record_Writer {
   int scale_ = 0;
   Sign_Mode sign_ = Sign_Mode::Default;
   Field field_;
+  std::vector<Written_Field>* fields_ = nullptr;
 };
 
 }  // namespace
@@ -549,6 +552,17 @@ int Write_Format_Records(std::vector<std::string>& records, const Parsed_Format&
                          std::span<const Format_Value> values) {
   Record_Writer writer(records, values);
   writer.Set_Literals(format.literals);
+  const int status = detail::Walk_Format(format, values.size(), writer);
+  writer.Finish();
+  return status;
+}
+
+int Write_Format_Records(std::vector<std::string>& records, const Parsed_Format& format,
+                         std::span<const Format_Value> values, std::vector<Written_Field>& fields) {
+  fields.clear();
+  Record_Writer writer(records, values);
+  writer.Set_Literals(format.literals);
+  writer.Set_Fields(&fields);
   const int status = detail::Walk_Format(format, values.size(), writer);
   writer.Finish();
   return status;

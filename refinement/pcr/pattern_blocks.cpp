@@ -89,7 +89,15 @@ bool Read_Instrument_Block(int n) {
     const float irf_dtt1 = irf.Dtt1_i, irf_dtt2 = irf.Dtt2_i, irf_dtt1t = irf.Dtt1t_i, irf_dtt2t = irf.Dtt2t_i;
     p.Dtt1_Total = p.GLB[glb::Dtt1] + irf_dtt1;
     p.Dtt2_Total = p.GLB[glb::Dtt2] + irf_dtt2;
-    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.GLB[glb::TOF_2Theta] = irf.TwoThetaBank;
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) {
+      p.GLB[glb::TOF_2Theta] = irf.TwoThetaBank;
+    } else if (!(p.GLB[glb::TOF_2Theta] >= 0.0f && p.GLB[glb::TOF_2Theta] <= 180.0f)) {
+      // A bank angle (degrees, or 2 sin(theta) up to 2) outside the half circle has no sine
+      // that gives it back: it would be written as another angle.
+      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                       {Text_And_Number(" The 2theta of the bank of pattern ", n) + " is not from 0 to 180 degrees"});
+      return false;
+    }
     const float v = p.GLB[glb::TOF_2Theta];
     if (v > 2.0f) {
       // An angle in degrees: the constant stored is 2 sin(theta).

@@ -82,7 +82,7 @@ void Write_Job_Lines(int opt, int aut) {
     flags.push_back(PCR.Pattern_Refined[p]);
     weights.push_back(PCR.W_PAT[p]);
   }
-  Line(std::string(qs::Trim_Right(quellix::system::Write_Format("(A,I5,6X,90I2)", "NPATT  ", PCR.NPATT, flags))) +
+  Line(std::string(qs::Trim_Right(pcr_writer::Format("(A,I5,6X,90I2)", "NPATT  ", PCR.NPATT, flags))) +
        " <- Flags for patterns (1:refined, 0: excluded)");
   Put("(A,90F6.3)", "W_PAT  ", weights);
   Line("!Nph Dum Ias Nre Cry Opt Aut");
@@ -577,7 +577,7 @@ void Write_Linear_Restraints() {
     // A blank between a coefficient and its parameter number, whatever the number's size.
     std::string line;
     for (int j = 1; j <= s.LR_Ncoef[q]; ++j)
-      line += quellix::system::Write_Format("(F9.4,1X,I4,1X)", s.LR_Coef(j, i), s.LR_Par(j, i));
+      line += pcr_writer::Format("(F9.4,1X,I4,1X)", s.LR_Coef(j, i), s.LR_Par(j, i));
     pcr_writer::Line(line);
   }
 }
@@ -749,49 +749,5 @@ bool Write_PCR_File() {
   }
   return true;
 }
-
-namespace pcr_writer {
-
-std::string Widened_Format(std::string_view format) {
-  std::string out;
-  char quote = 0;
-  std::size_t i = 0;
-  while (i < format.size()) {
-    const char c = format[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    // An edit descriptor starts after "(", "," or the start: an optional repeat count, then F or I.
-    const bool starts = out.empty() || out.back() == '(' || out.back() == ',';
-    if (starts) {
-      std::size_t j = i;
-      while (j < format.size() && format[j] >= '0' && format[j] <= '9') ++j;
-      const char kind = j < format.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(format[j]))) : 0;
-      const bool digit_follows = j + 1 < format.size() && format[j + 1] >= '0' && format[j + 1] <= '9';
-      if ((kind == 'F' || kind == 'I') && digit_follows) {
-        std::size_t k = j + 1;
-        while (k < format.size() && ((format[k] >= '0' && format[k] <= '9') || format[k] == '.')) ++k;
-        out.append(format.substr(i, j - i));
-        out.append(kind == 'F' ? "(1X,G16.7)" : "(1X,I12)");
-        i = k;
-        continue;
-      }
-    }
-    out.push_back(c);
-    ++i;
-  }
-  return out;
-}
-
-}  // namespace pcr_writer
 
 }  // namespace tarnvale

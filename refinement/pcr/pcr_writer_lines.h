@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -29,10 +31,21 @@ struct Writer_State_Type {
 
 inline Writer_State_Type Writer_State;
 
-// The format with every real field Fw.d made a blank and G16.7 and every integer field Iw a
-// blank and I12, outside quoted texts: a value too large for its field keeps its digits instead
-// of becoming asterisks that no reader takes.
-std::string Widened_Format(std::string_view format);
+// The records the values give through the format, separated by '\n', with every number apart
+// from the text beside it: a number that fills its field is put after a blank, one too wide for
+// its field (asterisks) is written whole. The reader finds the numbers of a data line by the
+// blanks between them, so a number glued to its neighbour or given as asterisks would not read
+// back. Every field a value fits keeps its column. Empty when the format does not suit the values.
+std::string Separated_Records(std::string_view format, std::span<const quellix::system::Format_Value> values);
+
+// Separated_Records of a list of values (or vectors of them).
+template <class... Args>
+std::string Format(std::string_view format, const Args&... values) {
+  std::vector<quellix::system::Format_Value> list;
+  list.reserve(sizeof...(values));
+  (quellix::system::detail::Append_Items(list, values), ...);
+  return Separated_Records(format, list);
+}
 
 template <class T>
 bool Is_Non_Finite_Value(const T& value) {
@@ -51,18 +64,14 @@ bool Is_Non_Finite_Value(const T& value) {
   }
 }
 
-// One statement: the values through the format, each record one line ending after its last
-// non-blank character. A record whose field overflows is written again with wider fields.
+// One statement: the values through the format (Separated_Records), each record one line ending
+// after its last non-blank character.
 template <class... Args>
 void Put(std::string_view format, const Args&... values) {
   if (Writer_State.First_Non_Finite_Line == 0 && (Is_Non_Finite_Value(values) || ...))
     Writer_State.First_Non_Finite_Line =
         static_cast<int>(std::count(Writer_State.Text.begin(), Writer_State.Text.end(), '\n')) + 1;
-  std::string records = quellix::system::Write_Format(format, values...);
-  if (records.find('*') != std::string::npos) {
-    const std::string wide = quellix::system::Write_Format(Widened_Format(format), values...);
-    if (wide.find('*') == std::string::npos) records = wide;
-  }
+  const std::string records = Format(format, values...);
   std::size_t start = 0;
   while (true) {
     const std::size_t end = records.find('\n', start);

@@ -294,13 +294,13 @@ std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
   std::vector<int> flags;
   for (int i = 1; i <= std::min(n, Max_Amplitude_Switches); ++i) flags.push_back(f.Amp_State[i]);
   auto all = [&](int v) { return std::all_of(flags.begin(), flags.end(), [v](int x) { return x == v; }); };
-  const std::string head = Write_Format("(A,I4,4X)", "A_MODES ", n);
-  if (n >= 1 && n <= 100 && !all(0)) return head + Write_Format("(100I3)", flags);
-  if (n >= 3 && all(0)) return head + Write_Format("(I5)", -n);
+  const std::string head = pcr_writer::Format("(A,I4,4X)", "A_MODES ", n);
+  if (n >= 1 && n <= 100 && !all(0)) return head + pcr_writer::Format("(100I3)", flags);
+  if (n >= 3 && all(0)) return head + pcr_writer::Format("(I5)", -n);
   if (n > 100) {
-    if (all(1)) return head + Write_Format("(I5)", n);
-    if (all(-1)) return head + Write_Format("(I2)", -3);
-    if (std::abs(flags[0]) == 2) return head + Write_Format("(I2)", flags[0]);
+    if (all(1)) return head + pcr_writer::Format("(I5)", n);
+    if (all(-1)) return head + pcr_writer::Format("(I2)", -3);
+    if (std::abs(flags[0]) == 2) return head + pcr_writer::Format("(I2)", flags[0]);
     std::vector<int> list;
     for (int i = 1; i <= n; ++i) {
       const int v = flags[i - 1];
@@ -308,10 +308,10 @@ std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
       else if (v == 0) list.push_back(-i);
     }
     list.insert(list.begin(), static_cast<int>(list.size()));
-    return head + Write_Format("(100I5)", list);
+    return head + pcr_writer::Format("(100I5)", list);
   }
   // One or two amplitudes all 0: no form of the line gives them back; the flags are written.
-  return head + Write_Format("(100I3)", flags);
+  return head + pcr_writer::Format("(100I3)", flags);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 namespace tarnvale::pcr_writer {
 
 namespace qs = quellix::strings;
-using quellix::system::Write_Format;
 
 namespace {
 
@@ -47,11 +46,11 @@ void Write_Commands(int ph) {
       const bool last = domain == d->N_Dom;
       std::string values;
       if (d->Dom_Chiral)
-        values = Write_Format("(2F10.5,2F8.2,4X,A)", d->Dom_Pop[k][1], d->Dom_Pop[k][2], d->Dom_Pop_Code[k][1],
-                              last ? 0.0f : d->Dom_Pop_Code[k][2], d->Dom_Twin ? "TWIN" : "    ");
+        values = pcr_writer::Format("(2F10.5,2F8.2,4X,A)", d->Dom_Pop[k][1], d->Dom_Pop[k][2], d->Dom_Pop_Code[k][1],
+                                    last ? 0.0f : d->Dom_Pop_Code[k][2], d->Dom_Twin ? "TWIN" : "    ");
       else
-        values = Write_Format("(F10.5,F8.2,4X,A)", d->Dom_Pop[k][1], last ? 0.0f : d->Dom_Pop_Code[k][1],
-                              d->Dom_Twin ? "TWIN" : "    ");
+        values = pcr_writer::Format("(F10.5,F8.2,4X,A)", d->Dom_Pop[k][1], last ? 0.0f : d->Dom_Pop_Code[k][1],
+                                    d->Dom_Twin ? "TWIN" : "    ");
       text = text.substr(0, colon + 1) + values;
     }
     Line(text);
@@ -428,8 +427,7 @@ void Write_Form_Factor_Atoms(int ph) {
       const bool named = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
       auto pair = [&](const char* header, int first, int n, const char* tail) {
         if (header != nullptr) Line(header);
-        const std::string values = Write_Format("(" + std::to_string(n) + "F10.5,A)", Values(a, first, n), tail);
-        Line(values);
+        Put("(" + std::to_string(n) + "F10.5,A)", Values(a, first, n), tail);
         Put("(" + std::to_string(n) + "F10.2)", Codes(a, first, n));
       };
       int radial = 0;

@@ -10,6 +10,7 @@ changed an input file, or whose resident memory went beyond a bound.
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
                             [--stdin] [--rewrites] [--comment TEXT]... [--symbol TEXT]... [--jobs N]
                             [--lines FIRST-LAST]... [--memory-cap MB] [--memory-report MB]
+                            [--values V,V,...] [--round-trip]
 
 PROGRAM is the executable (the sanitizer build's, for undefined behaviour), INPUT the example
 file; the program runs in a scratch folder holding the changed copy under the same name, with
@@ -25,6 +26,11 @@ program copies its comments unread. The lines that hold a --symbol text are symb
 as they are. A number glued to a "#" is the index of a label ("IRREPR#1(A):"), which programs
 copy unread, and is left as it is too. --jobs runs that many programs at a time; --lines keeps the numbers of those lines
 only (from 1).
+
+--values replaces the values put in turn for each number (a list separated by commas). With
+--round-trip (and --rewrites) a run that ends with status 0 and rewrote its input runs again on
+the rewritten input, as the next run of a user would: a second run that refuses it (status 1 or
+2) is reported with its last screen line, since a file the program wrote must read again.
 
 --memory-cap bounds each run's memory: its address space (as ulimit -v) for a plain build; for
 a sanitizer build, whose shadow memory alone is larger than any such cap, any one allocation
@@ -61,13 +67,13 @@ def on_symbol_line(text, at, symbols):
     return any(s in text[start:end if end >= 0 else len(text)] for s in symbols)
 
 
-def variants(text, comments=(), symbols=()):
+def variants(text, comments=(), symbols=(), values=VALUES):
     for match in NUMBER.finditer(text):
         if comments and in_comment(text, match.start(), comments):
             continue
         if symbols and on_symbol_line(text, match.start(), symbols):
             continue
-        for value in VALUES:
+        for value in values:
             if value == match.group(0):
                 continue
             yield match.start(), match.group(0), value, text[: match.start()] + value + text[match.end():]
@@ -79,7 +85,7 @@ def changed(path, digest):
 
 
 # What a reported run shows, counted per kind at the end.
-KINDS = ["sanitizer", "signal", "exception", "non-finite", "timeout", "input changed", "memory"]
+KINDS = ["sanitizer", "signal", "exception", "non-finite", "timeout", "input changed", "memory", "rewrite refused"]
 
 
 def sanitized(program):
@@ -130,7 +136,8 @@ class SweepBroken(Exception):
 
 
 def run_one(a, program, name, args, env, original, at, old, new, text):
-    """One changed copy: (report line or None, the kinds of fault found, peak memory in MB)."""
+    """One changed copy: (report line or None, the kinds of fault found, peak memory in MB, the
+    run's status or None when it did not end in time)."""
     work = tempfile.mkdtemp(prefix="sweep_")
     try:
         path = os.path.join(work, name)
@@ -147,7 +154,7 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
         done = run_measured(a.wrap + [program] + args, work, keyboard.encode("latin-1"), a.timeout, env)
         peak = f"peak {done.peak_mb:.0f} MB"
         if done.timed_out:
-            return f"TIMEOUT  {where} ({peak})", ["timeout"], done.peak_mb
+            return f"TIMEOUT  {where} ({peak})", ["timeout"], done.peak_mb, None
         faults, kinds = [], []
         errors = done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
         if "No space left on device" in errors:
@@ -195,12 +202,23 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
         if changed_others:
             faults.append("changed " + ", ".join(changed_others))
             kinds.append("input changed")
+        if a.round_trip and done.returncode == 0 and not a.stdin and changed(path, before):
+            again = run_measured(a.wrap + [program] + args, work, keyboard.encode("latin-1"), a.timeout, env)
+            if again.timed_out:
+                faults.append("the run on the rewritten input did not end in time")
+                kinds.append("timeout")
+            elif again.returncode in (1, 2) or again.returncode < 0:
+                said = [l.strip() for l in (again.stdout + again.stderr).decode("latin-1").splitlines() if l.strip()]
+                faults.append(f"the rewritten input is refused (status {again.returncode}): "
+                              + (said[-1][:160] if said else "nothing said"))
+                kinds.append("rewrite refused")
         if done.peak_mb > a.memory_report:
             faults.append(f"{peak} above {a.memory_report:.0f} MB")
             kinds.append("memory")
         if faults:
-            return f"FAULT    {where} (status {done.returncode}, {peak}): " + "; ".join(faults), kinds, done.peak_mb
-        return None, [], done.peak_mb
+            return (f"FAULT    {where} (status {done.returncode}, {peak}): " + "; ".join(faults), kinds, done.peak_mb,
+                    done.returncode)
+        return None, [], done.peak_mb, done.returncode
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -221,7 +239,10 @@ def main():
     parser.add_argument("--lines", action="append", default=[])
     parser.add_argument("--memory-cap", type=int, default=0)
     parser.add_argument("--memory-report", type=float, default=2048.0)
+    parser.add_argument("--values", default="")
+    parser.add_argument("--round-trip", action="store_true")
     a = parser.parse_args()
+    values = [v for v in a.values.split(",") if v] or VALUES
     program = os.path.abspath(a.program)
     name = os.path.basename(a.input)
     with open(a.input, encoding="latin-1") as f:
@@ -260,15 +281,15 @@ def main():
         print((plain.stdout + plain.stderr).decode("latin-1")[-2000:])
         return 2
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
-    cases = [c for c in variants(original, a.comment, a.symbol)
+    cases = [c for c in variants(original, a.comment, a.symbol, values)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
     reported = 0
     kinds = {k: 0 for k in KINDS}
-    largest, largest_at, above = 0.0, "", 0
+    largest, largest_at, above, ended_0 = 0.0, "", 0, 0
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
             # Reports in the order of the file, each as soon as the runs before it are done.
-            for c, (report, found, peak) in zip(
+            for c, (report, found, peak, status) in zip(
                     cases, pool.map(lambda c: run_one(a, program, name, args, env, original, *c), cases)):
                 if report is not None:
                     reported += 1
@@ -278,6 +299,7 @@ def main():
                 if peak > largest:
                     largest, largest_at = peak, f"line {original.count(chr(10), 0, c[0]) + 1}: {c[1]} -> {c[2]}"
                 above += peak > a.memory_report
+                ended_0 += status == 0
     except (SweepBroken, OSError) as e:
         print(f"the sweep stopped, its runs cannot be trusted: {e}")
         return 2
@@ -290,6 +312,7 @@ def main():
         return 2
     print("by kind: " + ", ".join(f"{k} {n}" for k, n in kinds.items()))
     print(f"peak memory: largest {largest:.0f} MB ({largest_at}), {above} runs above {a.memory_report:.0f} MB")
+    print(f"{ended_0} runs ended with status 0")
     print(f"{len(cases)} runs, {reported} reported")
     return 1 if reported else 0
 

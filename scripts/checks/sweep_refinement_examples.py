@@ -11,12 +11,15 @@ refused its input but changed it or a data file, when its resident memory went b
 or when it does not end in time.
 
     sweep_refinement_examples.py TARNCON [--jobs N] [--only NAME]... [--timeout S] [--memory-cap MB]
+                                 [--values V,V,...] [--round-trip]
 
 TARNCON is the console program, the sanitizer build's for undefined behaviour
 (build-asan/refinement/tarncon). The examples run in a fixed order and the reports of each come
 in the order of its lines, then a table of the runs per example (runs, reported, the largest
 peak of memory, the time the example's runs took and the reported runs by kind). Exit status 1
-when any run is reported. An example whose data file is not installed (nacl01_ed.pcr reads
+when any run is reported. --values and --round-trip go to sweep_numeric_fields.py: other values
+in turn for each number, and each rewritten control file run again, a refusal of it reported
+(the writer's round trip: `--values 1000,12345.678,-1000,1e6,-99999 --round-trip`). An example whose data file is not installed (nacl01_ed.pcr reads
 fityk's nacl01.dat) is left out with a line that says so.
 """
 import argparse
@@ -91,6 +94,8 @@ def main():
     parser.add_argument("--only", action="append", default=[])
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--memory-cap", type=int, default=4000)
+    parser.add_argument("--values", default="")
+    parser.add_argument("--round-trip", action="store_true")
     a = parser.parse_args()
     listed = {control for control, _, _ in EXAMPLES}
     missing = sorted(f for f in os.listdir(EXAMPLES_DIR) if f.endswith(".pcr") and f not in listed)
@@ -111,6 +116,10 @@ def main():
                    os.path.join(EXAMPLES_DIR, control), "--rewrites", "--lines", "2-999", "--comment", "!",
                    "--comment", "<-", "--symbol", "<--Space group symbol", "--jobs", str(a.jobs), "--timeout",
                    str(a.timeout), "--keyboard", "", "--memory-cap", str(a.memory_cap)]
+        if a.values:
+            command += ["--values", a.values]
+        if a.round_trip:
+            command += ["--round-trip"]
         for path in paths:
             command += ["--with", path]
         for arg in args:
@@ -120,19 +129,22 @@ def main():
         seconds = time.monotonic() - started
         sys.stdout.write(done.stdout)
         counts = re.search(r"^(\d+) runs, (\d+) reported$", done.stdout, re.M)
+        ended = re.search(r"^(\d+) runs ended with status 0$", done.stdout, re.M)
         kinds = KIND_LINE.search(done.stdout)
         peak = PEAK_LINE.search(done.stdout)
-        if not counts or not kinds or not peak:
+        if not counts or not kinds or not peak or not ended:
             print(f"the sweep of {control} ended with status {done.returncode} and no count")
             return 2
         table.append(
-            (control, int(counts.group(1)), int(counts.group(2)), kinds.group(1), int(peak.group(1)), seconds))
-    print(f"{'control file':28s} {'runs':>6s} {'reported':>8s} {'peak MB':>7s} {'seconds':>7s}  by kind")
-    for control, runs, reported, kinds, peak, seconds in table:
-        print(f"{control:28s} {runs:6d} {reported:8d} {peak:7d} {seconds:7.0f}  {kinds}")
+            (control, int(counts.group(1)), int(ended.group(1)), int(counts.group(2)), kinds.group(1), int(peak.group(1)),
+             seconds))
+    print(f"{'control file':28s} {'runs':>6s} {'status 0':>8s} {'reported':>8s} {'peak MB':>7s} {'seconds':>7s}  by kind")
+    for control, runs, ended, reported, kinds, peak, seconds in table:
+        print(f"{control:28s} {runs:6d} {ended:8d} {reported:8d} {peak:7d} {seconds:7.0f}  {kinds}")
     total_runs = sum(t[1] for t in table)
-    total_reported = sum(t[2] for t in table)
-    print(f"in all: {total_runs} runs, {total_reported} reported")
+    total_ended = sum(t[2] for t in table)
+    total_reported = sum(t[3] for t in table)
+    print(f"in all: {total_runs} runs, {total_ended} ended with status 0, {total_reported} reported")
     return 1 if total_reported else 0
 
 

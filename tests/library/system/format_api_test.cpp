@@ -75,6 +75,36 @@ TEST(Format_Api, ValuesThatDoNotSuitTheirDescriptor) {
   }
 }
 
+TEST(Format_Api, WrittenFieldsNameTheirRecordColumnsAndValues) {
+  // Literals and positions are no fields; "/" starts a new record; T moves back over a field.
+  const Format_Value values[] = {Format_Value(7), Format_Value(1.5f), Format_Value("ab"), Format_Value(-12),
+                                 Format_Value(2.25)};
+  std::vector<std::string> records;
+  std::vector<Written_Field> fields;
+  ASSERT_EQ(Write_Format_Records(records, Get_Format("('x=',i3,2x,f6.2,/,a,t1,i4,(f5.1))"), values, fields), 0);
+  ASSERT_EQ(records, (std::vector<std::string>{"x=  7    1.50", " -12  2.2"}));
+  struct Expected {
+    std::size_t record, begin, width, value;
+    Edit edit;
+    int digits;
+  };
+  const Expected expected[] = {{0, 2, 3, 0, Edit::I, -1},
+                               {0, 7, 6, 1, Edit::F, 2},
+                               {1, 0, 2, 2, Edit::A, -1},
+                               {1, 0, 4, 3, Edit::I, -1},
+                               {1, 4, 5, 4, Edit::F, 1}};
+  ASSERT_EQ(fields.size(), std::size(expected));
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(fields[k].record, expected[k].record);
+    EXPECT_EQ(fields[k].begin, expected[k].begin);
+    EXPECT_EQ(fields[k].width, expected[k].width);
+    EXPECT_EQ(fields[k].value, expected[k].value);
+    EXPECT_EQ(fields[k].edit, expected[k].edit);
+    EXPECT_EQ(fields[k].digits, expected[k].digits);
+  }
+}
+
 TEST(Format_Api, VariadicWritesAndReads) {
   EXPECT_EQ(Write_Format("(i5,f8.3,1x,a,l2)", 42, 3.14159, "Fe", true), "   42   3.142 Fe T");
   EXPECT_EQ(Write_Format("(3f6.2)", std::vector<float>{1.0f, 2.5f, -0.125f}), "  1.00  2.50 -0.12");

@@ -156,7 +156,7 @@ std::string Model_Listing() {
     for (int i = 1; i <= f.N_cations; ++i) l("Cation", f.Cation_Name[i]);
     for (int i = 1; i <= f.N_anions; ++i) l("Anion", f.Anion_Name[i]);
     for (int i = 1; i <= f.N_Amplitudes; ++i) l("Amp_State", f.Amp_State[i]);
-    for (int i = 1; i <= f.Furth; ++i) l("Furth_Name", f.Furth_Name[i]);
+    for (int i = 1; i <= std::min(f.Furth, f.Furth_Name.Last()); ++i) l("Furth_Name", f.Furth_Name[i]);
     l("SpG", m.SpG_Symbol);
     for (int v : {m.SpG_Input_Kind, m.Mag_Below, int(m.Shubnikov_Input), m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat,
                   m.Ireps, m.N_Bas, m.N_Mag_Group_Text, m.MagDom_Set, int(m.Chiral_Flag)})

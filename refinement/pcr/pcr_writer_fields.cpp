@@ -1,0 +1,90 @@
+// The fields of the control-file writer's lines: every number stands apart from its neighbours
+// and whole, since the reader finds the numbers of a data line by the blanks between them.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "pcr/pcr_writer_lines.h"
+
+namespace tarnvale::pcr_writer {
+namespace {
+
+namespace qsys = quellix::system;
+
+bool Is_Number(const qsys::Written_Field& field, std::span<const qsys::Format_Value> values) {
+  using Kind = qsys::Format_Value::Kind;
+  const Kind kind = values[field.value].kind;
+  return kind == Kind::Integer || kind == Kind::Single || kind == Kind::Double;
+}
+
+// A number too wide for its field, in the shortest field that holds it: an integer whole, a real
+// of an F field with the field's decimals while its digits are few, any other real with the
+// digits that tell every value of its precision apart.
+std::string Whole_Number(const qsys::Format_Value& value, const qsys::Written_Field& field) {
+  std::string text;
+  const qsys::Format_Value one[] = {value};
+  if (value.kind == qsys::Format_Value::Kind::Integer) {
+    qsys::Write_Format_Text(text, "(I0)", one);
+    return text;
+  }
+  const double magnitude =
+      std::fabs(value.kind == qsys::Format_Value::Kind::Single ? static_cast<double>(value.single) : value.real);
+  if (field.edit == qsys::Edit::F && field.digits >= 0 && magnitude < 1e9) {
+    qsys::Write_Format_Text(text, "(F0." + std::to_string(field.digits) + ")", one);
+    if (!text.empty() && text.find('*') == std::string::npos) return text;
+  }
+  qsys::Write_Format_Text(text, "(G0)", one);
+  return text;
+}
+
+// The data items of one record in the order of their columns.
+std::vector<const qsys::Written_Field*> Record_Fields(const std::vector<qsys::Written_Field>& fields,
+                                                      std::size_t record) {
+  std::vector<const qsys::Written_Field*> out;
+  for (const qsys::Written_Field& f : fields)
+    if (f.record == record) out.push_back(&f);
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->begin < b->begin; });
+  return out;
+}
+
+// The record with a blank put before every number that touches the text before it and after
+// every one that touches the text after it, and a number too wide for its field (written as
+// asterisks) written whole.
+std::string Separated_Record(const std::string& record, const std::vector<const qsys::Written_Field*>& fields,
+                             std::span<const qsys::Format_Value> values) {
+  std::string out;
+  out.reserve(record.size() + 16);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const qsys::Written_Field& f = *fields[i];
+    if (f.begin < at || f.begin + f.width > record.size() || !Is_Number(f, values)) continue;
+    out.append(record, at, f.begin - at);
+    std::string text = record.substr(f.begin, f.width);
+    if (text.find('*') != std::string::npos) text = Whole_Number(values[f.value], f);
+    if (!text.empty() && text.front() != ' ' && !out.empty() && out.back() != ' ') out.push_back(' ');
+    out += text;
+    at = f.begin + f.width;
+    const bool number_follows =
+        i + 1 < fields.size() && fields[i + 1]->begin == at && Is_Number(*fields[i + 1], values);
+    if (at < record.size() && record[at] != ' ' && !text.empty() && text.back() != ' ' && !number_follows)
+      out.push_back(' ');
+  }
+  out.append(record, at, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string Separated_Records(std::string_view format, std::span<const quellix::system::Format_Value> values) {
+  static std::vector<std::string> records;
+  static std::vector<qsys::Written_Field> fields;
+  if (qsys::Write_Format_Records(records, qsys::Get_Format(format), values, fields) != 0) return {};
+  std::string text;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (r > 0) text.push_back('\n');
+    text += Separated_Record(records[r], Record_Fields(fields, r), values);
+  }
+  return text;
+}
+
+}  // namespace tarnvale::pcr_writer
