@@ -848,17 +848,29 @@ bool Read_Scattering_Factors() {
 }
 
 // False, with the reader's error naming the line the code was read from, when a code of the
-// model just read names a parameter beyond MaxPARAM: every later step numbers and composes codes
-// from those numbers.
+// model just read names a parameter beyond MaxPARAM, or beyond the file's number of refined
+// parameters where that number counts them: every later step numbers and composes codes from
+// those numbers, and a parameter beyond the count would be shifted from a normal matrix that has
+// no row for it. The count does not bound the codes when the program numbers the parameters
+// itself (Aut, or a pattern excluded), when it is 0 (the codes are kept, nothing is refined) or
+// when a search takes its parameters from the limits (Cry 2 and 3).
 bool Check_Code_Numbers() {
+  bool numbered_here = !PCR.Aut && PCR.Num_Refined > 0 && std::abs(PCR.Cry) < 2;
+  for (int p = 1; p <= PCR.NPATT; ++p) numbered_here = numbered_here && PCR.Pattern_Refined[p] != 0;
   bool within = true;
   For_Every_Item([&](const Code_Item& item) {
-    if (!within || Code_Number(item.code) <= Run_Dimensions.MaxPARAM) return;
+    const int n = Code_Number(item.code);
+    const bool beyond_count = numbered_here && n > PCR.Num_Refined;
+    if (!within || (n <= Run_Dimensions.MaxPARAM && !beyond_count)) return;
     within = false;
-    const std::string what =
-        " The refinement code " +
-        std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(g14.7)", item.code))) +
-        " names a parameter beyond the " + std::to_string(Run_Dimensions.MaxPARAM) + " of the run (MaxPARAM)";
+    const std::string code =
+        std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(g14.7)", item.code)));
+    const std::string what = n > Run_Dimensions.MaxPARAM
+                                 ? " The refinement code " + code + " names a parameter beyond the " +
+                                       std::to_string(Run_Dimensions.MaxPARAM) + " of the run (MaxPARAM)"
+                                 : " The refinement code " + code + " names parameter " + std::to_string(n) +
+                                       ", beyond the " + std::to_string(PCR.Num_Refined) +
+                                       " of the line \"Number of refined parameters\"";
     if (const int line = Line_Read_Into(item.code); line > 0) Set_PCR_Error_At(100, line, {what});
     else Set_PCR_Error(100, {what});
   });

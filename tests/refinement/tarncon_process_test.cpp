@@ -430,6 +430,12 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "0.00    0.00    0.00 2147483648",
        {" The refinement code 0.2147484E+10 names a parameter beyond the 500 of the run (MaxPARAM)",
         "at line:     67 !"}},
+      {"codebeyondcount",
+       "mag_k",
+       "      5    !Number of refined parameters",
+       "      4    !Number of refined parameters",
+       {" The refinement code 51.00000 names parameter 5, beyond the 4 of the line \"Number of refined parameters\"",
+        "at line:     20 !"}},
       {"codenext",
        "mag_k",
        mn_codes,
@@ -512,6 +518,25 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
     EXPECT_FALSE(std::filesystem::exists(c.name + ".new"));
     EXPECT_FALSE(std::filesystem::exists(c.name + ".prf"));
   }
+}
+
+// Where the program numbers the parameters itself (Aut 1) the count of the file bounds no code:
+// the numbering gives the count, and the run goes to its end.
+TEST_F(Tarncon, TheCountOfAFileNumberedByTheProgramBoundsNoCode) {
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  std::string text = Read(examples + "mag_k.pcr");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"   0   0   0   0   0   0   0\n!\n!Ipr",
+                                                                     "   0   0   0   0   0   0   1\n!\n!Ipr"},
+                                 {"      5    !Number", "      2    !Number"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  Write("mag_k.dat", Read(examples + "mag_k.dat"));
+  Write("numbered.pcr", text);
+  const Process_Result r = Run_Tarncon({"numbered", "mag_k.dat"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(Read("numbered.pcr"), "      5    !Number of refined parameters")) << Read("numbered.pcr");
 }
 
 // A first amplitude switch beyond the amplitudes (a count of chosen ones) chooses none: every
