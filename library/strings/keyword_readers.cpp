@@ -65,8 +65,10 @@ std::string Too_Long_Message(int line, const std::string& name) {
          std::to_string(system::Max_Record_Length) + " characters";
 }
 
-// The first line in lines[index..last] that holds the keyword. `rest` receives what follows the
-// word holding the keyword, moved left, from the line in its own case (or in lower case).
+// The first line in lines[index..last] whose first word begins with the keyword: a keyword is
+// the word a line begins with, so a title or a label that holds the word ("TITLE rutile cell",
+// "cellar") names no keyword. `rest` receives what follows that word, moved left, from the line
+// in its own case (or in lower case).
 int Search_Keyword(const std::vector<std::string>& lines, int index, int last, std::string_view keyword, char comment,
                    bool lower_case, std::string& rest) {
   const int end = std::min(last, static_cast<int>(lines.size()) - 1);
@@ -83,9 +85,8 @@ int Search_Keyword(const std::vector<std::string>& lines, int index, int last, s
     // Lines are held blank-padded, so a key that ends in blanks matches at a line's end too.
     moved.append(key.size(), ' ');
     lower = Make_Lower_Case(moved);
-    const std::size_t k = lower.find(key);
-    if (k == std::string::npos) continue;
-    rest.assign(lower_case ? lower : moved, k);
+    if (lower.compare(0, key.size(), key) != 0) continue;
+    rest.assign(lower_case ? lower : moved);
     // The word that begins with the keyword goes with it ("cellx" for "cell").
     Cut_First_Word(rest);
     rest.resize(Len_Trim(rest));

@@ -21,7 +21,7 @@ const std::vector<std::string> Structure_Lines = {
     "  CELL 5.1 5.2 5.3",  // 1
     "Spgr P 63/m",         // 2
     "# cell 9 9 9",        // 3
-    "x unitcell 4.0",      // 4
+    "unitcell 4.0",        // 4
     "",                    // 5
     "cell a b",            // 6
     "CELL",                // 7
@@ -43,16 +43,18 @@ TEST(KeywordText, FirstLineInTheRangeThatHoldsTheKeyword) {
   const std::vector<Case> cases = {
       {0, 2, "cell", ' ', "5.1 5.2 5.3", 1},  // the comment line is skipped, case ignored
       {0, 2, "spgr", ' ', "P 63/m", 2},       // the text keeps the line's case
-      {2, 9, "cell", ' ', "9 9 9", 3},        // without a comment character "#" lines count
-      {2, 9, "cell", '#', "4.0", 4},          // the keyword inside a longer word
+      {2, 9, "cell", ' ', "a b", 6},          // a keyword is a line's first word: "# cell" holds none
+      {2, 9, "unit", '#', "4.0", 4},          // the first word begins with the keyword
       {5, 9, "title", ' ', "Iron  Oxide", 9},
       {5, 4, "cell", ' ', "", 5},  // index beyond last: nothing searched
       {0, -1, "cell", ' ', "", 0},
       {7, 100, "cell", ' ', "", 7},  // found on "CELL" with nothing after it
       {9, 100, "cell", ' ', "", 9},  // last beyond the array: stops at its end
       {0, 9, "  spgr", ' ', "", 0},  // moved left the key ends in two blanks
-      {0, 9, "iron ", ' ', "Oxide", 9},
-      {0, 9, "oxide ", ' ', "", 9},  // trailing blanks of the key match the line's padding
+      {0, 9, "iron ", ' ', "", 0},   // a later word of a line (a title's) names no keyword
+      {0, 9, "title ", ' ', "Iron  Oxide", 9},
+      {7, 9, "cell ", ' ', "", 7},  // trailing blanks of the key match the line's padding
+      {3, 9, "unit ", ' ', "", 3},  // a key ending in a blank is a whole word: "unitcell" is none
       {-3, 2, "cell", ' ', "5.1 5.2 5.3", 1},
   };
   for (const auto& c : cases) {
@@ -123,7 +125,7 @@ TEST(KeywordNumbers, FindMovesTheIndexOnlyWhenTheNumbersAreGood) {
   EXPECT_TRUE(String_Error_Flag);
 
   index = 2;
-  Find_Keyword_Numbers(Structure_Lines, index, 9, "cell", reals, integers, count, '#');
+  Find_Keyword_Numbers(Structure_Lines, index, 9, "unit", reals, integers, count, '#');
   EXPECT_FALSE(String_Error_Flag);
   EXPECT_EQ(index, 4);
   EXPECT_EQ(count, 1);

@@ -153,7 +153,6 @@ TEST(XtdCrystal, MalformedFilesAreRejected) {
   };
   const std::vector<Case> cases{
       {"cell 5 5 5 90 90\nspgr P 1\natom C1 C 0 0 0\n", " Bad Cell Parameters...", 0},
-      {"TITLE a cell of gold\ncell 4 4 4 90 90 90\nspgr F m -3 m\n", " Bad Cell Parameters...", 0},
       {"cell 0 0 0 90 90 90\nspgr P 1\n", " Bad Cell Parameters...", 0},
       {"cell 4 4 4 90 90 90\natom C1 C 0 0 0\n", " Problems reading the Space Group symbol/number", 0},
       {"cell 4 4 4 90 90 90\nspgr Q 7 7\natom C1 C 0 0 0\n", " Problems building the space group Q 7 7: ", 0},
@@ -182,6 +181,20 @@ TEST(XtdCrystal, MalformedFilesAreRejected) {
     EXPECT_TRUE(Err_Formats);
     EXPECT_EQ(Err_Formats_Mess.substr(0, std::string(k.message).size()), k.message);
     EXPECT_EQ(c.atm.Natoms, k.natoms);
+  }
+}
+
+// A keyword is the first word of its line: a title (or any later word) that holds "cell" or
+// "spgr", even inside a longer word, names neither.
+TEST(XtdCrystal, ATitleHoldingKeywordsIsNoKeywordLine) {
+  for (const char* title : {"TITLE a cell of gold", "TITLE rutile cell", "TITLE cellar spgr P 1", "TITLE Cell"}) {
+    SCOPED_TRACE(title);
+    const Crystal c =
+        Read(std::string(title) + "\ncell 4.0786 4.0786 4.0786 90 90 90\nspgr F m -3 m\natom Au Au 0 0 0\n");
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    EXPECT_FLOAT_EQ(c.cell.Lengths[0], 4.0786f);
+    EXPECT_EQ(c.spg.Group_Number, 225);
+    EXPECT_EQ(c.atm.Natoms, 1);
   }
 }
 

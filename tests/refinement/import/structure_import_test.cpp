@@ -303,13 +303,13 @@ TEST_F(Structure_Import, KeywordFileAtomLinesTakeBisoAndOccupancyWhenGiven) {
 }
 
 // A cell line that does not give exactly six numbers stops the import before the model is
-// touched: the earlier model stays; so does a word holding "cell" before the cell line.
+// touched: the earlier model stays. A title holding "cell" is no cell line: the cell line after it
+// is read.
 TEST_F(Structure_Import, KeywordFileCellMustHaveSixNumbers) {
   const std::vector<std::string> files = {
       "title seven\ncell 5 5 5 90 90 90 1\natom C1 C 0 0 0\n",
       "title five\ncell 5 5 5 90 90\natom C1 C 0 0 0\n",
       "title no cell\natom C1 C 0 0 0\n",
-      "title cellulose\ncell 5 5 5 90 90 90\natom C1 C 0 0 0\n",
   };
   for (const std::string& text : files) {
     Previous_Model();
@@ -320,6 +320,11 @@ TEST_F(Structure_Import, KeywordFileCellMustHaveSixNumbers) {
     EXPECT_EQ(tarnvale::PCR.Nph, 2) << text;
     EXPECT_EQ(Phase().Nat, 7) << text;
   }
+  Previous_Model();
+  Write("c.xtd", "title cellulose\ncell 5 5 5 90 90 90\natom C1 C 0 0 0\n");
+  EXPECT_TRUE(tarnvale::Import_XTD_File("c.xtd")) << tarnvale::Import_Error_Message;
+  EXPECT_EQ(tarnvale::PCR.Title, "COMM cellulose");
+  EXPECT_FLOAT_EQ(Phase().Cell_Pattern(1, 1), 5.0f);
 }
 
 // The model holds 830 atoms over all phases: a SHELX, CIF or keyword file with more is refused,
