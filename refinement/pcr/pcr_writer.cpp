@@ -84,7 +84,10 @@ void Write_Job_Lines(int opt, int aut) {
   }
   Line(std::string(qs::Trim_Right(pcr_writer::Format("(A,I5,6X,90I2)", "NPATT  ", PCR.NPATT, flags))) +
        " <- Flags for patterns (1:refined, 0: excluded)");
-  Put("(A,90F6.3)", "W_PAT  ", weights);
+  // The weights are normalised to a sum of 1 as they are read: one so small beside the others
+  // that three decimals would make it 0 (which drops the pattern) keeps its digits.
+  const bool tiny = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0.0f && w < 0.0005f; });
+  Put(tiny ? "(A,90(1X,G12.5))" : "(A,90F6.3)", "W_PAT  ", weights);
   Line("!Nph Dum Ias Nre Cry Opt Aut");
   Put("(17I4)", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut);
   Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");

@@ -125,6 +125,23 @@ TEST_F(Writer, TitleWithoutCommGoesToTheMultiPatternLayout) {
   EXPECT_FALSE(PCR.Single_Pattern_Form);
 }
 
+TEST_F(Writer, APatternWeightTooSmallForThreeDecimalsKeepsItsDigits) {
+  // Weights are normalised as they are read: 12345.678 against 1 leaves the second 8.1e-5, which
+  // three decimals would write as 0, the weight of a dropped pattern.
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  for (const char* data : {"pnma_n.dat", "pnma_x.dat"}) Write(data, Read(examples + data));
+  std::string text = Read(examples + "pnma_xn.pcr");
+  const std::size_t at = text.find("W_PAT   1.000   1.000");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 21, "W_PAT   12345.678   1.000");
+  ASSERT_EQ(Read_Control_File("pnma_xn", text), 0) << Messages();
+  const float small = PCR.W_PAT[2];
+  ASSERT_GT(small, 0.0f);
+  const std::string written = PCR_File_Text();
+  ASSERT_EQ(Read_Control_File("pnma_xn", written), 0) << Messages() << written;
+  EXPECT_NEAR(PCR.W_PAT[2], small, 1e-4f * small) << written;
+}
+
 TEST_F(Writer, TimeOfFlightBankWithThermalConstantsAndFourierBackground) {
   const std::string text = R"(COMM TOF bank
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
