@@ -159,6 +159,11 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
+// A failed allocation in a global record's constructor, before main, ends the program as one
+// inside it does.
+[[gnu::init_priority(101)]] const quellix::system::Start_Guard Start_Guard{quellix::system::Failed_Allocation_Message,
+                                                                           1};
+
 int main(int argc, char** argv) {
   return quellix::system::Run_Guarded_Main([&] { return Run(argc, argv); });
 }

@@ -9,6 +9,11 @@
 #include "system/guarded_main.h"
 #include "system/units.h"
 
+// A failed allocation in a global record's constructor, before main, ends the program as one
+// inside it does.
+[[gnu::init_priority(101)]] const quellix::system::Start_Guard Start_Guard{quellix::system::Failed_Allocation_Message,
+                                                                           1};
+
 // Without TARNVALE the scattering factors are the working folder's data.sfc, or, when it holds
 // none, those of the build tree or install the program belongs to.
 int main(int argc, char** argv) {

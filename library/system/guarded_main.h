@@ -14,4 +14,20 @@ namespace quellix::system {
 // `failed_status`.
 int Run_Guarded_Main(const std::function<int()>& run, int failed_status = 1);
 
+// The message and status of Run_Guarded_Main's end on a failed allocation.
+inline constexpr const char* Failed_Allocation_Message = " => Not enough memory for this run: an allocation failed";
+
+// The same end for a failed allocation before main runs: the program's global records are built
+// by their constructors before main, where no try block reaches, and a std::bad_alloc there
+// would end the program through std::terminate with SIGABRT. Constructing a Start_Guard installs
+// a terminate handler that ends such a program on standard error with `message` and `status`
+// (any other cause of std::terminate keeps the handler it had). A program declares one at
+// namespace scope in the file of its main, built before every other global:
+//   [[gnu::init_priority(101)]] const quellix::system::Start_Guard Start{message, status};
+// (priority 101 is the first a program may use; the run time's own objects come before it).
+class Start_Guard {
+ public:
+  Start_Guard(const char* message, int status) noexcept;
+};
+
 }  // namespace quellix::system

@@ -15,10 +15,16 @@
 #include "base/screen_messages.h"
 #include "driver/sequential_mode.h"
 #include "base/shell_state.h"
+#include "system/guarded_main.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "model/pcr_codes.h"
 #include "base/run_units.h"
+
+// A failed allocation in a global record's constructor, before main, ends the program as one
+// in a run does (Run_Guarded), before the run has a listing to end.
+[[gnu::init_priority(101)]] const quellix::system::Start_Guard Start_Guard{
+    " => The run stops: not enough memory for it (an allocation failed)", tarnvale::Exit_Run_Incomplete};
 
 namespace {
 
