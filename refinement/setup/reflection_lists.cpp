@@ -19,6 +19,7 @@
 #include "patterns/pattern_text.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/pcr_lines.h"
 #include "profiles/tof_profiles.h"
 #include "reflections/hkl_symmetry.h"
 #include "reflections/magnetic_reflections.h"
@@ -26,6 +27,7 @@
 #include "sfac/nuclear_sf.h"
 #include "sfac/sf_model.h"
 #include "setup/lp_factor.h"
+#include "system/format_engine.h"
 #include "setup/pref_orientation.h"
 #include "base/reflection_code.h"
 #include "setup/reflection_sort.h"
@@ -873,6 +875,46 @@ quellix::spacegroups::Spg_Type Generating_Group(int pattern, PCR_Phase_Type& ph)
 
 }  // namespace
 
+namespace {
+
+// The fewest reflections the cell and the range can give: the reciprocal-lattice points within
+// sin(theta)/lambda = s_max (a sphere of radius 2 s_max in a lattice of one point per 1/V) over
+// the group's equivalents with Friedel's law and its centring absences. A metric the group does
+// not keep only makes more of them.
+double Fewest_Reflections(const quellix::metrics::Cell_Type& cell, const quellix::spacegroups::Spg_Type& group,
+                          float s_max) {
+  const double radius = 2.0 * static_cast<double>(s_max);
+  const double points = 4.0 / 3.0 * 3.14159265358979 * radius * radius * radius * static_cast<double>(cell.Volume);
+  const double equivalents = std::max(group.Multiplicity, 1) * (group.Centre_Code == 1 ? 2.0 : 1.0);
+  return points / equivalents;
+}
+
+// Stops the set-up, before a reflection is generated, when the cell and range of the phase give
+// far more reflections than the run holds: a cell edge of 10000 for 1.0000 would otherwise scan
+// millions of indices and keep them all before their count is checked. The stop names the line
+// of the cell in the control file.
+void Check_Generated_Count(int pattern, int phase, const quellix::spacegroups::Spg_Type& group, float s_max,
+                           int max_reflections) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const double fewest = Fewest_Reflections(ph.Phase_Cell, group, s_max);
+  // The estimate of the sphere holds to a few per cent for a large count, and zones of glides
+  // and screws lose a few more: only a count well above the run's is stopped here.
+  if (!(fewest > 1.2 * max_reflections)) return;
+  const std::string line =
+      " => The cell of phase " + std::to_string(phase) + " and the range of pattern " + std::to_string(pattern) +
+      " give at least " + std::to_string(static_cast<long long>(std::min(fewest, 9.0e18))) +
+      " reflections, more than the " + std::to_string(max_reflections) + " of the run (MaxREFLX): check the cell";
+  List_Line("(a)", line);
+  Write_Screen_Message(line);
+  const int at = Line_Read_Into(ph.PAR(par::Cell_A, pattern));
+  if (at > 0)
+    Write_Screen_Message(
+        quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", at, " !"));
+  Stop_Setup(" Too many reflections ");
+}
+
+}  // namespace
+
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   namespace qr = quellix::reflections;
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
@@ -898,6 +940,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   if (by_magnetic_group) {
     qr::Generate_Mag_Reflection_List(ph.Phase_Cell, ph.Magnetic.Mag_Group, s_max + 0.1f, ngen, Builders.Generated);
   } else if (c.uni >= 0 && c.uni <= 4 && s_max > s_min) {
+    Check_Generated_Count(pattern, phase, group, s_max, max_reflections);
     qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, ngen, Builders.Generated);
     if (ph.Isy != Isy_Symbol) {
       if (const int lost = Excluded_Magnetic_Reflections(phase, group, s_min, s_max, max_reflections); lost > 0) {

@@ -436,6 +436,12 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "      4    !Number of refined parameters",
        {" The refinement code 51.00000 names parameter 5, beyond the 4 of the line \"Number of refined parameters\"",
         "at line:     20 !"}},
+      {"cellhuge",
+       "si",
+       "   5.431000   5.431000   5.431000  90.000000",
+       "   10000      5.431000   5.431000  90.000000",
+       {" => The cell of phase 1 and the range of pattern 1 give at least",
+        " reflections, more than the 20000 of the run (MaxREFLX): check the cell", "at line:     49 !"}},
       {"codenext",
        "mag_k",
        mn_codes,
@@ -510,6 +516,7 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
     Write(c.name + ".pcr", text);
     std::vector<std::string> args = {c.name};
     if (c.example == "mag_k") args.push_back("mag_k.dat");
+    if (c.example == "si") args.push_back("si.dat");
     if (c.example == "sa_pbo_mc") args.push_back("sa_pbo");
     const Process_Result r = Run_Tarncon(args);
     EXPECT_EQ(r.status, Exit_Stopped) << r.out << r.err;
