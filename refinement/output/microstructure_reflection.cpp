@@ -60,13 +60,22 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   const float s = 1.0f / d;
   const float s2 = s * s;
   float hgo = ra.HALFG(irf, ipat), hlo = ra.HALFL(irf, ipat), hgi = 0.0f, hli = 0.0f;
+  // A resolution file whose Gaussian FWHM^2 (or variance) is negative at the reflection (U tan^2
+  // + V tan + W with U = 0 and V < 0, say) gives it no instrumental Gaussian width: the width is
+  // written 0 and the reflection is marked, without a size or a strain, instead of NaN.
+  bool no_instrument_width = false;
+  const auto width = [&](float square) {
+    if (square >= 0.0f) return std::sqrt(square);
+    no_instrument_width = true;
+    return 0.0f;
+  };
   if (pat.Uni == Uni_Angle) {
-    hgi = std::sqrt(ra.GGI(irf, ipat));
+    hgi = width(ra.GGI(irf, ipat));
     hli = ra.CCI(irf, ipat);
   } else if (pat.Uni == Uni_TOF) {
     const IRF_Type& r = IRF[ipat];
-    hgo = 2.35482f * std::sqrt(ra.HALFG(irf, ipat));
-    hgi = 2.35482f * std::sqrt(r.Sig2_i * d * d * d * d + r.Sig1_i * d * d + r.Sig0_i);
+    hgo = 2.35482f * std::sqrt(std::fabs(ra.HALFG(irf, ipat)));
+    hgi = 2.35482f * width(r.Sig2_i * d * d * d * d + r.Sig1_i * d * d + r.Sig0_i);
     hli = r.Gamma0_i + r.Gamma1_i * d + r.Gamma2_i * d * d;
   }
   const float hg2 = hgo * hgo - hgi * hgi;
@@ -77,6 +86,12 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   Calc_TCH_Width_Eta(std::sqrt(std::fabs(hg2)), hl, ht, etat);
   float beta_tch = PV_Breadth(ht, etat);
 
+  if (no_instrument_width) {
+    qy::Write_Format_To_Unit(Microstructure_Unit, "(7f8.4,3i6,i6,a)", s, hgo, hgi, hlo, hli, hg2, hl, h, k, l, ivk,
+                             " <- Negative instrumental FWHM^2 of the resolution file");
+    out.No_Size = out.No_Strain = 1;
+    return out;
+  }
   if (hg2 < 0.0f || hl < 0.0f) {
     qy::Write_Format_To_Unit(Microstructure_Unit, "(7f8.4,3i6,i6,a)", s, hgo, hgi, hlo, hli, hg2, hl, h, k, l, ivk,
                              " <- Resolution limited");

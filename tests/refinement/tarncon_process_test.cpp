@@ -527,6 +527,27 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
   }
 }
 
+// A resolution file whose instrumental Gaussian FWHM^2 U tan^2 + V tan + W is negative at some
+// reflections (a plausible U of 0 with a negative V, or a term of -1) gives them no instrumental
+// width in the microstructure file: 0, and the reflection marked, instead of NaN.
+TEST_F(Tarncon, ANegativeInstrumentalWidthLeavesTheMicrostructureFileFinite) {
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  Write("si_irf.dat", Read(examples + "si_irf.dat"));
+  for (const char* uvw :
+       {"0 -0.0040 0.0030", "-0 -0.0040 0.0030", "-1 -0.0040 0.0030", "0.004 -1 0.0030", "0.004 -0.004 -1"}) {
+    SCOPED_TRACE(uvw);
+    Write("si_irf.pcr", Read(examples + "si_irf.pcr"));
+    Write("si_irf.irf", std::string("Test instrument\nWAVE 1.540560 1.544390 0.5\n") + uvw + " 0.0000 0.0050 0.0\n");
+    std::filesystem::remove("si_irf1.mic");
+    const Process_Result r = Run_Tarncon({"si_irf", "si_irf.dat"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string mic = Read("si_irf1.mic");
+    ASSERT_FALSE(mic.empty());
+    EXPECT_FALSE(Contains(mic, "NaN") || Contains(mic, "Infinity")) << mic;
+    EXPECT_TRUE(Contains(mic, " <- Negative instrumental FWHM^2 of the resolution file")) << mic;
+  }
+}
+
 // Where the program numbers the parameters itself (Aut 1) the count of the file bounds no code:
 // the numbering gives the count, and the run goes to its end.
 TEST_F(Tarncon, TheCountOfAFileNumberedByTheProgramBoundsNoCode) {
