@@ -148,6 +148,12 @@ void Read_TOF_Banks(int n) {
     ++k;
     y *= Pattern_Reader.fac_y;
     float v = (s * Pattern_Reader.fac_y) * (s * Pattern_Reader.fac_y);
+    // A deviation whose square overflows single precision (1e30, say) would weigh the point by
+    // nothing and make the sum of the variances infinite.
+    if (!std::isfinite(y) || !std::isfinite(v))
+      Stop_Data_Reading(
+          " Error reading a multi-bank TOF file: a point whose intensity or variance (the square of its standard "
+          "deviation) is not a finite number ");
     sum_var += v;
     if (v < 1.0e-5f) v = Pattern_Reader.fac_y;
     if (y >= 1.0e-5f) {

@@ -101,5 +101,29 @@ TEST(Data_File_Errors, EachStopNamesTheLineAndThePointsOnTheScreenAndInTheListin
   }
 }
 
+// A point of a time-of-flight bank whose intensity or variance does not fit single precision
+// (a deviation of 1e30, squared and scaled) is refused at its line: it would weigh the point by
+// nothing and make the sum of the variances infinite.
+TEST(Data_File_Errors, ABankPointBeyondSinglePrecisionStopsAtItsLine) {
+  const std::string pcr = Read(Examples() / "tof_gsas.pcr");
+  const std::string gsa = Read(Examples() / "tof_gsas.gsa");
+  const std::string point = "     3000.00      188.0    13.711";
+  ASSERT_NE(gsa.find(point), std::string::npos);
+  for (const char* changed : {"     3000.00      188.0    1e30", "     3000.00      1e37    13.711"}) {
+    SCOPED_TRACE(changed);
+    const fs::path dir = Fresh_Folder("bank");
+    std::string data = gsa;
+    data.replace(data.find(point), point.size(), changed);
+    Write(dir / "tof_gsas.pcr", pcr);
+    Write(dir / "tof_gsas.gsa", data);
+    const Process_Result r = Run_Program(dir, TARNCON_EXE, {"tof_gsas"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, " Error reading a multi-bank TOF file: a point whose intensity or variance")) << r.err;
+    EXPECT_TRUE(Contains(r.err, " => Reading of tof_gsas.gsa stopped at line 6")) << r.err;
+    EXPECT_EQ(Read(dir / "tof_gsas.pcr"), pcr);
+    EXPECT_FALSE(fs::exists(dir / "tof_gsas_1.prf"));
+  }
+}
+
 }  // namespace
 }  // namespace run_failures
