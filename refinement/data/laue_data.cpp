@@ -179,6 +179,19 @@ void Read_Laue_Files(int n, int p) {
         Write_Screen_Message(" => Laue file " + name + ": reflection indices outside -128..127");
         Stop_Run(" Reflection indices outside -128..127 ");
       }
+      // NaN or an infinity (a wavelength, a d-spacing) would pass every range test below and
+      // reach the listing and the statistics as it stands.
+      bool finite = true;
+      for (float v : {r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12, r.item13})
+        finite = finite && std::isfinite(v);
+      if (!finite) {
+        const int at = quellix::system::Unit_Line_Number(unit);
+        quellix::system::Close_Unit(unit);
+        List_Line("(a)", Reflection_Text(r, set) + " holds a number that is not finite");
+        Write_Screen_Message(" => Laue file " + name + ": a number of the reflection at line " + std::to_string(at) +
+                             " is not finite");
+        Stop_Run(" A number of the Laue reflection at line " + std::to_string(at) + " of " + name + " is not finite ");
+      }
       if (with_kvec && (r.kvec < 0 || r.kvec > ph.Nvk)) {
         quellix::system::Close_Unit(unit);
         List_Line("(a,i4)", Reflection_Text(r, set) + " has an unknown propagation vector:", r.kvec);

@@ -236,6 +236,12 @@ TEST(Laue_Reader_Death, Broken_Files_Stop_The_Run_With_Their_Message) {
       {"laue_full.hkl", "title\n" + three, 2, "Too many reflections"},
       {"laue_wide.hkl", "title\n" + Raw(200, 0, 0, 1, 1, 0.02f, 0, 1), 200, "outside -128..127"},
       {"laue_wide_neg.hkl", "title\n" + Raw(0, -129, 0, 1, 1, 0.03f, 0, 1), 200, "outside -128..127"},
+      // A wavelength or d-spacing that is no number names its line.
+      {"laue_lambda_nan.hkl",
+       "title\n" + three + "   1   1   1      40.6   1.8   0.00   3.256   0.00   35.5  nan   0 0\n", 200,
+       "at line 5 of laue_lambda_nan.hkl is not finite"},
+      {"laue_d_inf.hkl", "title\n   1   1   1      40.6   1.8   0.00   inf   0.00   35.5  1.3   0 0\n" + three, 200,
+       "at line 2 of laue_d_inf.hkl is not finite"},
   };
   for (const Broken_Laue& c : cases) {
     SCOPED_TRACE(c.name);
