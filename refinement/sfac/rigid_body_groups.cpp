@@ -13,6 +13,7 @@
 #include "metrics/cell.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/pcr_lines.h"
 #include "sfac/rigid_body_sf.h"
 #include "sfac/sf_model.h"
 #include "base/run_statistics.h"
@@ -220,8 +221,12 @@ void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
   if (std::abs(PCR.Cry) >= 2) p[apar::P6] = std::fabs(p[apar::P6]);
   int option = 0, ipg = 0;
   if (!Packed_Code(p[apar::P6], option, ipg)) {
-    Write_Screen_Message(sys::Write_Format("(a,i2,a,f8.3)", " => Group No", g,
+    // The value in full (a code of 1e30 is no row of stars) and the line it was read from.
+    const bool fits = std::fabs(p[apar::P6]) < 1.0e4f;
+    Write_Screen_Message(sys::Write_Format(fits ? "(a,i2,a,f8.3)" : "(a,i2,a,1x,g14.7)", " => Group No", g,
                                            " has a reference code of 50 or more in P6 =", p[apar::P6]));
+    if (const int line = Line_Read_Into(p[apar::P6]); line > 0)
+      Write_Screen_Message(sys::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line, " !"));
     Stop(" The code after the option of P6 must lie between 0 and 49");
   }
   gr = Rigid_Body_Group_Type{};

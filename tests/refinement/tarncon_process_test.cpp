@@ -442,6 +442,11 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "   10000      5.431000   5.431000  90.000000",
        {" => The cell of phase 1 and the range of pattern 1 give at least",
         " reflections, more than the 20000 of the run (MaxREFLX): check the cell", "at line:     49 !"}},
+      {"rigidcode",
+       "rigid_n",
+       "1.00000   1.00000   1.00000  43.00000",
+       "1.00000   1.00000   1e30     43.00000",
+       {" => Group No 1 has a reference code of 50 or more in P6 =  0.1000000E+31", "at line:     42 !"}},
       {"codenext",
        "mag_k",
        mn_codes,
@@ -505,7 +510,7 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
        "2 patterns\n 1 2147483647\n",
        {" The contribution of Phase:   1 to pattern 2 is 2147483647 # 0 or 1", "at line:     59 !"}},
   };
-  for (const char* data : {"mag_k.dat", "si.dat", "two_patterns_si_n.dat", "sa_pbo.int"})
+  for (const char* data : {"mag_k.dat", "si.dat", "two_patterns_si_n.dat", "sa_pbo.int", "rigid_n.dat"})
     Write(data, Read(examples + data));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -517,6 +522,7 @@ TEST_F(Tarncon, NumbersBeyondWhatTheyIndexOrSizeStopTheReadingAtTheirLine) {
     std::vector<std::string> args = {c.name};
     if (c.example == "mag_k") args.push_back("mag_k.dat");
     if (c.example == "si") args.push_back("si.dat");
+    if (c.example == "rigid_n") args.push_back("rigid_n.dat");
     if (c.example == "sa_pbo_mc") args.push_back("sa_pbo");
     const Process_Result r = Run_Tarncon(args);
     EXPECT_EQ(r.status, Exit_Stopped) << r.out << r.err;
