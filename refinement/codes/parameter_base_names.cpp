@@ -8,12 +8,14 @@
 
 namespace tarnvale {
 
-const std::array<Base_Name_Entry, 17> Global_Base_Names = {{
+const std::array<Base_Name_Entry, 19> Global_Base_Names = {{
     {"Zero", 1},
     {"SyCos", 2},
     {"Dtt1", 2},
+    {"StE1", 2},
     {"SySin", 3},
     {"Dtt2", 3},
+    {"StE2", 3},
     {"Ztherm", 4},
     {"Dtt1t", 5},
     {"Dtt2t", 6},
@@ -79,7 +81,7 @@ const std::array<Base_Name_Entry, 48> Atom_Base_Names = {{
     {"FF", 19},
 }};
 
-const std::array<Base_Name_Entry, 133> Profile_Base_Names = {{
+const std::array<Base_Name_Entry, 138> Profile_Base_Names = {{
     {"Scale1", 1},
     {"Scale", 1},
     {"Scale2", 2},
@@ -88,14 +90,17 @@ const std::array<Base_Name_Entry, 133> Profile_Base_Names = {{
     {"Sig-2", 3},
     {"U-left", 3},
     {"U-cagl", 3},
+    {"U-Ener", 3},
     {"Scale4", 4},
     {"Sig-1", 4},
     {"V-left", 4},
     {"V-cagl", 4},
+    {"V-Ener", 4},
     {"Scale5", 5},
     {"Sig-0", 5},
     {"W-left", 5},
     {"W-cagl", 5},
+    {"W-Ener", 5},
     {"Cell_A", 6},
     {"Cell_B", 7},
     {"Cell_C", 8},
@@ -113,10 +118,12 @@ const std::array<Base_Name_Entry, 133> Profile_Base_Names = {{
     {"XTOF", 15},
     {"X-left", 15},
     {"X-tan", 15},
+    {"X-Ener", 15},
     {"Ext4", 16},
     {"YTOF", 16},
     {"Y-left", 16},
     {"Y-cos", 16},
+    {"Y-Ener", 16},
     {"Ext5", 17},
     {"ExtTOF", 17},
     {"EtaPV", 17},

@@ -14,9 +14,9 @@ struct Base_Name_Entry {
 };
 
 // Generated tables (parameter_base_names.cpp).
-extern const std::array<Base_Name_Entry, 17> Global_Base_Names;
+extern const std::array<Base_Name_Entry, 19> Global_Base_Names;
 extern const std::array<Base_Name_Entry, 48> Atom_Base_Names;
-extern const std::array<Base_Name_Entry, 133> Profile_Base_Names;
+extern const std::array<Base_Name_Entry, 138> Profile_Base_Names;
 
 // Families of a parsed name.
 inline constexpr int Family_Global = 1, Family_Atom = 2, Family_Profile = 3, Family_Kvector = 4;

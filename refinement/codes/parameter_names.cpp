@@ -176,8 +176,10 @@ void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::s
                                                         "Dtt1t",   "Dtt2t",   "Xcross",   "Wcross",    "Lambda",
                                                         "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
   std::string base = bases[index];
-  if (uni != Uni_Angle && index == 2) base = "Dtt1";
-  if (uni != Uni_Angle && index == 3) base = "Dtt2";
+  // An energy-dispersive pattern converts by E = Zero + StE1 / d + StE2 / d^2, its zero line's
+  // own names; time of flight by its Dtt1 and Dtt2.
+  if (uni != Uni_Angle && index == 2) base = uni == Uni_Energy ? "StE1" : "Dtt1";
+  if (uni != Uni_Angle && index == 3) base = uni == Uni_Energy ? "StE2" : "Dtt2";
   if (uni != Uni_Angle && index == 9) base = "TOF_2Theta";
   name = Fit_Name(Write_Format(short_format, base + "_pat", pattern), length);
 }
@@ -235,8 +237,11 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
         static constexpr const char* tof[] = {"Sig-2", "Sig-1", "Sig-0"};
         static constexpr const char* left[] = {"U-left", "V-left", "W-left"};
         static constexpr const char* cagl[] = {"U-Cagl", "V-Cagl", "W-Cagl"};
+        // Energy dispersive: the Gaussian FWHM^2 = U E^2 + V E + W.
+        static constexpr const char* energy[] = {"U-Ener", "V-Ener", "W-Ener"};
         if (uni == Uni_TOF) return plain(tof[i - 3]);
         if (uni == Uni_Angle) return plain(npr == Npr_Split_PV ? left[i - 3] : cagl[i - 3]);
+        if (uni == Uni_Energy) return plain(energy[i - 3]);
         return;
       }
       case 12:
@@ -248,17 +253,20 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
         if (integrated) return plain("Ext3");
         if (uni == Uni_TOF) return plain("XTOF");
         if (uni == Uni_Angle) return plain(npr == Npr_Split_PV ? "X-left" : "X-tan");
+        if (uni == Uni_Energy) return plain("X-Ener");  // the Lorentzian X E, or the mixing's slope
         return;
       case 16:
         if (integrated) return plain("Ext4");
         if (uni == Uni_TOF) return plain("YTOF");
         if (uni == Uni_Angle) return plain(npr == Npr_Split_PV ? "Y-left" : "Y-cos");
+        if (uni == Uni_Energy) return plain("Y-Ener");
         return;
       case 17:
         if (integrated) return plain("Ext5");
         if (uni == Uni_TOF) return plain("ExtTOF");
-        if (uni == Uni_Angle && (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial)) return plain("EtaPV");
-        if (uni == Uni_Angle && npr == Npr_Pearson_VII) return plain("MPears");
+        if ((uni == Uni_Angle || uni == Uni_Energy) && (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial))
+          return plain("EtaPV");
+        if ((uni == Uni_Angle || uni == Uni_Energy) && npr == Npr_Pearson_VII) return plain("MPears");
         return;
       case 18: return plain(integrated ? "Ext6" : "Strain1");
       case 19: return plain(integrated ? "Ext7" : "Strain2");

@@ -98,7 +98,9 @@ void Listing_Line(const std::string& line) {
 
 std::string Trimmed_Name(const Refined_Params_Type& params, int p) {
   if (!Exists(params.NAMPAR) || p >= static_cast<int>(params.NAMPAR.size())) return std::to_string(p);
-  return std::string(quellix::strings::Trim_Right(params.NAMPAR[p]));
+  // A parameter the naming leaves blank is still said to be one: "problem with parameter no.: 8".
+  const std::string name(quellix::strings::Trim_Right(params.NAMPAR[p]));
+  return name.empty() ? std::string("parameter") : name;
 }
 
 bool Pattern_Integrated(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, int n) {

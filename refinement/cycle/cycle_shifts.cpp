@@ -200,7 +200,10 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const 
   rec.Convergence_Pass = pass == Cycle_Pass::Convergence;
   if (rec.Convergence_Pass) {
     Write_Screen_Message(" ");
-    Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+    if (rec.Kept_Cycle > 0)
+      Write_Message_Value(" The state of the best cycle is kept, shifts set to zero: CYCLE No.", rec.Kept_Cycle, 0.0f,
+                          1);
+    else Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
   }
   Start_Cycle_Work(pcr.Num_Refined, pcr.Nre != 0, params, work);
   Next_Profile_Cycle();

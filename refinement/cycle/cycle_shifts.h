@@ -97,6 +97,10 @@ struct Pattern_Shifts {
 struct Cycle_Shift_Record {
   int Cycle = 0;
   bool Convergence_Pass = false;  // the pass after convergence: every shift zero
+  // Set by the caller before the final pass when the pass recalculates the kept state of an
+  // earlier, best cycle (a series' fit that ended worse than it) rather than a converged one:
+  // the pass then says so instead of naming a convergence; 0 otherwise.
+  int Kept_Cycle = 0;
   int Phases = 0;
   quellix::Slots<Phase_Shifts, PCR_Max_Phases> Phase;
   quellix::Slot_Vector<Atom_Shifts> Atoms;  // by atom number, 1..the atoms of the phases

@@ -134,8 +134,8 @@ bool Take_Back_Best_State(Run_Model& model, Run_Arrays& arrays, Cycle_Records& r
       "(a,g12.5,a,i4,a,g12.5,a,i4,a)", " => W A R N I N G: the fit ended worse than its best cycle: Chi2", st.chi2_last,
       " at cycle", st.last_cycle, " against", st.chi2_lowest, " at cycle", st.lowest_cycle,
       ": the parameters of that cycle (before its shifts) are kept");
-  Listing_Line(line);
-  Write_Screen_Message(line);
+  // The run's last lines say it (Kept_Best_State_Line), with its other unsound end states: here
+  // the pass that calculates the kept state again only heads its listing.
   Swap_Refined_Values(st.best_values);
   Start_Cycle(model, arrays, records, c, Pass::Kept_State, titles, npar);
   Sweep_Profile_Patterns(model, arrays, records, c, st);
@@ -166,8 +166,10 @@ void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& recor
     records.rigid_body_setup.fill(0);  // rigid-body groups regenerated from the last shifts
     if (pcr.Cry == Cry_Profile || Integrated_Data_Read())
       stats.Chi2_Current = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar).bragg;
+    records.shifts.Kept_Cycle = stats.Kept_Best_Cycle;
     Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Convergence);
     if (list) list(records.shifts);
+    records.shifts.Kept_Cycle = 0;
   }
   const PCR_Pattern_Type& p1 = model.patterns[1];
   if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && pcr.Cry != Cry_All_Integrated) {

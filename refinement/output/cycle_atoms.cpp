@@ -584,7 +584,10 @@ void List_Cycle_Shifts(const Cycle_Shift_Record& rec) {
   f.List = f.Final || PCR.Sho == 0;
 
   if (f.List) Write_Format_To_Unit(Listing_Unit, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);
-  if (rec.Convergence_Pass) {
+  if (rec.Convergence_Pass && rec.Kept_Cycle > 0) {
+    Write_Format_To_Unit(Listing_Unit, "(A,I4,/,A)", " =>  The state of the best cycle is kept: CYCLE No.",
+                         rec.Kept_Cycle, " =>  Parameter shifts set to zero");
+  } else if (rec.Convergence_Pass) {
     Write_Format_To_Unit(Listing_Unit, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!",
                          " =>  Parameter shifts set to zero");
   }

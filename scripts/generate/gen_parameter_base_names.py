@@ -35,7 +35,7 @@ def main():
         sys.exit(__doc__)
     tables = read_sections(sys.argv[1], ("global", "atom", "profile"), entry_of, "gen_parameter_base_names")
     glob, atom, profile = (tables[k] for k in ("global", "atom", "profile"))
-    counts = {"global": (len(glob), 17), "atom": (len(atom), 48), "profile": (len(profile), 133)}
+    counts = {"global": (len(glob), 19), "atom": (len(atom), 48), "profile": (len(profile), 138)}
     for what, (got, want) in counts.items():
         if got != want:
             fail("%s table: %d entries, %d expected" % (what, got, want))
@@ -55,9 +55,9 @@ def main():
         "// the control file's refinable values are listed).\n"
         '#include "codes/parameter_name_parsing.h"\n\n'
         "namespace tarnvale {\n\n"
-        "const std::array<Base_Name_Entry, 17> Global_Base_Names = {{\n" + rows(glob) + "\n}};\n\n"
+        "const std::array<Base_Name_Entry, 19> Global_Base_Names = {{\n" + rows(glob) + "\n}};\n\n"
         "const std::array<Base_Name_Entry, 48> Atom_Base_Names = {{\n" + rows(atom) + "\n}};\n\n"
-        "const std::array<Base_Name_Entry, 133> Profile_Base_Names = {{\n" + rows(profile) + "\n}};\n\n"
+        "const std::array<Base_Name_Entry, 138> Profile_Base_Names = {{\n" + rows(profile) + "\n}};\n\n"
         "}  // namespace tarnvale\n")
 
 

@@ -107,7 +107,10 @@ TEST_F(Names, GlobalNamesAndTheirFormats) {
       {0, 24, 1, "Bck_10_pat1"},
       {0, 114, 1, "Bck_100_pat1"},
       {1, 2, 1, "Dtt1_pat1"},
-      {2, 3, 1, "Dtt2_pat1"},
+      {1, 3, 1, "Dtt2_pat1"},
+      // Energy dispersive: E = Zero + StE1 / d + StE2 / d^2.
+      {2, 2, 1, "StE1_pat1"},
+      {2, 3, 1, "StE2_pat1"},
       {1, 9, 1, "TOF_2Theta_pat1"},
       {0, 1, 12, "Zero_pat12"},
       {0, 19, 12, "Bck_5_pat12"},
@@ -148,7 +151,13 @@ TEST_F(Names, ProfileNames) {
       {.uni = 1, .index = 3, .name = "Sig-2_ph1_pat1"},
       {.npr = 11, .index = 3, .name = "U-left_ph1_pat1"},
       {.npr = 7, .index = 3, .name = "U-Cagl_ph1_pat1"},
-      {.uni = 2, .index = 3, .name = ""},
+      // Energy dispersive: Gaussian FWHM^2 = U E^2 + V E + W, Lorentzian X E + Y (or the mixing).
+      {.uni = 2, .npr = 5, .index = 3, .name = "U-Ener_ph1_pat1"},
+      {.uni = 2, .npr = 5, .index = 5, .name = "W-Ener_ph1_pat1"},
+      {.uni = 2, .npr = 5, .index = 15, .name = "X-Ener_ph1_pat1"},
+      {.uni = 2, .npr = 7, .index = 16, .name = "Y-Ener_ph1_pat1"},
+      {.uni = 2, .npr = 5, .index = 17, .name = "EtaPV_ph1_pat1"},
+      {.uni = 10, .index = 3, .name = ""},
       {.npr = 5, .index = 17, .name = "EtaPV_ph1_pat1"},
       {.npr = 12, .index = 17, .name = "EtaPV_ph1_pat1"},
       {.npr = 6, .index = 17, .name = "MPears_ph1_pat1"},
@@ -197,7 +206,7 @@ TEST_F(Names, SlotNamesAreTheListedNames) {
   };
   const Context cw{0, Uni_Angle, Npr_Pseudo_Voigt}, tch{0, Uni_Angle, Npr_TCH}, axial{0, Uni_Angle, Npr_PV_Axial},
       split{0, Uni_Angle, Npr_Split_PV}, tof{0, Uni_TOF, Npr_TCH}, epithermal{0, Uni_TOF, Npr_TOF_Epithermal},
-      integrated{Irf_Integrated, Uni_Angle, 0}, laue{0, Uni_Laue, 0};
+      integrated{Irf_Integrated, Uni_Angle, 0}, laue{0, Uni_Laue, 0}, energy{0, Uni_Energy, Npr_Pseudo_Voigt};
   struct Case {
     Context context;
     int slot;
@@ -222,7 +231,8 @@ TEST_F(Names, SlotNamesAreTheListedNames) {
       PHASE(integrated, Chir_frac), PHASE(integrated, x_Lamb1_2),
       GLOBAL(cw, Zero),             GLOBAL(cw, SyCos),            GLOBAL(cw, SySin),            GLOBAL(cw, Lambda),
       GLOBAL(cw, P0_mabs),          GLOBAL(cw, Tau_mabs),         GLOBAL(cw, Lambda_rat),       GLOBAL(cw, Bck_0),
-      GLOBAL(tof, Dtt1),            GLOBAL(tof, Dtt2),            GLOBAL(tof, TOF_2Theta),
+      GLOBAL(tof, Dtt1),            GLOBAL(tof, Dtt2),            GLOBAL(tof, TOF_2Theta),      GLOBAL(energy, StE1),
+      GLOBAL(energy, StE2),
       GLOBAL(laue, Laue_DEff_1),    GLOBAL(laue, Laue_Abs_0),     GLOBAL(laue, Laue_flux_0),
   };
 #undef PHASE
@@ -288,6 +298,10 @@ TEST_F(Names, ParsingOfTheListedNames) {
       {"U-Cagl_ph2_pat1", {3, 3, 0, 0, 2, 1}, 0},
       {"u-cAGL_ph2_pat1", {3, 3, 0, 0, 2, 1}, 0},
       {"Dtt1t_pat2", {1, 5, 0, 0, 0, 2}, 0},
+      // The energy-dispersive names read back as their slots.
+      {"StE1_pat1", {1, 2, 0, 0, 0, 1}, 0},
+      {"W-Ener_ph2_pat1", {3, 5, 0, 0, 2, 1}, 0},
+      {"X-Ener_ph1_pat1", {3, 15, 0, 0, 1, 1}, 0},
       {"Lambda_rat_pat1", {1, 13, 0, 0, 0, 1}, 0},
       {"Bck_0_pat1", {1, 14, 0, 0, 0, 1}, 0},
       {"Bck_12_pat3", {1, 26, 0, 0, 0, 3}, 0},

@@ -191,6 +191,18 @@ TEST(Sequential_Series, FitsThatEndWorseThanTheirBestCycleKeepItAndTheSeriesGoes
   EXPECT_NE(screen.find("ended worse than its best cycle; the state of cycle ", warned), std::string::npos) << screen;
   const std::string log = e2e::Read(dir / "pnma_s.log");
   EXPECT_NE(log.find(" => W A R N I N G: the fit ended worse than its best cycle: Chi2"), std::string::npos);
+  // Each warned fit says it once, in its last lines, and the pass that calculates the kept state
+  // again names that state, not a convergence after the last cycle.
+  const auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  const int warned_fits = count(" warned: ended worse than its best cycle; the state of cycle ");
+  EXPECT_GT(warned_fits, 0);
+  EXPECT_EQ(count(" => W A R N I N G: the fit ended worse than its best cycle: Chi2"), warned_fits) << log;
+  EXPECT_EQ(count(" The state of the best cycle is kept, shifts set to zero: CYCLE No."), warned_fits) << log;
+  EXPECT_EQ(count(" Convergence reached at this CYCLE !!!!: CYCLE No.       6"), 0) << log;
 
   const std::vector<Series_Result> results = Read_Seq(e2e::Read(dir / "pnma_s.seq"));
   ASSERT_EQ(results.size(), 20u);
