@@ -2,6 +2,7 @@
 // limits, the sin(theta)/lambda window and the grid.
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "fourier_state.h"
@@ -169,7 +170,9 @@ void Set_Amplitudes(Fourier_Reflection& r, const std::array<float, 15>& v) {
   r.A = col(7);
   r.B = col(8);
   if (c[4] == 0 && (r.A != 0 || r.B != 0)) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
-  if (c[6] == 0 && std::fabs(r.A) > 0)
+  // The phase of A + iB, also where A is 0: F = +-i|B| has the phase +-90 degrees (the centric
+  // reflections of screw axes and glides), not 0.
+  if (c[6] == 0 && (r.A != 0 || r.B != 0))
     r.Phase = static_cast<float>(std::atan2(double{r.B}, double{r.A}) * 180.0 / 3.14159265358979323846);
   if (f.Msf_Input) {
     r.Phase = r.Fo >= 0 ? 0.0f : 180.0f;
@@ -179,12 +182,34 @@ void Set_Amplitudes(Fourier_Reflection& r, const std::array<float, 15>& v) {
   }
 }
 
+// A number the map cannot take at a column of Fo, Fc, sigma, phase, A or B of a line: a word
+// that reads as a number, but one that is not finite or beyond Max_Reflection_Value. Its
+// quantity and the word; false when the line has none.
+bool Unmappable_Value(const std::string& line, std::string& quantity, std::string& word) {
+  static const char* const names[9] = {"h", "k", "l", "Fo", "Fc", "sigma", "phase", "A", "B"};
+  const auto words = quellix::strings::Split_Words_At(line, quellix::strings::Blanks_Tabs_CR);
+  for (int j = 3; j < 9; ++j) {
+    const int c = Fourier.Column_Map[j];
+    if (c <= 0 || c > static_cast<int>(words.size())) continue;
+    const std::string text(words[c - 1]);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0') continue;  // a word, no number
+    if (std::isfinite(value) && std::fabs(value) <= Max_Reflection_Value) continue;
+    quantity = names[j];
+    word = text;
+    return true;
+  }
+  return false;
+}
+
 // The reflections of the file, up to the indices 0 0 0, a "Phase" line after the fifth line or
-// the fourth unreadable one.
+// the fourth unreadable one; a number the map cannot take ends the reading in error, with its
+// line.
 void Read_Reflection_Lines() {
   auto& f = Fourier;
   f.Fourier_Reflections.clear();
-  int bad = 0, data = 0;
+  int bad = 0, data = 0, line_number = 0;
   std::string line;
   std::array<float, 15> v{};
   const auto col = [&](int j) { return Column_Value(v, j); };
@@ -199,10 +224,19 @@ void Read_Reflection_Lines() {
   };
   int line_status = 0;
   while ((line_status = quellix::system::Read_Stream_Line(f.Fou_File, line)) == 0) {
+    ++line_number;
     if (line.size() > 80) line.resize(80);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++data;
     if (data > 5 && line.find("Phase") != std::string::npos) break;
+    std::string quantity, word;
+    if (Unmappable_Value(line, quantity, word)) {
+      Fourier_Error_Message("The reflection file " + f.Fou_File_Name + " gives " + quantity + " = " + word +
+                            ", not a finite number or beyond " + Max_Reflection_Value_Text +
+                            ", the most a map can take");
+      Fourier_Error_Detail("at line " + std::to_string(line_number) + " of " + f.Fou_File_Name + ": " + line);
+      break;
+    }
     const int n = Read_Numbers(line, v);
     // Indices are tested as reals first: a line with an index beyond the int range is unreadable.
     if (n < 5 || !(std::fabs(col(0)) < 2147483648.0f && std::fabs(col(1)) < 2147483648.0f &&
