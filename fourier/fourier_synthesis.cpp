@@ -24,38 +24,21 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-inline int Wrap(int h, int n) {
-  const int r = h % n;
-  return r < 0 ? r + n : r;
-}
+// Index h of an axis of n points, n a power of two, brought into 0..n-1 (two's complement: -1
+// becomes n - 1).
+inline int Wrap(int h, int n) { return h & (n - 1); }
 
-// The inversion centre x0 of a centrosymmetric group (its operator -x + t fixes x0 = t/2), or
-// false for an acentric one.
-bool Inversion_Centre(const quellix::spacegroups::Spg_Type& g, std::array<double, 3>& x0) {
+bool Power_Of_Two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Whether the group holds an inversion (-x + t): a centrosymmetric group.
+bool Has_Inversion(const quellix::spacegroups::Spg_Type& g) {
   for (const auto& op : g.Operators) {
     bool inversion = true;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) inversion = inversion && op.Rotation[i][j] == (i == j ? -1 : 0);
-    if (!inversion) continue;
-    for (int i = 0; i < 3; ++i) x0[i] = 0.5 * op.Translation[i];
-    return true;
+    if (inversion) return true;
   }
   return false;
-}
-
-// The centrosymmetric part of a coefficient of a group with its inversion centre at x0: the
-// structure factor of a centrosymmetric density is exp(2 pi i h.x0) times a real number, and
-// anomalous scattering adds a part at right angles to it (the imaginary f'' of every atom),
-// which no centrosymmetric map holds. True when that part was more than rounding.
-bool Keep_Centrosymmetric_Part(const Fourier_Reflection& r, const std::array<double, 3>& x0, float& a, float& b) {
-  const double theta = 2.0 * Pi * (r.H * x0[0] + r.K * x0[1] + r.L * x0[2]);
-  const std::complex<double> turn = std::polar(1.0, theta);
-  const std::complex<double> c(a, b);
-  const std::complex<double> along = c / turn;
-  const std::complex<double> kept = turn * along.real();
-  a = static_cast<float>(kept.real());
-  b = static_cast<float>(kept.imag());
-  return std::fabs(along.imag()) > 1.0e-4 * std::abs(c);
 }
 
 }  // namespace
@@ -115,30 +98,23 @@ void Set_Map_Coefficients() {
   }
 }
 
-// A centrosymmetric group's map is made from the centrosymmetric part of its coefficients, so
-// that the map keeps the group's symmetry when the structure factors carry anomalous terms
-// (otherwise a Friedel mate and the inversion's image of one reflection would give one grid
-// place two different terms).
-void Keep_Centrosymmetric_Coefficients() {
-  auto& f = Fourier;
-  std::array<double, 3> centre{};
-  if (Inversion_Centre(f.Fourier_SpG, centre)) {
-    int changed = 0;
-    for (auto& r : f.Fourier_Reflections)
-      if (Keep_Centrosymmetric_Part(r, centre, r.Aa, r.Bb)) ++changed;
-    if (changed > 0)
-      Fourier_Info_Message("The structure factors of " + std::to_string(changed) +
-                           " reflections have a part that no centrosymmetric density gives (anomalous "
-                           "scattering): the map of the centrosymmetric group is made from their "
-                           "centrosymmetric part");
-  }
-}
+// The place and phase factor of one equivalent of a reflection: h R and exp(-2 pi i h.t).
+struct Equivalent {
+  int h1, h2, h3;
+  quellix::fft::Complex turn;
+};
 
 // Each coefficient is spread over its equivalents h R with the phase factor exp(-2 pi i h.t),
 // and each equivalent's Friedel mate -h R receives the conjugate, so the sum runs over the whole
 // sphere of reflections and the map's mean is F000/V; of each pair the member in the stored
-// half is kept (both when h = 0).
-void Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, int half_x, float inv_v, bool patterson) {
+// half is kept (both when h = 0). Where an operator maps h onto itself or onto -h (a centric
+// zone, or every reflection of a centrosymmetric group) the symmetry gives the coefficient a
+// second value, F(h) exp(-2 pi i h.t) or the conjugate of it; anomalous scattering (the
+// imaginary f'' of every atom) makes it differ from F(h), and whichever were written last would
+// win, breaking the map's symmetry. The coefficient is their mean, the part of F(h) that keeps
+// the group's symmetry (in a centrosymmetric group the centrosymmetric part); returns the number
+// of reflections whose coefficient that changed beyond rounding.
+int Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, int half_x, float inv_v, bool patterson) {
   auto& f = Fourier;
   const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
   const auto& ops = f.Fourier_SpG.Operators;
@@ -147,25 +123,66 @@ void Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, int half_x, f
     if (i >= half_x) return;
     grid[i + static_cast<std::size_t>(half_x) * (Wrap(k, ny) + static_cast<std::size_t>(ny) * Wrap(l, nz))] = t;
   };
+  std::vector<Equivalent> images(ops.size());
+  int changed = 0;
   for (const auto& r : f.Fourier_Reflections) {
     if (r.S < f.S_Min || r.S > f.S_Max || f.Sigma_Cutoff * r.SFo > r.Fo) continue;
     ++f.Reflections_Used;
     const quellix::fft::Complex c(r.Aa * inv_v, r.Bb * inv_v);
-    for (const auto& op : ops) {
+    quellix::fft::Complex sum(0, 0);
+    int routes = 0;
+    for (std::size_t g = 0; g < ops.size(); ++g) {
+      const auto& op = ops[g];
       const auto& R = op.Rotation;
-      const int h1 = r.H * R[0][0] + r.K * R[1][0] + r.L * R[2][0];
-      const int h2 = r.H * R[0][1] + r.K * R[1][1] + r.L * R[2][1];
-      const int h3 = r.H * R[0][2] + r.K * R[1][2] + r.L * R[2][2];
+      Equivalent& e = images[g];
+      e.h1 = r.H * R[0][0] + r.K * R[1][0] + r.L * R[2][0];
+      e.h2 = r.H * R[0][1] + r.K * R[1][1] + r.L * R[2][1];
+      e.h3 = r.H * R[0][2] + r.K * R[1][2] + r.L * R[2][2];
       quellix::fft::Complex t = c;
-      if (!patterson) {
+      if (!patterson) {  // F squared of a Patterson map is the same on every equivalent
         const float arg = r.H * op.Translation[0] + r.K * op.Translation[1] + r.L * op.Translation[2];
         const float theta = static_cast<float>(-2.0 * Pi * arg);
-        t = c * quellix::fft::Complex(std::cos(theta), std::sin(theta));
+        e.turn = quellix::fft::Complex(std::cos(theta), std::sin(theta));
+        t = c * e.turn;
+        if (e.h1 == r.H && e.h2 == r.K && e.h3 == r.L) {
+          sum += t;
+          ++routes;
+        } else if (e.h1 == -r.H && e.h2 == -r.K && e.h3 == -r.L) {
+          sum += std::conj(t);
+          ++routes;
+        }
       }
-      store(h1, h2, h3, t);
-      store(-h1, -h2, -h3, std::conj(t));
+      store(e.h1, e.h2, e.h3, t);
+      store(-e.h1, -e.h2, -e.h3, std::conj(t));
+    }
+    if (routes < 2) continue;
+    // The places written again with the mean, unless it is F(h) to rounding.
+    const quellix::fft::Complex mean = sum / static_cast<float>(routes);
+    const float shift = std::abs(mean - c), size = std::abs(c);
+    if (!(shift > 1.0e-6f * size)) continue;
+    if (shift > 1.0e-4f * size) ++changed;
+    for (const Equivalent& e : images) {
+      const quellix::fft::Complex t = mean * e.turn;
+      store(e.h1, e.h2, e.h3, t);
+      store(-e.h1, -e.h2, -e.h3, std::conj(t));
     }
   }
+  return changed;
+}
+
+// The listing's note of the reflections whose coefficient the symmetry changed.
+void Report_Symmetric_Part(int changed) {
+  if (changed == 0) return;
+  if (Has_Inversion(Fourier.Fourier_SpG))
+    Fourier_Info_Message("The structure factors of " + std::to_string(changed) +
+                         " reflections have a part that no centrosymmetric density gives (anomalous "
+                         "scattering): the map of the centrosymmetric group is made from their "
+                         "centrosymmetric part");
+  else
+    Fourier_Info_Message("The structure factors of " + std::to_string(changed) +
+                         " reflections have a part that the group's symmetry does not give them (anomalous "
+                         "scattering, where a reflection's Friedel mate is also its equivalent): the map is "
+                         "made from the part of each that keeps the group's symmetry");
 }
 
 }  // namespace
@@ -180,6 +197,10 @@ void Calc_Fourier_Map_FFT() {
     Fourier_Error_Message("Grid of the map out of range");
     return;
   }
+  if (!Power_Of_Two(nx) || !Power_Of_Two(ny) || !Power_Of_Two(nz)) {
+    Fourier_Error_Message("The FFT refused the grid of the map");
+    return;
+  }
   f.Grid_Steps = {1.0f / nx, 1.0f / ny, 1.0f / nz};
   const std::size_t total = static_cast<std::size_t>(nx) * ny * nz;
 
@@ -192,7 +213,6 @@ void Calc_Fourier_Map_FFT() {
   const bool patterson = f.Map_Kind == 4 || f.Map_Kind == 5;
 
   Set_Map_Coefficients();
-  if (!patterson) Keep_Centrosymmetric_Coefficients();
   try {
     f.Rho.assign(total, 0.0f);
   } catch (const std::bad_alloc&) {
@@ -210,7 +230,7 @@ void Calc_Fourier_Map_FFT() {
     return;
   }
 
-  Spread_Coefficients(grid, half_x, inv_v, patterson);
+  Report_Symmetric_Part(Spread_Coefficients(grid, half_x, inv_v, patterson));
 
   int ifail = 0;
   quellix::fft::HFFT_Hermitian_To_Real(grid, {nx, ny, nz}, f.Rho, ifail);
