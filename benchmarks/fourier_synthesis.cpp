@@ -1,7 +1,8 @@
 // The Fourier-map program's synthesis: 20000 reflections of P212121 spread over their
-// equivalents and Friedel mates on a 64 x 64 x 64 grid and transformed, and the 14,895
-// reflections of a P 1 box on grids of 32^3 to 256^3 that scripts/checks/fourier_speed_table.py
-// times against gemmi.
+// equivalents and Friedel mates on a 64 x 64 x 64 grid and transformed, the search for the 50
+// strongest extrema of that map (random phases: a map of noise, with as many extrema as a grid
+// of that size holds), and the 14,895 reflections of a P 1 box on grids of 32^3 to 256^3 that
+// scripts/checks/fourier_speed_table.py times against gemmi.
 #include <benchmark/benchmark.h>
 
 #include "fourier_state.h"
@@ -42,6 +43,20 @@ void BM_Fourier_Synthesis_64_Cubed_20000_Reflections(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_Fourier_Synthesis_64_Cubed_20000_Reflections)->Unit(benchmark::kMillisecond);
+
+void BM_Fourier_Peaks_64_Cubed_20000_Reflections(benchmark::State& state) {
+  using fourier::Fourier;
+  Load_Reflections();
+  fourier::Calc_Fourier_Map_FFT();
+  std::vector<std::array<float, 5>> peaks;
+  for (auto _ : state) {
+    int n = 50;
+    fourier::Search_Density_Peaks(Fourier.Rho, Fourier.Grid_Divisions, Fourier.Fourier_SpG, Fourier.Fourier_Cell, n,
+                                  peaks);
+    benchmark::DoNotOptimize(peaks.data());
+  }
+}
+BENCHMARK(BM_Fourier_Peaks_64_Cubed_20000_Reflections)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

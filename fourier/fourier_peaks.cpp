@@ -1,5 +1,6 @@
-// Density peaks of the map: the search for the highest maxima, their site-occupancy factors, the
-// peaks file and the summary blocks of the listing.
+// Density peaks of the map: the search for the extrema of the largest magnitude in the order of
+// their heights, each listed once at its site with its site-occupancy factor, the peaks file and
+// the summary blocks of the listing.
 #include <algorithm>
 #include <cmath>
 
@@ -19,13 +20,6 @@ namespace {
 
 using quellix::Vec3f;
 
-// Value of a column-major map of n points per axis at the periodic grid indices (from 0).
-float At(const std::vector<float>& rho, const std::array<int, 3>& n, int i, int j, int k) {
-  const auto wrap = [](int v, int m) { return ((v % m) + m) % m; };
-  return rho[wrap(i, n[0]) +
-             static_cast<std::size_t>(n[0]) * (wrap(j, n[1]) + static_cast<std::size_t>(n[1]) * wrap(k, n[2]))];
-}
-
 // The density of a peak in ten columns with four decimals, or in as many more as it needs to keep
 // a blank before it (a Patterson map's densities reach 10^5 and more), so that every line reads
 // as six words.
@@ -38,100 +32,6 @@ std::string Density_Field(float v) {
 }
 
 }  // namespace
-
-namespace {
-
-// The quadratic through the map's logarithms (or values) at grid point c and its face and edge
-// neighbours, as a Taylor expansion by central differences: c0 + g.d + d.H.d / 2. False when a
-// value has the wrong sign for the logarithm and the values are not asked for.
-struct Local_Fit {
-  double c0 = 0, g[3] = {}, H[3][3] = {};
-};
-bool Fit_At(const std::vector<float>& rho, const std::array<int, 3>& n, const int c[3], double sign, bool logs,
-            Local_Fit& fit) {
-  bool ok = true;
-  const auto f = [&](int dx, int dy, int dz) {
-    const double v = sign * At(rho, n, c[0] + dx, c[1] + dy, c[2] + dz);
-    if (!logs) return v;
-    if (!(v > 0)) {
-      ok = false;
-      return 0.0;
-    }
-    return std::log(v);
-  };
-  static constexpr int E[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  fit.c0 = f(0, 0, 0);
-  for (int a = 0; a < 3; ++a) {
-    const double up = f(E[a][0], E[a][1], E[a][2]), down = f(-E[a][0], -E[a][1], -E[a][2]);
-    fit.g[a] = (up - down) / 2;
-    fit.H[a][a] = up + down - 2 * fit.c0;
-    for (int b = a + 1; b < 3; ++b) {
-      const int p[3] = {E[a][0] + E[b][0], E[a][1] + E[b][1], E[a][2] + E[b][2]};
-      const int m[3] = {E[a][0] - E[b][0], E[a][1] - E[b][1], E[a][2] - E[b][2]};
-      fit.H[a][b] = fit.H[b][a] =
-          (f(p[0], p[1], p[2]) - f(m[0], m[1], m[2]) - f(-m[0], -m[1], -m[2]) + f(-p[0], -p[1], -p[2])) / 4;
-    }
-  }
-  return ok;
-}
-
-// The stationary point d of a fit with a maximum there (H negative definite), by Cramer's rule.
-bool Fit_Maximum(const Local_Fit& fit, double d[3]) {
-  const auto& H = fit.H;
-  const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
-                     H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
-                     H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
-  if (!(H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && det < 0)) return false;
-  const double b[3] = {-fit.g[0], -fit.g[1], -fit.g[2]};
-  for (int col = 0; col < 3; ++col) {
-    double m[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
-    d[col] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-             det;
-  }
-  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
-}
-
-}  // namespace
-
-Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& n,
-                                   const std::array<float, 3>& x) {
-  int c[3];
-  for (int a = 0; a < 3; ++a) c[a] = static_cast<int>(std::lround(x[a] * n[a]));
-  const float centre = At(rho, n, c[0], c[1], c[2]);
-  const double sign = centre < 0 ? -1.0 : 1.0;
-  Interpolated_Peak peak;
-  for (int a = 0; a < 3; ++a) peak.x[a] = static_cast<float>(((c[a] % n[a]) + n[a]) % n[a]) / n[a];
-  peak.height = centre;
-  // A peak of Gaussian shape is a quadratic in the logarithm; where a neighbour has the other
-  // sign the values themselves are fitted. A maximum more than half a step away is fitted again
-  // around the grid point nearest it.
-  for (int pass = 0; pass < 3; ++pass) {
-    Local_Fit fit;
-    bool logs = Fit_At(rho, n, c, sign, true, fit);
-    if (!logs) Fit_At(rho, n, c, sign, false, fit);
-    double d[3];
-    if (!Fit_Maximum(fit, d) || std::fabs(d[0]) > 2 || std::fabs(d[1]) > 2 || std::fabs(d[2]) > 2) return peak;
-    const int step[3] = {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1])),
-                         static_cast<int>(std::lround(d[2]))};
-    if (pass < 2 && (step[0] != 0 || step[1] != 0 || step[2] != 0)) {
-      for (int a = 0; a < 3; ++a) c[a] += step[a];
-      continue;
-    }
-    if (std::fabs(d[0]) > 1 || std::fabs(d[1]) > 1 || std::fabs(d[2]) > 1) return peak;
-    for (int a = 0; a < 3; ++a) {
-      const double v = (c[a] + d[a]) / n[a];
-      peak.x[a] = static_cast<float>(v - std::floor(v));
-      if (peak.x[a] >= 1.0f) peak.x[a] = 0.0f;
-    }
-    const double top = fit.c0 + 0.5 * (fit.g[0] * d[0] + fit.g[1] * d[1] + fit.g[2] * d[2]);
-    peak.height = static_cast<float>(sign * (logs ? std::exp(top) : top));
-    return peak;
-  }
-  return peak;
-}
 
 std::array<float, 3> Nearest_Site(const std::array<float, 3>& x, const quellix::spacegroups::Spg_Type& spg,
                                   const quellix::metrics::Cell_Type& cell, float tolerance) {
@@ -186,56 +86,135 @@ bool Patterson_Group(const quellix::spacegroups::Spg_Type& spg, quellix::spacegr
 const std::array<std::string, 6> Map_Kind_Names = {"Fourier Fo     ", "Fourier Fc     ", "Differ. (Fo-Fc)",
                                                    "Patterson (Fo) ", "Patterson (Fc) ", "Fourier (A,B)  "};
 
-void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
-                          const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
-                          std::vector<std::array<float, 5>>& peaks) {
+namespace {
+
+using Group = quellix::spacegroups::Spg_Type;
+
+// Whether x lies within the peaks' merging distance of one of the images (nearest lattice
+// translation).
+bool Near_Any(const std::vector<Vec3f>& images, const std::array<float, 3>& x,
+              const quellix::metrics::Cell_Type& cell) {
+  for (const Vec3f& y : images) {
+    Vec3f d{};
+    for (int a = 0; a < 3; ++a) d[a] = y[a] - x[a] - std::round(y[a] - x[a]);
+    if (quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell) <= quellix::densitymaps::Rho_Peak_Merge_Distance)
+      return true;
+  }
+  return false;
+}
+
+// The `size` largest magnitudes of different extrema met so far, largest first (an extremum of the
+// same height to 1e-4 within the merging distance of an image of another is that one, reached
+// from another grid point): the magnitude a further one must pass to be among them.
+class Highest_Heights {
+ public:
+  Highest_Heights(std::size_t size, const Group& spg, const quellix::metrics::Cell_Type& cell)
+      : size_(size), spg_(spg), cell_(cell) {}
+  bool Full() const { return best_.size() >= size_; }
+  float Lowest() const { return best_.empty() ? 0.0f : std::fabs(best_.back().height); }
+  void Offer(const Interpolated_Peak& e) {
+    const float h = std::fabs(e.height);
+    if (Full() && h <= Lowest()) return;
+    auto at = std::lower_bound(best_.begin(), best_.end(), h,
+                               [](const Interpolated_Peak& b, float v) { return std::fabs(b.height) > v; });
+    for (auto same = at; same != best_.end() && std::fabs(same->height) >= h * (1 - 1e-4f); ++same)
+      if (Near_Images(e.x, same->x)) return;
+    for (auto same = at; same != best_.begin() && std::fabs((same - 1)->height) <= h * (1 + 1e-4f); --same)
+      if (Near_Images(e.x, (same - 1)->x)) return;
+    best_.insert(at, e);
+    if (best_.size() > size_) best_.pop_back();
+  }
+
+ private:
+  bool Near_Images(const std::array<float, 3>& x, const std::array<float, 3>& y) const {
+    std::vector<Vec3f>& images = scratch_;
+    images.clear();
+    for (const auto& op : spg_.Operators)
+      images.push_back(quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{y[0], y[1], y[2]}));
+    return Near_Any(images, x, cell_);
+  }
+  std::size_t size_;
+  const Group& spg_;
+  const quellix::metrics::Cell_Type& cell_;
+  std::vector<Interpolated_Peak> best_;
+  mutable std::vector<Vec3f> scratch_;
+};
+
+// The image of the site of x nearest to `found` (a place of the asymmetric unit).
+Vec3f Listed_Site(const std::array<float, 3>& x, const Vec3f& found, const Group& spg,
+                  const quellix::metrics::Cell_Type& cell) {
+  const auto site = Nearest_Site(x, spg, cell, quellix::densitymaps::Rho_Peak_Merge_Distance);
+  Vec3f listed{site[0], site[1], site[2]};
+  double distance = 1e30;
+  for (const auto& op : spg.Operators) {
+    Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{site[0], site[1], site[2]});
+    Vec3f d{};
+    for (int a = 0; a < 3; ++a) {
+      y[a] -= std::floor(y[a]);
+      if (y[a] >= 1.0f - 1.0e-6f) y[a] = 0.0f;
+      d[a] = y[a] - found[a];
+      d[a] -= std::round(d[a]);
+    }
+    const double r = quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell);
+    if (r < distance - 1e-6) distance = r, listed = y;
+  }
+  return listed;
+}
+
+}  // namespace
+
+bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid, const Group& spg,
+                          const quellix::metrics::Cell_Type& cell, int& n, std::vector<std::array<float, 5>>& peaks) {
   peaks.clear();
   const int wanted = std::max(n, 0);
   n = 0;
-  if (wanted == 0 || rho.empty() || rho.size() != static_cast<std::size_t>(grid[0]) * grid[1] * grid[2]) return;
-  quellix::densitymaps::Rho_Grid map;
-  map.n1 = grid[0], map.n2 = grid[1], map.n3 = grid[2];
-  map.values = rho;
-  quellix::densitymaps::Rho_Peak_List list(5, wanted);
-  n = wanted;
-  quellix::densitymaps::Search_Rho_Peaks(map, spg, cell, n, list, true);
-  // Each peak where the map has it between the grid points, with its height there, moved onto
-  // the site it lies on. A grid of powers of two holds no third of a cell, so the image of a peak
-  // in the asymmetric unit can lie between grid points while another lies on them (a peak on a
-  // three-fold axis of a hexagonal cell): the peak is interpolated at its image nearest to grid
-  // points, and listed at the image of its site nearest to where the search put it.
-  const auto& ops = spg.Operators;
-  for (int p = 1; p <= n; ++p) {
-    const Vec3f found{list(1, p), list(2, p), list(3, p)};
-    Vec3f nearest_grid = found;
-    double offset = 1e30;
-    for (const auto& op : ops) {
-      const Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, found);
-      double e = 0;
-      for (int a = 0; a < 3; ++a) {
-        const double steps = y[a] * grid[a];
-        e += (steps - std::round(steps)) * (steps - std::round(steps));
-      }
-      if (e < offset - 1e-9) offset = e, nearest_grid = y;
-    }
-    const Interpolated_Peak top = Interpolate_Peak(rho, grid, {nearest_grid[0], nearest_grid[1], nearest_grid[2]});
-    const auto site = Nearest_Site(top.x, spg, cell, quellix::densitymaps::Rho_Peak_Merge_Distance);
-    Vec3f listed{site[0], site[1], site[2]};
-    double distance = 1e30;
-    for (const auto& op : ops) {
-      Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{site[0], site[1], site[2]});
-      Vec3f d{};
-      for (int a = 0; a < 3; ++a) {
-        y[a] -= std::floor(y[a]);
-        if (y[a] >= 1.0f - 1.0e-6f) y[a] = 0.0f;
-        d[a] = y[a] - found[a];
-        d[a] -= std::round(d[a]);
-      }
-      const double r = quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell);
-      if (r < distance - 1e-6) distance = r, listed = y;
-    }
-    peaks.push_back({listed[0], listed[1], listed[2], top.height, 0.0f});
+  if (wanted == 0 || rho.empty() || rho.size() != static_cast<std::size_t>(grid[0]) * grid[1] * grid[2]) return true;
+  std::vector<float> spline;
+  if (!Map_Spline_Coefficients(rho, grid, spline)) return false;
+  // The grid's extrema from the largest down, each moved to the map's extremum between the grid
+  // points, which is at least as high: once `wanted` different ones are known, the rest are left
+  // alone from the first whose grid value, raised by the largest ratio of height to grid value
+  // met so far (with a tenth to spare), stays below the lowest of them.
+  std::vector<Grid_Extremum> points = Find_Grid_Extrema(rho, grid, spg);
+  std::stable_sort(points.begin(), points.end(),
+                   [](const Grid_Extremum& a, const Grid_Extremum& b) { return a.magnitude > b.magnitude; });
+  Highest_Heights best(static_cast<std::size_t>(wanted), spg, cell);
+  float rise = 1;
+  std::vector<Interpolated_Peak> extrema;
+  for (const Grid_Extremum& g : points) {
+    if (best.Full() && 1.1f * rise * g.magnitude < best.Lowest()) break;
+    const Interpolated_Peak e = Refine_Map_Extremum(rho, spline, grid, g.point);
+    if (!e.converged) continue;
+    rise = std::max(rise, std::fabs(e.height) / g.magnitude);
+    extrema.push_back(e);
+    best.Offer(e);
   }
+  // Highest magnitude first, each entering the list at its image in the asymmetric unit unless it
+  // lies within the merging distance of an image of a listed one (the same extremum, reached from
+  // another grid point or at another image).
+  std::stable_sort(extrema.begin(), extrema.end(), [](const Interpolated_Peak& a, const Interpolated_Peak& b) {
+    return std::fabs(a.height) > std::fabs(b.height);
+  });
+  std::vector<const Interpolated_Peak*> taken;
+  std::vector<Vec3f> placed, images;
+  quellix::densitymaps::Rho_Peak_List one(4, 1);
+  for (const auto& e : extrema) {
+    if (Near_Any(images, e.x, cell)) continue;
+    int none = 0;  // the library's step of an empty list places the point in the asymmetric unit
+    quellix::densitymaps::Add_Rho_Peak({e.x[0], e.x[1], e.x[2], e.height}, spg, cell, none, one);
+    placed.push_back({one(1, 1), one(2, 1), one(3, 1)});
+    taken.push_back(&e);
+    if (static_cast<int>(taken.size()) == wanted) break;
+    for (const auto& op : spg.Operators)
+      images.push_back(quellix::spacegroups::Apply_Symmetry_Operator(op, placed.back()));
+  }
+  // Each listed at the site it lies on, at the image nearest to its place in the asymmetric unit.
+  n = static_cast<int>(taken.size());
+  for (std::size_t p = 0; p < taken.size(); ++p) {
+    const Vec3f listed = Listed_Site(taken[p]->x, placed[p], spg, cell);
+    peaks.push_back({listed[0], listed[1], listed[2], taken[p]->height, 0.0f});
+  }
+  return true;
 }
 
 void Search_And_Write_Peaks() {
@@ -257,7 +236,10 @@ void Search_And_Write_Peaks() {
     Fourier_Info_Message("The peaks of the Patterson map are searched in its own symmetry, " +
                          std::string(group.HM_Symbol == "Unknown" ? group.Laue_Class : group.HM_Symbol));
   int n = f.Peak_Count;
-  Search_Density_Peaks(f.Rho, f.Grid_Divisions, group, f.Fourier_Cell, n, f.Peak_List);
+  if (!Search_Density_Peaks(f.Rho, f.Grid_Divisions, group, f.Fourier_Cell, n, f.Peak_List)) {
+    Fourier_Error_Message("Allocating memory for the peak search");
+    return;
+  }
   f.Peak_Count = f.Peaks_Found = n;
   for (auto& p : f.Peak_List) {
     p[4] = p[3];

@@ -127,25 +127,62 @@ void Read_Mem_Density();
 void Calc_Map_Statistics();
 // The listing of the run on a unit (the screen when none is given).
 void Write_Fourier_Results(int unit = 6);
-// The highest maxima of the map on absolute values (deep minima count), by the library's peak
-// search in the given group: on entry n is the number wanted, on return the number found; each
-// peak holds x, y, z and the density where Interpolate_Peak puts it, x, y, z moved onto the site
-// they lie on within the peaks' merging distance (the fifth value is left to the caller).
-void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
+// The n extrema of the map of the largest magnitude (deep minima count), by the heights where the
+// map has them between the grid points (Refine_Map_Extremum), in the order of those magnitudes,
+// each listed once in the given group: on entry n is the number wanted, on return the number
+// found; each peak holds x, y, z and the density, x, y, z moved onto the site they lie on within
+// the peaks' merging distance, at its image nearest to the asymmetric unit (the fifth value is
+// left to the caller). An extremum within the merging distance of an image of a higher one is
+// that one. False, with no peak, when there is no memory for the map's spline.
+bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
                           const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
                           std::vector<std::array<float, 5>>& peaks);
-// A peak near x where the map has it between the grid points: the maximum of the quadratic
-// through the logarithms of the map's magnitudes at the grid point nearest x and its 18 face and
-// edge neighbours (central differences; the values themselves where one of them has the other
-// sign), fitted again (twice at most) around the grid point nearest that maximum when it lies
-// more than half a step and at most two steps away, and the quadratic's value there; the grid
-// point and its value when the last quadratic has no maximum within one grid step.
+// A peak near x where a Gaussian has it: the maximum of sign x map (the sign of the map at the
+// grid point nearest x) found from the quadratic through the logarithms of the map's magnitudes
+// at a grid point and its 18 face and edge neighbours (central differences; the values
+// themselves where one of them has the other sign), starting at the grid point nearest x: fitted
+// again around the grid point nearest that maximum when it lies more than half a step and at most
+// two steps away, and moved to the highest of the 26 neighbours when the fit has no maximum
+// within two steps, at most six times; the fit's maximum within one step of its grid point and
+// its value there, `converged`, and `gaussian` when the quadratic in the logarithms also gives
+// the eight corner neighbours of that grid point, which it was not fitted to, to 0.1 %. Otherwise
+// the grid point nearest x and its value, not converged.
 struct Interpolated_Peak {
   std::array<float, 3> x{};
   float height = 0;
+  bool converged = false, gaussian = false;
 };
 Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& grid,
                                    const std::array<float, 3>& x);
+// The coefficients of the quintic B-spline through the grid values of a periodic map (the map's
+// interpolation between its grid points, to a part in 10^4 of a well-sampled Fourier map's own),
+// on the map's grid; false when there is no memory for them.
+bool Map_Spline_Coefficients(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                             std::vector<float>& coefficients);
+// The spline's value, gradient and Hessian at u, in grid steps along each axis.
+struct Spline_Point {
+  double value = 0, gradient[3] = {}, hessian[3][3] = {};
+};
+Spline_Point Map_Spline_At(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
+                           const std::array<double, 3>& u);
+// The extremum of the map that grid point g shows, where the map has it between the grid points:
+// Interpolate_Peak's where a Gaussian gives the neighbours of g's grid point (a peak narrower than
+// the grid, on which the spline rings), otherwise the extremum of sign x spline (the sign of the
+// map at g) by Newton's steps from Interpolate_Peak's maximum (from g when it lies beyond g's
+// neighbours), with the spline's value there; not converged when the steps meet no extremum (a
+// saddle point, which a coarse grid shows as an extremum) or one more than 1.5 steps from g.
+Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::vector<float>& coefficients,
+                                      const std::array<int, 3>& grid, const std::array<int, 3>& g);
+// A grid point where the map is positive and none of its 26 neighbours higher, or negative and none
+// lower (of equal neighbours the first in scan order), with the magnitude of the map there.
+struct Grid_Extremum {
+  std::array<int, 3> point{};
+  float magnitude = 0;
+};
+// The grid extrema of the map within the asymmetric unit of the group (a point to spare on each
+// side), in scan order (first index fastest), their indices brought into the grid.
+std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                                             const quellix::spacegroups::Spg_Type& spg);
 // The point of the special position x lies on: the mean of the images of x that lie within
 // tolerance (angstrom, nearest lattice translation) of it; x itself, reduced to [0, 1), for a
 // general position.

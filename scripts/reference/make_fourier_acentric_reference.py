@@ -24,6 +24,10 @@ the terms a place k receives: where a Friedel mate is also an equivalent (centri
 an acentric group) anomalous scattering makes them differ, and the mean is the part of F that
 keeps the group's symmetry. The sums take the F's as the files write them.
 
+For the peak search, the Patterson map of ZnO (wurtzite, P 63 m c, X-rays): zno_patt.fou (h k l Fo
+Fc phase, one reflection of each class) and zno_patt_ref.txt (the cell, the group, the grid and an
+F000 of 0: the map's mean is 0, so that its deepest minima are negative).
+
 Also a neutron single-crystal data set of the I 21 3 structure for the refinement:
 i213_sx.int (every reflection of the asymmetric unit, I = S |F|^2 with |F| in 1e-12 cm (gemmi's
 fm / 10), S = 1.8, Gaussian noise of sigma 0.01 I + 0.05, fixed seed) and i213_sx.pcr (the scale
@@ -167,6 +171,23 @@ def write_case(name, group, cell, radiation, sites, smax, grid, dispersion):
             out.write("point %d %d %d %.6f\n" % (p[0], p[1], p[2], value))
 
 
+def write_patterson_case():
+    """ZnO's structure factors for its Patterson map."""
+    group, cell = "P 63 m c", (3.2498, 3.2498, 5.2066, 90, 90, 120)
+    sites = [("Zn1", "Zn", (1.0 / 3, 2.0 / 3, 0.0), 0.5), ("O1", "O", (1.0 / 3, 2.0 / 3, 0.3819), 0.7)]
+    listed, _ = structure_factors(group, cell, "x", sites, 1.1, {})
+    with open(os.path.join(OUT, "zno_patt.fou"), "w") as out:
+        out.write("   h   k   l          Fo          Fc       Phase\n")
+        for h, F, _ in listed:
+            out.write("%4d%4d%4d%12.5f%12.5f%12.4f\n" % (h + (abs(F), abs(F), math.degrees(math.atan2(F.imag, F.real)))))
+    with open(os.path.join(OUT, "zno_patt_ref.txt"), "w") as out:
+        out.write("# zno_patt: %d reflections of %s (X-rays) for a Patterson map\n" % (len(listed), group))
+        out.write("cell %.4f %.4f %.4f %.2f %.2f %.2f\n" % cell)
+        out.write("group %s\n" % group)
+        out.write("grid 32 32 64\n")
+        out.write("f000 0\n")
+
+
 def write_refinement_example():
     """The I 21 3 structure as neutron single-crystal intensities and the control file."""
     name, group, cell, radiation, sites, smax, _, _ = CASES[1]
@@ -254,6 +275,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for case in CASES:
         write_case(*case)
+    write_patterson_case()
     write_refinement_example()
 
 

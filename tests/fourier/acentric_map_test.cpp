@@ -52,8 +52,8 @@ Reference Read_Reference(const fs::path& file) {
 std::vector<float> Fobs_Map(const fs::path& dir, const Reference& r, const std::string& code, const std::string& fou,
                             const std::string& form, std::array<int, 3>& n, std::string& listing) {
   std::ofstream(dir / (code + ".inp")) << "titl " << code << "\ncell " << r.cell << "\nspgr " << r.group
-                                       << "\nfour fobs\nf000 " << r.f000 << "\ngrid " << r.grid << "\nfile fou "
-                                       << fou << "\nform " << form << "\nend\n";
+                                       << "\nfour fobs\nf000 " << r.f000 << "\ngrid " << r.grid << "\nfile fou " << fou
+                                       << "\nform " << form << "\nend\n";
   EXPECT_EQ(Run_Tool(dir, FOURIER_EXE, {code}), 0) << Read_Text_File(dir / "screen.txt");
   listing = Read_Text_File(dir / (code + ".fout"));
   return Read_Grid(dir / (code + ".pgrid"), n);

@@ -230,6 +230,19 @@ TEST(FourierPeaks, InterpolationAndSitesOfSinglePeaks) {
   const auto peak = fourier::Interpolate_Peak(rho, n, {0.25f, 0.5625f, 0.125f});
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(peak.x[a], centre[a], 1e-4) << a;
   EXPECT_NEAR(peak.height, -250, 0.01);
+  EXPECT_TRUE(peak.converged && peak.gaussian);
+  // The search takes the Gaussian's minimum of a peak narrower than the grid (a spline through
+  // these values would ring, 0.2 grid steps and 60 % off).
+  quellix::spacegroups::Spg_Type p1;
+  quellix::spacegroups::Set_SpaceGroup("P 1", p1);
+  quellix::metrics::Cell_Type box;
+  quellix::metrics::Set_Cell_From_Parameters({10, 10, 10}, {90, 90, 90}, box);
+  int count = 1;
+  std::vector<std::array<float, 5>> found;
+  ASSERT_TRUE(fourier::Search_Density_Peaks(rho, n, p1, box, count, found));
+  ASSERT_EQ(count, 1);
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(found[0][a], centre[a], 1e-4) << a;
+  EXPECT_NEAR(found[0][3], -250, 0.01);
 
   struct Case {
     const char* group;

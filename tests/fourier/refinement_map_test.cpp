@@ -12,6 +12,7 @@
 
 #include "fourier_state.h"
 #include "geometry/basic_measures.h"
+#include "map_files.h"
 #include "spacegroups/operator_algebra.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
@@ -20,52 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fourier_test::Lines;
+using fourier_test::Peak;
+using fourier_test::Read_Grid;
+using fourier_test::Read_Peaks;
+using fourier_test::Words;
 using quellix::testing_support::Fresh_Tool_Folder;
 using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct Peak {
-  double x[3];
-  double height, occ;
-};
-
-// The peaks of a peaks file: label, x, y, z, Occ and density on every line of a peak.
-std::vector<Peak> Read_Peaks(const fs::path& file) {
-  std::vector<Peak> peaks;
-  for (const auto& line : Lines(Read_Text_File(file))) {
-    const auto w = Words(line);
-    if (w.empty() || w[0].rfind("Pk_", 0) != 0) continue;
-    EXPECT_EQ(w.size(), 6u) << line;
-    if (w.size() != 6) continue;
-    peaks.push_back({{std::stod(w[1]), std::stod(w[2]), std::stod(w[3])}, std::stod(w[5]), std::stod(w[4])});
-  }
-  return peaks;
-}
-
-// The map of a binary grid file: its three counts and the values, x fastest.
-std::vector<float> Read_Grid(const fs::path& file, std::array<int, 3>& n) {
-  const std::string bytes = Read_Text_File(file);
-  std::memcpy(n.data(), bytes.data() + 96 + 16, sizeof(int) * 3);
-  const std::size_t count = static_cast<std::size_t>(n[0]) * n[1] * n[2];
-  std::vector<float> values(count);
-  if (bytes.size() == 152 + 4 * count) std::memcpy(values.data(), bytes.data() + 152, 4 * count);
-  else values.clear();
-  return values;
-}
 
 class Refinement_Map : public ::testing::Test {
  protected:
@@ -155,7 +118,7 @@ class Refinement_Map : public ::testing::Test {
 // factors to 1e-5 of its largest value, its maxima are peaks with their heights, and every atom
 // is one of them, with its site-occupancy factor.
 TEST_F(Refinement_Map, FobsMapOfTheRefinementEqualsAnIndependentSynthesis) {
-  Write_Control("pbso4_x", {{"Scan", "Scan  10"}});
+  Write_Control("pbso4_x", {{"Scan", "Scan  12"}});
   ASSERT_EQ(Run_Tool(dir_, FOURIER_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir_ / "screen.txt");
   const std::string listing = Read_Text_File(dir_ / "pbso4_x.fout");
   int reflections = 0;
@@ -181,10 +144,10 @@ TEST_F(Refinement_Map, FobsMapOfTheRefinementEqualsAnIndependentSynthesis) {
   for (std::size_t i = 0; i < map.size(); ++i) ASSERT_NEAR(map[i], reference[i], 1e-5 * top) << i;
 
   // The five highest maxima of the map are among the peaks, at their places and heights between
-  // the grid points (the ten strongest peaks also hold five minima of the ripples around Pb): to
-  // 2 %, as a weak O peak lies halfway between two grid points 0.22 A apart.
+  // the grid points (the twelve strongest extrema also hold seven minima of the ripples around
+  // Pb): to 0.2 %, a weak O peak halfway between two grid points 0.22 A apart too.
   const auto peaks = Read_Peaks(dir_ / "pbso4_x.pks");
-  ASSERT_EQ(peaks.size(), 10u);
+  ASSERT_EQ(peaks.size(), 12u);
   int maxima = 0;
   for (const auto& l : Lines(oracle_screen_)) {
     const auto w = Words(l);
@@ -195,7 +158,7 @@ TEST_F(Refinement_Map, FobsMapOfTheRefinementEqualsAnIndependentSynthesis) {
     for (const auto& p : peaks)
       if (Distance_To_Images(p.x, x, group_) < 0.1) found = &p;
     ASSERT_NE(found, nullptr) << l;
-    EXPECT_NEAR(found->height, std::stod(w[4]), 0.02 * std::stod(w[4])) << l;
+    EXPECT_NEAR(found->height, std::stod(w[4]), 0.002 * std::stod(w[4])) << l;
   }
   EXPECT_EQ(maxima, 5);
   // Every atom of the control file is one of them, with its site-occupancy factor: Pb, S, O1 and
@@ -276,6 +239,99 @@ TEST_F(Refinement_Map, PattersonPeaksAreTheStrongestVectors) {
   EXPECT_EQ(peaks[0].x[0] + peaks[0].x[1] + peaks[0].x[2], 0.0);
   EXPECT_NEAR(peaks[0].occ, 0.125, 1e-6);
   EXPECT_GT(peaks[0].height, 1.0e4);
+}
+
+}  // namespace
+
+namespace {
+
+// The Patterson's ten highest vectors of a scan of ten: the independent search's ten strongest
+// maxima, at their places and heights, in the order of their heights.
+TEST_F(Refinement_Map, ScanOfTenListsTheTenHighestVectorsInTheOrderOfTheirHeights) {
+  Write_Control("patt10",
+                {{"Fourier", "Fourier Patt FOSQ"}, {"Scan", "Scan  10"}, {"File  fou", "File  fou pbso4_x.fou"}});
+  ASSERT_EQ(Run_Tool(dir_, FOURIER_EXE, {"patt10"}), 0) << Read_Text_File(dir_ / "screen.txt");
+  std::array<int, 3> n{};
+  ASSERT_FALSE(Read_Grid(dir_ / "patt10.pgrid", n).empty());
+  const auto peaks = Read_Peaks(dir_ / "patt10.pks");
+  ASSERT_EQ(peaks.size(), 10u);
+  if (!Reference("patt", n, "patterson.f32", 10)) GTEST_SKIP() << oracle_screen_;
+  quellix::spacegroups::Spg_Type patterson;
+  ASSERT_TRUE(fourier::Patterson_Group(group_, patterson));
+  std::size_t i = 0;
+  for (const auto& l : Lines(oracle_screen_)) {
+    const auto w = Words(l);
+    if (w.size() != 6 || w[0] != "peak") continue;
+    ASSERT_LT(i, peaks.size());
+    const double x[3] = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
+    EXPECT_LT(Distance_To_Images(peaks[i].x, x, patterson), 0.02) << l;
+    EXPECT_NEAR(peaks[i].height, std::stod(w[4]), 2e-3 * std::stod(w[4])) << l;
+    ++i;
+  }
+  EXPECT_EQ(i, 10u);
+}
+
+// A neutron single-crystal refinement of an acentric structure (I 21 3, its centric reflections of
+// phase +-90 degrees: A = 0) writes its Fou 3 file (h k l A B Fo) and Fou 4 file (h k l Fo Fc
+// phase): fourier's maps of both are the same, equal an independent synthesis of the Fou 3 file
+// and keep I 21 3's symmetry, to 1e-5 of the map's largest value.
+TEST(Refinement_Acentric_Map, NeutronFou3FileGivesTheMapOfItsStructureFactors) {
+  const fs::path data = fs::path(TARNVALE_TEST_DATA) / "fourier" / "acentric";
+  const fs::path dir = Fresh_Tool_Folder("fourier_refinement", "i213");
+  std::array<std::vector<float>, 2> maps;
+  std::array<int, 3> n{};
+  for (const int fou : {3, 4}) {
+    const fs::path run = dir / ("fou" + std::to_string(fou));
+    fs::create_directories(run);
+    fs::copy_file(data / "i213_sx.int", run / "i213_sx.int");
+    auto lines = Lines(Read_Text_File(data / "i213_sx.pcr"));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
+        auto w = Words(lines[i + 1]);
+        ASSERT_EQ(w.size(), 17u);
+        w[14] = std::to_string(fou);
+        lines[i + 1].clear();
+        for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
+      }
+    std::ofstream pcr(run / "i213_sx.pcr");
+    for (const auto& l : lines) pcr << l << '\n';
+    pcr.close();
+    ASSERT_EQ(Run_Tool(run, TARNCON_EXE, {"i213_sx"}), 0) << Read_Text_File(run / "screen.txt");
+    const std::string inp = Read_Text_File(run / "i213_sx.inp");
+    ASSERT_NE(inp.find(fou == 3 ? "Form    h k l   A  B  fo" : "Form    h k l fo fc phase"), std::string::npos) << inp;
+    ASSERT_EQ(Run_Tool(run, FOURIER_EXE, {"i213_sx"}), 0) << Read_Text_File(run / "screen.txt");
+    maps[fou - 3] = Read_Grid(run / "i213_sx.pgrid", n);
+    ASSERT_FALSE(maps[fou - 3].empty());
+  }
+  ASSERT_EQ(maps[0].size(), maps[1].size());
+  float top = 0;
+  for (float v : maps[0]) top = std::max(top, std::fabs(v));
+  ASSERT_GT(top, 1.0f);
+  double apart = 0;
+  for (std::size_t i = 0; i < maps[0].size(); ++i) apart = std::max(apart, std::fabs(double{maps[0][i]} - maps[1][i]));
+  EXPECT_LT(apart, 1e-5 * top);
+  quellix::spacegroups::Spg_Type group;
+  quellix::spacegroups::Set_SpaceGroup("I 21 3", group);
+  EXPECT_LT(fourier_test::Symmetry_Break(maps[0], n, group), 1e-5 * top);
+  EXPECT_LT(fourier_test::Symmetry_Break(maps[1], n, group), 1e-5 * top);
+  // The independent synthesis of the Fou 3 file (no F000: the template writes none).
+  const fs::path run = dir / "fou3";
+  std::vector<std::string> args = {(fs::path(TARNVALE_SOURCE_DIR) / "scripts/oracles/fourier_map_numpy.py").string(),
+                                   "i213_sx.fou", "h,k,l,a,b,fo", "I 21 3"};
+  for (const auto& l : Lines(Read_Text_File(run / "i213_sx.inp")))
+    if (l.rfind("Cell", 0) == 0)
+      for (std::size_t i = 1; i < Words(l).size(); ++i) args.push_back(Words(l)[i]);
+  for (int v : n) args.push_back(std::to_string(v));
+  args.insert(args.end(), {"0", "fobs", "reference.f32"});
+  ASSERT_EQ(args.size(), 16u);
+  if (Run_Tool(run, "/usr/bin/python3", args) != 0) GTEST_SKIP() << Read_Text_File(run / "screen.txt");
+  const std::string bytes = Read_Text_File(run / "reference.f32");
+  ASSERT_EQ(bytes.size(), 4 * maps[0].size());
+  std::vector<float> reference(maps[0].size());
+  std::memcpy(reference.data(), bytes.data(), bytes.size());
+  double off = 0;
+  for (std::size_t i = 0; i < reference.size(); ++i) off = std::max(off, std::fabs(double{maps[0][i]} - reference[i]));
+  EXPECT_LT(off, 1e-5 * top);
 }
 
 }  // namespace

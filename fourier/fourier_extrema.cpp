@@ -1,0 +1,324 @@
+// The extrema of a density map: the grid points that no neighbour exceeds, each moved to where the
+// map has its maximum or minimum between the grid points (a Gaussian's, or the quintic spline's
+// by Newton's steps), with its height there.
+#include <algorithm>
+#include <cmath>
+
+#include "fourier_state.h"
+
+namespace fourier {
+
+namespace {
+
+// Value of a column-major map of n points per axis at the periodic grid indices (from 0).
+// Indices within a turn of the cell, as the searches give them, are wrapped without a division.
+float At(const std::vector<float>& rho, const std::array<int, 3>& n, int i, int j, int k) {
+  const auto wrap = [](int v, int m) {
+    if (v >= 0 && v < m) return v;
+    if (v < 0 && v >= -m) return v + m;
+    if (v >= m && v < 2 * m) return v - m;
+    return ((v % m) + m) % m;
+  };
+  return rho[wrap(i, n[0]) +
+             static_cast<std::size_t>(n[0]) * (wrap(j, n[1]) + static_cast<std::size_t>(n[1]) * wrap(k, n[2]))];
+}
+
+// The quadratic through the map's logarithms (or values) at grid point c and its face and edge
+// neighbours, as a Taylor expansion by central differences: c0 + g.d + d.H.d / 2. False when a
+// value has the wrong sign for the logarithm and the values are not asked for.
+struct Local_Fit {
+  double c0 = 0, g[3] = {}, H[3][3] = {};
+};
+bool Fit_At(const std::vector<float>& rho, const std::array<int, 3>& n, const int c[3], double sign, bool logs,
+            Local_Fit& fit) {
+  bool ok = true;
+  const auto f = [&](int dx, int dy, int dz) {
+    const double v = sign * At(rho, n, c[0] + dx, c[1] + dy, c[2] + dz);
+    if (!logs) return v;
+    if (!(v > 0)) {
+      ok = false;
+      return 0.0;
+    }
+    return std::log(v);
+  };
+  static constexpr int E[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  fit.c0 = f(0, 0, 0);
+  for (int a = 0; a < 3; ++a) {
+    const double up = f(E[a][0], E[a][1], E[a][2]), down = f(-E[a][0], -E[a][1], -E[a][2]);
+    fit.g[a] = (up - down) / 2;
+    fit.H[a][a] = up + down - 2 * fit.c0;
+    for (int b = a + 1; b < 3; ++b) {
+      const int p[3] = {E[a][0] + E[b][0], E[a][1] + E[b][1], E[a][2] + E[b][2]};
+      const int m[3] = {E[a][0] - E[b][0], E[a][1] - E[b][1], E[a][2] - E[b][2]};
+      fit.H[a][b] = fit.H[b][a] =
+          (f(p[0], p[1], p[2]) - f(m[0], m[1], m[2]) - f(-m[0], -m[1], -m[2]) + f(-p[0], -p[1], -p[2])) / 4;
+    }
+  }
+  return ok;
+}
+
+// The stationary point d of a fit with a maximum there (H negative definite), by Cramer's rule.
+bool Fit_Maximum(const Local_Fit& fit, double d[3]) {
+  const auto& H = fit.H;
+  const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                     H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                     H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+  if (!(H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && det < 0)) return false;
+  const double b[3] = {-fit.g[0], -fit.g[1], -fit.g[2]};
+  for (int col = 0; col < 3; ++col) {
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
+    d[col] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+             det;
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+// Whether the quadratic in the logarithms gives the map at the eight corner neighbours of grid
+// point c, which it was not fitted to, to 0.1 %: the peak is a Gaussian's.
+bool Corners_Fit(const std::vector<float>& rho, const std::array<int, 3>& n, const int c[3], double sign,
+                 const Local_Fit& fit) {
+  for (int sz = -1; sz <= 1; sz += 2)
+    for (int sy = -1; sy <= 1; sy += 2)
+      for (int sx = -1; sx <= 1; sx += 2) {
+        const double v = sign * At(rho, n, c[0] + sx, c[1] + sy, c[2] + sz);
+        if (!(v > 0)) return false;
+        const double e[3] = {double(sx), double(sy), double(sz)};
+        double q = fit.c0;
+        for (int a = 0; a < 3; ++a) {
+          q += fit.g[a] * e[a];
+          for (int b = 0; b < 3; ++b) q += 0.5 * e[a] * fit.H[a][b] * e[b];
+        }
+        if (std::fabs(std::log(v) - q) > 1.0e-3) return false;
+      }
+  return true;
+}
+
+// Whether the symmetric matrix H is negative definite (its leading minors alternate in sign).
+bool Negative_Definite(const double H[3][3]) {
+  const double m2 = H[0][0] * H[1][1] - H[0][1] * H[1][0];
+  const double m3 = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                    H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                    H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+  return H[0][0] < 0 && m2 > 0 && m3 < 0;
+}
+
+// The solution d of H d = b by Cramer's rule; false when H is singular.
+bool Solve3(const double H[3][3], const double b[3], double d[3]) {
+  const auto det3 = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double det = det3(H);
+  if (!(std::fabs(det) > 0)) return false;
+  for (int col = 0; col < 3; ++col) {
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
+    d[col] = det3(m) / det;
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+// The extremum of sign x spline from u (grid steps): Newton's steps where the spline curves as at
+// a maximum, steps of a quarter of a grid step up its gradient elsewhere, none longer than half a
+// step and each halved until sign x spline rises; converged once a Newton step is below 1e-3 of a
+// grid step (taken without a further evaluation), at most 1.5 steps from grid point g along each
+// axis (beyond them the extremum is another grid point's).
+Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& n,
+                                  std::array<double, 3> u, double sign, const std::array<int, 3>& g) {
+  Interpolated_Peak peak;
+  Spline_Point p = Map_Spline_At(coefficients, n, u);
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    double G[3], H[3][3];
+    for (int a = 0; a < 3; ++a) {
+      G[a] = sign * p.gradient[a];
+      for (int b = 0; b < 3; ++b) H[a][b] = sign * p.hessian[a][b];
+    }
+    double d[3] = {0, 0, 0};
+    const double minus_g[3] = {-G[0], -G[1], -G[2]};
+    const bool newton = Negative_Definite(H) && Solve3(H, minus_g, d);
+    if (!newton) {
+      const double norm = std::sqrt(G[0] * G[0] + G[1] * G[1] + G[2] * G[2]);
+      if (!(norm > 1e-12 * std::fabs(p.value) + 1e-30)) return peak;  // a saddle point of the spline
+      for (int a = 0; a < 3; ++a) d[a] = 0.25 * G[a] / norm;
+    }
+    const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+    if (newton && longest < 1e-3) {
+      // The last step taken on the quadratic: a millionth of a step off, the height to its cube.
+      for (int a = 0; a < 3; ++a) {
+        const double off = u[a] + d[a] - g[a];
+        if (std::fabs(off - n[a] * std::round(off / n[a])) > 1.5) return peak;
+        const double v = (u[a] + d[a]) / n[a];
+        peak.x[a] = static_cast<float>(v - std::floor(v));
+        if (peak.x[a] >= 1.0f) peak.x[a] = 0.0f;
+      }
+      peak.height =
+          static_cast<float>(p.value + 0.5 * (p.gradient[0] * d[0] + p.gradient[1] * d[1] + p.gradient[2] * d[2]));
+      peak.converged = true;
+      return peak;
+    }
+    if (longest > 0.5)
+      for (double& v : d) v *= 0.5 / longest;
+    bool rose = false;
+    for (int halving = 0; halving < 20 && !rose; ++halving) {
+      const std::array<double, 3> next = {u[0] + d[0], u[1] + d[1], u[2] + d[2]};
+      const Spline_Point q = Map_Spline_At(coefficients, n, next);
+      if (sign * q.value >= sign * p.value) {
+        u = next;
+        p = q;
+        rose = true;
+      } else {
+        for (double& v : d) v *= 0.5;
+      }
+    }
+    if (!rose) return peak;
+  }
+  return peak;
+}
+
+// The neighbour of grid point c (of its 26) where sign x the map is highest, when it is higher
+// than at c: the step of a climb towards the extremum.
+bool Climb(const std::vector<float>& rho, const std::array<int, 3>& n, int c[3], double sign) {
+  double best = sign * At(rho, n, c[0], c[1], c[2]);
+  int step[3] = {0, 0, 0};
+  for (int dz = -1; dz <= 1; ++dz)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const double v = sign * At(rho, n, c[0] + dx, c[1] + dy, c[2] + dz);
+        if (v > best) best = v, step[0] = dx, step[1] = dy, step[2] = dz;
+      }
+  if (step[0] == 0 && step[1] == 0 && step[2] == 0) return false;
+  for (int a = 0; a < 3; ++a) c[a] += step[a];
+  return true;
+}
+
+// Grid index i of an axis of n points brought into 0..n-1.
+inline int Wrapped(int i, int n) { return ((i % n) + n) % n; }
+
+// Whether the point at index i of the middle one of nine rows (the rows of the neighbouring b and
+// c indices, `rows[1][1]` its own), at wrapped indices im, i, ip along a, is a maximum of the map
+// where it is positive, a minimum where it is negative: above (below) each of its 26 neighbours
+// met before it in scan order (first index fastest) and not below (above) any met after it, so
+// that of equal neighbours one counts.
+bool Is_Grid_Extremum(const float* const rows[3][3], int im, int i, int ip) {
+  const float centre = rows[1][1][i];
+  if (!(centre != 0)) return false;
+  const float sign = centre > 0 ? 1.0f : -1.0f, v = sign * centre;
+  const int at[3] = {im, i, ip};
+  for (int dz = 0; dz < 3; ++dz)
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) {
+        if (dx == 1 && dy == 1 && dz == 1) continue;
+        const float u = sign * rows[dy][dz][at[dx]];
+        const bool earlier = dz < 1 || (dz == 1 && (dy < 1 || (dy == 1 && dx < 1)));
+        if (earlier ? u >= v : u > v) return false;
+      }
+  return true;
+}
+
+// First and count of the grid indices along an axis of n points that cover the asymmetric unit
+// from lo to hi, with a point to spare on each side; the whole axis when they would reach it.
+void Scan_Axis(float lo, float hi, int n, int& first, int& count) {
+  first = 0;
+  count = n;
+  if (!(hi > lo) || hi - lo >= 1.0f) return;
+  const int a = static_cast<int>(std::floor(lo * n)) - 1, b = static_cast<int>(std::ceil(hi * n)) + 1;
+  if (b - a + 1 >= n) return;
+  first = a;
+  count = b - a + 1;
+}
+
+}  // namespace
+
+Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& n,
+                                   const std::array<float, 3>& x) {
+  int c[3];
+  for (int a = 0; a < 3; ++a) c[a] = static_cast<int>(std::lround(x[a] * n[a]));
+  const float centre = At(rho, n, c[0], c[1], c[2]);
+  const double sign = centre < 0 ? -1.0 : 1.0;
+  Interpolated_Peak peak;
+  for (int a = 0; a < 3; ++a) peak.x[a] = static_cast<float>(((c[a] % n[a]) + n[a]) % n[a]) / n[a];
+  peak.height = centre;
+  // A peak of Gaussian shape is a quadratic in the logarithm; where a neighbour has the other
+  // sign the values themselves are fitted. A maximum more than half a step away is fitted again
+  // around the grid point nearest it; where the fit has no maximum within two steps, the map is
+  // climbed to its highest neighbour first.
+  constexpr int Passes = 6;
+  for (int pass = 0; pass < Passes; ++pass) {
+    Local_Fit fit;
+    const bool logs = Fit_At(rho, n, c, sign, true, fit);
+    if (!logs) Fit_At(rho, n, c, sign, false, fit);
+    double d[3];
+    const bool found = Fit_Maximum(fit, d);
+    const double far = found ? std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])}) : 1e30;
+    if (far > 2) {
+      if (!Climb(rho, n, c, sign)) return peak;
+      continue;
+    }
+    if (far > 0.5 && pass + 1 < Passes) {
+      for (int a = 0; a < 3; ++a) c[a] += static_cast<int>(std::lround(d[a]));
+      continue;
+    }
+    if (far > 1) return peak;
+    for (int a = 0; a < 3; ++a) {
+      const double v = (c[a] + d[a]) / n[a];
+      peak.x[a] = static_cast<float>(v - std::floor(v));
+      if (peak.x[a] >= 1.0f) peak.x[a] = 0.0f;
+    }
+    const double top = fit.c0 + 0.5 * (fit.g[0] * d[0] + fit.g[1] * d[1] + fit.g[2] * d[2]);
+    peak.height = static_cast<float>(sign * (logs ? std::exp(top) : top));
+    peak.converged = true;
+    peak.gaussian = logs && Corners_Fit(rho, n, c, sign, fit);
+    return peak;
+  }
+  return peak;
+}
+
+Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::vector<float>& coefficients,
+                                      const std::array<int, 3>& n, const std::array<int, 3>& g) {
+  const std::array<float, 3> x = {static_cast<float>(g[0]) / n[0], static_cast<float>(g[1]) / n[1],
+                                  static_cast<float>(g[2]) / n[2]};
+  const Interpolated_Peak first = Interpolate_Peak(rho, n, x);
+  if (first.converged && first.gaussian) return first;
+  // From the Gaussian's maximum when it lies within the grid point's cell, else from the point.
+  std::array<double, 3> u = {double(g[0]), double(g[1]), double(g[2])};
+  if (first.converged) {
+    std::array<double, 3> v{};
+    bool near = true;
+    for (int a = 0; a < 3; ++a) {
+      v[a] = double{first.x[a]} * n[a];
+      v[a] -= n[a] * std::round((v[a] - g[a]) / n[a]);
+      near = near && std::fabs(v[a] - g[a]) <= 1.0;
+    }
+    if (near) u = v;
+  }
+  return Spline_Extremum(coefficients, n, u, At(rho, n, g[0], g[1], g[2]) < 0 ? -1.0 : 1.0, g);
+}
+
+std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& n,
+                                             const quellix::spacegroups::Spg_Type& spg) {
+  std::vector<Grid_Extremum> extrema;
+  if (rho.empty() || rho.size() != static_cast<std::size_t>(n[0]) * n[1] * n[2]) return extrema;
+  int first[3], count[3];
+  for (int a = 0; a < 3; ++a) Scan_Axis(spg.Asym_Unit[0][a], spg.Asym_Unit[1][a], n[a], first[a], count[a]);
+  const std::size_t nx = n[0], ny = n[1];
+  std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
+  for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);
+  for (int k = first[2]; k < first[2] + count[2]; ++k)
+    for (int j = first[1]; j < first[1] + count[1]; ++j) {
+      const float* rows[3][3];
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dz = 0; dz < 3; ++dz)
+          rows[dy][dz] = rho.data() + nx * (Wrapped(j + dy - 1, n[1]) + ny * Wrapped(k + dz - 1, n[2]));
+      for (int i = 0; i < count[0]; ++i)
+        if (Is_Grid_Extremum(rows, along_a[i], along_a[i + 1], along_a[i + 2]))
+          extrema.push_back(
+              {{along_a[i + 1], Wrapped(j, n[1]), Wrapped(k, n[2])}, std::fabs(rows[1][1][along_a[i + 1]])});
+    }
+  return extrema;
+}
+
+}  // namespace fourier

@@ -1,0 +1,183 @@
+// The quintic B-spline through the grid values of a periodic map: its coefficients, and its
+// value, gradient and Hessian between the grid points.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "fourier_state.h"
+
+namespace fourier {
+
+namespace {
+
+// The two poles of the quintic B-spline's interpolation filter, whose kernel at the integers is
+// (1, 26, 66, 26, 1) / 120 (M. Unser, IEEE Signal Processing Magazine 16 (1999) 22-38).
+constexpr double Poles[2] = {-0.430575347099973, -0.0430962882032647};
+
+// Along one axis, `lines` groups of `width` neighbouring lines (contiguous in memory, the groups
+// `group_stride` apart), each of `length` points `stride` apart: the values replaced by the
+// coefficients of the periodic interpolating spline, by a causal and an anticausal recursion per
+// pole (in double precision, a row of `width` at a time), each started from its periodic sum (the
+// terms below 1e-12 left out).
+void Filter_Axis(float* c, std::size_t lines, std::size_t group_stride, int length, std::size_t stride,
+                 std::size_t width, std::vector<float>& state, std::vector<double>& sum) {
+  double gain = 1;
+  for (double z : Poles) gain *= (1 - z) * (1 - 1 / z);
+  state.assign(width, 0.0);
+  sum.assign(width, 0.0);
+  for (std::size_t g = 0; g < lines; ++g) {
+    float* const first = c + g * group_stride;
+    const auto row = [&](int l) { return first + static_cast<std::size_t>(l) * stride; };
+    for (int pole = 0; pole < 2; ++pole) {
+      const double z = Poles[pole], scale = pole == 0 ? gain : 1.0;
+      const int terms = std::min(length, static_cast<int>(std::ceil(std::log(1e-12) / std::log(std::fabs(z)))));
+      const double wrap = 1 / (1 - std::pow(z, length));
+      // Causal: c+[l] = c[l] + z c+[l-1], c+[0] = the sum over j of z^j c[-j].
+      std::fill(sum.begin(), sum.end(), 0.0);
+      double power = scale * wrap;
+      for (int j = 0; j < terms; ++j, power *= z) {
+        const float* r = row((length - j) % length);
+        for (std::size_t w = 0; w < width; ++w) sum[w] += power * r[w];
+      }
+      float* r = row(0);
+      for (std::size_t w = 0; w < width; ++w) state[w] = static_cast<float>(sum[w]), r[w] = state[w];
+      const float zf = static_cast<float>(z), scalef = static_cast<float>(scale);
+      for (int l = 1; l < length; ++l) {
+        r = row(l);
+        for (std::size_t w = 0; w < width; ++w) r[w] = state[w] = scalef * r[w] + zf * state[w];
+      }
+      // Anticausal: c-[l] = z (c-[l+1] - c+[l]), c-[N-1] = -z times the sum over j of z^j c+[N-1+j].
+      std::fill(sum.begin(), sum.end(), 0.0);
+      power = -z * wrap;
+      for (int j = 0; j < terms; ++j, power *= z) {
+        const float* q = row((length - 1 + j) % length);
+        for (std::size_t w = 0; w < width; ++w) sum[w] += power * q[w];
+      }
+      r = row(length - 1);
+      for (std::size_t w = 0; w < width; ++w) state[w] = static_cast<float>(sum[w]), r[w] = state[w];
+      for (int l = length - 2; l >= 0; --l) {
+        r = row(l);
+        for (std::size_t w = 0; w < width; ++w) r[w] = state[w] = zf * (state[w] - r[w]);
+      }
+    }
+  }
+}
+
+// The quintic B-spline and its first two derivatives at x.
+void Quintic(double x, double& value, double& first, double& second) {
+  const double a = std::fabs(x), s = x < 0 ? -1.0 : 1.0;
+  if (a < 1) {
+    value = 11.0 / 20 - a * a / 2 + a * a * a * a / 4 - a * a * a * a * a / 12;
+    first = s * (-a + a * a * a - 5 * a * a * a * a / 12);
+    second = -1 + 3 * a * a - 5 * a * a * a / 3;
+  } else if (a < 2) {
+    value = 17.0 / 40 + 5 * a / 8 - 7 * a * a / 4 + 5 * a * a * a / 4 - 3 * a * a * a * a / 8 + a * a * a * a * a / 24;
+    first = s * (5.0 / 8 - 7 * a / 2 + 15 * a * a / 4 - 3 * a * a * a / 2 + 5 * a * a * a * a / 24);
+    second = -7.0 / 2 + 15 * a / 2 - 9 * a * a / 2 + 5 * a * a * a / 6;
+  } else if (a < 3) {
+    const double r = 3 - a;
+    value = r * r * r * r * r / 120;
+    first = -s * r * r * r * r / 24;
+    second = r * r * r / 6;
+  } else {
+    value = first = second = 0;
+  }
+}
+
+}  // namespace
+
+bool Map_Spline_Coefficients(const std::vector<float>& rho, const std::array<int, 3>& n, std::vector<float>& c) {
+  try {
+    c = rho;
+    std::vector<float> state;
+    std::vector<double> sum;
+    const std::size_t nx = n[0], ny = n[1], nz = n[2];
+    // Along a the lines are contiguous: sixteen at a time through a transposed copy, so that the
+    // recursions run on rows as along b and c, where they take a plane's row at a time.
+    constexpr std::size_t Batch = 16;
+    std::vector<float> block(nx * Batch);
+    for (std::size_t first = 0; first < ny * nz; first += Batch) {
+      const std::size_t width = std::min(Batch, ny * nz - first);
+      for (std::size_t w = 0; w < width; ++w)
+        for (std::size_t i = 0; i < nx; ++i) block[i * width + w] = c[(first + w) * nx + i];
+      Filter_Axis(block.data(), 1, 0, n[0], width, width, state, sum);
+      for (std::size_t w = 0; w < width; ++w)
+        for (std::size_t i = 0; i < nx; ++i) c[(first + w) * nx + i] = block[i * width + w];
+    }
+    Filter_Axis(c.data(), nz, nx * ny, n[1], nx, nx, state, sum);
+    Filter_Axis(c.data(), 1, 0, n[2], nx * ny, nx * ny, state, sum);
+  } catch (const std::bad_alloc&) {
+    c.clear();
+    return false;
+  }
+  return true;
+}
+
+Spline_Point Map_Spline_At(const std::vector<float>& c, const std::array<int, 3>& n, const std::array<double, 3>& u) {
+  // Six coefficients per axis reach u: those of the grid points floor(u) - 2 to floor(u) + 3.
+  int base[3];
+  double w[3][6], d1[3][6], d2[3][6];
+  for (int a = 0; a < 3; ++a) {
+    const double f = std::floor(u[a]);
+    base[a] = static_cast<int>(f) - 2;
+    for (int m = 0; m < 6; ++m) Quintic(u[a] - f + 2 - m, w[a][m], d1[a][m], d2[a][m]);
+  }
+  // One division per axis: the six indices follow the first, wrapped by a subtraction.
+  std::size_t index[3][6];
+  for (int a = 0; a < 3; ++a) {
+    int i = ((base[a] % n[a]) + n[a]) % n[a];
+    for (int m = 0; m < 6; ++m, ++i) {
+      while (i >= n[a]) i -= n[a];  // more than once only on axes of fewer than six points
+      index[a][m] = static_cast<std::size_t>(i);
+    }
+  }
+  // Along a, the six coefficients of each of the 36 rows with the weight and its two derivatives;
+  // then along b, and along c.
+  // The a-weights in single precision (the coefficients' own), and the six coefficients of a row
+  // read in place unless the row wraps round the cell.
+  float wa[3][6];
+  for (int i = 0; i < 6; ++i)
+    wa[0][i] = static_cast<float>(w[0][i]), wa[1][i] = static_cast<float>(d1[0][i]),
+    wa[2][i] = static_cast<float>(d2[0][i]);
+  const bool inside = base[0] >= 0 && base[0] + 5 < n[0];
+  double t[6][6] = {};  // per c index: sums of a-weight x b-weight pairs (0 0, 1 0, 2 0, 0 1, 1 1, 0 2)
+  for (int k = 0; k < 6; ++k) {
+    const std::size_t zk = index[2][k] * n[1];
+    for (int j = 0; j < 6; ++j) {
+      const float* row = c.data() + (zk + index[1][j]) * n[0];
+      float v[6];
+      if (inside)
+        for (int i = 0; i < 6; ++i) v[i] = row[base[0] + i];
+      else
+        for (int i = 0; i < 6; ++i) v[i] = row[index[0][i]];
+      float s0 = 0, s1 = 0, s2 = 0;
+      for (int i = 0; i < 6; ++i) s0 += wa[0][i] * v[i], s1 += wa[1][i] * v[i], s2 += wa[2][i] * v[i];
+      t[k][0] += s0 * w[1][j];
+      t[k][1] += s1 * w[1][j];
+      t[k][2] += s2 * w[1][j];
+      t[k][3] += s0 * d1[1][j];
+      t[k][4] += s1 * d1[1][j];
+      t[k][5] += s0 * d2[1][j];
+    }
+  }
+  Spline_Point p;
+  for (int k = 0; k < 6; ++k) {
+    const double wz = w[2][k], dz = d1[2][k], ddz = d2[2][k];
+    p.value += t[k][0] * wz;
+    p.gradient[0] += t[k][1] * wz;
+    p.gradient[1] += t[k][3] * wz;
+    p.gradient[2] += t[k][0] * dz;
+    p.hessian[0][0] += t[k][2] * wz;
+    p.hessian[1][1] += t[k][5] * wz;
+    p.hessian[2][2] += t[k][0] * ddz;
+    p.hessian[0][1] += t[k][4] * wz;
+    p.hessian[0][2] += t[k][1] * dz;
+    p.hessian[1][2] += t[k][3] * dz;
+  }
+  p.hessian[1][0] = p.hessian[0][1];
+  p.hessian[2][0] = p.hessian[0][2];
+  p.hessian[2][1] = p.hessian[1][2];
+  return p;
+}
+
+}  // namespace fourier
