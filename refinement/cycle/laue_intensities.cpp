@@ -177,7 +177,7 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
     const float c = w[3];
     if (c < -1.0e-4f) qw = 1.0f - std::exp(c * s * s);
     else if (c > 1.0e-4f) qw = std::exp(c * s * s);
-    const float P = w[6] * Fo + (1.0f - w[6]) * Isum;
+    const float P = w[6] * std::max(Fo, 0.0f) + (1.0f - w[6]) * Isum;  // SHELXL's: Fo below 0 counts as 0
     V = sigma * sigma + (w[1] * P) * (w[1] * P) + w[2] * P + w[4] + w[5] * s;
   }
   if (ph.Rmuc[in] > 0.9f && st.Chi2_Intens > 0.1f) V *= st.Chi2_Intens;

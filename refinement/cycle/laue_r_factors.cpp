@@ -67,7 +67,7 @@ float Observation_Variance(const PCR_Pattern_Type& pat, const Pattern_Arrays_Typ
     const float x = s;
     if (wg[3] < -1.0e-4f) q = 1.0f - std::exp(wg[3] * x * x);
     else if (wg[3] > 1.0e-4f) q = std::exp(wg[3] * x * x);
-    const float M = wg[6] * Fo + (1.0f - wg[6]) * Fc;
+    const float M = wg[6] * std::max(Fo, 0.0f) + (1.0f - wg[6]) * Fc;  // SHELXL's: Fo below 0 counts as 0
     return sigma * sigma + (wg[1] * M) * (wg[1] * M) + wg[2] * M + wg[4] + wg[5] * x;
   }
   return sigma * sigma;

@@ -51,7 +51,7 @@ void Finish_Profile_Point(const Sweep_Records& sweep, int i, int n, float x, flo
       const Weighting_Record_Type& wr = WGHT(n);
       // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
       const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
-      const float yp = c * yo + (1.0f - c) * yt;
+      const float yp = c * std::max(yo, 0.0f) + (1.0f - c) * yt;  // a count below zero counts as zero
       w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
       break;
     }

@@ -78,7 +78,8 @@ float Observation_Variance(int pattern, const PCR_Pattern_Type& pat, const Patte
       const float a = w[1], b = w[2], c = w[3], d = w[4], e = w[5], f = w[6];
       if (c < -1.0e-4f) q = 1.0f - std::exp(c * s * s);
       else if (c > 1.0e-4f) q = std::exp(c * s * s);
-      const float p = f * fo + (1.0f - f) * ic;
+      // SHELXL's P: an observation below zero counts as zero.
+      const float p = f * std::max(fo, 0.0f) + (1.0f - f) * ic;
       return sigma * sigma + d + e * s + (a * p) * (a * p) + b * p;
     }
     default: return sigma * sigma;

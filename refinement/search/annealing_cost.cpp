@@ -236,7 +236,8 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     if (iwg == Iwg_Max_Likelihood) v = Spr_Data.Mean_Sigma2;
     else if (iwg == Iwg_Unit) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
     else if (iwg == Iwg_Coefficients) {
-      const double i = w[6] * q.Yobs + (1.0 - w[6]) * q.Ycal;
+      const double i =
+          w[6] * std::max(double{q.Yobs}, 0.0) + (1.0 - w[6]) * q.Ycal;  // a count below zero counts as zero
       v = w[4] + q.Sigma2 + std::pow(w[1] * i, 2) + w[2] * i;
     }
     if (v > 0.0) chi += std::pow(q.Yobs - q.Ycal, 2) / v;

@@ -4,6 +4,7 @@
 // against sums formed here from the |F|^2 and extinction factors the routine left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -175,6 +176,31 @@ TEST(SX_Cycle, Weights_By_Scheme_And_Chi2_Scaling_Above_Its_Threshold) {
     }
     EXPECT_NEAR(Refined_Params.RJAC(1, 1), expected, 1e-4 * expected) << r.iwg << " " << r.rmuc << " " << r.chi2;
   }
+}
+
+// SHELXL's scheme (Iwg 3): w = q / (s^2 + (a P)^2 + b P + d + e x), P = f max(Fo, 0) + (1 - f) Ic:
+// an observation below zero, which a negative Rmub lets count, takes its P from Ic alone.
+TEST(SX_Cycle, Shelx_Weights_Take_An_Observation_Below_Zero_As_Zero) {
+  Cycle_Run run;
+  run.Read(1, Record(1, 0, 0, -0.4f, 0.1f) + Record(1, 1, 0, 1.0f, 0.05f));
+  const int top = Run_Dimensions.MaxREFLX;
+  PCR_Patterns[1].Iwg = 3;
+  PCR_Phases[1].Rmub[1] = -100.0f;
+  auto& w = Pattern_Arrays.WGHT[1].W;
+  const float a = 0.1f, b = 0.2f, d = 0.01f, e = 0.02f, f = 1.0f / 3;
+  w[1] = a, w[2] = b, w[3] = 0.0f, w[4] = d, w[5] = e, w[6] = f;
+  Cycle_Run::Clear_Equations();
+  Calc_SX_Intensities(1, 1, PCR, PCR_Patterns, PCR_Phases, Refined_Params, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      Integrated_Data, SX_Statistics);
+  double expected = 0;
+  const double fo[2] = {-0.4, 1.0}, sigma[2] = {0.1, 0.05}, x[2] = {0.125, std::sqrt(2.0) / 8};
+  for (int i = 0; i < 2; ++i) {
+    const int slot = top - i;
+    const double W = Refl_Arrays.FF(slot, 1) * Refl_Arrays.CORR(slot, 1), ic = 2.0 * W;
+    const double P = f * std::max(fo[i], 0.0) + (1 - f) * ic;
+    expected += W * W / (sigma[i] * sigma[i] + (a * P) * (a * P) + b * P + d + e * x[i]);
+  }
+  EXPECT_NEAR(Refined_Params.RJAC(1, 1), expected, 1e-4 * expected);
 }
 
 // Two phases with lambda/2 on: each phase's companions lie below all read reflections in slots
