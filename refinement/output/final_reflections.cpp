@@ -457,7 +457,9 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       Table_Values(values, layout.Kind, n, r);
       quellix::system::Write_Format_Unit(Listing_Unit, layout.Format, values);
     }
-    if (profile_matching && r.Code == 1 && !regroup) {
+    // Every reflection goes into the phase's reflection file, with clusters asked for too: the
+    // rewritten control file names this file, and its next run reads its intensities from it.
+    if (profile_matching && r.Code == 1) {
       const float a = Phase_File_Intensity(r.Iobs);
       const float b = r.Sigma > 0.002f ? r.Sigma : 0.002f;
       if (ph.Nvk != 0) {

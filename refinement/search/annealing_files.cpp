@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "data/integrated_intensities.h"
 #include "output/orx_scene.h"
@@ -57,15 +58,24 @@ std::vector<std::string> Short_Names() {
   return names;
 }
 
-// Values 1..min(n, 46) of the parameters.
+// Values 1..min(n, 46) of the parameters, as the control file gives them.
 std::vector<float> Record_Values(const std::vector<SA_Parameter>& p, bool averages) {
+  const Refined_Params_Type& rp = Refined_Params;
   std::vector<float> v;
-  for (std::size_t i = 0; i < std::min<std::size_t>(p.size(), SA_Max_Record_Parameters); ++i)
-    v.push_back(averages ? p[i].avg : p[i].x);
+  const std::size_t n = std::min(
+      {p.size(), static_cast<std::size_t>(SA_Max_Record_Parameters), static_cast<std::size_t>(std::max(PCR.Nre, 0))});
+  for (std::size_t i = 0; i < n; ++i)
+    v.push_back(SA_Shown_Value(rp.ILI[static_cast<int>(i) + 1], averages ? p[i].avg : p[i].x));
   return v;
 }
 
 }  // namespace
+
+float SA_Shown_Value(int np, float value) {
+  const Refined_Params_Type& rp = Refined_Params;
+  const bool radians = np >= 1 && Exists(rp.VL_Ch) && np <= rp.VL_Ch.Last() && rp.VL_Ch[np] != 0;
+  return radians ? value * static_cast<float>(180.0 / std::numbers::pi) : value;
+}
 
 std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<float>>& rows) {
   const Refined_Params_Type& rp = Refined_Params;
@@ -83,7 +93,8 @@ std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<
     lines.push_back(sys::Write_Format("(2x,8i9)", numbers));
     for (const std::vector<float>& row : rows) {
       std::vector<float> v;
-      for (int i = g; i <= last; ++i) v.push_back(i - 1 < static_cast<int>(row.size()) ? row[i - 1] : 0.0f);
+      for (int i = g; i <= last; ++i)
+        v.push_back(i - 1 < static_cast<int>(row.size()) ? SA_Shown_Value(rp.ILI[i], row[i - 1]) : 0.0f);
       lines.push_back(sys::Write_Format("(2x,8f9.4)", v));
     }
   }

@@ -56,9 +56,13 @@ void Write_SA_Profile_Listing();
 // The end of the run: the .anl and .cfg files closed.
 void Close_SA_Files();
 
+// The value (or step, or spread) of search parameter np as the control file gives it: an angle
+// of a rigid group or helix that the set-up turned into radians (VL_Ch) in degrees.
+float SA_Shown_Value(int np, float value);
+
 // The parameter groups of a listing: names, numbers and one line per value row, eight
-// parameters to a group, in ILI order (the lines as the listings carry them, without the
-// leading " => ").
+// parameters to a group, in ILI order, each value as SA_Shown_Value gives it (the lines as the
+// listings carry them, without the leading " => ").
 std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<float>>& rows);
 
 }  // namespace tarnvale

@@ -10,6 +10,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/phase_readers.h"
+#include "sfac/rigid_body_sf.h"
 #include "base/run_arrays.h"
 #include "base/shell_state.h"
 #include "spacegroups/point_rotations.h"
@@ -309,8 +310,11 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
 void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
   PCR_Phase_Type& f = PCR_Phases[p];
   const std::size_t ip = pattern;
-  // The configuration first: its domain values go on the MAGDOM lines, its atoms below.
+  // The configuration first: its domain values go on the MAGDOM lines, its atoms below. The
+  // atoms of a rigid group are placed by the group's parameters: they are regenerated from the
+  // configuration's origin, angles and internal coordinates.
   Set_Atoms_And_Domains(pattern, p, offset, f.Nat, j);
+  if (std::abs(f.Jbt) == Jbt_Rigid_Bodies) Regenerate_Rigid_Body_Positions(p, f.Nat, offset);
   Line("!");
   Put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", p, "  ==> Current R_Bragg: ", cost);
   if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[ip] != Irf_List_F) f.Irf[ip] = 2;

@@ -18,7 +18,8 @@ std::string Configuration_File_Name(int j);
 // atom lines with the configuration's values and composed codes. Only entries of the list that
 // hold a configuration get a file. Leaves the atoms and domains at configuration 1; profile-
 // matching phases get Irf 2 for the pattern. Rigid-body atoms take the layout their labels
-// call for (free atom, first atom of a group, further atom), with zero codes.
+// call for (free atom, first atom of a group, further atom), with zero codes, and the positions
+// of their configuration's group parameters.
 void Write_Configuration_PCR(int& pattern, const SA_Best_List& best);
 
 }  // namespace tarnvale

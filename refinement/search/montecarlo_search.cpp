@@ -54,7 +54,7 @@ float Trial_Scale(int pattern, int phase, int start, int end, float sum_obs, boo
   return sc > 0.0 ? static_cast<float>(sum_obs / sc) : 1.0f;
 }
 
-// The numbers and values of the search parameters of entry s, eight to a line.
+// The numbers and values of the search parameters of entry s, eight to a line, angles in degrees.
 void Parameter_Lines(int s, bool files) {
   const Refined_Params_Type& rp = Refined_Params;
   for (int g = 1; g <= PCR.Nre; g += 8) {
@@ -62,7 +62,7 @@ void Parameter_Lines(int s, bool files) {
     std::vector<float> values;
     for (int j = g; j <= std::min(PCR.Nre, g + 7); ++j) {
       numbers.push_back(rp.ILI[j]);
-      values.push_back(rp.SOLUC(rp.ILI[j], s));
+      values.push_back(SA_Shown_Value(rp.ILI[j], rp.SOLUC(rp.ILI[j], s)));
     }
     for (const std::string& line : {sys::Write_Format(files ? "(2x,8i9)" : "(8i9)", numbers),
                                     sys::Write_Format(files ? "(2x,8f9.4)" : "(8f9.4)", values)}) {

@@ -75,7 +75,9 @@ void List_Rigid_Body_Atoms(int k) {
 }
 
 void Convert_Search_Angle_Limits() {
-  if (PCR.Cry != Cry_Annealing || PCR.Nre < 1) return;
+  // Both global searches draw and move the angles in the units the structure factor takes them.
+  const int cry = std::abs(PCR.Cry);
+  if ((cry != Cry_Annealing && cry != Cry_Monte_Carlo) || PCR.Nre < 1) return;
   Refined_Params_Type& rp = Refined_Params;
   if (!Exists(rp.VL_Ch) || !Exists(rp.NAMPAR)) return;
   for (int t = 1; t <= PCR.Nre; ++t) {

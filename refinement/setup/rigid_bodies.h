@@ -14,7 +14,7 @@ namespace tarnvale {
 // the angles of atoms with DEG set are turned into radians once (Rigid_Angles_In_Radians).
 void List_Rigid_Body_Atoms(int k);
 
-// In an annealing run, the limits and step of every searched rigid-body angle ("hRGB" in
+// In a global search (annealing or Monte-Carlo), the limits and step of every searched rigid-body angle ("hRGB" in
 // characters 2-5 of its name, or a name beginning "PhiIn") not yet converted are turned into
 // radians and marked (VL_Ch), with the listing lines. Needs the parameter names.
 void Convert_Search_Angle_Limits();

@@ -210,6 +210,11 @@ Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph) {
 
 }  // namespace
 
+void Regenerate_Rigid_Body_Positions(int phase, int nat, int offset) {
+  Check_Rigid_Body_Groups(phase, nat, offset);
+  if (Rigid_Body_State.Phase_Z_Group_Count[phase] > 0) Setup_Molecular_Rigid_Body(phase);
+}
+
 std::array<float, 6> TLS_U_Matrix(const std::array<float, 6>& t, const std::array<float, 6>& l,
                                   const std::array<float, 9>& s, const Vec3f& r) {
   const float x = r[0], y = r[1], z = r[2];

@@ -25,6 +25,11 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
 void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                         const Vec3f& h, float s2, float& result);
 
+// The positions of the group atoms of rigid-body phase `phase` regenerated from the phase's
+// current group parameters (origins, angles in radians, internal coordinates), as the global
+// search computes them; the phase's set-up flag is left set.
+void Regenerate_Rigid_Body_Positions(int phase, int nat, int offset);
+
 // J[(i - 1) 6 + p - 1] = d x_i / d q_p of x = Rz(Phi) Ry(Theta) u, u = (r sin t cos(f + chi),
 // r sin t sin(f + chi), r cos t), q = (Theta, Phi, chi, r, t, f).
 void Get_TLS_Atom_Derivatives(float theta_g, float phi_g, float chi_g, float r, float theta, float phi,
