@@ -38,6 +38,9 @@ RUNS = {
     "nacl_sx_start": ["nacl_sx_start", "nacl_sx"],
     "nacl_tof_sx_start": ["nacl_tof_sx_start", "nacl_tof_sx"],
     "pnma_s": ["seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"],
+    "sol_x_le": ["sol_x_le", "sol_x"],
+    "sol_x_rb": ["sol_x_rb", "sol_x"],
+    "sol_x_sa": ["sol_x_sa", "sol_x_le_cltr"],
     # Debian's fityk examples hold the energy-dispersive pattern. (The Monte-Carlo searches
     # sa_*_mc draw a new seed at every run, so two runs of one build differ: they run with their
     # code alone, which finds no data.)
