@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codes/code_arithmetic.h"
+#include "codes/halved_multipliers.h"
 #include "codes/code_items.h"
 #include "math/trigonometry.h"
 #include "base/run_arrays.h"
@@ -317,7 +318,7 @@ void Decode_Refinement_Codes() {
 void Compose_Refinement_Codes() {
   auto compose = [](const Code_Item& item) {
     const int n = Number_Of(item.number);
-    item.code = (!PCR.Aut && n == 0) ? 0.0f : Compose_Code(n, item.code);
+    item.code = (!PCR.Aut && n == 0) ? 0.0f : Compose_Code(n, n > 0 ? Written_Multiplier(n, item.code) : item.code);
   };
   // Atoms of profile-matching phases are never decoded: an item of theirs without a number
   // still holds its code, which must reach the updated control file as it was read.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/halved_multipliers.h"
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_shifts.h"
 #include "cycle/cycle_background.h"
@@ -190,6 +191,10 @@ void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& recor
       Write_Screen_Message(line);
     }
   }
+  for (const std::string& line : Halved_Multiplier_Lines()) {
+    Listing_Line(line);
+    Write_Screen_Message(line);
+  }
   Write_Screen_Message("Normal end, final calculations and writing...");
 }
 
@@ -208,6 +213,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
   for (int n = 1; n <= pcr.NPATT; ++n) tof = tof || model.patterns[n].Uni == Uni_TOF;
   if (tof) Prepare_TOF_Ring(records.tof_ring, arrays.dims, pcr);
   Clear_Measured_Shares();
+  Clear_Halved_Multipliers();
   stats.Unsound_End_State.clear();
   stats.Unsound_End_Diverts = false;
   stats.Kept_Best_Cycle = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/halved_multipliers.h"
 #include "cycle/cell_from_metric.h"
 #include "cycle/cycle_shifts.h"
 #include "cycle/shift_limits.h"
@@ -34,6 +35,14 @@ struct Kvec_Shift_Record {
 };
 Kvec_Shift_Record Kvec_Shifts;
 
+// A guard's halving of the multiplier of slot k, noted for the end of the run.
+void Halve_Multiplier(PCR_Phase_Type& ph, int k, int pattern) {
+  float& m = ph.PAR_Code(k, pattern);
+  const float before = m;
+  m *= 0.5f;
+  Note_Halved_Multiplier(Parameter_Number(ph.PAR_Aux(k, pattern)), before, m);
+}
+
 // A warning of a guard: on the screen now, in the listing where the record places it.
 void Warn(std::vector<std::string>& lines, const char* text) {
   Write_Screen_Message(text);
@@ -46,7 +55,7 @@ void Slot_Guards(PCR_Phase_Type& ph, int k, int pattern, const PCR_Pattern_Type&
   auto fire = [&](float v, float sigma, const char* text) {
     value = v;
     w.PAR_SIG[k] = sigma;
-    ph.PAR_Code(k, pattern) *= 0.5f;
+    Halve_Multiplier(ph, k, pattern);
     Warn(w.Slot_Warnings, text);
   };
   if (value >= 0.0f) return;
@@ -68,7 +77,7 @@ void Slot_Guards(PCR_Phase_Type& ph, int k, int pattern, const PCR_Pattern_Type&
 }
 
 void Global_Guards(int phase, PCR_Phase_Type& ph, int pattern, const PCR_Pattern_Type& pat, Profile_Shifts& w) {
-  auto halve = [&](int k) { ph.PAR_Code(k, pattern) *= 0.5f; };
+  auto halve = [&](int k) { Halve_Multiplier(ph, k, pattern); };
   if (std::abs(ph.Irf[pattern]) == Irf_Integrated) {
     for (int c = 1; c <= par::Scale_Count; ++c) {
       const int s = par::Scale_Slots[c];

@@ -3,14 +3,17 @@
 
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../common/temp_path.h"
 #include "../../common/unit_lines.h"
 #include "codes/code_arithmetic.h"
+#include "codes/halved_multipliers.h"
 #include "codes/refinement_codes.h"
 #include "model_fixture.h"
+#include "system/format_engine.h"
 #include "system/units.h"
 
 using namespace codes_test;
@@ -391,6 +394,49 @@ TEST_F(Codes, ComposeThenDecodeGivesTheSameNumbersAndMultipliers) {
   Compose_Refinement_Codes();
   EXPECT_FLOAT_EQ(Atom_Code(b, 2), 11.0f);  // the gap 1
   EXPECT_FLOAT_EQ(Atom_Code(b, 1), 21.0f);  // moved down from 6
+}
+
+// A guard that halved a multiplier again and again leaves it too small for the two decimals of a
+// code field: the code is written with the smallest multiplier the field shows, never as a
+// code of multiplier 0 (a parameter nothing depends on), and the halvings are listed.
+TEST_F(Codes, VanishedMultiplierIsWrittenAsTheSmallestTheFieldShowsAndHalvingsAreListed) {
+  const int a = Add_Atom(1, "Fe1", "FE", 0, 0.1f, 0.2f, 0.3f);
+  Atom_Code(a, 1) = 21.0f;
+  PCR_Phases[1].PAR_Code(6, 1) = 11.0f;
+  Glb_Code(1) = -31.0f;
+  Decode_Refinement_Codes();
+  Clear_Halved_Multipliers();
+  float& m = PCR_Phases[1].PAR_Code(6, 1);
+  for (int i = 0; i < 9; ++i) {
+    const float before = m;
+    m *= 0.5f;
+    Note_Halved_Multiplier(1, before, m);
+  }
+  Glb_Code(1) = -0.001f;
+  Compose_Refinement_Codes();
+  struct Case {
+    float code, shown;
+  };
+  for (const Case c :
+       {Case{PCR_Phases[1].PAR_Code(6, 1), 10.01f}, Case{Glb_Code(1), -30.01f}, Case{Atom_Code(a, 1), 21.0f}}) {
+    EXPECT_FLOAT_EQ(c.code, c.shown);
+    // As the code field writes it: the multiplier read back is not 0.
+    const std::string field = quellix::system::Write_Format("(f8.2)", c.code);
+    EXPECT_GT(std::fabs(Code_Multiplier(std::stof(field))), 0.005f) << field;
+  }
+  const std::vector<std::string> lines = Halved_Multiplier_Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  // Number, name, times, before, after.
+  std::istringstream row(lines[1]);
+  std::vector<std::string> words;
+  for (std::string w; row >> w;) words.push_back(w);
+  ASSERT_GE(words.size(), 5u) << lines[1];
+  EXPECT_EQ(words.front(), "1");
+  EXPECT_EQ(words[words.size() - 3], "9");
+  EXPECT_FLOAT_EQ(std::stof(words[words.size() - 2]), 1.0f);
+  EXPECT_NEAR(std::stof(words.back()), 1.0f / 512.0f, 1e-6f);
+  Clear_Halved_Multipliers();
+  EXPECT_TRUE(Halved_Multiplier_Lines().empty());
 }
 
 TEST_F(Codes, MaximumLcodeOverEveryFamily) {

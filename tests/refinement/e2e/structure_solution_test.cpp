@@ -26,11 +26,10 @@ using Vec = std::array<double, 3>;
 const Vec Cell{5.62, 7.95, 12.87};
 
 // The atoms the pattern was calculated from (the script's output), label order Q1..Q9.
-const std::vector<Vec> True_Atoms{{0.04009, 0.47435, 0.17477},  {0.10999, 0.32795, 0.22530},
-                                  {0.27990, 0.22359, 0.18053},  {0.37991, 0.26565, 0.08523},
-                                  {0.31001, 0.41205, 0.03470},  {0.14010, 0.51641, 0.07947},
-                                  {-0.17261, 0.60499, 0.23081}, {0.00926, 0.28559, 0.32129},
-                                  {0.54616, 0.16354, 0.04143}};
+const std::vector<Vec> True_Atoms{
+    {0.04009, 0.47435, 0.17477},  {0.10999, 0.32795, 0.22530}, {0.27990, 0.22359, 0.18053},
+    {0.37991, 0.26565, 0.08523},  {0.31001, 0.41205, 0.03470}, {0.14010, 0.51641, 0.07947},
+    {-0.17261, 0.60499, 0.23081}, {0.00926, 0.28559, 0.32129}, {0.54616, 0.16354, 0.04143}};
 
 // One atom of a rigid group as a control file (or a .so block) gives it: its position, its
 // internal Cartesian coordinates and, for the group's first atom, the group's parameters.
@@ -104,10 +103,8 @@ std::vector<Vec> Placed(const std::vector<Group_Atom>& g) {
 // P 21 21 21, the origin shifts by halves of the axes and the inversion that leave its
 // intensities alone: the smallest over those choices.
 double Deviation(const std::vector<Vec>& found) {
-  const std::array<std::array<double, 6>, 4> ops{{{1, 0, 1, 0, 1, 0},
-                                                  {-1, 0.5, -1, 0, 1, 0.5},
-                                                  {-1, 0, 1, 0.5, -1, 0.5},
-                                                  {1, 0.5, -1, 0.5, -1, 0}}};
+  const std::array<std::array<double, 6>, 4> ops{
+      {{1, 0, 1, 0, 1, 0}, {-1, 0.5, -1, 0, 1, 0.5}, {-1, 0, 1, 0.5, -1, 0.5}, {1, 0.5, -1, 0.5, -1, 0}}};
   double best = 1e9;
   for (int inv : {1, -1})
     for (int shift = 0; shift < 8; ++shift)
@@ -167,7 +164,8 @@ TEST_F(Structure_Solution, AnnealingOfTheClustersFindsTheMoleculeAndEveryKeptCon
     ASSERT_EQ(g.size(), 9u) << j;
     const std::vector<Vec> placed = Placed(g);
     for (std::size_t i = 0; i < g.size(); ++i)
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(g[i].xyz[k], placed[i][k], 2e-4) << "configuration " << j << " atom " << i;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(g[i].xyz[k], placed[i][k], 2e-4) << "configuration " << j << " atom " << i;
     std::vector<Vec> xyz;
     for (const Group_Atom& a : g) xyz.push_back(a.xyz);
     kept.push_back(xyz);
