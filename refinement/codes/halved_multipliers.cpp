@@ -51,9 +51,8 @@ std::vector<std::string> Halved_Multiplier_Lines() {
   if (Halvings().empty()) return lines;
   lines.emplace_back(" => Multipliers halved by the guards of their parameters (parameter, times, before, after):");
   for (const auto& [number, h] : Halvings())
-    lines.push_back(quellix::system::Write_Format("(4x,i5,2x,a20,i6,2g14.5)", number,
-                                                  quellix::strings::Fit_Text(Name_Of(number), 20), h.Times, h.First,
-                                                  h.Last));
+    lines.push_back(quellix::system::Write_Format(
+        "(4x,i5,2x,a20,i6,2g14.5)", number, quellix::strings::Fit_Text(Name_Of(number), 20), h.Times, h.First, h.Last));
   return lines;
 }
 
@@ -64,8 +63,8 @@ float Written_Multiplier(int number, float multiplier) {
     return multiplier;
   const float written = multiplier < 0.0f ? -Smallest_Written_Multiplier : Smallest_Written_Multiplier;
   const std::string line = quellix::system::Write_Format(
-      "(a,i5,a,a,a,g12.4,a,f5.2)", " => W A R N I N G: the multiplier of parameter", number, " (",
-      Name_Of(number), ") is", multiplier, ", too small for the control file: written as", written);
+      "(a,i5,a,a,a,g12.4,a,f5.2)", " => W A R N I N G: the multiplier of parameter", number, " (", Name_Of(number),
+      ") is", multiplier, ", too small for the control file: written as", written);
   Write_Screen_Message(line);
   if (quellix::system::Is_Unit_Connected(Listing_Unit))
     quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", line);
