@@ -211,6 +211,10 @@ Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph) {
 }  // namespace
 
 void Regenerate_Rigid_Body_Positions(int phase, int nat, int offset) {
+  // Without the cell of the structure-factor set-up there is no frame to place the atoms in.
+  if (phase < 1 || phase > SF_Max_Phases) return;
+  for (const float length : SF_Data.Phases[phase].Cell[1].Lengths)
+    if (!(length > 0.0f)) return;
   Check_Rigid_Body_Groups(phase, nat, offset);
   if (Rigid_Body_State.Phase_Z_Group_Count[phase] > 0) Setup_Molecular_Rigid_Body(phase);
 }

@@ -27,7 +27,8 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
 
 // The positions of the group atoms of rigid-body phase `phase` regenerated from the phase's
 // current group parameters (origins, angles in radians, internal coordinates), as the global
-// search computes them; the phase's set-up flag is left set.
+// search computes them; the phase's set-up flag is left set. Nothing is done before the
+// structure-factor set-up has given the phase its cell.
 void Regenerate_Rigid_Body_Positions(int phase, int nat, int offset);
 
 // J[(i - 1) 6 + p - 1] = d x_i / d q_p of x = Rz(Phi) Ry(Theta) u, u = (r sin t cos(f + chi),
