@@ -198,6 +198,7 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const 
                         Cycle_Shift_Record& rec, Cycle_Work_Type& work) {
   rec.Cycle = cycle;
   rec.Convergence_Pass = pass == Cycle_Pass::Convergence;
+  rec.Final_State_Pass = pass == Cycle_Pass::Final_State;
   if (rec.Convergence_Pass) {
     Write_Screen_Message(" ");
     if (rec.Kept_Cycle > 0)
@@ -264,7 +265,9 @@ void Apply_Cycle_Shifts(int cycle, Cycle_Pass pass, bool chi2_statistics, const 
     if (pcr.Cry != Cry_Profile && patterns[n].Uni != Uni_Laue) continue;
     Shift_Pattern_Globals(n, pcr, patterns, params, rec.Pattern[n], work);
   }
-  rec.NPOUT = work.NPOUT;
+  // The zero shifts after the final parameters were calculated again meet no limit: the
+  // parameters the last cycle held at theirs stay listed.
+  if (pass != Cycle_Pass::Final_State) rec.NPOUT = work.NPOUT;
 }
 
 }  // namespace tarnvale

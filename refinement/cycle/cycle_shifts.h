@@ -101,6 +101,12 @@ struct Cycle_Shift_Record {
   // earlier, best cycle (a series' fit that ended worse than it) rather than a converged one:
   // the pass then says so instead of naming a convergence; 0 otherwise.
   int Kept_Cycle = 0;
+  // The pass after the patterns were calculated again from the final parameters of cycles that
+  // did not converge: every shift zero.
+  bool Final_State_Pass = false;
+  // Set by the cycles: the final parameters will be calculated again, the final blocks of the
+  // listing wait for the pass after that calculation.
+  bool Final_State_Follows = false;
   int Phases = 0;
   quellix::Slots<Phase_Shifts, PCR_Max_Phases> Phase;
   quellix::Slot_Vector<Atom_Shifts> Atoms;  // by atom number, 1..the atoms of the phases
@@ -117,8 +123,8 @@ inline Cycle_Shift_Record Cycle_Shifts;
 
 // The pass of the cycles' steps: the pass of a cycle, which applies the shifts its solution
 // gives, or the final pass that follows the cycles (after convergence, or the model calculated
-// without cycles), whose shifts are zero.
-enum class Cycle_Pass { Cycle, Convergence };
+// without cycles, or the final parameters calculated again), whose shifts are zero.
+enum class Cycle_Pass { Cycle, Convergence, Final_State };
 
 // Applies the shifts of cycle `cycle` (VX, scaled by the relaxation factors) to the model and
 // keeps the record of them in record; in the convergence pass the shifts are zero. The work lists

@@ -62,9 +62,9 @@ std::vector<std::string> Cycle_Titles(const Run_Model& model, const Shell_Files_
   return titles;
 }
 
-// What a pass of the sweep calculates: a cycle, the model without cycles (NCY 0), or the state a
-// series' fit takes back after its cycles.
-enum class Pass { Cycle, No_Cycle, Kept_State };
+// What a pass of the sweep calculates: a cycle, the model without cycles (NCY 0), the state a
+// series' fit takes back after its cycles, or the state the cycles' last shifts left.
+enum class Pass { Cycle, No_Cycle, Kept_State, Final_State };
 
 // The start of a cycle: the caches rebuilt from its parameters (the records' sf_setup cleared),
 // its header, the normal equations of arrays.params cleared, the Laue patterns' terms and the
@@ -74,10 +74,13 @@ void Start_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& reco
   const PCR_Control_Type& pcr = model.pcr;
   SF_Setup_Done_Type& sf_setup = records.sf_setup;
   if (pass == Pass::Cycle) arrays.stats.Current_Cycle = c;
-  // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
+  // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters. The
+  // rigid-body groups are placed again at each new cycle number; a pass that keeps the number
+  // places them from its own parameters too.
   sf_setup.Magnetic.fill(0);
   sf_setup.Modes.fill(0);
   sf_setup.Objects.fill(0);
+  if (pass != Pass::Cycle) records.rigid_body_setup.fill(0);
   // The structure factors' store copies the model's values: refreshed with the last shifts.
   if (pcr.Cry == Cry_Profile || Integrated_Data_Read()) {
     const std::string why = Load_Structure_Factor_Model();
@@ -88,6 +91,8 @@ void Start_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& reco
     Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
   else if (pass == Pass::Kept_State)
     Write_Screen_Message(" ===================>>> The state kept: the pattern is calculated from it");
+  else if (pass == Pass::Final_State)
+    Write_Screen_Message(" ===================>>> The final state: the pattern is calculated from it");
   else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
   Write_Screen_Message("   ");
   for (const std::string& t : titles) Write_Screen_Message(t);
@@ -105,14 +110,22 @@ void Apply_Model_Shifts(const Run_Model& model, Run_Arrays& arrays, Cycle_Record
                      records.shifts, records.work);
 }
 
+// Whether the parameters the cycles end in are calculated again before the run ends: a peak
+// width went negative in the last calculation, made from the parameters before the last shifts,
+// while the run ends in (and writes) the parameters after them.
+bool Final_State_Needed(const PCR_Control_Type& pcr, const Cycle_State& st) {
+  return pcr.Cry == Cry_Profile && Negative_Width(pcr, st);
+}
+
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish
 // asked for (records.finish_asked) ending the cycles through stats.Current_Cycle.
 void Finish_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, int ncy,
-                  const Cycle_Lister& list, const Cycle_Writers& writers) {
+                  const Cycle_State& st, const Cycle_Lister& list, const Cycle_Writers& writers) {
   Run_Statistics_Type& stats = arrays.stats;
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
   // The pattern statistics are those the cycle's Chi2 made.
   Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Cycle);
+  records.shifts.Final_State_Follows = Final_State_Needed(model.pcr, st);
   List_And_After(model, arrays, records, list, records.shifts);
   const int ls2 = model.patterns[1].Ls2;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
@@ -154,21 +167,64 @@ bool Take_Back_Best_State(Run_Model& model, Run_Arrays& arrays, Cycle_Records& r
   return true;
 }
 
+// The patterns calculated once more from the final parameters (Final_State_Needed): the check of
+// the widths at the end, the Chi2, the R-factors, the reflection listing and the files then all
+// take the state written. Nothing is solved or shifted: the covariance stays that of the last
+// cycle. False when that state is not finite (the run ends as on any such state).
+bool Calculate_Final_State(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c,
+                           const std::vector<std::string>& titles, int npar, Cycle_State& st) {
+  const std::string line =
+      " => A peak width went negative in the calculation of the last cycle (before its shifts): the patterns are "
+      "calculated again from the final parameters";
+  Listing_Line(line);
+  Write_Screen_Message(line);
+  Refined_Params_Type& rp = arrays.params;
+  const std::int64_t ld = rp.RJAC.n1;
+  std::vector<float> covariance;
+  for (int q = 0; q < npar; ++q)
+    covariance.insert(covariance.end(), rp.RJAC.values.begin() + q * ld, rp.RJAC.values.begin() + q * ld + npar);
+  Start_Cycle(model, arrays, records, c, Pass::Final_State, titles, npar);
+  Sweep_Profile_Patterns(model, arrays, records, c, st);
+  // The windows of the reflections were ordered with the widths of an earlier calculation, some
+  // clamped to nothing: where the final widths have outgrown them, they are ordered again from
+  // these and the patterns calculated once more.
+  bool outgrown = false;
+  for (int n = 1; n <= model.pcr.NPATT; ++n) {
+    if (!Pattern_In_Cycles(model.pcr, n) || Pattern_Integrated(model.pcr, model.patterns, n)) continue;
+    if (Window_Outgrown(model.patterns, model.phases, arrays.refl, n, 0.01f) != 0) st.reorder[n] = outgrown = true;
+  }
+  if (outgrown) Sweep_Profile_Patterns(model, arrays, records, c, st);
+  Calc_Integrated_Patterns(model, arrays, records.integrated, npar);
+  const Cycle_Chi2_Values values = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar);
+  arrays.stats.Chi2_Current = values.bragg;
+  st.chi2_last = values.all_points;
+  for (int q = 0; q < npar; ++q)
+    std::copy_n(covariance.begin() + static_cast<std::ptrdiff_t>(q) * npar, npar, rp.RJAC.values.begin() + q * ld);
+  for (int p = 1; p <= npar; ++p) rp.VX[p] = 0.0f;
+  if (!Negative_Width(model.pcr, st) && Stop_On_Non_Finite(model, arrays, records.modes, c, npar, values.bragg, true))
+    return false;
+  After_Cycle_Listing(model, arrays, records);
+  return true;
+}
+
 // After the cycles: the final pass, the live plot of a calculated pattern, the warnings and the
 // state the run ends in.
 void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, const Cycle_State& st, int c,
-                int npar, bool pass_final, bool calc_only, bool no_cycle, const Cycle_Lister& list) {
+                int npar, bool pass_final, bool final_state, bool calc_only, bool no_cycle, const Cycle_Lister& list) {
   const PCR_Control_Type& pcr = model.pcr;
   Run_Statistics_Type& stats = arrays.stats;
   const int ncy = pcr.NCY;
-  if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
+  const bool nothing_refined = ncy >= 1 && npar == 0 && !calc_only && c <= ncy;
+  if (pass_final || final_state || nothing_refined) {
     for (int p = 1; p <= npar; ++p) arrays.params.VX[p] = 0.0f;
     stats.Current_Cycle = ncy;
     records.rigid_body_setup.fill(0);  // rigid-body groups regenerated from the last shifts
     if (pcr.Cry == Cry_Profile || Integrated_Data_Read())
       stats.Chi2_Current = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar).bragg;
     records.shifts.Kept_Cycle = stats.Kept_Best_Cycle;
-    Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Convergence);
+    const bool converged = pass_final || nothing_refined;
+    Apply_Model_Shifts(model, arrays, records, std::min(c, std::max(ncy, 1)),
+                       converged ? Cycle_Pass::Convergence : Cycle_Pass::Final_State);
     if (list) list(records.shifts);
     records.shifts.Kept_Cycle = 0;
   }
@@ -218,6 +274,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
   stats.Unsound_End_Diverts = false;
   stats.Kept_Best_Cycle = 0;
   stats.Kept_Best_State_Line.clear();
+  records.shifts.Final_State_Follows = false;
   const std::vector<std::string> titles = Cycle_Titles(model, records.files, records.background);
 
   Cycle_State st;
@@ -278,7 +335,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
       return Step_Status::Cycles_Failed;
     }
     if (pcr.Cry == Cry_Profile) Hold_Cycle_Gaussian_Widths(model, arrays, npar);
-    Finish_Cycle(model, arrays, records, c, ncy, list, writers);
+    Finish_Cycle(model, arrays, records, c, ncy, st, list, writers);
     if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;
     }
@@ -298,11 +355,16 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
     }
     ++c;
   }
+  // The cycles ran out with c one past the last.
+  const int last = std::min(c, std::max(ncy, 1));
+  const bool final_state = !calc_only && !no_cycle && Final_State_Needed(pcr, st);
+  if (final_state && !Calculate_Final_State(model, arrays, records, last, titles, npar, st))
+    return Step_Status::Cycles_Failed;
   if (!calc_only && !no_cycle && Best_State_To_Keep(pcr, records.modes, st)) {
     if (!Take_Back_Best_State(model, arrays, records, c, titles, npar, st, writers)) return Step_Status::Cycles_Failed;
     pass_final = true;
   }
-  End_Cycles(model, arrays, records, st, c, npar, pass_final, calc_only, no_cycle, list);
+  End_Cycles(model, arrays, records, st, c, npar, pass_final, final_state, calc_only, no_cycle, list);
   return Step_Status::Done;
 }
 

@@ -571,11 +571,12 @@ void List_Cycle_Shifts(const Cycle_Shift_Record& rec) {
   }
   Cycle_Flags f;
   f.Cycle = cycle;
-  f.Final = cycle == PCR.NCY || rec.Convergence_Pass;
+  const bool closing = rec.Convergence_Pass || rec.Final_State_Pass;
+  f.Final = (cycle == PCR.NCY && !rec.Final_State_Follows) || closing;
   // A run that converges at its last cycle has written the final blocks with that cycle: the
   // closing pass after convergence lists again but does not repeat them.
   static int final_cycle_listed = 0;
-  if (rec.Convergence_Pass) {
+  if (closing) {
     if (final_cycle_listed == cycle) f.Final = false;
     final_cycle_listed = 0;
   } else {
@@ -589,6 +590,10 @@ void List_Cycle_Shifts(const Cycle_Shift_Record& rec) {
                          rec.Kept_Cycle, " =>  Parameter shifts set to zero");
   } else if (rec.Convergence_Pass) {
     Write_Format_To_Unit(Listing_Unit, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!",
+                         " =>  Parameter shifts set to zero");
+  }
+  if (rec.Final_State_Pass) {
+    Write_Format_To_Unit(Listing_Unit, "(A,/,A)", " =>  The final parameters, their patterns calculated again",
                          " =>  Parameter shifts set to zero");
   }
   if (f.Final) {

@@ -141,6 +141,87 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
   }
 }
 
+// The number after `label` in text (NaN when the label is missing).
+double Number_After(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::stod(text.substr(at + label.size(), 20));
+}
+
+// The smallest Gaussian FWHM^2 U tan^2 + V tan + W of a control file's profile line over
+// 2theta from..to degrees.
+double Smallest_Width_Squared(const std::string& pcr, double from, double to) {
+  const std::string head = "!       U         V          W";
+  const std::size_t at = pcr.find(head);
+  EXPECT_NE(at, std::string::npos);
+  std::istringstream line(pcr.substr(pcr.find('\n', at) + 1));
+  double u = 0, v = 0, w = 0;
+  line >> u >> v >> w;
+  double lowest = 1e30;
+  for (double tt = from; tt <= to; tt += 0.01) {
+    const double t = std::tan(tt * 3.14159265358979 / 360.0);
+    lowest = std::min(lowest, (u * t + v) * t + w);
+  }
+  return lowest;
+}
+
+// A run whose last cycle met a negative Gaussian FWHM^2 (calculated from the parameters before
+// that cycle's shifts) while those shifts left the widths positive over the whole pattern ends
+// in a physical state: it says nothing non-physical, writes its control file in place, and its
+// Chi2 and R_Bragg are those of the state written, which a calculation without cycles (NCY 0)
+// from that file finds again without a warning. One cycle from a V too negative for the top of
+// the pattern, of profile matching with W and X refined (whose next run goes on from extracted
+// intensities one iteration on, so that its Chi2 is another) and of the Rietveld refinement of
+// the rigid group with W refined.
+TEST_F(Result_Reports, WidthsTheLastShiftsMadePhysicalAreReportedAndWrittenAsOneState) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* codes;  // the codes line of U V W X ...
+    const char* count;  // the number of refined parameters
+    bool same_chi2;     // the next run's calculation gives the Chi2 and R_Bragg reported
+  };
+  const std::vector<Case> cases = {
+      {"profile matching", "sol_x_le", "      0.000     0.000    71.000     81.000", "      8", false},
+      {"Rietveld", "sol_x_rb", "      0.000     0.000    71.000      0.000", "     14", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    const std::string code = c.code;
+    std::string pcr = e2e::Read(e2e::Examples_Folder() / (code + ".pcr"));
+    pcr = Replaced(pcr, " 20  0.10  1.00", "  1  0.10  1.00");
+    pcr = Replaced(pcr, "   0.020000  -0.010000   0.014000   0.000000", "   0.020000  -0.032500   0.012000   0.000000");
+    pcr = Replaced(pcr, "      0.000     0.000    71.000      0.000", c.codes);
+    const std::size_t count = pcr.find("    !Number of refined parameters");
+    ASSERT_NE(count, std::string::npos);
+    pcr.replace(count - 7, 7, c.count);
+    e2e::Write(dir_ / (code + ".pcr"), pcr);
+    Copy_Example("sol_x.dat");
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, "sol_x"}), 0) << Read("screen.txt");
+    const std::string screen = Read("screen.txt");
+    // The case is the one meant: the cycle's calculation met the negative width, and the widths
+    // written are positive over the pattern (5 to 60 degrees).
+    ASSERT_NE(screen.find(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern"), std::string::npos);
+    const std::string written = Read(code + ".pcr");
+    ASSERT_TRUE(written != pcr) << "the control file was not rewritten: " << screen;
+    EXPECT_GT(Smallest_Width_Squared(written, 5.0, 60.0), 0.0) << written;
+    EXPECT_EQ(screen.find("non-physical"), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(dir_ / (code + ".new")));
+    const double chi2 = Number_After(written, "! Current global Chi2 (Bragg contrib.) =");
+    const double r_bragg = Number_After(Read(code + ".sum"), " => Bragg R-factor:");
+    EXPECT_NEAR(Number_After(Read(code + ".sum"), " => Global user-weigthed Chi2 (Bragg contrib.):"), chi2,
+                0.001 * chi2 + 0.05);
+    // The state written, calculated without cycles.
+    e2e::Write(dir_ / (code + ".pcr"), Replaced(written, "  1  0.1000  1.00", "  0  0.1000  1.00"));
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, "sol_x"}), 0) << Read("screen.txt");
+    EXPECT_EQ(Read("screen.txt").find("W A R N I N G: negative"), std::string::npos) << Read("screen.txt");
+    if (c.same_chi2) {
+      EXPECT_NEAR(Number_After(Read(code + ".pcr"), "! Current global Chi2 (Bragg contrib.) ="), chi2, 0.001 * chi2);
+      EXPECT_NEAR(Number_After(Read(code + ".sum"), " => Bragg R-factor:"), r_bragg, 0.051);
+    }
+  }
+}
+
 // The points under reflections and the Chi2 over them of every cycle of a listing (the cycle
 // lines after "POINTS WITH BRAGG CONTRIBUTIONS"), and the Chi2 over every point not excluded.
 struct Cycle_Points {
