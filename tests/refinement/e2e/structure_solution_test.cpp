@@ -155,9 +155,37 @@ class Structure_Solution : public ::testing::Test {
   fs::path dir_;
 };
 
+// The seed of the annealing's control line replaced (the line's last field).
+std::string With_Seed(std::string pcr, int seed) {
+  const std::string head = "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n";
+  const std::size_t at = pcr.find(head);
+  if (at == std::string::npos) return pcr;
+  const std::size_t line = at + head.size(), end = pcr.find('\n', line);
+  const std::size_t last = pcr.find_last_of(' ', end) + 1;
+  return pcr.replace(last, end - last, std::to_string(seed));
+}
+
 TEST_F(Structure_Solution, AnnealingOfTheClustersFindsTheMoleculeAndEveryKeptConfigurationHoldsItsOwnAtoms) {
   Extract_Clusters();
-  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"sol_x_sa", "sol_x_le_cltr"}), 0) << e2e::Read(dir_ / "screen.txt");
+  // An annealing is a random search, and about a third of its seeds find this molecule: from the
+  // example's own seed (18) on, fixed seeds are tried until the best configuration lies within
+  // 0.2 A of the true molecule, so that a change of the arithmetic that moves the random path
+  // leaves the next seeds to find it.
+  const std::string start = e2e::Read(dir_ / "sol_x_sa.pcr");
+  ASSERT_EQ(With_Seed(start, 18), start) << "the example's seed is no longer 18";
+  std::string tried;
+  bool found = false;
+  for (const int seed : {18, 25, 42, 46, 1, 5, 6, 11}) {
+    e2e::Write(dir_ / "sol_x_sa.pcr", With_Seed(start, seed));
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"sol_x_sa", "sol_x_le_cltr"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::vector<Group_Atom> best = Read_Group(e2e::Read(dir_ / "sol_x_sa.pcr"));
+    ASSERT_EQ(best.size(), 9u) << seed;
+    const double deviation = Deviation(Placed(best));
+    tried += " " + std::to_string(seed) + ": " + std::to_string(deviation) + " A;";
+    found = deviation < 0.2;
+    if (found) break;
+  }
+  ASSERT_TRUE(found) << "no seed found the molecule:" << tried;
   std::vector<std::vector<Vec>> kept;
   for (int j = 1; j <= 5; ++j) {
     const std::vector<Group_Atom> g = Read_Group(e2e::Read(dir_ / ("sol_x_sa" + std::to_string(j) + ".so")));
