@@ -2,6 +2,7 @@
 #include "sadp_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 
@@ -15,7 +16,7 @@ namespace stavel {
 
 namespace {
 constexpr int Pixels = 256;
-constexpr double Pixel_Max = 32767.0;
+constexpr double Pixel_Max = Pixel_Max_16_Bit;
 double sad_scale = 0.0;
 
 int Block() { return Eng.sad_symmetric ? 128 : 256; }
@@ -211,6 +212,37 @@ void Write_SADP_Image(std::string_view input_name, std::string_view output_base,
   int n_rods = 0;
   GETSAD(AGLQ16, s.view, l_up, n_rods, s.scaling, s.brightness, input_name, ok);
   if (ok) WRTSAD(output_name, s.view, l_up, n_rods, ok);
+}
+
+bool SMUDGE(std::span<double> row, double sigma, double pixel_max) {
+  if (row.size() > static_cast<std::size_t>(Pixels) || !(sigma >= 0.0) || !std::isfinite(sigma)) return false;
+  if (sigma == 0.0) return true;
+  const int n = static_cast<int>(row.size());
+  std::array<double, Pixels> w{};
+  for (int i = 0; i < n; ++i) {
+    w[i] = std::min(row[i], pixel_max);
+    row[i] = 0.0;
+  }
+  // Half away from zero, as the image's pixel positions are rounded; beyond the row it adds nothing.
+  const int m_max = 5.0 * sigma >= n ? n : static_cast<int>(std::lround(5.0 * sigma));
+  const double k = 0.5 / (sigma * sigma);
+  std::array<double, Pixels + 1> weight{};
+  double sum = 1.0;
+  for (int m = 1; m <= m_max; ++m) {
+    weight[m] = std::exp(-k * m * m);
+    sum += 2.0 * weight[m];
+  }
+  const double norm = 1.0 / sum;
+  for (int i = 0; i < n; ++i) {
+    double v = w[i];
+    for (int m = 1; m <= m_max; ++m) {
+      const double left = i - m >= 0 ? w[i - m] : 0.0;
+      const double right = i + m < n ? w[i + m] : 0.0;
+      v += weight[m] * (left + right);
+    }
+    row[i] = norm * v;
+  }
+  return true;
 }
 
 }  // namespace stavel
