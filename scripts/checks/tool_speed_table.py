@@ -19,7 +19,7 @@ time (user and system, from the kernel's accounting of the child), which a loade
 disturbs less than the wall clock, shown beside it. --wrap puts a command in front of every run
 (split on blanks, run without a shell), for instance to pin it to one core. The synthetic inputs
 are written under --work (a temporary folder by default) from fixed seeds. --nac names the folder
-of the 11-BM example (nac.pcr, nac.dat.gz; default /work/shared/data/nac). --gemmi-large also
+of the 11-BM example (nac.pcr, nac.dat.gz; default ../shared/data/nac beside the repository). --gemmi-large also
 times gemmi on the 5,000-atom cell (about 20 s a round).
 """
 import argparse
@@ -511,7 +511,8 @@ def main():
     parser.add_argument("--wrap", default="", help="command put in front of every run")
     parser.add_argument("--only", default="sf,sorbane,cif,tarncon", help="sections to run")
     parser.add_argument("--work", default="", help="folder for the inputs and the runs (kept)")
-    parser.add_argument("--nac", default="/work/shared/data/nac", help="folder of the 11-BM example")
+    parser.add_argument("--nac", default=str(SOURCE.parent / "shared" / "data" / "nac"),
+                        help="folder of the 11-BM example (default ../shared/data/nac beside the repository)")
     parser.add_argument("--gemmi-large", action="store_true", help="time gemmi on the 5,000-atom cell")
     args = parser.parse_args()
     wrap = shlex.split(args.wrap)
