@@ -702,6 +702,16 @@ TEST_F(Series, PlainNumbersKeepTheChosenFilesAndTheLog) {
   const std::string log = Read("sq.log");
   EXPECT_TRUE(Contains(log, "                     L O G   F I L E"));
   EXPECT_TRUE(Contains(log, " => Analysis of data files of code: run\n"));
+  // The log opens with its twelve header lines; the header names the system of the build.
+  const std::string frame = "        " + std::string(58, '*') + "\n";
+  const std::string header = "\n\n" + frame + "        ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **\n" +
+                             frame +
+                             "           Rietveld, Profile Matching & Integrated Intensity\n"
+                             "                Refinement of X-ray and/or Neutron Data\n"
+                             "             (Multi_Pattern: Linux-version - Sequential mode)\n"
+                             "\n                     L O G   F I L E\n\n\n"
+                             " => Analysis of data files of code: run\n";
+  EXPECT_EQ(log.substr(0, header.size()), header);
   EXPECT_TRUE(Contains(log, "    between  numbers    7 and   12\n"));
   EXPECT_TRUE(Contains(log, " => The code of the starting *.pcr file is:sq\n"));
   EXPECT_TRUE(Contains(log, " => PCR file code: sq") || Contains(log, " => Reading control file *.PCR ..."));
