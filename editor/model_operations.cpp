@@ -100,10 +100,10 @@ bool Delete_Pattern(int& n, std::string* message) {
   return true;
 }
 
-bool Add_Pattern_Slot() {
+bool Add_Pattern_Slot(std::string* message) {
   if (PCR.NPATT >= PCR_Max_Patterns) return false;
   // The run arrays always hold a first pattern.
-  if (Run_Array_State.Allocated && PCR.NPATT >= 1 && !Increase_Patterns()) return false;
+  if (Run_Array_State.Allocated && PCR.NPATT >= 1 && !Increase_Patterns(message)) return false;
   Reset_Pattern_Slot(PCR.NPATT + 1);
   return true;
 }

@@ -19,8 +19,9 @@ void Reset_Pattern_Slot(int p);
 bool Delete_Pattern(int& n, std::string* message = nullptr);
 
 // Room for one pattern more (slot NPATT + 1, reset); NPATT is not changed. False at the model's
-// limit or when the run arrays cannot be made.
-bool Add_Pattern_Slot();
+// limit or when the run arrays cannot be made; in the second case message, when given, receives
+// the text of the failure.
+bool Add_Pattern_Slot(std::string* message = nullptr);
 
 // Phase slot ph (1..16) as a reset of the model leaves a slot never used: the phase record with
 // no atoms, its columns of the symmetry-mode and special-reflection tables cleared (phase 1

@@ -54,17 +54,21 @@ void Patterns_Step(Patterns_Controls& c, Patterns_Command command) {
     case Patterns_Command::Last: c.Current = n; break;
     case Patterns_Command::Previous: c.Current = std::max(c.Current - 1, std::min(1, n)); break;
     case Patterns_Command::Next: c.Current = std::min(c.Current + 1, n); break;
-    case Patterns_Command::Add:
+    case Patterns_Command::Add: {
       Store_Weight(c);
-      // The dialog shows seven patterns; a model holding more keeps them as read.
-      if (n < Dialog_Max_Patterns && Add_Pattern_Slot()) {
+      // The dialog shows seven patterns; a model holding more keeps them as read. Run arrays
+      // that cannot be given the room are told in the error box.
+      std::string message;
+      if (n < Dialog_Max_Patterns && Add_Pattern_Slot(&message)) {
         PCR.NPATT = n + 1;
         PCR.W_PAT[n + 1] = 1.0f;
         c.Current = n + 1;
       } else {
         c.Current = n;
+        if (!message.empty()) Show_Error(message);
       }
       break;
+    }
     case Patterns_Command::Delete:
       if (c.Current < 1) break;
       if (c.Current == n) {

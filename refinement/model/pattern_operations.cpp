@@ -193,17 +193,18 @@ bool Decrease_Patterns(int n, std::string* message) {
   return true;
 }
 
-bool Increase_Patterns() {
+bool Increase_Patterns(std::string* message) {
   const int np = PCR.NPATT;
-  if (np > PCR_Max_Patterns - 1) {
-    Write_Screen_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
+  auto fail = [message](const char* text) {
+    Write_Screen_Message(text);
+    if (message != nullptr) *message = text;
     return false;
-  }
+  };
+  if (np > PCR_Max_Patterns - 1)
+    return fail(" => Error increasing the number of Patterns. You have the maximum possible!");
   auto source = [](std::int64_t j, std::int64_t old_columns) -> std::int64_t { return j <= old_columns ? j : 0; };
-  if (!Resize_Pattern_Arrays(np + 1, np + 1, source)) {
-    Write_Screen_Message(" => Error Allocating the incremented Pattern Arrays");
-    return false;
-  }
+  if (!Resize_Pattern_Arrays(np + 1, np + 1, source))
+    return fail(" => Error Allocating the incremented Pattern Arrays");
   return true;
 }
 

@@ -23,8 +23,9 @@ std::int64_t Pattern_Array_Bytes();
 
 // Gives the per-pattern run arrays and WGHT room for pattern NPATT + 1, keeping every existing
 // column; the new column is zero and the new weighting record the default. False, with a screen
-// line and every array as it was, at 80 patterns or when an array cannot be made.
-[[nodiscard]] bool Increase_Patterns();
+// line and every array as it was, at 80 patterns or when an array cannot be made; the line's
+// text is also handed back in message when one is given.
+[[nodiscard]] bool Increase_Patterns(std::string* message = nullptr);
 
 // Copies pattern s (1..NPATT) into slot NPATT + 1: its fields of the control-file model, the
 // columns of its phases' per-pattern tables, its weighting record and its columns of the run

@@ -187,6 +187,27 @@ TEST_F(Patterns_Dialog, A_Failed_Resize_Of_The_Run_Arrays_Is_Shown_And_Deletes_N
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda1, lambda2);
 }
 
+TEST_F(Patterns_Dialog, An_Add_Without_Room_In_The_Run_Arrays_Is_Shown_And_Adds_Nothing) {
+  Load_Example("pnma_xn");
+  ASSERT_EQ(PCR.NPATT, 2);
+  ASSERT_TRUE(Run_Array_State.Allocated);
+  Patterns_Controls c = Open_Patterns();
+  Reported_Messages.clear();
+  Run_Array_State.Byte_Limit = 1;
+  Patterns_Step(c, Patterns_Command::Add);
+  Run_Array_State.Byte_Limit = INT64_MAX;
+  ASSERT_EQ(Reported_Messages.size(), 1u);
+  EXPECT_EQ(Reported_Messages[0], " => Error Allocating the incremented Pattern Arrays");
+  EXPECT_EQ(PCR.NPATT, 2);
+  EXPECT_EQ(c.Label, "Pattern: 2/2");
+  // With room again the Add goes through without a message.
+  Reported_Messages.clear();
+  Patterns_Step(c, Patterns_Command::Add);
+  EXPECT_TRUE(Reported_Messages.empty());
+  EXPECT_EQ(PCR.NPATT, 3);
+  EXPECT_EQ(c.Label, "Pattern: 3/3");
+}
+
 TEST_F(Patterns_Dialog, Seven_Patterns_At_Most_And_More_Kept_As_Read) {
   Load_Example("pnma_n");
   Patterns_Controls c = Open_Patterns();
