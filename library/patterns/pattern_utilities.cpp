@@ -163,15 +163,19 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
   }
   const float x_lo = x_lo_given.value_or(p.x_min);
   const float x_hi = x_hi_given.value_or(p.x_max);
+  // A limit within 1e-4 of the pattern's end stands for that end: its points are all counted, as
+  // the range starts (or ends) at the end point, also when the limit lies just inside it.
+  const bool from_start = std::fabs(x_lo - p.x_min) <= 1.0e-4f;
+  const bool to_end = std::fabs(x_hi - p.x_max) <= 1.0e-4f;
   int n_in = 0;
   for (int i = 0; i < n; ++i)
-    if (p.x[i] >= x_lo && p.x[i] <= x_hi) ++n_in;
+    if ((from_start || p.x[i] >= x_lo) && (to_end || p.x[i] <= x_hi)) ++n_in;
   if (n_in < 1) {
     Set_Pattern_Error("No background points was determined into the range");
     return;
   }
   int i1 = 0;
-  if (std::fabs(x_lo - p.x_min) > 1.0e-4f) {
+  if (!from_start) {
     i1 = n - 1;
     for (int i = 0; i < n; ++i)
       if (p.x[i] >= x_lo) {
@@ -180,7 +184,7 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
       }
   }
   int i2 = n - 1;
-  if (std::fabs(x_hi - p.x_max) > 1.0e-4f) {
+  if (!to_end) {
     i2 = 0;
     for (int i = n - 1; i >= 0; --i)
       if (p.x[i] <= x_hi) {

@@ -24,8 +24,9 @@ float Measure_Peak_FWHM(const Diffraction_Pattern& pattern, float x0, float y_pe
 void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, int n, std::span<const bool> selected,
                                 Diffraction_Pattern& merged, std::optional<float> v_norm = std::nullopt);
 
-// The background inside [x_lo, x_hi] (the whole pattern by default) by n_cycles passes of a
-// window of half-width h points (h >= 1) over intensities clipped at mean + 2 (mean - min).
+// The background inside [x_lo, x_hi] (the whole pattern by default; a limit within 1e-4 of an
+// end stands for that end) by n_cycles passes of a window of half-width h points (h >= 1) over
+// intensities clipped at mean + 2 (mean - min); 0 outside the range.
 void Estimate_Pattern_Background(Diffraction_Pattern& pattern, int n_cycles, int h,
                                  std::optional<float> x_lo = std::nullopt, std::optional<float> x_hi = std::nullopt);
 

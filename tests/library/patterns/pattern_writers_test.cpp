@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pattern_support.h"
@@ -200,6 +201,78 @@ TEST(Pattern_Operations, Background_Estimate_And_Noisy_Points) {
   EXPECT_EQ(lines.back(), " => Only one noisy point was found for this Pattern!");
   Correct_Noisy_Points(q, noisy, std::string_view("/nonexistent/dir/NoisyPoints.inf"));
   EXPECT_TRUE(Pattern_Error);
+}
+
+// The window average of each cycle leaves out the centre point and never rises above the measured
+// intensity; before the cycles the intensities are clipped at mean + 2 (mean - min) of the range.
+TEST(Pattern_Operations, Background_Estimate_Clipping_Range_And_Cycles) {
+  // No cycle: the clipped intensities inside [2, 8], 0 outside. The range holds 10 10 100 10 10 10
+  // 10: mean 160/7, minimum 10, clip 340/7.
+  Diffraction_Pattern p = Ramp(11, 0.0f, 1.0f);
+  for (float& v : p.y) v = 10.0f;
+  p.y[4] = 100.0f;
+  Estimate_Pattern_Background(p, 0, 2, 2.0f, 8.0f);
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  for (int i = 0; i < 11; ++i) {
+    const float expected = i < 2 || i > 8 ? 0.0f : i == 4 ? 340.0f / 7.0f : 10.0f;
+    EXPECT_NEAR(p.background[i], expected, 1e-4) << i;
+  }
+  // One cycle of half-width 2 over a one-point peak: the peak drops to its flat neighbours, which
+  // stay at theirs (their window holds the clipped peak, but they are held at what was measured).
+  Estimate_Pattern_Background(p, 1, 2);
+  ASSERT_FALSE(Pattern_Error);
+  for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(p.background[i], 10.0f) << i;
+  // A flat pattern stays flat whatever the cycles.
+  for (float& v : p.y) v = 37.0f;
+  Estimate_Pattern_Background(p, 5, 3);
+  for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(p.background[i], 37.0f) << i;
+  // A slope (y = 10 x, x = 0..10), one cycle of half-width 2: the window runs over the first and
+  // last intensity repeated beyond the ends, so the mean is 7.5 at x = 0 (held at the measured 0),
+  // 12.5 at x = 1 (held at 10), 87.5 and 92.5 at x = 9 and 10 (below what was measured), and the
+  // neighbours' mean, 10 x, in between.
+  for (int i = 0; i < 11; ++i) p.y[i] = 10.0f * static_cast<float>(i);
+  Estimate_Pattern_Background(p, 1, 2);
+  const float slope[] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 87.5f, 92.5f};
+  for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(p.background[i], slope[i]) << i;
+}
+
+// Limits within 1e-4 of the ends take the whole pattern, also just inside them; every refusal
+// names its reason and leaves the background as it was.
+TEST(Pattern_Operations, Background_Estimate_Limits_And_Refusals) {
+  Diffraction_Pattern p = Ramp(11, 0.0f, 1.0f);
+  Estimate_Pattern_Background(p, 1, 1);
+  const std::vector<float> whole = p.background;
+  EXPECT_FLOAT_EQ(whole[0], 100.0f);  // min(105, 100)
+  for (const auto& [lo, hi] : {std::pair{5.0e-5f, 10.0f - 5.0e-5f}, std::pair{-5.0e-5f, 10.0f + 5.0e-5f}}) {
+    for (float& b : p.background) b = -1.0f;
+    Estimate_Pattern_Background(p, 1, 1, lo, hi);
+    ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message << " " << lo;
+    EXPECT_EQ(p.background, whole) << lo;
+  }
+  struct Case {
+    const char* what;
+    float x_lo, x_hi;
+    bool descending;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one point", 5.0f, 5.0f, false, "Lower and Upper index for Xmin and Xmax are the same"},
+      {"no point", 20.0f, 30.0f, false, "No background points was determined into the range"},
+      {"x not ascending", 2.0f, 8.0f, true, "Error in total numbers of points into the defined range"},
+  };
+  for (const Case& c : cases) {
+    Diffraction_Pattern q = Ramp(11, 0.0f, 1.0f);
+    if (c.descending)
+      for (int i = 0; i < 11; ++i) q.x[i] = 10.0f - static_cast<float>(i);
+    for (float& b : q.background) b = -1.0f;
+    Estimate_Pattern_Background(q, 1, 2, c.x_lo, c.x_hi);
+    EXPECT_TRUE(Pattern_Error) << c.what;
+    EXPECT_EQ(Pattern_Error_Message, c.message) << c.what;
+    for (float b : q.background) EXPECT_EQ(b, -1.0f) << c.what;
+  }
+  Diffraction_Pattern empty;
+  Estimate_Pattern_Background(empty, 1, 2);
+  EXPECT_EQ(Pattern_Error_Message, "No Pattern points are defined");
 }
 
 TEST(Pattern_Operations, Background_From_Points_And_Polynomial) {
