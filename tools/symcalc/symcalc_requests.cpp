@@ -225,14 +225,17 @@ void List_Wyckoff_Positions(Symcalc_State& state) {
     const auto& orbit = g.Wyckoff.Orbits[k - 1];
     const int count = std::min(orbit.Num_Positions, static_cast<int>(orbit.Positions.size()));
     for (int first = 0; first < std::max(count, 1); first += 3) {
-      std::string line(90, ' ');
+      std::string line(29, ' ');
       if (first == 0) {
         line.replace(4, 3, quellix::system::Write_Format("(i3)", orbit.Multiplicity));
         line[14] = k <= 26 ? letters[k - 1] : '?';
       }
+      // Positions in columns 30, 50 and 70; one of 20 characters or more (-x+3/4,-x+3/4,-x+3/4)
+      // pushes the next one on, a blank between them, instead of running into it or being cut.
       for (int j = 0; j < 3 && first + j < count; ++j) {
-        const std::string position = orbit.Positions[first + j].substr(0, 20);
-        line.replace(29 + 20 * j, position.size(), position);
+        const std::size_t column = std::max<std::size_t>(29 + 20 * j, line.size() + (j > 0 ? 1 : 0));
+        line.resize(column, ' ');
+        line += quellix::strings::Trim_Right(orbit.Positions[first + j]);
       }
       Append(state.Text, line);
     }

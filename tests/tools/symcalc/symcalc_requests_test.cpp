@@ -13,6 +13,7 @@
 #include "reflections/hkl_symmetry.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/trimming.h"
 #include "symcalc_requests.h"
 
 namespace symcalc {
@@ -230,6 +231,37 @@ TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
   }
   EXPECT_EQ(settings, 261);
   EXPECT_EQ(positions, 1729);
+}
+
+// Every position of the Wyckoff list stands whole with a blank before the next, also those of 20
+// characters and more, which push the next one on (the 32e site of I a -3 d).
+TEST_F(Symcalc_Test, WyckoffPositionsStandApart) {
+  Symcalc_State state;
+  std::string setting = "a,b,c;0,0,0";
+  for (const char* symbol : {"I a -3 d", "F d -3 m", "P m -3 m"}) {
+    Go_Request(state, symbol, setting);
+    const Spg_Type& g = state.Current;
+    ASSERT_GT(g.Wyckoff.Num_Orbits, 0) << symbol;
+    List_Wyckoff_Positions(state);
+    const std::vector<std::string> lines = Lines_Of(state.Text);
+    std::vector<std::string> listed, expected;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      ASSERT_GE(lines[i].size(), 30u) << symbol << ": " << lines[i];
+      EXPECT_EQ(lines[i].substr(15, 14), std::string(14, ' ')) << lines[i];
+      EXPECT_NE(lines[i][29], ' ') << lines[i];
+      std::istringstream words(lines[i].substr(29));
+      for (std::string w; words >> w;) listed.push_back(w);
+    }
+    for (int k = g.Wyckoff.Num_Orbits; k >= 1; --k) {
+      const auto& orbit = g.Wyckoff.Orbits[k - 1];
+      for (int p = 0; p < std::min(orbit.Num_Positions, static_cast<int>(orbit.Positions.size())); ++p)
+        expected.emplace_back(quellix::strings::Trim_Blanks(orbit.Positions[p]));
+    }
+    EXPECT_EQ(listed, expected) << symbol;
+  }
+  Go_Request(state, "I a -3 d", setting);
+  List_Wyckoff_Positions(state);
+  EXPECT_NE(state.Text.find("-x+3/4,-x+3/4,-x+3/4 x+1/4,-x+1/4,x+3/4"), std::string::npos) << state.Text;
 }
 
 TEST_F(Symcalc_Test, GeneratorsAndSettings) {
