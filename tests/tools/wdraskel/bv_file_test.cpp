@@ -398,8 +398,11 @@ TEST_F(BV_File, DraskelRunsOnTheWrittenFileAndOldResultsAreNotItsOwn) {
   // The shipped file's "BVPAR" line is the front end's parameter line too: it is kept.
   ASSERT_EQ(wd::BV_Input.BV_Count, 1);
   EXPECT_EQ(wd::BV_Input.BV_Texts[0], "TI+4 O-2 1.81438 0.31");
+  // The example's distance cut-off is read, and written back, as it stands.
+  EXPECT_EQ(wd::BV_Input.Distance_Limits, " 2.500 0.000");
   wd::BV_Input.Distances = 1;
   ASSERT_TRUE(wd::Write_BV_File());
+  EXPECT_NE(Read_Text_File(dir / "rutile.xtd").find("\nDMAX  2.500 0.000"), std::string::npos);
   // A .bvs from before the run.
   Write_Lines(dir / "rutile.bvs", {"old listing"});
   fs::last_write_time(dir / "rutile.bvs", fs::file_time_type::clock::now() - std::chrono::hours(1));
