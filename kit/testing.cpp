@@ -782,6 +782,19 @@ int Status_Part_Width(int window, int part) {
   return w->Status_Parts[part - 1]->width();
 }
 
+std::vector<std::string> Cut_Status_Parts(int window) {
+  std::vector<std::string> cut;
+  Window_Record* w = Find_Window(window);
+  if (w == nullptr) return cut;
+  for (std::size_t p = 0; p < w->Status_Parts.size(); ++p) {
+    const QLabel* label = w->Status_Parts[p];
+    if (label->text().isEmpty()) continue;
+    if (label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() > label->width())
+      cut.push_back(std::to_string(p + 1) + ": " + From_Q(label->text()));
+  }
+  return cut;
+}
+
 int Cursor_Shape() { return Cursor_Shape_Now; }
 
 int Pixel(int window, int x, int y) {

@@ -121,6 +121,8 @@ std::string Grid_Cell_Tip(int dialog, int grid, int column, int row);  // the hi
 // the cell opens no line editor).
 bool Grid_Cell_Editor(int dialog, int grid, int column, int row, std::string& placeholder, int& max_length);
 int Status_Part_Width(int window, int part);
+// The status-bar parts (from 1) whose text does not fit their width: "part: text".
+std::vector<std::string> Cut_Status_Parts(int window);
 // The help text the status bar shows for the menu item under the pointer (blank when none).
 std::string Status_Message(int window);
 // The background colour a field shows (packed RGB), and the size of a picture control's picture.

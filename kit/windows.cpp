@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs.h"
@@ -336,6 +337,16 @@ void Status_Bar_Text(int part, std::string_view text) {
     return;
   }
   w.Status_Parts[part - 1]->setText(To_Q(std::string(text)));
+}
+
+void Status_Bar_Label(int part, std::string_view text) {
+  Status_Bar_Text(part, text);
+  Window_Record& w = Current_Window();
+  if (part < 1 || part > static_cast<int>(w.Status_Parts.size())) return;
+  QLabel* label = w.Status_Parts[part - 1];
+  const int margins = 2 * label->frameWidth() + label->contentsMargins().left() + label->contentsMargins().right() +
+                      2 * label->margin() + 2 * label->indent();
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + std::max(margins, 4));
 }
 
 std::string Status_Bar_Get(int part) {

@@ -60,6 +60,9 @@ void Window_Clear(int rgb = 0xFFFFFF);
 // -1 for a part that takes the rest; and the text of one part (from 1).
 void Status_Bar_Parts(const std::vector<int>& widths);
 void Status_Bar_Text(int part, std::string_view text);
+// The text of a part that labels the next one: the part is never made narrower than its text,
+// whatever the share of its width, so that a narrow window does not cut the label.
+void Status_Bar_Label(int part, std::string_view text);
 std::string Status_Bar_Get(int part);
 
 // Cursor shapes: 0 arrow, 1 busy, 2 text, 3 cross, 4 pointing hand, 5 size-all.

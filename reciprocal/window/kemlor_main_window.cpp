@@ -48,10 +48,11 @@ volatile std::sig_atomic_t Termination_Requested = 0;
 void Request_Termination(int) { Termination_Requested = 1; }
 constexpr int Termination_Timer = 85;
 
+// The labels keep the width of their text; the parts they label share what is left.
 void Write_Status_Labels() {
-  kit::Status_Bar_Text(1, "Cell Parameters:");
-  kit::Status_Bar_Text(3, "Space group:");
-  kit::Status_Bar_Text(5, "HKL:");
+  kit::Status_Bar_Label(1, "Cell Parameters:");
+  kit::Status_Bar_Label(3, "Space group:");
+  kit::Status_Bar_Label(5, "HKL:");
 }
 
 }  // namespace
@@ -711,7 +712,11 @@ void Handle_Menu_Command(int command) {
       break;
     }
     case Cmd_ED_Plane_Angles:
-      if (Viewer_Model.ED_Planes_Loaded && !Window_State.Planes_Dialog_Open) {
+      // The dialog lists the planes of an ED-plane file: without one there is nothing to show,
+      // and the user is told what the entry needs.
+      if (!Viewer_Model.ED_Planes_Loaded) {
+        kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, No_ED_Planes_Text, "Info Message");
+      } else if (!Window_State.Planes_Dialog_Open) {
         Open_ED_Plane_Angles();
         Window_State.Planes_Dialog_Open = true;
       }

@@ -32,6 +32,11 @@ struct Window_State_Type {
 
 inline Window_State_Type Window_State;
 
+// What "Change ED-planes angles" says when no electron-diffraction planes are loaded.
+inline constexpr const char* No_ED_Planes_Text =
+    "No electron-diffraction planes are loaded: the angles between them can be changed after opening "
+    "an input whose ELDFIL line names an ED-plane file.";
+
 // Settings read, the first argument's directory applied, the window opened, the loop run, the
 // settings written and every window closed. A termination request (SIGTERM) ends the loop as
 // Exit does, so that the settings are still written.

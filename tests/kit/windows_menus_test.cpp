@@ -167,6 +167,19 @@ TEST_F(Windows_Menus, StatusBarPartsShareTheWidth) {
   EXPECT_GT(first, kt::Status_Part_Width(0, 5));
 }
 
+// A label part keeps the width of its text where its share would cut it; a text part of the same
+// share is cut.
+TEST_F(Windows_Menus, StatusBarLabelsKeepTheirText) {
+  Open_Main(400, 300);
+  Status_Bar_Parts({300, 4000, 300, -1});
+  Status_Bar_Label(1, "Cell Parameters:");
+  Status_Bar_Text(3, "Space group:");
+  kt::Idle(30);
+  EXPECT_EQ(Status_Bar_Get(1), "Cell Parameters:");
+  EXPECT_EQ(kt::Cut_Status_Parts(0), std::vector<std::string>{"3: Space group:"});
+  EXPECT_GT(kt::Status_Part_Width(0, 1), kt::Status_Part_Width(0, 3));
+}
+
 TEST_F(Windows_Menus, ChildWindowsHaveTheirOwnMenusEventsAndSizes) {
   Open_Main();
   int child = 0;

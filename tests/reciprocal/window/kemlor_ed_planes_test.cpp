@@ -120,5 +120,33 @@ TEST(Kemlor_ED_Planes, OpenInTheSpaceViewAndChooseThePlanesShown) {
   EXPECT_TRUE(dialog_gone);
 }
 
+// Without ED planes (before any file is open) the entry opens no empty dialog: a box says what
+// it needs, and the viewer goes on as it was.
+TEST(Kemlor_ED_Planes, TheEntryWithoutPlanesSaysWhatItNeeds) {
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  std::string box, title;
+  bool dialog_shown = true, still_closed = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_ED_Plane_Angles); });
+  kt::Script_Step([&] {
+    box = kt::Box_Open() ? kt::Box_Text() : "";
+    title = kt::Box_Open() ? kt::Box_Title() : "";
+    if (kt::Box_Open()) kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    dialog_shown = kt::Dialog_Visible(ED_Planes_Dialog);
+    still_closed = !Window_State.Planes_Dialog_Open && !Window_State.Plot_2D && !Window_State.Plot_3D;
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  EXPECT_EQ(box, No_ED_Planes_Text);
+  EXPECT_EQ(title, "Info Message");
+  EXPECT_FALSE(dialog_shown);
+  EXPECT_TRUE(still_closed);
+}
+
 }  // namespace
 }  // namespace reciprocal::window

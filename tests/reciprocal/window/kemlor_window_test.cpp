@@ -82,14 +82,23 @@ TEST(Kemlor_Window, MainWindowStatusBarAboutBoxAndExit) {
     kit::WDialogGetString(1181, date);
     kt::Press_Button(About_Dialog, kit::Id_OK);
   });
+  std::vector<std::string> cut_wide, cut_narrow;
   kt::Script_Step([&] {
     ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_main_window.png", false));
+    // The three labels stand whole in the window as it opens and in a narrow one.
+    cut_wide = kt::Cut_Status_Parts(0);
+    kt::Resize_Window(0, 640, 400);
+  });
+  kt::Script_Step([&] {
+    cut_narrow = kt::Cut_Status_Parts(0);
     kt::Choose_Menu(0, Cmd_Exit);
   });
   Run_Event_Loop();
   kt::Script_End();
   EXPECT_TRUE(close_greyed);
   EXPECT_TRUE(about_shown);
+  for (const auto* cut : {&cut_wide, &cut_narrow})
+    for (const std::string& part : *cut) EXPECT_TRUE(part[0] != '1' && part[0] != '3' && part[0] != '5') << part;
   EXPECT_EQ(version, "02.00");
   EXPECT_EQ(date, "June - 2013");
   EXPECT_EQ(Window_State.Quit_Requested, 1);
