@@ -200,7 +200,7 @@ void Complete_Cell_Sites(const std::string& atom, const quellix::spacegroups::Sp
 
 }  // namespace
 
-void Write_Atom_File(int n, int s) {
+void Write_ATM_File(int n, int s) {
   const PCR_Phase_Type& ph = PCR_Phases[n];
   const auto& m = ph.Magnetic;
   const auto& group = m.SpG;

@@ -104,7 +104,7 @@ std::string Cell_Composition_Text(int n) {
   return text;
 }
 
-void Write_Superflip_Input(int n) {
+void Write_Superflip_File(int n) {
   constexpr int unit = Superflip_Unit;
   Open_Run_File(run_file::Superflip);
   if (Run_Error) {

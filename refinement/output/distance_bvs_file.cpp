@@ -111,7 +111,7 @@ std::string XTD_Structure_Name(int n) {
   return std::string(qs::Trim_Right(Shell_Files.Names[1])) + "_" + std::to_string(n);
 }
 
-void Write_XTD_Distances(int n) {
+void Write_XTD_Distances_BVS(int n) {
   Distance_Run run;
   quellix::math::Set_Math_Tolerance(0.001f);
   const PCR_Phase_Type& ph = PCR_Phases[n];

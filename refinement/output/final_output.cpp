@@ -126,7 +126,7 @@ void Write_Phase_Structure_Files(int p) {
       }
     }
     // 3. Distances, angles and bond-valence sums.
-    if (ph.Jdi == 3 || ph.Jdi == 4) Write_XTD_Distances(n);
+    if (ph.Jdi == 3 || ph.Jdi == 4) Write_XTD_Distances_BVS(n);
   }
   for (int n = 1; n <= nph; ++n) {
     if (quellix::system::Is_Unit_Connected(ORX_Unit(n))) quellix::system::Close_Unit(ORX_Unit(n));
@@ -266,7 +266,7 @@ void Write_Mode_Phases(int nph) {
       Write_Simple_CIF(name, nph, 1, static_cast<int>(name.size()));
       parent_written = true;
     }
-    Write_Mode_Structures(k, PCR_Phases[k].Nat);
+    Write_Symmetry_Mode_Structures(k, PCR_Phases[k].Nat);
   }
 }
 
@@ -350,10 +350,10 @@ void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
     Stop_If_Open_Failed();
   }
   const int fou = std::abs(pat.Fou);
-  if (fou == Fou_SHELX) Write_SHELX_Ins(p);
+  if (fou == Fou_SHELX) Write_SHELX_Ins_File(p);
   if (fou >= 3 && fou != Fou_Superflip) Write_Fourier_Template(p);
   if (fou == Fou_Superflip) {
-    Write_Superflip_Input(p);
+    Write_Superflip_File(p);
     Write_EDMA_Input(p);
   }
   if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_Head(p);
@@ -387,7 +387,7 @@ void Write_Spin_Densities_And_Atom_Files(int p, int nph) {
       Write_Screen_Message(" => Generating binary file with calculated spin density ...");
       Calc_Spin_Density_Map(p, k, first_atom, PCR_Phases[k].Nat);
     }
-    if (PCR_Phases[k].Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
+    if (PCR_Phases[k].Jdi != 0 && p == 1) Write_ATM_File(k, first_atom);
   }
 }
 

@@ -19,7 +19,7 @@ void Write_Atomic_Masses(int phase, float& total, float& atz, bool list = false)
 
 // Writes the refined structure of phase 1 with pattern n's wavelength and species as the SHELX
 // instruction file <code>.ins (unit 21); a file that cannot be opened stops the run.
-void Write_SHELX_Ins(int n);
+void Write_SHELX_Ins_File(int n);
 
 // The console Fourier program's control file <code>.inp (<code>_<n>.inp with numbered files)
 // for a map of phase 1 from pattern n's Fourier reflection file; a file that cannot be opened
@@ -35,7 +35,7 @@ quellix::Slot_Vector<float> Relative_Site_Occupations(int phase);
 // The charge-flipping program's input <code>.spf (unit 31) and its density interpreter's
 // edma.input (unit 32) for phase 1 with pattern n's species; the reflection file named is the
 // one the final output wrote for pattern n. A file that cannot be opened stops the run.
-void Write_Superflip_Input(int n);
+void Write_Superflip_File(int n);
 void Write_EDMA_Input(int n);
 // The cell content of phase 1 with pattern n's species: per element, in the order the atoms
 // first use it, two blanks, the symbol and the whole number of atoms ("  Ti2  O4").
@@ -48,7 +48,7 @@ std::string Operator_Record_Text(std::string_view op);
 
 // The atom file <code><n>.atm of phase n (atoms s + 1 .. s + Nat): the atoms expanded into the
 // cell by the phase's operators, numbered, with moments and phases for a magnetic phase.
-void Write_Atom_File(int n, int s);
+void Write_ATM_File(int n, int s);
 
 // What the microstructure line of a reflection gave: the flags are 1 when the reflection gives
 // no apparent size (no strain), App-size 99999 (Max-strain 0) then.
@@ -92,7 +92,7 @@ void Write_Diagram_Binary(int iph, const std::vector<float>& d, const std::strin
 // restraints template QXLM_Restraints_<n>.tpcr, <code>_<n>_dis.cif and <code>_<n>_sum.bvs as
 // the phase's Jdi, its bond-valence keyword and the run's Rpa ask. A file that cannot be
 // written or read is reported in the listing and the run goes on.
-void Write_XTD_Distances(int n);
+void Write_XTD_Distances_BVS(int n);
 // <code>_<n>.
 std::string XTD_Structure_Name(int n);
 // "Atom ", the label and the species of a keyword-file atom record, two words whatever their
@@ -125,7 +125,7 @@ std::string Magnetic_Domain_File_Name(int phase, int domain);
 // representations (with their VESTA files), the global amplitude of each representation, and
 // the final structure with every mode in <code>_<phase>.xtd, the listing and the summary. The
 // final positions and occupancies are written back into the phase's atoms.
-void Write_Mode_Structures(int phase, int nat);
+void Write_Symmetry_Mode_Structures(int phase, int nat);
 // The VESTA file <name><phase>.vesta (phase 0: <name>.vesta) that draws the arrows of a
 // symmetry-mode structure on the imported parent structure <code>_parent.cif.
 void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VESTA_Vector>& vectors,

@@ -723,7 +723,7 @@ void Close_Structure_File(const Mode_Listing& L) {
 
 }  // namespace
 
-void Write_Mode_Structures(int phase, int nat) {
+void Write_Symmetry_Mode_Structures(int phase, int nat) {
   Mode_Listing L = Start_Mode_Listing(phase, nat);
   Write_Mode_Headers(phase);
   Open_Structure_File(L);

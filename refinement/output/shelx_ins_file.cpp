@@ -42,7 +42,7 @@ int SHELX_Lattice_Number(char lattice) {
 
 }  // namespace
 
-void Write_SHELX_Ins(int n) {
+void Write_SHELX_Ins_File(int n) {
   constexpr int unit = 21;
   Open_Run_File(run_file::Program_Input);
   if (Run_Error) {

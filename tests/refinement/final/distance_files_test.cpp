@@ -73,7 +73,7 @@ TEST_F(Distance_Files, RockSaltGivesDistancesRestraintsAndBondValenceSums) {
   PCR_Phases[1].Phase_Cell.Lengths_Sigma = {0.0002f, 0.0002f, 0.0002f};
   PCR.Rpa = -4;
   quellix::math::Set_Math_Tolerance(2.0e-4f);
-  Write_XTD_Distances(1);
+  Write_XTD_Distances_BVS(1);
   EXPECT_FLOAT_EQ(quellix::math::Math_Tolerance, 1.0e-5f);
 
   const auto xtd = Lines_Of(File("run_1.xtd"));
@@ -115,7 +115,7 @@ TEST_F(Distance_Files, SumsAloneListNoDistancesAndWriteNoTemplate) {
   Rock_Salt();
   PCR_Phases[1].Jdi = 4;
   PCR.Rpa = 0;
-  Write_XTD_Distances(1);
+  Write_XTD_Distances_BVS(1);
   const std::string xtd = File("run_1.xtd");
   EXPECT_EQ(xtd.find("DISTANCE"), std::string::npos);
   EXPECT_EQ(xtd.find("RESTRAINTS"), std::string::npos);
@@ -136,7 +136,7 @@ TEST_F(Distance_Files, LongLabelsSpeciesAndValuesStayApartForTheReader) {
   PCR_Atoms[2].Atom_Aux[4] = 1;
   PCR.Num_Refined = 1;
   Refined_Params.SVALX[1] = 0.00012f;
-  Write_XTD_Distances(1);
+  Write_XTD_Distances_BVS(1);
   quellix::metrics::Cell_Type cell;
   quellix::spacegroups::Spg_Type spg;
   const auto atoms = Read_Back("run_1.xtd", cell, spg);
@@ -154,7 +154,7 @@ TEST_F(Distance_Files, GroupGivenByOperatorsPhaseTwelveAndNoAtoms) {
   Set_Phase(12, "P -1", {4, 5, 6}, {90, 95, 90}, 0);
   PCR_Phases[12].Magnetic.SpG.HM_Symbol = "unknown";
   PCR_Phases[12].BV_Calc = "";
-  Write_XTD_Distances(12);
+  Write_XTD_Distances_BVS(12);
   const auto xtd = Lines_Of(File("run_12.xtd"));
   ASSERT_GE(xtd.size(), 11u);
   EXPECT_EQ(xtd[4], "Symm  x,y,z");
@@ -169,18 +169,18 @@ TEST_F(Distance_Files, FilesThatCannotBeWrittenOrReadAreReportedAndTheRunGoesOn)
   Rock_Salt();
   // A symmetry-mode phase reads the file its own writer left; here there is none.
   PCR_Phases[1].Jbt = 6;
-  Write_XTD_Distances(1);
+  Write_XTD_Distances_BVS(1);
   EXPECT_FALSE(Exists("run_1.dis"));
   EXPECT_FALSE(Run_Error);
   // A listing that cannot be opened (a folder holds its name): nothing is computed.
   PCR_Phases[1].Jbt = 0;
   std::filesystem::create_directories(Dir() + "/run_1.dis");
-  Write_XTD_Distances(1);
+  Write_XTD_Distances_BVS(1);
   EXPECT_FALSE(Exists("run_1_sum.bvs"));
   EXPECT_FALSE(Exists("QXLM_Restraints_1.tpcr"));
   // A file code in a folder that does not exist: the structure file cannot be created.
   Shell_Files.Names[1] = Dir() + "/missing/run";
-  Write_XTD_Distances(1);
+  Write_XTD_Distances_BVS(1);
   EXPECT_FALSE(Run_Error);
   const std::string listing = Unit_Text(7);
   EXPECT_NE(listing.find(" => PROGRAM DRASKEL finished in error!"), std::string::npos) << listing;

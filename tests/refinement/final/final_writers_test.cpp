@@ -131,7 +131,7 @@ TEST_F(Final_Writers, ShelxFileOfRutileReadsBackThroughTheShelxReader) {
   const quellix::metrics::Aniso u_o{0.0080f, 0.0080f, 0.0050f, -0.0020f, 0.0f, 0.0f};
   const quellix::metrics::Aniso beta = quellix::metrics::Convert_U_to_Beta(u_o, PCR_Phases[1].Phase_Cell);
   for (int j = 0; j < 6; ++j) o.Atom_Par[13 + j] = beta[j];
-  Write_SHELX_Ins(1);
+  Write_SHELX_Ins_File(1);
   const auto lines = Ins_Lines();
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[0], "TITL  rutile at room temperature");
@@ -181,7 +181,7 @@ TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
   for (const auto& c : cases) {
     Set_Phase(1, c.symbol, {5.4f, 5.4f, 5.4f}, {90, 90, 90}, 1);
     Set_Atom(1, "Zn", "ZN", {0.137f, 0.291f, 0.413f}, 1.0f, 0.5f, 1);
-    Write_SHELX_Ins(1);
+    Write_SHELX_Ins_File(1);
     const auto lines = Ins_Lines();
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[3], c.latt) << c.symbol;
@@ -212,7 +212,7 @@ TEST_F(Final_Writers, ShelxSpeciesBeyondSixteenAndAnEmptyFirstSite) {
   }
   PCR_Atoms[1].Atom_Par[5] = 0.0f;  // the first site empty
   PCR_Atoms[2].Atom_Par[5] = 0.5f;
-  Write_SHELX_Ins(1);
+  Write_SHELX_Ins_File(1);
   const auto lines = Ins_Lines();
   const std::string text = File("run.ins");
   EXPECT_EQ(text.find("nan"), std::string::npos);
@@ -370,7 +370,7 @@ TEST_F(Final_Writers, SuperflipAndEdmaFilesOfRutile) {
   PCR_Patterns[1].Fou = 7;
   Open_Run_File(7, 1);
   ASSERT_FALSE(Run_Error) << Run_Error_Message;
-  Write_Superflip_Input(1);
+  Write_Superflip_File(1);
   const std::string edma_path = "edma.input";
   Write_EDMA_Input(1);
   quellix::system::Close_Unit(9);
@@ -404,7 +404,7 @@ TEST_F(Final_Writers, SuperflipAndEdmaFilesOfRutile) {
 
 TEST_F(Final_Writers, SuperflipWithoutAtomsAndLongOperatorTexts) {
   Set_Phase(1, "P 1", {5, 6, 7}, {90, 90, 90}, 0);
-  Write_Superflip_Input(1);
+  Write_Superflip_File(1);
   const auto spf = Lines_Of(File("run.spf"));
   ASSERT_GT(spf.size(), 34u);
   EXPECT_EQ(spf[33], "#composition C62 H46 N14 (cell content !)");
@@ -463,7 +463,7 @@ TEST_F(Final_Writers, AtomFileCompletesTheCellOrbitsThatGemmiCounts) {
     Set_Phase(1, parts[0].c_str(), {5, 5, 7}, {90, 90, hexagonal ? 120.0f : 90.0f}, 1);
     PCR_Phases[1].Jdi = 2;
     Set_Atom(1, "Atom12", "FE", x, 1.0f, 0.5f, 1);
-    Write_Atom_File(1, 0);
+    Write_ATM_File(1, 0);
     const auto lines = Lines_Of(File("run1.atm"));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no:  1");
@@ -491,7 +491,7 @@ TEST_F(Final_Writers, AtomFilesOfPrimitiveGroupsAndPhaseNumbersInTheirNames) {
   a.Atom = "O";
   a.Typ = "O";
   a.Atom_Par[1] = 0.5f;
-  Write_Atom_File(12, 4);
+  Write_ATM_File(12, 4);
   const auto lines = Lines_Of(File("run12.atm"));
   const auto got = Atom_File_Positions(lines);
   ASSERT_EQ(got.size(), 3u);
@@ -501,7 +501,7 @@ TEST_F(Final_Writers, AtomFilesOfPrimitiveGroupsAndPhaseNumbersInTheirNames) {
   EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no: 12");
   // Jdi -1: ATOM and MK_P entries.
   PCR_Phases[12].Jdi = -1;
-  Write_Atom_File(12, 4);
+  Write_ATM_File(12, 4);
   const auto atoms = Lines_Of(File("run12.atm"));
   ASSERT_EQ(atoms.size(), 3u + 6u);
   EXPECT_EQ(atoms[3].substr(0, 12), "ATOM O      ");
@@ -524,7 +524,7 @@ TEST_F(Final_Writers, MagneticAtomFileCarriesMomentsAndPhasesOfTheLatticeTransla
   a.Vek = 1;
   a.Atom_Par[6] = 2.5f;
   a.Atom_Par[12] = 0.125f;  // MagPh
-  Write_Atom_File(1, 0);
+  Write_ATM_File(1, 0);
   const auto lines = Lines_Of(File("run1.atm"));
   ASSERT_EQ(lines.size(), 6u + 4u) << File("run1.atm");
   EXPECT_EQ(lines[3], "JBTV   1");

@@ -123,7 +123,7 @@ const std::vector<Mode_Row> Two_Irreps = {
 TEST_F(Mode_Structures, AllModesTogetherGiveTheSumOfTheSingleModeDisplacements) {
   Make(1, Two_Irreps, {{1.5f, 1, 0.1f, 0}, {-0.8f, 2, 0.05f, 0}, {2.0f, 0, 0.0f, 0}});
   const quellix::Vec3f x1 = Position(1, 1), x2 = Position(1, 2);
-  Write_Mode_Structures(1, 2);
+  Write_Symmetry_Mode_Structures(1, 2);
   quellix::Vec3f sum1 = x1, sum2 = x2;
   for (int k = 1; k <= 3; ++k) {
     const auto atoms = Scene_Atoms("run_1_mode_" + std::to_string(k) + ".orx");
@@ -161,7 +161,7 @@ TEST_F(Mode_Structures, AllModesTogetherGiveTheSumOfTheSingleModeDisplacements) 
 
 TEST_F(Mode_Structures, ParentWithArrowsNoFileForNegativeFlagsAndZeroAmplitudes) {
   Make(1, Two_Irreps, {{1.5f, 1, 0.1f, 1}, {-0.8f, 2, 0.05f, -1}, {0.0f, 0, 0.0f, 1}});
-  Write_Mode_Structures(1, 2);
+  Write_Symmetry_Mode_Structures(1, 2);
   EXPECT_FALSE(Exists("run_1_mode_2.orx"));
   const auto lines = Lines_Of(File("run_1_mode_1.orx"));
   const auto atoms = Scene_Atoms("run_1_mode_1.orx");
@@ -189,7 +189,7 @@ TEST_F(Mode_Structures, RepresentationsGiveGlobalAmplitudesScenesAndVestaFiles) 
   Make(1, Two_Irreps, {{1.5f, 1, 0.1f, 2}, {-0.8f, 2, 0.05f, 0}, {2.0f, 0, 0.0f, 0}});
   PCR_Atoms[1].Comment = "#COLOR RED CONN Ti O 0.0 2.5";
   PCR_Atoms[2].Comment = "#POLY Ti";
-  Write_Mode_Structures(1, 2);
+  Write_Symmetry_Mode_Structures(1, 2);
   EXPECT_FALSE(Exists("run_1_mode_1.orx"));
   for (const char* r : {"GM1+", "GM4-", "X1"}) {
     EXPECT_TRUE(Exists(std::string("run_1_Irrep_") + r + ".orx")) << r;
@@ -235,7 +235,7 @@ TEST_F(Mode_Structures, MagneticGroupScenesCarryMomentArrowsAndStayFiniteWithout
   PCR_Atoms[1].N_t = 1;  // Ti carries a moment
   PCR_Atoms[1].Typ = "MTI3";
   Moment_Store[1] = {Stored_Moment{{0.0f, 0.0f, 2.0f}, {}, 1.0f}};
-  Write_Mode_Structures(1, 2);
+  Write_Symmetry_Mode_Structures(1, 2);
   const std::string f = File("run_1_Irrep_GM1+.orx");
   EXPECT_NE(f.find("! Symmetry operators of the Shubnikov Group P 2'\nSYMM  x,y,z\nSYMM  -x,-y,z+1/2\n!\n"),
             std::string::npos)
@@ -263,7 +263,7 @@ TEST_F(Mode_Structures, MagneticGroupScenesCarryMomentArrowsAndStayFiniteWithout
   EXPECT_NE(v.find("  2  0.400 255   0   0  1"), std::string::npos) << v;
   // No moments at all: the arrows of the moments are zero, nothing undefined is written.
   Moment_Store[1] = {Stored_Moment{}};
-  Write_Mode_Structures(1, 2);
+  Write_Symmetry_Mode_Structures(1, 2);
   for (const char* name : {"run_1_Irrep_GM1+.orx", "run_Irrep_GM1+.vesta"}) {
     const std::string t = File(name);
     EXPECT_EQ(t.find("nan"), std::string::npos) << name;
@@ -279,7 +279,7 @@ TEST_F(Mode_Structures, NumbersInFullKeepFilesOfLargeModesAndPhasesApart) {
   rows.push_back({100, "Ti", "GM1+", 1.0f, {0.01f, 0, 0}});
   rows.push_back({10, "Ti", "GM1+", 1.0f, {0, 0.01f, 0}});
   Make(10, rows, amps);
-  Write_Mode_Structures(10, 2);
+  Write_Symmetry_Mode_Structures(10, 2);
   ASSERT_TRUE(Exists("run_10_mode_100.orx"));
   ASSERT_TRUE(Exists("run_10_mode_10.orx"));
   EXPECT_NEAR(Scene_Atoms("run_10_mode_100.orx")[0][0], 0.001f, 1e-6f);
@@ -297,7 +297,7 @@ TEST_F(Mode_Structures, OccupationalModesChangeOccupancies) {
   PCR_Phases[1].N_scalar_modes = 1;
   Mode_Tables.Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(2, 2);
   Mode_Tables.Scalar_Modes(1, 1) = {1, "O1", "GM1+", -0.1f};
-  Write_Mode_Structures(1, 2);
+  Write_Symmetry_Mode_Structures(1, 2);
   EXPECT_NEAR(PCR_Atoms[2].Atom_Par[5], 0.125f - 0.05f, 1e-6f);
   EXPECT_NEAR(PCR_Atoms[1].Atom_Par[5], 0.125f, 1e-6f);
   const std::string xtd = File("run_1.xtd");
