@@ -36,7 +36,7 @@ Background_Controls Fill_Background_Type(int pattern) {
   c.Item = Background_Item(p.Nba);
   c.File_Enabled = p.Nba == 1;
   c.Window_Enabled = p.Nba == -2;
-  c.Window = Field_Real_Text(c.Window_Enabled ? p.Fourier_Window : 0.0f, Window_Format);
+  c.Window = Field_Real_Text(c.Window_Enabled ? p.Fourier_Filter_Window : 0.0f, Window_Format);
   return c;
 }
 
@@ -50,7 +50,7 @@ bool Store_Background_Type(int pattern, const Background_Controls& c) {
   double bkpos = 0, window = 0;
   if (!Field_Real_Value(c.Bkpos, p.Bkpos, Bkpos_Format, bkpos)) return false;
   if (c.Item == 5 &&
-      (!Field_Real_Value(c.Window, p.Fourier_Window, Window_Format, window) || window < 0 || window > 100000))
+      (!Field_Real_Value(c.Window, p.Fourier_Filter_Window, Window_Format, window) || window < 0 || window > 100000))
     return false;
   Store_Field_Real(c.Bkpos, p.Bkpos, Bkpos_Format);
   static constexpr int kinds[] = {0, 0, -3, -1, -4, -2, 1, 10, -10, -5};
@@ -61,7 +61,7 @@ bool Store_Background_Type(int pattern, const Background_Controls& c) {
     p.Nba = nba;
     p.Nba_Sign = nba < 0 ? -1 : 1;
   }
-  if (c.Item == 5) Store_Field_Real(c.Window, p.Fourier_Window, Window_Format);
+  if (c.Item == 5) Store_Field_Real(c.Window, p.Fourier_Filter_Window, Window_Format);
   return true;
 }
 

@@ -118,7 +118,7 @@ void Edit_Background_Type(int& pattern) {
   const Background_Controls c = Fill_Background_Type(pattern);
   kit::WDialogPutString(Bkpos_Field, c.Bkpos);
   if (c.Item >= 1) kit::WDialogPutRadioButton(Background_Radios[c.Item - 1]);
-  if (c.Window_Enabled) kit::WDialogPutReal(Window_Spinner, PCR_Patterns[pattern].Fourier_Window);
+  if (c.Window_Enabled) kit::WDialogPutReal(Window_Spinner, PCR_Patterns[pattern].Fourier_Filter_Window);
   kit::WDialogPutString(File_Field, Background_Name);
   Background_States(c);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);

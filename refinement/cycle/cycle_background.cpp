@@ -340,7 +340,7 @@ void Calc_Fourier_Background(const PCR_Pattern_List& patterns, Pattern_Arrays_Ty
     for (int i = a; i <= b; ++i) w[i] = 0.0f;
     if (b == npts) break;
   }
-  Fourier_Filter_Profile(w, 2 * npts, pat.Fourier_Window, L, L);
+  Fourier_Filter_Profile(w, 2 * npts, pat.Fourier_Filter_Window, L, L);
   for (int i = 1; i <= npts; ++i) pa.BK(i, n) += 2.0f * w[i];
 }
 

@@ -43,7 +43,7 @@ void Fourier_Backgrounds(const PCR_Control_Type& pcr, const PCR_Pattern_List& pa
     const PCR_Pattern_Type& pat = patterns[n];
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, patterns, n) || pat.Nba != 2 || pat.Nba_Sign >= 0)
       continue;
-    const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
+    const int nw = static_cast<int>(std::lround(pat.Fourier_Filter_Window));
     Calc_Fourier_Background(patterns, points, n, 4 * (pat.NPTS + nw));
   }
 }

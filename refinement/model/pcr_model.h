@@ -149,7 +149,7 @@ struct PCR_Pattern_Type {
   float Dtt1_Total = 0.0f, Dtt2_Total = 0.0f, Dtt1t_Total = 0.0f, Dtt2t_Total = 0.0f;
   int Nprof_Back = 0;
   quellix::Slots<std::string, PCR_Max_Background_Profiles> Bprof_Code{};
-  float Fourier_Window = 0.0f;
+  float Fourier_Filter_Window = 0.0f;
   // Laue and single-crystal block.
   int Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_Stl = 0.0f;

@@ -210,7 +210,7 @@ bool Read_Instrument_Block(int n) {
       }
       break;
     case -2:
-      if (!Read_Data_Line("f", p.Fourier_Window)) return false;
+      if (!Read_Data_Line("f", p.Fourier_Filter_Window)) return false;
       polynomial_like = false;
       break;
     case -3:

@@ -448,7 +448,7 @@ void Write_Zero_Point_Blocks() {
     const int nba = Signed_Nba(p);
     if (nba == Nba_Fourier_Filter) {
       Line("!");
-      Put("(F10.2,A,I3)", p.Fourier_Window, "    Window for Fourier filtering for Pattern#", n);
+      Put("(F10.2,A,I3)", p.Fourier_Filter_Window, "    Window for Fourier filtering for Pattern#", n);
     }
     const char* comment = nba == Nba_Polynomial      ? "  (Polynomial of 6th degree)"
                           : nba == Nba_Debye         ? "  (Debye-like + Polynomial of 6th degree)"

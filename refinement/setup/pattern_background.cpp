@@ -266,7 +266,7 @@ void List_Background_Parameters(int pattern) {
     List_Line("(a,/,/,10x,4f12.6,/,10x,4f12.2)", " => Background coefficients a,b,c,d and codes ==>",
               values(glb::Background(1), 4), codes(glb::Background(1), 4));
   } else if (pat.Nba == 2 && minus) {
-    Both_Lines("(a,f8.2)", " => Window for Fourier filtering :", pat.Fourier_Window);
+    Both_Lines("(a,f8.2)", " => Window for Fourier filtering :", pat.Fourier_Filter_Window);
   } else if (pat.Nba == 4 && minus) {
     List_Line("(a,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2)",
               " => Background parameters and codes for cosine Fourier series ==>", values(glb::Background(1), 6),

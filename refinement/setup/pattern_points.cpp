@@ -200,14 +200,14 @@ void Check_Pattern_Limits(int pattern) {
   }
   if (pat.Nba == 2 && pat.Nba_Sign < 0) {
     // Half away from zero, as nint rounds.
-    const long window = std::lround(pat.Fourier_Window);
+    const long window = std::lround(pat.Fourier_Filter_Window);
     const std::int64_t needed = 2 * static_cast<std::int64_t>(n) + 2 * window;
     std::int64_t m = 2;
     while (m < needed) m *= 2;
     if (m > max_points) {
       Write_Screen_Message(qs::Write_Format("(a,i8)", " Too many data points for Fourier filtering, NPTS= ", n));
-      Write_Screen_Message(
-          qs::Write_Format("(a,f10.2)", "                                          FWINDOW= ", pat.Fourier_Window));
+      Write_Screen_Message(qs::Write_Format(
+          "(a,f10.2)", "                                          FWINDOW= ", pat.Fourier_Filter_Window));
       Write_Screen_Message(qs::Write_Format("(a,i8)", " Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", m));
       Write_Screen_Message(qs::Write_Format("(a,i8)", " M(2^k) should be less than ", max_points));
       Stop_Setup(" You should diminish your maximum 2Theta/TOF/En ! ");

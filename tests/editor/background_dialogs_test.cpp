@@ -40,7 +40,7 @@ TEST_F(Background_Dialogs, Kinds_Shown_And_Stored) {
 TEST_F(Background_Dialogs, Fourier_Window_Origin_And_Refused_Fields) {
   PCR_Patterns[1].Nba = 0;
   PCR_Patterns[1].Bkpos = 40.0004f;
-  PCR_Patterns[1].Fourier_Window = 3.0f;
+  PCR_Patterns[1].Fourier_Filter_Window = 3.0f;
   Background_Controls c = Fill_Background_Type(1);
   EXPECT_EQ(c.Bkpos, "40.000");
   c.Item = 5;
@@ -50,7 +50,7 @@ TEST_F(Background_Dialogs, Fourier_Window_Origin_And_Refused_Fields) {
   c.Window = "20.5";
   ASSERT_TRUE(Store_Background_Type(1, c));
   EXPECT_EQ(PCR_Patterns[1].Nba, -2);
-  EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Window, 20.5f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Filter_Window, 20.5f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Bkpos, 40.0004f);  // shown rounded, kept
   for (const auto& spoil : {std::pair<std::string, std::string>{"x", "1"}, {"41", "-1"}, {"41", "wide"}}) {
     Background_Controls bad = Fill_Background_Type(1);
@@ -59,7 +59,7 @@ TEST_F(Background_Dialogs, Fourier_Window_Origin_And_Refused_Fields) {
     bad.Window = spoil.second;
     EXPECT_FALSE(Store_Background_Type(1, bad)) << spoil.first << " " << spoil.second;
     EXPECT_FLOAT_EQ(PCR_Patterns[1].Bkpos, 40.0004f);
-    EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Window, 20.5f);
+    EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Filter_Window, 20.5f);
   }
   EXPECT_EQ(Background_File_Name("/d.v1/back"), "/d.v1/back.bac");
   EXPECT_EQ(Background_File_Name("/d/back.dat"), "/d/back.dat");

@@ -490,7 +490,7 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     for (int s = 14; s <= c.last_value_slot; ++s) EXPECT_FLOAT_EQ(p.GLB[s], float(s - 13)) << s;
     EXPECT_EQ(p.GLB[c.last_value_slot + 1], 0.0f);
-    EXPECT_FLOAT_EQ(p.Fourier_Window, c.window);
+    EXPECT_FLOAT_EQ(p.Fourier_Filter_Window, c.window);
   }
   // A background read from a file: four transformation coefficients, a zero scale becomes 1.
   const std::string from_file =

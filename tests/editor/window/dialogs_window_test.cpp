@@ -260,7 +260,7 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
   EXPECT_TRUE(refused);
   Read_Back(root_ + "/bg");
   EXPECT_EQ(PCR_Patterns[1].Nba, -2);
-  EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Window, 20.5f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Filter_Window, 20.5f);
   ASSERT_EQ(PCR_Patterns[1].Nex, 2);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_Low[1], 2.5f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[1], 7.25f);

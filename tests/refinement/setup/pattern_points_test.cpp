@@ -190,14 +190,14 @@ TEST(PatternLimitsDeathTest, FourierWindowNeedsRoom) {
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Nba = 2;
   pat.Nba_Sign = -1;
-  pat.Fourier_Window = 50.0f;  // 2 (100 + 50) = 300: M = 512 > 500
+  pat.Fourier_Filter_Window = 50.0f;  // 2 (100 + 50) = 300: M = 512 > 500
   EXPECT_EXIT(
       {
         testing::Boxes_To_Stderr();
         Check_Pattern_Limits(1);
       },
       ::testing::ExitedWithCode(Exit_Stopped), "You should diminish");
-  pat.Fourier_Window = 20.0f;  // 240: M = 256
+  pat.Fourier_Filter_Window = 20.0f;  // 240: M = 256
   Check_Pattern_Limits(1);
 }
 

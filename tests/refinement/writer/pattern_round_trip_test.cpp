@@ -346,7 +346,7 @@ TEST_F(Changed, EveryBackgroundModelComesBack) {
         p.GLB[13 + j] = 100.0f + static_cast<float>(j);
         p.GLB_Code[13 + j] = j == 2 ? 31.0f : 0.0f;
       }
-      p.Fourier_Window = c.nba == -2 ? 12.5f : 0.0f;
+      p.Fourier_Filter_Window = c.nba == -2 ? 12.5f : 0.0f;
       p.Nex = 2;
       p.Excl_Low[1] = 0.0f;
       p.Excl_High[1] = 10.0f;

@@ -82,10 +82,11 @@ std::string Model_Listing() {
     l("Vary", p.Vary_Line);
     l("Fix", p.Fix_Line);
     l("Spr", p.Spr_File);
-    for (float v : {p.Lambda1,      p.Lambda2,        p.Ratio[1],  p.Ratio[2],   p.Bkpos,      p.Wdt,
-                    p.Cthm,         p.muR[1],         p.muR[2],    p.AsyLim,     p.Rpolarz,    p.Thmin,
-                    p.Step,         p.Thmax,          p.PSD,       p.Sent0,      p.Th1_TOF1,   p.Th2_TOF2,
-                    p.TwoThetaBank, p.Fourier_Window, p.Delta_Stl, p.Lambda_min, p.Lambda_max, p.Lambda_norm})
+    for (float v : {p.Lambda1,   p.Lambda2,    p.Ratio[1],   p.Ratio[2],     p.Bkpos,
+                    p.Wdt,       p.Cthm,       p.muR[1],     p.muR[2],       p.AsyLim,
+                    p.Rpolarz,   p.Thmin,      p.Step,       p.Thmax,        p.PSD,
+                    p.Sent0,     p.Th1_TOF1,   p.Th2_TOF2,   p.TwoThetaBank, p.Fourier_Filter_Window,
+                    p.Delta_Stl, p.Lambda_min, p.Lambda_max, p.Lambda_norm})
       l("real", v);
     const Weighting_Record_Type& w = WGHT(n);
     l("WGHT", w.Refine);
