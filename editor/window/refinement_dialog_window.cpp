@@ -261,7 +261,7 @@ void Edit_Ref_Propagation_Vectors(int phase) {
 
 namespace {
 
-void Further(int phase, int pattern) {
+void Edit_Ref_Further_Parameters(int phase, int pattern) {
   kit::WDialogLoad(Further_Dialog_Id);
   Count_Spinner(1274, 0, Max_Further_Parameters);
   Further_Page page = Fill_Further_Page(phase, pattern);
@@ -288,7 +288,7 @@ void Further(int phase, int pattern) {
       });
 }
 
-void Instrument(int pattern) {
+void Edit_Ref_Instrumental_Parameters(int pattern) {
   kit::WDialogLoad(Instrument_Dialog_Id);
   Instrument_Page page = Fill_Instrument_Page(pattern);
   auto show = [&page] {
@@ -314,7 +314,7 @@ void Instrument(int pattern) {
       nullptr);
 }
 
-void Background_Points(int pattern) {
+void Edit_Ref_Background_Points(int pattern) {
   kit::WDialogLoad(Background_Points_Dialog_Id);
   Count_Spinner(1200, 2, Max_Page_Background_Points);
   Background_Points_Page page = Fill_Background_Points_Page(pattern);
@@ -378,7 +378,7 @@ void Background_Points(int pattern) {
       });
 }
 
-void Background_Polynomial(int pattern) {
+void Edit_Ref_Background_Polynomial(int pattern) {
   kit::WDialogLoad(Background_Polynomial_Dialog_Id);
   Background_Polynomial_Page page = Fill_Background_Polynomial_Page(pattern);
   auto show = [&page] {
@@ -530,7 +530,7 @@ void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   kit::Field_Error();
 }
 
-void Atoms(int phase) {
+void Edit_Ref_Atoms(int phase) {
   Atoms_Page page = Fill_Atoms_Page(phase);
   Atoms_Page_Loop loop;
   loop.Dialog = Atoms_Dialog_Id;
@@ -666,7 +666,7 @@ void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
     if (options[r] != page.Option[r]) Moment_Coefficients_Type_Changed(page, phase, r, options[r]);
 }
 
-void Moment_Coefficients(int phase) {
+void Edit_Ref_Atoms_Moment_Coefficients(int phase) {
   Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(phase);
   Atoms_Page_Loop loop;
   loop.Dialog = Moment_Coefficients_Dialog_Id;
@@ -730,7 +730,7 @@ void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
     }
 }
 
-void Complex_Moments(int phase) {
+void Edit_Ref_Atoms_Complex_Moments(int phase) {
   Complex_Moments_Page page = Fill_Complex_Moments_Page(phase);
   Atoms_Page_Loop loop;
   loop.Dialog = Complex_Moments_Dialog_Id;
@@ -851,7 +851,7 @@ void Rigid_Bodies(int phase) {
 
 // ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
 
-void Symmetry_Modes(int phase) {
+void Edit_Ref_Atoms_Symmetry_Modes(int phase) {
   constexpr int Dialog = Symmetry_Modes_Dialog_Id, Vector_Spinner = 1062, Amplitude_Spinner = 1061;
   const Atom_Grid_Ids ids{1028, 1064, 0};
   Symmetry_Modes_Page page = Fill_Symmetry_Modes_Page(phase);
@@ -991,7 +991,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
   switch (page) {
     case Refinement_Page::Background_Points:
     case Refinement_Page::Background_Polynomial: Open_Background_Page(pattern); break;
-    case Refinement_Page::Instrumental: Instrument(pattern); break;
+    case Refinement_Page::Instrumental: Edit_Ref_Instrumental_Parameters(pattern); break;
     case Refinement_Page::Micro_Absorption: Edit_Ref_Micro_Absorption(pattern); break;
     case Refinement_Page::Propagation_Vectors: Edit_Ref_Propagation_Vectors(phase); break;
     case Refinement_Page::Atoms_Standard:
@@ -1003,7 +1003,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Atoms_Complex_Moments: Open_Atoms_Page(phase); break;
     case Refinement_Page::Shifts: Edit_Ref_Hkl_Shifts(phase, pattern); break;
     case Refinement_Page::Intensities: Edit_Ref_Integrated_Intensities(phase, pattern); break;
-    case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
+    case Refinement_Page::Further_Parameters: Edit_Ref_Further_Parameters(phase, pattern); break;
     case Refinement_Page::Profile: Run_Profile_Page(phase, pattern); break;
     case Refinement_Page::Micro_Structure: Run_Size_Strain_Page(phase, pattern); break;
     case Refinement_Page::None: break;
@@ -1017,8 +1017,8 @@ void Open_Background_Page(int pattern) {
   if (pattern >= 1 && pattern <= std::min(PCR.NPATT, PCR_Max_Patterns) &&
       pattern < static_cast<int>(PCR_Patterns.size())) {
     switch (Background_Page_For(PCR_Patterns[pattern].Nba)) {
-      case Refinement_Page::Background_Points: Background_Points(pattern); break;
-      case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
+      case Refinement_Page::Background_Points: Edit_Ref_Background_Points(pattern); break;
+      case Refinement_Page::Background_Polynomial: Edit_Ref_Background_Polynomial(pattern); break;
       default: break;
     }
   }
@@ -1028,13 +1028,13 @@ void Open_Background_Page(int pattern) {
 void Open_Atoms_Page(int phase) {
   if (phase >= 1 && phase <= std::min(PCR.Nph, PCR_Max_Phases)) {
     switch (Atoms_Page_For(PCR_Phases[phase].Jbt)) {
-      case Refinement_Page::Atoms_Standard: Atoms(phase); break;
+      case Refinement_Page::Atoms_Standard: Edit_Ref_Atoms(phase); break;
       case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
       case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
       case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
-      case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
-      case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
-      case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
+      case Refinement_Page::Atoms_Symmetry_Modes: Edit_Ref_Atoms_Symmetry_Modes(phase); break;
+      case Refinement_Page::Atoms_Moment_Coefficients: Edit_Ref_Atoms_Moment_Coefficients(phase); break;
+      case Refinement_Page::Atoms_Complex_Moments: Edit_Ref_Atoms_Complex_Moments(phase); break;
       default: break;
     }
   }
