@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
     vistrell::Read_Recent_File_List();
     const auto first = s.Recent_Files;
-    vistrell::Write_Recent_File_List();
+    vistrell::Save_Recent_File_List();
     vistrell::Read_Recent_File_List();
     if (s.Recent_Files != first) std::abort();  // the list it writes must read back
     return 0;

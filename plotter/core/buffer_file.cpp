@@ -76,7 +76,7 @@ void Load_Buffer_File(std::string_view name_in) {
   if (!std::filesystem::exists(name, ec) &&
       qm::Ask_Yes_No_Stop("File doesn't exist...", "File doesn't exist") != qm::Answer_Yes)
     return;
-  Remember_Recent_File(name);
+  Insert_Recent_File(name);
   if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
   int code = 0;
   if (!Data_Dialogs().choose_format || !Data_Dialogs().choose_format(code) || code < 1 || code > 15) return;

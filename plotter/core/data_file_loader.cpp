@@ -66,7 +66,7 @@ bool Accept(int k, const std::string& directory, const std::string& file, const 
     qm::Show_Error_Box(Fit_Field(message, 200));
     return false;
   }
-  Remember_Recent_File(path);
+  Insert_Recent_File(path);
   if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
   return true;
 }

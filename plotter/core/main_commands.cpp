@@ -222,7 +222,7 @@ void Read_Recent_File_List() {
   }
 }
 
-void Write_Recent_File_List() {
+void Save_Recent_File_List() {
   Plotter_State& s = State();
   quellix::system::Checked_Ofstream out(Joined(s.Initial_Directory, s.Dir_Separator, s.Recent_List_File_Name),
                                         std::ios::trunc);
@@ -231,7 +231,7 @@ void Write_Recent_File_List() {
   for (int k = 1; k <= 5; ++k) out << Fit_Field(s.Recent_Files[k], 200) << '\n';
 }
 
-void Remember_Recent_File(std::string_view name_text) {
+void Insert_Recent_File(std::string_view name_text) {
   Plotter_State& s = State();
   const std::string name(quellix::strings::Trim_Blanks(Fit_Field(name_text, 200)));
   auto& r = s.Recent_Files;

@@ -48,8 +48,8 @@ bool Write_Last_Directory_File();
 // The recent-file list file (Recent_List_File_Name in Initial_Directory): five lines read into
 // Recent_Files 1..5 (missing file: nothing), and written back trimmed.
 void Read_Recent_File_List();
-void Write_Recent_File_List();
+void Save_Recent_File_List();
 // The loaders' rule for a newly opened file name.
-void Remember_Recent_File(std::string_view name);
+void Insert_Recent_File(std::string_view name);
 
 }  // namespace vistrell

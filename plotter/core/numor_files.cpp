@@ -154,7 +154,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
       --s.nperfiles;
       continue;
     }
-    Remember_Recent_File(name);
+    Insert_Recent_File(name);
     if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
   }
   if (s.nperfiles >= 1)

@@ -28,7 +28,7 @@ void Titles_From(const Diffraction_Pattern& p) {
 }
 
 void Recent_Changed(std::string_view name) {
-  Remember_Recent_File(std::string(quellix::strings::Trim_Blanks_Tabs(name)));
+  Insert_Recent_File(std::string(quellix::strings::Trim_Blanks_Tabs(name)));
   if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
 }
 

@@ -665,7 +665,7 @@ void Start_Program(const Program_Start& start) {
 
 void Exit_Plotter() {
   Write_Last_Directory_File();
-  Write_Recent_File_List();
+  Save_Recent_File_List();
   kit::Kit_Close();
   std::exit(0);
 }

@@ -211,16 +211,16 @@ TEST_F(Main_Commands, ExitFilesAndRecentFileRule) {
   EXPECT_EQ(line, fs::current_path().string());
 
   // New names push down; a repeated one swaps with entry 1; entry 1 itself changes nothing.
-  for (const char* name : {"a.dat", "b.prf", "c.xy", "d.dat", "e.dat", "f.dat"}) Remember_Recent_File(name);
+  for (const char* name : {"a.dat", "b.prf", "c.xy", "d.dat", "e.dat", "f.dat"}) Insert_Recent_File(name);
   EXPECT_EQ(s.Recent_Files[1], "f.dat");
   EXPECT_EQ(s.Recent_Files[5], "b.prf");
-  Remember_Recent_File("c.xy");
+  Insert_Recent_File("c.xy");
   EXPECT_EQ(s.Recent_Files[1], "c.xy");
   EXPECT_EQ(s.Recent_Files[4], "f.dat");
-  Remember_Recent_File("c.xy");
+  Insert_Recent_File("c.xy");
   EXPECT_EQ(s.Recent_Files[1], "c.xy");
   s.Recent_Files[5] = "  /lead/blank.prf";  // leading blanks read back as they were
-  Write_Recent_File_List();
+  Save_Recent_File_List();
   const auto written = s.Recent_Files;
   for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
   Read_Recent_File_List();

@@ -58,7 +58,7 @@ void Load_Two_Columns(const std::string& file) {
     --s.nperfiles;
     return;
   }
-  Remember_Recent_File(file);
+  Insert_Recent_File(file);
   Update_Recent_Files();
 }
 
