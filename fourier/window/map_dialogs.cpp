@@ -149,7 +149,7 @@ bool Set_Map_Limits_Dialog() {
   return changed;
 }
 
-bool Add_Layers_Dialog() {
+bool Add_Layers() {
   kit::WDialogLoad(Adding_Layers_Dialog);
   kit::WDialogPutReal(1115, 0, "(f6.4)");
   kit::WDialogPutReal(1173, 1, "(f6.4)");
@@ -213,7 +213,7 @@ bool Define_Plane_Dialog() {
   return true;
 }
 
-bool Define_Levels_Dialog() {
+bool Define_Levels() {
   auto& v = View;
   if (v.View_Mode == 4) {
     kit::WDialogLoad(Isosurface_Level_Dialog);

@@ -13,9 +13,9 @@ inline constexpr int Colours_Button = 1243, Style_Button = 1244, Finish_Button =
 void Register_Map_Dialogs();
 // Each returns true when the view changed and must be drawn again.
 bool Set_Map_Limits_Dialog();
-bool Add_Layers_Dialog();
+bool Add_Layers();
 bool Define_Plane_Dialog();
-bool Define_Levels_Dialog();
+bool Define_Levels();
 // From the Level Density dialog: the colour set of the levels (user colours chosen level by
 // level) and the line type and width of each level.
 void Choose_Level_Colours();

@@ -625,7 +625,7 @@ void Pointer_Read_Out(const kit::Win_Message& m) {
   kit::Status_Bar_Text(1, line);
 }
 
-void Mouse_Move(const kit::Win_Message& m) {
+void Handle_Map_Mouse_Move(const kit::Win_Message& m) {
   auto& v = View;
   if (v.View_Mode <= 2) {
     if (v.Pointer_Active) Pointer_Read_Out(m);
@@ -812,13 +812,13 @@ bool Map_Command(int command) {
       if (Set_Map_Limits_Dialog() || v.View_Mode != 4) Redraw();
       break;
     case Cmd_Add_Layers:
-      if (Add_Layers_Dialog()) Redraw();
+      if (Add_Layers()) Redraw();
       break;
     case Cmd_Plane:
       if (Define_Plane_Dialog()) Redraw();
       break;
     case Cmd_Levels:
-      if (Define_Levels_Dialog() || v.View_Mode != 4) Redraw();
+      if (Define_Levels() || v.View_Mode != 4) Redraw();
       break;
     case Cmd_Background: Choose_Colour(v.Background_Colour); break;
     case Cmd_Foreground: Choose_Colour(v.Foreground_Colour); break;
@@ -849,7 +849,7 @@ void Show_Map_Window() {
     } else if (kind == kit::Mouse_Button_Up) {
       Drag_State.Button = 0;
     } else if (kind == kit::Mouse_Move) {
-      Mouse_Move(m);
+      Handle_Map_Mouse_Move(m);
     } else if (kind == kit::Expose || kind == kit::Resize) {
       Reset_Drawing_Area();
       Make_Picture();
