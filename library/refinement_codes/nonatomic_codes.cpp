@@ -61,7 +61,7 @@ struct Coding {
   int condition;
 
   // A new entry for member i, which it follows with multiplier 1.
-  void Add(int i) {
+  void Add_Code_NonAtomic(int i) {
     NonAtomic_Parameter_Type& p = Member(list, i);
     const int n =
         Add_Refinable_Parameter(p.Value, std::string(strings::Trim_Blanks(p.Name)), lower, upper, step, condition, i);
@@ -71,10 +71,10 @@ struct Coding {
   }
   // Member i keeps the entry it has, or gets a new one.
   void Keep_Or_Add(int i) {
-    if (Member(list, i).Code == 0) Add(i);
+    if (Member(list, i).Code == 0) Add_Code_NonAtomic(i);
   }
   // Member i follows member `to` with multiplier 1, giving up an entry of its own first.
-  void Tie(int i, int to) {
+  void Tie_Code_NonAtomic(int i, int to) {
     NonAtomic_Parameter_Type& p = Member(list, i);
     if (p.Code != 0 && p.Code != Member(list, to).Code) Delete_Code_NonAtomic(p.Code, list);
     p.Code = Member(list, to).Code;
@@ -123,15 +123,15 @@ void Vary_Cell(Coding& c, std::string_view crystal_system, const std::string& mo
     }
     c.Keep_Or_Add(a);
     if (Refcodes_Error) return;
-    c.Tie(b, a);
+    c.Tie_Code_NonAtomic(b, a);
     c.Keep_Or_Add(cc);
   } else if (system == "Cubic") {
     value(b) = value(cc) = value(a);
     right({alpha, beta, gamma});
     c.Keep_Or_Add(a);
     if (Refcodes_Error) return;
-    c.Tie(b, a);
-    c.Tie(cc, a);
+    c.Tie_Code_NonAtomic(b, a);
+    c.Tie_Code_NonAtomic(cc, a);
   }
 }
 
@@ -173,7 +173,7 @@ void Set_Code_NonAtomic(int directive, std::string_view mode_in, std::string_vie
 
   if (directive == 0) {
     for (int i = 1; i <= Members(list); ++i)
-      if (Lower_Name(Member(list, i)) == name && Member(list, i).Code == 0) return c.Add(i);
+      if (Lower_Name(Member(list, i)) == name && Member(list, i).Code == 0) return c.Add_Code_NonAtomic(i);
     return;
   }
   if (directive == 2 && crystal_system) return Vary_Cell(c, *crystal_system, model_text);
