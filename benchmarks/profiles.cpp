@@ -89,6 +89,28 @@ void BM_BackToBackPV(benchmark::State& state) {
 }
 BENCHMARK(BM_BackToBackPV)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"lorentzian", "derivatives"});
 
+// The same for a sharp peak of a high-resolution bank at d 0.6 (alpha 6.7, beta 28 per
+// microsecond, Gaussian width 17.6 microseconds): beta times the Gaussian's standard deviation is
+// about 210, and the peak's points take the scaled form of exp(u) erfc(y).
+void BM_BackToBackPV_Sharp(benchmark::State& state) {
+  const bool saved = qp::TOF_Lorentzian_Component;
+  qp::TOF_Lorentzian_Component = state.range(0) != 0;
+  const bool with_derivatives = state.range(1) != 0;
+  const auto x = offsets(60.0f);
+  qp::TOF_Profile_Derivatives_Type d;
+  for (auto _ : state) {
+    for (float dt : x) {
+      float v;
+      qp::Calc_BackToBack_PV_Profile(dt, 6.7f, 28.0f, 17.6f, 0.1f, v, with_derivatives ? &d : nullptr);
+      benchmark::DoNotOptimize(v);
+      benchmark::DoNotOptimize(d);
+    }
+  }
+  qp::TOF_Lorentzian_Component = saved;
+  state.SetItemsProcessed(state.iterations() * Points);
+}
+BENCHMARK(BM_BackToBackPV_Sharp)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"lorentzian", "derivatives"});
+
 // Moderator profile; arguments: Lorentzian flag, derivatives wanted.
 void BM_ModeratorPV(benchmark::State& state) {
   const bool saved = qp::TOF_Lorentzian_Component;

@@ -10,6 +10,49 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Two_Over_Pi = 2.0 / Pi;
+constexpr double Two_Over_Sqrt_Pi = 1.128379167096;  // erfc'(y) = -2/sqrt(pi) exp(-y^2), as the fit takes it
+constexpr double One_Over_Sqrt_Pi = 0.56418958354775628;
+
+// Where erfc(y) falls below 1e-280 (from y = 25.3, or |y| = 25.4 for its derivative), towards
+// the least normal double and 0, exp(u) erfc(y) is formed as exp(u - y^2) times the scaled
+// function exp(y^2) erfc(y): a peak whose decay (or rise) constant times the Gaussian width
+// passes about 36 stays finite and keeps its area. Above it the product is formed as it always
+// was, and gives the same bits.
+constexpr double Least_Split_Factor = 1.0e-280;
+
+// exp(y^2) erfc(y) for y >= 25 by its asymptotic series
+// 1/(y sqrt(pi)) sum_k (-1)^k (2k-1)!! / (2y^2)^k, to k = 6: the next term is below 3e-17 of
+// the sum there. It is exact to rounding, so that the derivative terms y A + A'/2, which
+// cancel to 1/(2 y^2) of their size, keep their digits.
+double scaled_erfc_tail(double y) {
+  const double r = 0.5 / (y * y);
+  const double s = 1.0 - r * (1.0 - 3.0 * r * (1.0 - 5.0 * r * (1.0 - 7.0 * r * (1.0 - 9.0 * r * (1.0 - 11.0 * r)))));
+  return s * One_Over_Sqrt_Pi / y;
+}
+
+// exp(g) for the exponent g = u - y^2 of the scaled forms; an exponent that is no number
+// (both terms infinite) gives 0, as the underflowed erfc did.
+double scaled_exponential(double u, double y) {
+  const double g = u - y * y;
+  return g > -746.0 ? std::exp(g) : 0.0;
+}
+
+// The scaled forms, apart from the common path of the profiles' arithmetic.
+[[gnu::noinline]] double scaled_product(double u, double y) { return scaled_exponential(u, y) * scaled_erfc_tail(y); }
+[[gnu::noinline]] double scaled_derivative(double u, double y) { return -Two_Over_Sqrt_Pi * scaled_exponential(u, y); }
+
+// exp(u) f as factors exp(u/n), n the nearest integer to 0.003 u and at least 1; capped so that
+// absurd exponents cannot turn the loop into billions of steps (beyond the cap exp(u/n) itself
+// overflows to infinity).
+double split_product(double u, double f) {
+  const double scaled = 0.003 * u;
+  const long n = !(scaled < 1.0e6) ? 1000000L : std::max(1L, std::lround(scaled));
+  const double e = std::exp(u / static_cast<double>(n));
+  double p = f * e;
+  for (long i = 1; i < n && p != 0.0 && std::isfinite(p); ++i) p *= e;
+  return p;
+}
+
 // sigma = gamma^2 / (8 ln 2); d sigma / d gamma = gamma / (4 ln 2).
 constexpr double Sigma_Per_Gamma2 = 0.18033688011112042;
 constexpr double Dsigma_Dgamma_Per_Gamma = 0.36067376022224085;
@@ -92,20 +135,21 @@ double Compute_Erfc_Derivative_dp(double x) { return -1.128379167096 * std::exp(
 
 double Split_Exponential_Product(double u, double f) {
   if (f == 0.0) return 0.0;  // an underflowed erfc stays 0, whatever exp(u) would be
-  // n = nearest integer to 0.003 u, at least 1; capped so that absurd exponents cannot turn the
-  // loop into billions of steps (beyond the cap exp(u/n) itself overflows to infinity).
-  const double scaled = 0.003 * u;
-  const long n = !(scaled < 1.0e6) ? 1000000L : std::max(1L, std::lround(scaled));
-  const double e = std::exp(u / static_cast<double>(n));
-  double p = f * e;
-  for (long i = 1; i < n && p != 0.0 && std::isfinite(p); ++i) p *= e;
-  return p;
+  return split_product(u, f);
 }
 
-double Exp_Times_Erfc(double u, double y) { return Split_Exponential_Product(u, Compute_Erfc_dp(y)); }
+double Exp_Times_Erfc(double u, double y) {
+  const double f = Compute_Erfc_dp(y);
+  if (f < Least_Split_Factor) [[unlikely]]
+    return scaled_product(u, y);
+  return split_product(u, f);
+}
 
 double Exp_Times_Erfc_Derivative(double u, double y) {
-  return Split_Exponential_Product(u, Compute_Erfc_Derivative_dp(y));
+  const double f = Compute_Erfc_Derivative_dp(y);
+  if (f > -Least_Split_Factor) [[unlikely]]
+    return scaled_derivative(u, y);
+  return split_product(u, f);
 }
 
 std::complex<double> Calc_Scaled_Exponential_Integral(std::complex<double> z) {

@@ -35,7 +35,10 @@ double Compute_Erfc_Derivative_dp(double x);
 
 // exp(u) f, with exp(u) applied as factors exp(u/n) that cannot overflow (n about u / 333).
 double Split_Exponential_Product(double u, double f);
-// exp(u) erfc(y) and exp(u) erfc'(y) by that split product.
+// exp(u) erfc(y) and exp(u) erfc'(y) by that split product; where erfc(y) (or erfc'(y)) falls
+// below 1e-280, from y about 25.3, towards the end of the range of a double, as exp(u - y^2)
+// times the scaled function exp(y^2) erfc(y) (exact to rounding there), so that the product
+// stays finite wherever it is.
 double Exp_Times_Erfc(double u, double y);
 double Exp_Times_Erfc_Derivative(double u, double y);
 

@@ -2,6 +2,7 @@
 // and the back-to-back profiles (normalisation and derivatives against finite differences).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -42,6 +43,47 @@ struct PV_Args {
 float pv_value(const PV_Args& a) {
   float v = 0.0f;
   qp::Calc_BackToBack_PV_Profile(a.dt, a.alpha, a.beta, a.gamma, a.eta, v);
+  return v;
+}
+
+// A row of the numerical convolutions of scripts/reference/back_to_back_convolution_reference.py:
+// the peak of rise alpha and decay beta convolved with a Gaussian of variance `width` (kind G)
+// or a Lorentzian of full width `width` (kind L), at dt, with its derivatives.
+struct Convolution_Row {
+  char kind = 'G';
+  float alpha = 0, beta = 0, width = 0, dt = 0;
+  double value = 0, d_dt = 0, d_alpha = 0, d_beta = 0, d_width = 0;
+  double peak = 0;  // the largest value of the rows of its peak
+};
+
+std::vector<Convolution_Row> convolution_rows() {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/profiles/back_to_back_convolution.txt");
+  std::vector<Convolution_Row> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    Convolution_Row r;
+    f >> r.kind >> r.alpha >> r.beta >> r.width >> r.dt >> r.value >> r.d_dt >> r.d_alpha >> r.d_beta >> r.d_width;
+    if (f) rows.push_back(r);
+  }
+  for (Convolution_Row& r : rows)
+    for (const Convolution_Row& o : rows)
+      if (o.kind == r.kind && o.alpha == r.alpha && o.beta == r.beta && o.width == r.width)
+        r.peak = std::max(r.peak, o.value);
+  return rows;
+}
+
+// The library's value and derivative record of a row: the Gaussian profile, or the Lorentzian
+// part alone (the pseudo-Voigt with eta 1).
+float library_value(const Convolution_Row& r, qp::TOF_Profile_Derivatives_Type* d) {
+  float v = 0.0f;
+  if (r.kind == 'G') {
+    qp::Calc_BackToBack_Gauss_Profile(r.dt, r.alpha, r.beta, r.width, v, d);
+  } else {
+    Lorentzian_Flag on(true);
+    qp::Calc_BackToBack_PV_Profile(r.dt, r.alpha, r.beta, r.width, 1.0f, v, d);
+  }
   return v;
 }
 
@@ -114,9 +156,40 @@ TEST(SplitExponential, LargeExponentsStayFinite) {
   EXPECT_NEAR(std::log(p), 1000.0 + std::log(std::erfc(20.0)), 2.0e-7);
   const double d = qp::Exp_Times_Erfc_Derivative(1000.0, 20.0);
   EXPECT_NEAR(std::log(-d), 1000.0 - 400.0 + std::log(2.0 / std::sqrt(3.14159265358979323846)), 1.0e-9);
-  // u = 5000 goes in 15 factors; with erfc underflowing the product is 0, never NaN.
-  EXPECT_EQ(qp::Exp_Times_Erfc(5000.0, 40.0), 0.0);
+  // u = 5000 goes in 15 factors.
+  const double q = qp::Exp_Times_Erfc(5000.0, 70.0);
+  ASSERT_TRUE(std::isfinite(q));
+  EXPECT_NEAR(std::log(q), 5000.0 + static_cast<double>(std::log(std::erfc(70.0L))), 1.0e-12);
   EXPECT_NEAR(qp::Exp_Times_Erfc(-3.0, 0.5), std::exp(-3.0) * std::erfc(0.5), 1.2e-7 * std::exp(-3.0));
+}
+
+// From y = 25.3 on erfc(y) nears the end of the range of a double, not exp(u) erfc(y): the
+// product and its derivative follow the long-double product (whose range reaches erfc(100)) to
+// rounding, and join the split product at the border.
+TEST(SplitExponential, ProductStaysExactWhereErfcUnderflows) {
+  struct Case {
+    double u, y;
+  };
+  const std::vector<Case> cases = {{676.0, 26.0},  {700.0, 26.5},    {650.0, 27.0}, {903.0, 30.0}, {2000.0, 45.0},
+                                   {4950.0, 70.0}, {10003.0, 100.0}, {-5.0, 26.2},  {640.0, 25.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    const long double exact = std::exp(static_cast<long double>(c.u)) * std::erfc(static_cast<long double>(c.y));
+    const long double slope = -2.0L / std::sqrt(3.14159265358979323846264L) *
+                              std::exp(static_cast<long double>(c.u) - static_cast<long double>(c.y) * c.y);
+    const double p = qp::Exp_Times_Erfc(c.u, c.y), d = qp::Exp_Times_Erfc_Derivative(c.u, c.y);
+    // The exponent u - y^2 is rounded to its last place, which exp turns into a relative error;
+    // the derivative's constant 2/sqrt(pi) is the fit's 1.128379167096.
+    const double rounding = 2.3e-16 * (std::fabs(c.u) + c.y * c.y);
+    EXPECT_NEAR(p, static_cast<double>(exact), (1.0e-14 + rounding) * static_cast<double>(exact));
+    EXPECT_NEAR(d, static_cast<double>(slope), (1.0e-12 + rounding) * std::fabs(static_cast<double>(slope)));
+  }
+  // Across the border both forms keep the fit's accuracy.
+  for (double y = 25.0; y <= 25.8; y += 0.01) {
+    SCOPED_TRACE(y);
+    const long double exact = std::exp(static_cast<long double>(y) * y) * std::erfc(static_cast<long double>(y));
+    EXPECT_NEAR(qp::Exp_Times_Erfc(y * y, y), static_cast<double>(exact), 1.2e-7 * static_cast<double>(exact));
+  }
 }
 
 TEST(BackToBackGauss, IntegratesToOneAndMatchesFiniteDifferences) {
@@ -170,6 +243,63 @@ TEST(BackToBackGauss, VanishingValueGivesZeroDerivatives) {
   qp::Calc_BackToBack_Gauss_Profile(-2000.0f, 0.5f, 0.05f, 1.0f, v, &d);
   EXPECT_LE(v, 1.0e-30f);
   for (float f : {d.alpha, d.beta, d.dt, d.sigma, d.gamma}) EXPECT_EQ(f, 0.0f);
+}
+
+// From a decay (or rise) constant a hundredth of the inverse Gaussian width to a thousand times
+// it, and the same for the Lorentzian part: values and derivatives as the numerical convolution
+// gives them, and finite, also where exp((beta sigma)^2 / 2) leaves the range of a double.
+TEST(BackToBackShapes, FollowTheNumericalConvolutionForEveryDecayConstant) {
+  const std::vector<Convolution_Row> rows = convolution_rows();
+  ASSERT_GT(rows.size(), 800u) << "reference table missing";
+  for (const Convolution_Row& r : rows) {
+    SCOPED_TRACE(std::string(1, r.kind) + " alpha " + std::to_string(r.alpha) + " beta " + std::to_string(r.beta) +
+                 " width " + std::to_string(r.width) + " dt " + std::to_string(r.dt));
+    qp::TOF_Profile_Derivatives_Type d;
+    const float v = library_value(r, &d);
+    const float width = r.kind == 'G' ? d.sigma : d.gamma;
+    for (float x : {v, d.dt, d.alpha, d.beta, width}) ASSERT_TRUE(std::isfinite(x));
+    EXPECT_NEAR(v, r.value, 2.0e-6 * r.value + 1.0e-6 * r.peak);
+    // Each derivative to 1e-3 of itself, or to 3e-4 of the peak over its parameter (the spread
+    // in dt: the standard deviation or the full width). The largest miss, 9e-5, is where the
+    // decay side's erfc argument nears 25 from below: there the derivative is the small rest of
+    // the terms of the normalisation and of erfc, whose fit leaves it that error.
+    const double spread = r.kind == 'G' ? std::sqrt(static_cast<double>(r.width)) : r.width;
+    EXPECT_NEAR(d.dt, r.d_dt, 1.0e-3 * std::fabs(r.d_dt) + 3.0e-4 * r.peak / spread);
+    EXPECT_NEAR(d.alpha, r.d_alpha, 1.0e-3 * std::fabs(r.d_alpha) + 3.0e-4 * r.peak / r.alpha);
+    EXPECT_NEAR(d.beta, r.d_beta, 1.0e-3 * std::fabs(r.d_beta) + 3.0e-4 * r.peak / r.beta);
+    EXPECT_NEAR(width, r.d_width, 1.0e-3 * std::fabs(r.d_width) + 3.0e-4 * r.peak / r.width);
+  }
+}
+
+// Every Gaussian peak of the table keeps unit area: its integrated intensity is the whole
+// intensity of its reflection, whatever the decay and rise constants.
+TEST(BackToBackGauss, KeepsUnitAreaForEveryDecayConstant) {
+  std::vector<Convolution_Row> peaks;
+  for (const Convolution_Row& r : convolution_rows()) {
+    if (r.kind != 'G') continue;
+    const bool seen = std::any_of(peaks.begin(), peaks.end(), [&](const Convolution_Row& p) {
+      return p.alpha == r.alpha && p.beta == r.beta && p.width == r.width;
+    });
+    if (!seen) peaks.push_back(r);
+  }
+  ASSERT_EQ(peaks.size(), 80u);
+  for (const Convolution_Row& p : peaks) {
+    SCOPED_TRACE("alpha " + std::to_string(p.alpha) + " beta " + std::to_string(p.beta) + " sigma^2 " +
+                 std::to_string(p.width));
+    const double s = std::sqrt(static_cast<double>(p.width));
+    const double left = 12.0 * s + 40.0 / p.alpha, right = 12.0 * s + 40.0 / p.beta;
+    bool finite = true;
+    auto f = [&](double t) {
+      float v = 0.0f;
+      qp::Calc_BackToBack_Gauss_Profile(static_cast<float>(t), p.alpha, p.beta, p.width, v);
+      finite = finite && std::isfinite(v);
+      return static_cast<double>(v);
+    };
+    // Steps of a tenth of the standard deviation, over which the peak is smooth.
+    const int n = 2 * static_cast<int>(std::ceil(5.0 * (left + right) / s));
+    EXPECT_NEAR(simpson(f, -left, right, n), 1.0, 1.0e-5);
+    EXPECT_TRUE(finite);
+  }
 }
 
 TEST(BackToBackPV, IntegratesToOne) {
@@ -281,5 +411,7 @@ TEST(SplitExponential, AbsurdExponentsEndAtOnce) {
   // exp(1e12) erfc(0.5) overflows; the product says so at once instead of multiplying on.
   EXPECT_TRUE(std::isinf(qp::Exp_Times_Erfc(1.0e12, 0.5)));
   EXPECT_TRUE(std::isinf(qp::Exp_Times_Erfc(1.0e300, 0.5)));
-  EXPECT_EQ(qp::Exp_Times_Erfc(1.0e300, 1.0e10), 0.0);  // erfc underflows: 0, not inf * 0
+  // exp(1e300) erfc(1e10) = exp(1e300 - 1e20) / (1e10 sqrt(pi)) overflows too: no NaN of inf * 0.
+  EXPECT_TRUE(std::isinf(qp::Exp_Times_Erfc(1.0e300, 1.0e10)));
+  EXPECT_EQ(qp::Exp_Times_Erfc(1.0e3, 1.0e10), 0.0);
 }

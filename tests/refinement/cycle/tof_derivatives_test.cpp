@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/phase_r_factors.h"
 #include "cycle/reflection_order.h"
 #include "metrics/cell.h"
 #include "messages/message_boxes.h"
@@ -60,11 +61,27 @@ struct Profile_Case {
   int nprof;
   std::vector<Item> items;
   bool microstructure = false;
-  bool gaussian = false;  // no Lorentzian width
-  bool layered = false;   // stacking along c, and every reflection with its own special block
-  int nba = 0;            // a signed background kind other than the polynomial
-  float kappa = 0.0f;     // profile 13: a moderator parameter other than the fixture's
+  bool gaussian = false;   // no Lorentzian width
+  bool layered = false;    // stacking along c, and every reflection with its own special block
+  int nba = 0;             // a signed background kind other than the polynomial
+  float kappa = 0.0f;      // profile 13: a moderator parameter other than the fixture's
+  bool real_bank = false;  // the rise, decay and Gaussian terms of a real high-resolution bank
 };
+
+// A high-resolution bank's constants, as its instrument file gives them: alph1 4, beta0 0.001,
+// beta1 3.63, Sig-2 403.35, Sig-1 10. beta times the Gaussian width runs from about 17 at the
+// longest d to 130 at the shortest, and alpha times it from 60 to 170: exp((beta sigma)^2 / 2)
+// is far beyond the range of a double for most reflections.
+void Set_Real_Bank() {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.PAR(14, 1) = 0.0f;    // Alpha0
+  ph.PAR(36, 1) = 4.0f;    // Alpha1
+  ph.PAR(35, 1) = 0.001f;  // Beta0
+  ph.PAR(37, 1) = 3.63f;   // Beta1
+  ph.PAR(3, 1) = 403.35f;  // Sig-2
+  ph.PAR(4, 1) = 10.0f;    // Sig-1
+  ph.PAR(5, 1) = 0.0f;     // Sig-0
+}
 
 // Cubic harmonic strain (model 14), quadratic size (model 30) and the Laue class m-3m.
 void Set_Microstructure() {
@@ -134,6 +151,12 @@ std::vector<Item> With(std::vector<Item> a, const std::vector<Item>& b) {
 const std::vector<Item> Exponential_Items = {
     {"Alpha0", false, 14}, {"Alpha1", false, 36}, {"Beta0", false, 35}, {"Beta1", false, 37}};
 
+// Every refinable term of the time-of-flight shape: the rise and decay constants and the
+// Gaussian and Lorentzian widths.
+const std::vector<Item> Shape_Items = {
+    {"Alpha0", false, 14}, {"Alpha1", false, 36}, {"Beta0", false, 35}, {"Beta1", false, 37}, {"Sig-2", false, 3},
+    {"Sig-1", false, 4},   {"Sig-0", false, 5},   {"Gam-2", false, 46}, {"Gam-1", false, 47}, {"Gam-0", false, 48}};
+
 class TOF_Derivatives : public ::testing::TestWithParam<Profile_Case> {};
 
 TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
@@ -142,6 +165,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   if (pc.microstructure) Set_Microstructure();
   if (pc.layered) Set_Layers_And_Special_Blocks();
   if (pc.kappa > 0.0f) PCR_Phases[1].PAR(37, 1) = pc.kappa;
+  if (pc.real_bank) Set_Real_Bank();
   if (pc.nba != 0) {
     // Cosine series (-4) or the polynomial with damped sines of the amorphous part (-1).
     PCR_Pattern_Type& pat = PCR_Patterns[1];
@@ -250,6 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      -1},
+        Profile_Case{"RealBank9", 9,
+                     With(Shape_Items, {{"Scale", false, 1}, {"Zero", true, 1, 1.0f}, {"Cell_A", false, 6, Cell_Step}}),
+                     false, false, false, 0, 0.0f, true},
+        Profile_Case{"RealBank9Gaussian", 9,
+                     With(Exponential_Items, {{"Sig-2", false, 3}, {"Sig-1", false, 4}, {"Gam-0", false, 48, 1.0e-4f}}),
+                     false, true, false, 0, 0.0f, true},
         Profile_Case{"LayersAndSpecialBlocks13",
                      13,
                      {{"Dtt1", true, 2, 1.0f},
@@ -303,6 +333,48 @@ TEST(TOF_Reflections, CentresFollowTheDiffractometerConstants) {
   EXPECT_NEAR(centre_at(0.4f), epithermal(0.4), 1.0e-2);
   EXPECT_NEAR(centre_at(4.0f), thermal(4.0), 1.0e-2);
   EXPECT_NEAR(centre_at(static_cast<float>(dc)), 0.5 * (epithermal(dc) + thermal(dc)), 2.0e-2);
+}
+
+// With a real high-resolution bank's constants every peak keeps the whole intensity the listing
+// gives its reflection: the point sums over each reflection alone add up to its Icalc, where
+// exp((beta sigma)^2 / 2) alone would leave the range of a double.
+TEST(TOF_Reflections, EveryPeakOfAHighResolutionBankHoldsItsIntensity) {
+  testing::Make_TOF_Run(9);
+  Set_Real_Bank();
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.PAR(46, 1) = ph.PAR(47, 1) = ph.PAR(48, 1) = 0.0f;  // no Lorentzian width
+  testing::Refine({});
+  Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
+  testing::Compute_TOF_Reflections();
+  const PCR_Pattern_Type& pat = PCR_Patterns[1];
+  Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                    pat.NPTS);
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  std::vector<float> ff(static_cast<std::size_t>(nr) + 1);
+  for (int k = 1; k <= nr; ++k) ff[k] = Refl_Arrays.FF(k, 1);
+  int checked = 0;
+  for (int k = 1; k <= nr; ++k) {
+    for (int j = 1; j <= nr; ++j) Refl_Arrays.FF(j, 1) = j == k ? ff[j] : 0.0f;
+    testing::Compute_TOF_Reflections();
+    const float t = TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T;
+    const float s = std::sqrt(Refl_Arrays.HALFG(k, 1));
+    const float alpha = Refl_Arrays.REFS(k, 5, 1), beta = Refl_Arrays.REFS(k, 6, 1);
+    if (t - 12.0f * s - 30.0f / alpha < pat.Thmin || t + 12.0f * s + 30.0f / beta > pat.Thmax) continue;
+    double area = 0.0;
+    for (int i = 1; i <= pat.NPTS; ++i) {
+      const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+      Calc_Profile_Points_TOF(The_Sweep_Records(), i, 1, Pattern_Arrays.TXV(i, 1), e.First == 0 ? 0 : 1, e.Last);
+      area += Pattern_Arrays.YC(i, 1) * pat.Step;
+    }
+    const float icalc =
+        Final_Reflection_Intensities(1, 1, k, PCR_Phases, Refl_Arrays, Pattern_Arrays, Run_Dimensions).Icalc;
+    ASSERT_GT(icalc, 0.0f);
+    EXPECT_NEAR(area / icalc, 1.0, 1.0e-4)
+        << "reflection " << k << " d " << Refl_Arrays.REFS(k, 4, 1) << " beta sigma " << beta * s;
+    ++checked;
+  }
+  EXPECT_GT(checked, nr / 2);
+  for (int k = 1; k <= nr; ++k) Refl_Arrays.FF(k, 1) = ff[k];
 }
 
 // A negative variance or Lorentzian width is replaced by 1e-10 and raises its flag; a phase type
