@@ -57,6 +57,9 @@ struct TOF_Ring_Slot {
   float Kappa = 0.0f;  // profile 13
   float Scale = 0.0f;
   float Intensity = 0.0f;  // I = FF CORR
+  // A refined parameter moves the Lorentzian width gamma (an entry of kind TQ_Gamma): at a width
+  // of zero the point sum still needs the Lorentzian part for the derivative by gamma.
+  bool Gamma_Refined = false;
   std::vector<TOF_Derivative_Entry> entries;
 };
 

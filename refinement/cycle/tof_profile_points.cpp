@@ -100,9 +100,13 @@ void Calc_Profile_Points_TOF(const Sweep_Records& sweep, int i, int n, float x, 
       const float gamma = ra.HALFL(k, n);
       const float eta = ra.GAM(k, n);
       const bool lorentzian = gamma > 0.001f;
+      // A Lorentzian width of (nearly) zero leaves the peak Gaussian (eta 0), but its derivative
+      // by a refined width is the limit at zero width, which needs the Lorentzian part: with
+      // eta 0 the shape then gives the same value and the other derivatives, and L - G by eta.
+      const bool zero_width_limit = want && !lorentzian && slot.Gamma_Refined;
       Shape_Derivatives der;
       const float omega = TOF_Shape(nprof, x - slot.T, slot.T, slot.d, alpha, beta, H, eta, slot.Kappa, bank,
-                                    lorentzian, want ? &der : nullptr);
+                                    lorentzian || zero_width_limit, want ? &der : nullptr);
       const float dO_dT = der.T, dO_dH = der.H, dO_deta = der.eta, dO_da = der.alpha, dO_db = der.beta,
                   dO_dk = der.kappa;
       const float rs = slot.Scale * ra.REFS(k, 3, n);
@@ -114,12 +118,18 @@ void Calc_Profile_Points_TOF(const Sweep_Records& sweep, int i, int n, float x, 
       const float sigma2 = ra.HALFG(k, n);
       const float hg = 2.35482f * std::sqrt(sigma2);
       float dh_dhg = 1.0f, dh_dhl = 0.0f, de_dhg = 0.0f, de_dhl = 0.0f;
-      if (lorentzian) Calc_TCH_Derivatives(hg, gamma, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+      if (lorentzian) {
+        Calc_TCH_Derivatives(hg, gamma, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+      } else if (zero_width_limit) {
+        // At zero width H = HG: dH/dgamma = 0.53854 and deta/dgamma = 1.36603 / H.
+        float unused_h = 0.0f, unused_eta = 0.0f;
+        Calc_TCH_Derivatives(hg, 0.0f, H, unused_h, dh_dhl, unused_eta, de_dhl);
+      }
       const float dhg_dvar = hg > 0.0f ? 0.5f * 5.5451775f / hg : 0.0f;
       G[TQ_Intensity] = c;
       G[TQ_Centre] = rs * dO_dT;
       G[TQ_Variance] = rs * (dO_dH * dh_dhg + dO_deta * de_dhg) * dhg_dvar;
-      G[TQ_Gamma] = lorentzian ? rs * (dO_dH * dh_dhl + dO_deta * de_dhl) : 0.0f;
+      G[TQ_Gamma] = lorentzian || zero_width_limit ? rs * (dO_dH * dh_dhl + dO_deta * de_dhl) : 0.0f;
       G[TQ_Alpha] = rs * dO_da;
       G[TQ_Beta] = rs * dO_db;
       G[TQ_Kappa] = rs * dO_dk;

@@ -431,6 +431,7 @@ void Calc_Reflection_Params_TOF(const Sweep_Records& sweep, int k, int n, int& g
   TOF_Ring_Slot& slot = TOF_Slot(sweep.tof_ring, k, maxo);
   slot.k = -k;  // unusable until the values below are complete
   slot.entries.clear();
+  slot.Gamma_Refined = false;
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
@@ -510,6 +511,8 @@ void Calc_Reflection_Params_TOF(const Sweep_Records& sweep, int k, int n, int& g
       Add_Coefficient_Derivatives(row, ra);
       Add_Width_And_Shift_Derivatives(row);
     }
+    slot.Gamma_Refined = std::any_of(slot.entries.begin(), slot.entries.end(),
+                                     [](const TOF_Derivative_Entry& e) { return e.kind == TQ_Gamma; });
   }
   slot.k = k;
 }

@@ -196,8 +196,14 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
       testing::Points_Around({1, nr / 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f, 2.6f},
                              [](int k) { return TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T; });
   ASSERT_GE(points.size(), 15u);
-  const auto tolerance = [](const testing::Difference_Sample& d) {
+  const auto tolerance = [&pc](const testing::Difference_Sample& d) {
     const Item& it = d.item;
+    // A Gaussian case's Lorentzian width (Gam-0 0.0005) lies below the 0.001 under which the
+    // peak is taken as Gaussian: the value does not move with it there, and its derivative is the
+    // limit at zero width, which the one-sided differences of
+    // ALorentzianWidthOfZeroHasItsLimitDerivative check. Refined, it still takes the points
+    // through the Lorentzian part, whose eta 0 must leave the other derivatives as they are.
+    if (pc.gaussian && !it.global && it.slot == 48) return -1.0;
     // Single-precision sums: the rounding of the value over the step. (The steps of the
     // position-type parameters move a centre near 1e4 microseconds by a few microseconds, many
     // units of its last place.)
@@ -375,6 +381,55 @@ TEST(TOF_Reflections, EveryPeakOfAHighResolutionBankHoldsItsIntensity) {
   }
   EXPECT_GT(checked, nr / 2);
   for (int k = 1; k <= nr; ++k) Refl_Arrays.FF(k, 1) = ff[k];
+}
+
+// A Lorentzian width of zero (as an instrument file of Gaussian peaks gives it) refines: the
+// derivative by each term of the width is its limit at zero width, the one-sided difference
+// towards positive widths (where the peak is no longer Gaussian), for every shape that has a
+// Lorentzian part.
+TEST(TOF_Reflections, ALorentzianWidthOfZeroHasItsLimitDerivative) {
+  for (int nprof : {7, 9, 10, 13}) {
+    SCOPED_TRACE(nprof);
+    testing::Make_TOF_Run(nprof);
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.PAR(46, 1) = ph.PAR(47, 1) = ph.PAR(48, 1) = 0.0f;
+    const std::vector<Item> items = {{"Gam-2", false, 46}, {"Gam-1", false, 47}, {"Gam-0", false, 48}};
+    testing::Refine(items);
+    Set_Background_Flags(PCR_Patterns, Background_Modes, 1);
+    Prepare_TOF_Ring(TOF_Ring, Run_Dimensions, PCR);
+    Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
+    Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
+    testing::Compute_TOF_Reflections();
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
+                      1, PCR_Patterns[1].NPTS);
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    const std::vector<int> points =
+        testing::Points_Around({1, nr / 2, nr}, {-1.0f, -0.3f, 0.0f, 0.4f, 1.2f, 3.0f},
+                               [](int k) { return TOF_Slot(TOF_Ring, k, Run_Dimensions.MaxOVERL).T; });
+    ASSERT_GE(points.size(), 12u);
+    int checked = 0;
+    for (std::size_t q = 1; q <= items.size(); ++q) {
+      // Steps that widen the Lorentzian to a fraction of a microsecond, well beyond the 0.001
+      // below which the peak is taken as Gaussian.
+      const float h = items[q - 1].slot == 46 ? 0.1f : items[q - 1].slot == 47 ? 0.2f : 0.3f;
+      float& v = testing::Value_Of(items[q - 1]);
+      for (int i : points) {
+        const double v0 = Point_Value(i);
+        const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
+        auto forward = [&](float s) {
+          v = s;
+          const double up = Point_Value(i);
+          v = 0.0f;
+          return (up - v0) / s;
+        };
+        const double limit = 2.0 * forward(0.5f * h) - forward(h);
+        EXPECT_NEAR(analytic, limit, 2.0e-2 * std::fabs(limit) + 4.0e-7 * v0 / h)
+            << items[q - 1].name << " point " << i;
+        checked += std::fabs(limit) > 1.0e-3 * v0 / h;
+      }
+    }
+    EXPECT_GT(checked, 12) << "the width moves the points";
+  }
 }
 
 // A negative variance or Lorentzian width is replaced by 1e-10 and raises its flag; a phase type
