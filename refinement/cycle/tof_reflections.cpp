@@ -140,8 +140,9 @@ void Set_Position_And_Coefficients(TOF_Reflection& r, Refl_Arrays_Type& ra) {
     case Npr_TOF_Exp_PV:
       r.alpha = a0 + a1 / d + ra.ALFI(k, n);
       r.beta = b0 + b1 / (d * d * d * d) + ra.BETI(k, n);
-      if (r.alpha == 0.0f) Stop_Without_TOF_Exponential(r.p, r.n, true, a0, a1);
-      if (r.beta == 0.0f) Stop_Without_TOF_Exponential(r.p, r.n, false, b0, b1);
+      // A refined constant may take the coefficient through zero at some d.
+      if (!(r.alpha > 0.0f)) Stop_Without_TOF_Exponential(r.p, r.n, true, a0, a1, r.alpha, d);
+      if (!(r.beta > 0.0f)) Stop_Without_TOF_Exponential(r.p, r.n, false, b0, b1, r.beta, d);
       r.dA_dd = -a1 / (d * d);
       r.dB_dd = -4.0f * b1 / (d * d * d * d * d);
       break;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -458,21 +459,35 @@ void Calc_PV3_Derivatives(int n, int mode, float& result) {
   }
 }
 
-void Stop_Without_TOF_Exponential(int phase, int pattern, bool rise, float c0, float c1) {
+void Stop_Without_TOF_Exponential(int phase, int pattern, bool rise, float c0, float c1, float value, float d) {
   namespace qs = quellix::system;
-  const std::string line =
-      rise
-          ? qs::Write_Format(
-                "(a,i0,a,i0,a,g0,a,g0)",
-                " => The rise coefficient alpha = alph0 + alph1/d of the back-to-back exponentials is zero for phase ",
-                phase, " in pattern ", pattern, ": alph0 = ", c0, ", alph1 = ", c1)
-          : qs::Write_Format(
-                "(a,i0,a,i0,a,g0,a,g0)",
-                " => The decay coefficient beta = beta0 + beta1/d^4 of the back-to-back exponentials is zero for phase ",
-                phase, " in pattern ", pattern, ": beta0 = ", c0, ", beta1 = ", c1);
-  const std::string advice = std::string("    Give ") + (rise ? "alph0 or alph1" : "beta0 or beta1") +
-                             " a positive value (line Pref1 Pref2 alph0 beta0 alph1 beta1 of the phase, or ALFBE of "
-                             "the resolution file)";
+  const char* const what =
+      rise ? " => The rise coefficient alpha = alph0 + alph1/d of the back-to-back exponentials is "
+           : " => The decay coefficient beta = beta0 + beta1/d^4 of the back-to-back exponentials is ";
+  const char* const names = rise ? "alph0 = " : "beta0 = ";
+  const char* const second = rise ? ", alph1 = " : ", beta1 = ";
+  std::string line;
+  std::string advice;
+  if (value == 0.0f) {
+    line = qs::Write_Format("(a,a,i0,a,i0,a,a,g0,a,g0)", what, "zero for phase ", phase, " in pattern ", pattern, ": ",
+                            names, c0, second, c1);
+    advice = std::string("    Give ") + (rise ? "alph0 or alph1" : "beta0 or beta1") +
+             " a positive value (line Pref1 Pref2 alph0 beta0 alph1 beta1 of the phase, or ALFBE of the resolution "
+             "file)";
+  } else {
+    // A negative (or no) coefficient: the exponentials grow without end instead of decaying.
+    auto text = [](const char* format, float x) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, format, static_cast<double>(x));
+      return std::string(buffer);
+    };
+    line = std::string(what) + "not positive for phase " + std::to_string(phase) + " in pattern " +
+           std::to_string(pattern) + (rise ? ": alpha = " : ": beta = ") + text("%.6g", value) +
+           " at d = " + text("%.4f", d) + ", " + names + text("%.6g", c0) + second + text("%.6g", c1);
+    advice = std::string("    Give ") + (rise ? "alph0 and alph1" : "beta0 and beta1") +
+             " values that keep it positive over the d-range of the reflections; a refined constant that crossed "
+             "zero is hardly determined by the pattern: fix it, or refine it within limits (Nre)";
+  }
   qs::Write_Record(Listing_Unit, line);
   qs::Write_Record(Listing_Unit, advice);
   Show_Stop_Warning(line + "\n" + advice, 1);

@@ -135,10 +135,11 @@ void Calc_TCH_Shape(int mode, float hg, float hl, float& h, float& q, float* eta
 // Pearson VII constants of m = Shape_Eta(Iph, n) into Pearson_VII_Constants(Iph, n); m below 0.6
 // is written to the listing and ends the run with " Pearson VII M-value unacceptable!".
 void Check_Pearson_M(int n);
-// Stops the run when the rise (or decay) coefficient of profile 9 is zero for phase `phase` in
-// pattern `pattern`, naming its two constants c0 and c1 (alph0 and alph1, or beta0 and beta1) on
-// the screen and in the listing.
-void Stop_Without_TOF_Exponential(int phase, int pattern, bool rise, float c0, float c1);
+// Stops the run when the rise (or decay) coefficient `value` of profile 9 is not positive (zero,
+// negative or no number) at the d-spacing d for phase `phase` in pattern `pattern`, naming its two
+// constants c0 and c1 (alph0 and alph1, or beta0 and beta1) on the screen and in the listing.
+void Stop_Without_TOF_Exponential(int phase, int pattern, bool rise, float c0, float c1, float value = 0.0f,
+                                  float d = 0.0f);
 
 // Derivatives of the three-peak shape: mode 1 by eta, 2 by w+, 3 by w-, 4 by the side-peak
 // distance; other modes leave result unchanged.

@@ -290,8 +290,8 @@ void Set_Peak_Widths(const Block_Context& c, int n, int iw, float s, const Compo
     } else if (c.npr_pattern == Npr_TOF_Exp_PV) {
       ra.REFS(n, 5, p) = c.a1 / d + c.a0 + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = c.b1 / (d * d * d * d) + c.b0 + ra.BETI(n, p);
-      if (ra.REFS(n, 5, p) == 0.0f) Stop_Without_TOF_Exponential(c.phase, p, true, c.a0, c.a1);
-      if (ra.REFS(n, 6, p) == 0.0f) Stop_Without_TOF_Exponential(c.phase, p, false, c.b0, c.b1);
+      if (!(ra.REFS(n, 5, p) > 0.0f)) Stop_Without_TOF_Exponential(c.phase, p, true, c.a0, c.a1, ra.REFS(n, 5, p), d);
+      if (!(ra.REFS(n, 6, p) > 0.0f)) Stop_Without_TOF_Exponential(c.phase, p, false, c.b0, c.b1, ra.REFS(n, 6, p), d);
     } else if (c.npr_pattern == Npr_TOF_Ikeda_Carpenter) {
       ra.REFS(n, 5, p) = 1.0f / (d * c.a1 * pat.GLB[glb::TOF_2Theta] + c.a0) + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = ra.BETI(n, p) + 1.0f / c.b0;

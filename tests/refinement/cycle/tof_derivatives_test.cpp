@@ -400,8 +400,8 @@ TEST(TOF_Reflections, ALorentzianWidthOfZeroHasItsLimitDerivative) {
     Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
     Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
     testing::Compute_TOF_Reflections();
-    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions,
-                      1, PCR_Patterns[1].NPTS);
+    Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
+                      PCR_Patterns[1].NPTS);
     const int nr = PCR.Phase_Pattern_Count[1][1];
     const std::vector<int> points =
         testing::Points_Around({1, nr / 2, nr}, {-1.0f, -0.3f, 0.0f, 0.4f, 1.2f, 3.0f},
@@ -478,6 +478,13 @@ TEST(TOF_Reflections, ZeroDenominatorsOfTheExponentialCoefficientsStopTheRun) {
   EXPECT_EXIT(run(13, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0 \\+ Alpha1\\*lambda is zero");
   EXPECT_EXIT(run(13, 35, 0.0f), ::testing::ExitedWithCode(1), "Beta0 is zero");
   EXPECT_EXIT(run(10, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0, Alpha1, Alph0t, Alph1t");
+  // Profile 9: a rise or decay coefficient that a refined constant took below zero at some d is
+  // named with its value there, not left to make the profile grow without end.
+  EXPECT_EXIT(run(9, 36, -3.0f), ::testing::ExitedWithCode(1),
+              "The rise coefficient alpha = alph0 \\+ alph1/d of the back-to-back exponentials is not positive for "
+              "phase 1 in pattern 1: alpha = -3.8923 at d = 0.7668, alph0 = 0.02, alph1 = -3");
+  EXPECT_EXIT(run(9, 35, -0.5f), ::testing::ExitedWithCode(1),
+              "The decay coefficient beta = beta0 \\+ beta1/d\\^4 of the back-to-back exponentials is not positive");
 }
 
 // Satellites h + k of a propagation vector: the vector's refined components move d, hence the
