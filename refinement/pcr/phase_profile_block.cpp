@@ -8,18 +8,22 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "metrics/cell.h"
 #include "base/parameter_slots.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/pcr_lines.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "pcr/vary_fix_keywords.h"
 #include "reflections/propagation_vector.h"
 #include "base/run_arrays.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "model/pcr_codes.h"
 
@@ -223,6 +227,33 @@ void Apply_Keywords(int ph, int p) {
   }
 }
 
+// The line of two further shape values with their codes that closes the profile lines of a
+// time-of-flight phase (its shape values, or its absorption terms) may be left out
+// by mistake: the values of the next line (the plot line, the next pattern's or phase's first
+// line) would then be read as values and codes. When a comment that heads such a line of another
+// block stands before the next data line, that line is named as missing instead.
+bool Check_Further_Shape_Line(int ph, int p) {
+  static constexpr std::string_view Other_Heads[] = {"Pattern to plot", "Profile Parameters for Pattern",
+                                                     "Data for PHASE", "Limits for selected parameters"};
+  std::string line, head;
+  while (Read_Raw_Line(line)) {
+    if (!Is_Comment_Or_Blank(line)) {
+      Step_Back_Line();
+      break;
+    }
+    Keep_Raw_Line(line);
+    for (std::string_view other : Other_Heads)
+      if (line.find(other) != std::string::npos && head.empty()) head = std::string(qs::Trim_Blanks(line));
+  }
+  if (head.empty()) return true;
+  Set_PCR_Error_At(100, qs::FindFMT_Line_Number + 1,
+                   {" The profile lines of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
+                        " end without their line of two values and codes",
+                    " (under !Additional shape parameters or ! Absorption: Shp1 CShp1 Shp2 CShp2):",
+                    " the next line is the one under " + head.substr(0, 70)});
+  return false;
+}
+
 bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
@@ -329,6 +360,11 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
   }
   if (pat.Ratio_Negative == 1 && !Read_Slot_Run(f, p, par::U_Lam2, 3)) return false;
   if (npr == Npr_Triple_PV || npr >= Npr_Numerical) {
+    // Checked for the time-of-flight shapes, whose phases always have the line; any other pair
+    // of data and profile is left to the profile's own check, which names what does not fit.
+    const bool tof_shape =
+        pat.Uni == Uni_TOF && (npr == Npr_TOF_Exp_PV || npr == Npr_TOF_Epithermal || npr == Npr_TOF_Ikeda_Carpenter);
+    if (tof_shape && !Check_Further_Shape_Line(ph, p)) return false;
     if (!Read_Value_Code_Pairs(f, p, {par::SL_asym, par::DL_asym})) return false;
   }
   return true;
