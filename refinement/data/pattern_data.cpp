@@ -423,6 +423,15 @@ void Common_Tail(int n) {
 
 void List_Line(std::string_view text) { qs::Write_Record(Listing_Unit, text); }
 
+void Warn_Short_GSAS_Bank(int bank, int points, int announced) {
+  const std::string name = qs::Is_Unit_Connected(Data_Unit) ? qs::Unit_File_Name(Data_Unit) : std::string();
+  const std::string line = qs::Write_Format("(a,i0,a,a,a,i0,a,i0,a)", " => WARNING: bank ", bank, " of ",
+                                            std::string(qstr::Trim_Blanks(name)), " holds ", points,
+                                            " points, its BANK line gives ", announced, ": the file may be cut short");
+  Write_Screen_Message(line);
+  List_Line(line);
+}
+
 void Stop_Data_Reading(std::string_view message) {
   std::vector<std::string> lines{std::string(qstr::Trim_Right(message))};
   if (qs::Is_Unit_Connected(Data_Unit)) {

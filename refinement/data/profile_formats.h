@@ -33,6 +33,11 @@ struct Pattern_Columns {
 // One line of the listing.
 void List_Line(std::string_view text);
 
+// A GSAS bank that holds fewer points than its BANK line gives (a file cut short, or a bank
+// written wrong): the run goes on with the points there are, and says so on the screen and in
+// the listing, naming the bank of the file and both counts.
+void Warn_Short_GSAS_Bank(int bank, int points, int announced);
+
 // The message of a bad header or bad data in the institute formats.
 inline constexpr std::string_view Intensity_File_Message = " Error on Intensity file, check your instr parameter! ";
 

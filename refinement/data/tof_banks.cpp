@@ -100,8 +100,11 @@ void Read_TOF_Banks(int n) {
   }
   p.Constant_Step = 0;
   p.Cnorm = 1.0f;
-  // RALF binning is a property of each bank, told by its own "BANK" line.
+  // RALF binning is a property of each bank, told by its own "BANK" line; a GSAS one gives the
+  // bank's number and its count of points too.
   const bool ralf = qp::Contains(File.Bank_Line, "RALF");
+  qp::GSAS_Bank_Header gsas;
+  const bool counted = qp::Read_GSAS_Bank_Line(File.Bank_Line, gsas) && gsas.items >= 3 && gsas.nchan > 0;
   File.Bank_Line.clear();
   if (ralf) {
     List_Line(" => Input Data for RALF binning type are internally modified");
@@ -115,6 +118,7 @@ void Read_TOF_Banks(int n) {
   double sum_var = 0.0;
   double sum_steps = 0.0;
   int k = 0;
+  int lines = 0;  // the points of the file, those the filters below drop included
   // The bank ends at the next "BANK" line or the end of the file; a bank longer than the run
   // holds is refused rather than cut, so no later bank starts inside it.
   for (;;) {
@@ -142,6 +146,7 @@ void Read_TOF_Banks(int n) {
     }
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!qp::Read_Free_Reals(line, x, y, s)) continue;
+    ++lines;
     if ((irf.Tofmin_i > 1.0f && x < irf.Tofmin_i) || (irf.Tofmax_i > 1.0f && x > irf.Tofmax_i)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
     Check_Point_Limit(k + 1);
@@ -168,6 +173,7 @@ void Read_TOF_Banks(int n) {
     if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);
   }
   if (k < 2) Stop_Data_Reading(" Error reading a multi-bank TOF file: a bank of fewer than two points ");
+  if (counted && lines < gsas.nchan) Warn_Short_GSAS_Bank(gsas.ibank, lines, gsas.nchan);
   if (ralf) {
     for (int i = 1; i < k; ++i) {
       const float d = c.TXV(i + 1) - c.TXV(i);

@@ -272,6 +272,7 @@ void Read_GSAS_Data(int n) {
   // The points actually read.
   p.NPTS = read;
   if (read < 2) Stop_Data_Reading(" => Error in the input GSAS-file: fewer than two points in the bank!");
+  if (read < nchan) Warn_Short_GSAS_Bank(header.ibank, read, nchan);
   if (std_data || esd_data) {
     p.Constant_Step = 1;
     p.Thmin = header.coeffs[0] / divisor;

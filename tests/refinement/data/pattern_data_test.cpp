@@ -25,6 +25,7 @@
 #include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "system/units.h"
 
@@ -577,6 +578,55 @@ TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
   ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
   EXPECT_EQ(PCR_Patterns[1].NPTS, 3);  // the blank line adds no point
   EXPECT_FLOAT_EQ(Y(3), 7.0f);
+}
+
+// A GSAS bank with fewer points than its BANK line gives is read, and the screen says so with
+// both counts: a standard-data bank (code 12) and an x-y-sigma time-of-flight bank (code 14);
+// a whole bank, and a bank line of the multi-bank format that gives no count, say nothing.
+TEST(Read_Pattern_Data, Gsas_Banks_Shorter_Than_Their_Bank_Line_Are_Named) {
+  std::vector<std::string> screen;
+  Set_Screen_Line_Writer([&](std::string_view line) { screen.emplace_back(line); });
+  struct Case {
+    const char* name;
+    const char* ext;
+    int ins;
+    std::string text;
+    int npts;
+    const char* warning;  // nullptr: none
+  };
+  std::string fxye = "t\n# 1 Histograms\nBANK 2 7 7 SLOG 1000 1006 0.001 0 FXYE\n";
+  for (int i = 0; i < 5; ++i) fxye += std::to_string(1000.0 * std::pow(1.001, i)) + " 10 1\n";
+  std::string whole = "t\nBANK 1 3 3 CONST 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n1010 12 1\n";
+  const std::vector<Case> cases = {
+      {"standard data", ".gsa", 12,
+       "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1"
+       "  1000\n 1   110 1   120\n",
+       12, "WARNING: bank 1 of "},
+      {"x-y-sigma time of flight", ".gsa", 14, fxye, 5, "WARNING: bank 2 of "},
+      {"a whole bank", ".gsa", 14, whole, 3, nullptr},
+      {"a bank line without counts", ".isis", 14, "title\nBANK 1\n1000 50 1\n1010 60 1\n1020 70 1\n", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = quellix::testing_support::Unique_Temp_Path("short_gsas_" + std::to_string(c.ins), c.ext);
+    std::ofstream(path) << c.text;
+    Set_Up_Run(1, path, c.ins);
+    if (c.ins == 14) PCR_Patterns[1].Job = -1;
+    screen.clear();
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
+    EXPECT_EQ(PCR_Patterns[1].NPTS, c.npts);
+    std::string all;
+    for (const std::string& l : screen) all += l + "\n";
+    if (c.warning) {
+      const std::string counts =
+          " holds " + std::to_string(c.npts) + " points, its BANK line gives " + std::string(c.ins == 12 ? "25" : "7");
+      EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+      EXPECT_NE(all.find(counts), std::string::npos) << all;
+    } else {
+      EXPECT_EQ(all.find("BANK line gives"), std::string::npos) << all;
+    }
+  }
+  Set_Screen_Line_Writer({});
 }
 
 }  // namespace
