@@ -89,9 +89,10 @@ Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
                 "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f14.1,f14.3,f12.3,2f8.3,f10.6,f14.6)",
                 8,
                 true};
+      // The rise and decay coefficients of a sharp bank's short d reach hundreds per microsecond.
       return {{"   No.  Code     H   K   L  Mult        Hw  2theta/TOF         Icalc          Iobs",
-               "         Sigma         HwG     HwL     ETA     d-hkl TOF_alpha  TOF_beta          CORR"},
-              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f14.1,f14.3,f12.3,2f8.3,3f10.6,f14.6)",
+               "         Sigma         HwG     HwL     ETA     d-hkl   TOF_alpha    TOF_beta          CORR"},
+              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f14.1,f14.3,f12.3,2f8.3,f10.6,2f12.6,f14.6)",
               9};
     }
     if (nvk != 0)
