@@ -140,17 +140,42 @@ void Write_Output_Switches() {
   }
 }
 
-// The convergence criterion keeps four decimals (the reader takes anything from 0.001).
+// The ratio of each time of flight to the one before when the points of time-of-flight pattern p
+// lie on logarithmic bins (GSAS's SLOG binning, as spallation sources write their banks): every
+// step but the last (a bank's last bin may be cut short) within 5 % of the time times (ratio - 1)
+// over a range whose steps grow by a fifth or more. 0 for any other pattern.
+double Log_Bin_Ratio(int p) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const Pattern_Arrays_Type& a = Pattern_Arrays;
+  const int n = pat.NPTS;
+  if (pat.Uni != Uni_TOF || pat.Constant_Step != 0 || n < 3 || !a.TXV_Exists || p > a.TXV.n2) return 0.0;
+  if (n > a.TXV.n1) return 0.0;
+  const double first = a.TXV(1, p), last = a.TXV(n, p);
+  if (!(first > 0.0) || !(last > 1.2 * first)) return 0.0;
+  const double ratio = std::exp(std::log(last / first) / (n - 1));
+  for (int i = 1; i < n - 1; ++i) {
+    const double t = a.TXV(i, p), step = a.TXV(i + 1, p) - t;
+    if (!(std::fabs(step - t * (ratio - 1.0)) <= 0.05 * t * (ratio - 1.0))) return 0.0;
+  }
+  return ratio;
+}
+
+// The convergence criterion keeps four decimals (the reader takes anything from 0.001). The step
+// of the range is the mean step of the points, or the ratio of logarithmic bins (seven decimals in
+// the step's twelve columns).
 void Write_Cycle_Line() {
   static const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
   if (pcr_writer::Writer_State.Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     switch (p.Uni) {
-      case Uni_TOF:
+      case Uni_TOF: {
         Put("(A,A)", head, "    TOF-min      <Step>       TOF-max ");
-        Put("(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin,
-            p.Step, p.Thmax);
+        const double ratio = Log_Bin_Ratio(1);
+        Put(ratio > 0.0 ? "(I3,1X,F7.4,1X,4(F5.2,1X),f12.4,f12.7,f12.4)" : "(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY,
+            PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin, ratio > 0.0 ? ratio : static_cast<double>(p.Step),
+            p.Thmax);
         break;
+      }
       case Uni_Laue:
         Line(head);
         Put("(I3,1X,F7.4,1X,4(F5.2,1X))", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl);
@@ -174,10 +199,13 @@ void Write_Cycle_Line() {
       const PCR_Pattern_Type& p = PCR_Patterns[i];
       if (p.Int) continue;
       switch (p.Uni) {
-        case Uni_TOF:
+        case Uni_TOF: {
           Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", i);
-          Put("(3F12.4)", p.Thmin, p.Step, p.Thmax);
+          const double ratio = Log_Bin_Ratio(i);
+          if (ratio > 0.0) Put("(F12.4,F12.7,F12.4)", p.Thmin, ratio, p.Thmax);
+          else Put("(3F12.4)", p.Thmin, p.Step, p.Thmax);
           break;
+        }
         case Uni_Energy:
           Put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", i);
           Put("(F11.4,F11.6,F11.4)", p.Thmin, p.Step, p.Thmax);
