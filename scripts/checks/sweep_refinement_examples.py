@@ -81,6 +81,7 @@ EXAMPLES = [
     ("tof_banks_true.pcr", ["tof_banks1.dat", "tof_banks2.dat", "tof_banks3.dat", "tof_banks.irf"],
      ["tof_banks_true"]),
     ("tof_gsas.pcr", ["tof_gsas.gsa"], ["tof_gsas"]),
+    ("tof_sharp.pcr", ["tof_sharp.gsa"], ["tof_sharp"]),
     ("tof_si.pcr", [], ["tof_si"]),
     ("two_patterns_si.pcr", ["si.dat", "two_patterns_si_n.dat"], ["two_patterns_si"]),
     ("two_patterns_si_n_calc.pcr", [], ["two_patterns_si_n_calc"]),
