@@ -97,6 +97,9 @@ struct Cell_Solution_Type {
   std::array<float, 6> cell{};
   float merit = 0;
   long long block_start = 0, block_end = 0;
+  // Its row of the solution table, the n of its files <name>_n.pcr, <name>_n.cry (the table and
+  // the files keep the order of listing; the ordered listing names the row of each block).
+  int table_row = 0;
 };
 
 inline constexpr int Max_Solutions = 100;

@@ -44,6 +44,9 @@ int Count_Words(std::string& text);
 [[noreturn]] void Report_File_Error(std::string_view name, int line, const std::string* content = nullptr);
 // Ends the run with a non-zero status after showing the message.
 [[noreturn]] void Fatal_Error(std::string_view message);
+// The file name (without folder) of solution n of the table with its extension (".pcr"): the
+// input's file name up to its first ".", "_" and n.
+std::string Solution_File_Name(int n, std::string_view extension);
 
 // ---- input (input_reader.cpp)
 // The largest cell edge (AMAX, BMAX, CMAX) and volume (VOLMAX) a search takes, in A and A**3.
@@ -187,6 +190,14 @@ inline float triclinic_direct_cell[6] = {0, 0, 0, 0, 0, 0};
 
 // ---- solution store (refine/solution_store.cpp)
 void Write_Ordered_Listing();
+// The entries 1..count of the store in decreasing order of M, as the ordered listing takes them
+// (the exchange sort of the listing's own order, equal values of M as it leaves them).
+std::vector<int> Solutions_By_Merit();
+// After the solution table on the screen: the solution of the highest figure of merit, by its
+// row of the table (whose files carry its number); nothing without a stored solution.
+void Show_Best_Solution();
+// The row of the table of the solution of the highest figure of merit; 0 when none is stored.
+int Best_Solution_Row();
 // The ordered listing's name for an input name.
 std::string Ordered_Listing_Name(std::string_view input_name);
 // `base` of an input name: up to the last "." of its file-name part.
@@ -236,7 +247,8 @@ void Get_User_Resolution();
 // The control files of the solutions; `code` is the input name without its extension. The
 // question and the menu take their answers from the standard input (end of input: blank).
 void Create_Solution_Input_Files(const std::string& code);
-void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice,
+// False when the file cannot be created (the screen says so).
+bool Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice,
                              const Table_Row& row, const std::string& space_group);
 
 // One answer typed on the console after the question (on its line when `same_line`); end of

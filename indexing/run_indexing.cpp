@@ -195,6 +195,7 @@ int Run(int argc, char** argv) {
   Write_Screen_Line("");
   // 15-17.
   if (Show_Solution_Table() != 0) {
+    Show_Best_Solution();
     if (Options.instrument_code >= 0) Create_Solution_Input_Files(Base_Name);
     Write_Cell_Summaries(Base_Name);
   }

@@ -38,6 +38,12 @@ void Split_Path(std::string_view path, std::string& file_name, std::string& dire
   }
 }
 
+std::string Solution_File_Name(int n, std::string_view extension) {
+  std::string file_name, directory;
+  Split_Path(Input_Name, file_name, directory);
+  return file_name.substr(0, file_name.find('.')) + "_" + std::to_string(n) + std::string(extension);
+}
+
 int Count_Words(std::string& text) {
   text = std::string(strings::Trim_Left_Blanks_Tabs(text));
   const std::string t = std::string(strings::Trim_Right_Blanks_Tabs_CR(text));

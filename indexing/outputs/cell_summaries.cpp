@@ -80,7 +80,6 @@ void Write_Cell_Summaries(const std::string& code) {
   if (sys::Open_Unit(Summary_Unit, summary_path, out) != 0) Report_File_Error(summary_path, 0);
   std::string file_name, directory;
   Split_Path(code, file_name, directory);
-  const std::string base = file_name.substr(0, file_name.find('.'));
   const std::string table = code + ".ucp";
   sys::Open_Options in;
   in.status = sys::File_Status::Old;
@@ -95,7 +94,7 @@ void Write_Cell_Summaries(const std::string& code) {
                         " FILE CANNOT BE READ: NO CELL FILE IS WRITTEN FOR IT !");
       continue;
     }
-    const std::string path = directory + base + "_" + std::to_string(n) + ".cry";
+    const std::string path = directory + Solution_File_Name(n, ".cry");
     std::string symbol;
     for (const System_Entry& s : Systems)
       if (row.system == s.word) symbol = s.symbol;

@@ -174,6 +174,26 @@ void Read_IRF_File() {
   sys::Close_Unit(Resolution_Unit);
 }
 
+namespace {
+
+// The control file holds the widths with four decimals: a width typed finer is said to be
+// rounded, with the value the refinement will start from.
+void Show_Rounded_Widths(const User_Resolution_Type& user) {
+  const char* names[3] = {"U", "V", "W"};
+  const float typed[3] = {user.U, user.V, user.W};
+  for (int i = 0; i < 3; ++i) {
+    const std::string written = std::string(strings::Trim_Blanks(sys::Write_Format("(F8.4)", typed[i])));
+    float back = 0;
+    if (sys::Read_List(written, back) == 0 && back == typed[i]) continue;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", static_cast<double>(typed[i]));
+    Write_Screen_Line(std::string(" => ") + names[i] + " " + shown + " is written " + written +
+                      " in the control files (four decimals): the refinement starts from that width");
+  }
+}
+
+}  // namespace
+
 void Get_User_Resolution() {
   User_Resolution_Type& user = User_Resolution;
   const char* plotter = std::getenv("VISTRELL");
@@ -204,6 +224,7 @@ void Get_User_Resolution() {
       sys::Close_Unit(Resolution_Unit);
       if (done) {
         user.obtained = true;
+        Show_Rounded_Widths(user);
         return;
       }
     }
@@ -223,10 +244,11 @@ void Get_User_Resolution() {
     user.V = v[1];
     user.W = v[2];
     user.obtained = true;
+    Show_Rounded_Widths(user);
   }
 }
 
-void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice,
+bool Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice,
                              const Table_Row& row, const std::string& space_group) {
   PCR_Template_Type t;
   const Indexing_Options_Type& o = Options;
@@ -294,7 +316,7 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
   out.action = sys::File_Action::Write;
   if (sys::Open_Unit(Control_Unit, path, out) != 0) {
     Write_Screen_Line(" ! ERROR OPENING THE " + path + " FILE !");
-    return;
+    return false;
   }
   const int u = Control_Unit;
   auto put = [&](const std::string& text) { sys::Write_Record(u, text); };
@@ -369,6 +391,7 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
   put(sys::Write_Format("(6F8.5)", 1.0f, 0.0f, 0.0f, 0.0f, t.Asy3, t.Asy4));
   put(sys::Write_Format("(6F8.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
   sys::Close_Unit(u);
+  return true;
 }
 
 void Create_Solution_Input_Files(const std::string& code) {
@@ -474,13 +497,14 @@ void Create_Solution_Input_Files(const std::string& code) {
   const std::string table = code + ".ucp";
   std::string file_name, directory;
   Split_Path(Input_Name, file_name, directory);
-  const std::string base = file_name.substr(0, file_name.find('.'));
   sys::Open_Options in;
   in.status = sys::File_Status::Old;
   in.action = sys::File_Action::Read;
   if (sys::Open_Unit(Table_Unit, sys::Pending_Path(Run_Outputs, table), in) != 0) Report_File_Error(table, 0);
   Skip_Table_Header(Table_Unit, table);
   std::string record, symbol;
+  const int best = Best_Solution_Row();
+  bool best_written = false;
   for (int n = 1; sys::Read_Record(Table_Unit, record) == 0; ++n) {
     Table_Row row;
     if (!Read_Table_Row(record, row)) {
@@ -493,18 +517,25 @@ void Create_Solution_Input_Files(const std::string& code) {
     for (int i = 0; i < 6; ++i)
       if (row.system == words[i]) symbol = groups[i];
     if (n <= static_cast<int>(Passes.row_pass_shift.size())) row.pass_shift = Passes.row_pass_shift[n - 1];
-    const std::string path = directory + base + "_" + std::to_string(n) + ".pcr";
-    Write_Solution_PCR_File(path, neutron, instrument_choice, row, symbol);
-    Write_Screen_Line("");
-    Write_Screen_Line(" ==> " + base + "_" + std::to_string(n) + ".pcr file has been created (Tarnvale input file)");
+    const std::string name = Solution_File_Name(n, ".pcr");
+    if (Write_Solution_PCR_File(directory + name, neutron, instrument_choice, row, symbol)) {
+      Write_Screen_Line("");
+      Write_Screen_Line(" ==> " + name + " file has been created (Tarnvale input file)");
+      best_written = best_written || n == best;
+    }
     if (s.create_expo_input_file) {
-      const std::string expo = base + "_" + std::to_string(n) + "_expo.in";
+      const std::string expo = Solution_File_Name(n, "_expo.in");
       Write_EXPO_Input_File(directory + expo, instrument_choice, row, symbol);
       Write_Screen_Line("");
       Write_Screen_Line(" ==> " + expo + " file has been created (EXPO input file)");
     }
   }
   sys::Close_Unit(Table_Unit);
+  if (best_written) {
+    Write_Screen_Line("");
+    Write_Screen_Line(" ==> " + Solution_File_Name(best, ".pcr") +
+                      " holds the solution of the highest figure of merit M(N): start the refinement from it");
+  }
 }
 
 }  // namespace pravik

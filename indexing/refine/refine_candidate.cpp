@@ -453,6 +453,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
     }
     Write_Solution_Block(merit, unrefined_flag);
     Solution_Store.entry[Solution_Store.count].block_end = Listing_Position();
+    if (!review) Solution_Store.entry[Solution_Store.count].table_row = static_cast<int>(Passes.row_pass_shift.size());
     candidate_merit = merit.M;
     if (!review && lines.N_all != lines.N && !unrefined_listing) {
       Write_Listing("(3X,'THE SOLUTION IS NOW USED TO TRY TO INDEX ALL INPUT ',I3,' LINES :',/,3X,62('='))",

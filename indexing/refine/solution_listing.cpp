@@ -233,7 +233,9 @@ void Write_Solution_Block(const Merit& merit, bool no_row) {
       break;
     default: break;
   }
-  Write_Table_Row(cell, System_Words[r.system], volume, two_z, merit.M, merit.F, merit.n, Lines.M - merit.n);
+  // IMP: the lines of the figures of merit left unindexed. The lines the harmonic check moved to
+  // the end of the pass are among them, so M, the lines of the pass, would count them twice.
+  Write_Table_Row(cell, System_Words[r.system], volume, two_z, merit.M, merit.F, merit.n, r.N_c - merit.n);
 }
 
 }  // namespace pravik::refinement

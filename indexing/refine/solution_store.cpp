@@ -1,6 +1,7 @@
 // The ordered listing: the listing with its solution blocks in decreasing order of M.
 #include <cerrno>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "pravik.h"
@@ -22,6 +23,35 @@ std::string Ordered_Listing_Name(std::string_view input_name) {
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return name + ".ord";
   const std::size_t rest = std::min(name.size(), dot + 4);
   return name.substr(0, dot) + ".ord" + name.substr(rest);
+}
+
+std::vector<int> Solutions_By_Merit() {
+  const Solution_Store_Type& store = Solution_Store;
+  std::vector<int> order(static_cast<std::size_t>(store.count));
+  for (int i = 0; i < store.count; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  for (std::size_t p = 0; p + 1 < order.size(); ++p)
+    for (std::size_t q = p + 1; q < order.size(); ++q)
+      if (store.entry[order[q]].merit > store.entry[order[p]].merit) std::swap(order[p], order[q]);
+  return order;
+}
+
+int Best_Solution_Row() {
+  const std::vector<int> order = Solutions_By_Merit();
+  return order.empty() ? 0 : Solution_Store.entry[order.front()].table_row;
+}
+
+void Show_Best_Solution() {
+  const std::vector<int> order = Solutions_By_Merit();
+  if (order.empty()) return;
+  const Cell_Solution_Type& best = Solution_Store.entry[order.front()];
+  if (best.table_row <= 0) return;
+  // The table keeps the order in which the solutions were found, which need not be that of
+  // their merit: the user is told which row, and which files, hold the best one.
+  Write_Screen_Line(
+      sys::Write_Format("(' => The highest figure of merit, M(N) = ',F0.1,', is that of solution ',I0,"
+                        "' of the table: its files are ',A)",
+                        best.merit, best.table_row, Solution_File_Name(best.table_row, ".*")));
+  Write_Screen_Line("");
 }
 
 void Write_Ordered_Listing() {
@@ -65,16 +95,14 @@ void Write_Ordered_Listing() {
     }
     return true;
   };
-  // Decreasing M by the exchange sort of the listing's own order.
-  quellix::Slot_Vector<int> order(store.count);
-  for (int i = 1; i <= store.count; ++i) order[i] = i;
-  for (int p = 1; p < store.count; ++p)
-    for (int q = p + 1; q <= store.count; ++q)
-      if (store.entry[order[q]].merit > store.entry[order[p]].merit) std::swap(order[p], order[q]);
+  const std::vector<int> order = Solutions_By_Merit();
   if (!copy(0, store.block_start0)) return;
   for (int i = 1; i <= store.count; ++i) {
-    const Cell_Solution_Type& e = store.entry[order[i]];
-    ordered << sys::Write_Format("('        SOLUTION NUMBER ',I3,' /',I3)", i, store.count) << '\n';
+    const Cell_Solution_Type& e = store.entry[order[static_cast<std::size_t>(i - 1)]];
+    // The rank by merit, then the solution's row of the table, whose number its files carry.
+    ordered << sys::Write_Format("('        SOLUTION NUMBER ',I3,' /',I3,'   (SOLUTION ',I3,' OF THE TABLE: ',A,')')",
+                                 i, store.count, e.table_row, Solution_File_Name(e.table_row, ".pcr"))
+            << '\n';
     // The block from the line end just before its heading.
     if (!copy(e.block_start > 0 ? e.block_start - 1 : 0, e.block_end)) return;
     ordered << sys::Write_Format("(' ',35(' '),9('-'))") << "\n\n";

@@ -139,6 +139,37 @@ TEST_F(IndexingControlFile, ResolutionFileAndUserResolution) {
   EXPECT_NE(Read(run / "nacl_1.pcr").find("\n  0.0123 -0.0045  0.0000  0.0000  0.0000"), std::string::npos);
 }
 
+// The control file holds the user's start widths with four decimals (F8.4): a width typed finer
+// is written rounded, and the screen says so with the value the refinement starts from; one the
+// field holds is written as typed, without a word.
+TEST_F(IndexingControlFile, TheUsersWidthsAreWrittenWithFourDecimalsAndARoundingIsSaid) {
+  const fs::path run = Fresh_Folder("pcr_widths");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
+  const struct {
+    const char* typed;
+    const char* written;  // the U V W of the file
+    std::vector<std::string> said;
+  } cases[] = {
+      {"0 0 0.0001", "  0.0000  0.0000  0.0001", {}},
+      {"0 0 0.000053",
+       "  0.0000  0.0000  0.0001",
+       {" => W 5.3e-05 is written 0.0001 in the control files (four decimals): the refinement starts from that "
+        "width\n"}},
+      {"0.00004 0 0.002", "  0.0000  0.0000  0.0020", {" => U 4e-05 is written 0.0000 in the control files"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove(run / "pravik04.ini");
+    ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, std::string("y\n3\n") + c.typed + "\n"), 0);
+    const std::string text = Read(run / "nacl_1.pcr"), screen = Read(run / "screen.txt");
+    EXPECT_NE(text.find("\n" + std::string(c.written) + "  0.0000  0.0000   0.00000"), std::string::npos) << text;
+    for (const std::string& line : c.said) EXPECT_NE(screen.find(line), std::string::npos) << screen;
+    if (c.said.empty()) {
+      EXPECT_EQ(screen.find(" is written "), std::string::npos) << screen;
+    }
+  }
+}
+
 TEST_F(IndexingControlFile, ExpoInputFilesWithTheirDialogue) {
   const fs::path run = Fresh_Folder("expo");
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");

@@ -155,6 +155,64 @@ namespace {
 
 using namespace pravik_test;
 
+// Peaks of a measured synchrotron pattern of jadarite (0.4135 A), as the plotter's peak search and
+// export give them: two monoclinic cells in one window, the first listed (M 14.7, 589.3 A**3) not the
+// lattice's (M 511, 594.2 A**3). The table keeps the order of listing; the screen names the row of
+// the highest M and its files, the ordered listing puts that block first with its row and file,
+// and the file named holds that row's cell and zero.
+TEST(IndexingPublishedCells, MeasuredSynchrotronListNamesTheFilesOfItsBestSolution) {
+  const fs::path dir = Fresh_Folder("jadarite");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "jadarite_synchrotron.prv", dir / "jad.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"jad.prv"}, "y\n1\n"), 0);
+  const std::vector<Row> rows = Table_Rows(Read(dir / "jad.ucp"));
+  ASSERT_GE(rows.size(), 2u) << Read(dir / "jad.ucp");
+  const auto best = std::max_element(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.m < y.m; });
+  const int row = static_cast<int>(best - rows.begin()) + 1;
+  EXPECT_GT(row, 1) << "the case lists a lesser cell first";
+  EXPECT_NEAR(best->volume, 594.2, 0.5);
+  const std::string n = std::to_string(row), file = "jad_" + n + ".pcr";
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(", is that of solution " + n + " of the table: its files are jad_" + n + ".*\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" ==> " + file + " holds the solution of the highest figure of merit M(N)"), std::string::npos)
+      << screen;
+  // The ordered listing: each heading names the row whose cell its block holds, the best first.
+  const std::string ordered = Read(dir / "jad.ord");
+  const std::regex heading(
+      "SOLUTION NUMBER +([0-9]+) / +([0-9]+) +\\(SOLUTION +([0-9]+) OF THE TABLE: jad_([0-9]+)\\.pcr\\)");
+  int headings = 0;
+  for (auto it = std::sregex_iterator(ordered.begin(), ordered.end(), heading); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    ++headings;
+    EXPECT_EQ(m[3], m[4]);
+    const int r = std::stoi(m[3]);
+    ASSERT_TRUE(r >= 1 && r <= static_cast<int>(rows.size())) << m[0];
+    if (m[1] == "1") {
+      EXPECT_EQ(r, row) << m[0];
+    }
+    char edge[16];
+    std::snprintf(edge, sizeof edge, "A=%7.4f", rows[r - 1].cell[0]);
+    const std::size_t block = static_cast<std::size_t>(m.position(0));
+    const std::size_t next = ordered.find("SOLUTION NUMBER", block + 1);
+    EXPECT_NE(ordered.substr(block, next - block).find(edge), std::string::npos) << m[0] << " " << edge;
+  }
+  EXPECT_EQ(headings, static_cast<int>(rows.size()));
+  // The file named holds the best row's cell, and its zero is the refinement's Zero of that row.
+  const std::string pcr = Read(dir / file);
+  std::smatch cell;
+  ASSERT_TRUE(std::regex_search(pcr, cell, std::regex("\n!     a          b[^\n]*\n([^\n]*)"))) << pcr;
+  std::istringstream values(cell[1].str());
+  for (int i = 0; i < 6; ++i) {
+    double v = 0;
+    values >> v;
+    EXPECT_NEAR(v, best->cell[i], 1e-4) << i;
+  }
+  std::smatch zero;
+  ASSERT_TRUE(std::regex_search(pcr, zero, std::regex("\n!  Zero   Code[^\n]*\n *([-0-9.]+)"))) << pcr;
+  EXPECT_NEAR(std::stod(zero[1]), -best->zero, 1e-4);
+}
+
 // Cimetidine, the monoclinic lattice a 6.83, b 18.82, c 10.39 A, beta 106.4 deg that pyobjcryst's
 // quick_index finds: from the peaks of objcryst-fox's measured pattern (synchrotron, 1.52904 A)
 // fitted by scripts/reference/fit_pattern_peaks.py, and from the 20 measured 1/d values of quick_index's own
@@ -195,6 +253,25 @@ TEST(IndexingPublishedCells, ExactLinesAreIndexedWithTheZeroSearchOn) {
   const std::string listing = Read(dir / "albite_exact.ind");
   EXPECT_NE(listing.find("SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("ZERO ERROR ON INPUT DATA"), std::string::npos) << listing;
+}
+
+// The same exact lines with the close doublet of the first line split in two (13.851 and 13.880
+// degrees, within EPS of each other): the harmonic check sets the second aside at the end of the
+// search's lines, and the table's IMP, the lines of the figures of merit left unindexed, is 0 with
+// every line indexed (the set-aside line is counted once).
+TEST(IndexingPublishedCells, ALineSetAsideByTheHarmonicCheckCountsOnceInTheUnindexedLines) {
+  const fs::path dir = Fresh_Folder("published_exact_split");
+  const Published_Cell albite{"albite_exact", "Tricl.", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51};
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "albite_exact_split.prv", dir / "split.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"split.prv"}), 0);
+  const std::vector<Row> rows = Table_Rows(Read(dir / "split.ucp"));
+  const Row* found = Find_Cell(rows, albite);
+  ASSERT_NE(found, nullptr) << Read(dir / "split.ucp");
+  EXPECT_EQ(found->n, 22);
+  EXPECT_EQ(found->imp, 0);
+  const std::string listing = Read(dir / "split.ind");
+  EXPECT_NE(listing.find(".- LINES INPUT      =   22\n               .- LINES INDEXED    =   22"), std::string::npos)
+      << listing;
 }
 
 }  // namespace

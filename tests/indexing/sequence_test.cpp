@@ -117,6 +117,7 @@ TEST(IndexingOrderedListing, SolutionsByDecreasingMerit) {
   for (int k = 1; k <= 3; ++k) {
     pravik::Cell_Solution_Type& e = pravik::Solution_Store.entry[k];
     e.merit = merits[k - 1];
+    e.table_row = k;
     e.block_start = pravik::Listing_Position();
     put(blocks[k - 1]);
     e.block_end = pravik::Listing_Position();
@@ -130,9 +131,12 @@ TEST(IndexingOrderedListing, SolutionsByDecreasingMerit) {
   sys::Close_All_Units();
   Put_Outputs_In_Place();
   const std::string tail = "                                    ---------\n\n\n\n ";
-  EXPECT_EQ(Read(dir / "three.ord"), "head\n        SOLUTION NUMBER   1 /  3\n\nblock two\n" + tail +
-                                         "        SOLUTION NUMBER   2 /  3\n\nblock one\n" + tail +
-                                         "        SOLUTION NUMBER   3 /  3\n\nblock three\n" + tail + "closing\n");
+  // Each heading names the block's row of the solution table, whose number its files carry.
+  EXPECT_EQ(Read(dir / "three.ord"),
+            "head\n        SOLUTION NUMBER   1 /  3   (SOLUTION   2 OF THE TABLE: three_2.pcr)\n\nblock two\n" + tail +
+                "        SOLUTION NUMBER   2 /  3   (SOLUTION   1 OF THE TABLE: three_1.pcr)\n\nblock one\n" + tail +
+                "        SOLUTION NUMBER   3 /  3   (SOLUTION   3 OF THE TABLE: three_3.pcr)\n\nblock three\n" + tail +
+                "closing\n");
 }
 
 }  // namespace
