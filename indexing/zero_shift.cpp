@@ -22,6 +22,8 @@ struct Saved_Limits {
   float AMAX, BMAX, CMAX, EPS, BEMIN, BEMAX, VOLMIN, VOLMAX, max_two_theta_error;
 };
 Saved_Limits Saved;
+// The lines as prepared, before any pass's shift or harmonic check.
+Powder_Lines_Type Prepared_Lines;
 
 // Mean shift of the best cluster of a list and its member count; false when the list gives none.
 bool Cluster_Shift(const std::vector<Zero_Candidate>& list, float w, float& mean, int& members) {
@@ -182,6 +184,7 @@ void Search_Zero_Shift() {
   }
   const Indexing_Options_Type& o = Options;
   Saved = {o.AMAX, o.BMAX, o.CMAX, o.EPS, o.BEMIN, o.BEMAX, o.VOLMIN, o.VOLMAX, p.max_two_theta_error};
+  Prepared_Lines = p;
 }
 
 void Write_Zero_Shift_Lines(int pass) {
@@ -236,7 +239,8 @@ void Run_Search_Pass(int pass) {
   o.VOLMAX = Saved.VOLMAX;
   Lines.max_two_theta_error = Saved.max_two_theta_error;
   Passes.current = pass;
-  Apply_Shift(Passes.shift[pass] - Passes.shift[pass - 1]);
+  Lines = Prepared_Lines;
+  Apply_Shift(Passes.shift[pass]);
   Search_Crystal_Systems(pass);
 }
 

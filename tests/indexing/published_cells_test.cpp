@@ -343,6 +343,43 @@ namespace {
 
 using namespace pravik_test;
 
+// Low albite's lines with the 0.01 degree noise and no zero error, in the volume range 0-340 A**3
+// that holds only its primitive cell: the zero-point search proposes the shift of a chance cluster
+// (-0.192 degree), whose pass lists nothing, and the pass without a shift that follows lists the
+// rows the search with the zero-point search off lists, row for row.
+TEST(IndexingPublishedCells, TheSearchWithoutShiftAfterAShiftFindsWhatThePlainSearchFinds) {
+  std::string text = Read(fs::path(TARNVALE_TEST_DATA) / "indexing" / "low_albite_noisy_unshifted.prv");
+  const std::string volumes = "20 20 20 0 1000 90 125 !", on = "0.03 10.0 0 1 1 0 0 !";
+  ASSERT_NE(text.find(volumes), std::string::npos);
+  ASSERT_NE(text.find(on), std::string::npos);
+  text.replace(text.find(volumes), volumes.size(), "20 20 20 0 340 90 125 !");
+  std::string rows[2];
+  for (const bool zero_search : {true, false}) {
+    SCOPED_TRACE(zero_search ? "zero search on" : "zero search off");
+    const fs::path dir = Fresh_Folder(zero_search ? "fallback_on" : "fallback_off");
+    std::string list = text;
+    if (!zero_search) list.replace(list.find(on), on.size(), "0.03 10.0 0 0 1 0 0 !");
+    std::ofstream(dir / "list.prv") << list;
+    ASSERT_EQ(Run_Pravik(dir, {"list.prv"}), 0);
+    std::istringstream table(Read(dir / "list.ucp"));
+    for (std::string line; std::getline(table, line);)
+      if (line.find("Tricl.") != std::string::npos) rows[zero_search ? 0 : 1] += line + "\n";
+    if (zero_search) {
+      const std::string listing = Read(dir / "list.ind");
+      EXPECT_NE(listing.find("ZERO ERROR ON INPUT DATA =-0.19"), std::string::npos) << listing;
+      EXPECT_NE(listing.find("SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT"), std::string::npos) << listing;
+    }
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  // The primitive cell's volume (its edges within some 0.015 A of the published ones, as the zero
+  // point refined with them lets the noise move them), every line indexed.
+  const std::vector<Row> found = Table_Rows(rows[1]);
+  ASSERT_FALSE(found.empty());
+  EXPECT_NEAR(found.front().volume, 332.2, 0.005 * 332.2);
+  EXPECT_EQ(found.front().n, 22);
+  EXPECT_EQ(found.front().imp, 0);
+}
+
 // Low albite from its conventional C -1 cell, with the close doublet 0 0 1 / 0 2 0 (13.851 and
 // 13.880 degrees) kept as two lines, from exact lines and from lines with the noise and the zero
 // shift of +0.05 degree (make_pravik_reference.py), with the zero-point search on and off: the
