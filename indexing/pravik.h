@@ -72,12 +72,14 @@ void Write_Table_Title_Lines();
 void Write_Table_Instrument_Line();
 void Write_Table_Wave_Line();
 void Write_Table_Headings();
-// A solution row: the cell values, the system word, volume, zero shift, M, F, n and M - n.
+// A solution row: the cell values, the system word, volume, zero shift, M, F, n and the lines of
+// the figures of merit left unindexed.
 void Write_Table_Row(const float cell[6], std::string_view word, float volume, float zero_shift, float merit_m,
                      float merit_f, int n, int imp);
 int Show_Solution_Table();
 
 // ---- zero point and passes (zero_shift.cpp)
+struct Triclinic_Cursor;  // search sequence, below
 struct Pass_Plan {
   int zero_mode = 0;
   int passes = 1;
@@ -95,6 +97,8 @@ struct Pass_Plan {
   int exact_pairs = 0;
   int deferred_passes = 0;
   int current = 1;  // the pass being searched
+  // While a pass is begun: an earlier pass is set aside, its search not ended.
+  bool others_set_aside = false;
   // The shift of the pass that found each row of the solution table, in row order: the table
   // gives only the shift refined from the shifted lines.
   std::vector<float> row_pass_shift;
@@ -105,19 +109,61 @@ inline Pass_Plan Passes;
 // Checks ZERO_search while the input is read (a too big value ends the run).
 void Check_Zero_Search_Value();
 void Search_Zero_Shift();
+// The passes of a zero-point search all join the plan: after pass 1 without a shift, the deferred
+// passes of the shifts found; after passes that all have a shift, one more without a shift (the
+// shift of a list without a zero error fits chance near-ratios only).
+void Plan_Search_Passes();
+// A pass from its beginning: the input's limits, the lines as prepared with the pass's shift,
+// then its searches, the triclinic windows within a share of boxes (0: all of them); true when
+// the pass has ended.
+bool Start_Search_Pass(int pass, long long triclinic_share, Triclinic_Cursor& triclinic);
+// A whole pass.
 void Run_Search_Pass(int pass);
-// After the passes of a zero-shift search that found no solution inside the volume range (a
-// cell above VOLMAX is no solution of its window either): one more pass, without a shift,
-// unless a pass had none; false when none is added.
-bool Add_Pass_Without_Shift();
-// After pass 1 without shift that listed no cell inside the volume range: the deferred passes
-// of the shifts found; false when none is added.
-bool Add_Deferred_Shift_Passes();
+// The passes of the run (search_passes.cpp). A single pass runs whole. The passes of a zero-point
+// search take turns: each takes a share of its triclinic search's boxes, doubled at every round,
+// and is set aside to be taken up again; the first pass that lists a cell inside VOLMIN..VOLMAX
+// ends the search, and a pass that ends is not taken up again. A wrong shift, whose triclinic
+// windows take minutes without a solution, thus costs the right one no more than its own share.
+void Run_Search_Passes();
+// The boxes of a pass's first share.
+inline long long First_Share_Boxes = 1LL << 22;
 // The listing's lines of the pass's zero-point shift.
 void Write_Zero_Shift_Lines(int pass);
 
 // ---- search sequence (search_sequence.cpp)
-void Search_Crystal_Systems(int pass);
+// A share of the triclinic search of one volume shell, for searches that take turns: its
+// level-1 steps from `first_step` on, until the boxes walked reach `box_share` (0: no bound). A
+// share ends only between steps and never once the shell has a solution. `iterations` and
+// `final_level` carry the counters of the hypothesis under way from one share to the next.
+struct Triclinic_Share {
+  long long first_step = 0;
+  long long box_share = 0;
+  int iterations[9] = {};
+  bool final_level = true;
+  // Left by the search: whether it stopped at the end of its share (the shell not done), the
+  // step to take up next, and the boxes walked.
+  bool paused = false;
+  long long next_step = 0;
+  long long boxes = 0;
+};
+// The triclinic system of a pass: its volume windows in the order they are searched and how far
+// the search of them has gone, for passes that take turns.
+struct Triclinic_Window {
+  float low = 0, high = 0;
+  int Z = 0;  // the formula units of a window of density mode
+};
+struct Triclinic_Cursor {
+  std::vector<Triclinic_Window> windows;
+  std::size_t next = 0;   // the window under way, or the next to start
+  Triclinic_Share share;  // of that window (its first step 0: the window not started)
+  float cap_before = 0;   // the volume cap when that window started
+};
+// The searches of a pass: the harmonic check of its lines, its limits on the listing, the systems
+// from cubic to monoclinic, then the triclinic windows within a share of boxes (0: all of them).
+// True when the pass has ended; otherwise `triclinic` holds where Continue_Triclinic_Search takes
+// it up.
+bool Search_Crystal_Systems(int pass, long long triclinic_share, Triclinic_Cursor& triclinic);
+bool Continue_Triclinic_Search(long long triclinic_share, Triclinic_Cursor& triclinic);
 // The Q windows added to the Q of line M and of line N_all by the review of the lines.
 inline float Review_Window_M = 0, Review_Window_All = 0;
 
@@ -145,8 +191,8 @@ void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_st
 void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, float beta_max, float beta_min,
                        float b_start);
 // One volume shell of the triclinic search; V_high is lowered to the volume cap (unless the
-// exhaustive option is set).
-void Search_Triclinic(float V_low, float& V_high);
+// exhaustive option is set). With a share, only that share of it.
+void Search_Triclinic(float V_low, float& V_high, Triclinic_Share* share = nullptr);
 // The volume test of a triclinic box (lower and upper bounds of A..F) for a shell and a cap.
 bool Triclinic_Volume_Passes(const float lo[6], const float hi[6], float shell_low, float shell_high, float cap);
 float Triclinic_Arc_Cosine(float x);

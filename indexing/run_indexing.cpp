@@ -170,10 +170,7 @@ int Run(int argc, char** argv) {
   Prepare_Observed_Lines();
   // 8-9. Passes.
   Search_Zero_Shift();
-  for (int pass = 1; pass <= Passes.passes; ++pass) Run_Search_Pass(pass);
-  if (Add_Deferred_Shift_Passes())
-    for (int pass = 2; pass <= Passes.passes; ++pass) Run_Search_Pass(pass);
-  if (Add_Pass_Without_Shift()) Run_Search_Pass(Passes.passes);
+  Run_Search_Passes();
   // 10-11. Total time and closing block.
   const float time = Elapsed_Seconds();
   Write_Listing("(2X,'--- T O T A L   CALCULATION TIME : ',F10.3,' SEC')", time);

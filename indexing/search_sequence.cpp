@@ -179,61 +179,48 @@ void System_Heading(const std::string& word) {
 
 void System_End(const std::string& text) { Write_Listing("(/,2X,A,/,2X,A)", text, std::string(text.size(), '-')); }
 
-// One triclinic window; true when it found a solution.
-bool Triclinic_Window(float low, float high) {
-  Indexing_Options_Type& o = Options;
-  o.V_low = low;
-  o.V_high = high;
-  if (o.density_mode == 2) Print_System_Heading("TRICLINIC");
-  Window_Heading();
-  const float before = o.V_cap;
-  Search_Triclinic(o.V_low, o.V_high);
-  const bool found = std::fabs(static_cast<double>(o.V_cap) - before) > 1e-6;
-  if (!found) No_Solution();
-  return found;
-}
-
-// The triclinic windows: around the volume estimated from the lines first, then above it, then
-// below it.
-void Search_Triclinic_Windows(float V_max) {
-  Indexing_Options_Type& o = Options;
+// The triclinic windows below V_max in the order they are searched: around the volume estimated
+// from the lines first, then above it, then below it (the first window with a solution ends the
+// system).
+std::vector<Triclinic_Window> Triclinic_Window_List(float V_max) {
+  const Indexing_Options_Type& o = Options;
   const float E = Lines.volume_estimate;
   const float r_lo = std::max(0.7f * E, o.VOLMIN), r_hi = std::min(1.3f * E, V_max);
   auto near = [](float x, float y) { return std::fabs(x - y) <= 1e-6f; };
-  // A sweep from `start` to `end` in windows of width `s`; true when a window found a solution.
+  std::vector<Triclinic_Window> windows;
+  // A sweep from `start` to `end` in windows of width `s`.
   auto sweep = [&](float start, float end, float s, bool may_be_one) {
-    if (may_be_one && (near(start, 0.7f * E) || near(start, o.VOLMIN)) && (near(end, 1.3f * E) || near(end, V_max)))
-      return Triclinic_Window(start, end);
+    if (may_be_one && (near(start, 0.7f * E) || near(start, o.VOLMIN)) && (near(end, 1.3f * E) || near(end, V_max))) {
+      windows.push_back({start, end, o.Z});
+      return;
+    }
     const float W = end - start;
-    if (!(W > 0) || !(s > 0)) return false;
+    if (!(W > 0) || !(s > 0)) return;
     int count = static_cast<int>(W / (s - 1e-8f) - 1.0f) + 1;
     if (static_cast<float>(count) * s + 1e-6f < W) ++count;
     for (int k = 0; k < count; ++k) {
       const float low = start + static_cast<float>(k) * s;
       if (low >= end) break;
-      if (Triclinic_Window(low, std::min(low + s, end))) return true;
+      windows.push_back({low, std::min(low + s, end), o.Z});
     }
-    return false;
   };
   if (o.density_mode == 1) {
     if (o.VOLMIN > 1.3f * E || 0.7f * E > o.VOLMAX) {
       sweep(o.VOLMIN, o.VOLMAX, 400.0f, false);
-      return;
+    } else if (!(r_lo < r_hi)) {
+      windows.push_back({o.VOLMIN, V_max, o.Z});
+    } else {
+      sweep(r_lo, r_hi, r_hi - r_lo, true);
+      if (!near(r_hi, V_max)) sweep(r_hi, V_max, std::min(400.0f, V_max - r_hi), true);
+      if (!near(r_lo, o.VOLMIN)) sweep(o.VOLMIN, r_lo, std::min(200.0f, r_lo - o.VOLMIN), true);
     }
-    if (!(r_lo < r_hi)) {
-      Triclinic_Window(o.VOLMIN, V_max);
-      return;
-    }
-    if (sweep(r_lo, r_hi, r_hi - r_lo, true)) return;
-    if (!near(r_hi, V_max) && sweep(r_hi, V_max, std::min(400.0f, V_max - r_hi), true)) return;
-    if (!near(r_lo, o.VOLMIN)) sweep(o.VOLMIN, r_lo, std::min(200.0f, r_lo - o.VOLMIN), true);
-    return;
+    return windows;
   }
   // Density mode: the formula-unit windows that meet the range first, then the others.
   const float V1 = Per_Unit_Volume(o.DENS + o.DELDEN), V2 = Per_Unit_Volume(o.DENS - o.DELDEN);
   bool searched[51] = {};
   for (int sweep_number = 1; sweep_number <= 2; ++sweep_number) {
-    if (sweep_number == 2 && near(r_lo, o.VOLMIN) && near(r_hi, V_max)) return;
+    if (sweep_number == 2 && near(r_lo, o.VOLMIN) && near(r_hi, V_max)) break;
     float previous = o.VOLMIN;
     for (int Z = 1; Z <= 50; ++Z) {
       const float lower = std::max(previous, static_cast<float>(Z) * V1);
@@ -251,10 +238,48 @@ void Search_Triclinic_Windows(float V_max) {
       } else if (searched[Z]) {
         continue;
       }
-      o.Z = Z;
-      if (Triclinic_Window(std::max(lower, o.VOLMIN), upper)) return;
+      windows.push_back({std::max(lower, o.VOLMIN), upper, Z});
     }
   }
+  return windows;
+}
+
+// The triclinic windows from the cursor on, within a share of boxes (0: no bound); true when the
+// system has ended: a window found a solution, or every window has been searched.
+bool Search_Triclinic_Windows(Triclinic_Cursor& c, long long box_share) {
+  Indexing_Options_Type& o = Options;
+  long long left = box_share;
+  while (c.next < c.windows.size()) {
+    const Triclinic_Window& w = c.windows[c.next];
+    o.V_low = w.low;
+    o.V_high = w.high;
+    o.Z = w.Z;
+    if (c.share.first_step == 0) {
+      if (o.density_mode == 2) Print_System_Heading("TRICLINIC");
+      Window_Heading();
+      c.cap_before = o.V_cap;
+    }
+    c.share.box_share = box_share > 0 ? left : 0;
+    Search_Triclinic(o.V_low, o.V_high, &c.share);
+    if (c.share.paused) {
+      c.share.first_step = c.share.next_step;
+      return false;
+    }
+    const bool found = std::fabs(static_cast<double>(o.V_cap) - c.cap_before) > 1e-6;
+    if (!found) No_Solution();
+    ++c.next;
+    const long long boxes = c.share.boxes;
+    c.share = Triclinic_Share{};
+    if (found) break;
+    if (box_share > 0) {
+      left -= boxes;
+      // The share is spent: the next window starts when the search is taken up again.
+      if (left <= 0 && c.next < c.windows.size()) return false;
+    }
+  }
+  c.next = c.windows.size();
+  System_End("END OF SEARCH FOR TRICLINIC SOLUTIONS");
+  return true;
 }
 
 // The monoclinic search over the windows of volume below V_max: within limits on the linear
@@ -340,11 +365,12 @@ void Search_Monoclinic_System(float& V_max, bool shells) {
 
 }  // namespace
 
-void Search_Crystal_Systems(int pass) {
+bool Search_Crystal_Systems(int pass, long long triclinic_share, Triclinic_Cursor& triclinic) {
   Indexing_Options_Type& o = Options;
   Powder_Lines_Type& p = Lines;
+  const int rows_in_range = Passes.rows_in_volume_range;
   p.M = p.N;
-  if (!Harmonic_Check()) return;
+  if (!Harmonic_Check()) return true;
   // Integer windows of every line.
   for (int j = 1; j <= p.N_all; ++j) {
     Check_Scaled_Line(j);  // a zero shift may have moved the line
@@ -470,19 +496,26 @@ void Search_Crystal_Systems(int pass) {
     if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
   }
   if (o.JM != 0) Search_Monoclinic_System(V_max, shells);
-  if (o.JTR != 0) {
-    System_Heading("TRICLINIC");
-    if (o.PRAVIK06_OPTION != 1) V_max = std::min(V_max, o.V_cap);
-    if (p.N < 8 || p.M < 6) {
-      // The hypotheses of the triclinic search need lines 1 to 6 and line 8.
-      const char* text = " THE TRICLINIC SEARCH NEEDS AT LEAST 8 LINES (6 IN THE PASS): IT IS LEFT OUT !";
-      Write_Listing_List(text);
-      Write_Screen_Line(text);
-    } else {
-      Search_Triclinic_Windows(V_max);
-    }
+  if (o.JTR == 0) return true;
+  System_Heading("TRICLINIC");
+  if (o.PRAVIK06_OPTION != 1) V_max = std::min(V_max, o.V_cap);
+  if (p.N < 8 || p.M < 6) {
+    // The hypotheses of the triclinic search need lines 1 to 6 and line 8.
+    const char* text = " THE TRICLINIC SEARCH NEEDS AT LEAST 8 LINES (6 IN THE PASS): IT IS LEFT OUT !";
+    Write_Listing_List(text);
+    Write_Screen_Line(text);
     System_End("END OF SEARCH FOR TRICLINIC SOLUTIONS");
+    return true;
   }
+  // A pass that has its answer already searches its triclinic windows whole, as it would alone.
+  if (Passes.rows_in_volume_range > rows_in_range) triclinic_share = 0;
+  triclinic = Triclinic_Cursor{};
+  triclinic.windows = Triclinic_Window_List(V_max);
+  return Search_Triclinic_Windows(triclinic, triclinic_share);
+}
+
+bool Continue_Triclinic_Search(long long triclinic_share, Triclinic_Cursor& triclinic) {
+  return Search_Triclinic_Windows(triclinic, triclinic_share);
 }
 
 }  // namespace pravik

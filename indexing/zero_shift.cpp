@@ -205,29 +205,27 @@ void Write_Zero_Shift_Lines(int pass) {
         "'>>>> ',I3,' OF THESE WITHIN 0.0001 Deg. WITHOUT SHIFT: THE LINES CARRY NO ZERO ERROR',/,"
         "'>>>>  SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT FIRST',/,6X,71('='),/)",
         Passes.shift[2], Passes.shift_pairs, Passes.unshifted_pairs, Passes.exact_pairs);
-  if (shift == 0.0f && pass > 1)
+  if (shift == 0.0f && pass > 1 && !Passes.others_set_aside)
     Write_Listing(
         "(/,6X,71('='),/,'>>>>  NO SOLUTION WITH THE SHIFTS FOUND: SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT',/,"
         "6X,71('='),/)");
+  if (shift == 0.0f && pass > 1 && Passes.others_set_aside)
+    Write_Listing(
+        "(/,6X,71('='),/,'>>>>  NO SOLUTION YET WITH THE SHIFTS FOUND: SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT',/,"
+        "'>>>>    ',24X,'Search No. ',I1,' (',I1,'/',I1,')',/,6X,71('='),/)",
+        pass, pass, Passes.passes);
   if (Passes.zero_mode == -1) Write_Listing("(/,/,/,10X,'THE SEARCH OF A ZERO-POINT SHIFT IS UNSUCCESSFUL. ',/,/)");
 }
 
-bool Add_Pass_Without_Shift() {
-  if (Passes.zero_mode != 1 || Passes.rows_in_volume_range > 0 || Passes.passes >= 3) return false;
+void Plan_Search_Passes() {
+  if (Passes.zero_mode != 1) return;
+  Passes.passes += Passes.deferred_passes;
   for (int p = 1; p <= Passes.passes; ++p)
-    if (Passes.shift[p] == 0.0f) return false;
+    if (Passes.shift[p] == 0.0f) return;
   Passes.shift[++Passes.passes] = 0.0f;
-  return true;
 }
 
-bool Add_Deferred_Shift_Passes() {
-  const int deferred = Passes.deferred_passes;
-  if (deferred == 0 || Passes.rows_in_volume_range > 0) return false;
-  Passes.passes += deferred;
-  return true;
-}
-
-void Run_Search_Pass(int pass) {
+bool Start_Search_Pass(int pass, long long triclinic_share, Triclinic_Cursor& triclinic) {
   Indexing_Options_Type& o = Options;
   o.AMAX = Saved.AMAX;
   o.BMAX = Saved.BMAX;
@@ -241,7 +239,12 @@ void Run_Search_Pass(int pass) {
   Passes.current = pass;
   Lines = Prepared_Lines;
   Apply_Shift(Passes.shift[pass]);
-  Search_Crystal_Systems(pass);
+  return Search_Crystal_Systems(pass, triclinic_share, triclinic);
+}
+
+void Run_Search_Pass(int pass) {
+  Triclinic_Cursor triclinic;
+  Start_Search_Pass(pass, 0, triclinic);
 }
 
 }  // namespace pravik

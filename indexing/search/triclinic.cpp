@@ -257,7 +257,7 @@ void Plan_Hypothesis(int number, Search_Plan& plan) {
 
 using namespace triclinic;
 
-void Search_Triclinic(float V_low, float& V_high) {
+void Search_Triclinic(float V_low, float& V_high, Triclinic_Share* share) {
   Indexing_Options_Type& o = Options;
   S.lines = Current_Lines();
   S.windows.Resize(S.lines.N);
@@ -293,6 +293,7 @@ void Search_Triclinic(float V_low, float& V_high) {
   S.shell_low_sq = V_low * V_low;
   S.volume_cap_sq = o.V_cap * o.V_cap;
   S.stop_search = 0;
+  S.boxes_walked = 0;
   S.level_width[1] = 0.0027f;
   for (int L = 2; L <= 8; ++L) S.level_width[L] = S.level_width[L - 1] / 2.0f;
   S.known_parameters.Resize(1);
@@ -323,7 +324,13 @@ void Search_Triclinic(float V_low, float& V_high) {
     end.kind = Plan_Event::Kind::Hypothesis_End;
     plan.events.push_back(end);
   }
-  Search_Triclinic_Levels(plan, V_high);
+  if (share != nullptr) share->paused = false;
+  Search_Triclinic_Levels(plan, V_high, share);
+  if (share != nullptr) {
+    share->boxes = S.boxes_walked;
+    // The shell is taken up again later: its counters are shown when it ends.
+    if (share->paused) return;
+  }
   namespace sys = quellix::system;
   if (final_level_flag) {
     const std::string line = sys::Write_Format("(12X,7I10)", S.iterations[1], S.iterations[2], S.iterations[3],

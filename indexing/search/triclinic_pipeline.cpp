@@ -161,7 +161,10 @@ long long Lists_Bytes(const std::vector<Leaf>& leaves) {
 }
 
 void Add_Walk_Counts(const int* iterations, bool reached_level_7_end, bool final_level) {
-  for (int L = 1; L <= 8; ++L) S.iterations[L] += iterations[L];
+  for (int L = 1; L <= 8; ++L) {
+    S.iterations[L] += iterations[L];
+    S.boxes_walked += iterations[L];
+  }
   if (reached_level_7_end) final_level_flag = final_level;
 }
 
@@ -176,10 +179,18 @@ void Add_Walk_Counts(const int* iterations, bool reached_level_7_end, bool final
 // whatever the thread count.
 class Step_Pipeline {
  public:
-  explicit Step_Pipeline(const Search_Plan& p) : plan(p) {}
+  explicit Step_Pipeline(const Search_Plan& p, Triclinic_Share* s)
+      : plan(p), share(s), accepted_at_start(S.solutions_accepted) {
+    if (share == nullptr) return;
+    // A share taken up again: the steps before it are neither walked nor shown, and the plan's
+    // events up to them set the search's state as they did.
+    units_base = next_claim = handed = share->first_step;
+    silent = share->first_step > 0;
+  }
 
   // The plan's searches through to its end, or to the end of the hypothesis whose search found
-  // a solution. V_high is cut to the volume cap after each hypothesis, as the option asks.
+  // a solution, or of the share. V_high is cut to the volume cap after each hypothesis, as the
+  // option asks.
   void Run(float& V_high) {
     const int threads = quellix::system::Machine_Thread_Count();
     static std::vector<Walk> walks;
@@ -195,7 +206,7 @@ class Step_Pipeline {
         if (std::uncaught_exceptions() > exceptions) walks.clear();
       }
     } forget{walks};
-    Publish_Copy();
+    Publish_Copy(units_base);
     last_shown = Clock::now();
     struct Ending {  // the helpers stop and are joined however the run leaves
       Step_Pipeline& p;
@@ -220,15 +231,31 @@ class Step_Pipeline {
       const Entry e = entries.front();
       entries.pop_front();
       if (e.kind == Entry::Kind::Step) {
+        Show_Pending_Hypothesis(lock);
         if (!left_out) Hand_Over(e.value, lock);
         Passed(e.value);
+        if (Share_Ended()) {
+          share->paused = true;
+          share->next_step = e.value + 1;
+          std::copy(std::begin(S.iterations), std::end(S.iterations), share->iterations);
+          share->final_level = final_level_flag;
+          break;
+        }
         continue;
       }
       lock.unlock();
-      if (e.kind == Entry::Kind::Search_End) {
+      if (e.kind == Entry::Kind::Skipped_Step) {
+        if (e.value + 1 == share->first_step) {
+          // Where the share before ended: the counters of the hypothesis under way as they were.
+          silent = false;
+          std::copy(std::begin(share->iterations), std::end(share->iterations), S.iterations);
+          final_level_flag = share->final_level;
+        }
+      } else if (e.kind == Entry::Kind::Search_End) {
         left_out = false;
       } else if (e.kind == Entry::Kind::Progress) {
-        if (!left_out) {
+        if (!left_out && !silent) {
+          Show_Pending_Hypothesis();
           Print_Triclinic_Progress(S.hypothesis, static_cast<int>(e.value));
           last_shown = Clock::now();
         }
@@ -240,8 +267,13 @@ class Step_Pipeline {
           o.T = event.tolerance;
           S.hypothesis = event.hypothesis;
           for (int& c : S.iterations) c = 0;
-          Print_Triclinic_Hypothesis(event.hypothesis, event.rank, event.tolerance);
-          last_shown = Clock::now();
+          pending_hypothesis.reset();
+          if (silent) {
+            pending_hypothesis = event;
+          } else {
+            Print_Triclinic_Hypothesis(event.hypothesis, event.rank, event.tolerance);
+            last_shown = Clock::now();
+          }
         } else {
           if (o.PRAVIK06_OPTION != 1) V_high = std::min(V_high, o.V_cap);
           stop = S.stop_search % 2 != 0;
@@ -252,6 +284,26 @@ class Step_Pipeline {
   }
 
  private:
+  // A share ends after a step once the boxes walked in it reach its bound, unless the shell has
+  // a solution (whose hypothesis then runs to its end).
+  bool Share_Ended() const {
+    return share != nullptr && share->box_share > 0 && S.boxes_walked >= share->box_share &&
+           S.solutions_accepted == accepted_at_start && S.stop_search % 2 == 0;
+  }
+  // A share taken up again within a hypothesis shows that hypothesis again before its next line.
+  void Show_Pending_Hypothesis() {
+    if (!pending_hypothesis) return;
+    Print_Triclinic_Hypothesis(pending_hypothesis->hypothesis, pending_hypothesis->rank, pending_hypothesis->tolerance);
+    last_shown = Clock::now();
+    pending_hypothesis.reset();
+  }
+  void Show_Pending_Hypothesis(std::unique_lock<std::mutex>& lock) {
+    if (!pending_hypothesis) return;
+    lock.unlock();
+    Show_Pending_Hypothesis();
+    lock.lock();
+  }
+
   // The screen shows the search at least every Show_Every: the tenths of a hypothesis' steps can
   // be minutes apart, and then the hand-over shows the run's time (a line of the clock, like the
   // search times, so it is the one line that differs from run to run).
@@ -282,11 +334,17 @@ class Step_Pipeline {
     Step_Result result;
   };
   struct Entry {
-    enum class Kind { Event, Progress, Step, Search_End } kind;
+    // Skipped_Step: a step before the share taken up again, neither walked nor handed over.
+    enum class Kind { Event, Progress, Step, Skipped_Step, Search_End } kind;
     long long value;  // the event, the per cent, the step
   };
 
   const Search_Plan& plan;
+  Triclinic_Share* share = nullptr;
+  const int accepted_at_start;  // the solutions accepted before this shell (the count never falls)
+  bool silent = false;          // before the steps of the share taken up again
+  std::optional<Plan_Event> pending_hypothesis;
+  long long generated = 0;  // the steps generated so far
   Walk* main_walk = nullptr;
   // Below, all under m but the two atomics, which the walks read.
   std::mutex m;
@@ -343,10 +401,15 @@ class Step_Pipeline {
             entries.push_back({Entry::Kind::Progress, -k});
             continue;
           }
+          const long long index = generated++;
+          if (share != nullptr && index < share->first_step) {
+            entries.push_back({Entry::Kind::Skipped_Step, index});
+            continue;
+          }
           Unit& u = units.emplace_back();
           u.search = source_search;
           u.step = steps[k];
-          entries.push_back({Entry::Kind::Step, units_base + static_cast<long long>(units.size()) - 1});
+          entries.push_back({Entry::Kind::Step, index});
         }
         order.clear();
         steps.clear();
@@ -521,7 +584,9 @@ class Step_Pipeline {
 // and the refinement of each box that passes the last level, through the step pipeline above (the
 // walks on the worker threads, the refinement in the serial order). It ends with the hypothesis
 // whose search found a solution; V_high is cut to the volume cap after each hypothesis.
-void Search_Triclinic_Levels(const Search_Plan& plan, float& V_high) { Step_Pipeline(plan).Run(V_high); }
+void Search_Triclinic_Levels(const Search_Plan& plan, float& V_high, Triclinic_Share* share) {
+  Step_Pipeline(plan, share).Run(V_high);
+}
 
 }  // namespace triclinic
 

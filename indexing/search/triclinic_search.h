@@ -191,6 +191,7 @@ struct Triclinic_Search_State {
   int stop_search = 0;
   int solutions_accepted = 0;  // rises with every accepted solution: the walks' view is then stale
   int iterations[9] = {};
+  long long boxes_walked = 0;  // every box the walks handed over walked in this shell
   Line_Windows lines;
   quellix::Slot_Vector<Doubled_Window> windows;  // per line 1..N
   // Lines 6..M in increasing Q, and their widest window: the lines a Q range can fit are then
@@ -373,6 +374,6 @@ void Candidate_From(const Parameter_Box& b, const Leaf* leaf);
 
 // Pipeline (triclinic_pipeline.cpp).
 void Plan_Search(Search_Plan& plan, bool unless_solved);
-void Search_Triclinic_Levels(const Search_Plan& plan, float& V_high);
+void Search_Triclinic_Levels(const Search_Plan& plan, float& V_high, Triclinic_Share* share);
 
 }  // namespace pravik::triclinic

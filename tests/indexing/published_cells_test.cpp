@@ -380,6 +380,33 @@ TEST(IndexingPublishedCells, TheSearchWithoutShiftAfterAShiftFindsWhatThePlainSe
   EXPECT_EQ(found.front().imp, 0);
 }
 
+// The same lines over the range 0-1000 A**3: the chance shift's pass would search its triclinic
+// windows for minutes without a cell. The passes take turns, so the pass without a shift lists
+// the primitive cell within its own share, every line indexed; the shift's pass is set aside in
+// its first window and not taken up again. (The run's time is shown, not asserted.)
+TEST(IndexingPublishedCells, NoisyLinesWithoutAZeroErrorAreIndexedWithTheZeroSearchOn) {
+  if (quellix::testing_support::Sanitized_Build) GTEST_SKIP() << "the search is left to the optimised build";
+  const fs::path dir = Fresh_Folder("low_albite_unshifted");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "low_albite_noisy_unshifted.prv", dir / "list.prv");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run_Pravik(dir, {"list.prv"}), 0);
+  SCOPED_TRACE(std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) + " s");
+  const Published_Cell albite{"low_albite", "Tricl.", 7.159, 7.43843, 7.71648, 115.037, 107.268, 100.507};
+  const std::vector<Row> rows = Table_Rows(Read(dir / "list.ucp"));
+  const Row* found = Find_Cell(rows, albite);
+  ASSERT_NE(found, nullptr) << Read(dir / "list.ucp");
+  EXPECT_NEAR(found->volume, 332.2, 0.5);
+  EXPECT_EQ(found->n, 22);
+  EXPECT_EQ(found->imp, 0);
+  const std::string listing = Read(dir / "list.ind");
+  EXPECT_NE(listing.find("  >>>>  SEARCH No. 1 (ZERO SHIFT -0.192 Deg.) SET ASIDE AFTER "), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT\n>>>>                            Search No. 2 (2/2)"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find("(ZERO SHIFT -0.192 Deg.) TAKEN UP AGAIN"), std::string::npos) << listing;
+}
+
 // Low albite from its conventional C -1 cell, with the close doublet 0 0 1 / 0 2 0 (13.851 and
 // 13.880 degrees) kept as two lines, from exact lines and from lines with the noise and the zero
 // shift of +0.05 degree (make_pravik_reference.py), with the zero-point search on and off: the

@@ -146,16 +146,17 @@ namespace {
 using namespace pravik_test;
 namespace sys = quellix::system;
 
-// After the passes of a zero-shift search, a pass without a shift follows when no row of the
-// table holds a cell inside VOLMIN..VOLMAX: a chance shift of exact lines can list a cell above
-// VOLMAX, which its window did not count as a solution, and the lines as they are still hold
-// the cell of the range. A row inside the range, or a known shift, adds no pass.
+// The passes of a zero-shift search are followed by a pass without a shift, which takes its turn
+// unless a row of the table holds a cell inside VOLMIN..VOLMAX by then: a chance shift of exact
+// lines can list a cell above VOLMAX, which its window did not count as a solution, and the lines
+// as they are still hold the cell of the range. A row inside the range ends the search; a known
+// shift has no pass without it.
 TEST(IndexingPasses, PassWithoutShiftFollowsUnlessACellLiesInTheVolumeRange) {
   struct Case {
     const char* name;
     int zero_mode;
     std::vector<float> volumes;  // of the rows written by the shifted pass
-    bool added;
+    bool added;                  // a pass without a shift is planned and takes its turn
   };
   const Case cases[] = {
       {"no row", 1, {}, true},
@@ -179,8 +180,10 @@ TEST(IndexingPasses, PassWithoutShiftFollowsUnlessACellLiesInTheVolumeRange) {
     const float cell[6] = {13.69f, 8.21f, 12.04f, 127.2f, 107.3f, 83.4f};
     for (const float v : c.volumes) pravik::Write_Table_Row(cell, "Tricl.", v, -0.13f, 10.1f, 23.6f, 22, 0);
     sys::Close_All_Units();
-    EXPECT_EQ(pravik::Add_Pass_Without_Shift(), c.added);
-    EXPECT_EQ(pravik::Passes.passes, c.added ? 2 : 1);
+    pravik::Plan_Search_Passes();
+    const bool ends = pravik::Passes.rows_in_volume_range > 0;
+    EXPECT_EQ(pravik::Passes.passes == 2 && !ends, c.added);
+    EXPECT_EQ(pravik::Passes.passes, c.zero_mode == 1 ? 2 : 1);
     EXPECT_EQ(pravik::Passes.shift[2], 0.0f);
   }
 }
@@ -234,18 +237,17 @@ TEST(IndexingPasses, LinesAsTheyAreComeFirstWhenNoShiftFitsAsManyPairs) {
       EXPECT_LT(pravik::Passes.unshifted_pairs, pravik::Passes.shift_pairs);
     }
   }
-  // The waiting shift runs after a pass that listed no cell inside the range, not after one that did.
-  for (const int rows_in_range : {0, 1}) {
-    pravik::Passes = pravik::Pass_Plan{};
-    pravik::Passes.zero_mode = 1;
-    pravik::Passes.shift[2] = -0.199f;
-    pravik::Passes.deferred_passes = 1;
-    pravik::Passes.rows_in_volume_range = rows_in_range;
-    EXPECT_EQ(pravik::Add_Deferred_Shift_Passes(), rows_in_range == 0);
-    EXPECT_EQ(pravik::Passes.passes, rows_in_range == 0 ? 2 : 1);
-    // Pass 1 was without shift: no further pass without one follows.
-    EXPECT_FALSE(pravik::Add_Pass_Without_Shift());
-  }
+  // The waiting shift joins the plan as pass 2, which takes its turn after pass 1 unless that pass
+  // listed a cell inside the range (the search then ends); pass 1 is without a shift, so no
+  // further pass without one follows.
+  pravik::Passes = pravik::Pass_Plan{};
+  pravik::Passes.zero_mode = 1;
+  pravik::Passes.shift[2] = -0.199f;
+  pravik::Passes.deferred_passes = 1;
+  pravik::Plan_Search_Passes();
+  EXPECT_EQ(pravik::Passes.passes, 2);
+  EXPECT_EQ(pravik::Passes.shift[2], -0.199f);
+  EXPECT_EQ(pravik::Passes.shift[3], 0.0f);
 }
 
 }  // namespace

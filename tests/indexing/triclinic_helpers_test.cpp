@@ -16,6 +16,7 @@
 
 #include "indexing_fixture.h"
 #include "search/triclinic_search.h"
+#include "../common/sanitized.h"
 
 namespace {
 std::atomic<bool> Fail_Off_Main{false};
@@ -73,7 +74,7 @@ TEST(IndexingHelpers, AFailedAllocationOfAHelperReachesTheRunsCaller) {
 }
 
 // The outputs of an in-process run of a list of tests/data/indexing, the search times left out.
-std::string Run_In_Process(const std::string& name, const std::string& folder) {
+std::string Run_In_Process(const std::string& name, const std::string& folder, std::string* listing = nullptr) {
   const fs::path dir = Fresh_Folder(folder);
   fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / (name + ".prv"), dir / (name + ".prv"));
   const fs::path here = fs::current_path();
@@ -93,6 +94,7 @@ std::string Run_In_Process(const std::string& name, const std::string& folder) {
   };
   add("screen", screen);
   for (const std::string& file : {name + ".ind", name + ".ord", name + ".ucp"}) add(file, Read(dir / file));
+  if (listing != nullptr) *listing = Read(dir / (name + ".ind"));
   return all;
 }
 
@@ -107,6 +109,50 @@ TEST(IndexingHelpers, StepsWalkedAgainOnTheMainThreadGiveTheSameResults) {
   EXPECT_NE(kept.find("TRICLINIC"), std::string::npos);
   EXPECT_NE(kept.find("status 0"), std::string::npos) << kept.substr(0, 2000);
   EXPECT_EQ(kept, walked_again);
+}
+
+// The passes of a zero-point search take turns in shares of their triclinic boxes. Low albite's
+// noisy lines without a zero error: the chance shift's pass and the pass without a shift, which
+// finds the cell, taken in shares of 20,000 boxes (some twenty turns, the finding hypothesis set
+// aside and taken up again) list the solution, its counters and its table row as the default
+// share does, and give the same outputs on one thread and on four.
+TEST(IndexingHelpers, PassesTakingTurnsListWhatTheirWholeSearchesList) {
+  if (quellix::testing_support::Sanitized_Build) GTEST_SKIP() << "the turns are left to the optimised build";
+  const long long first_share = pravik::First_Share_Boxes;
+  ::setenv("TARNVALE_THREADS", "4", 1);
+  std::string whole_listing, turns_listing, one_listing;
+  const std::string whole = Run_In_Process("low_albite_noisy_unshifted", "turns_whole", &whole_listing);
+  pravik::First_Share_Boxes = 20000;
+  const std::string turns = Run_In_Process("low_albite_noisy_unshifted", "turns_small", &turns_listing);
+  ::setenv("TARNVALE_THREADS", "1", 1);
+  const std::string one_thread = Run_In_Process("low_albite_noisy_unshifted", "turns_one_thread", &one_listing);
+  pravik::First_Share_Boxes = first_share;
+  ::unsetenv("TARNVALE_THREADS");
+  EXPECT_NE(whole.find("status 0"), std::string::npos) << whole.substr(0, 2000);
+  EXPECT_EQ(turns, one_thread);
+  // Many turns, within a hypothesis too.
+  std::size_t taken_up = 0;
+  for (std::size_t at = turns_listing.find("TAKEN UP AGAIN AFTER"); at != std::string::npos;
+       at = turns_listing.find("TAKEN UP AGAIN AFTER", at + 1))
+    ++taken_up;
+  EXPECT_GE(taken_up, 10u);
+  // From the solution's heading on (its block, the counters of its hypothesis, the end of the
+  // search), and the table: the same with any share.
+  const auto from_solution = [](const std::string& listing) {
+    const std::size_t at = listing.find("T R I C L I N I C    S Y S T E M");
+    std::string out;
+    std::istringstream in(at == std::string::npos ? std::string() : listing.substr(at));
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" SEC") == std::string::npos) out += line + "\n";
+    return out;
+  };
+  EXPECT_FALSE(from_solution(whole_listing).empty());
+  EXPECT_EQ(from_solution(whole_listing), from_solution(turns_listing));
+  const auto table = [](const std::string& outputs) {
+    return outputs.substr(outputs.find("== low_albite_noisy_unshifted.ucp"));
+  };
+  EXPECT_EQ(table(whole), table(turns));
+  EXPECT_NE(table(turns).find("Tricl."), std::string::npos) << table(turns);
 }
 
 }  // namespace
