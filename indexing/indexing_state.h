@@ -100,7 +100,12 @@ struct Cell_Solution_Type {
   // Its row of the solution table, the n of its files <name>_n.pcr, <name>_n.cry (the table and
   // the files keep the order of listing; the ordered listing names the row of each block).
   int table_row = 0;
+  int system = 0;  // 1 cubic, 2 tetragonal, 3 hexagonal, 4 orthorhombic, 5 monoclinic, 6 triclinic
 };
+
+// The solution table's words of the crystal systems 1..6.
+inline constexpr const char* System_Words[7] = {"",         "Cubic   ", "Tetrag. ", "Hexag.  ",
+                                                "Orthorh.", "Monocl. ", "Tricl.  "};
 
 inline constexpr int Max_Solutions = 100;
 

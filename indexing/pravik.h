@@ -244,6 +244,11 @@ std::vector<int> Solutions_By_Merit();
 void Show_Best_Solution();
 // The row of the table of the solution of the highest figure of merit; 0 when none is stored.
 int Best_Solution_Row();
+// Of the solutions of a higher crystal system than that one, the row of the highest figure of
+// merit among those of the highest symmetry; 0 when there is none.
+int Higher_Symmetry_Row();
+// The crystal system's word (trimmed) of the solution of a row of the table.
+std::string Solution_System_Word(int table_row);
 // The ordered listing's name for an input name.
 std::string Ordered_Listing_Name(std::string_view input_name);
 // `base` of an input name: up to the last "." of its file-name part.

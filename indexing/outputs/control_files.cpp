@@ -503,8 +503,8 @@ void Create_Solution_Input_Files(const std::string& code) {
   if (sys::Open_Unit(Table_Unit, sys::Pending_Path(Run_Outputs, table), in) != 0) Report_File_Error(table, 0);
   Skip_Table_Header(Table_Unit, table);
   std::string record, symbol;
-  const int best = Best_Solution_Row();
-  bool best_written = false;
+  const int best = Best_Solution_Row(), higher = Higher_Symmetry_Row();
+  bool best_written = false, higher_written = false;
   for (int n = 1; sys::Read_Record(Table_Unit, record) == 0; ++n) {
     Table_Row row;
     if (!Read_Table_Row(record, row)) {
@@ -522,6 +522,7 @@ void Create_Solution_Input_Files(const std::string& code) {
       Write_Screen_Line("");
       Write_Screen_Line(" ==> " + name + " file has been created (Tarnvale input file)");
       best_written = best_written || n == best;
+      higher_written = higher_written || n == higher;
     }
     if (s.create_expo_input_file) {
       const std::string expo = Solution_File_Name(n, "_expo.in");
@@ -536,6 +537,10 @@ void Create_Solution_Input_Files(const std::string& code) {
     Write_Screen_Line(" ==> " + Solution_File_Name(best, ".pcr") +
                       " holds the solution of the highest figure of merit M(N): start the refinement from it");
   }
+  if (higher_written)
+    Write_Screen_Line(" ==> " + Solution_File_Name(higher, ".pcr") + " holds the best solution of a higher symmetry (" +
+                      Solution_System_Word(higher) +
+                      "): refine it too, and keep the cell that fits the pattern better");
 }
 
 }  // namespace pravik

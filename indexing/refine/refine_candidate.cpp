@@ -436,6 +436,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
       Cell_Solution_Type& entry = Solution_Store.entry[++Solution_Store.count];
       entry.cell = form;
       entry.merit = merit.M;
+      entry.system = system;
       entry.block_start = Listing_Position();
       if (system == 6) {
         const auto& p = r.p;

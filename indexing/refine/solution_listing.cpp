@@ -9,8 +9,6 @@ namespace {
 constexpr float Pi_180 = 0.017453292f;
 constexpr float Deg_Per_Rad = 57.295776f;
 
-const char* const System_Words[7] = {"", "Cubic   ", "Tetrag. ", "Hexag.  ", "Orthorh.", "Monocl. ", "Tricl.  "};
-
 float Two_Theta_Of(float q, float wl) { return 2.0f * std::asin(std::sqrt(q) * wl) * Deg_Per_Rad; }
 
 void Write_Cell(const State& r, float V, bool review) {

@@ -35,9 +35,42 @@ std::vector<int> Solutions_By_Merit() {
   return order;
 }
 
+namespace {
+
+// The order of the crystal systems by symmetry, from cubic (0) to triclinic (4); tetragonal and
+// hexagonal alike.
+int Symmetry_Rank(int system) {
+  static const int rank[7] = {5, 0, 1, 1, 2, 3, 4};
+  return rank[system >= 1 && system <= 6 ? system : 0];
+}
+
+std::string Word(int system) {
+  return std::string(strings::Trim_Right_Blanks_Tabs_CR(System_Words[system >= 1 && system <= 6 ? system : 0]));
+}
+
+}  // namespace
+
 int Best_Solution_Row() {
   const std::vector<int> order = Solutions_By_Merit();
   return order.empty() ? 0 : Solution_Store.entry[order.front()].table_row;
+}
+
+int Higher_Symmetry_Row() {
+  const std::vector<int> order = Solutions_By_Merit();
+  if (order.empty()) return 0;
+  const int best_rank = Symmetry_Rank(Solution_Store.entry[order.front()].system);
+  int found = 0;
+  for (const int k : order) {  // by decreasing M: the first of a rank has its highest M
+    const int rank = Symmetry_Rank(Solution_Store.entry[k].system);
+    if (rank < best_rank && (found == 0 || rank < Symmetry_Rank(Solution_Store.entry[found].system))) found = k;
+  }
+  return found == 0 ? 0 : Solution_Store.entry[found].table_row;
+}
+
+std::string Solution_System_Word(int table_row) {
+  for (int k = 1; k <= Solution_Store.count; ++k)
+    if (Solution_Store.entry[k].table_row == table_row) return Word(Solution_Store.entry[k].system);
+  return {};
 }
 
 void Show_Best_Solution() {
@@ -46,11 +79,23 @@ void Show_Best_Solution() {
   const Cell_Solution_Type& best = Solution_Store.entry[order.front()];
   if (best.table_row <= 0) return;
   // The table keeps the order in which the solutions were found, which need not be that of
-  // their merit: the user is told which row, and which files, hold the best one.
+  // their merit: the user is told which row, and which files, hold the best one. A cell of
+  // fewer lines calculated than the lattice's own (a chance cell of a short list, a cell of a
+  // part of a centred lattice) can pass the merit of a cell of higher symmetry listed before it:
+  // the best of those is named too.
   Write_Screen_Line(
       sys::Write_Format("(' => The highest figure of merit, M(N) = ',F0.1,', is that of solution ',I0,"
-                        "' of the table: its files are ',A)",
-                        best.merit, best.table_row, Solution_File_Name(best.table_row, ".*")));
+                        "' of the table (',A,'): its files are ',A)",
+                        best.merit, best.table_row, Word(best.system), Solution_File_Name(best.table_row, ".*")));
+  const int higher = Higher_Symmetry_Row();
+  for (int k = 1; k <= Solution_Store.count && higher > 0; ++k) {
+    const Cell_Solution_Type& e = Solution_Store.entry[k];
+    if (e.table_row != higher) continue;
+    Write_Screen_Line(
+        sys::Write_Format("(' => Of a higher symmetry, solution ',I0,' (',A,') has the highest, M(N) = ',"
+                          "F0.1,': its files are ',A)",
+                          e.table_row, Word(e.system), e.merit, Solution_File_Name(e.table_row, ".*")));
+  }
   Write_Screen_Line("");
 }
 

@@ -24,6 +24,19 @@ TEST_F(IndexingControlFile, EachSolutionReadsThroughTheRefinementReader) {
   EXPECT_NE(screen.find(" => Create PCR input files for Tarnvale? (y/n): "), std::string::npos);
   EXPECT_NE(screen.find("          1  Conventionnal powder diffractometer\n"), std::string::npos);
   EXPECT_NE(screen.find(" ==> nacl_3.pcr file has been created (Tarnvale input file)"), std::string::npos);
+  // The tetragonal half cell of the face-centred lattice calculates fewer lines than the cubic
+  // cell and has the highest merit: the file of each is named, the cubic one's as that of a
+  // higher symmetry.
+  EXPECT_NE(
+      screen.find(" => The highest figure of merit, M(N) = 54446.2, is that of solution 2 of the table (Tetrag.): "
+                  "its files are nacl_2.*\n => Of a higher symmetry, solution 1 (Cubic) has the highest, M(N) = "
+                  "39669.5: its files are nacl_1.*\n"),
+      std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" ==> nacl_2.pcr holds the solution of the highest figure of merit M(N): start the refinement "
+                        "from it\n ==> nacl_1.pcr holds the best solution of a higher symmetry (Cubic): refine it too"),
+            std::string::npos)
+      << screen;
   const std::string text = Read(run / "nacl_1.pcr");
   // Fifteen background points at the lines, regions around the observed range.
   EXPECT_NE(text.find("\n   0   5   1  15   2   0   1   1   0   0   1   0   0   0   0   0   0   0   1\n"),

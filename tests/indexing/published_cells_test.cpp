@@ -172,9 +172,10 @@ TEST(IndexingPublishedCells, MeasuredSynchrotronListNamesTheFilesOfItsBestSoluti
   EXPECT_NEAR(best->volume, 594.2, 0.5);
   const std::string n = std::to_string(row), file = "jad_" + n + ".pcr";
   const std::string screen = Read(dir / "screen.txt");
-  EXPECT_NE(screen.find(", is that of solution " + n + " of the table: its files are jad_" + n + ".*\n"),
+  EXPECT_NE(screen.find(", is that of solution " + n + " of the table (Monocl.): its files are jad_" + n + ".*\n"),
             std::string::npos)
       << screen;
+  EXPECT_EQ(screen.find("Of a higher symmetry"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" ==> " + file + " holds the solution of the highest figure of merit M(N)"), std::string::npos)
       << screen;
   // The ordered listing: each heading names the row whose cell its block holds, the best first.
