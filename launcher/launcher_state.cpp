@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "system/paths.h"
+
 namespace tarnvale::launcher {
 
 void Reset_Hooks() {
@@ -38,6 +40,8 @@ void Run_Launcher_Command_Then(const Launcher_Command& command, std::function<vo
 std::string Missing_Program_Message(const Launcher_Command& command) {
   const std::string& program = command.Program;
   if (program.empty()) return {};
+  // A suite program: the places of the suite directory looked at.
+  if (!command.Suite_Name.empty()) return quellix::system::Suite_Program_Missing(command.Suite, command.Suite_Name);
   const auto executable = [](const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;

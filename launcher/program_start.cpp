@@ -58,9 +58,14 @@ Launcher_Command Program_Command(const std::string& name, int mode, const std::v
   // The program itself: the word the plain form starts, or in the console form the one the
   // terminal runs (the suite's, inside its directory).
   const std::vector<std::string> words = Program_Words(name);
-  if (!words.empty())
-    command.Program = console ? quellix::system::Suite_Program_Path(Toolbar_Settings.Suite_Directory, words.front())
-                              : quellix::system::Program_Argv(Toolbar_Settings, name, {}, false).front();
+  if (words.empty()) return command;
+  const std::string& suite = Toolbar_Settings.Suite_Directory;
+  command.Program = console ? quellix::system::Suite_Program_Path(suite, words.front())
+                            : quellix::system::Program_Argv(Toolbar_Settings, name, {}, false).front();
+  if (!suite.empty() && (console || Is_Suite_Program(words.front()))) {
+    command.Suite = suite;
+    command.Suite_Name = words.front();
+  }
   return command;
 }
 

@@ -1,6 +1,7 @@
 // File paths mapped for Linux.
 #include "system/paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -80,18 +81,69 @@ std::string Find_Own_Suite_Directory(std::string_view relative) {
   return {};
 }
 
-std::string Suite_Program_Path(std::string_view suite, std::string_view name) {
-  if (suite.empty()) return std::string(name);
+std::string Absolute_Path(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
+    return std::string(path);
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return std::string(path);
+  std::string joined = (here / std::filesystem::path(Native_Path(path))).lexically_normal().string();
+  // A folder named with its separator keeps it.
+  if ((path.back() == '/' || path.back() == '\\') && !joined.empty() && joined.back() != '/') joined.push_back('/');
+  return joined;
+}
+
+std::vector<std::string> Suite_Program_Places(std::string_view suite, std::string_view name) {
+  if (suite.empty()) return {};
   // The suite directory is kept as written (a launcher's setting may end with either separator).
   std::string base(suite);
   if (base.back() != '/' && base.back() != '\\') base.push_back('/');
-  const std::string direct = base + std::string(name);
-  const std::string in_bin = base + "bin/" + std::string(name);
-  for (const std::string& path : {direct, in_bin}) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0) return path;
+  return {base + std::string(name), base + "bin/" + std::string(name)};
+}
+
+bool Executable_File(std::string_view path) {
+  const std::string native = Native_Path(path);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(native, ec) && ::access(native.c_str(), X_OK) == 0;
+}
+
+std::string Suite_Program_Path(std::string_view suite, std::string_view name) {
+  const std::vector<std::string> places = Suite_Program_Places(suite, name);
+  if (places.empty()) return std::string(name);
+  for (const std::string& path : places)
+    if (Executable_File(path)) return path;
+  return places.front();
+}
+
+std::string Search_Path_Program(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return {};
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && Executable_File(Join_Path(folder, name))) return Join_Path(folder, name);
+    start = end + 1;
   }
-  return direct;
+  return {};
+}
+
+std::string Suite_Program_Missing(std::string_view suite, std::string_view name) {
+  const std::string program(name);
+  const std::vector<std::string> places = Suite_Program_Places(suite, name);
+  if (places.empty()) {
+    if (!Search_Path_Program(name).empty()) return {};
+    const char* path = std::getenv("PATH");
+    return "The program " + program +
+           " cannot be started: no suite directory is set, and no folder of the search path holds it (PATH=" +
+           (path != nullptr ? std::string(path) : std::string()) + ").";
+  }
+  for (const std::string& place : places)
+    if (Executable_File(place)) return {};
+  std::string text = "The program " + program + " cannot be started: neither " + places[0] + " nor " + places[1] +
+                     " is an executable file";
+  if (!Directory_Exists(suite)) text += " (the suite directory " + std::string(suite) + " is not a folder)";
+  return text + ".";
 }
 
 std::string Program_File_Argument(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quellix::system {
 
@@ -53,6 +54,29 @@ std::string Find_Own_Suite_Directory(std::string_view relative);
 // build/suite/bin/); `suite/name` when neither is, for the message that names it. An empty
 // `suite` gives `name` itself.
 std::string Suite_Program_Path(std::string_view suite, std::string_view name);
+
+// A relative path (build/suite) joined to the working directory, for a folder a program keeps
+// while it changes its working directory; an absolute one, a Windows one (with a drive or a
+// "\\" at its start) or an empty one as it is.
+std::string Absolute_Path(std::string_view path);
+
+// The places Suite_Program_Path looks at for `name` in `suite`, in its order; none for an empty
+// suite (the bare name is left to the system's search path).
+std::vector<std::string> Suite_Program_Places(std::string_view suite, std::string_view name);
+
+// True when `path` is a regular file this process may execute.
+bool Executable_File(std::string_view path);
+
+// The first folder of the search path (PATH) holding an executable file `name`, joined with it;
+// empty when none does.
+std::string Search_Path_Program(std::string_view name);
+
+// Whether the program Suite_Program_Path gives for `name` can be started: empty when it can (an
+// executable file in the suite directory, or for an empty suite in a folder of the search path);
+// otherwise why not, naming every place looked at: "The program morvo cannot be started: neither
+// build/suite/morvo nor build/suite/bin/morvo is an executable file.", or the search path's folders
+// when no suite directory is known.
+std::string Suite_Program_Missing(std::string_view suite, std::string_view name);
 
 // A file name as an argument of another program: a name that begins with "-" or "+", which the
 // program could take for an option (or, as "+cmd" of an editor, for a command), goes as

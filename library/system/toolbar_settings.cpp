@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace quellix::system {
 
@@ -35,7 +36,11 @@ Toolbar_Settings_Type Default_Toolbar_Settings(const std::string& system, char s
   Toolbar_Settings_Type s;
   s.System = system;
   s.Separator = separator;
-  s.Suite_Directory = With_Separator(Environment("TARNVALE"), separator);
+  // A relative TARNVALE (build/suite) is taken from the working directory the program starts in:
+  // the programs it names are started in the folder of the chosen file, from which the relative
+  // name would lead nowhere.
+  s.Suite_Directory =
+      With_Separator(system == "WIND" ? Environment("TARNVALE") : Absolute_Path(Environment("TARNVALE")), separator);
   s.Dimensions_File = s.Suite_Directory + "tarnvale.dim";
   s.Settings_File = Toolbar_Settings_File_Path(system, separator);
   if (system == "WIND") {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,38 @@ TEST(Paths, SuiteProgramIsTheDirectorysOwnOrItsBinFolders) {
     SCOPED_TRACE(c.suite);
     EXPECT_EQ(Suite_Program_Path(c.suite, "draskel"), c.path);
   }
+  // Where it cannot be started, the text names both places looked at (and a suite directory that
+  // is no folder); without a suite directory, the search path's folders.
+  struct Missing {
+    std::string suite, text;  // text empty: the program can be started
+  };
+  const std::vector<Missing> missing = {
+      {b + "/flat", ""},
+      {b + "/plain", ""},
+      {b + "/none", "The program draskel cannot be started: neither " + b + "/none/draskel nor " + b +
+                        "/none/bin/draskel is an executable file."},
+      {b + "/folder", "The program draskel cannot be started: neither " + b + "/folder/draskel nor " + b +
+                          "/folder/bin/draskel is an executable file."},
+      {b + "/absent", "The program draskel cannot be started: neither " + b + "/absent/draskel nor " + b +
+                          "/absent/bin/draskel is an executable file (the suite directory " + b +
+                          "/absent is not a folder)."},
+  };
+  for (const Missing& m : missing) {
+    SCOPED_TRACE(m.suite);
+    EXPECT_EQ(Suite_Program_Missing(m.suite, "draskel"), m.text);
+  }
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved != nullptr ? saved : "";
+  ::setenv("PATH", (b + "/none:" + b + "/plain").c_str(), 1);
+  EXPECT_EQ(Suite_Program_Missing("", "draskel"),
+            "The program draskel cannot be started: no suite directory is set, "
+            "and no folder of the search path holds it (PATH=" +
+                b + "/none:" + b + "/plain).");
+  EXPECT_EQ(Search_Path_Program("draskel"), "");
+  ::setenv("PATH", (b + "/none:" + b + "/inst/bin").c_str(), 1);
+  EXPECT_EQ(Suite_Program_Missing("", "draskel"), "");
+  EXPECT_EQ(Search_Path_Program("draskel"), b + "/inst/bin/draskel");
+  ::setenv("PATH", path.c_str(), 1);
   fs::remove_all(base);
 }
 
