@@ -92,7 +92,7 @@ std::vector<std::string> Split_Command_Line(std::string_view command_line) {
   return words;
 }
 
-int IOsCommand(const std::vector<std::string>& argv, int options, int timeout_ms) {
+int IOsCommand(const std::vector<std::string>& argv, int options, int timeout_ms, std::string_view screen_file) {
   Ensure_Application();
   if (argv.empty() || argv[0].empty()) {
     Kit_Error(15, "empty command");
@@ -110,7 +110,12 @@ int IOsCommand(const std::vector<std::string>& argv, int options, int timeout_ms
     return 0;
   }
   QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  if (screen_file.empty()) {
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+  } else {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(To_Q(quellix::system::Native_Path(screen_file)), QIODevice::Truncate);
+  }
   process.start(program, arguments);
   if (!process.waitForStarted(10000)) {
     Kit_Error(15, "cannot start " + argv[0]);

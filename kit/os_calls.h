@@ -14,9 +14,11 @@ namespace kit {
 // Process_Hidden, Process_Wait (the call returns when the program has ended, the windows
 // repainting meanwhile). A waited run ends the program after timeout_ms milliseconds (0: no
 // time-out). Returns the exit code of a waited run, 0 for a started one, -1 when the program
-// could not be started or was ended by the time-out.
+// could not be started or was ended by the time-out. A waited run with a screen file writes the
+// program's standard output and error there (the file replaced), so that its screen can be shown.
 int IOsCommand(std::string_view command_line, int options = 0, int timeout_ms = 0);
-int IOsCommand(const std::vector<std::string>& argv, int options = 0, int timeout_ms = 0);
+int IOsCommand(const std::vector<std::string>& argv, int options = 0, int timeout_ms = 0,
+               std::string_view screen_file = {});
 // A program started without waiting whose end is watched: the call returns at once with a
 // handle above 0 (-1 when the program could not be started); Watched_Process_Ended tells whether
 // it has ended, with its exit code (-1 after a crash), and forgets it once it has. A program still

@@ -11,6 +11,7 @@
 #include "plotter_state.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace vistrell {
 
@@ -178,7 +179,9 @@ void Set_Up_Directories() {
   Plotter_State& s = State();
   const char separator = s.Dir_Separator.empty() ? '/' : s.Dir_Separator[0];
   if (!Is_Directory(s.Suite_Directory)) {
-    s.Suite_Directory = Environment("TARNVALE");
+    // A relative TARNVALE (build/suite) from the folder the plotter starts in: its choosers
+    // change the working directory.
+    s.Suite_Directory = quellix::system::Absolute_Path(Environment("TARNVALE"));
     if (!Is_Directory(s.Suite_Directory)) s.Suite_Directory.clear();
   }
   if (s.OS_Code == "WIND") {

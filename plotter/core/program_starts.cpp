@@ -1,6 +1,7 @@
 // Argument vectors of the programs the main window starts.
 #include "program_starts.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "command_ids.h"
@@ -87,14 +88,29 @@ std::vector<std::string> Tool_Words(std::string_view command) {
 }
 
 bool Suite_Program(std::string_view name, std::string& path, std::string& error) {
+  namespace sys = quellix::system;
   const Plotter_State& s = State();
   const std::string suite(quellix::strings::Trim_Blanks(s.Suite_Directory));
-  if (suite.empty()) {
-    error = No_Suite_Directory_Message;
+  const std::string program(quellix::strings::Trim_Blanks(name));
+  error = sys::Suite_Program_Missing(suite, program);
+  if (!error.empty()) {
+    // Why no suite directory is known: TARNVALE unset, or naming no folder.
+    if (suite.empty()) {
+      const char* set = std::getenv("TARNVALE");
+      const std::string named = set != nullptr ? std::string(quellix::strings::Trim_Blanks(set)) : std::string();
+      error += named.empty() ? " (The environment variable TARNVALE is not set.)"
+                             : " (The environment variable TARNVALE names " + named + ", which is not a folder.)";
+    }
     return false;
   }
-  path = suite + s.Dir_Separator + std::string(quellix::strings::Trim_Blanks(name));
+  path = suite.empty() ? sys::Search_Path_Program(program) : sys::Suite_Program_Path(suite, program);
   return true;
+}
+
+std::string Pravik_Screen_File(std::string_view list) {
+  const std::string file(quellix::strings::Trim_Blanks(list));
+  const std::size_t dot = quellix::system::Extension_Point(file);
+  return (dot == std::string::npos ? file : file.substr(0, dot)) + "_pravik_screen.txt";
 }
 
 std::string Input_Beside_Code_File(std::string_view extension) {
@@ -143,7 +159,16 @@ Program_Start Start_Command(int id, std::string_view chosen_text) {
     case cmd::Run_Ombrel: return Suite(s.Data_Retrieval_Exe, {"-fil", chosen}, false, console);
     case cmd::Run_Sequential_Refinement: return Suite(s.Refinement_Exe, {chosen}, true);
     // Runs offered after a peak list is written.
-    case cmd::Peaks_Pravik_Format: return Suite(s.Indexing_Exe, {chosen}, true);
+    case cmd::Peaks_Pravik_Format: {
+      // The run's screen (the solutions, the file of the best one, the files written) is shown
+      // once it has ended: nobody sees the console of a program the plotter waits for.
+      Program_Start start = Suite(s.Indexing_Exe, {chosen}, true);
+      if (start.error.empty()) {
+        start.screen_file = Pravik_Screen_File(chosen_text);
+        start.screen_title = "PRAVIK06 on " + std::string(quellix::strings::Trim_Blanks(chosen_text));
+      }
+      return start;
+    }
     case cmd::Peaks_Ito_Format: return Suite(s.Ito_Exe, {Ito_Input_Name}, true);
     case cmd::Peaks_Treor_Format: return Suite(s.Treor_Exe, {chosen}, true);
     case cmd::Peaks_Sombrix_Format: return Suite(s.KSearch_Exe, {chosen}, false, console);

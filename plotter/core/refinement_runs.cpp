@@ -12,6 +12,7 @@
 #include "prf_reader.h"
 #include "program_starts.h"
 #include "strings/trimming.h"
+#include "system/paths.h"
 
 namespace vistrell {
 
@@ -199,7 +200,7 @@ std::string Sequential_Script_Line(const std::vector<std::string>& words, std::s
   };
   const Plotter_State& s = State();
   const std::string suite(quellix::strings::Trim_Line(s.Suite_Directory));
-  std::string line = quoted(suite.empty() ? std::string("tarncon") : suite + s.Dir_Separator + "tarncon");
+  std::string line = quoted(quellix::system::Suite_Program_Path(suite, "tarncon"));
   for (const std::string& w : words) line += " " + quoted(w);
   return line;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -659,8 +660,16 @@ void Start_Program(const Program_Start& start) {
     return;
   }
   if (start.argv.empty()) return;
-  // A program that cannot be started is reported by the kit's own error handling.
-  kit::IOsCommand(start.argv, start.wait ? kit::Process_Wait : 0);
+  const bool screen = start.wait && !start.screen_file.empty();
+  const int status = kit::IOsCommand(start.argv, start.wait ? kit::Process_Wait : 0, 0,
+                                     screen ? std::string_view(start.screen_file) : std::string_view());
+  if (status == -1)
+    qm::Show_Error_Box("The program " + start.argv.front() +
+                       (start.wait ? " could not be started, or did not end normally." : " could not be started."));
+  // The run's screen, what a console would have shown: its results and the files it wrote.
+  std::error_code ec;
+  if (screen && std::filesystem::file_size(start.screen_file, ec) > 0 && !ec)
+    kit::View_Text_File(start.screen_file, start.screen_title);
 }
 
 void Exit_Plotter() {

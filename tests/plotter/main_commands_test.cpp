@@ -2,6 +2,7 @@
 // fitting "Clear all", the exit files and recent-file rule, and the argument vectors of the starts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -234,15 +235,22 @@ TEST_F(Main_Commands, ExitFilesAndRecentFileRule) {
   fs::remove_all(dir);
 }
 
+// A suite directory whose programs are small scripts: most in the folder itself, the indexing
+// program and the propagation-vector search in its bin/ folder, as an install holds them.
 class Program_Starts : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset_Plotter_State();
     dir = fs::temp_directory_path() / ("vistrell_starts_" + std::to_string(::getpid()));
     fs::create_directories(dir / "my work");
+    fs::create_directories(dir / "tv suite" / "bin");
+    for (const char* name :
+         {"morvo", "lunmaris", "wdraskel", "orrimex", "gwendral", "treor90", "ver15", "ombrel", "tarnwin"})
+      Program(dir / "tv suite" / name);
+    for (const char* name : {"pravik06", "sombrix"}) Program(dir / "tv suite" / "bin" / name);
     Plotter_State& s = State();
     s.Dir_Separator = "/";
-    s.Suite_Directory = "/opt/tv suite";
+    s.Suite_Directory = (dir / "tv suite").string();
     s.Editor_Command = "gedit";
     s.Browser_Command = "open -a \"Fire Fox\"";
     s.Pdf_Reader_Command = "acroread";
@@ -257,6 +265,11 @@ class Program_Starts : public ::testing::Test {
     s.Download_Address = "https://example.org/get";
   }
   void TearDown() override { fs::remove_all(dir); }
+  static void Program(const fs::path& p) {
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  std::string Suite() const { return (dir / "tv suite").string() + "/"; }
   fs::path dir;
 };
 
@@ -266,7 +279,7 @@ TEST_F(Program_Starts, ArgumentVectorsKeepEachFileOneArgument) {
   State().Last_Code_File = code;
   std::ofstream((dir / "my work" / "si $x; 'y'.inp").string()) << "x";
   std::ofstream((dir / "my work" / "si $x; 'y'1.orx").string()) << "x";
-  const std::string suite = "/opt/tv suite/";
+  const std::string suite = Suite(), bin = Suite() + "bin/";
   const struct {
     int id;
     std::vector<std::string> argv;
@@ -282,16 +295,16 @@ TEST_F(Program_Starts, ArgumentVectorsKeepEachFileOneArgument) {
       {40129, {suite + "wdraskel"}, false},  // no .xtd beside the code file
       {40108, {suite + "orrimex", (dir / "my work" / "si $x; 'y'1.orx").string()}, false},
       {40142, {suite + "gwendral"}, false},
-      {40188, {suite + "pravik06", odd}, false},
+      {40188, {bin + "pravik06", odd}, false},
       {40193, {suite + "treor90", odd}, false},
       {40192, {suite + "ver15", "ito_inp.dat"}, false},
-      {40178, {"xterm", "-e", suite + "sombrix", odd}, false},
+      {40178, {"xterm", "-e", bin + "sombrix", odd}, false},
       {40197, {"xterm", "-e", suite + "ombrel", "-fil", odd}, false},
       {40161, {suite + "tarnwin", odd}, true},
-      {40098, {suite + "pravik06", odd}, true},
+      {40098, {bin + "pravik06", odd}, true},
       {40160, {suite + "ver15", "ito_inp.dat"}, true},
       {40191, {suite + "treor90", odd}, true},
-      {40177, {"xterm", "-e", suite + "sombrix", odd}, false},
+      {40177, {"xterm", "-e", bin + "sombrix", odd}, false},
       {40076, {"gedit", suite + "Docs/vistrell-2006_news.txt"}, false},
       {40156, {"open", "-a", "Fire Fox", suite + "Docs/Tarnvale_News.htm"}, false},
       {40085, {"acroread", suite + "Docs/Tarnvale_Manual.pdf"}, false},
@@ -306,6 +319,11 @@ TEST_F(Program_Starts, ArgumentVectorsKeepEachFileOneArgument) {
   }
   EXPECT_TRUE(Start_Command(40140).argv.empty());
 
+  // The run of the indexing program on a peak list keeps its screen beside the list, to be shown.
+  EXPECT_EQ(Start_Command(40098, "/d/list.prv").screen_file, "/d/list_pravik_screen.txt");
+  EXPECT_EQ(Start_Command(40098, "/d/list.prv").screen_title, "PRAVIK06 on /d/list.prv");
+  EXPECT_EQ(Start_Command(40188, "/d/list.prv").screen_file, "");
+
   // A blank code file: the editor program gets an empty argument.
   State().Last_Code_File.clear();
   EXPECT_EQ(Start_Command(40117).argv, (std::vector<std::string>{suite + "morvo", ""}));
@@ -314,7 +332,7 @@ TEST_F(Program_Starts, ArgumentVectorsKeepEachFileOneArgument) {
 
 TEST_F(Program_Starts, ANameThatReadsAsAnOptionGoesAsAPathOfTheFolder) {
   // "+cmd" is a command to vi and "-x" an option to most programs: such names go as "./name".
-  const std::string suite = "/opt/tv suite/";
+  const std::string suite = Suite(), bin = Suite() + "bin/";
   State().Last_Code_File = "+:!touch PWNED5.pcr";
   const struct {
     int id;
@@ -324,10 +342,10 @@ TEST_F(Program_Starts, ANameThatReadsAsAnOptionGoesAsAPathOfTheFolder) {
       {40104, "", {"gedit", "./+:!touch PWNED5.pcr"}},
       {40117, "", {suite + "morvo", "./+:!touch PWNED5.pcr"}},
       {40225, "-x.pik", {"gedit", "./-x.pik"}},
-      {40188, "+a.prv", {suite + "pravik06", "./+a.prv"}},
+      {40188, "+a.prv", {bin + "pravik06", "./+a.prv"}},
       {40197, "-b.txt", {"xterm", "-e", suite + "ombrel", "-fil", "./-b.txt"}},
       {40161, "-c", {suite + "tarnwin", "./-c"}},
-      {40188, "/d/-a.prv", {suite + "pravik06", "/d/-a.prv"}},
+      {40188, "/d/-a.prv", {bin + "pravik06", "/d/-a.prv"}},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.id);
@@ -335,13 +353,39 @@ TEST_F(Program_Starts, ANameThatReadsAsAnOptionGoesAsAPathOfTheFolder) {
   }
 }
 
+// Without a suite directory a suite program is taken from the search path; where that does not
+// hold it, nothing starts and the box names the search path and why no suite directory is known.
+// A suite directory that holds the program in neither place names both.
 TEST_F(Program_Starts, BlankSuiteDirectoryStartsNothing) {
   State().Suite_Directory = "  ";
-  for (int id : {40117, 40142, 40188, 40197, 40161, 40098, 40076}) {
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved != nullptr ? saved : "";
+  ::setenv("PATH", (dir / "my work").string().c_str(), 1);
+  ::unsetenv("TARNVALE");
+  for (int id : {40117, 40142, 40188, 40197, 40161, 40098}) {
     const Program_Start start = Start_Command(id, "a.prv");
     EXPECT_TRUE(start.argv.empty()) << id;
-    EXPECT_EQ(start.error, No_Suite_Directory_Message) << id;
+    EXPECT_NE(start.error.find(" cannot be started: no suite directory is set, and no folder of the search path "
+                               "holds it (PATH=" +
+                               (dir / "my work").string() + "). (The environment variable TARNVALE is not set.)"),
+              std::string::npos)
+        << start.error;
   }
+  EXPECT_EQ(Start_Command(40076).error, No_Suite_Directory_Message);
+  ::setenv("TARNVALE", (dir / "no such folder").string().c_str(), 1);
+  EXPECT_NE(Start_Command(40117).error.find("(The environment variable TARNVALE names " +
+                                            (dir / "no such folder").string() + ", which is not a folder.)"),
+            std::string::npos);
+  ::unsetenv("TARNVALE");
+  // The search path's program.
+  ::setenv("PATH", ((dir / "my work").string() + ":" + Suite() + "bin").c_str(), 1);
+  EXPECT_EQ(Start_Command(40188, "a.prv").argv, (std::vector<std::string>{Suite() + "bin/pravik06", "a.prv"}));
+  ::setenv("PATH", path.c_str(), 1);
+  // A suite directory without the program.
+  State().Suite_Directory = (dir / "my work").string();
+  EXPECT_EQ(Start_Command(40117).error, "The program morvo cannot be started: neither " + (dir / "my work").string() +
+                                            "/morvo nor " + (dir / "my work").string() +
+                                            "/bin/morvo is an executable file.");
   EXPECT_EQ(Start_Command(40128).argv, (std::vector<std::string>{"xterm"}));
   State().Terminal_Command = "";
   EXPECT_FALSE(Start_Command(40128).error.empty());

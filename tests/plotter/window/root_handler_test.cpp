@@ -578,8 +578,13 @@ TEST_F(Starts_Test, EachStartRecordsItsArgumentVector) {
   EXPECT_GT(kt::Paint_Count(0), paints + 3);
   EXPECT_EQ(answers_.back(), "Do you want to run PRAVIK06?");
 
-  // No suite directory: an error box, nothing started.
+  // No suite directory, and none of the search path's folders holds the program: an error box
+  // that says where it was looked for, nothing started.
   s.Suite_Directory = "";
   Send(40117, {Answer(1)});
-  EXPECT_EQ(answers_.back(), No_Suite_Directory_Message);
+  EXPECT_EQ(answers_.back().rfind("The program morvo cannot be started: no suite directory is set, and no folder of "
+                                  "the search path holds it (PATH=",
+                                  0),
+            0u)
+      << answers_.back();
 }

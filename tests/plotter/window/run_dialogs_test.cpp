@@ -143,7 +143,8 @@ TEST_F(Run_Dialogs, NewFileReplacesItsPcrOnlyWhenAskedAndFailedStartsAreReported
       {"abc.new", "tarnwin", 1, true, true,
        "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
       {"abc.pcr", "tarnwin_missing", 0, false, false,
-       "The program could not be started: " + (suite / "tarnwin_missing").string()},
+       "The program tarnwin_missing cannot be started: neither " + (suite / "tarnwin_missing").string() + " nor " +
+           (suite / "bin" / "tarnwin_missing").string() + " is an executable file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen + " " + c.program);
