@@ -22,11 +22,8 @@ std::string Fourier_Program_Path() {
     const char* env = std::getenv("TARNVALE");
     if (env) suite = env;
   }
-  if (suite.empty()) return {};
-  for (const fs::path& p : {fs::path(suite) / "fourier", fs::path(suite) / "bin" / "fourier"}) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) return p.string();
-  }
+  for (const std::string& place : quellix::system::Suite_Program_Places(suite, "fourier"))
+    if (quellix::system::Executable_File(place)) return place;
   return {};
 }
 

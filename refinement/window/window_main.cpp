@@ -341,8 +341,7 @@ void Save_Last_Directory() {
 }
 
 std::string Find_Editor_Program(std::vector<std::string>& looked) {
-  looked.clear();
-  looked.push_back(Window_State.Suite_Directory + "morvo");
+  looked = quellix::system::Suite_Program_Places(Window_State.Suite_Directory, "morvo");
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) looked.push_back((self.parent_path() / "morvo").string());
