@@ -1,11 +1,11 @@
 #include "file_commands.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "codes/refinement_codes.h"
 #include "codes/symmetry_constraints.h"
@@ -20,6 +20,7 @@
 #include "base/run_files.h"
 #include "base/shell_state.h"
 #include "strings/findfmt.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "system/paths.h"
@@ -60,6 +61,25 @@ void Flip_Negative_Nba() {
   }
 }
 
+namespace {
+
+// The data file that the files comment of a control file names ("! Files => DAT-file: pnma_x.dat,
+// PCR-file: pnma_x_start", written by the refinement after its run on that file), among its
+// first lines; empty when it names none.
+std::string Files_Comment_Data_File(const std::string& pcr) {
+  std::ifstream in(pcr);
+  const std::string key = "! Files => DAT-file:";
+  std::string line;
+  for (int n = 0; n < 5 && std::getline(in, line); ++n) {
+    if (line.rfind(key, 0) != 0) continue;
+    const std::string rest = line.substr(key.size());
+    return std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(rest.substr(0, rest.find(','))));
+  }
+  return {};
+}
+
+}  // namespace
+
 // Reads code.pcr into the model; reports and returns false when the reader stopped on a fault.
 bool Read_Model(const std::string& code) {
   Reset_PCR_Model();
@@ -88,6 +108,16 @@ bool Read_Model(const std::string& code) {
     }
     Show_Error(text.substr(0, 800));
     return false;
+  }
+  // A single-pattern file names its data file only in its files comment: kept for the comment
+  // the editor writes, which would otherwise name the code.
+  if (PCR.NPATT == 1 && PCR.Single_Pattern_Form) {
+    const std::string data = Files_Comment_Data_File(code + ".pcr");
+    const std::size_t dot = quellix::system::Extension_Point(data);
+    if (!data.empty()) {
+      Data_File(1) = dot == std::string::npos ? data : data.substr(0, dot);
+      Data_Ext(1) = dot == std::string::npos ? std::string() : data.substr(dot);
+    }
   }
   return true;
 }
@@ -389,15 +419,11 @@ void Edit_Unsaved_Copy() {
 
 std::vector<std::string> Refinement_Command(const std::string& run_name, const std::string& data_name) {
   std::string program = Editor.Refinement_Program.empty() ? std::string("tarncon") : Editor.Refinement_Program;
-  // A bare program name is taken from the suite's directory when it is there.
+  // A bare program name is taken from the suite's directory when it is there (its own folder or
+  // its bin/ folder), else from the search path.
   if (program.find('/') == std::string::npos && !Editor.Suite_Dir.empty()) {
-    const fs::path suite = fs::path(Editor.Suite_Dir);
-    for (const fs::path& candidate : {suite / program, suite / "bin" / program}) {
-      if (access(candidate.c_str(), X_OK) == 0) {
-        program = candidate.string();
-        break;
-      }
-    }
+    const std::string found = quellix::system::Suite_Program_Path(Editor.Suite_Dir, program);
+    if (quellix::system::Executable_File(found)) program = found;
   }
   std::vector<std::string> argv{
       program, quellix::system::Program_File_Argument(Cut_After_Last_Separator(run_name, Editor.Dir_Separator))};
@@ -438,13 +464,8 @@ void Run_Refinement() {
 void Start_Wendral() {
   std::string program = "gwendral";
   if (!Editor.Suite_Dir.empty()) {
-    for (const fs::path& candidate :
-         {fs::path(Editor.Suite_Dir) / program, fs::path(Editor.Suite_Dir) / "bin" / program}) {
-      if (access(candidate.c_str(), X_OK) == 0) {
-        program = candidate.string();
-        break;
-      }
-    }
+    const std::string found = quellix::system::Suite_Program_Path(Editor.Suite_Dir, program);
+    if (quellix::system::Executable_File(found)) program = found;
   }
   if (!Start_Program({program}, "", false)) Show_Error("The program could not be started: " + program);
 }

@@ -280,18 +280,38 @@ TEST_F(File_Commands, The_Question_With_Cancel_Keeps_The_Editor_Unless_Answered)
 }
 
 // A control file opened by its full path is saved with the bare names of the pattern and of
-// itself in its files comment, as the refinement writes it beside the file.
+// itself in its files comment, as the refinement writes it beside the file: the data file the
+// comment named (a single-pattern file names it nowhere else), with its extension when it had
+// one, else the code.
 TEST_F(File_Commands, Save_Names_The_Files_Without_Their_Folder) {
   fs::create_directories("deep/er");
-  Write("deep/er/pnma_x_start.pcr", Read((Examples() / "pnma_x_start.pcr").string()));
-  Open_Named_Control_File((fs::current_path() / "deep" / "er" / "pnma_x_start.pcr").string());
-  ASSERT_FALSE(Editor.Code_File.empty());
-  ASSERT_EQ(Editor.Code_File.front(), '/');
-  ASSERT_TRUE(Save_Control_File());
-  const std::string text = Read("deep/er/pnma_x_start.pcr");
-  const std::size_t at = text.find("! Files => ");
-  ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
-  EXPECT_EQ(text.substr(at, text.find('\n', at) - at), "! Files => DAT-file: pnma_x_start,  PCR-file: pnma_x_start");
+  const std::string example = Read((Examples() / "pnma_x_start.pcr").string());
+  const std::string comment = "! Files => DAT-file: pnma_x,  PCR-file: pnma_x\n";
+  ASSERT_NE(example.find(comment), std::string::npos);
+  const struct {
+    const char* named;  // the data file of the comment read, empty: no comment
+    const char* saved;
+  } cases[] = {
+      {"pnma_x", "! Files => DAT-file: pnma_x,  PCR-file: pnma_x_start"},
+      {"pnma_x.dat", "! Files => DAT-file: pnma_x.dat,  PCR-file: pnma_x_start"},
+      {"", "! Files => DAT-file: pnma_x_start,  PCR-file: pnma_x_start"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::string text = example;
+    text.replace(
+        text.find(comment), comment.size(),
+        *c.named == 0 ? std::string() : "! Files => DAT-file: " + std::string(c.named) + ",  PCR-file: pnma_x\n");
+    Write("deep/er/pnma_x_start.pcr", text);
+    Open_Named_Control_File((fs::current_path() / "deep" / "er" / "pnma_x_start.pcr").string());
+    ASSERT_FALSE(Editor.Code_File.empty());
+    ASSERT_EQ(Editor.Code_File.front(), '/');
+    ASSERT_TRUE(Save_Control_File());
+    const std::string saved = Read("deep/er/pnma_x_start.pcr");
+    const std::size_t at = saved.find("! Files => ");
+    ASSERT_NE(at, std::string::npos) << saved.substr(0, 300);
+    EXPECT_EQ(saved.substr(at, saved.find('\n', at) - at), c.saved);
+  }
 }
 
 TEST_F(File_Commands, Save_As_Leaves_Nothing_To_Offer) {
