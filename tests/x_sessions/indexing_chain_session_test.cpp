@@ -91,11 +91,18 @@ TEST_F(X_Session, Vistrell_Peak_List_Indexed_And_Refined_From_The_Control_File_W
   ASSERT_GE(third.size(), 1u);
   EXPECT_EQ(third[0], "1.540598") << list[8];
   Click_Button(run, "Yes");
-  // The plotter waits for the indexing program, which writes a control file per solution.
+  // The plotter waits for the indexing program, which writes a control file per solution, and
+  // then shows its screen in a window of its own, closed here.
   ASSERT_TRUE(Wait_File(Dir / "si_1.pcr", 60)) << Text_Of(Dir / "program.log");
+  const Window screen = Wait_Window("PRAVIK06 on", 60, false);
+  EXPECT_NE(Text_Of(Dir / "si_pravik_screen.txt").find(" ==> si_1.pcr holds "), std::string::npos)
+      << Text_Of(Dir / "si_pravik_screen.txt");
+  Close_Window(screen);
+  Wait_Gone("PRAVIK06 on");
   Wait_Window("Vistrell-2006");
 
-  // The control file of the first solution: the cubic cell found, and a start at the Chi2 of the
+  // The control file of the cubic cell, which the screen names (as the best of the highest
+  // symmetry, or of the highest figure of merit): the cell found, and a start at the Chi2 of the
   // same file holding the pattern's true cell (5.431 A) and zero (0.012 degree).
   const std::string pcr = Text_Of(Dir / "si_1.pcr");
   EXPECT_NE(pcr.find("\n   5.431"), std::string::npos) << pcr;
