@@ -14,6 +14,7 @@
 #include "testing.h"
 #include "window/run_start.h"
 #include "window/window_main.h"
+#include "system/paths.h"
 #include "window/window_state.h"
 #include "window_fixture.h"
 #include "windows.h"
@@ -190,17 +191,27 @@ TEST_F(Menu, EditPcrStartsTheEditorOfTheSuiteDirectoryWithTheFileName) {
 }
 
 // Run from the build tree, with no editor in the suite directory nor beside the program, Edit
-// PCR finds the editor where the build put it; the places are tried in order.
+// PCR finds the editor where the build put it; the places are tried in order: the suite
+// directory's own folder and its bin/ folder (none without a suite directory), beside the
+// program, the build's.
 TEST_F(Menu, EditPcrFindsTheEditorTheBuildMadeWhenTheSuiteHasNone) {
-  std::vector<std::string> looked;
-  const std::string program = Find_Editor_Program(looked);
-  ASSERT_EQ(looked.size(), 3u);
-  EXPECT_EQ(looked[0], Window_State.Suite_Directory + "morvo");
-  EXPECT_FALSE(std::filesystem::exists(looked[0]));
-  EXPECT_FALSE(std::filesystem::exists(looked[1]));  // beside the test program
-  EXPECT_EQ(program, looked[2]);
-  EXPECT_EQ(std::filesystem::path(program).filename(), "morvo");
-  EXPECT_TRUE(std::filesystem::is_regular_file(program));
+  for (const std::string& suite : {std::string(), home_}) {
+    SCOPED_TRACE(suite);
+    Window_State.Suite_Directory = suite;
+    std::vector<std::string> looked;
+    const std::string program = Find_Editor_Program(looked);
+    const std::vector<std::string> places = quellix::system::Suite_Program_Places(suite, "morvo");
+    EXPECT_EQ(places.size(), suite.empty() ? 0u : 2u);
+    ASSERT_EQ(looked.size(), places.size() + 2);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      EXPECT_EQ(looked[i], places[i]);
+      EXPECT_FALSE(std::filesystem::exists(looked[i]));
+    }
+    EXPECT_FALSE(std::filesystem::exists(looked[places.size()]));  // beside the test program
+    EXPECT_EQ(program, looked.back());
+    EXPECT_EQ(std::filesystem::path(program).filename(), "morvo");
+    EXPECT_TRUE(std::filesystem::is_regular_file(program));
+  }
 }
 
 class Sequential_Dialog_Test : public testing_support::Window_Test {
