@@ -1,12 +1,9 @@
 // The launcher's run-wide records and the headless forms of its window calls.
 #include "launcher_state.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "system/paths.h"
 
@@ -42,25 +39,14 @@ std::string Missing_Program_Message(const Launcher_Command& command) {
   if (program.empty()) return {};
   // A suite program: the places of the suite directory looked at.
   if (!command.Suite_Name.empty()) return quellix::system::Suite_Program_Missing(command.Suite, command.Suite_Name);
-  const auto executable = [](const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
-  };
   const std::string name = std::filesystem::path(program).filename().string();
   if (program.find('/') != std::string::npos) {
     std::filesystem::path file(program);
     if (file.is_relative() && !command.Directory.empty()) file = std::filesystem::path(command.Directory) / file;
-    if (executable(file)) return {};
+    if (quellix::system::Executable_File(file.string())) return {};
     return "The program " + name + " cannot be started: there is no program " + program + " in this installation.";
   }
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "";
-  for (std::size_t start = 0; start <= folders.size();) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string folder = folders.substr(start, end - start);
-    if (!folder.empty() && executable(std::filesystem::path(folder) / program)) return {};
-    start = end + 1;
-  }
+  if (!quellix::system::Search_Path_Program(program).empty()) return {};
   return "The program " + name + " cannot be started: it is not installed (no folder of the search path holds it).";
 }
 
