@@ -1,7 +1,7 @@
 // Reflection-list generation, as every phase of every refinement and every plotted pattern needs
 // it: a cubic, a hexagonal and a triclinic group to sin(theta)/lambda = 1 and 2, side by side with
-// gemmi doing the same work where it is installed (the same box of indices, its reciprocal
-// asymmetric unit, absences and epsilon factor, the list sorted by sin(theta)/lambda).
+// gemmi doing the same work (the same box of indices, its reciprocal asymmetric unit, absences and
+// epsilon factor, the list sorted by sin(theta)/lambda).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,11 +12,8 @@
 #include "reflections/reflection_generators.h"
 #include "spacegroups/set_spacegroup.h"
 
-#if __has_include(<gemmi/symmetry.hpp>) && __has_include(<gemmi/unitcell.hpp>)
 #include <gemmi/symmetry.hpp>
 #include <gemmi/unitcell.hpp>
-#define TARNVALE_HAVE_GEMMI 1
-#endif
 
 namespace {
 
@@ -50,7 +47,6 @@ void Generate(benchmark::State& state) {
                  " s=" + std::to_string(c.smax).substr(0, 3));
 }
 
-#ifdef TARNVALE_HAVE_GEMMI
 // The box the generator scans: indices to NINT(2 a smax + 1), lower bounds holding the
 // asymmetric unit of each case's class.
 void Gemmi_Generate(benchmark::State& state) {
@@ -90,11 +86,8 @@ void Gemmi_Generate(benchmark::State& state) {
   state.SetLabel(std::string(c.symbol) + " a=" + std::to_string(c.lengths[0]).substr(0, 5) +
                  " s=" + std::to_string(c.smax).substr(0, 3));
 }
-#endif
 
 }  // namespace
 
 BENCHMARK(Generate)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-#ifdef TARNVALE_HAVE_GEMMI
 BENCHMARK(Gemmi_Generate)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-#endif

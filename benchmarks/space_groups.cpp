@@ -1,14 +1,13 @@
 // Building space groups with Set_SpaceGroup over every tabulated setting, side by side with gemmi
 // building the same operator lists (Hall symbol, or Hermann-Mauguin symbol looked up, to the full
-// sorted list of operators), where gemmi is installed. The Hall road is measured twice: warm, with
-// the records kept for the rows from earlier passes, and cold, every kept reading (rows, Hall
-// readings, Wyckoff sets) forgotten before each pass, so that every row is read in full as at its
-// first reading. The Hermann-Mauguin road is measured cold as well, and Hall symbols of every
-// tabulated setting with an origin shift added (settings the table lacks), warm and cold. The
-// fresh-process cases time one pass in a new process of this program (started again with
-// TARNVALE_FRESH_PASS naming the pass): what a program pays for the first reading, the loading
-// of its tables included, for each road and for gemmi; the ratio of a road's time to gemmi's is
-// the figure to watch (at most 2).
+// sorted list of operators). The Hall road is measured twice: warm, with the records kept for the
+// rows from earlier passes, and cold, every kept reading (rows, Hall readings, Wyckoff sets)
+// forgotten before each pass, so that every row is read in full as at its first reading. The
+// Hermann-Mauguin road is measured cold as well, and Hall symbols of every tabulated setting with
+// an origin shift added (settings the table lacks), warm and cold. The fresh-process cases time one
+// pass in a new process of this program (started again with TARNVALE_FRESH_PASS naming the pass):
+// what a program pays for the first reading, the loading of its tables included, for each road and
+// for gemmi; the ratio of a road's time to gemmi's is the figure to watch (at most 2).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,10 +24,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define TARNVALE_HAVE_GEMMI 1
-#endif
 
 namespace {
 
@@ -78,7 +74,6 @@ void BM_Set_SpaceGroup_Shifted_Hall_Symbols_Cold(benchmark::State& state) {
   Build_List(state, Shifted_Hall_Symbols(), "HAL", true);
 }
 
-#ifdef TARNVALE_HAVE_GEMMI
 // gemmi: Hall symbol to the full sorted operator list, per setting.
 void BM_Gemmi_All_Hall_Symbols(benchmark::State& state) {
   const std::vector<std::string> symbols = Symbols(true);
@@ -118,7 +113,6 @@ void BM_Gemmi_Shifted_Hall_Symbols(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(symbols.size()));
 }
-#endif
 
 // One pass of the named kind, timed in this process; false for an unknown name.
 bool Run_Pass(std::string_view kind, double& seconds) {
@@ -139,7 +133,6 @@ bool Run_Pass(std::string_view kind, double& seconds) {
       quellix::spacegroups::Set_SpaceGroup(s, group, nullptr, -1, kind == "hm" ? "" : "HAL");
       sum += group.Multiplicity;
     }
-#ifdef TARNVALE_HAVE_GEMMI
   } else if (kind == "gemmi-hall" || kind == "gemmi-shifted") {
     for (const std::string& s : hall)
       sum += static_cast<long long>(gemmi::symops_from_hall(s.c_str()).all_ops_sorted().size());
@@ -149,7 +142,6 @@ bool Run_Pass(std::string_view kind, double& seconds) {
       const gemmi::GroupOps g = sg ? sg->operations() : gemmi::symops_from_hall(hall[i].c_str());
       sum += static_cast<long long>(g.all_ops_sorted().size());
     }
-#endif
   } else {
     return false;
   }
@@ -213,33 +205,27 @@ void Fresh_Process(benchmark::State& state, const char* kind) {
 void BM_Fresh_Process_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "hall"); }
 void BM_Fresh_Process_HM_Symbols(benchmark::State& state) { Fresh_Process(state, "hm"); }
 void BM_Fresh_Process_Shifted_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "shifted"); }
-#ifdef TARNVALE_HAVE_GEMMI
 void BM_Fresh_Process_Gemmi_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "gemmi-hall"); }
 void BM_Fresh_Process_Gemmi_HM_Symbols(benchmark::State& state) { Fresh_Process(state, "gemmi-hm"); }
 void BM_Fresh_Process_Gemmi_Shifted_Hall_Symbols(benchmark::State& state) { Fresh_Process(state, "gemmi-shifted"); }
-#endif
 
 }  // namespace
 
 BENCHMARK(BM_Fresh_Process_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fresh_Process_HM_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fresh_Process_Shifted_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-#ifdef TARNVALE_HAVE_GEMMI
 BENCHMARK(BM_Fresh_Process_Gemmi_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fresh_Process_Gemmi_HM_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fresh_Process_Gemmi_Shifted_Hall_Symbols)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-#endif
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_Shifted_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_Shifted_Hall_Symbols_Cold)->Unit(benchmark::kMillisecond);
-#ifdef TARNVALE_HAVE_GEMMI
 BENCHMARK(BM_Gemmi_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gemmi_All_HM_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gemmi_Shifted_Hall_Symbols)->Unit(benchmark::kMillisecond);
-#endif
 
 // A process started for one pass runs it and prints its time in seconds; any other run is the
 // benchmark program.

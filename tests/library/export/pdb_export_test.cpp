@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<gemmi/pdb.hpp>)
 #include <gemmi/pdb.hpp>
-#define HAVE_GEMMI 1
-#endif
 
 #include "export/pdb_export.h"
 #include "export_files.h"
@@ -184,7 +181,6 @@ TEST(PDBExport, ObliqueCellScaleRows) {
   }
 }
 
-#ifdef HAVE_GEMMI
 TEST(PDBExport, ReadBackByAnIndependentReader) {
   const auto cell = Cell({7.5f, 9.25f, 11.0f}, {90.0f, 107.5f, 90.0f});
   const std::vector<qe::PDB_Atom_Type> atoms{{"Cu", {0.1f, 0.2f, 0.3f}}, {"O ", {-0.3f, 1.1f, 0.45f}}};
@@ -220,4 +216,3 @@ TEST(PDBExport, ReadBackByAnIndependentReader) {
     }
   }
 }
-#endif

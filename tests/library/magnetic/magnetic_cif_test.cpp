@@ -1,6 +1,7 @@
 // Magnetic CIF reading and writing: files in the layouts of databases and programs compared with
 // gemmi's CIF parser and spglib (tests/data/magnetic/mcif/reference.txt), the single items and
-// loop forms one by one, broken files, and files written here read back.
+// loop forms one by one, broken files, and files written here read back, here and by
+// python3-gemmi's CIF parser.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,10 +19,8 @@
 #include "structures/cif_syntax.h"
 #include "structures/structure_file_frame.h"
 
-#if __has_include(<gemmi/cif.hpp>) && __has_include(<tao/pegtl.hpp>)
-#include <gemmi/cif.hpp>
-#define MCIF_WITH_GEMMI 1
-#endif
+#include "../../common/temp_path.h"
+#include "../../common/tool_process.h"
 
 namespace qm = quellix::magnetic;
 namespace qa = quellix::atoms;
@@ -78,6 +77,28 @@ Read_Result Read_Lines(const std::vector<std::string>& lines) {
   Read_Result r;
   qm::Read_Magnetic_CIF_Lines(lines, "test.mcif", r.Cell, r.Group, r.Atoms);
   return r;
+}
+
+// What gemmi's CIF parser (python3-gemmi, run as a process) reads of a file: its number of
+// blocks, then the atom labels of its site loop and those of its moment loop, one line each.
+// The C++ parser of gemmi-dev is not used: it needs the PEGTL headers of the version gemmi was
+// made with, which Debian does not ship beside it.
+std::vector<std::string> Gemmi_Reading(const std::string& path) {
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  const quellix::testing_support::Captured_Run run =
+      quellix::testing_support::Run_Captured(dir, "/usr/bin/python3",
+                                             {"-c",
+                                              "import sys, gemmi\n"
+                                              "d = gemmi.cif.read(sys.argv[1])\n"
+                                              "print(len(d))\n"
+                                              "print(' '.join(d[0].find_loop('_atom_site_label')))\n"
+                                              "print(' '.join(d[0].find_loop('_atom_site_moment.label')))\n",
+                                              path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines;
+  std::istringstream in(run.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // The operator set as sorted texts "xyz,sign mxmymz".
@@ -178,11 +199,21 @@ TEST(MagneticCif, WrittenFilesReadBackAndParse) {
     const Read_Result second = Read_Lines(written);
     ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
     Expect_Same_Structure(first, second);
-#ifdef MCIF_WITH_GEMMI
-    std::string text;
-    for (const std::string& line : written) text += line + "\n";
-    EXPECT_NO_THROW(gemmi::cif::read_string(text));
-#endif
+    const std::string path = quellix::testing_support::Unique_Temp_Path("written", ".mcif");
+    {
+      std::ofstream out(path);
+      for (const std::string& line : written) out << line << '\n';
+    }
+    // Every atom in the site loop; those that carry a moment in the moment loop too.
+    std::string sites, moments;
+    for (int k = 0; k < first.Atoms.Natoms; ++k) {
+      const qa::Mag_Atom_Type& a = first.Atoms.Atom[k];
+      sites += (k > 0 ? " " : "") + a.Label;
+      if (std::any_of(a.Rk[0].begin(), a.Rk[0].end(), [](float m) { return m != 0.0f; }))
+        moments += (moments.empty() ? "" : " ") + a.Label;
+    }
+    EXPECT_EQ(Gemmi_Reading(path), (std::vector<std::string>{"1", sites, moments}));
+    std::remove(path.c_str());
   }
 }
 

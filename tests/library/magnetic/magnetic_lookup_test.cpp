@@ -16,10 +16,7 @@
 #include "magnetic/magnetic_lookup.h"
 #include "magnetic_test_support.h"
 
-#if __has_include(<spglib.h>)
 #include <spglib.h>
-#define TARNVALE_HAVE_SPGLIB 1
-#endif
 
 using namespace quellix;
 using namespace quellix::magnetic;
@@ -49,7 +46,6 @@ std::vector<Reference_Row> Read_Reference() {
   return rows;
 }
 
-#ifdef TARNVALE_HAVE_SPGLIB
 // spglib's identification of the group type (setting-independent) from the operators, in a
 // cell of the group's crystal system (basis vectors as columns).
 int Identified_Uni_Number(const Magnetic_Space_Group_Type& g) {
@@ -129,7 +125,6 @@ bool Equal_To_Spglib_In_Other_Axes_Or_Origin(const Magnetic_Space_Group_Type& g,
   } while (std::next_permutation(perm, perm + 3));
   return false;
 }
-#endif
 
 class MagneticLookup : public ::testing::Test {
  protected:
@@ -166,17 +161,13 @@ TEST_F(MagneticLookup, AllGroupsMatchSpglib) {
     const std::string print = Operator_Set_Fingerprint(g);
     if (print != r.prints[0]) {
       other_setting.push_back(r.uni);
-#ifdef TARNVALE_HAVE_SPGLIB
       if (!Equal_To_Spglib_In_Other_Axes_Or_Origin(g, r.uni)) not_related.push_back(r.uni);
-#endif
     }
-#ifdef TARNVALE_HAVE_SPGLIB
     // C_ccc2, C_acc2, C_Acc2: spglib 2.0.2's own entries are identified by spglib as group 275,
     // and it cannot identify these sets; checked below against their symbols instead.
     if (r.uni < 282 || r.uni > 284) {
       EXPECT_EQ(Identified_Uni_Number(g), r.uni);
     }
-#endif
     for (const std::string& symbol : {g.BNS_Symbol, g.OG_Symbol}) {
       Lookup_Magnetic_Group(symbol, "a,b,c;0,0,0", by_symbol);
       ASSERT_FALSE(Err_Magnetic) << Err_Magnetic_Mess;
@@ -196,9 +187,7 @@ TEST_F(MagneticLookup, AllGroupsMatchSpglib) {
   // built here names the right group for each. The two others, C_ccc2 and C_Acc2, are entries
   // that spglib itself identifies as group 275 (checked against their symbols below).
   EXPECT_LE(other_setting.size(), 230u);
-#ifdef TARNVALE_HAVE_SPGLIB
   EXPECT_EQ(not_related, (std::vector<int>{282, 284}));
-#endif
   std::string list;
   for (int u : other_setting) list.append(" ").append(std::to_string(u));
   std::cout << other_setting.size() << " groups in another setting than spglib's default:" << list << "\n";

@@ -11,10 +11,7 @@
 #include "metrics/cell.h"
 #include "metrics/niggli.h"
 
-#if __has_include(<spglib.h>)
 #include <spglib.h>
-#define HAVE_SPGLIB 1
-#endif
 
 using namespace quellix;
 using namespace quellix::metrics;
@@ -121,7 +118,6 @@ TEST(Niggli, AgreesWithReferenceReduction) {
   }
 }
 
-#ifdef HAVE_SPGLIB
 TEST(Niggli, AgreesWithSpglibLibrary) {
   for (const auto& r : Load_References()) {
     SCOPED_TRACE(r.name);
@@ -148,7 +144,6 @@ TEST(Niggli, AgreesWithSpglibLibrary) {
     Expect_Parameters(p, want);
   }
 }
-#endif
 
 TEST(Niggli, TransformationsOfTheSmallSearch) {
   struct Case {

@@ -10,20 +10,16 @@
 #include "pattern_support.h"
 #include "patterns/pattern_file.h"
 
-#if __has_include(<xylib/xylib.h>)
 #include <xylib/xylib.h>
-#define HAVE_XYLIB 1
 // xylib keeps a few objects of its own until the process ends; the leak checker of the
 // sanitizer build is told that they are the oracle's, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libxy.so"; }
-#endif
 
 namespace quellix::patterns {
 namespace {
 
 using pattern_tests::Fixture;
 
-#ifdef HAVE_XYLIB
 struct Xy_Points {
   std::vector<double> x;
   std::vector<double> y;
@@ -99,7 +95,6 @@ TEST(Pattern_Oracle, Fityk_Samples_Have_Their_Published_Point_Counts) {
     EXPECT_FLOAT_EQ(p.sigma[0], std::fabs(p.y[0]));
   }
 }
-#endif
 
 }  // namespace
 }  // namespace quellix::patterns

@@ -276,7 +276,6 @@ TEST(SettingChange, InverseOfIntegerSettings) {
   }
 }
 
-#if SETTINGS_HAVE_GEMMI
 namespace {
 
 // Carries the group into the cell (axes as rows, origin) and back again, checking both ways
@@ -361,4 +360,3 @@ TEST(SettingChange, EveryTableGroupBothWays) {
     if (number < 195) Check_Both_Ways(g, doubled_c, {0.25f, 0.5f, 0});
   }
 }
-#endif

@@ -16,12 +16,7 @@
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define SETTINGS_HAVE_GEMMI 1
-#else
-#define SETTINGS_HAVE_GEMMI 0
-#endif
 
 namespace qs = quellix::spacegroups;
 using quellix::settings::Change_SpaceGroup_Convention;
@@ -155,7 +150,6 @@ TEST(SettingConventions, LowerCaseCodesAndTableTexts) {
   EXPECT_EQ(std::ssize(g.Operator_Texts), g.Multiplicity);
 }
 
-#if SETTINGS_HAVE_GEMMI
 namespace {
 
 gemmi::Op To_Gemmi(const quellix::Mat3i& rot, const std::array<int, 3>& t24) {
@@ -263,4 +257,3 @@ TEST(SettingConventions, AgreeWithGemmiAndRoundTrip) {
     }
   }
 }
-#endif

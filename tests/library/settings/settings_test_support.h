@@ -14,12 +14,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/spg_types.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define SETTINGS_HAVE_GEMMI 1
-#else
-#define SETTINGS_HAVE_GEMMI 0
-#endif
 
 namespace settings_test {
 
@@ -48,7 +43,6 @@ inline std::set<Op24> Set_Of(const qs::Spg_Type& g) {
   return s;
 }
 
-#if SETTINGS_HAVE_GEMMI
 // gemmi's view of a change of setting: every operator of the group carried into the cell whose
 // axes are the rows of `rows` (old coordinates) with origin `origin`, the lattice points of a
 // larger cell added, as a set of distinct operators.
@@ -81,6 +75,5 @@ inline std::set<Op24> Gemmi_Changed(const qs::Spg_Type& g, const quellix::Mat3f&
   }
   return s;
 }
-#endif
 
 }  // namespace settings_test

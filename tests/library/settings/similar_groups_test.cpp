@@ -122,7 +122,6 @@ TEST(SimilarGroups, OptionSelectsRowsOrColumns) {
   EXPECT_EQ(by_rows.Lattice_Type, 'C');
 }
 
-#if SETTINGS_HAVE_GEMMI
 // Where every operator stays crystallographic in the new cell, the new group is the whole group
 // carried into it.
 TEST(SimilarGroups, WholeGroupsAgreeWithGemmi) {
@@ -150,9 +149,7 @@ TEST(SimilarGroups, WholeGroupsAgreeWithGemmi) {
     EXPECT_EQ(std::ssize(Set_Of(n)), n.Multiplicity);
   }
 }
-#endif
 
-#if SETTINGS_HAVE_GEMMI
 // With the identity every operator of a table group passes: the group is built anew from its
 // own generators and identified as itself.
 TEST(SimilarGroups, IdentityRebuildsEveryTableGroup) {
@@ -166,4 +163,3 @@ TEST(SimilarGroups, IdentityRebuildsEveryTableGroup) {
     EXPECT_EQ(n.HM_Symbol, quellix::strings::Make_Upper_Case(g.HM_Symbol));
   }
 }
-#endif

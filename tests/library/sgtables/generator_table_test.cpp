@@ -169,11 +169,8 @@ TEST(GeneratorTable, EveryRowClosesToItsGroup) {
     const char lattice = row[0];
     const int points = lattice == 'P' ? 1 : lattice == 'R' ? 3 : lattice == 'F' ? 4 : 2;
     EXPECT_EQ(static_cast<int>(sgtest::centrings(group).size()), points);
-#if SGTABLES_HAVE_SPGLIB
     SpglibSpacegroupType type = sgtest::identify(group, n >= 143 && n <= 194, false);
     EXPECT_EQ(type.number, n);
-#endif
-#if SGTABLES_HAVE_GEMMI
     // The standard setting of International Tables with the origin at a centre of symmetry
     // (origin choice 2) and hexagonal axes for the rhombohedral groups.
     const gemmi::SpaceGroup* standard = nullptr;
@@ -191,7 +188,6 @@ TEST(GeneratorTable, EveryRowClosesToItsGroup) {
     std::string theirs = standard->short_name();
     if (standard->ext == 'H') theirs[0] = 'R';  // gemmi writes rhombohedral groups on hexagonal axes as "H"
     EXPECT_EQ(ours, theirs);
-#endif
   }
   EXPECT_EQ(count_histogram, (std::vector<int>{0, 9, 45, 89, 58, 17, 8, 4}));
   EXPECT_EQ(centrosymmetric, 92);

@@ -99,7 +99,6 @@ TEST(PointOperatorTable, TextsAreInvertibleTransformations) {
   }
 }
 
-#if SGTABLES_HAVE_SPGLIB
 // Each transformation, read as an affine change of coordinates in one direction or the other,
 // carries the standard group (closed from the generator table) into a group of the same type:
 // the rotation parts stay integral and spglib identifies the same number. The translations of
@@ -266,6 +265,5 @@ TEST(PointOperatorTable, SchoenfliesSymbolsAgreeWithSpglib) {
     EXPECT_EQ(std::string(Trim_Right(Point_Operator_Table[n - 1].Schoenflies_Symbol)), expected[n]);
   }
 }
-#endif
 
 }  // namespace

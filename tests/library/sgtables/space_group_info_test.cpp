@@ -279,7 +279,6 @@ TEST_F(SpaceGroupInfo, ShortMonoclinicAndBarlessCubicRowsCopyTheirTwins) {
   EXPECT_EQ(barless, 17);
 }
 
-#if SGTABLES_HAVE_GEMMI
 // Every Hall symbol generates a group of the order its indices and lattice promise, of the
 // tabulated number (spglib's identification), whose asymmetric unit fits in the box.
 TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
@@ -319,7 +318,6 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
                          << "xyz"[axis];
     }
 
-#if SGTABLES_HAVE_SPGLIB
     const bool hexagonal = !rhombohedral_axes && e.Group_Number >= 143 && e.Group_Number <= 194;
     SpglibSpacegroupType type = sgtest::identify(group, hexagonal, rhombohedral_axes);
     EXPECT_EQ(type.number, e.Group_Number);
@@ -344,7 +342,6 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
     std::string laue = laue_of.at(Point_Groups[e.Point_Group_Index - 1]);
     if (rhombohedral_axes) laue = laue == "-3" ? "-3 R" : "-3m R";
     EXPECT_EQ(std::string(Laue_Classes[e.Laue_Index - 1]), laue);
-#endif
 
     // Every point of the cell has an image inside the box (closed, in 24ths).
     int outside = 0;
@@ -367,9 +364,7 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
     EXPECT_EQ(outside, 0) << "points of the cell with no image in the box";
   }
 }
-#endif
 
-#if SGTABLES_HAVE_SPGLIB
 // Hall symbols that spglib's settings database also lists name the same group there.
 TEST_F(SpaceGroupInfo, HallSymbolsKnownToSpglibHaveTheSameNumber) {
   std::map<std::string, int> spglib_numbers;
@@ -388,6 +383,5 @@ TEST_F(SpaceGroupInfo, HallSymbolsKnownToSpglibHaveTheSameNumber) {
   }
   EXPECT_GE(known, 500);
 }
-#endif
 
 }  // namespace

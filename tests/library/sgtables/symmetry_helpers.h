@@ -10,19 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define SGTABLES_HAVE_GEMMI 1
-#else
-#define SGTABLES_HAVE_GEMMI 0
-#endif
 
-#if __has_include(<spglib.h>)
 #include <spglib.h>
-#define SGTABLES_HAVE_SPGLIB 1
-#else
-#define SGTABLES_HAVE_SPGLIB 0
-#endif
 
 namespace sgtest {
 
@@ -175,7 +165,6 @@ inline int stabilizer_order(const std::vector<Op>& group, const std::array<doubl
   return n;
 }
 
-#if SGTABLES_HAVE_GEMMI
 // The full operator list (centring included) that gemmi derives from a Hall symbol.
 inline std::vector<Op> group_from_hall(const std::string& hall) {
   gemmi::GroupOps ops = gemmi::symops_from_hall(hall.c_str());
@@ -191,9 +180,7 @@ inline std::vector<Op> group_from_hall(const std::string& hall) {
   std::sort(out.begin(), out.end());
   return out;
 }
-#endif
 
-#if SGTABLES_HAVE_SPGLIB
 // spglib's identification of the group type of an operator list, given a lattice compatible
 // with it (cubic metric, or hexagonal / rhombohedral where the operators need one).
 inline SpglibSpacegroupType identify(const std::vector<Op>& group, bool hexagonal, bool rhombohedral) {
@@ -221,6 +208,5 @@ inline SpglibSpacegroupType identify(const std::vector<Op>& group, bool hexagona
                                                reinterpret_cast<double(*)[3]>(tran.data()),
                                                static_cast<int>(group.size()), lattice, 1e-5);
 }
-#endif
 
 }  // namespace sgtest

@@ -349,7 +349,6 @@ RowCheck check_row(const Wyckoff_Table_Entry& e, const std::vector<sgtest::Op>& 
   return out;
 }
 
-#if SGTABLES_HAVE_GEMMI
 class WyckoffRows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -420,7 +419,6 @@ TEST_F(WyckoffRows, CheckerCatchesFaultyRows) {
   EXPECT_TRUE(reported);
 }
 
-#if SGTABLES_HAVE_SPGLIB
 // Wyckoff letters against spglib's database: a structure made of one general orbit (which
 // pins the symmetry to the group) and one orbit on each slot, analysed in the setting of the
 // row's Hall symbol; the letter spglib gives each slot's atoms must be the slot's letter.
@@ -513,7 +511,6 @@ TEST_F(WyckoffRows, LettersAgreeWithSpglib) {
   }
   EXPECT_GT(checked, 1700);
 }
-#endif
 
 TEST_F(WyckoffRows, DocumentedMultiplicities) {
   struct Case {
@@ -561,6 +558,5 @@ TEST_F(WyckoffRows, DocumentedMultiplicities) {
     EXPECT_EQ(check.multiplicities, c.multiplicities);
   }
 }
-#endif
 
 }  // namespace

@@ -246,7 +246,6 @@ TEST(GroupClosure, Failures) {
   EXPECT_LE(qs::Current_Num_Centrings, qs::Max_Centring_Vectors);
 }
 
-#if SPACEGROUPS_HAVE_GEMMI
 TEST(GroupClosure, InversionFromProductsGivesP4OverM) {
   const auto group = oracle::Gemmi_Group("-P 4");
   for (const auto& gens : std::vector<std::vector<std::string>>{
@@ -304,4 +303,3 @@ TEST(GroupClosure, ScrambledGeneratorsGiveTheGroup) {
     }
   }
 }
-#endif

@@ -13,12 +13,7 @@
 #include "math/small_types.h"
 #include "spacegroups/spg_types.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define SPACEGROUPS_HAVE_GEMMI 1
-#else
-#define SPACEGROUPS_HAVE_GEMMI 0
-#endif
 
 namespace oracle {
 
@@ -91,7 +86,6 @@ inline std::vector<quellix::Vec3f> Current_Centrings() {
                                      qs::Current_Centring_Vectors.begin() + qs::Current_Num_Centrings);
 }
 
-#if SPACEGROUPS_HAVE_GEMMI
 inline Op24 From_Gemmi(const gemmi::Op& op) {
   Op24 r;
   for (int i = 0; i < 3; ++i) {
@@ -119,6 +113,5 @@ inline void Gemmi_Generators(const std::string& hall, std::vector<Op24>& gens, s
     cen.push_back(
         {Wrap24(c[0] * 24 / gemmi::Op::DEN), Wrap24(c[1] * 24 / gemmi::Op::DEN), Wrap24(c[2] * 24 / gemmi::Op::DEN)});
 }
-#endif
 
 }  // namespace oracle

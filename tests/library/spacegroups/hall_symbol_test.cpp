@@ -141,7 +141,6 @@ TEST(HallSymbol, Failures) {
   }
 }
 
-#if SPACEGROUPS_HAVE_GEMMI
 TEST(HallSymbol, ExplicitInversionDoesNotDuplicate) {
   for (const auto& [hall, same] : std::vector<std::pair<std::string, std::string>>{
            {"P 2 -1", "-P 2"}, {"P 4 2 -1", "-P 4 2"}, {"C 2y -1", "-C 2y"}, {"P -1", "-P 1"}}) {
@@ -173,7 +172,6 @@ TEST(HallSymbol, EveryTabulatedSymbolMatchesGemmi) {
     EXPECT_EQ(r.symbol[1], ops.find_centering());
   }
 }
-#endif
 
 TEST(HallSymbol, ReadAgainGivesTheSameOperatorsAndLattice) {
   // A symbol read again (after others, in other case and spacing, after an error) leaves the same

@@ -14,7 +14,6 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 
-#if SPACEGROUPS_HAVE_GEMMI
 namespace {
 
 namespace qs = quellix::spacegroups;
@@ -203,4 +202,3 @@ TEST(HallTexts, ShiftedTableSymbolsKeepTheirTypeNumber) {
 }
 
 }  // namespace
-#endif

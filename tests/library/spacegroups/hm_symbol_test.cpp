@@ -157,7 +157,6 @@ TEST(HMSymbol, DocumentedSymbols) {
   }
 }
 
-#if SGTABLES_HAVE_GEMMI
 // Every tabulated symbol that the parser reads (the origin-choice-1 and rhombohedral-axes rows
 // are built from their Hall symbols instead) gives, with the inversion and the centrings,
 // exactly gemmi's group of that name; the origin is at the inversion centre (choice 2).
@@ -203,7 +202,6 @@ TEST(HMSymbol, EveryTabulatedSymbolGivesGemmisGroup) {
   };
   EXPECT_EQ(refused, expected_refusals);
 }
-#endif
 
 // Refused symbols: the message, and the state left behind (identity and zeros, the centre code
 // and the current lattice untouched; crystal system, lattice index and lattice symbol as far as

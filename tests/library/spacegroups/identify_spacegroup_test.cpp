@@ -156,7 +156,6 @@ TEST_F(IdentifySpaceGroup, MoreThanFourGeneratorsLeaveTheRecord) {
   EXPECT_EQ(hall, "untouched");
 }
 
-#if SGTABLES_HAVE_GEMMI
 // Every tabulated setting, given by the reduced operators of gemmi's reading of its Hall symbol
 // (proper rotations standing for the pairs of a centrosymmetric group), is found as an entry of
 // the same group, with two exceptions left unknown.
@@ -217,4 +216,3 @@ TEST_F(IdentifySpaceGroup, EveryTabulatedSetting) {
   EXPECT_EQ(found, 610);
   EXPECT_EQ(unknown, 2);
 }
-#endif

@@ -91,7 +91,6 @@ std::vector<Op24> Group_Of(const std::vector<std::string>& texts, std::string& m
 
 }  // namespace
 
-#if SPACEGROUPS_HAVE_GEMMI
 TEST(OperatorLists, EverySettingAndShiftedFormReadsAsGemmiReadsItsHallSymbol) {
   quellix::sgtables::Load_Space_Group_Info_Table();
   const auto table = quellix::sgtables::Space_Group_Info_Table;
@@ -134,7 +133,6 @@ TEST(OperatorLists, EverySettingAndShiftedFormReadsAsGemmiReadsItsHallSymbol) {
   EXPECT_EQ(compared, static_cast<int>(table.size() * shifts.size()));
   EXPECT_EQ(table.size(), 612u);
 }
-#endif
 
 // Translations no setting of a space group has are refused, the operator named; decimals close
 // to a 24th are that 24th.

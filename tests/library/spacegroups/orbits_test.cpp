@@ -133,7 +133,6 @@ TEST(Orbits, SplitBySubgroup) {
   EXPECT_EQ(twos, 4);
 }
 
-#if SPACEGROUPS_HAVE_GEMMI
 // Every tabulated special position: its orbit, counted with gemmi's operators in double
 // precision, has our multiplicity, and its site symmetry has the order that goes with it.
 TEST(Orbits, WyckoffPositionsMatchGemmiOrbits) {
@@ -194,7 +193,6 @@ TEST(Orbits, WyckoffPositionsMatchGemmiOrbits) {
   }
   EXPECT_GT(checked, 1000);
 }
-#endif
 
 namespace {
 

@@ -140,7 +140,6 @@ TEST(LauePointGroup, TabulatedOrientations) {
   }
 }
 
-#if SPACEGROUPS_HAVE_GEMMI
 TEST(LauePointGroup, EveryTabulatedGroupMatchesGemmi) {
   // gemmi names the class without its orientation.
   const std::map<std::string, std::string> plain = {{"-4m2", "-42m"}, {"312", "32"},  {"31m", "3m"},   {"-31m", "-3m"},
@@ -164,4 +163,3 @@ TEST(LauePointGroup, EveryTabulatedGroupMatchesGemmi) {
   }
   EXPECT_GT(compared, 590);
 }
-#endif

@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define HAVE_GEMMI 1
-#endif
 
 #include "math/vector_matrix.h"
 #include "sgtables/space_group_info.h"
@@ -51,7 +48,6 @@ std::set<Op_Key> Keys_Of(const Spg_Type& g) {
   return keys;
 }
 
-#ifdef HAVE_GEMMI
 std::set<Op_Key> Oracle_Keys(const std::string& hall) {
   std::set<Op_Key> keys;
   const gemmi::GroupOps ops = gemmi::symops_from_hall(hall.c_str());
@@ -64,7 +60,6 @@ std::set<Op_Key> Oracle_Keys(const std::string& hall) {
   }
   return keys;
 }
-#endif
 
 // A point of a position text, its free parameters given generic values.
 Vec3f Generic_Point(const std::string& position) {
@@ -128,11 +123,9 @@ TEST(SetSpaceGroup, EveryTabulatedSettingByHallAndHermannMauguinSymbol) {
     EXPECT_EQ(by_hall.Multiplicity, static_cast<int>(Keys_Of(by_hall).size())) << "no operator twice";
     EXPECT_EQ(by_hall.Multiplicity,
               by_hall.Num_Reduced_Ops * by_hall.Num_Centrings * (by_hall.Centre_Code == 1 ? 1 : 2));
-#ifdef HAVE_GEMMI
     const std::set<Op_Key> oracle = Oracle_Keys(hall);
     EXPECT_EQ(Keys_Of(by_hall), oracle);
     EXPECT_EQ(by_hall.Num_Centrings, static_cast<int>(gemmi::symops_from_hall(hall.c_str()).cen_ops.size()));
-#endif
     if (first_of_number != e.Group_Number) {
       first_of_number = e.Group_Number;
       Spg_Type by_number;
@@ -216,7 +209,6 @@ TEST(SetSpaceGroup, RoadsAndMessages) {
   EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided in GEN calling Set_SpaceGroup");
 }
 
-#ifdef HAVE_GEMMI
 std::set<Op_Key> Oracle_Keys_By_Name(const std::string& name) {
   const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(name);
   return sg ? Oracle_Keys(sg->hall) : std::set<Op_Key>{};
@@ -514,7 +506,6 @@ TEST(SetSpaceGroup, TwoScrewDigitsInARowAreNoHallSymbol) {
     EXPECT_EQ(g.Multiplicity, 0);
   }
 }
-#endif
 
 TEST(SetSpaceGroup, SettingsTheTableLacksStillHaveTheirTypeNumber) {
   // P 21/c with its origin moved by (1/4, 0, 0), as a CIF's operator loop may give it; P 2 with

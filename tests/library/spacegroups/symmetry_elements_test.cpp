@@ -374,7 +374,6 @@ std::string Check(const Mat3i& w, const Vec3f& tf) {
   return p.kind == kind ? "" : fail("order or sense");
 }
 
-#if SPACEGROUPS_HAVE_GEMMI
 TEST(SymmetryElements, EveryOperatorOfEverySetting) {
   quellix::sgtables::Load_Space_Group_Info_Table();
   int checked = 0;
@@ -402,7 +401,6 @@ TEST(SymmetryElements, EveryOperatorOfEverySetting) {
   }
   EXPECT_GT(checked, 30000);
 }
-#endif
 
 // Each symmetry direction of every tabulated symbol is represented by an operator whose symbol
 // carries the symbol's letter or order: the glide letters agree with the Hermann-Mauguin names.

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include(<gemmi/small.hpp>)
 #include <gemmi/small.hpp>
-#endif
 
 #include "metrics/displacements.h"
 #include "structures/block_location.h"
@@ -808,11 +806,9 @@ TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
     if (cctbx.empty() && pymatgen.empty()) {
       EXPECT_EQ(std::string(k.chem), "");
     }
-#if __has_include(<gemmi/small.hpp>)
     gemmi::SmallStructure::Site site;
     gemmi::split_element_and_charge(std::string(k.label), &site);
     EXPECT_EQ(site.element == gemmi::El::X ? std::string() : std::string(site.element.name()), k.gemmi);
-#endif
     if (*k.chem == '\0') {
       EXPECT_TRUE(qs::Err_Formats);
       EXPECT_NE(qs::Err_Formats_Mess.find(std::string("atom ") + k.label + " is unknown"), std::string::npos)

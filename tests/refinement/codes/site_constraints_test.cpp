@@ -20,13 +20,8 @@
 #include "strings/fixed_text.h"
 #include "system/units.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
 #include <gemmi/unitcell.hpp>
-#define CODES_HAVE_GEMMI 1
-#else
-#define CODES_HAVE_GEMMI 0
-#endif
 
 using namespace tarnvale;
 using quellix::Vec3f;
@@ -134,7 +129,6 @@ std::string Hall_Of(const std::string& symbol) {
 
 using Rotation = std::array<std::array<int, 3>, 3>;
 
-#if CODES_HAVE_GEMMI
 // The rotations of gemmi's operators that map x onto itself up to a lattice translation.
 std::vector<Rotation> Site_Rotations(const gemmi::GroupOps& ops, const Vec3f& x) {
   std::vector<Rotation> out;
@@ -154,7 +148,6 @@ std::vector<Rotation> Site_Rotations(const gemmi::GroupOps& ops, const Vec3f& x)
   }
   return out;
 }
-#endif
 
 // beta -> R beta R^T on the six components 11, 22, 33, 12, 13, 23.
 Row<6> Transform_Beta(const Rotation& r, const Row<6>& b) {
@@ -169,7 +162,6 @@ Row<6> Transform_Beta(const Rotation& r, const Row<6>& b) {
 
 }  // namespace
 
-#if CODES_HAVE_GEMMI
 TEST(PositionConstraints, EveryWyckoffPositionSpansTheInvariantSubspace) {
   const std::vector<Site_Row> rows = Read_Site_Table();
   ASSERT_GT(rows.size(), 2000u);
@@ -366,7 +358,6 @@ TEST(BetaConstraints, BisoGivesBOverFourTimesTheReciprocalMetric) {
     EXPECT_EQ(codes, (Beta_Vector{41.0f, 1, 1, 1, 1, 1}));
   }
 }
-#endif
 
 TEST(BetaConstraints, BisoOfACubicCellAndUnrefinedB) {
   quellix::metrics::Cell_Type cell;

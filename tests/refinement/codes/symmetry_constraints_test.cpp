@@ -12,12 +12,7 @@
 #include "spacegroups/class_names.h"
 #include "spacegroups/set_spacegroup.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define CODES_HAVE_GEMMI 1
-#else
-#define CODES_HAVE_GEMMI 0
-#endif
 
 using namespace codes_test;
 
@@ -159,7 +154,6 @@ TEST_F(Constraints, CellCodesByLaueClass) {
   for (int k = 6; k <= 11; ++k) EXPECT_FLOAT_EQ(PCR_Phases[1].PAR_Code(k, 2), 0.0f);
 }
 
-#if CODES_HAVE_GEMMI
 // For one group of each Laue class, every cell parameter refined: the codes tie exactly what the
 // metric of the group requires. The invariant metric is the average of R^T G R over gemmi's
 // rotations of the group's Hall symbol, from a metric of no special form.
@@ -221,7 +215,6 @@ TEST_F(Constraints, CellCodesTieWhatTheMetricRequires) {
     }
   }
 }
-#endif
 
 TEST_F(Constraints, NameLineMultiplierOfThePositions) {
   Set_Group(1, "P 4 2 2");

@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<zlib.h>)
 #include <zlib.h>
-#define HAVE_ZLIB 1
-#endif
 
 #include "../../common/temp_path.h"
 #include "data/pattern_data.h"
@@ -249,7 +246,6 @@ TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
 }
 
 TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
-#ifdef HAVE_ZLIB
   // objcryst-fox's tutorial pattern: first x, step, last x, then the counts, ten to a line.
   const char* gz = "/usr/share/doc/objcryst-fox/example/tutorial-cimetidine/cime.dat.gz";
   if (!std::filesystem::exists(gz)) GTEST_SKIP() << "objcryst-fox's tutorial is not installed";
@@ -273,9 +269,6 @@ TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
   ASSERT_GE(counts.size(), static_cast<std::size_t>(expected));
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Thmin, first);
   for (int i = 1; i <= expected; ++i) EXPECT_FLOAT_EQ(Y(i), counts[i - 1]) << i;
-#else
-  GTEST_SKIP() << "zlib is not available";
-#endif
 }
 
 TEST(Read_Pattern_Data, Xrdml_As_Xrayutilities_Reads_It) {

@@ -11,10 +11,7 @@
 #include "phase_fixture.h"
 #include "phase_texts.h"
 
-#if __has_include(<gemmi/unitcell.hpp>)
 #include <gemmi/unitcell.hpp>
-#define HAVE_GEMMI 1
-#endif
 
 namespace tarnvale {
 namespace {
@@ -77,7 +74,6 @@ TEST_F(Laue_Constraints, EveryClassGivesTheMetricOfItsConstrainedCell) {
       EXPECT_NEAR(f.Cell_Pattern(k + 1, 1), c.constrained[k], 1e-4) << "cell " << k + 1;
       EXPECT_FLOAT_EQ(f.PAR_Code(6 + k, 1), c.codes[k]) << "code of slot " << 6 + k;
     }
-#ifdef HAVE_GEMMI
     const auto& w = c.constrained;
     const gemmi::UnitCell cell(w[0], w[1], w[2], w[3], w[4], w[5]);
     const double A = f.PAR(6, 1), B = f.PAR(7, 1), C = f.PAR(8, 1), D = f.PAR(9, 1), E = f.PAR(10, 1), F = f.PAR(11, 1);
@@ -88,7 +84,6 @@ TEST_F(Laue_Constraints, EveryClassGivesTheMetricOfItsConstrainedCell) {
           const double got = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
           EXPECT_NEAR(got, expected, 2e-6 * std::max(1.0, expected)) << h << " " << k << " " << l;
         }
-#endif
   }
 }
 

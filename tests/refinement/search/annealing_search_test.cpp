@@ -73,8 +73,6 @@ TEST(Annealing_Search, RealImaginarySwitchesAreTriedAndStopWhenRarelyAccepted) {
   EXPECT_EQ(uphill.Steps, 1);  // nothing accepted at all: 0 % ends the search
 }
 
-#ifdef HAVE_GEMMI
-
 // P 1 21/m 1 with two atoms on the mirror (x, 1/4, z): four free coordinates.
 const Structure_Case Mirror_Case = {
     "two atoms on the mirror",
@@ -434,7 +432,5 @@ TEST(Annealing_Search, APhaseWithoutObservedIntensityIsRefused) {
   const tarnvale::SA_Phase_Outcome o = tarnvale::Search_SA_Phase(job, s, best, {});
   EXPECT_NE(o.Refusal.find("no observed intensity"), std::string::npos);
 }
-
-#endif
 
 }  // namespace

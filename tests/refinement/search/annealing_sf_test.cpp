@@ -13,7 +13,6 @@ namespace {
 using namespace sfac_test;
 using tarnvale::Calc_Nuclear_Structure_Factor_SA;
 
-#ifdef HAVE_GEMMI
 const std::vector<std::array<int, 3>> Indices = {{1, 1, 1}, {2, 0, 0}, {1, 2, 3},  {-2, 1, 4},
                                                  {3, 3, 1}, {0, 4, 2}, {5, 1, -3}, {2, -2, 2}};
 
@@ -53,7 +52,6 @@ TEST(Annealing_Nuclear_SF, EqualsTheRefinementSumOnEveryReflectionOfEveryStructu
   Compare_With_Refinement(0, 0);  // powder: the Friedel average
   Compare_With_Refinement(4, 0);  // single crystal: |F(h)|^2 with the anomalous cross term
 }
-#endif
 
 // One atom of f = 2, the identity only, read from the table.
 void One_Atom(float x, int cen) {

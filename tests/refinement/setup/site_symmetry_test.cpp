@@ -13,12 +13,7 @@
 #include "setup_fixture.h"
 #include "system/units.h"
 
-#if __has_include(<gemmi/symmetry.hpp>)
 #include <gemmi/symmetry.hpp>
-#define SETUP_HAVE_GEMMI 1
-#else
-#define SETUP_HAVE_GEMMI 0
-#endif
 
 namespace tarnvale {
 namespace {
@@ -37,7 +32,6 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-#if SETUP_HAVE_GEMMI
 // Number of distinct images of x in the cell under gemmi's whole group.
 int Gemmi_Multiplicity(const std::string& hm, const std::array<double, 3>& x) {
   const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(hm);
@@ -60,12 +54,8 @@ int Gemmi_Order(const std::string& hm) {
   const gemmi::GroupOps ops = sg->operations();
   return static_cast<int>(ops.sym_ops.size() * ops.cen_ops.size());
 }
-#endif
 
 TEST(SiteSymmetry, MultiplicitiesSiteGroupsAndOrbitsAgreeWithGemmi) {
-#if !SETUP_HAVE_GEMMI
-  GTEST_SKIP() << "gemmi headers not installed";
-#else
   struct Case {
     const char* ours;   // our symbol
     const char* gemmi;  // gemmi's name of the same setting
@@ -115,7 +105,6 @@ TEST(SiteSymmetry, MultiplicitiesSiteGroupsAndOrbitsAgreeWithGemmi) {
     const std::string mult = std::to_string(m);
     EXPECT_NE(text.find("  Multiplicity: " + std::string(3 - mult.size(), ' ') + mult), std::string::npos) << text;
   }
-#endif
 }
 
 TEST(SiteSymmetry, OriginOfTriclinicListsTheInversion) {

@@ -24,8 +24,6 @@ float Call(Routine r, const Vec3f& h, float s2) {
   return v;
 }
 
-#ifdef HAVE_GEMMI
-
 bool Absent(const Structure_Case& sc, const Vec3f& h) {
   return gemmi::find_spacegroup_by_name(sc.symbol)->operations().is_systematically_absent(
       {{int(h[0]), int(h[1]), int(h[2])}});
@@ -243,8 +241,6 @@ TEST(NuclearAtomOperators, OwnRangeOfOperators) {
   EXPECT_NEAR(restricted, expected, 1e-5 * std::max(expected, double(whole)));
   EXPECT_GT(std::fabs(restricted - whole), 1e-3f * whole);
 }
-
-#endif  // HAVE_GEMMI
 
 // One atom in P1 with f' and f'' (values by hand): stored parts for Irf 3 and -4, FHASEN only with
 // Fou, beta derivatives only for anisotropic atoms, Cry 2, a zero occupancy, a unit scatterer;

@@ -8,12 +8,9 @@
 #include "sf_fixture.h"
 #include "sfac/modulated_sf.h"
 
-#if __has_include(<gemmi/sfcalc.hpp>)
 #include <gemmi/it92.hpp>
 #include <gemmi/sfcalc.hpp>
 #include <gemmi/small.hpp>
-#define HAVE_GEMMI 1
-#endif
 
 namespace {
 
@@ -167,8 +164,6 @@ void Load_Modulated(int cen) {
   }
 }
 
-#ifdef HAVE_GEMMI
-
 // gemmi's F of the explicit supercell, with the inverted images for a centre at the origin.
 std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
   const SF_Phase_Type& ph = SF_Data.Phases[1];
@@ -262,8 +257,6 @@ TEST(ModulatedStructure, EqualsItsP1SupercellInGemmi) {
     }
   }
 }
-
-#endif  // HAVE_GEMMI
 
 TEST(ModulatedStructure, DerivativesEqualCentralDifferences) {
   for (int cen : {1, 2})

@@ -9,13 +9,10 @@
 
 #include "sf_fixture.h"
 
-#if __has_include(<gemmi/sfcalc.hpp>)
 #include <gemmi/it92.hpp>
 #include <gemmi/neutron92.hpp>
 #include <gemmi/sfcalc.hpp>
 #include <gemmi/small.hpp>
-#define HAVE_GEMMI 1
-#endif
 
 namespace sfac_test {
 
@@ -69,8 +66,6 @@ inline const std::vector<Structure_Case> Structures = {
 };
 
 enum class Radiation { Xray, Neutron, Electron };
-
-#ifdef HAVE_GEMMI
 
 // Sets the store from a structure case: one species row per site.
 inline void Load_Structure(const Structure_Case& sc, Radiation rad) {
@@ -157,7 +152,5 @@ inline float S2_Of(const SF_Phase_Type& ph, const Vec3f& h) {
     for (int j = 0; j < 3; ++j) q += h[i] * gr[i][j] * h[j];
   return 0.25f * q;
 }
-
-#endif  // HAVE_GEMMI
 
 }  // namespace sfac_test

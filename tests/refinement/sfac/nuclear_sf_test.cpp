@@ -14,8 +14,6 @@ namespace {
 
 using namespace sfac_test;
 
-#ifdef HAVE_GEMMI
-
 class NuclearAgainstGemmi : public ::testing::TestWithParam<std::tuple<int, Radiation>> {};
 
 TEST_P(NuclearAgainstGemmi, FriedelPairAndAverageMatch) {
@@ -114,8 +112,6 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
     }
   }
 }
-
-#endif  // HAVE_GEMMI
 
 // Table interpolation: ends held, inner abscissae hit exactly, one-point tables.
 TEST(TabulatedFormFactor, InterpolatesAndHoldsEnds) {
