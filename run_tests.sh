@@ -17,18 +17,29 @@ long_tmp="$long_root/some-long-hyphenated-folder.name-for-the-release-tests.of-t
 asan_tmp="$long_root/asan"
 mkdir -p "$long_tmp" "$asan_tmp"
 trap 'rm -rf "$long_root"' EXIT
+# Each run ends with the count of its skipped tests (GoogleTest's skip, with its reason in the
+# test's output): the same on every machine set up by setup.sh, as docs/DEVELOPING.md gives it.
+count_skipped() {
+  local skipped
+  skipped=$(grep -c -E '\(Skipped\)$' "$2" || true)
+  echo "== $skipped tests skipped in $1"
+}
 for dir in build build-asan; do
   echo "== tests in $dir"
   tmp=$asan_tmp
   [ "$dir" = build ] && tmp=$long_tmp
   TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --timeout 1500 --output-on-failure --no-tests=error || status=1
+    ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --timeout 1500 --output-on-failure --no-tests=error \
+    | tee "$long_root/ctest.log" || status=1
+  count_skipped "$dir" "$long_root/ctest.log"
 done
 # The real-X sessions drive whole programs by their clock: they run after the rest, a few at a
 # time, so that a loaded machine does not starve their windows; a session that timed out waiting
 # for a window is run once more (a fault of a program fails both runs).
 echo "== real-X sessions in build"
-TMPDIR=$long_tmp ctest --test-dir build -j 4 -L x_sessions --repeat until-pass:2 --output-on-failure --no-tests=ignore || status=1
+TMPDIR=$long_tmp ctest --test-dir build -j 4 -L x_sessions --repeat until-pass:2 --output-on-failure --no-tests=ignore \
+  | tee "$long_root/ctest.log" || status=1
+count_skipped "the real-X sessions" "$long_root/ctest.log"
 echo "== fuzz targets"
 bash fuzz/run_fuzzers.sh || status=1
 exit $status

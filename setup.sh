@@ -10,12 +10,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The tests' independent oracles are among these packages, and the tests use every one of them
+# unconditionally: a test never builds, runs or skips by what else the machine holds, so the
+# same tests run (and the same few skip, docs/DEVELOPING.md) on every machine this script set up.
 packages=(
   g++ cmake make
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
   libsymspg-dev gemmi-dev python3-gemmi python3-spglib python3-periodictable
-  libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy python3-pymatgen
+  libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-numpy python3-scipy python3-pymatgen
   gfortran
   clang libclang-rt-14-dev clang-format python3-clang-14
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev

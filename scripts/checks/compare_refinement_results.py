@@ -44,7 +44,7 @@ RUNS = {
     # Debian's fityk examples hold the energy-dispersive pattern. (The Monte-Carlo searches
     # sa_*_mc draw a new seed at every run, so two runs of one build differ: they run with their
     # code alone, which finds no data.)
-    "nacl01_ed": ["nacl01_ed", "/usr/share/doc/fityk/examples/nacl01.dat"],
+    "nacl01_ed": ["nacl01_ed", "/usr/share/fityk/samples/nacl01.dat"],
 }
 SUFFIXES = ("_start", "_calc", "_sim", "_true", "_nm", "_mc")
 SKIP_LINE = re.compile(r"Date|Time|CPU|minutes|seconds|Run finished|START|END", re.IGNORECASE)

@@ -31,7 +31,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES_DIR = os.path.join(HERE, "..", "..", "docs", "examples")
-FITYK_NACL = "/usr/share/doc/fityk/examples/nacl01.dat"
+FITYK_NACL = "/usr/share/fityk/samples/nacl01.dat"
 
 # Control file, the files it reads beside it (in docs/examples unless a full path), and the
 # command line after the program.

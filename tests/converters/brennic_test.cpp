@@ -102,7 +102,6 @@ TEST_F(Brennic, ListsEveryDescriptionOnScreenAndInTemplate) {
 // The Cartesian form of the Z-matrix molecule, measured by numpy, gives back its distances,
 // bond angles and torsions (the torsion is the IUPAC dihedral with the sign reversed).
 TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/brennic_mol.xtd", dir / "brennic_mol.xtd");
   const Run_Result r = Run_Program({BRENNIC_EXE, "brennic_mol.xtd"}, dir);
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -123,7 +122,7 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
 
   const fs::path script = fs::path(TARNVALE_SOURCE_DIR) / "scripts/oracles/check_zmatrix_geometry.py";
   const Run_Result oracle = Run_Program({"/usr/bin/python3", script.string(), (dir / "atoms.txt").string()}, dir, "");
-  if (oracle.status != 0) GTEST_SKIP() << "numpy not available: " << oracle.screen;
+  ASSERT_EQ(oracle.status, 0) << oracle.screen;
   const std::vector<std::string> measured = Lines(oracle.screen);
   ASSERT_EQ(measured.size(), 5u);
 

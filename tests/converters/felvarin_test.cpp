@@ -363,11 +363,7 @@ TEST_F(Felvarin, AnisotropicAtomsGiveTheStructureFactorsOfTheirCif) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   const std::string table = Read_File(out);
-  // Only a missing gemmi excuses the comparison.
-  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
-    EXPECT_EQ(table, "no gemmi\n");
-    return;
-  }
+  ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << table;
   std::istringstream in(table);
   int rows = 0, high = 0;
   for (std::string line; std::getline(in, line);) {

@@ -179,7 +179,7 @@ TEST_F(Patterson_Peaks, TheListOfNIsTheStartOfALongerOneAndHoldsTheStrongestMaxi
   args.insert(args.end(), c.begin(), c.end());
   args.insert(args.end(), n.begin(), n.end());
   args.insert(args.end(), {reference_["f000"], "patt", "oracle.f32", "--peaks", "16"});
-  if (Run_Tool(dir_, "/usr/bin/python3", args) != 0) GTEST_SKIP() << Read_Text_File(dir_ / "screen.txt");
+  ASSERT_EQ(Run_Tool(dir_, "/usr/bin/python3", args), 0) << Read_Text_File(dir_ / "screen.txt");
   const double lowest = std::fabs(shorter.back().height);
   int strong = 0;
   for (const auto& line : Lines(Read_Text_File(dir_ / "screen.txt"))) {

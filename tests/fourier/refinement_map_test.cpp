@@ -86,7 +86,7 @@ class Refinement_Map : public ::testing::Test {
     }
   }
 
-  // Runs the oracle on the reflection file; false when its modules are missing.
+  // Runs the oracle on the reflection file; false when it fails (its screen is kept).
   bool Reference(const std::string& kind, const std::array<int, 3>& n, const std::string& out, int peaks) {
     std::vector<std::string> args = {(fs::path(TARNVALE_SOURCE_DIR) / "scripts/oracles/fourier_map_numpy.py").string(),
                                      "pbso4_x.fou", "h,k,l,a,b,fo", "P n m a"};
@@ -133,7 +133,7 @@ TEST_F(Refinement_Map, FobsMapOfTheRefinementEqualsAnIndependentSynthesis) {
   std::array<int, 3> n{};
   const std::vector<float> map = Read_Grid(dir_ / "pbso4_x.pgrid", n);
   ASSERT_FALSE(map.empty());
-  if (!Reference("fobs", n, "reference.f32", 5)) GTEST_SKIP() << oracle_screen_;
+  ASSERT_TRUE(Reference("fobs", n, "reference.f32", 5)) << oracle_screen_;
   const std::string ref_bytes = Read_Text_File(dir_ / "reference.f32");
   ASSERT_EQ(ref_bytes.size(), 4 * map.size());
   std::vector<float> reference(map.size());
@@ -211,7 +211,7 @@ TEST_F(Refinement_Map, PattersonPeaksAreTheStrongestVectors) {
   EXPECT_NE(Read_Text_File(dir_ / "patt.fout").find("searched in its own symmetry, P m m m"), std::string::npos);
   std::array<int, 3> n{};
   ASSERT_FALSE(Read_Grid(dir_ / "patt.pgrid", n).empty());
-  if (!Reference("patt", n, "patterson.f32", 10)) GTEST_SKIP() << oracle_screen_;
+  ASSERT_TRUE(Reference("patt", n, "patterson.f32", 10)) << oracle_screen_;
   quellix::spacegroups::Spg_Type patterson;
   ASSERT_TRUE(fourier::Patterson_Group(group_, patterson));
   const auto peaks = Read_Peaks(dir_ / "patt.pks");
@@ -255,7 +255,7 @@ TEST_F(Refinement_Map, ScanOfTenListsTheTenHighestVectorsInTheOrderOfTheirHeight
   ASSERT_FALSE(Read_Grid(dir_ / "patt10.pgrid", n).empty());
   const auto peaks = Read_Peaks(dir_ / "patt10.pks");
   ASSERT_EQ(peaks.size(), 10u);
-  if (!Reference("patt", n, "patterson.f32", 10)) GTEST_SKIP() << oracle_screen_;
+  ASSERT_TRUE(Reference("patt", n, "patterson.f32", 10)) << oracle_screen_;
   quellix::spacegroups::Spg_Type patterson;
   ASSERT_TRUE(fourier::Patterson_Group(group_, patterson));
   std::size_t i = 0;
@@ -324,7 +324,7 @@ TEST(Refinement_Acentric_Map, NeutronFou3FileGivesTheMapOfItsStructureFactors) {
   for (int v : n) args.push_back(std::to_string(v));
   args.insert(args.end(), {"0", "fobs", "reference.f32"});
   ASSERT_EQ(args.size(), 16u);
-  if (Run_Tool(run, "/usr/bin/python3", args) != 0) GTEST_SKIP() << Read_Text_File(run / "screen.txt");
+  ASSERT_EQ(Run_Tool(run, "/usr/bin/python3", args), 0) << Read_Text_File(run / "screen.txt");
   const std::string bytes = Read_Text_File(run / "reference.f32");
   ASSERT_EQ(bytes.size(), 4 * maps[0].size());
   std::vector<float> reference(maps[0].size());

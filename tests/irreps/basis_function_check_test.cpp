@@ -18,11 +18,6 @@ using quellix::testing_support::Fresh_Tool_Folder;
 using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
 
-bool Oracle_Available() {
-  return fs::exists("/usr/bin/python3") && Run_Tool(Fresh_Tool_Folder("wendral_basis", "oracle"), "/usr/bin/python3",
-                                                    {"-c", "import numpy, spglib"}, "", {}, true) == 0;
-}
-
 struct Site_Case {
   const char* name;
   const char* group;
@@ -55,7 +50,6 @@ TEST_P(WendralBasisFunctions, CountsAndInvarianceOfTheSpans) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(found, expected);
   if (!c.oracle) return;
-  if (!Oracle_Available()) GTEST_SKIP() << "no /usr/bin/python3 with numpy and spglib";
   std::vector<std::string> args{std::string(TARNVALE_SOURCE_DIR) + "/scripts/oracles/check_wendral_basis_functions.py",
                                 "site.tv", "site.bsr", std::to_string(c.number)};
   std::istringstream words(c.k);

@@ -150,7 +150,9 @@ TEST_F(Hostile_Names_Test, AChosenFileIsOneEditorArgument) {
 }
 
 TEST_F(Hostile_Names_Test, TheTerminalRunsAScriptNamedWithShellCharactersAsAFile) {
-  if (!On_Path("xterm") || !On_Path("xvfb-run")) GTEST_SKIP() << "xterm or xvfb-run missing";
+  // The terminal is found on the PATH, as the launcher finds it; setup.sh installs both.
+  ASSERT_TRUE(On_Path("xterm")) << "xterm is missing from the PATH (the Debian package xterm)";
+  ASSERT_TRUE(On_Path("xvfb-run")) << "xvfb-run is missing from the PATH (the Debian package xvfb)";
   const fs::path dir = root_ / "work";
   struct Row {
     const char* name;

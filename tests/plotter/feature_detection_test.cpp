@@ -35,14 +35,13 @@ class Detection : public Operations_Test {
   // Rows of a detection file as numpy.loadtxt reads them, printed back by the oracle.
   std::vector<std::vector<double>> Loadtxt(const std::string& file) {
     std::vector<std::vector<double>> rows;
-    if (!fs::exists("/usr/bin/python3")) return rows;
     const int status =
         quellix::testing_support::Run_Tool(folder_, "/usr/bin/python3",
                                            {"-c",
                                             "import numpy, sys\na = numpy.loadtxt(sys.argv[1], comments='!', ndmin=2)\n"
                                             "for r in a: print(' '.join('%.5f' % v for v in r))",
                                             file});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << quellix::testing_support::Read_Text_File(folder_ / "screen.txt");
     std::istringstream in(quellix::testing_support::Read_Text_File(folder_ / "screen.txt"));
     for (std::string line; std::getline(in, line);) {
       std::istringstream w(line);
@@ -71,7 +70,6 @@ TEST_F(Detection, ResolvedPeaksWithinOneStepAndTheShoulderFound) {
   EXPECT_EQ(lines[1], "! Format:    XYDATA");
   EXPECT_EQ(lines[2], "! peak_position   peak_intensity   background");
   const auto rows = Loadtxt("peak.aps");
-  if (rows.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
   ASSERT_EQ(std::ssize(rows), State().N_Peaks);
   for (int i = 1; i <= State().N_Peaks; ++i) {
     const auto& e = State().Peak_List[i];
@@ -96,7 +94,6 @@ TEST_F(Detection, BackgroundPointsLieWithinThreeSigmaOfTheLine) {
   ASSERT_EQ(std::ssize(lines), 3 + n);
   EXPECT_EQ(lines[2], "! position      background_value");
   const auto rows = Loadtxt("background.xy");
-  if (rows.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
   ASSERT_EQ(std::ssize(rows), n);
   for (int i = 1; i <= n; ++i) {
     EXPECT_NEAR(rows[i - 1][0], State().Bkg_Point_List[i].x, 1e-4);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/installed.h"
 #include "../common/module_message.h"
 #include "messages/message_boxes.h"
 #include "numor_files.h"
@@ -153,7 +154,7 @@ TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
 // from an argument vector) load, by range, as their plain copies.
 TEST_F(Numor_Files, FreshlyCompressedNumorsLoadAsTheirPlainCopies) {
   const char* compressor = "/usr/bin/compress";
-  if (!fs::exists(compressor)) GTEST_SKIP() << "no compress program here";
+  ASSERT_TRUE(quellix::testing_support::Installed(compressor, "ncompress"));
   struct Case {
     const char* fixture;
     const char* instrument;

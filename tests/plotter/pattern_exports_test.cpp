@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/installed.h"
 #include "pattern_exports.h"
 #include "patterns/pattern_file.h"
 #include "plotter_state.h"
@@ -29,11 +30,9 @@ std::vector<std::string> Lines(const fs::path& p) {
   return lines;
 }
 
-// The columns xylib's converter reads from a file of the given type; empty when it is not
-// installed or fails.
+// The columns xylib's converter reads from a file of the given type; empty when it fails.
 std::vector<std::vector<double>> Xylib_Columns(const std::string& type, const fs::path& input, const fs::path& output) {
   const std::string exe = "/usr/bin/xyconv";
-  if (!fs::exists(exe)) return {};
   std::vector<std::string> words{exe, "-s", "-t", type, input.string(), output.string()};
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -168,7 +167,7 @@ TEST_F(Pattern_Exports, BackgroundPointsFile) {
 }
 
 TEST_F(Pattern_Exports, BothExportsReadBackThroughXylibToTheSamePoints) {
-  if (!fs::exists("/usr/bin/xyconv")) GTEST_SKIP() << "xylib's converter is not installed";
+  ASSERT_TRUE(quellix::testing_support::Installed("/usr/bin/xyconv", "libxy-bin"));
   std::vector<float> x, y, sigma;
   for (int i = 0; i < 23; ++i) {
     x.push_back(20.0f + 0.05f * static_cast<float>(i));

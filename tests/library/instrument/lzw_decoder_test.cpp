@@ -16,6 +16,7 @@
 
 #include "instrument/lzw_decoder.h"
 #include "instrument/numor_records.h"
+#include "../../common/installed.h"
 #include "../../common/module_message.h"
 
 namespace qi = quellix::instrument;
@@ -117,10 +118,11 @@ TEST(LzwDecoder, FixturesOfEveryWidth) {
   }
 }
 
-// Larger inputs through the compress and gzip of this machine, when they are installed: the
-// 16-bit table fills, and the narrower widths clear it several times.
+// Larger inputs through the system's compress (ncompress) and gzip: the 16-bit table fills, and
+// the narrower widths clear it several times.
 TEST(LzwDecoder, AgreesWithGzipOnLargeFiles) {
-  if (!fs::exists("/usr/bin/compress") || !fs::exists("/usr/bin/gzip")) GTEST_SKIP() << "compress not installed";
+  ASSERT_TRUE(quellix::testing_support::Installed("/usr/bin/compress", "ncompress"));
+  ASSERT_TRUE(quellix::testing_support::Installed("/usr/bin/gzip", "gzip"));
   Scratch_Dir dir;
   Bytes input = Lcg_Bytes(4242, 150000);
   const Bytes text = Fixture_Input(12);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/installed.h"
 #include "pattern_support.h"
 #include "patterns/pattern_file.h"
 
@@ -61,8 +62,10 @@ TEST(Pattern_Oracle, Readers_Agree_With_Xylib_Point_For_Point) {
       {Fixture("pattern.csv"), "csv", "PANALYTICAL"},     {Fixture("pattern.cif"), "pdcif", "CIF"},
       {Fixture("pattern.xrdml"), "xrdml", "PANALYTICAL"}, {Fixture("pattern.xys"), "text", "XYSIGMA"},
   };
-  for (const char* sample : {"/usr/share/fityk/samples/SiC_Zn.dat", "/usr/share/fityk/samples/nacl01.dat"})
-    if (std::filesystem::exists(sample)) cases.push_back({sample, "text", "XYSIGMA"});
+  for (const char* sample : {"/usr/share/fityk/samples/SiC_Zn.dat", "/usr/share/fityk/samples/nacl01.dat"}) {
+    ASSERT_TRUE(quellix::testing_support::Installed(sample, "fityk"));
+    cases.push_back({sample, "text", "XYSIGMA"});
+  }
   for (const Oracle_Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::vector<Xy_Points> blocks = Xylib_Blocks(c.path, c.xylib_format);
@@ -87,7 +90,7 @@ TEST(Pattern_Oracle, Fityk_Samples_Have_Their_Published_Point_Counts) {
   const std::pair<const char*, int> samples[] = {{"/usr/share/fityk/samples/SiC_Zn.dat", 4001},
                                                  {"/usr/share/fityk/samples/nacl01.dat", 840}};
   for (const auto& [path, count] : samples) {
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "fityk's samples are not installed";
+    ASSERT_TRUE(quellix::testing_support::Installed(path, "fityk"));
     Diffraction_Pattern p;
     Read_Pattern_File(path, p, std::string_view("XYSIGMA"));
     ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;

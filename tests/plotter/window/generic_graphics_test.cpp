@@ -45,10 +45,9 @@ std::uint32_t Word(const std::string& bytes, std::size_t at) {
   return w;
 }
 
-// Ghostscript's exit status rendering a PostScript file to PNG (-1 when it cannot run); with
-// `crop` the picture is the drawing's bounding box at a point a pixel.
+// Ghostscript's exit status rendering a PostScript file to PNG (-1 when it cannot run, 127 when
+// it is not installed); with `crop` the picture is the drawing's bounding box at a point a pixel.
 int Render_With_Ghostscript(const fs::path& ps, const fs::path& png, bool crop = false) {
-  if (access("/usr/bin/gs", X_OK) != 0) return -1;
   const std::string out = "-sOutputFile=" + png.string(), in = ps.string();
   const pid_t pid = fork();
   if (pid < 0) return -1;
@@ -221,11 +220,8 @@ TEST_F(Generic_Window, WelcomeCurvePieExportsAndExit) {
   EXPECT_FALSE(fs::exists(out / "curve.emf"));
   const std::string ps = Read_Bytes(out / "curve.ps");
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
-  const int gs = Render_With_Ghostscript(out / "curve.ps", out / "curve_gs.png");
-  if (gs != -1) {
-    EXPECT_EQ(gs, 0);
-    EXPECT_GT(fs::file_size(out / "curve_gs.png"), 1000u);
-  }
+  EXPECT_EQ(Render_With_Ghostscript(out / "curve.ps", out / "curve_gs.png"), 0);
+  EXPECT_TRUE(fs::exists(out / "curve_gs.png") && fs::file_size(out / "curve_gs.png") > 1000u);
   const std::string emf = Read_Bytes(out / "pie.emf");
   ASSERT_GT(emf.size(), 108u);
   EXPECT_EQ(Word(emf, 0), 1u);                 // EMR_HEADER

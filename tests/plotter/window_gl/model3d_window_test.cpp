@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Ghostscript's exit status rendering a PostScript file to PNG (-1 when it cannot run, 127 when
+// it is not installed).
 int Ghostscript(const fs::path& ps, const fs::path& png) {
-  if (access("/usr/bin/gs", X_OK) != 0) return -1;
   const std::string out = "-sOutputFile=" + png.string(), in = ps.string();
   const pid_t pid = fork();
   if (pid < 0) return -1;
@@ -214,10 +215,7 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   ASSERT_TRUE(fs::exists(out / "filename.ps"));
   EXPECT_EQ(printed_box,
             "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
-  const int gs = Ghostscript(out / "filename.ps", out / "print.png");
-  if (gs != -1) {
-    EXPECT_EQ(gs, 0);
-  }
+  EXPECT_EQ(Ghostscript(out / "filename.ps", out / "print.png"), 0);
 
   // The colour chosen is the surface's at the next opening.
   kt::Script_Begin([] {});

@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include "../../common/installed.h"
 #include "../../common/temp_path.h"
 #include "data/pattern_data.h"
 #include "messages/message_boxes.h"
@@ -231,7 +232,7 @@ TEST(Read_Pattern_Data, Thinning_Keeps_Every_Ste_Th_Point) {
 
 TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
   for (const char* path : {"/usr/share/fityk/samples/SiC_Zn.dat", "/usr/share/fityk/samples/nacl01.dat"}) {
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "fityk's samples are not installed";
+    ASSERT_TRUE(quellix::testing_support::Installed(path, "fityk"));
     std::vector<std::pair<float, float>> points;
     std::ifstream in(path);
     for (float x, y; in >> x >> y;) points.emplace_back(x, y);
@@ -246,9 +247,11 @@ TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
 }
 
 TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
-  // objcryst-fox's tutorial pattern: first x, step, last x, then the counts, ten to a line.
+  // objcryst-fox's tutorial pattern: first x, step, last x, then the counts, ten to a line. Debian
+  // ships it among the package's documents only: a machine whose dpkg leaves out /usr/share/doc
+  // lacks it and fails here.
   const char* gz = "/usr/share/doc/objcryst-fox/example/tutorial-cimetidine/cime.dat.gz";
-  if (!std::filesystem::exists(gz)) GTEST_SKIP() << "objcryst-fox's tutorial is not installed";
+  ASSERT_TRUE(quellix::testing_support::Installed(gz, "objcryst-fox"));
   std::string text;
   gzFile in = gzopen(gz, "rb");
   ASSERT_NE(in, nullptr);

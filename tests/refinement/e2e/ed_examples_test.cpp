@@ -1,7 +1,7 @@
 // Energy-dispersive refinements end to end. The shipped rock-salt example (scripts/examples/make_ed_example.py:
 // a pattern calculated independently of the suite) refines from its perturbed start back to the
-// values it was made with; the real rock-salt pattern of Debian's fityk examples refines by profile
-// matching to a sensible fit (the test is skipped where that package is not installed).
+// values it was made with; the real rock-salt pattern of Debian's fityk samples refines by profile
+// matching to a sensible fit.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../common/installed.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -209,8 +210,8 @@ TEST_F(ED_Run, AProfileTheEnergyDispersiveSumCannotEvaluateIsRefused) {
 // intensities follow the source's spectrum, so the phase is refined by profile matching; the
 // energy constants, widths and background converge with the (200) line on the highest point of the data (24.71 keV).
 TEST_F(ED_Run, FityksRealRockSaltPatternRefinesByProfileMatching) {
-  const fs::path data = "/usr/share/doc/fityk/examples/nacl01.dat";
-  if (!fs::exists(data)) GTEST_SKIP() << "Debian's fityk examples are not installed";
+  const fs::path data = "/usr/share/fityk/samples/nacl01.dat";
+  ASSERT_TRUE(quellix::testing_support::Installed(data, "fityk"));
   const std::string pcr = e2e::Read(e2e::Examples_Folder() / "nacl01_ed.pcr");
   ASSERT_FALSE(pcr.empty());
   e2e::Write(dir_ / "nacl01_ed.pcr", pcr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/installed.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<std::string> Arguments(const fs::path& examples, const std::string& 
       {"nacl_clusters_start", {"nacl_clusters_start", "nacl_clusters"}},
       {"nacl_sx_start", {"nacl_sx_start", "nacl_sx"}},
       {"nacl_tof_sx_start", {"nacl_tof_sx_start", "nacl_tof_sx"}},
-      {"nacl01_ed", {"nacl01_ed", "/usr/share/doc/fityk/examples/nacl01.dat"}},
+      {"nacl01_ed", {"nacl01_ed", "/usr/share/fityk/samples/nacl01.dat"}},
   };
   if (const auto it = named.find(code); it != named.end()) return it->second;
   if (fs::exists(examples / (code + ".dat"))) return {code, code + ".dat"};
@@ -66,7 +67,10 @@ TEST(Parameter_Names, EveryRefinedParameterOfEveryExampleIsNamedInItsListing) {
   for (const std::string& code : codes) {
     SCOPED_TRACE(code);
     const std::vector<std::string> args = Arguments(examples, code);
-    if (args.size() > 1 && args[1].front() == '/' && !fs::exists(args[1])) continue;  // data not installed
+    // A measured pattern of a Debian package (fityk's samples) is read where the package keeps it.
+    if (args.size() > 1 && args[1].front() == '/') {
+      ASSERT_TRUE(quellix::testing_support::Installed(args[1], "fityk"));
+    }
     e2e::Run_Tarncon(dir, args);
     int named = 0;
     const std::vector<std::string> unnamed = Unnamed_Lines(e2e::Read(dir / (code + ".out")), named);

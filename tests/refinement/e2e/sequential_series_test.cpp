@@ -170,11 +170,9 @@ TEST(Sequential_Series, FitsThatEndWorseThanTheirBestCycleKeepItAndTheSeriesGoes
   fs::create_directories(dir);
   const fs::path script =
       fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "scripts" / "examples" / "make_series_patterns.py";
-  const int made = Run_Program(dir, {"/usr/bin/python3", script.string(), ".", "20", "0.08", "7,14"});
-  if (made != 0 || !fs::exists(dir / "series20.dat")) {
-    fs::remove_all(dir);
-    GTEST_SKIP() << "the patterns are made with python3, numpy and gemmi (status " << made << ")";
-  }
+  // The patterns are made with python3, numpy and gemmi.
+  ASSERT_EQ(Run_Program(dir, {"/usr/bin/python3", script.string(), ".", "20", "0.08", "7,14"}), 0);
+  ASSERT_TRUE(fs::exists(dir / "series20.dat"));
   std::string pcr = e2e::Read(e2e::Examples_Folder() / "pnma_s.pcr");
   const std::string cycles = "\n 50  0.10  1.00";
   ASSERT_NE(pcr.find(cycles), std::string::npos);

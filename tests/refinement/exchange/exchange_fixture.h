@@ -37,7 +37,7 @@ inline std::string Join(const std::vector<std::string>& w, std::size_t from) {
 }
 
 // Runs /usr/bin/python3 with the arguments (an argument vector, no shell), its output to `out`;
-// false when it fails (gemmi cannot be imported, for one).
+// false when it fails.
 inline bool Run_Python(const std::vector<std::string>& arguments, const std::filesystem::path& out,
                        std::vector<std::string>& facts) {
   const pid_t pid = ::fork();
@@ -58,7 +58,7 @@ inline bool Run_Python(const std::vector<std::string>& arguments, const std::fil
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs scripts/oracles/check_cif_report.py on the files; false when gemmi cannot be imported.
+// Runs scripts/oracles/check_cif_report.py on the files; false when it fails.
 inline bool Run_Checker(const std::vector<std::string>& files, const std::filesystem::path& out,
                         std::vector<std::string>& facts) {
   std::vector<std::string> args = {std::string(TARNVALE_TEST_DATA) + "/../../scripts/oracles/check_cif_report.py"};

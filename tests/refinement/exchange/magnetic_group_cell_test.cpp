@@ -2,8 +2,8 @@
 // anti-centring translation, refined against a pattern simulated from its own model: the cell
 // stays hexagonal (gamma 120 to the last digit written, a = b) though gamma has no code, the
 // listing gives the group's crystal system, lattice and cell constraints, and the summary and the
-// magnetic CIF give every atom its true multiplicity and the CIF its true occupancy, as pymatgen
-// (where it is installed) and the suite's own reader read them.
+// magnetic CIF give every atom its true multiplicity and the CIF its true occupancy, as pymatgen and
+// the suite's own reader read them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,25 +162,22 @@ TEST(Magnetic_Group_Cell, HexagonalCellStaysHexagonalWithTrueMultiplicities) {
     const bool pymatgen = exchange_test::Run_Python(
         {std::string(TARNVALE_TEST_DATA) + "/../../scripts/oracles/check_mcif_pymatgen.py", mcif.string()},
         dir / "pymatgen.txt", read);
-    // Only a missing pymatgen excuses the check; a file it cannot read fails it.
-    if (!pymatgen) {
-      EXPECT_EQ(read, std::vector<std::string>{"no pymatgen"});
-    } else {
-      int ba = 0, fe = 0;
-      for (const std::string& l : read) {
-        EXPECT_EQ(l.find("ccupanc"), std::string::npos) << l;
-        const std::vector<std::string> w = exchange_test::Words(l);
-        if (w.size() != 9 || w[0] != "site") continue;
-        EXPECT_NEAR(std::stod(w[8]), 1.0, 1e-5) << l;
-        if (w[1] == "Ba") ++ba;
-        if (w[1] == "Fe") {
-          ++fe;
-          EXPECT_NEAR(std::abs(std::stod(w[7])), 3.0, 1e-3) << l;
-        }
+    // pymatgen (python3-pymatgen) reads the file; what it cannot read fails the test.
+    ASSERT_TRUE(pymatgen) << (read.empty() ? std::string("no output") : read.front());
+    int ba = 0, fe = 0;
+    for (const std::string& l : read) {
+      EXPECT_EQ(l.find("ccupanc"), std::string::npos) << l;
+      const std::vector<std::string> w = exchange_test::Words(l);
+      if (w.size() != 9 || w[0] != "site") continue;
+      EXPECT_NEAR(std::stod(w[8]), 1.0, 1e-5) << l;
+      if (w[1] == "Ba") ++ba;
+      if (w[1] == "Fe") {
+        ++fe;
+        EXPECT_NEAR(std::abs(std::stod(w[7])), 3.0, 1e-3) << l;
       }
-      EXPECT_EQ(ba, 4);
-      EXPECT_EQ(fe, 4);
     }
+    EXPECT_EQ(ba, 4);
+    EXPECT_EQ(fe, 4);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
   }
 }

@@ -1,8 +1,8 @@
 // tarncon as a process on the shipped orthorhombic example with the CIF output switch: the CIF
 // report, its profile block and the VESTA file, read back by gemmi (an independent CIF parser)
 // and by the library's own CIF reader, against the refined values of the listing; magnetic phases:
-// the magnetic CIF (read by pymatgen where it is installed), operators that are not a group, and a
-// generation group that drops magnetic reflections.
+// the magnetic CIF (read by pymatgen), operators that are not a group, and a generation group
+// that drops magnetic reflections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,10 +72,10 @@ TEST_F(Report_Run, ReportAndProfileBlockReadBackWithTheRefinedStructure) {
 
   // gemmi's reading.
   std::vector<std::string> facts;
-  if (!exchange_test::Run_Checker(
-          {(dir_ / "pnma_x.cif").string(), (dir_ / "pnma_x_prof.cif").string(), (dir_ / "pnma_x.prf").string()},
-          dir_ / "gemmi.txt", facts))
-    GTEST_SKIP() << "python3-gemmi is not installed";
+  ASSERT_TRUE(exchange_test::Run_Checker(
+      {(dir_ / "pnma_x.cif").string(), (dir_ / "pnma_x_prof.cif").string(), (dir_ / "pnma_x.prf").string()},
+      dir_ / "gemmi.txt", facts))
+      << (facts.empty() ? std::string("no output") : facts.front());
   std::map<std::string, std::vector<std::string>> by_key;
   std::vector<std::string> unset;
   for (const std::string& f : facts) {
@@ -367,30 +367,27 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
   const bool pymatgen = exchange_test::Run_Python(
       {std::string(TARNVALE_TEST_DATA) + "/../../scripts/oracles/check_mcif_pymatgen.py", (dir / "mag1.mcif").string()},
       dir / "pymatgen.txt", read);
-  // Only a missing pymatgen excuses the check; a file it cannot read fails it.
-  if (!pymatgen) {
-    EXPECT_EQ(read, std::vector<std::string>{"no pymatgen"});
-  } else {
-    ASSERT_GE(read.size(), 2u);
-    EXPECT_EQ(read[0], "warnings 0") << read[1];
-    // Mn on 4a of Cmca: four sites (two with the centring), each carrying the moment of 3 along a.
-    int mn = 0;
-    for (const std::string& l : read) {
-      std::istringstream in(l);
-      std::string kind, element;
-      double x[3] = {}, m[3] = {};
-      in >> kind >> element >> x[0] >> x[1] >> x[2] >> m[0] >> m[1] >> m[2];
-      double occupancy = 0;
-      in >> occupancy;
-      if (kind != "site") continue;
-      EXPECT_NEAR(occupancy, 1.0, 1e-5) << l;
-      if (element != "Mn") continue;
-      ++mn;
-      EXPECT_NEAR(std::abs(m[0]), 3.0, 1e-4) << l;
-      EXPECT_NEAR(std::hypot(m[1], m[2]), 0.0, 1e-4) << l;
-    }
-    EXPECT_EQ(mn, 4);
+  // pymatgen (python3-pymatgen) reads the file; what it cannot read fails the test.
+  ASSERT_TRUE(pymatgen) << (read.empty() ? std::string("no output") : read.front());
+  ASSERT_GE(read.size(), 2u);
+  EXPECT_EQ(read[0], "warnings 0") << read[1];
+  // Mn on 4a of Cmca: four sites (two with the centring), each carrying the moment of 3 along a.
+  int mn = 0;
+  for (const std::string& l : read) {
+    std::istringstream in(l);
+    std::string kind, element;
+    double x[3] = {}, m[3] = {};
+    in >> kind >> element >> x[0] >> x[1] >> x[2] >> m[0] >> m[1] >> m[2];
+    double occupancy = 0;
+    in >> occupancy;
+    if (kind != "site") continue;
+    EXPECT_NEAR(occupancy, 1.0, 1e-5) << l;
+    if (element != "Mn") continue;
+    ++mn;
+    EXPECT_NEAR(std::abs(m[0]), 3.0, 1e-4) << l;
+    EXPECT_NEAR(std::hypot(m[1], m[2]), 0.0, 1e-4) << l;
   }
+  EXPECT_EQ(mn, 4);
 
   const std::vector<std::string> vesta = exchange_test::File_Lines(dir / "mag1.vesta");
   ASSERT_GE(vesta.size(), 9u);

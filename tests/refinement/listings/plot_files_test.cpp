@@ -11,6 +11,7 @@
 #include <sstream>
 #include <fcntl.h>
 
+#include "../../common/installed.h"
 #include "listing_fixture.h"
 #include "metrics/cell.h"
 #include "output/prf_file.h"
@@ -322,7 +323,7 @@ TEST(Grace_Project, GracebatOpensItWithEverySet) {
                            "@    s0 legend  \"Yobs\"", "@    s4 legend  \"Phase 2\""}) {
     EXPECT_NE(s.find(part), std::string::npos) << part;
   }
-  if (!std::filesystem::exists("/usr/bin/gracebat")) GTEST_SKIP() << "gracebat is not installed";
+  ASSERT_TRUE(quellix::testing_support::Installed("/usr/bin/gracebat", "grace"));
   const std::string png = code + ".png", log = code + ".log";
   const int status =
       Run_Process({"/usr/bin/gracebat", "-nosafe", "-hardcopy", "-hdevice", "PNG", "-printfile", png, agr}, log);

@@ -120,9 +120,7 @@ TEST_F(Magnetic_CIF_Output, ReadsBackWithTheGroupCellAtomsAndMoments) {
   EXPECT_NEAR(atoms.Atom[0].Rk[0][1], 0.0f, 1e-4);
   // The non-magnetic atom carries no moment.
   EXPECT_NEAR(atoms.Atom[1].Rk[0][0], 0.0f, 1e-6);
-  const int gemmi = Gemmi_Reads(name);
-  if (gemmi == 127) GTEST_SKIP() << "no python3";
-  EXPECT_EQ(gemmi, 0);
+  EXPECT_EQ(Gemmi_Reads(name), 0);
   std::remove(name.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ombrel.h"
+#include "../../common/installed.h"
 #include "../../common/tool_process.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
   Write_KL7_Numor(data, 55006);
   Write_KL7_Numor(data, 55007);
   // The third numor only as .Z, made by the system's compress.
-  if (!fs::exists("/usr/bin/compress")) GTEST_SKIP() << "no compress program";
+  ASSERT_TRUE(quellix::testing_support::Installed("/usr/bin/compress", "ncompress"));
   ASSERT_EQ(Run_Program(data, {"-f", "055007"}, "/usr/bin/compress"), 0);
   ASSERT_TRUE(fs::exists(data / "055007.Z"));
 
