@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets of the file readers named in fuzz/targets the same way on every machine
-# and every run: each target executes every input of its committed corpus (real files and what
-# run_deep.sh merged into it) in the order of their names, then a fixed number of mutations from
-# a fixed seed, in a working and temporary folder of its own that is the same from every clone.
-# The outcome and the figures (executed units, coverage, features, corpus size) depend on the
-# commit alone, not on the machine's speed or load; a hang is bounded by the time of the whole
-# target run, far above the slowest run of a loaded machine. It runs as many targets at once as there are processors and
-# exits non-zero when any of them finds a fault, after printing the end of its log and the folder
-# that holds its input. The long random runs are fuzz/run_deep.sh's. The targets belong to the
-# clang sanitizer build (build-asan/, configured by setup.sh); this script configures and builds
-# them there first, which is quick when setup.sh has already built them.
+# Runs the fuzz targets of the file readers named in fuzz/targets (every fuzz program the build
+# makes, the clock's probe aside) the same way on every machine and every run: each target executes
+# every input of its committed corpus (real files and what run_deep.sh merged into it) in the order
+# of their names, then a fixed number of mutations from a fixed seed, in a working and temporary
+# folder of its own that is the same from every clone. The outcome and the figures (executed units,
+# coverage, features, corpus size) depend on the commit alone, not on the machine's speed or load;
+# a hang is bounded by the time of the whole target run, far above the slowest run of a loaded
+# machine. It runs as many targets at once as there are processors and exits non-zero when any of
+# them finds a fault, after printing the end of its log and the folder that holds its input. The
+# long random runs are fuzz/run_deep.sh's. The targets belong to the clang sanitizer build
+# (build-asan/, configured by setup.sh); this script configures and builds them there first, which
+# is quick when setup.sh has already built them.
 #   fuzz/run_fuzzers.sh [SCALE]    build, then run; SCALE multiplies every target's mutations
 #                                  (default 1, as CI runs it)
 #   fuzz/run_fuzzers.sh build      build only
@@ -25,6 +26,13 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 seed=${FUZZ_SEED:-1}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON -DTARNVALE_WINDOW_PROGRAMS=ON -DTARNVALE_WINDOW_TESTS=OFF >/dev/null
+# The targets run are exactly the fuzz programs the build makes: the configuration fails for a
+# built one that fuzz/targets does not list, and here a listed one that is not built fails.
+if ! differ=$(diff <(printf '%s\n' "${targets[@]}" | LC_ALL=C sort) <(LC_ALL=C sort "$build/fuzz/fuzz_targets_built.txt")); then
+  echo "fuzz/targets and the fuzz programs of $build differ ('<' listed only, '>' built only):" >&2
+  grep -E '^[<>]' <<<"$differ" >&2
+  exit 1
+fi
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
