@@ -1,7 +1,7 @@
 // Round trips of control files of any content: an input that the reader takes whole is written
 // back by the control-file writer; the written file must read again, and writing that model must
 // give the same text. A stop of the run ends the input, not the process. The run has small
-// dimensions. Run by hand (it is not among the timed targets of run_fuzzers.sh):
+// dimensions. run_fuzzers.sh runs it with the others; by hand:
 //   build-asan/fuzz/fuzz_pcr_writer -max_len=16384 -timeout=10 <copy of fuzz/corpus/pcr_writer>
 #include <unistd.h>
 
