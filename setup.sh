@@ -17,7 +17,7 @@ packages=(
   g++ cmake make
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
-  libsymspg-dev gemmi-dev python3-gemmi python3-spglib python3-periodictable
+  libsymspg-dev gemmi-dev tao-pegtl-dev python3-gemmi python3-spglib python3-periodictable
   libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-numpy python3-scipy python3-pymatgen
   gfortran
   clang libclang-rt-14-dev clang-format python3-clang-14

@@ -5,16 +5,19 @@ independent peers where they are installed: the library's structure factors (the
 limit), sorbane's data reduction (400,000 reflections in cells of 1,650, 41,400 and 331,000 A^3,
 and 1,000,000 reflections; the reduced files compared byte for byte) beside merges that read
 with pandas and merge with gemmi or with cctbx, the CIF reader (felvarin on large files, and
-the reader alone beside gemmi's), and tarncon's start (a missing control file, and the 11-BM
-example with one cycle).
+the reader alone beside gemmi's C++ reader in the same process), and tarncon's start (a missing
+control file, and the 11-BM example with one cycle).
 
   /usr/bin/python3 scripts/checks/tool_speed_table.py build-before build [--wrap "taskset -c 11"]
       [--rounds 3] [--only sf,sorbane,cif,tarncon] [--work DIR] [--nac DIR] [--gemmi-large]
 
 Each build directory must hold benchmarks/bench_structure_factors, tools/sorbane/sorbane,
-converters/felvarin and refinement/tarncon; benchmarks/bench_cif_reader and the Large_P1
-benchmark are used where a build has them. Times are the medians over the rounds, the two builds
-(and the peers) run one after the other within each round; a process is timed by its processor
+converters/felvarin and refinement/tarncon; benchmarks/bench_cif_reader_gemmi (g++ builds: the
+library's CIF reader and gemmi's, their repetitions interleaved in one process; else
+benchmarks/bench_cif_reader, for the library's column alone) and the Large_P1 benchmark are used
+where a build has them. Times are the medians over the rounds, the two builds (and the peers)
+run one after the other within each round (the CIF reader's: over 5 x rounds repetitions in
+each build's process, with the quartiles); a process is timed by its processor
 time (user and system, from the kernel's accounting of the child), which a loaded machine
 disturbs less than the wall clock, shown beside it. --wrap puts a command in front of every run
 (split on blanks, run without a shell), for instance to pin it to one core. The synthetic inputs
@@ -357,17 +360,31 @@ def write_cif(path, atoms, reflections, seed):
                                                       rnd.uniform(1, 1e5), rnd.uniform(1, 100), rnd.uniform(1, 1e5)))
 
 
-GEMMI_READ = r'''
-import sys, time, gemmi
-for path in sys.argv[1:]:
-    best = 1e9
-    for _ in range(5):
-        t0 = time.perf_counter()
-        doc = gemmi.cif.read_file(path)
-        gemmi.make_small_structure_from_block(doc[0])
-        best = min(best, time.perf_counter() - t0)
-    print(path, best * 1e3)
-'''
+def repetition_times(wrap, exe, repetitions, env):
+    """The cpu time in ms of every repetition of each benchmark of exe, its repetitions run
+    interleaved at random with those of the others, in one process."""
+    cmd = wrap + [str(exe), "--benchmark_repetitions=%d" % repetitions, "--benchmark_enable_random_interleaving=true",
+                  "--benchmark_min_time=0.1",
+                  "--benchmark_format=json"]
+    res = subprocess.run(cmd, capture_output=True, text=True, env=env)
+    try:
+        data = json.loads(res.stdout)
+    except json.JSONDecodeError:
+        return {}
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    out = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "iteration" and not b.get("error_occurred"):
+            out.setdefault(b["run_name"], []).append(b["cpu_time"] * scale[b.get("time_unit", "ns")])
+    return out
+
+
+def spread(values):
+    """The quartiles of a list of times, as the spread shown beside a median."""
+    if len(values) < 4:
+        return ""
+    q = statistics.quantiles(values, n=4)
+    return " [%s-%s]" % (fmt(q[0]), fmt(q[2]))
 
 
 def section_cif(args, wrap, builds, work, nac):
@@ -404,31 +421,34 @@ def section_cif(args, wrap, builds, work, nac):
                      fmt(b / a, "x")])
     print_table("felvarin on large CIF files: processor time of the run", ["file", "before", "after", "speed-up"], rows)
 
-    # The reader alone beside gemmi's (reading and the small structure, best of five).
+    # The reader alone beside gemmi's C++ reader (read_file and the small structure) in one process,
+    # the repetitions of the two interleaved: each build's bench_cif_reader_gemmi where it has one,
+    # else only its bench_cif_reader, for the column of ours.
     every = files + real
     env = dict(os.environ, TARNVALE_CIF_FILES=":".join(str(p) for p in every))
-    ours = [{}, {}]
-    for _ in range(args.rounds):
-        for i, b in enumerate(builds):
-            exe = Path(b) / "benchmarks" / "bench_cif_reader"
-            if exe.exists():
-                for name, t in bench_times(wrap, exe, ".", env=env).items():
-                    if not t["error"]:
-                        ours[i].setdefault(name.split("/", 1)[1], []).append(t["cpu"])
-    res = subprocess.run(wrap + ["/usr/bin/python3", "-c", GEMMI_READ] + [str(p) for p in every],
-                         capture_output=True, text=True)
-    theirs = {}
-    for line in res.stdout.splitlines():
-        path, ms = line.rsplit(" ", 1)
-        theirs[Path(path).name] = float(ms)
+    ours, theirs = [{}, {}], [{}, {}]
+    repetitions = 5 * args.rounds
+    for i, b in enumerate(builds):
+        exe = Path(b) / "benchmarks" / "bench_cif_reader_gemmi"
+        if exe.exists():
+            for name, times in repetition_times(wrap, exe, repetitions, env).items():
+                side, file = name.split("/", 1)
+                (ours if side == "Ours" else theirs)[i][file] = times
+        elif (Path(b) / "benchmarks" / "bench_cif_reader").exists():
+            for name, times in repetition_times(wrap, Path(b) / "benchmarks" / "bench_cif_reader", repetitions,
+                                                env).items():
+                ours[i][name.split("/", 1)[1]] = times
     rows = []
     for p in every:
-        b, a = median(ours[0].get(p.name, [])), median(ours[1].get(p.name, []))
-        g = theirs.get(p.name, float("nan"))
-        rows.append([p.name + " (%.3g MB)" % (p.stat().st_size / 1e6), fmt(b, " ms"), fmt(a, " ms"), fmt(g, " ms"),
-                     fmt(g / a if a > 0 else float("nan"), "")])
-    print_table("The CIF reader alone (file to crystal, cpu time) beside gemmi's read_file and small structure",
-                ["file", "before", "after", "gemmi", "gemmi/after (>= 0.5 wanted)"], rows)
+        b, a = ours[0].get(p.name, []), ours[1].get(p.name, [])
+        gb, ga = theirs[0].get(p.name, []), theirs[1].get(p.name, [])
+        ratio = lambda g, o: fmt(median(g) / median(o), "") if g and o else "n/a"
+        rows.append([p.name + " (%.3g MB)" % (p.stat().st_size / 1e6), fmt(median(b), " ms") + spread(b),
+                     fmt(median(a), " ms") + spread(a), fmt(median(ga), " ms") + spread(ga), ratio(gb, b),
+                     ratio(ga, a)])
+    print_table("The CIF reader alone (file to crystal, cpu time, median [quartiles] of %d interleaved "
+                "repetitions) beside gemmi's C++ read_file and small structure in the same process" % repetitions,
+                ["file", "before", "after", "gemmi C++", "gemmi/before", "gemmi/after (>= 0.5 wanted)"], rows)
 
 
 def tarncon_cif_files(build, work, nac):
