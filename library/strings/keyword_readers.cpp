@@ -1,9 +1,14 @@
 // Text files loaded whole into arrays of lines, and keyword look-ups over those lines.
 #include "strings/keyword_readers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -26,25 +31,50 @@ bool Same_Letter(char a, char b) {
 }
 
 // The records of a text file read in large blocks and cut as the units cut them, so that a
-// file is read once, without a position asked for every line.
+// file is read once, without a position asked for every line. Only a regular file is read: a
+// folder, a device or a pipe is not opened as one (a pipe is opened without waiting for a writer,
+// then let go). The block holds the whole of a small file, read at one call.
 class File_Records {
  public:
-  explicit File_Records(const std::string& name) : file_(std::fopen(system::Native_Path(name).c_str(), "rb")) {}
+  explicit File_Records(const std::string& name)
+      : fd_(::open(system::Native_Path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    struct stat status {};
+    if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ < 0) return;
+    // A byte beyond the size, so that the end of a small file is seen by its first read; a
+    // small file (or one of the system's that gives no size) is read into the record itself.
+    const auto size = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+    block_size_ = std::clamp(size + 1, Small_Block_Size, Block_Size);
+    if (block_size_ > Small_Block_Size) large_block_ = std::make_unique_for_overwrite<char[]>(block_size_);
+    block_ = large_block_ ? large_block_.get() : small_block_.data();
+  }
   ~File_Records() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
   }
   File_Records(const File_Records&) = delete;
   File_Records& operator=(const File_Records&) = delete;
-  bool Is_Open() const { return file_ != nullptr; }
+  bool Is_Open() const { return fd_ >= 0; }
   // Appends the records that end in the next block: 0 while the file goes on, then
   // IO_End_Of_File after its last record, IO_Record_Too_Long at a record longer than any
   // (Max_Record_Length) or IO_Read_Failed (the record being read lost).
   int Next(std::vector<std::string>& lines) {
     if (status_ != 0) return status_;
-    const std::size_t got = std::fread(block_.get(), 1, Block_Size, file_);
-    const bool at_end = got < Block_Size;
-    const bool failed = at_end && std::ferror(file_) != 0;
-    if (!system::Cut_Record_Lines(std::string_view(block_.get(), got), pending_, at_end && !failed, lines))
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < block_size_) {
+      const ssize_t n = ::read(fd_, block_ + got, block_size_ - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = n < 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    const bool at_end = got < block_size_;
+    if (!system::Cut_Record_Lines(std::string_view(block_, got), pending_, at_end && !failed, lines))
       status_ = system::IO_Record_Too_Long;
     else if (failed) status_ = system::IO_Read_Failed;
     else if (at_end) status_ = system::IO_End_Of_File;
@@ -53,9 +83,13 @@ class File_Records {
 
  private:
   static constexpr std::size_t Block_Size = std::size_t{1} << 16;
-  std::FILE* file_;
+  static constexpr std::size_t Small_Block_Size = std::size_t{1} << 12;
+  int fd_;
+  std::size_t block_size_ = 0;
   // Only the bytes a read gives are looked at: the block is not cleared beforehand.
-  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(Block_Size);
+  std::array<char, Small_Block_Size> small_block_;
+  std::unique_ptr<char[]> large_block_;
+  char* block_ = nullptr;
   std::string pending_;
   int status_ = 0;
 };
@@ -160,13 +194,11 @@ void Read_Whole_File(std::string_view file_name, std::vector<std::string>& lines
   Reset_String_Error();
   lines.clear();
   const std::string name(Trim_Right(file_name));
-  if (!system::File_Exists(name)) {
-    Set_String_Error("The file" + name + " does not exist ");
-    return;
-  }
+  // Opened first, the file is asked whether it exists only when it cannot be read.
   File_Records file(name);
   if (!file.Is_Open()) {
-    Set_String_Error("Cannot open the file " + name);
+    Set_String_Error(system::File_Exists(name) ? "Cannot open the file " + name
+                                               : "The file" + name + " does not exist ");
     return;
   }
   int status = 0;

@@ -59,7 +59,8 @@ bool Working_Lines(std::string_view file_name, Format format, File_Lines_Type* f
     lines.clear();
     return false;
   }
-  for (std::string& line : lines) line = cut(std::move(line));
+  if (format != Format::CIF)
+    for (std::string& line : lines) line = cut(std::move(line));
   if (file_lines) {
     file_lines->NLines = count;
     file_lines->Line = lines;

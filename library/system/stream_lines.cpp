@@ -58,8 +58,16 @@ bool Cut_Record_Lines(std::string_view block, std::string& pending, bool at_end,
   for (;;) {
     const std::size_t end = block.find('\n');
     if (end == std::string_view::npos) break;
-    pending.append(block.substr(0, end));
-    if (!Finish_Line(pending, lines)) return false;
+    if (pending.empty()) {
+      // A line within the block is taken from it at once, in a string of its own size.
+      std::string_view line = block.substr(0, end);
+      if (line.size() > Max_Record_Length && (line.size() > Max_Record_Length + 1 || line.back() != '\r')) return false;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines.emplace_back(line);
+    } else {
+      pending.append(block.substr(0, end));
+      if (!Finish_Line(pending, lines)) return false;
+    }
     block.remove_prefix(end + 1);
   }
   pending.append(block);

@@ -1,6 +1,8 @@
 // Files loaded as arrays of lines, and keyword look-ups over them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -275,6 +277,44 @@ TEST_F(FileLines, WholeFileIsTheCountedLinesReadOnce) {
   Read_Whole_File((dir_ / "missing.cif").string(), lines);
   EXPECT_EQ(String_Error_Message, Module_Message("The file" + (dir_ / "missing.cif").string() + " does not exist"));
   EXPECT_TRUE(lines.empty());
+}
+
+// A file is read in blocks: one for a small file, held by the reader itself, and blocks of
+// 64 KiB for a large one. Files on either side of those sizes, with a line across the edge of a
+// block, give every line, each once.
+TEST_F(FileLines, WholeFileGivesEveryLineAcrossTheBlocks) {
+  for (const std::size_t size : {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{65536},
+                                 std::size_t{65537}, std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; text.size() < size; ++i) {
+      std::string line = "line " + std::to_string(i) + std::string(i % 37, '.');
+      line.resize(std::min(line.size(), size - text.size() - 1));
+      text += line + "\n";
+      expected.push_back(line);
+    }
+    ASSERT_EQ(text.size(), size);
+    std::ofstream(path_, std::ios::binary) << text;
+    std::vector<std::string> lines{"old"};
+    Read_Whole_File(path_, lines);
+    EXPECT_FALSE(String_Error_Flag) << String_Error_Message;
+    EXPECT_EQ(lines, expected);
+  }
+}
+
+// Only a regular file is read: a folder and a pipe are no file of lines, and a pipe without a
+// writer is refused at once instead of being waited on.
+TEST_F(FileLines, WholeFileRefusesAFolderAndAPipe) {
+  const std::string pipe = (dir_ / "pipe.cif").string();
+  std::filesystem::remove(pipe);  // one a stopped run left
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& name : {dir_.string(), pipe}) {
+    std::vector<std::string> lines{"old"};
+    Read_Whole_File(name, lines);
+    EXPECT_EQ(String_Error_Message, Module_Message("The file" + name + " does not exist"));
+    EXPECT_TRUE(lines.empty());
+  }
 }
 
 TEST(TextAfterFirstBlank, TheValueOfAKeywordLine) {
