@@ -16,9 +16,13 @@ namespace {
 
 enum class Token_Kind { Tag, Value, Loop, Data, Save, Global, Stop };
 
+// A token as it is cut: its text is a view of the line (or of the text field's lines joined),
+// valid until the next token is cut, so that a value is copied once, into its place in the block.
 struct Token {
   Token_Kind Kind = Token_Kind::Value;
-  Cif_Value Value;
+  std::string_view Text;  // without its quotes
+  bool Quoted = false;    // quoted or a text field
+  int Line = 0;           // 0-based index of the line where the token starts
 };
 
 bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -57,30 +61,28 @@ Token_Kind Kind_Of_Bare_Word(std::string_view word) {
 // Each token goes to emit as it is cut; the cutting stops, successfully, when emit returns false.
 template <class Emit>
 bool Tokenize(const std::vector<std::string>& lines, int first, int last, Emit emit, std::string& message) {
+  std::string field_text;  // the lines of a text field, joined
   int i = first;
   while (i <= last) {
     const std::string& line = lines[i];
     std::size_t pos = 0;
     if (!line.empty() && line[0] == ';') {
       // A text field runs to the next line that begins with a semicolon.
-      Token field;
-      field.Value.Quoted = true;
-      field.Value.Line = i;
-      field.Value.Text = std::string(strings::Trim_Right(std::string_view(line).substr(1)));
+      field_text.assign(strings::Trim_Right(std::string_view(line).substr(1)));
       int k = i + 1;
       while (k <= last && (lines[k].empty() || lines[k][0] != ';')) {
-        field.Value.Text.append("\n").append(strings::Trim_Right(lines[k]));
+        field_text.append("\n").append(strings::Trim_Right(lines[k]));
         ++k;
       }
       if (k > last) {
         message = Syntax_Error(i, "text field not closed by a line beginning with ';'");
         return false;
       }
-      if (!emit(std::move(field))) return true;
+      if (!emit(Token{Token_Kind::Value, field_text, true, i})) return true;
       i = k;
       pos = 1;  // the rest of the closing line holds further tokens
     }
-    const std::string& text = lines[i];
+    const std::string_view text = lines[i];
     while (pos < text.size()) {
       if (Is_Blank(text[pos])) {
         ++pos;
@@ -88,7 +90,7 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, Emit e
       }
       if (text[pos] == '#') break;
       Token token;
-      token.Value.Line = i;
+      token.Line = i;
       const char c = text[pos];
       if (c == '\'' || c == '"') {
         std::size_t close = pos + 1;
@@ -98,8 +100,8 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, Emit e
           message = Syntax_Error(i, std::string("quoted value not closed: ") + Shown(text.substr(pos)));
           return false;
         }
-        token.Value.Text = text.substr(pos + 1, close - pos - 1);
-        token.Value.Quoted = true;
+        token.Text = text.substr(pos + 1, close - pos - 1);
+        token.Quoted = true;
         pos = close + 1;
       } else {
         std::size_t end = pos;
@@ -117,11 +119,11 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, Emit e
         }
         if (end == pos)
           while (end < text.size() && !Is_Blank(text[end])) ++end;
-        token.Value.Text = text.substr(pos, end - pos);
-        token.Kind = Kind_Of_Bare_Word(token.Value.Text);
+        token.Text = text.substr(pos, end - pos);
+        token.Kind = Kind_Of_Bare_Word(token.Text);
         pos = end;
       }
-      if (!emit(std::move(token))) return true;
+      if (!emit(token)) return true;
     }
     ++i;
   }
@@ -150,11 +152,11 @@ class Block_Builder {
       : data_(data), message_(message), words_after_(std::move(words_after)) {}
 
   // Takes the next token; false when the block has failed and needs no more of them.
-  bool Take(Token&& t) {
+  bool Take(const Token& t) {
     switch (state_) {
       case State::Loop_Names:
         if (t.Kind == Token_Kind::Tag) {
-          loop_.Names.push_back(strings::Make_Lower_Case(t.Value.Text));
+          loop_.Names.push_back(strings::Make_Lower_Case(t.Text));
           return true;
         }
         if (loop_.Names.empty()) return Fail(Syntax_Error(loop_.Line, "loop_ without data names"));
@@ -165,12 +167,12 @@ class Block_Builder {
           // Room for the values: a little at first, then at once all that the rest of the
           // range can hold, so that a large loop is moved once at most as it grows.
           if (loop_.Values.empty()) {
-            loop_.Values.reserve(std::min<std::size_t>(words_after_(t.Value.Line), 4096));
+            loop_.Values.reserve(std::min<std::size_t>(words_after_(t.Line), 4096));
           } else if (loop_.Values.size() == loop_.Values.capacity()) {
-            loop_.Values.reserve(std::max(words_after_(t.Value.Line) + loop_.Values.size(), 2 * loop_.Values.size()));
+            loop_.Values.reserve(std::max(words_after_(t.Line) + loop_.Values.size(), 2 * loop_.Values.size()));
           }
-          loop_.Last_Line = t.Value.Line;
-          loop_.Values.push_back(std::move(t.Value));
+          loop_.Last_Line = t.Line;
+          Put_Value(t, loop_.Values.emplace_back());
           return true;
         }
         if (!Loop_Whole()) {
@@ -179,17 +181,21 @@ class Block_Builder {
         }
         Keep_Loop();
         state_ = State::Free;
-        return Take_Free(std::move(t));
-      case State::After_Tag:
+        return Take_Free(t);
+      case State::After_Tag: {
         if (t.Kind != Token_Kind::Value) return Fail(No_Value_Message());
-        data_.Items.push_back({strings::Make_Lower_Case(tag_.Value.Text), tag_.Value.Line, std::move(t.Value)});
+        Cif_Item& item = data_.Items.emplace_back();
+        item.Name = strings::Make_Lower_Case(tag_);
+        item.Line = tag_line_;
+        Put_Value(t, item.Value);
         state_ = State::Free;
         return true;
+      }
       case State::Failing: return true;  // only whether the tokens fail is still to be known
       case State::Failed: return false;
       case State::Free: break;
     }
-    return Take_Free(std::move(t));
+    return Take_Free(t);
   }
 
   // The outcome once the tokens have ended (tokens_ok: the range was cut to its end).
@@ -225,7 +231,12 @@ class Block_Builder {
  private:
   enum class State { Free, Loop_Names, Loop_Values, After_Tag, Failing, Failed };
 
-  bool Take_Free(Token&& t) {
+  static void Put_Value(const Token& t, Cif_Value& value) {
+    value.Text.assign(t.Text);
+    value.Quoted = t.Quoted;
+    value.Line = t.Line;
+  }
+  bool Take_Free(const Token& t) {
     switch (t.Kind) {
       case Token_Kind::Data:
       case Token_Kind::Save:
@@ -233,15 +244,15 @@ class Block_Builder {
       case Token_Kind::Stop: return true;
       case Token_Kind::Loop:
         loop_ = Cif_Loop{};
-        loop_.Line = loop_.Last_Line = t.Value.Line;
+        loop_.Line = loop_.Last_Line = t.Line;
         state_ = State::Loop_Names;
         return true;
       case Token_Kind::Tag:
-        tag_ = std::move(t);
+        tag_.assign(t.Text);
+        tag_line_ = t.Line;
         state_ = State::After_Tag;
         return true;
-      case Token_Kind::Value:
-        return Fail(Syntax_Error(t.Value.Line, "value " + Shown(t.Value.Text) + " without a data name"));
+      case Token_Kind::Value: return Fail(Syntax_Error(t.Line, "value " + Shown(t.Text) + " without a data name"));
     }
     return true;
   }
@@ -261,16 +272,15 @@ class Block_Builder {
                                              std::to_string(loop_.Values.size()) + " values for " +
                                              std::to_string(loop_.Names.size()) + " data names");
   }
-  std::string No_Value_Message() const {
-    return Syntax_Error(tag_.Value.Line, "data name " + Shown(tag_.Value.Text) + " has no value");
-  }
+  std::string No_Value_Message() const { return Syntax_Error(tag_line_, "data name " + Shown(tag_) + " has no value"); }
 
   Cif_Block_Data& data_;
   std::string& message_;
   State state_ = State::Free;
   std::function<std::size_t(int)> words_after_;
   Cif_Loop loop_;
-  Token tag_;
+  std::string tag_;  // the data name waiting for its value, as written
+  int tag_line_ = 0;
 };
 
 }  // namespace
@@ -297,7 +307,7 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
   // What precedes a tokenizing error is still built, so that callers may use it.
   Block_Builder builder(data, message, words_after);
   const bool tokens_ok = Tokenize(
-      lines, first, last, [&builder](Token&& t) { return builder.Take(std::move(t)); }, message);
+      lines, first, last, [&builder](const Token& t) { return builder.Take(t); }, message);
   return builder.Finish(tokens_ok);
 }
 
@@ -358,8 +368,9 @@ std::vector<Cif_Block_Header> Locate_CIF_Blocks(const std::vector<std::string>& 
       continue;
     }
     if (in_text) continue;
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos || !Starts_With_No_Case(line.substr(start), "data_")) continue;
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    if (start == line.size() || !Starts_With_No_Case(line.substr(start), "data_")) continue;
     std::size_t end = start;
     while (end < line.size() && !Is_Blank(line[end])) ++end;
     const std::string name(line.substr(start + 5, end - start - 5));
