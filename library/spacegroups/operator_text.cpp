@@ -67,17 +67,22 @@ std::string Drop_Constant(std::string c) {
 // a constant, a whole number, a decimal or a fraction of whole numbers with a denominator other
 // than 0. The constants of a component stand before its letters or after them, as many as the
 // text has (their sum is the translation, "-1/2-1-1/2-y"), not between two letters. Blanks are
-// passed over. False for any other text, which the general reading takes.
-bool Plain_Operator_Rotation(std::string_view text, Mat3f& m) {
+// passed over. False for any other text, which the general reading takes. With `constants`, the
+// sum of each component's constants too, in the arithmetic of Parse_Operator_Text (term by term
+// in double precision, a decimal's digits by their powers of ten); a denominator longer than
+// that reading takes is then refused as well.
+bool Plain_Operator_Rotation(std::string_view text, Mat3f& m, std::array<double, 3>* constants = nullptr) {
   m = Mat3f{};
+  if (constants != nullptr) *constants = {0.0, 0.0, 0.0};
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t p = 0;
   const auto skip_blanks = [&] {
     while (p < text.size() && text[p] == ' ') ++p;
   };
-  const auto digits = [&] {
+  // A run of digits read as Parse_Operator_Text reads a number's whole part.
+  const auto digits = [&](double& value) {
     const std::size_t from = p;
-    while (p < text.size() && digit(text[p])) ++p;
+    for (; p < text.size() && digit(text[p]); ++p) value = 10.0 * value + (text[p] - '0');
     return p - from;
   };
   for (int i = 0; i < 3; ++i) {
@@ -104,21 +109,34 @@ bool Plain_Operator_Rotation(std::string_view text, Mat3f& m) {
         m[i][column] = sign;
         ++p;
       } else if (digit(c) || c == '.') {
-        std::size_t whole = digits();
+        double value = 0.0;
+        std::size_t whole = digits(value);
         if (p < text.size() && text[p] == '.') {
           ++p;
-          if (whole + digits() == 0) return false;
+          std::size_t decimals = 0;
+          for (; p < text.size() && digit(text[p]); ++p)
+            value += (text[p] - '0') / std::pow(10.0, static_cast<double>(++decimals));
+          if (whole + decimals == 0) return false;
         } else {
           skip_blanks();
           if (p < text.size() && text[p] == '/') {
             ++p;
             skip_blanks();
             bool nonzero = false;
+            long long denominator = 0;
             const std::size_t from = p;
-            for (; p < text.size() && digit(text[p]); ++p) nonzero = nonzero || text[p] != '0';
+            for (; p < text.size() && digit(text[p]); ++p) {
+              if (constants != nullptr) {
+                if (denominator > 99999999) return false;
+                denominator = 10 * denominator + (text[p] - '0');
+              }
+              nonzero = nonzero || text[p] != '0';
+            }
             if (p == from || !nonzero) return false;
+            if (constants != nullptr) value /= static_cast<double>(denominator);
           }
         }
+        if (constants != nullptr) (*constants)[i] += sign * value;
         constant_after_letters = letters;
       } else {
         return false;
@@ -529,6 +547,18 @@ void Validate_Generator_Text(std::string_view text, bool& ok, std::string* eleme
     return;
   }
   ok = true;
+}
+
+bool Read_Plain_Generator_Text(std::string_view text, Mat3i& rotation, Vec3f& translation) {
+  Mat3f m{};
+  std::array<double, 3> constants{};
+  if (!Plain_Operator_Rotation(text, m, &constants)) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) rotation[i][j] = static_cast<int>(m[i][j]);
+  const int d = math3d::Determinant_Int3(rotation);
+  if (d != 1 && d != -1) return false;
+  for (int i = 0; i < 3; ++i) translation[i] = static_cast<float>(constants[i]);
+  return true;
 }
 
 void Parse_Magnetic_Operator_Text(std::string_view text, Mat3i& matrix, float& number, bool det_check) {

@@ -39,6 +39,13 @@ std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation);
 // names the kind of rotation. Clears the module error state first.
 void Validate_Generator_Text(std::string_view text, bool& ok, std::string* element = nullptr);
 
+// A plain operator text (signed letters x, y, z and constants: "-x+1/2,y,-z+0.25"), which
+// Validate_Generator_Text accepts and Parse_Operator_Text reads, read in one pass into the
+// rotation and translation those give it. False, with rotation and translation unspecified, for
+// any other text and for a rotation whose determinant is not +1 or -1: the two readers then
+// tell what it is. The module's error state is not touched.
+bool Read_Plain_Generator_Text(std::string_view text, Mat3i& rotation, Vec3f& translation);
+
 // Reads a moment text "u,v,w,number" (optionally after "msym " or "dsym ").
 void Parse_Magnetic_Operator_Text(std::string_view text, Mat3i& matrix, float& number, bool det_check = false);
 

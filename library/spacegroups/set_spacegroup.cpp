@@ -352,11 +352,15 @@ int Grid_Step(float t) {
 // origin: each is taken modulo 1 on that grid (0.3333 is 1/3, 3/2 is 1/2), and one farther than
 // 0.0005 from it (1/5, 0.33) is refused with its operator named, as no closure could make a
 // finite group of it; so is one too large to be a number. Generators to be closed are put on the
-// grid; a whole reduced set (reduce false) keeps its translations as given.
-bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduce) {
+// grid; a whole reduced set (reduce false) keeps its translations as given. Texts marked in
+// `read_already` are in the work list already.
+bool Read_Operators(const std::vector<std::string>& texts, int count, bool reduce,
+                    const std::vector<char>* read_already = nullptr) {
   for (int i = 0; i < count; ++i) {
-    Parse_Operator_Text(texts[i], 0, work.rotations[i], &work.translations[i]);
-    if (Symmetry_Error_Flag) return false;
+    if (read_already == nullptr || !(*read_already)[i]) {
+      Parse_Operator_Text(texts[i], 0, work.rotations[i], &work.translations[i]);
+      if (Symmetry_Error_Flag) return false;
+    }
     for (float& t : work.translations[i]) {
       const int step = Grid_Step(t);
       if (step < 0) {
@@ -1430,12 +1434,21 @@ bool Reduce_Generated(Spg_Type& group, const std::string& wmode, const std::stri
       Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
       return false;
     }
+    // Every text is checked before any is read; a plain text (as files mostly give them) is
+    // checked and read in one pass.
+    thread_local std::vector<char> plain;
+    plain.assign(given, 0);
     for (int i = 0; i < given; ++i) {
+      if (Read_Plain_Generator_Text((*generators)[i], work.rotations[i], work.translations[i])) {
+        Reset_Error_Symmetry();  // as the check leaves a valid text
+        plain[i] = 1;
+        continue;
+      }
       bool ok = false;
       Validate_Generator_Text((*generators)[i], ok);
       if (!ok) return false;
     }
-    if (!Read_Operators(*generators, given, true)) return false;
+    if (!Read_Operators(*generators, given, true, &plain)) return false;
     pieces = given;
   } else {
     pieces = Read_Table_Generators(wsym);
@@ -1961,15 +1974,21 @@ bool Operator_Texts_List_Group(const std::vector<std::string>& texts, const Spg_
   listed.assign(m, false);
   bool all = true;
   for (const std::string& text : texts) {
-    // As the generator road reads a text: checked, then parsed.
-    bool valid = false;
-    Validate_Generator_Text(text, valid);
+    // As the generator road reads a text: checked, then parsed (a plain text in one pass).
     Mat3i rotation{};
     Vec3f translation{};
-    if (valid) Parse_Operator_Text(text, 0, rotation, &translation);
-    const auto at = std::lower_bound(keys.begin(), keys.end(), Grid_Key(rotation, translation));
-    if (!valid || Symmetry_Error_Flag || at == keys.end() || *at != Grid_Key(rotation, translation) ||
-        listed[at - keys.begin()]) {
+    if (!Read_Plain_Generator_Text(text, rotation, translation)) {
+      bool valid = false;
+      Validate_Generator_Text(text, valid);
+      if (valid) Parse_Operator_Text(text, 0, rotation, &translation);
+      if (!valid || Symmetry_Error_Flag) {
+        all = false;
+        break;
+      }
+    }
+    const int key = Grid_Key(rotation, translation);
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (key < 0 || at == keys.end() || *at != key || listed[at - keys.begin()]) {
       all = false;
       break;
     }

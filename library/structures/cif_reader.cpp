@@ -279,7 +279,7 @@ int Distinct_Operators(const std::vector<std::string>& ops) {
   for (const std::string& text : ops) {
     Mat3i r{};
     Vec3f t{};
-    spacegroups::Parse_Operator_Text(text, 0, r, &t);
+    if (!spacegroups::Read_Plain_Generator_Text(text, r, t)) spacegroups::Parse_Operator_Text(text, 0, r, &t);
     std::array<int, 12> k{};
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];

@@ -1,6 +1,8 @@
 // Operator texts: reading, writing, generator checks, moment texts and symmetry codes.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,62 @@ TEST(OperatorText, GeneratorValidationOfEveryForm) {
       EXPECT_EQ(element, c.element + "  [undet. loc.]");
     }
   }
+}
+
+// A plain text is read in one pass into the rotation and the translation, to the last bit, that
+// the check and the general reading give it; any other text is left to them: a coefficient, a
+// constant between letters, a zero or overlong denominator, a singular rotation, a fourth part.
+TEST(OperatorText, PlainTextsReadInOnePassAsTheGeneralReading) {
+  struct Case {
+    std::string text;
+    bool plain;
+  };
+  const std::vector<Case> cases = {
+      {"x,y,z", true},
+      {" X , -Y , Z + 1 / 2 ", true},
+      {"-1/2-1-1/2-y,x,z", true},
+      {"-0.5-0.25-0.125-x,y,z+1/8+1/8+1/8+1/8", true},
+      {"x+.5,y+5.,z+0.3333", true},
+      {"x-y,x,z+1/6", true},
+      {"1/2-x,1/2+y,-z+5/24", true},
+      {"-x+y+z,y,z-7/12", true},
+      {"x,y,z+1/99999999", true},
+      {"x,y,2z", false},
+      {"x/2,y,z", false},
+      {"x+1/2-y+z,y,z", false},
+      {"x,y,z+1/0", false},
+      {"x,y,z+1/9999999999", false},
+      {"x,x,z", false},
+      {"x,y,z*junk", false},
+      {"-x,-y,-z,x", false},
+      {"x,y", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Mat3i rotation{};
+    Vec3f translation{};
+    ASSERT_EQ(Read_Plain_Generator_Text(c.text, rotation, translation), c.plain);
+    if (!c.plain) continue;
+    bool ok = false;
+    Validate_Generator_Text(c.text, ok);
+    ASSERT_TRUE(ok) << Symmetry_Error_Text;
+    Mat3i r{};
+    Vec3f t{};
+    Parse_Operator_Text(c.text, 0, r, &t);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(rotation, r);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(translation[i]), std::bit_cast<std::uint32_t>(t[i])) << i;
+  }
+  // The check takes a denominator of any length for one other than 0, without its value, and
+  // leaves it to the reading, which refuses it as too large.
+  bool ok = false;
+  Validate_Generator_Text("x+1/26666666666666666666666,y,z", ok);
+  EXPECT_TRUE(ok) << Symmetry_Error_Text;
+  Mat3i r{};
+  Vec3f t{};
+  EXPECT_FALSE(Read_Plain_Generator_Text("x+1/26666666666666666666666,y,z", r, t));
 }
 
 TEST(OperatorText, MomentTexts) {
