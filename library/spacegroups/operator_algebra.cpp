@@ -156,8 +156,8 @@ bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b) {
   for (std::size_t i = 0; i < n && in_order; ++i) in_order = same(a.Operators[i], b.Operators[i]);
   if (in_order) return true;
   // An operator of a is looked for among those of b with its rotation only. Rotations of -1, 0
-  // and 1 (those of every group of the tables) are told apart by their base-3 codes; b's places
-  // in the order of their codes.
+  // and 1 (those of every group of the tables) are told apart by their base-3 codes; another
+  // rotation of b leaves the search to every pair.
   const auto code_of = [](const Mat3i& r) {
     int code = 0;
     for (const auto& row : r)
@@ -167,34 +167,38 @@ bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b) {
       }
     return code;
   };
-  thread_local std::vector<std::pair<int, int>> keyed;  // (code, place in b)
-  keyed.resize(n);
-  bool coded = true;
-  for (std::size_t j = 0; j < n && coded; ++j) {
-    keyed[j] = {code_of(b.Operators[j].Rotation), static_cast<int>(j)};
-    coded = keyed[j].first >= 0;
+  // b's places chained by the codes of their rotations (3^9 codes), the chains' heads cleared
+  // again after the search.
+  constexpr int Rotation_Codes = 19683;
+  thread_local std::vector<int> head(Rotation_Codes, -1);
+  thread_local std::vector<int> next;
+  next.resize(n);
+  std::size_t chained = 0;
+  for (; chained < n; ++chained) {
+    const int code = code_of(b.Operators[chained].Rotation);
+    if (code < 0) break;
+    next[chained] = head[code];
+    head[code] = static_cast<int>(chained);
   }
-  if (!coded) {
-    for (std::size_t i = 0; i < n; ++i) {
+  bool all = true;
+  if (chained < n) {
+    for (std::size_t i = 0; i < n && all; ++i) {
       bool found = false;
       for (std::size_t j = 0; j < n && !found; ++j) found = same(a.Operators[i], b.Operators[j]);
-      if (!found) return false;
+      all = found;
     }
-    return true;
+  } else {
+    for (std::size_t i = 0; i < n && all; ++i) {
+      const Symmetry_Operator_Type& p = a.Operators[i];
+      // A rotation with another entry is none of b's.
+      const int code = code_of(p.Rotation);
+      bool found = false;
+      for (int j = code < 0 ? -1 : head[code]; j >= 0 && !found; j = next[j]) found = same(p, b.Operators[j]);
+      all = found;
+    }
   }
-  std::sort(keyed.begin(), keyed.end());
-  for (std::size_t i = 0; i < n; ++i) {
-    const Symmetry_Operator_Type& p = a.Operators[i];
-    // A rotation with another entry is none of b's.
-    const int code = code_of(p.Rotation);
-    if (code < 0) return false;
-    bool found = false;
-    for (auto j = std::lower_bound(keyed.begin(), keyed.end(), std::pair<int, int>{code, -1});
-         j != keyed.end() && j->first == code && !found; ++j)
-      found = same(p, b.Operators[j->second]);
-    if (!found) return false;
-  }
-  return true;
+  for (std::size_t j = 0; j < chained; ++j) head[code_of(b.Operators[j].Rotation)] = -1;
+  return all;
 }
 
 void Get_Coset_Operator_Texts(const Spg_Type& g, std::string_view op_text, int& n, std::span<std::string> texts) {

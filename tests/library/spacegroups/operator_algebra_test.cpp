@@ -137,6 +137,18 @@ TEST(OperatorAlgebra, SameOperatorSets) {
   moved.Operators[1].Translation[2] += 0.25f;  // a glide of another length
   auto short_list = p21c;
   short_list.Operators.resize(2);  // fewer operators than the multiplicity says
+  // A centred group, whose rotations come four times each: in another order, and with one
+  // centring copy moved off its lattice vector.
+  const auto c2c = testgroups::From_Hall("-C 2yc");
+  auto c2c_reordered = c2c;
+  std::reverse(c2c_reordered.Operators.begin(), c2c_reordered.Operators.end());
+  auto c2c_moved = c2c_reordered;
+  c2c_moved.Operators[1].Translation[0] += 0.25f;
+  // A rotation with an entry beyond -1..1 (no group of the tables has one), in another order.
+  auto stretched = p21c;
+  stretched.Operators[1].Rotation[0][1] = 2;
+  auto stretched_reordered = stretched;
+  std::reverse(stretched_reordered.Operators.begin(), stretched_reordered.Operators.end());
   struct Case {
     const char* name;
     const qs::Spg_Type& a;
@@ -153,6 +165,10 @@ TEST(OperatorAlgebra, SameOperatorSets) {
       {"other multiplicity", p21c, p21, false},
       {"no operators", empty, empty, false},
       {"list shorter than the multiplicity", p21c, short_list, false},
+      {"centred, other order", c2c, c2c_reordered, true},
+      {"centred, a centring copy moved", c2c, c2c_moved, false},
+      {"a rotation entry of 2, other order", stretched, stretched_reordered, true},
+      {"a rotation entry of 2 against 0", stretched, reordered, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qs::Same_Operator_Sets(c.a, c.b), c.same) << c.name;
