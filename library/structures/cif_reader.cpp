@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "metrics/displacements.h"
 #include "spacegroups/operator_algebra.h"
@@ -116,9 +117,15 @@ std::vector<std::string> Operators_From(const Cif_Block_Data& data, int& n_ini) 
     ops.reserve(values.size());
     for (const Cif_Value* value : values) {
       if (Is_CIF_Unknown(value)) continue;
+      const std::string& text = value->Text;
+      if (text.empty()) continue;
+      if (text.find_first_of(" \t\n") == std::string::npos) {
+        ops.push_back(text);
+        continue;
+      }
       std::string op;
-      op.reserve(value->Text.size());
-      for (const char c : value->Text)
+      op.reserve(text.size());
+      for (const char c : text)
         if (c != ' ' && c != '\t' && c != '\n') op.push_back(c);
       if (!op.empty()) ops.push_back(std::move(op));
     }
@@ -244,10 +251,14 @@ struct Symbol_Reading {
   std::string message;
 };
 
-Symbol_Reading Read_Group_Symbol(const std::string& symbol, bool is_hall) {
+// Reads a symbol into r. The record is built where the reading before left its own, so that a
+// group read again fills the storage of its operator texts instead of making it anew; it is
+// left as it was (ok false) for an empty symbol.
+void Read_Group_Symbol(const std::string& symbol, bool is_hall, Symbol_Reading& r) {
   namespace sg = spacegroups;
-  Symbol_Reading r;
-  if (symbol.empty()) return r;
+  r.ok = false;
+  r.message.clear();
+  if (symbol.empty()) return;
   sg::Reset_Error_Symmetry();
   // A symbol is parsed only as the kind the file names it, never guessed: a compact
   // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
@@ -260,7 +271,6 @@ Symbol_Reading Read_Group_Symbol(const std::string& symbol, bool is_hall) {
   r.ok = !sg::Symmetry_Error_Flag && r.spg.Multiplicity > 0;
   if (!r.ok) r.message = " => Space group symbol '" + symbol + "' not accepted:" + sg::Symmetry_Error_Text;
   sg::Reset_Error_Symmetry();
-  return r;
 }
 
 // The name a message gives a group: its symbol, or its Hall symbol where it has one.
@@ -310,15 +320,19 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     message = " => No Space Group/No Symmetry information in this file ";
     return false;
   }
-  Symbol_Reading by_hm = Read_Group_Symbol(hm, false);
+  // The readings and the closure of the loop keep their records from one block to the next (the
+  // record taken is exchanged with the caller's): a group read again fills the storage it had.
+  thread_local Symbol_Reading by_hm, by_hall, by_hm_origin_1;
+  thread_local sg::Spg_Type from_ops;
+  Read_Group_Symbol(hm, false, by_hm);
   const std::string hm_text = HM_As_Written(data);
-  Symbol_Reading by_hall = Read_Group_Symbol(hall, true);
+  Read_Group_Symbol(hall, true, by_hall);
   // A Hermann-Mauguin symbol without a suffix names both origin choices of its group.
-  Symbol_Reading by_hm_origin_1;
+  by_hm_origin_1.ok = false;
   if (by_hm.ok && hm.find(':') == std::string::npos && HM_Names_No_Setting(data))
     if (const int row = Origin_1_Row(by_hm.spg); row >= 0)
-      by_hm_origin_1 =
-          Read_Group_Symbol(std::string(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].Hall_Symbol)), true);
+      Read_Group_Symbol(std::string(strings::Trim_Blanks(sgtables::Space_Group_Info_Table[row].Hall_Symbol)), true,
+                        by_hm_origin_1);
   const auto disagree = [&](const Symbol_Reading& r, const std::string& kind, const std::string& symbol,
                             const std::string& taken_from) {
     if (!r.ok || sg::Same_Operator_Sets(r.spg, spg)) return;
@@ -335,12 +349,11 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     const bool hm_listed = by_hm.ok && sg::Operator_Texts_List_Group(ops, by_hm.spg);
     const bool hall_listed = !hm_listed && !by_hm.ok && by_hall.ok && sg::Operator_Texts_List_Group(ops, by_hall.spg);
     if (hm_listed || hall_listed) {
-      spg = std::move(hm_listed ? by_hm.spg : by_hall.spg);
+      std::swap(spg, hm_listed ? by_hm.spg : by_hall.spg);
       if (hm_listed) disagree(by_hall, "Hall", hall, loop_name);
       return true;
     }
     sg::Reset_Error_Symmetry();
-    sg::Spg_Type from_ops;
     sg::Set_SpaceGroup(" ", from_ops, &ops, static_cast<int>(ops.size()), "GEN");
     const bool ops_ok = !sg::Symmetry_Error_Flag && from_ops.Multiplicity > 0;
     const std::string ops_message = sg::Symmetry_Error_Text;
@@ -350,9 +363,8 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
       // then agrees with the group taken, and is not compared again (nor read again).
       const bool hm_taken = by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, from_ops);
       const bool hall_taken = !hm_taken && by_hall.ok && sg::Same_Operator_Sets(by_hall.spg, from_ops);
-      if (hm_taken) spg = std::move(by_hm.spg);
-      else if (hall_taken) spg = std::move(by_hall.spg);
-      else spg = std::move(from_ops);
+      // (A reading taken is not compared after: the exchange leaves it the caller's old record.)
+      std::swap(spg, hm_taken ? by_hm.spg : hall_taken ? by_hall.spg : from_ops);
       if (!hm_taken) disagree(by_hm, "Hermann-Mauguin", hm_text, loop_name);
       if (!hall_taken) disagree(by_hall, "Hall", hall, loop_name);
       const int listed = Distinct_Operators(ops);
@@ -375,9 +387,14 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     return true;
   }
   if (by_hall.ok) {
-    // Without a loop the Hall symbol names the setting, the origin choice included.
-    spg = (by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, by_hall.spg)) ? by_hm.spg : by_hall.spg;
-    disagree(by_hm, "Hermann-Mauguin", hm_text, "Hall symbol '" + hall + "'");
+    // Without a loop the Hall symbol names the setting, the origin choice included. A
+    // Hermann-Mauguin symbol of the same operators agrees, and its record is taken.
+    if (by_hm.ok && sg::Same_Operator_Sets(by_hm.spg, by_hall.spg)) {
+      std::swap(spg, by_hm.spg);
+    } else {
+      std::swap(spg, by_hall.spg);
+      disagree(by_hm, "Hermann-Mauguin", hm_text, "Hall symbol '" + hall + "'");
+    }
     if (!hm.empty() && !by_hm.ok)
       Add_Structure_Warning(by_hm.message + ": the group of the Hall symbol '" + hall + "' is taken");
     return true;
@@ -386,7 +403,7 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     message = !hm.empty() ? by_hm.message : by_hall.message;
     return false;
   }
-  spg = by_hm.spg;
+  std::swap(spg, by_hm.spg);
   if (!hall.empty()) {
     Add_Structure_Warning(by_hall.message + ": the group of the Hermann-Mauguin symbol '" + hm + "' is taken");
     return true;

@@ -4,12 +4,15 @@
 #include "structures/cif_reader.h"
 #include "structures/cif_syntax.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,6 +216,66 @@ TEST(ReadCifCrystal, AListReadIntoAgainHoldsOnlyTheNewAtoms) {
       EXPECT_EQ(a.U_Type, b.U_Type);
     }
   }
+}
+
+// The reader keeps the records of its symbol readings from one file to the next, to fill their
+// storage again: a file read after all the others gives the group, the multiplicities and the
+// words that a reading of it alone gives, in a thread of its own that has read nothing before.
+// The files of the tests, and a pair where a reading left from the file before would hide a
+// disagreement: P n n n of two origins, then P 2 2 2 beside the Hall symbol of P n n n:1.
+TEST(ReadCifCrystal, AFileReadAfterOthersGivesWhatItGivesAlone) {
+  struct Reading {
+    qg::Spg_Type spg;
+    std::vector<int> mult;
+    std::string words;  // the warnings, or the error of a file refused
+  };
+  const auto read = [](const std::vector<std::string>& lines) {
+    Reading r;
+    qs::Reset_Error_Formats();
+    qm::Cell_Type cell;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, r.spg, atm);
+    r.words = qs::Err_Formats ? qs::Err_Formats_Mess : qs::Structure_Warning;
+    for (const qa::Atom_Type& a : atm.Atom) r.mult.push_back(a.Mult);
+    qs::Reset_Error_Formats();
+    return r;
+  };
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Data_Folder + "cif"))
+    if (entry.path().extension() == ".cif") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 10u);
+  std::vector<std::vector<std::string>> files;
+  for (const std::string& name : names) {
+    qs::File_Lines_Type file;
+    qs::Load_File_Lines(Data_Folder + "cif/" + name, file);
+    files.emplace_back(file.Line.begin(), file.Line.begin() + file.NLines);
+  }
+  names.insert(names.end(), {"P n n n", "P 2 2 2 beside P 2 2 -1n"});
+  files.push_back(Lines_Of(Cubic("_symmetry_space_group_name_H-M 'P n n n'")));
+  files.push_back(
+      Lines_Of(Cubic("_symmetry_space_group_name_H-M 'P 2 2 2'\n_symmetry_space_group_name_Hall 'P 2 2 -1n'")));
+  std::vector<Reading> alone;
+  for (const std::vector<std::string>& lines : files) std::thread([&] { alone.push_back(read(lines)); }).join();
+  EXPECT_NE(alone.back().words.find("'P 2 2 2' names"), std::string::npos) << alone.back().words;
+  // Every file after the others, forwards and then backwards.
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t n = 0; n < files.size(); ++n) {
+      const std::size_t k = pass == 0 ? n : files.size() - 1 - n;
+      SCOPED_TRACE(names[k]);
+      const Reading r = read(files[k]);
+      const Reading& a = alone[k];
+      EXPECT_EQ(r.words, a.words);
+      EXPECT_EQ(r.mult, a.mult);
+      EXPECT_EQ(r.spg.HM_Symbol, a.spg.HM_Symbol);
+      EXPECT_EQ(r.spg.Hall_Symbol, a.spg.Hall_Symbol);
+      EXPECT_EQ(r.spg.Setting_Type, a.spg.Setting_Type);
+      EXPECT_EQ(r.spg.Num_Generators, a.spg.Num_Generators);
+      EXPECT_EQ(r.spg.Group_Number, a.spg.Group_Number);
+      EXPECT_EQ(r.spg.Wyckoff.Num_Orbits, a.spg.Wyckoff.Num_Orbits);
+      ASSERT_EQ(r.spg.Multiplicity, a.spg.Multiplicity);
+      for (int i = 0; i < a.spg.Multiplicity; ++i) EXPECT_EQ(r.spg.Operator_Texts[i], a.spg.Operator_Texts[i]) << i;
+    }
 }
 
 TEST(ReadCifCrystal, SpaceGroupFromSymbolsInEveryForm) {
