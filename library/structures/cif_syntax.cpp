@@ -132,10 +132,11 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, Emit e
 
 }  // namespace
 
+// The names are held in lower case: a name asked for in any case is compared letter by letter,
+// without a lower-case copy of it.
 int Cif_Loop::Column(std::string_view name) const {
-  const std::string key = strings::Make_Lower_Case(name);
   for (std::size_t k = 0; k < Names.size(); ++k)
-    if (Names[k] == key) return static_cast<int>(k);
+    if (strings::Equal_Ignoring_Case(Names[k], name)) return static_cast<int>(k);
   return -1;
 }
 
@@ -312,14 +313,13 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
 }
 
 const Cif_Value* Find_CIF_Value(const Cif_Block_Data& data, std::string_view name, int* line) {
-  const std::string key = strings::Make_Lower_Case(name);
   for (const Cif_Item& item : data.Items) {
-    if (item.Name != key) continue;
+    if (!strings::Equal_Ignoring_Case(item.Name, name)) continue;
     if (line) *line = item.Line;
     return &item.Value;
   }
   for (const Cif_Loop& loop : data.Loops) {
-    const int column = loop.Column(key);
+    const int column = loop.Column(name);
     if (column < 0 || loop.Rows() == 0) continue;
     if (line) *line = loop.Line;
     return &loop.At(0, column);
@@ -334,7 +334,8 @@ const Cif_Loop* Find_CIF_Loop(const Cif_Block_Data& data, std::string_view name)
 }
 
 bool Is_CIF_Unknown(const Cif_Value* value) {
-  return value == nullptr || (!value->Quoted && (value->Text == "?" || value->Text == "."));
+  return value == nullptr ||
+         (!value->Quoted && value->Text.size() == 1 && (value->Text[0] == '?' || value->Text[0] == '.'));
 }
 
 bool CIF_Number(const Cif_Value* value, float& number, float* su) {

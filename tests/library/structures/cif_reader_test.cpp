@@ -24,6 +24,7 @@
 #include "structures/cif_atoms.h"
 #include "spacegroups/operator_algebra.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/string_utilities.h"
 #include "structures/structure_file_frame.h"
 
 namespace qs = quellix::structures;
@@ -751,6 +752,70 @@ TEST(CifItemReaders, ValuesInEveryForm) {
   EXPECT_FLOAT_EQ(p_sd, 1.0e-5f);
   EXPECT_TRUE(text.empty());
   EXPECT_EQ(n_ini, 0);
+}
+
+// CIF data names ignore case: a block whose names are written in capitals, or capitalised, is
+// the block of lower-case names, items and loop columns alike, and a name is found in any case.
+TEST(CifSyntax, DataNamesIgnoreCase) {
+  const std::string lower =
+      Cubic("_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n",
+            "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+            "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nNa1 Na 0.1 0.2 0.3 0.02\nCl1 Cl 0.5 0.5 0.5 0.03\n");
+  const auto written = [&lower](bool capitals) {
+    std::string text = lower;
+    bool in_name = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '_' && (i == 0 || text[i - 1] == '\n')) in_name = true;
+      if (text[i] == ' ' || text[i] == '\n') in_name = false;
+      if (in_name && (capitals || text[i - 1] == '_')) text[i] = quellix::strings::Upper_Case_Char(text[i]);
+    }
+    return text;
+  };
+  struct Crystal {
+    quellix::Vec3f cell;
+    std::string group;
+    std::vector<std::string> labels;
+    std::vector<float> biso;
+  };
+  const auto read = [](const std::string& text) {
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(text);
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    EXPECT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    Crystal c{cell.Lengths, spg.Hall_Symbol, {}, {}};
+    for (const qa::Atom_Type& a : atm.Atom) {
+      c.labels.push_back(a.Label);
+      c.biso.push_back(a.Biso);
+    }
+    return c;
+  };
+  const Crystal reference = read(lower);
+  ASSERT_EQ(reference.labels, (std::vector<std::string>{"Na1", "Cl1"}));
+  for (const bool capitals : {true, false}) {
+    SCOPED_TRACE(capitals ? "capitals" : "capitalised");
+    const std::string text = written(capitals);
+    ASSERT_NE(text, lower);
+    const Crystal c = read(text);
+    EXPECT_EQ(c.cell, reference.cell);
+    EXPECT_EQ(c.group, reference.group);
+    EXPECT_EQ(c.labels, reference.labels);
+    EXPECT_EQ(c.biso, reference.biso);
+    qs::Cif_Block_Data data;
+    std::string message;
+    ASSERT_TRUE(qs::Parse_CIF_Lines(Lines_Of(text), 0, 1000, data, message)) << message;
+    for (const std::string_view name : {"_cell_length_b", "_CELL_LENGTH_B", "_Cell_Length_B"}) {
+      const qs::Cif_Value* value = qs::Find_CIF_Value(data, name);
+      ASSERT_NE(value, nullptr) << name;
+      EXPECT_EQ(value->Text, "4");
+    }
+    const qs::Cif_Loop* atoms = qs::Find_CIF_Loop(data, "_Atom_Site_Fract_Y");
+    ASSERT_NE(atoms, nullptr);
+    EXPECT_EQ(atoms->Column("_ATOM_SITE_U_ISO_OR_EQUIV"), 5);
+    EXPECT_EQ(atoms->Column("_atom_site_fract"), -1);  // a name is matched whole
+  }
 }
 
 TEST(CifItemReaders, FormulaWordsAndOperatorLoops) {
