@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "block_column.h"
 #include "fft/mixed_radix_fft.h"
 #include "pdf_weights.h"
 #include "sharpening.h"
@@ -26,16 +27,15 @@ double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC
 
 int Nint(double x) { return static_cast<int>(std::lround(x)); }
 
-// The accepted pairs of the last calculation, kept between calls so that their storage is reused.
+// The accepted pairs of the last calculation, in the order they are found. The key packs the
+// pair's type, its two atoms and its translation, which the key limits checked before the
+// search let it hold whole; the multiplicity is that of the asymmetric-unit atom. So a pair
+// takes 16 bytes.
 struct Pair_Store {
-  std::vector<int> type, mult, i, j, k;
-  std::vector<float> d, h;
+  Block_Column<Pair_Key> key;
+  Block_Column<float> d, h;
   void clear() {
-    type.clear();
-    mult.clear();
-    i.clear();
-    j.clear();
-    k.clear();
+    key.clear();
     d.clear();
     h.clear();
   }
@@ -197,13 +197,9 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
           ++N_Gaussians;
         }
         if (store) {
-          Pairs.type.push_back(t);
+          Pairs.key.push_back(Pack_Pair_Key(j, i, k, t));
           Pairs.d.push_back(static_cast<float>(d));
-          Pairs.mult.push_back(ai.Mult);
           Pairs.h.push_back(static_cast<float>(h));
-          Pairs.i.push_back(i);
-          Pairs.j.push_back(j);
-          Pairs.k.push_back(k);
         }
       }
     }
@@ -420,52 +416,70 @@ namespace {
 
 // Indices of the distances in ascending order, equal distances in the order they come: a stable
 // radix sort on the bits of the distances, which for positive floats (every pair distance is at
-// least 0.1 angstrom) order as the values do.
-std::vector<int> Order_By_Distance(const std::vector<float>& d) {
+// least 0.1 angstrom) order as the values do. Two passes of 16 bits, each reading in sequence:
+// the first carries the high digit of each distance along for the second.
+std::vector<int> Order_By_Distance(const Block_Column<float>& d) {
   const int n = static_cast<int>(d.size());
-  std::vector<std::pair<std::uint32_t, int>> keyed(n), work(n);
-  for (int m = 0; m < n; ++m) keyed[m] = {std::bit_cast<std::uint32_t>(d[m]), m};
-  constexpr int Digit_Bits = 16;
-  for (int shift = 0; shift < 32; shift += Digit_Bits) {
-    std::vector<int> start((1 << Digit_Bits) + 1, 0);
-    for (const auto& e : keyed) ++start[((e.first >> shift) & ((1u << Digit_Bits) - 1)) + 1];
-    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    for (const auto& e : keyed) work[start[(e.first >> shift) & ((1u << Digit_Bits) - 1)]++] = e;
-    keyed.swap(work);
+  constexpr int Digits = 1 << 16;
+  std::vector<int> low_start(Digits + 1, 0), high_start(Digits + 1, 0);
+  for (int m = 0; m < n; ++m) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(d[m]);
+    ++low_start[(bits & 0xFFFFu) + 1];
+    ++high_start[(bits >> 16) + 1];
+  }
+  for (int c = 1; c <= Digits; ++c) {
+    low_start[c] += low_start[c - 1];
+    high_start[c] += high_start[c - 1];
+  }
+  std::vector<int> by_low(n);
+  std::vector<std::uint16_t> high(n);
+  for (int m = 0; m < n; ++m) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(d[m]);
+    const int q = low_start[bits & 0xFFFFu]++;
+    by_low[q] = m;
+    high[q] = static_cast<std::uint16_t>(bits >> 16);
   }
   std::vector<int> order(n);
-  for (int m = 0; m < n; ++m) order[m] = keyed[m].second;
+  for (int q = 0; q < n; ++q) order[high_start[high[q]]++] = by_low[q];
   return order;
 }
 
-// Pairs_PDF from the stored pairs in the ascending order given, with their keys as found: the
-// pairs of each type, in that order, are binned while they lie within tol (1e-4 angstrom) of
-// their bin's first pair.
-void Build_Pair_Histogram(const std::vector<int>& order, const std::vector<Pair_Key>& found, int tol) {
+// Pairs_PDF from the pairs as found: the pairs of each type, in ascending distance and equal
+// distances in the order found (their order in Pair_Keys), are binned while they lie within tol
+// (1e-4 angstrom) of their bin's first pair. The pairs of a type come from a few runs of one
+// atom pair over the translations, so that a type is sorted and binned where it lies.
+void Build_Pair_Histogram(int i_phase, const Pair_Store& pairs, int tol) {
   Pairs_PDF.Resize(N_Pairs_PDF, Pair_Histogram_Type{});
-  // The pairs grouped by type, each group in the ascending order.
-  std::vector<int> start(N_Pairs_PDF + 2, 0);
-  for (const int o : order) {
-    const int t = Pairs.type[o];
+  const auto& asym = Phase_Atoms[i_phase];
+  std::vector<int> mult(asym.Natoms + 1, 0);
+  for (int i = 1; i <= asym.Natoms; ++i) mult[i] = asym.Atom[i - 1].Mult;
+  const int n = static_cast<int>(pairs.key.size());
+  const auto type_of = [&pairs](int o) { return Unpack_Pair_Key(pairs.key[o]).t; };
+  // The pairs grouped by type, each group in the order found.
+  std::vector<std::size_t> start(N_Pairs_PDF + 2, 0);
+  for (int o = 0; o < n; ++o) {
+    const int t = type_of(o);
     if (t >= 1 && t <= N_Pairs_PDF) ++start[t + 1];
   }
   for (int t = 1; t <= N_Pairs_PDF + 1; ++t) start[t] += start[t - 1];
   std::vector<int> grouped(start[N_Pairs_PDF + 1]);
   {
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (const int o : order) {
-      const int t = Pairs.type[o];
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (int o = 0; o < n; ++o) {
+      const int t = type_of(o);
       if (t >= 1 && t <= N_Pairs_PDF) grouped[next[t]++] = o;
     }
   }
+  const auto id_of = [&pairs](int o) { return Nint(static_cast<double>(pairs.d[o]) * 1.0e4); };
   for (int t = 1; t <= N_Pairs_PDF; ++t) {
     Pair_Histogram_Type& rec = Pairs_PDF[t];
     rec.Pair_Type = t;
-    const int first = start[t], last = start[t + 1];
-    auto id_of = [](int o) { return Nint(static_cast<double>(Pairs.d[o]) * 1.0e4); };
-    int bins = 0;
-    for (int q = first, anchor = 0; q < last; ++q) {
-      const int id = id_of(grouped[q]);
+    const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(start[t]);
+    const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(start[t + 1]);
+    std::stable_sort(first, last, [&pairs](int a, int b) { return pairs.d[a] < pairs.d[b]; });
+    int bins = 0, anchor = 0;
+    for (auto q = first; q != last; ++q) {
+      const int id = id_of(*q);
       if (bins > 0 && std::abs(id - anchor) < tol) continue;
       ++bins;
       anchor = id;
@@ -474,22 +488,22 @@ void Build_Pair_Histogram(const std::vector<int>& order, const std::vector<Pair_
     rec.Key.reserve(bins);
     rec.Distance.reserve(bins);
     rec.FWHM.reserve(bins);
-    int anchor = 0;
-    for (int q = first; q < last; ++q) {
-      const int o = grouped[q];
+    for (auto q = first; q != last; ++q) {
+      const int o = *q;
       const int id = id_of(o);
+      const Pair_Key_Fields f = Unpack_Pair_Key(pairs.key[o]);
       if (!rec.Weight.empty() && std::abs(id - anchor) < tol) {
-        rec.Weight.back() += Pairs.mult[o];
+        rec.Weight.back() += mult[f.i];
         continue;
       }
       anchor = id;
-      rec.Weight.push_back(Pairs.mult[o]);
-      rec.Key.push_back(found[o]);
+      rec.Weight.push_back(mult[f.i]);
+      // The bin key holds the weight where the pair key holds the type; the weight is set below.
+      rec.Key.push_back(Pack_Pair_Key(f.j, f.i, f.k, 0));
       rec.Distance.push_back(static_cast<float>(id / 1.0e4));
-      rec.FWHM.push_back(Pairs.h[o]);
+      rec.FWHM.push_back(pairs.h[o]);
     }
     rec.N_Bins = static_cast<int>(rec.Weight.size());
-    // The bin key holds the weight where the pair key holds the type.
     for (int b = 0; b < rec.N_Bins; ++b) {
       const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[b]);
       rec.Key[b] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[b]);
@@ -517,19 +531,23 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   if (N_Zero_Width_Pairs > 0)
     Screen(" => Pairs left out because their peak width is zero: " + std::to_string(N_Zero_Width_Pairs));
 
-  // Pairs sorted by distance, their keys, and the histogram of each pair type.
+  // The histogram of each pair type, then the pairs sorted by distance and their keys; each
+  // column of the pairs is given back as soon as it has served, so that they are held once.
   N_Pairs = static_cast<int>(Pairs.d.size());
-  const std::vector<int> order = Order_By_Distance(Pairs.d);
-  // The keys in the order the pairs were found, then taken in ascending distance.
-  std::vector<Pair_Key> found(N_Pairs);
-  for (int o = 0; o < N_Pairs; ++o) found[o] = Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], Pairs.type[o]);
-  Pair_Keys.resize(N_Pairs);
-  for (int m = 0; m < N_Pairs; ++m) Pair_Keys[m] = found[order[m]];
   if (ph.Pairs_Out) {
     N_Pairs_PDF = ph.N_Pairs;
     float r0 = 0, dr = 0;
     Grid_Of(pattern, r0, dr);
-    Build_Pair_Histogram(order, found, Nint(5000.0 * dr));
+    Build_Pair_Histogram(i_phase, Pairs, Nint(5000.0 * dr));
+  }
+  Pairs.h.clear();
+  std::vector<int> order = Order_By_Distance(Pairs.d);
+  Pairs.d.clear();
+  std::vector<Pair_Key>().swap(Pair_Keys);
+  Pair_Keys.resize(N_Pairs);
+  for (int m = 0; m < N_Pairs; ++m) Pair_Keys[m] = Pairs.key[order[m]];
+  Pairs.clear();
+  if (ph.Pairs_Out) {
     const double t2 = Cpu_Seconds();
     CPU_Time_Units(static_cast<float>(t2 - t1), f, u);
     Screen(sys::Write_Format(

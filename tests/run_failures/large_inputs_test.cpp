@@ -1,9 +1,11 @@
 // Inputs far larger than the examples, run within a bound on memory that the old sizing broke at
 // once: a structure whose record of neighbours was sized atoms x atoms (the distance search must
 // take the memory and the work of the neighbours it finds), and a peak list whose every line was
-// given the room of the searches' candidate lists.
+// given the room of the searches' candidate lists; and the pairs of a molecular PDF calculation,
+// which once were held three times over (in the order found, their keys twice, the sort's pairs).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -92,6 +94,56 @@ TEST(Large_Inputs, APeakListOfManyLinesWithinItsMemory) {
   EXPECT_TRUE(Contains(r.out, " The number of tolerated lines is equal or greater than")) << r.out.substr(0, 3000);
   EXPECT_TRUE(Contains(Read(dir / "many.ind"), " the number of input lines !!"));
   EXPECT_EQ(Read(dir / "many.prv"), list);
+#endif
+}
+
+// A phase of n carbon atoms in P 1 (about 11 A^3 an atom), one near the centre of each cell of
+// a grid, moved by up to a fifth of it, its G(r) from 0.5 to 20 A with a pairs list.
+std::string Carbon_Phase(int n) {
+  int side = 1;
+  while (side * side * side < n) ++side;
+  std::ostringstream s;
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.50 0.01 20.00\nDAMP 0.03\nPHASE_1 1.0\nTITLE carbon\n"
+                "CELL %.4f %.4f %.4f 90 90 90\nSPGR P 1\n",
+                std::cbrt(11.0 * n), std::cbrt(11.0 * n), std::cbrt(11.0 * n));
+  s << line;
+  for (int k = 0; k < n; ++k) {
+    const int cell[3] = {k % side, (k / side) % side, k / (side * side)};
+    double x[3];
+    for (int c = 0; c < 3; ++c) {
+      // A fixed, irregular shift of each coordinate, so that few distances coincide.
+      const double shift = std::fmod((k + 1) * (0.6180339887 + 0.1 * c), 1.0) - 0.5;
+      x[c] = (cell[c] + 0.5 + 0.4 * shift) / side;
+    }
+    std::snprintf(line, sizeof line, "ATOM C%d C %.5f %.5f %.5f 0.5 1.0\n", k + 1, x[0], x[1], x[2]);
+    s << line;
+  }
+  s << "PAIRFILE\n";
+  return s.str();
+}
+
+// 180 atoms to 20 A: 4.5 million pairs, 2.2 million lines of the pairs list. The calculation fits
+// within 288 MB of address space (it needs about 220); 64 MB ends it with the failed-allocation
+// message, its status, and no pairs list.
+TEST(Large_Inputs, ThePairsOfAMolecularPdfWithinTheirMemory) {
+#ifndef PELGRIN_EXE
+  GTEST_SKIP() << "pelgrin is not built";
+#else
+  if (Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory takes more address space than any cap";
+  const fs::path dir = Fresh_Folder("pelgrin_pairs");
+  Write(dir / "carbon.xtd", Carbon_Phase(180));
+  const Process_Result tight = Run_Program(dir, PELGRIN_EXE, {"carbon", "calc"}, 0, "\n", 64);
+  EXPECT_EQ(tight.status, 1) << tight.out.substr(0, 2000) << tight.err.substr(0, 2000);
+  EXPECT_TRUE(Contains(tight.out + tight.err, " => Not enough memory for this run: an allocation failed"))
+      << tight.out.substr(0, 3000) << tight.err.substr(0, 2000);
+  EXPECT_FALSE(fs::exists(dir / "carbon_pairs.lst"));
+  const Process_Result r = Run_Program(dir, PELGRIN_EXE, {"carbon", "calc"}, 0, "\n", 288);
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000) << r.err.substr(0, 2000);
+  const std::string pairs = Read(dir / "carbon_pairs.lst");
+  EXPECT_TRUE(Contains(pairs, "# Number of different kind of pairs: 16290\n")) << pairs.substr(0, 300);
+  EXPECT_GT(pairs.size(), 60u << 20);
 #endif
 }
 
