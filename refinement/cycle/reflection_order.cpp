@@ -198,6 +198,9 @@ void Order_Reflections(const PCR_Control_Type& pcr, const PCR_Pattern_List& patt
       Listing("    Change the starting values of FWHM parameters!");
       Listing("    The maximun allowed number of reflections contributing");
       quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,i6)", "    to a single point is: ", maxo);
+      // The bound is a run size of the dimensions file: say which and where it is read.
+      Listing(Overlap_Bound_Line);
+      Write_Screen_Message(Overlap_Bound_Line);
       if (pat.Uni == Uni_TOF) {
         // The reflections crowd towards short times of flight (small d): a bank overlaps too much
         // at its start whatever WDT is, and an excluded region there is the cure.

@@ -10,6 +10,12 @@
 
 namespace tarnvale {
 
+// The line after the overlap stop's own: its bound is the run size MaxOVERL of the dimensions
+// file, which the run reads from its folder, else from the suite's folder.
+inline constexpr const char* Overlap_Bound_Line =
+    "    Or raise MaxOVERL, the fourth line of the dimensions file tarnvale.dim (in the run's folder, or in the "
+    "folder TARNVALE names)";
+
 // Fills KR(1..npts, n) of points (and sorts the reflections of refl); stops the run on excessive
 // overlap, a pattern without reflections, and unusable asymmetry or preferred-orientation settings.
 void Order_Reflections(const PCR_Control_Type& pcr, const PCR_Pattern_List& patterns, const PCR_Phase_List& phases,

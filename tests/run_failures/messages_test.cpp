@@ -1,8 +1,9 @@
 // Messages that say what happened: a control file cut short names its last line and what was
 // expected after it; a control file that cannot be written names the temporary file and the
 // reason; a sequential series whose command line cannot be used ends with the command line's
-// status; a resolution file that gives no widths and a negative cycle count are said; a run of
-// the data reduction or of the indexing program that fails leaves the outputs of an earlier run.
+// status; a resolution file that gives no widths and a negative cycle count are said; a peak
+// overlap beyond its bound names the bound and its file; a run of the data reduction or of the
+// indexing program that fails leaves the outputs of an earlier run.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +81,16 @@ void Copy_Example(const fs::path& dir, const std::string& name) {
 
 const char* Earlier = "from an earlier run\n";
 
+// A dimensions file with the standard sizes but MaxOVERL.
+const char* const Overlap_Bound =
+    "    Or raise MaxOVERL, the fourth line of the dimensions file tarnvale.dim (in the run's folder, or in the "
+    "folder TARNVALE names)";
+
+std::string Dimensions_File(int max_overlap) {
+  return "MaxPOINT = 70000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! parameters\nMaxOVERL = " +
+         std::to_string(max_overlap) + " ! reflections at one point\n";
+}
+
 TEST(Messages, EachRunSaysWhatHappened) {
   const std::string negative_cycles =
       " => WARNING: a negative number of cycles, NCY = -5 at line 14, is taken as 0: the pattern is calculated "
@@ -120,6 +131,36 @@ TEST(Messages, EachRunSaysWhatHappened) {
        {"Tarnvale stopped!"},
        {},
        {"si.pcr"}},
+      // The shipped PbSO4 pattern, its window of 20 widths, with a dimensions file in the run's
+      // folder that allows 20 reflections at a point: the 21 at step 1835 stop the run, and the
+      // stop names the bound and its file; the standard bound lets the same run through.
+      {"a peak overlap beyond MaxOVERL",
+       TARNCON_EXE,
+       [](const fs::path& d) {
+         Copy_Example(d, "pbso4_x.pcr");
+         Copy_Example(d, "pbso4_x.dat");
+         Write(d / "tarnvale.dim", Dimensions_File(20));
+       },
+       {"pbso4_x", "pbso4_x.dat"},
+       1,
+       {" =>  Excessive peak overlap! (see *.OUT)", std::string(" => ") + Overlap_Bound},
+       {" Excessive peak overlap"},
+       {"pbso4_x.out", " => Excessive peak overlap for pattern   1",
+        "    at the   1835th step there are     21 reflections", "    to a single point is:     20", Overlap_Bound},
+       {"pbso4_x.pcr", "pbso4_x.dat", "tarnvale.dim"}},
+      {"a peak overlap within a raised MaxOVERL",
+       TARNCON_EXE,
+       [](const fs::path& d) {
+         Copy_Example(d, "pbso4_x.pcr");
+         Copy_Example(d, "pbso4_x.dat");
+         Write(d / "tarnvale.dim", Dimensions_File(2024));
+       },
+       {"pbso4_x", "pbso4_x.dat"},
+       0,
+       {},
+       {},
+       {},
+       {"pbso4_x.dat", "tarnvale.dim"}},
       {"a negative number of cycles",
        TARNCON_EXE,
        [](const fs::path& d) {
