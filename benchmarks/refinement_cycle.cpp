@@ -26,6 +26,10 @@
 // one of them with 283 refined parameters, when the folder holds it, on 1 and 8 threads.
 // The sweep of the synthetic pattern with 300 refined parameters, on one and on 8 threads, and the
 // solution of its normal equations stand for the large case.
+// A low-symmetry model of its own (benchmarks/data/p1_283_parameters: 30 anisotropic atoms in
+// P 1, 283 refined parameters, 5,697 points of Cu K-alpha1/K-alpha2 and 8,540 peaks, windows of
+// 20 FWHM), on 1 and 8 threads: more peaks than the ring's MaxOVERL slots for as many points as
+// the doubled cell, each point meeting a few hundred of them.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -319,6 +323,7 @@ BENCHMARK(BM_Cycle_Pattern_Mode)->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMill
 namespace fs = std::filesystem;
 
 fs::path Examples() { return fs::path(TARNVALE_EXAMPLES); }
+fs::path Bench_Data() { return fs::path(TARNVALE_BENCH_DATA); }
 
 // The timed cycles compute and solve everything but move nothing (every relaxation factor 0), so
 // that each is the same cycle of the same model: a fit that has not settled (the joint
@@ -658,6 +663,45 @@ BENCHMARK(BM_Large_Cell_Cycle)
     ->Args({3, 1, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The P 1 model read and set up from its control file in a folder of its own, as the console
+// program does with its arguments; every timed call is then one plain cycle that moves nothing.
+bool Set_Up_P1_Run() {
+  constexpr int id = 30;
+  if (Round_Robin_Ready == id) return true;
+  const fs::path from = Bench_Data() / "p1_283_parameters";
+  const fs::path dir = fs::temp_directory_path() / ("bench_p1_283_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Scratch_Dirs.dirs.push_back(dir);
+  for (const char* name : {"p1_283.pcr", "p1_283.dat"})
+    fs::copy_file(from / name, dir / name, fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Shell_Files.Names[1] = "p1_283";
+  Data_File(1) = "p1_283";
+  Data_Ext(1) = ".dat";
+  Open_Run_File(1);
+  Open_Run_File(2);
+  if (Run_Error) return false;
+  if (Read_PCR_File() != Step_Status::Done) return false;
+  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
+  PCR.NCY = 1;
+  PCR.Eps = 1.0e-6f;
+  Apply_No_Shifts();
+  PbSO4_Ready = false;
+  Round_Robin_Ready = id;
+  return true;
+}
+
+// The argument is the thread count of the sweeps.
+void BM_P1_283_Parameters_Cycle(benchmark::State& state) {
+  if (!Set_Up_P1_Run()) {
+    state.SkipWithError("the P 1 run could not be set up");
+    return;
+  }
+  Time_Set_Up_Cycles(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_P1_283_Parameters_Cycle)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
