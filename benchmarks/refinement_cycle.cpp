@@ -189,7 +189,7 @@ void Make_Run(int npar) {
 // program's routine, and as a structure's refined atoms would be taken.
 void Reflection_With_Extra_Parameters(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
   Calc_Reflection_Params_CW(sweep, k, n, gauss_flag, lorentz_flag);
-  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k, Run_Dimensions.MaxOVERL);
+  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k);
   for (int q = Own_Parameters + 1; q <= PCR.Num_Refined; ++q)
     slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>(q % 7 + 1)});
 }

@@ -54,7 +54,7 @@ struct CW_Derivative_Entry {
 };
 
 // What the point sum needs of one reflection besides the reflection arrays, kept in a ring of
-// MaxOVERL slots (slot (k mod MaxOVERL) + 1).
+// at least MaxOVERL slots (slot (k mod the ring's size) + 1, CW_Slot).
 struct CW_Ring_Slot {
   int k = 0;  // the reflection whose values the slot holds; 0 or negative: none usable
   int phase = 0;
@@ -142,7 +142,7 @@ inline void Add_Slot_Row(Point_Derivatives& pd, const CW_Row_Layout_List& layout
 
 // The runs of the usable slots of the ring of reflections 1..last (each in a slot of its own)
 // from their entries, for point sums that add a reflection's row run by run; their layouts
-// numbered in layouts. The ring has max(MaxOVERL, 1) slots; the segments end within
+// numbered in layouts. The ring has CW_Ring_Size slots; the segments end within
 // max(MaxPARAM, the refined count).
 void Pack_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
                   const Run_Dimensions_Type& dims, const PCR_Control_Type& pcr, int last);
@@ -153,10 +153,8 @@ void Pack_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& 
 void Begin_CW_Row_Packing(int last);
 void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
                        const PCR_Control_Type& pcr, int first, int last);
-void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
-                    const Run_Dimensions_Type& dims, int last);
-void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
-                    const Run_Dimensions_Type& dims, int first, int last);
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int last);
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int first, int last);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.
@@ -166,17 +164,35 @@ inline int Satellite_Vector_Slot(int kv) {
 }
 
 // The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring, which
-// leaves every slot as a new ring has it, with room for the rows of the refined count).
-inline quellix::Slot_Vector<CW_Ring_Slot> CW_Ring;  // slots 1..MaxOVERL
+// leaves every slot as a new ring has it, with room for the rows of the refined count), and
+// widened by a sweep in blocks to hold every reflection it computes (Widen_CW_Ring).
+inline quellix::Slot_Vector<CW_Ring_Slot> CW_Ring;  // slots 1..CW_Ring_Size
 void Prepare_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
                      const PCR_Control_Type& pcr);
-inline CW_Ring_Slot& CW_Slot(quellix::Slot_Vector<CW_Ring_Slot>& ring, int k, int max_overl) {
-  return ring[k % max_overl + 1];
+// The ring's slots: reflection k has slot k mod that + 1.
+inline int CW_Ring_Size(const quellix::Slot_Vector<CW_Ring_Slot>& ring) { return ring.Last() > 1 ? ring.Last() : 1; }
+inline CW_Ring_Slot& CW_Slot(quellix::Slot_Vector<CW_Ring_Slot>& ring, int k) {
+  return ring[k % CW_Ring_Size(ring) + 1];
 }
+inline const CW_Ring_Slot& CW_Slot(const quellix::Slot_Vector<CW_Ring_Slot>& ring, int k) {
+  return ring[k % CW_Ring_Size(ring) + 1];
+}
+// The ring widened, where it has fewer, to reflections + 1 slots, so that reflections 1 ..
+// reflections have a slot each and a sweep computes them all before its first block, in one
+// step: a ring of MaxOVERL slots takes a pattern with more reflections in steps of a ring's
+// worth, the threads waiting at the end of each for its slowest block. At most as many slots as
+// the rows of the refined count take in CW_Ring_Widening_Bytes: beyond, in fewer steps. The
+// slots added are as new; every slot is left unusable (k = 0) when the ring is widened, their
+// reflections to be computed again.
+inline constexpr std::int64_t CW_Ring_Widening_Bytes = std::int64_t{256} << 20;
+void Widen_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Control_Type& pcr, int reflections);
+// Whether the sweeps widen the ring (the default); without, a pattern of more reflections than
+// the ring's MaxOVERL slots is swept in steps, as the tests of the steps need it.
+void Use_CW_Ring_Widening(bool widen);
 // The slot of reflection k, emptied of its derivative row and unusable (k = -k) until the
 // reflection routine has completed it.
-inline CW_Ring_Slot& Begin_CW_Slot(quellix::Slot_Vector<CW_Ring_Slot>& ring, int k, int max_overl) {
-  CW_Ring_Slot& slot = CW_Slot(ring, k, max_overl);
+inline CW_Ring_Slot& Begin_CW_Slot(quellix::Slot_Vector<CW_Ring_Slot>& ring, int k) {
+  CW_Ring_Slot& slot = CW_Slot(ring, k);
   slot.k = -k;
   slot.entries.clear();
   slot.packed = false;
@@ -231,11 +247,11 @@ void Calc_Profile_Points_CW(const Sweep_Records& sweep, int i, int n, float x, i
 // Whether the points of pattern n may be summed a block at a time (Calc_Profile_Block_CW) with
 // the constant-wavelength point routine points: every usable reflection of 1..last has a slot of
 // its own and the asymmetric pseudo-Voigt (profile 7) with S_L and D_L not refined.
-bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
-                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int last);
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases, int n,
+                            Profile_Points_Routine points, int last);
 // The same for the reflections first..last, each in a slot of its own.
-bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
-                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int first, int last);
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases, int n,
+                            Profile_Points_Routine points, int first, int last);
 // The points of a block of pattern n (x their abscissae), each summed as the point routine sums
 // it alone, bit for bit: the shape of each reflection is evaluated at all of its points of the
 // block at once, then each point adds its reflections in their order.

@@ -80,7 +80,7 @@ void Profile_Points(const Sweep_Records& sweep, int i, int n, float x, int first
   const quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
   const CW_Row_Layout_List& layouts = sweep.layouts;
   const bool want = std::abs(pat.Job) < 2 && Refined_Count(sweep.model.pcr) > 0;
-  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
+  const int maxo = CW_Ring_Size(cw_ring);
   Point_Derivatives& pd = Point_Deriv;
   pd.Clear();
   Profile_Point_State_Type& st = Profile_Point_State;
@@ -753,7 +753,7 @@ void Sum_Points_By_Reflections(const Sweep_Records& sweep, int n, std::span<cons
   const CW_Row_Layout_List& layouts = sweep.layouts;
   const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
-  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
+  const int maxo = CW_Ring_Size(cw_ring);
   Profile_Point_State_Type& st = Profile_Point_State;
   const std::size_t m = points.size();
   const std::size_t groups = (m + Row_Lanes - 1) / Row_Lanes;
@@ -890,17 +890,16 @@ void Sum_Points_By_Reflections(const Sweep_Records& sweep, int n, std::span<cons
 
 }  // namespace
 
-bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
-                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int last) {
-  return last < std::max(dims.MaxOVERL, 1) && CW_Block_Sums_Possible(ring, phases, dims, n, points, 1, last);
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases, int n,
+                            Profile_Points_Routine points, int last) {
+  return last < CW_Ring_Size(ring) && CW_Block_Sums_Possible(ring, phases, n, points, 1, last);
 }
 
-bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases,
-                            const Run_Dimensions_Type& dims, int n, Profile_Points_Routine points, int first,
-                            int last) {
+bool CW_Block_Sums_Possible(const quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Phase_List& phases, int n,
+                            Profile_Points_Routine points, int first, int last) {
   const bool pv = points == Calc_Profile_Points_PV;
   if (!pv && points != Calc_Profile_Points_CW && points != Calc_Profile_Points_Opt) return false;
-  const int maxo = std::max(dims.MaxOVERL, 1);
+  const int maxo = CW_Ring_Size(ring);
   if (last - first >= maxo) return false;
   for (int k = first; k <= last; ++k) {
     const CW_Ring_Slot& slot = ring[k % maxo + 1];

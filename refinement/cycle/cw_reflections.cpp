@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -282,26 +283,21 @@ void Begin_CW_Row_Packing(int last) { Rows_As_Before.assign(static_cast<std::siz
 
 void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
                        const PCR_Control_Type& pcr, int first, int last) {
-  const int maxo = std::max(dims.MaxOVERL, 1);
   const int limit = std::max(dims.MaxPARAM, Refined_Count(pcr));
   thread_local Row_Layout_Scratch scratch;
-  for (int k = first; k <= last; ++k) Pack_CW_Row(CW_Slot(ring, k, maxo), scratch, limit);
-  for (int k = first + 1; k <= last; ++k)
-    Rows_As_Before[k] = Same_Numbers_As(CW_Slot(ring, k, maxo), CW_Slot(ring, k - 1, maxo));
+  for (int k = first; k <= last; ++k) Pack_CW_Row(CW_Slot(ring, k), scratch, limit);
+  for (int k = first + 1; k <= last; ++k) Rows_As_Before[k] = Same_Numbers_As(CW_Slot(ring, k), CW_Slot(ring, k - 1));
 }
 
-void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
-                    const Run_Dimensions_Type& dims, int first, int last) {
-  const int maxo = std::max(dims.MaxOVERL, 1);
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int first, int last) {
   layouts.Count = 0;
   Recent_Layouts recent;
   for (int k = first; k <= last; ++k)
-    Number_CW_Row_Layout(CW_Slot(ring, k, maxo), k > first && Rows_As_Before[k] != 0, recent, layouts);
+    Number_CW_Row_Layout(CW_Slot(ring, k), k > first && Rows_As_Before[k] != 0, recent, layouts);
 }
 
-void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
-                    const Run_Dimensions_Type& dims, int last) {
-  Number_CW_Rows(ring, layouts, dims, 1, last);
+void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int last) {
+  Number_CW_Rows(ring, layouts, 1, last);
 }
 
 void Pack_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts,
@@ -312,10 +308,21 @@ void Pack_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& 
   constexpr int Block = 32;
   Begin_CW_Row_Packing(last);
   Run_Sweep_Ranges(1, last, Block, [&](int first, int to) { Pack_CW_Row_Range(ring, dims, pcr, first, to); });
-  Number_CW_Rows(ring, layouts, dims, last);
+  Number_CW_Rows(ring, layouts, last);
 }
 
 namespace {
+
+bool Ring_Widening = true;
+
+// The most slots a widened ring may have: as many as the rows of npar refined parameters take in
+// CW_Ring_Widening_Bytes. A slot's storage: the entries reserved for twice the refined count (a
+// parameter may enter two quantities), 12 bytes each, and the runs' and segments' values beside
+// them.
+int Widest_CW_Ring(int npar) {
+  const std::int64_t slot_bytes = 40 * (std::int64_t{std::max(npar, 0)} + 16);
+  return static_cast<int>(std::min<std::int64_t>(CW_Ring_Widening_Bytes / slot_bytes, std::numeric_limits<int>::max()));
+}
 
 // v emptied, with the storage it had.
 template <class T>
@@ -330,13 +337,15 @@ std::vector<T> Emptied(std::vector<T>& v) {
 void Prepare_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
                      const PCR_Control_Type& pcr) {
   const int m = std::max(dims.MaxOVERL, 1);
-  const bool sized = ring.Last() == m;
-  if (!sized) ring.Resize(m);
   const int npar = std::max(Refined_Count(pcr), 0);
+  // A ring the sweeps of a run before widened is kept as wide, within this run's bound.
+  const bool sized =
+      ring.Last() == m || (Ring_Widening && ring.Last() > m && ring.Last() <= std::max(Widest_CW_Ring(npar), m));
+  if (!sized) ring.Resize(m);
   // Every slot as a new ring has it, its rows keeping their storage, on the sweep's threads in
   // blocks of slots.
   constexpr int Block = 64;
-  Run_Sweep_Ranges(0, m, Block, [&](int first, int last) {
+  Run_Sweep_Ranges(0, ring.Last(), Block, [&](int first, int last) {
     for (int s = first; s <= last; ++s) {
       CW_Ring_Slot& slot = ring[s];
       if (sized) {
@@ -352,6 +361,22 @@ void Prepare_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensi
       if (s >= 1) slot.entries.reserve(2 * npar + 16);
     }
   });
+}
+
+void Use_CW_Ring_Widening(bool widen) { Ring_Widening = widen; }
+
+void Widen_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Control_Type& pcr, int reflections) {
+  if (!Ring_Widening || reflections < CW_Ring_Size(ring)) return;
+  const int npar = std::max(Refined_Count(pcr), 0);
+  const int size = static_cast<int>(std::min<std::int64_t>(std::int64_t{reflections} + 1, Widest_CW_Ring(npar)));
+  const int old = ring.Last();
+  if (size <= old) return;
+  ring.Resize_Keeping(size);
+  for (int s = 1; s <= ring.Last(); ++s) {
+    CW_Ring_Slot& slot = ring[s];
+    slot.k = 0;
+    if (s > old) slot.entries.reserve(2 * static_cast<std::size_t>(npar) + 16);
+  }
 }
 
 void File_Reflection_Structure_Factor(const PCR_Phase_List& phases, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
@@ -688,8 +713,7 @@ template <CW_Family Family>
 void Reflection_Params(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
   Refl_Arrays_Type& ra = sweep.arrays.refl;
   const Run_Dimensions_Type& dims = sweep.arrays.dims;
-  const int maxo = std::max(dims.MaxOVERL, 1);
-  CW_Ring_Slot& slot = Begin_CW_Slot(sweep.cw_ring, k, maxo);
+  CW_Ring_Slot& slot = Begin_CW_Slot(sweep.cw_ring, k);
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
@@ -718,9 +742,6 @@ void Reflection_Params(const Sweep_Records& sweep, int k, int n, int& gauss_flag
   if (!Set_Bragg_Angle(r, q)) return;  // beyond 180 degrees (or no d): contributes nothing
   const float s2 = q / 4.0f;
   const float tan_t = r.tan_t;
-  const std::int64_t s = k % maxo + 1;
-  ra.TANN[s] = tan_t;
-  ra.TANN2[s] = r.tan_2t;
   Read_Width_Parameters(r, ra, hv);
 
   STRAIN(n, k, h, kk, l, p, r.ws, q, metric, deriv ? &r.dstrain : nullptr);
@@ -729,7 +750,6 @@ void Reflection_Params(const Sweep_Records& sweep, int k, int n, int& gauss_flag
   r.ue = r.U + r.ws;
   r.hss = std::sqrt(std::fabs(r.ws));
   if (nprof == Npr_TCH) {
-    ra.HSS[s] = r.hss;
     r.xe = r.Par(par::X) + r.xi * r.hss;
     r.ye = r.Par(par::Y) + r.sp[5] + r.wz;
     r.ue = r.U + r.sp[4] + (1.0f - r.xi) * (1.0f - r.xi) * r.ws;

@@ -36,7 +36,6 @@ void Calc_Profile_Points_ED(const Sweep_Records& sweep, int i, int n, float x, i
   quellix::Slot_Vector<CW_Ring_Slot>& cw_ring = sweep.cw_ring;
   const int npar = Refined_Count(sweep.model.pcr);
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
-  const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
   Point_Deriv.Clear();
   Profile_Point_State_Type& st = Profile_Point_State;
   st.X_Point = x;
@@ -59,7 +58,7 @@ void Calc_Profile_Points_ED(const Sweep_Records& sweep, int i, int n, float x, i
     const auto ff_n = quellix::Column_Of(std::as_const(ra.FF), n);
     const auto corr_n = quellix::Column_Of(std::as_const(ra.CORR), n);
     for (int k = first; k <= last; ++k) {
-      const CW_Ring_Slot& slot = CW_Slot(cw_ring, k, maxo);
+      const CW_Ring_Slot& slot = CW_Slot(cw_ring, k);
       if (slot.k != k) continue;  // a phase switched off, or no spacing
       const int p = slot.phase;
       const PCR_Phase_Type& ph = phases[p];

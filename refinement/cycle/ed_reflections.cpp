@@ -64,7 +64,7 @@ void Reset_ED_Warnings() { Warned_Phase.fill(false); }
 void Calc_Reflection_Params_ED(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
   Refl_Arrays_Type& ra = sweep.arrays.refl;
   const int maxo = std::max(sweep.arrays.dims.MaxOVERL, 1);
-  CW_Ring_Slot& slot = Begin_CW_Slot(sweep.cw_ring, k, maxo);
+  CW_Ring_Slot& slot = Begin_CW_Slot(sweep.cw_ring, k);
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;

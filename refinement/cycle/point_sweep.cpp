@@ -395,7 +395,7 @@ void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine
   quellix::Slot_Vector<CW_Ring_Slot>& ring = sweep.cw_ring;
   const Run_Dimensions_Type& dims = sweep.arrays.dims;
   const PCR_Control_Type& pcr = sweep.model.pcr;
-  const bool whole = last_reflection < std::max(dims.MaxOVERL, 1);
+  const bool whole = last_reflection < CW_Ring_Size(ring);
   const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
   Record_Chain& chain = Block_Chain();
   Begin_Record_Chain(chain, blocks, sweep.arrays.params, Refined_Count(pcr));
@@ -418,14 +418,14 @@ void Sweep_In_Steps(const Sweep_Records& sweep, int n, Reflection_Params_Routine
     }
     if (whole) {
       if (last_reflection > step.compute) Pack_CW_Row_Range(ring, dims, pcr, step.compute + 1, last_reflection);
-      Number_CW_Rows(ring, sweep.layouts, dims, 1, last_reflection);
+      Number_CW_Rows(ring, sweep.layouts, 1, last_reflection);
     } else if (step.to > step.from) {
-      Number_CW_Rows(ring, sweep.layouts, dims, step.low, step.high);
+      Number_CW_Rows(ring, sweep.layouts, step.low, step.high);
     }
     if (step.to > step.from) {
       Ensure_Quadrature_Tables();
       Sum_Sweep_Blocks(sweep, n, points, list, step.from, step.to,
-                       CW_Block_Sums_Possible(ring, sweep.model.phases, dims, n, points, whole ? 1 : step.low,
+                       CW_Block_Sums_Possible(ring, sweep.model.phases, n, points, whole ? 1 : step.low,
                                               whole ? last_reflection : step.high));
     }
   }
@@ -492,7 +492,10 @@ void Sweep_Pattern_Points(const Sweep_Records& sweep, int n, Reflection_Params_R
       }
     }
     const std::span<const Sweep_Point> swept(list.data(), static_cast<std::size_t>(out - list.data()));
-    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, std::max(dims.MaxOVERL, 1));
+    // On one thread the steps cost nothing, and a step's rows are still in the cache when its
+    // blocks read them: the ring is widened for several threads only.
+    if (Sweep_Thread_Count() > 1) Widen_CW_Ring(sweep.cw_ring, sweep.model.pcr, last_reflection);
+    const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, CW_Ring_Size(sweep.cw_ring));
     if (!steps.empty()) {
       if (last_noted > 0) {
         stats.First_Refl_Of_Point[n] = kr[last_noted - 1].First;

@@ -154,9 +154,8 @@ TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   // Points on both flanks (away from the centre, where a split peak has a kink) of two low-angle
   // (asymmetric) and two high-angle peaks.
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f}, [](int k) {
-    return CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T;
-  });
+  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
+                                                         [](int k) { return CW_Slot(CW_Ring, k).T; });
   const auto tolerance = [&](const testing::Difference_Sample& d) {
     const Item& it = d.item;
     const int i = d.point;
@@ -277,7 +276,7 @@ void Set_Up_Block_Case(const Block_Case& c) {
   if (c.long_rows) {
     const int q0 = PCR.Num_Refined;
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
-      CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL);
+      CW_Ring_Slot& slot = CW_Slot(CW_Ring, k);
       if (slot.k != k) continue;
       for (int j = 1; j <= 32; ++j)
         slot.entries.push_back({q0 + j, j <= 16 ? Q_Intensity : Q_Refl_Position,
@@ -310,7 +309,7 @@ TEST(CW_Block_Sums, GiveEveryPointThePointRoutinesBits) {
     SCOPED_TRACE(c.name);
     Set_Up_Block_Case(c);
     const int nr = PCR.Phase_Pattern_Count[1][1];
-    ASSERT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
+    ASSERT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, 1, Calc_Profile_Points_CW, nr));
     const int npts = PCR_Patterns[1].NPTS;
     std::vector<Sweep_Point> list;
     for (int i = 1; i <= npts; ++i) {
@@ -397,15 +396,14 @@ TEST(CW_Ring, PreparedAgainHoldsNoReflectionOfTheLastRun) {
 TEST(CW_Block_Sums, AreTakenForTheAsymmetricPseudoVoigtWithItsDivergenceHeld) {
   Set_Up_Block_Case({"", {{"Scale", false, 1}, {"S_L", false, 41}}, 45.0f, true, 64});
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
+  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, 1, Calc_Profile_Points_CW, nr));
   testing::Refine({{"Scale", false, 1}});
   testing::Compute_Reflections();
-  EXPECT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
-  EXPECT_FALSE(
-      CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, Run_Dimensions.MaxOVERL));
+  EXPECT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, 1, Calc_Profile_Points_CW, nr));
+  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, 1, Calc_Profile_Points_CW, Run_Dimensions.MaxOVERL));
   PCR_Phases[1].Npr[1] = 5;
-  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_CW, nr));
-  EXPECT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, Run_Dimensions, 1, Calc_Profile_Points_PV, nr));
+  EXPECT_FALSE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, 1, Calc_Profile_Points_CW, nr));
+  EXPECT_TRUE(CW_Block_Sums_Possible(CW_Ring, PCR_Phases, 1, Calc_Profile_Points_PV, nr));
 }
 
 // The cell coefficients move the peak through its position only: their derivative of 2theta_k
@@ -423,7 +421,7 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
   int g = 0, l = 0;
   for (int k = 1; k <= nr; ++k) {
     Calc_Reflection_Params_CW(The_Sweep_Records(), k, 1, g, l);
-    const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL);
+    const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k);
     for (int c = 0; c < 6; ++c) {
       float analytic = 0.0f;
       for (const CW_Derivative_Entry& e : slot.entries)

@@ -160,9 +160,8 @@ TEST_P(ED_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
                     PCR_Patterns[1].NPTS);
 
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f}, [](int k) {
-    return CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T;
-  });
+  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
+                                                         [](int k) { return CW_Slot(CW_Ring, k).T; });
   ASSERT_GE(points.size(), 12u);
   const auto tolerance = [](const testing::Difference_Sample& d) {
     const Item& it = d.item;
@@ -221,7 +220,7 @@ TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
     const int nr = PCR.Phase_Pattern_Count[1][1];
     int checked = 0;
     for (int k : {1, nr}) {
-      const float t = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+      const float t = CW_Slot(CW_Ring, k).T, h = Refl_Arrays.REFS(k, 1, 1);
       for (float f : {-0.45f, 0.35f}) {
         const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
         if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
@@ -294,7 +293,7 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
   const int nr = PCR.Phase_Pattern_Count[1][1];
   int checked = 0;
   for (int k : {2, nr / 2, nr}) {
-    const float t = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    const float t = CW_Slot(CW_Ring, k).T, h = Refl_Arrays.REFS(k, 1, 1);
     const int i = static_cast<int>(std::lround((t + 0.3f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
     for (std::size_t p = 0; p < values.size(); ++p) {
       ED_Point_Value(i);
@@ -327,7 +326,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
       const double dd = testing::Cubic_A / std::sqrt(double(c.h * c.h + c.k * c.k + c.l * c.l));
       EXPECT_NEAR(d, dd, 1e-5 * dd);
       const double e = pat.GLB[1] + Ed_K / dd + pat.GLB[3] / (dd * dd);
-      EXPECT_NEAR(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T, e, 2e-5 * e) << k;
+      EXPECT_NEAR(CW_Slot(CW_Ring, k).T, e, 2e-5 * e) << k;
       EXPECT_NEAR(Refl_Arrays.REFS(k, 2, 1), Ed_K / dd, 2e-5 * e);
       EXPECT_FLOAT_EQ(Refl_Arrays.TANN[k % Run_Dimensions.MaxOVERL + 1], Refl_Arrays.REFS(k, 2, 1));
     }
@@ -338,7 +337,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
     Order_Reflections(PCR, PCR_Patterns, PCR_Phases, Background_Modes, Refl_Arrays, Pattern_Arrays, Run_Dimensions, 1,
                       PCR_Patterns[1].NPTS);
     const int k = 3;
-    const float t = CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).T;
+    const float t = CW_Slot(CW_Ring, k).T;
     EXPECT_FLOAT_EQ(t, Refl_Arrays.REFS(k, 2, 1));
     // The sum is symmetric about T: equal values at T +- 0.05 (no axial asymmetry in energy).
     auto value_at = [&](float x) {
@@ -388,7 +387,7 @@ TEST(ED_Reflections, APhaseThatDoesNotContributeLeavesItsReflectionsAlone) {
   Calc_Reflection_Params_ED(The_Sweep_Records(), 2, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(2, 1), 123.0f);
   EXPECT_EQ(Refl_Arrays.REFS(2, 1, 1), 7.0f);
-  EXPECT_NE(CW_Slot(CW_Ring, 2, Run_Dimensions.MaxOVERL).k, 2);  // and the point sum skips it
+  EXPECT_NE(CW_Slot(CW_Ring, 2).k, 2);  // and the point sum skips it
 }
 
 // Parameters that do not enter a profile's value get no derivative at all (a mixing parameter
@@ -401,13 +400,13 @@ TEST(ED_Reflections, ParametersOutsideTheProfileGetNoDerivativeAndUnknownPhaseTy
   int g = 0, l = 0;
   for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
     Calc_Reflection_Params_ED(The_Sweep_Records(), k, 1, g, l);
-    EXPECT_TRUE(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).entries.empty()) << k;
+    EXPECT_TRUE(CW_Slot(CW_Ring, k).entries.empty()) << k;
   }
   PCR_Phases[1].Jbt = 1;  // magnetic: no energy-dispersive routine
   Refl_Arrays.FF(1, 1) = 55.0f;
   Calc_Reflection_Params_ED(The_Sweep_Records(), 1, 1, g, l);
   EXPECT_EQ(Refl_Arrays.FF(1, 1), 0.0f);
-  EXPECT_EQ(CW_Slot(CW_Ring, 1, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
+  EXPECT_EQ(CW_Slot(CW_Ring, 1).Intensity, 0.0f);
 }
 
 TEST(ED_Profiles, OnlyTheShapesTheSumEvaluatesAreAccepted) {

@@ -491,7 +491,7 @@ TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
     if (std::fabs(x - t) < 0.3f && Pattern_Arrays.YC(i, 1) < before[i - 1] - 1.0f) ++changed;
   }
   EXPECT_GT(changed, 0) << "the removed reflection still shows";
-  EXPECT_EQ(CW_Slot(CW_Ring, nr, Run_Dimensions.MaxOVERL).k, -nr);
+  EXPECT_EQ(CW_Slot(CW_Ring, nr).k, -nr);
 }
 
 // A zero variance gets the weight of a variance 1, as the data readers store it.

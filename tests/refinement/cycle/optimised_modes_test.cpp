@@ -194,10 +194,12 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
     Set_Sweep_Threads(8);
     const Pattern_Result eight = Sweep(c.mode);
     Set_Sweep_Threads(0);
-    // A ring of no more slots than reflections: the sweep takes its blocks in one step that
-    // leaves no slot to spare.
+    // A ring of no more slots than reflections, not widened: the sweep takes its blocks in one
+    // step that leaves no slot to spare.
     Run_Dimensions.MaxOVERL = PCR.Phase_Pattern_Count[1][1];
+    Use_CW_Ring_Widening(false);
     const Pattern_Result serial = Sweep(c.mode);
+    Use_CW_Ring_Widening(true);
     Run_Dimensions.MaxOVERL = 200;
     for (const Pattern_Result* r : {&three, &eight, &serial}) {
       EXPECT_TRUE(r->yc == one.yc) << "YC";
@@ -216,7 +218,7 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
 int Model_Parameters = 0;
 void Reflection_With_More_Parameters(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
   Calc_Reflection_Params_CW(sweep, k, n, gauss_flag, lorentz_flag);
-  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k, Run_Dimensions.MaxOVERL);
+  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k);
   for (int q = Model_Parameters + 1; q <= PCR.Num_Refined; ++q)
     slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>((q + k) % 7 + 1)});
 }
@@ -315,7 +317,7 @@ TEST(OptimisedModes, ReflectionBeyondBackscatteringContributesNothing) {
     Make_Reflection_Code(12, 12, 12, 1, 1, code);
     Refl_Arrays.IREFS(k, 1) = code;
     EXPECT_EQ(point_value(), 0.0f);
-    EXPECT_NE(CW_Slot(CW_Ring, k, Run_Dimensions.MaxOVERL).k, k);
+    EXPECT_NE(CW_Slot(CW_Ring, k).k, k);
   }
 }
 

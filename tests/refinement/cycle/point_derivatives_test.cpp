@@ -114,8 +114,7 @@ void Pack_Rows(const Row_Case& c) {
   Run_Dimensions.MaxPARAM = Max_Param;
   Run_Dimensions.MaxOVERL = static_cast<int>(c.rows.size()) + 1;
   CW_Ring.Resize(Run_Dimensions.MaxOVERL);
-  for (std::size_t r = 0; r < c.rows.size(); ++r)
-    CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL).entries = c.rows[r];
+  for (std::size_t r = 0; r < c.rows.size(); ++r) CW_Slot(CW_Ring, static_cast<int>(r) + 1).entries = c.rows[r];
   Pack_CW_Rows(CW_Ring, CW_Row_Layouts, Run_Dimensions, PCR, static_cast<int>(c.rows.size()));
 }
 
@@ -127,7 +126,7 @@ void Expect_Same_Sums(const Row_Case& c, const Segment_Factor_Array& factor) {
   a.Bind(by_entry.data(), Max_Param);
   b.Bind(by_slot.data(), Max_Param);
   for (std::size_t r = 0; r < c.rows.size(); ++r) {
-    const CW_Ring_Slot& slot = CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
+    const CW_Ring_Slot& slot = CW_Slot(CW_Ring, static_cast<int>(r) + 1);
     a.Add_Row(slot.entries.data(), slot.entries.size(), factor);
     Add_Slot_Row(b, CW_Row_Layouts, slot, factor);
   }
@@ -154,7 +153,7 @@ TEST(PointDerivatives, ARowPackedInRunsAddsTheBitsOfTheRowEntryByEntry) {
     a.Bind(by_entry.data(), Max_Param);
     b.Bind(by_run.data(), Max_Param);
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      const CW_Ring_Slot& slot = CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL);
+      const CW_Ring_Slot& slot = CW_Slot(CW_Ring, static_cast<int>(r) + 1);
       ASSERT_TRUE(slot.packed) << c.name;
       a.Add_Row(slot.entries.data(), slot.entries.size(), factor);
       b.Add_Runs(slot.runs.data(), slot.runs.size(), slot.run_values.data(), factor);
@@ -173,7 +172,7 @@ TEST(PointDerivatives, SegmentsServeRowsOfDistinctNumbersInsideTheStorageOnly) {
   for (const Row_Case& c : cases) {
     Pack_Rows(c);
     const std::string name = c.name;
-    auto slot = [](int r) -> const CW_Ring_Slot& { return CW_Slot(CW_Ring, r + 1, Run_Dimensions.MaxOVERL); };
+    auto slot = [](int r) -> const CW_Ring_Slot& { return CW_Slot(CW_Ring, r + 1); };
     if (name.rfind("numbers of zero", 0) == 0) {
       EXPECT_TRUE(slot(0).segments.empty()) << name;  // numbers past the storage
     } else if (name.rfind("a number twice", 0) == 0) {
@@ -229,8 +228,7 @@ TEST(PointDerivatives, RowsPackedOnSeveralThreadsGiveTheRowsOfOneThread) {
     Pack_Rows(many);
     Set_Sweep_Threads(0);
     Packed p;
-    for (std::size_t r = 0; r < many.rows.size(); ++r)
-      p.slots.push_back(CW_Slot(CW_Ring, static_cast<int>(r) + 1, Run_Dimensions.MaxOVERL));
+    for (std::size_t r = 0; r < many.rows.size(); ++r) p.slots.push_back(CW_Slot(CW_Ring, static_cast<int>(r) + 1));
     p.layouts.assign(CW_Row_Layouts.Layouts.begin(), CW_Row_Layouts.Layouts.begin() + CW_Row_Layouts.Count);
     return p;
   };

@@ -100,9 +100,8 @@ int Last_Reflection() {
 // The segments of rows 1..last with their layout numbers, and the layouts' lists of numbers.
 std::vector<std::uint32_t> Layout_Bits(int last) {
   std::vector<std::uint32_t> to;
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   for (int k = 1; k <= last; ++k) {
-    const CW_Ring_Slot& s = CW_Slot(CW_Ring, k, maxo);
+    const CW_Ring_Slot& s = CW_Slot(CW_Ring, k);
     for (int v : {s.segment_last, s.layout, int{s.segment_kind_mask}, int{s.segment_values_finite},
                   static_cast<int>(s.segments.size())})
       Put(to, v);
@@ -160,9 +159,8 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
     Put(b.ring, ra.TANN2[s]);
     Put(b.ring, ra.HSS[s]);
   }
-  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   for (int k = 1; k <= last; ++k) {
-    const CW_Ring_Slot& s = CW_Slot(CW_Ring, k, maxo);
+    const CW_Ring_Slot& s = CW_Slot(CW_Ring, k);
     for (int v : {s.k, s.phase, int{s.Has_Axial_Entries}, int{s.Has_Asym_Entries}, int{s.packed}}) Put(b.ring, v);
     for (float v : {s.T, s.dT_dTk, s.Tan_Theta, s.Tan_2Theta, s.Scale, s.Intensity, s.TCH_dH_dHG, s.TCH_dH_dHL,
                     s.TCH_dEta_dHG, s.TCH_dEta_dHL})
@@ -177,7 +175,7 @@ Sweep_Bits Sweep(int threads, const fs::path& listing, float deriv) {
       for (int v : {r.q, static_cast<int>(r.count), static_cast<int>(r.first), int{r.kind}}) Put(b.ring, v);
     for (float v : s.run_values) Put(b.ring, v);
   }
-  if (last < maxo) {  // the ring holds every reflection: the rows as the sweep left them
+  if (last < CW_Ring_Size(CW_Ring)) {  // the ring holds every reflection: the rows as the sweep left them
     b.layouts = Layout_Bits(last);
     Pack_CW_Rows(CW_Ring, CW_Row_Layouts, Run_Dimensions, PCR, last);
     b.repacked = Layout_Bits(last);
@@ -236,7 +234,9 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
     // Rings of no more slots than reflections: the blocks in steps, the reflections of each
     // step computed before its blocks (a ring of every reflection but no slot to spare: one
     // step; of a quarter of them: several), and a ring of the most reflections one point meets,
-    // fewer than a block meets: one reflection after another as the points meet them. The
+    // fewer than a block meets: one reflection after another as the points meet them; a ring of
+    // a quarter of them that a sweep on several threads widens to hold every reflection, to sum
+    // its blocks in one step (on one thread it keeps its slots and goes in steps). The
     // background points before the first reflection are summed before any reflection clears
     // DERIV, which an integrated-intensity pass of the cycle before leaves holding its last
     // reflection's derivatives: the sweep starts from a clear row all the same.
@@ -251,18 +251,24 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
     }
     const struct {
       int ring;
+      bool widened;       // the sweeps on several threads widen the ring to every reflection
       std::size_t steps;  // 0: point by point; 2: more than one
-    } rings[] = {{last, 1}, {last / 4, 2}, {point_span, 0}};
+    } rings[] = {{last, false, 1}, {last / 4, false, 2}, {point_span, false, 0}, {last / 4, true, 1}};
     for (const auto& r : rings) {
-      SCOPED_TRACE("a ring of " + std::to_string(r.ring) + " slots");
-      const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(list, r.ring);
+      SCOPED_TRACE("a ring of " + std::to_string(r.ring) + (r.widened ? " slots widened" : " slots"));
+      const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(list, r.widened ? last + 1 : r.ring);
       if (r.steps < 2) EXPECT_EQ(steps.size(), r.steps);
       else EXPECT_GE(steps.size(), r.steps);
       Run_Dimensions.MaxOVERL = r.ring;
+      Use_CW_Ring_Widening(r.widened);
       Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
-      for (int threads : {7, 2}) {
+      for (int threads : {1, 7, 2}) {
+        if (threads == 1 && !r.widened) continue;
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const Sweep_Bits small = Sweep(threads, dir / "small.out", 1.0e3f);
+        // On one thread the ring keeps its slots and the sweep goes in steps; the ring once
+        // widened stays so.
+        EXPECT_EQ(CW_Ring_Size(CW_Ring), r.widened && threads > 1 ? last + 1 : r.ring);
         EXPECT_TRUE(small.sums == one.sums) << "YC, VX, RJAC";
         EXPECT_TRUE(small.reflections == one.reflections) << "reflection arrays";
         EXPECT_EQ(small.gauss, one.gauss);
@@ -270,9 +276,10 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
         EXPECT_EQ(small.listing, one.listing);
         // The rows the last step read are numbered by that step: each row's layout lists its
         // numbers.
-        if (steps.empty()) continue;
-        for (int k = steps.back().low; k >= 1 && k <= steps.back().high; ++k) {
-          const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k, r.ring);
+        const std::vector<Sweep_Step> swept = Plan_Sweep_Steps(list, CW_Ring_Size(CW_Ring));
+        if (swept.empty()) continue;
+        for (int k = swept.back().low; k >= 1 && k <= swept.back().high; ++k) {
+          const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k);
           if (slot.k != k || slot.segments.empty()) continue;
           ASSERT_GE(slot.layout, 0) << "reflection " << k;
           ASSERT_LT(slot.layout, CW_Row_Layouts.Count) << "reflection " << k;
@@ -286,6 +293,7 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
       }
     }
     Run_Dimensions.MaxOVERL = maxo;
+    Use_CW_Ring_Widening(true);
     Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
   }
   quellix::system::Close_Unit(1);
@@ -304,7 +312,7 @@ std::set<std::thread::id> Wrapper_Threads;
 bool Wait_For_Another = false;
 void Reflection_With_Extra_Entry(const Sweep_Records& sweep, int k, int n, int& gauss_flag, int& lorentz_flag) {
   Calc_Reflection_Params_CW(sweep, k, n, gauss_flag, lorentz_flag);
-  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k, Run_Dimensions.MaxOVERL);
+  CW_Ring_Slot& slot = CW_Slot(sweep.cw_ring, k);
   if (slot.k == k) slot.entries.push_back({PCR.Num_Refined, Q_Intensity, 0.01f * slot.Intensity});
   std::unique_lock<std::mutex> guard(Wrapper_Lock);
   Wrapper_Threads.insert(std::this_thread::get_id());
