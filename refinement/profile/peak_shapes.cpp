@@ -122,14 +122,18 @@ struct Reflection_Axial_Slot {
 };
 
 Reflection_Axial_Slot& reflection_axial_slot(int k, int variant) {
-  // Direct-mapped by reflection and variant; a slot is allocated when first used.
-  constexpr std::size_t Slots = 4096;
-  thread_local std::vector<std::unique_ptr<Reflection_Axial_Slot>> table(Slots);
+  // Direct-mapped by reflection and variant; the slots are allocated when first used, a chunk of
+  // them at a time. The threads of a sweep meet different reflections from cycle to cycle, each
+  // filling its table over many cycles: slot by slot, the allocations of 20 kB grew the threads'
+  // heaps a few pages at a time, each growth holding up the page faults of every thread of the
+  // process, where a chunk is mapped once.
+  constexpr std::size_t Slots = 4096, Chunk = 64;
+  thread_local std::vector<std::unique_ptr<Reflection_Axial_Slot[]>> table(Slots / Chunk);
   const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + variant) % Slots;
-  std::unique_ptr<Reflection_Axial_Slot>& slot = table[i];
+  std::unique_ptr<Reflection_Axial_Slot[]>& chunk = table[i / Chunk];
   // Not cleared: a set-up writes the part of the table its rule uses.
-  if (!slot) slot = std::make_unique_for_overwrite<Reflection_Axial_Slot>();
-  return *slot;
+  if (!chunk) chunk = std::make_unique_for_overwrite<Reflection_Axial_Slot[]>(Chunk);
+  return chunk[i % Chunk];
 }
 
 inline std::uint32_t bits_of(float v) { return std::bit_cast<std::uint32_t>(v); }
