@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cif_files.h"
+#include "cif_read_timing.h"
 #include "structures/structure_dispatch.h"
 
 namespace {
@@ -17,23 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 void Read(benchmark::State& state, const std::string& path) {
-  quellix::metrics::Cell_Type cell;
-  quellix::spacegroups::Spg_Type spg;
-  quellix::atoms::Atom_List_Type atoms;
-  // The reader's warnings (a test file's symbols that disagree) are not part of the timing.
-  std::ostringstream warnings;
-  std::streambuf* screen = std::cerr.rdbuf(warnings.rdbuf());
-  for (auto _ : state) {
-    quellix::structures::Read_Structure_File(path, cell, spg, atoms, "CIF");
-    benchmark::DoNotOptimize(atoms.Natoms);
-    warnings.str("");
-  }
-  std::cerr.rdbuf(screen);
-  // A file that holds no crystal (a profile CIF) is still read whole: its time stands, named.
-  if (quellix::structures::Err_Formats) state.SetLabel("no crystal:" + quellix::structures::Err_Formats_Mess);
+  const bench::CIF_Read_Counts read = bench::Time_CIF_Read(state, path);
   std::error_code ec;
   state.counters["MB"] = static_cast<double>(fs::file_size(path, ec)) / 1e6;
-  state.counters["atoms"] = atoms.Natoms;
+  state.counters["atoms"] = read.Atoms;
 }
 
 const int Registered = [] {

@@ -33,6 +33,7 @@
 #include <string>
 
 #include "cif_files.h"
+#include "cif_read_timing.h"
 #include "structures/structure_dispatch.h"
 
 namespace {
@@ -40,22 +41,9 @@ namespace {
 namespace fs = std::filesystem;
 
 void Ours(benchmark::State& state, const std::string& path) {
-  quellix::metrics::Cell_Type cell;
-  quellix::spacegroups::Spg_Type spg;
-  quellix::atoms::Atom_List_Type atoms;
-  // The reader's warnings (a test file's symbols that disagree) are not part of the timing.
-  std::ostringstream warnings;
-  std::streambuf* screen = std::cerr.rdbuf(warnings.rdbuf());
-  for (auto _ : state) {
-    quellix::structures::Read_Structure_File(path, cell, spg, atoms, "CIF");
-    benchmark::DoNotOptimize(atoms.Natoms);
-    warnings.str("");
-  }
-  std::cerr.rdbuf(screen);
-  // A file that holds no crystal (a profile CIF) is still read whole: its time stands, named.
-  if (quellix::structures::Err_Formats) state.SetLabel("no crystal:" + quellix::structures::Err_Formats_Mess);
-  state.counters["atoms"] = atoms.Natoms;
-  state.counters["operators"] = spg.Multiplicity;
+  const bench::CIF_Read_Counts read = bench::Time_CIF_Read(state, path);
+  state.counters["atoms"] = read.Atoms;
+  state.counters["operators"] = read.Operators;
 }
 
 // The first block not named "global", which journals use for publication items only.

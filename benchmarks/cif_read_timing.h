@@ -1,0 +1,38 @@
+// The timing loop both CIF-reader benchmarks share: the library's reader from file to crystal.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "structures/structure_dispatch.h"
+
+namespace bench {
+
+struct CIF_Read_Counts {
+  int Atoms = 0;
+  int Operators = 0;
+};
+
+// Reads `path` as CIF once a repetition of `state` and returns what the last reading found.
+inline CIF_Read_Counts Time_CIF_Read(benchmark::State& state, const std::string& path) {
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  // The reader's warnings (a test file's symbols that disagree) are not part of the timing.
+  std::ostringstream warnings;
+  std::streambuf* screen = std::cerr.rdbuf(warnings.rdbuf());
+  for (auto _ : state) {
+    quellix::structures::Read_Structure_File(path, cell, spg, atoms, "CIF");
+    benchmark::DoNotOptimize(atoms.Natoms);
+    warnings.str("");
+  }
+  std::cerr.rdbuf(screen);
+  // A file that holds no crystal (a profile CIF) is still read whole: its time stands, named.
+  if (quellix::structures::Err_Formats) state.SetLabel("no crystal:" + quellix::structures::Err_Formats_Mess);
+  return {atoms.Natoms, spg.Multiplicity};
+}
+
+}  // namespace bench
