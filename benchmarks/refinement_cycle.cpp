@@ -342,6 +342,22 @@ struct Scratch_Folders {
 };
 Scratch_Folders Scratch_Dirs;
 
+// Reads and sets up the run of control file `code` in `dir`, as the console program does with its
+// arguments: `data` and `ext` name the data file ("" for those the control file names).
+bool Read_And_Prepare_Run(const fs::path& dir, const std::string& code, const std::string& data,
+                          const std::string& ext) {
+  fs::current_path(dir);
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Shell_Files.Names[1] = code;
+  Data_File(1) = data;
+  Data_Ext(1) = ext;
+  Open_Run_File(1);
+  Open_Run_File(2);
+  if (Run_Error) return false;
+  if (Read_PCR_File() != Step_Status::Done) return false;
+  return Prepare_Refinement() != Step_Status::Run_Error;
+}
+
 // The PbSO4-like run read and set up in a folder of its own, once per process: the true control
 // file, so that the cycles stay where the model converged. The convergence test never ends the
 // run early (Eps 1e-6), so every timed call is one plain cycle.
@@ -356,15 +372,7 @@ bool Set_Up_PbSO4_Run() {
   Scratch_Dirs.dirs.push_back(dir);
   fs::copy_file(Examples() / "pbso4_x.pcr", dir / "pbso4_x.pcr", fs::copy_options::overwrite_existing);
   fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
-  fs::current_path(dir);
-  Set_Screen_Line_Writer([](std::string_view) {});
-  Shell_Files.Names[1] = "pbso4_x";
-  Data_File(1) = "pbso4_x";
-  Open_Run_File(1);
-  Open_Run_File(2);
-  if (Run_Error) return false;
-  if (Read_PCR_File() != Step_Status::Done) return false;
-  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
+  if (!Read_And_Prepare_Run(dir, "pbso4_x", "pbso4_x", "")) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   Apply_No_Shifts();
@@ -449,21 +457,9 @@ bool Set_Up_Round_Robin(int c) {
     fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
   const std::string pcr = std::string(rc.code) + ".pcr";
   fs::copy_file(fs::path(from) / pcr, dir / pcr, fs::copy_options::overwrite_existing);
-  fs::current_path(dir);
-  Set_Screen_Line_Writer([](std::string_view) {});
-  Shell_Files.Names[1] = rc.code;
-  Data_File(1).clear();
-  Data_Ext(1).clear();
-  if (*rc.data) {
-    const std::string data = rc.data;
-    Data_File(1) = data.substr(0, data.find('.'));
-    Data_Ext(1) = data.substr(data.find('.'));
-  }
-  Open_Run_File(1);
-  Open_Run_File(2);
-  if (Run_Error) return false;
-  if (Read_PCR_File() != Step_Status::Done) return false;
-  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
+  const std::string data = rc.data;
+  const std::size_t point = std::min(data.find('.'), data.size());
+  if (!Read_And_Prepare_Run(dir, rc.code, data.substr(0, point), data.substr(point))) return false;
   // Refined first to where the peer's fit ends (at most 30 cycles, the file's convergence test),
   // so that the timed cycles are those of the converged model, with its peak widths and windows.
   PCR.NCY = 30;
@@ -633,16 +629,7 @@ bool Set_Up_Large_Cell(int s, bool extra) {
   fs::copy_file(fs::path(std::getenv("TARNVALE_ROUND_ROBIN")) / "PBSO4.XRA", dir / "PBSO4.XRA",
                 fs::copy_options::overwrite_existing);
   std::ofstream(dir / "pbax_cell.pcr", std::ios::binary) << text;
-  fs::current_path(dir);
-  Set_Screen_Line_Writer([](std::string_view) {});
-  Shell_Files.Names[1] = "pbax_cell";
-  Data_File(1) = "PBSO4";
-  Data_Ext(1) = ".XRA";
-  Open_Run_File(1);
-  Open_Run_File(2);
-  if (Run_Error) return false;
-  if (Read_PCR_File() != Step_Status::Done) return false;
-  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
+  if (!Read_And_Prepare_Run(dir, "pbax_cell", "PBSO4", ".XRA")) return false;
   PbSO4_Ready = false;
   Round_Robin_Ready = id;
   return true;
@@ -675,16 +662,7 @@ bool Set_Up_P1_Run() {
   Scratch_Dirs.dirs.push_back(dir);
   for (const char* name : {"p1_283.pcr", "p1_283.dat"})
     fs::copy_file(from / name, dir / name, fs::copy_options::overwrite_existing);
-  fs::current_path(dir);
-  Set_Screen_Line_Writer([](std::string_view) {});
-  Shell_Files.Names[1] = "p1_283";
-  Data_File(1) = "p1_283";
-  Data_Ext(1) = ".dat";
-  Open_Run_File(1);
-  Open_Run_File(2);
-  if (Run_Error) return false;
-  if (Read_PCR_File() != Step_Status::Done) return false;
-  if (Prepare_Refinement() == Step_Status::Run_Error) return false;
+  if (!Read_And_Prepare_Run(dir, "p1_283", "p1_283", ".dat")) return false;
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   Apply_No_Shifts();
