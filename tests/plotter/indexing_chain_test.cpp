@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../common/tool_process.h"
+#include "start_chi2.h"
 #include "data_file_loader.h"
 #include "feature_detection.h"
 #include "peak_lists.h"
@@ -24,22 +25,6 @@ using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
 
 namespace {
-
-// The Chi2 the refinement shows for the pattern its control file starts from: one cycle with no
-// parameter refined (a run of NCY 0 calculates the pattern without showing a Chi2).
-double Start_Chi2(const fs::path& dir, const std::string& code, const std::string& data) {
-  std::string pcr = Read_Text_File(dir / (code + ".pcr"));
-  pcr = std::regex_replace(pcr, std::regex("\n  10 0.30 "), "\n   1 0.30 ");
-  std::ofstream(dir / (code + ".pcr")) << pcr;
-  EXPECT_EQ(Run_Tool(dir, TARNCON_EXE, {code, data}), 0) << Read_Text_File(dir / "screen.txt");
-  std::smatch m;
-  const std::string screen = Read_Text_File(dir / "screen.txt");
-  if (!std::regex_search(screen, m, std::regex("Chi2 \\(Bragg contrib\\.\\): *([0-9.]+)"))) {
-    ADD_FAILURE() << screen;
-    return 0;
-  }
-  return std::stod(m[1]);
-}
 
 struct Shipped_Pattern {
   const char* code;
@@ -110,7 +95,8 @@ TEST(IndexingChain, PeakListIndexedAndTheRefinementStartsAtTheCellAndZeroFound) 
         std::regex_replace(pcr, std::regex("(\n!     a          b[^\n]*\n)[^\n]*"), "$1" + std::string(p.cell));
     truth = std::regex_replace(truth, std::regex("(\n!  Zero   Code[^\n]*\n)[^\n]*"), "$1" + std::string(p.zero));
     std::ofstream(dir / "truth.pcr") << truth;
-    const double found = Start_Chi2(dir, code, data), true_cell = Start_Chi2(dir, "truth", data);
+    const double found = plotter_test::Start_Chi2(dir, code, data, TARNCON_EXE),
+                 true_cell = plotter_test::Start_Chi2(dir, "truth", data, TARNCON_EXE);
     EXPECT_GT(true_cell, 0.0);
     EXPECT_LT(found, 1.1 * true_cell) << "found " << found << ", true cell " << true_cell;
   }

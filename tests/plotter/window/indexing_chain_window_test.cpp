@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../common/tool_process.h"
+#include "../start_chi2.h"
 #include "data_file_loader.h"
 #include "dialogs.h"
 #include "editor.h"
@@ -32,22 +33,6 @@ using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
 
 namespace {
-
-// The Chi2 the refinement shows for the pattern its control file starts from: one cycle with no
-// parameter refined.
-double Start_Chi2(const fs::path& dir, const std::string& code, const std::string& data) {
-  std::string pcr = Read_Text_File(dir / (code + ".pcr"));
-  pcr = std::regex_replace(pcr, std::regex("\n  10 0.30 "), "\n   1 0.30 ");
-  std::ofstream(dir / (code + ".pcr")) << pcr;
-  EXPECT_EQ(Run_Tool(dir, TARNCON_EXE, {code, data}), 0) << Read_Text_File(dir / "screen.txt");
-  std::smatch m;
-  const std::string screen = Read_Text_File(dir / "screen.txt");
-  if (!std::regex_search(screen, m, std::regex("Chi2 \\(Bragg contrib\\.\\): *([0-9.]+)"))) {
-    ADD_FAILURE() << screen;
-    return 0;
-  }
-  return std::stod(m[1]);
-}
 
 class Indexing_Chain_Window : public plotter_test::Plotter_Test {
  protected:
@@ -159,7 +144,8 @@ TEST_F(Indexing_Chain_Window, SynchrotronPatternToTheControlFileOfItsBestCell) {
   truth = std::regex_replace(truth, std::regex("(\n!  Zero   Code[^\n]*\n)[^\n]*"),
                              "$1 -0.0040    0.0000    0.0000    0.0000    0.0000    0.0000");
   std::ofstream(work / "truth.pcr") << truth;
-  const double found = Start_Chi2(work, code, data), true_cell = Start_Chi2(work, "truth", data);
+  const double found = plotter_test::Start_Chi2(work, code, data, TARNCON_EXE),
+               true_cell = plotter_test::Start_Chi2(work, "truth", data, TARNCON_EXE);
   EXPECT_GT(true_cell, 0.0);
   EXPECT_LE(found, 1.1 * true_cell) << "found " << found << ", true cell " << true_cell << "\n" << pcr;
 }
