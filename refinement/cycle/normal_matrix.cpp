@@ -1,11 +1,17 @@
 // Gauss-Jordan inversion of the normal matrix with scaled partial pivoting.
 #include "cycle/normal_matrix.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/screen_messages.h"
 #include "cycle/instruction_set_routines.h"
+#include "cycle/sweep_threads.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "base/run_units.h"
@@ -15,15 +21,16 @@ namespace tarnvale {
 namespace {
 
 // Work storage kept from cycle to cycle: the equilibrated matrix (row-major, row r at r*n), the
-// right side, the row scales and the pivot order.
+// right side, the row scales and the pivot order; and by row, its values in the two columns the
+// next pass starts from (see Invert_Normal_Matrix).
 struct Inversion_Work {
-  std::vector<double> w, rhs, scale;
+  std::vector<double> w, rhs, scale, next_first, next_second;
   std::vector<int> perm;
   void size_for(int n) {
     const std::size_t nn = n;
     if (w.size() < nn * nn) w.resize(nn * nn);
-    if (rhs.size() < nn) rhs.resize(nn);
-    if (scale.size() < nn) scale.resize(nn);
+    for (std::vector<double>* v : {&rhs, &scale, &next_first, &next_second})
+      if (v->size() < nn) v->resize(nn);
     if (perm.size() < nn) perm.resize(nn);
   }
 };
@@ -39,6 +46,16 @@ Inversion_Work work;
 [[gnu::always_inline]] inline void Eliminate_Two(double* __restrict o, const double* __restrict a, double qa,
                                                  const double* __restrict b, double qb, int n) {
   for (int j = 0; j < n; ++j) o[j] = (o[j] - a[j] * qa) - b[j] * qb;
+}
+
+// Unknowns from which the passes over the rows go to the sweep's threads: below, a pass is too
+// short to share.
+constexpr int Threaded_Unknowns = 96;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 // " ==> Singular matrix!!" to the listing and the screen; returns the column.
@@ -106,9 +123,16 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
   }
 
   // Gauss-Jordan steps two columns at a time: one pass over the rows takes every row through
-  // both steps, each element getting the very operations of the steps one after the other.
+  // both steps, each element getting the very operations of the steps one after the other. The
+  // pass's rows go to the sweep's threads in chunks, taken in turn as the threads come (one the
+  // machine's load keeps away leaves its chunks to the others): a row's operations are the same
+  // whichever thread makes them. Each row leaves its values in the next pass's two columns in
+  // next_first and next_second, which the pivots of that pass are found from, instead of from
+  // the rows' lines in the caches of the threads that wrote them.
   const auto eliminate_one = With_Avx512<Eliminate_One>();
   const auto eliminate_two = With_Avx512<Eliminate_Two>();
+  double* next_first = work.next_first.data();
+  double* next_second = work.next_second.data();
   auto row = [&](int m) { return w + static_cast<std::size_t>(perm[m]) * nn; };
   // Pivot of column c: the largest |value(m)| among m = c..n-1, the first of equal ones, to place c.
   auto pivot = [&](int c, auto value) {
@@ -138,53 +162,156 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
     orow[c] = -prow[c] * q;
     rhs[perm[m]] -= rhs[perm[c]] * q;
   };
-  // Nothing of A and b is written before the last step: a singular column leaves them alone.
-  int c = 0;
-  for (; c + 1 < n; c += 2) {
-    pivot(c, [&](int m) { return row(m)[c]; });
-    if (std::fabs(row(c)[c]) < 1.0e-40) return Singular(c + 1);
-    normalise(c);
-    const double* prow = row(c);
-    // Column c + 1 of a row after step c.
-    auto after = [&](int m) {
-      const double* o = row(m);
-      const double q = o[c];
-      return q == 0.0 ? o[c + 1] : o[c + 1] - prow[c + 1] * q;
-    };
-    pivot(c + 1, after);
-    if (std::fabs(after(c + 1)) < 1.0e-40) return Singular(c + 2);
-    if (const double q = row(c + 1)[c]; q != 0.0) eliminate(c, c + 1, q);
-    normalise(c + 1);
-    const double* qrow = row(c + 1);
-    for (int m = 0; m < n; ++m) {
-      if (m == c || m == c + 1) continue;
-      double* orow = row(m);
-      const int O = perm[m];
-      const double q = orow[c];
-      const double q2 = q == 0.0 ? orow[c + 1] : orow[c + 1] - prow[c + 1] * q;
-      if (q != 0.0 && q2 != 0.0) {
-        const double oc = -prow[c] * q;
-        eliminate_two(orow, prow, q, qrow, q2, n);
-        orow[c] = oc - qrow[c] * q2;
-        orow[c + 1] = -qrow[c + 1] * q2;
-        rhs[O] -= rhs[perm[c]] * q;
-        rhs[O] -= rhs[perm[c + 1]] * q2;
-      } else if (q != 0.0) {
-        eliminate(c, m, q);
-      } else if (q2 != 0.0) {
-        eliminate(c + 1, m, q2);
+  // The pass at columns c and, when two, c + 1: every row but the pivots' takes its steps and
+  // keeps its values in the columns after them. Rows by their storage (row r at w + r n), not by
+  // their place.
+  struct Pass {
+    int c = 0;
+    bool two = false;
+    int pivot_row = 0, second_row = 0;  // the rows at places c and c + 1
+  } pass_at;
+  auto pass_rows = [&, w, rhs, n, nn, next_first, next_second](int first, int last) {
+    const Pass p = pass_at;
+    const int c = p.c;
+    const double* prow = w + static_cast<std::size_t>(p.pivot_row) * nn;
+    const double* qrow = w + static_cast<std::size_t>(p.second_row) * nn;
+    const double r_p = rhs[p.pivot_row], r_q = rhs[p.second_row];
+    const int after = c + (p.two ? 2 : 1);
+    // The chunk's right sides and next columns in storage of the thread's own while its rows are
+    // eliminated, the shared lines, which the run's thread reads for the pivots, written once at
+    // the end: a store to such a line waits for the line to come back, and the stores of the rows
+    // after it wait behind it.
+    thread_local std::vector<double> own;
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    own.resize(3 * count);
+    double* own_rhs = own.data();
+    double* own_first = own_rhs + count;
+    double* own_second = own_first + count;
+    std::copy_n(rhs + first, count, own_rhs);
+    for (int r = first; r < last; ++r) {
+      const std::size_t j = static_cast<std::size_t>(r - first);
+      double* orow = w + static_cast<std::size_t>(r) * nn;
+      if (r != p.pivot_row && !(p.two && r == p.second_row)) {
+        const double q = orow[c];
+        const double q2 = !p.two ? 0.0 : q == 0.0 ? orow[c + 1] : orow[c + 1] - prow[c + 1] * q;
+        if (q != 0.0 && q2 != 0.0) {
+          const double oc = -prow[c] * q;
+          eliminate_two(orow, prow, q, qrow, q2, n);
+          orow[c] = oc - qrow[c] * q2;
+          orow[c + 1] = -qrow[c + 1] * q2;
+          own_rhs[j] -= r_p * q;
+          own_rhs[j] -= r_q * q2;
+        } else if (q != 0.0) {
+          eliminate_one(orow, prow, q, n);
+          orow[c] = -prow[c] * q;
+          own_rhs[j] -= r_p * q;
+        } else if (q2 != 0.0) {
+          eliminate_one(orow, qrow, q2, n);
+          orow[c + 1] = -qrow[c + 1] * q2;
+          own_rhs[j] -= r_q * q2;
+        }
       }
+      own_first[j] = after < n ? orow[after] : 0.0;
+      own_second[j] = after + 1 < n ? orow[after + 1] : 0.0;
     }
-    // The pivot row of step c, left out of the pass, takes step c + 1 last.
-    if (const double q = row(c)[c + 1]; q != 0.0) eliminate(c + 1, c, q);
-  }
-  if (c < n) {
-    pivot(c, [&](int m) { return row(m)[c]; });
-    if (std::fabs(row(c)[c]) < 1.0e-40) return Singular(c + 1);
-    normalise(c);
-    for (int m = 0; m < n; ++m)
-      if (const double q = row(m)[c]; m != c && q != 0.0) eliminate(c, m, q);
-  }
+    // The pivot rows' right sides are the run's thread's: left as they are.
+    for (std::size_t j = 0; j < count; ++j) {
+      const int r = first + static_cast<int>(j);
+      if (r != p.pivot_row && !(p.two && r == p.second_row)) rhs[r] = own_rhs[j];
+    }
+    std::copy_n(own_first, count, next_first + first);
+    std::copy_n(own_second, count, next_second + first);
+  };
+  // The pass's rows in chunks of consecutive rows, chunk i first offered to thread i % threads,
+  // so that a row stays in the cache of one thread from pass to pass; a thread that has made its
+  // own takes those left. Each chunk keeps, on a cache line of its own, the number of the last
+  // pass that took it and of the last that it was made in; pass holds the number of the pass
+  // under way (Ended: none left).
+  const int threads = n >= Threaded_Unknowns ? Sweep_Thread_Count() : 1;
+  const int chunks = threads;
+  auto chunk_first = [&](int i) { return static_cast<int>(static_cast<std::int64_t>(i) * n / chunks); };
+  constexpr std::uint32_t Ended = 0xffffffffu;
+  struct alignas(64) Chunk_State {
+    std::atomic<std::uint32_t> taken{0}, made{0};
+  };
+  std::atomic<std::uint32_t> pass{0};
+  std::unique_ptr<Chunk_State[]> chunk_state(new Chunk_State[chunks]);
+  // Chunk i for pass number, unless another thread took it, or the pass is over.
+  auto take = [&](int i, std::uint32_t number) {
+    Chunk_State& state = chunk_state[i];
+    std::uint32_t seen = state.taken.load(std::memory_order_acquire);
+    while (seen < number)
+      if (state.taken.compare_exchange_weak(seen, number, std::memory_order_acq_rel)) {
+        pass_rows(chunk_first(i), chunk_first(i + 1));
+        state.made.store(number, std::memory_order_release);
+        return true;
+      }
+    return false;
+  };
+  auto take_chunks = [&](int id, std::uint32_t number) {
+    for (int i = id % threads; i < chunks; i += threads) take(i, number);
+    for (int i = 0; i < chunks; ++i) take(i, number);
+  };
+  // The run's thread: the pivots, its share of the chunks, the pivot rows; 0 or the column of a
+  // singular pivot.
+  auto steps = [&] {
+    for (int i = 0; i < n; ++i) {
+      next_first[i] = w[static_cast<std::size_t>(i) * nn];
+      next_second[i] = w[static_cast<std::size_t>(i) * nn + 1];
+    }
+    std::uint32_t number = 0;
+    for (int c = 0; c < n; c += 2) {
+      const bool two = c + 1 < n;
+      pivot(c, [&](int m) { return next_first[perm[m]]; });
+      if (std::fabs(row(c)[c]) < 1.0e-40) return c + 1;
+      normalise(c);
+      if (two) {
+        const double* prow = row(c);
+        // Column c + 1 of a row after step c.
+        auto after = [&](int m) {
+          const double q = next_first[perm[m]];
+          return q == 0.0 ? next_second[perm[m]] : next_second[perm[m]] - prow[c + 1] * q;
+        };
+        pivot(c + 1, after);
+        if (std::fabs(after(c + 1)) < 1.0e-40) return c + 2;
+        if (const double q = row(c + 1)[c]; q != 0.0) eliminate(c, c + 1, q);
+        normalise(c + 1);
+      }
+      pass_at = {c, two, perm[c], two ? perm[c + 1] : perm[c]};
+      pass.store(++number, std::memory_order_release);
+      take_chunks(0, number);
+      for (int i = 0; i < chunks; ++i)
+        while (chunk_state[i].made.load(std::memory_order_acquire) < number) Pause();
+      // The pivot row of step c, left out of the pass, takes step c + 1 last.
+      if (two)
+        if (const double q = row(c)[c + 1]; q != 0.0) eliminate(c + 1, c, q);
+    }
+    return 0;
+  };
+  // Nothing of A and b is written before the last step: a singular column leaves them alone.
+  int singular = 0;
+  Run_Sweep_Queue(threads, [&](int id) {
+    if (id == 0) {
+      singular = steps();
+      pass.store(Ended, std::memory_order_release);
+      return;
+    }
+    std::uint32_t seen = 0;
+    for (int looks = 0;; ++looks) {
+      const std::uint32_t number = pass.load(std::memory_order_acquire);
+      if (number == Ended) return;
+      if (number == seen) {
+        Pause();
+        // Past a while, the core is given up between looks (the machine's load).
+        if (looks > 4096) std::this_thread::yield();
+        continue;
+      }
+      seen = number;
+      looks = 0;
+      take_chunks(id, number);
+    }
+  });
+  if (singular != 0) return Singular(singular);
 
   // Row perm[i] holds unknown i: x(i) = rhs(perm[i]) and inverse(i, perm[k]) = W(perm[i], k)
   // for the equilibrated matrix; A^-1 = (S A)^-1 S takes column j divided by s_j.

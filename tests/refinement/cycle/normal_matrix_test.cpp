@@ -1,7 +1,8 @@
 // Inversion of the normal matrix against numpy's solutions, inverses and condition numbers: the
 // normal equations a tarncon cycle listed (ten parameters of the silicon example with U, V, W and
 // the cell, ill-conditioned), a Hilbert matrix, rows scaled over eight decades and a synthetic
-// 40-parameter profile fit; and the bits of the textbook elimination, one column at a time.
+// 40-parameter profile fit; and the bits of the textbook elimination, one column at a time, on
+// one thread and, for the sizes whose passes go to the sweep's threads, on several.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cycle/normal_matrix.h"
+#include "cycle/sweep_threads.h"
 
 namespace tarnvale {
 namespace {
@@ -198,6 +200,13 @@ TEST(NormalMatrix, TwoColumnsAPassGiveTheBitsOfOneColumnAtATime) {
       {"many zeros", 24, 2, 0},
       {"singular at a first step", 9, 0, 5},
       {"singular at a second step", 9, 0, 6},
+      // Passes on the sweep's threads.
+      {"283 parameters, dense", 283, 0, 0},
+      {"300 parameters, dense", 300, 0, 0},
+      {"zeros in the columns, threads", 131, 3, 0},
+      {"many zeros, threads", 120, 2, 0},
+      {"singular at a first step, threads", 150, 0, 97},
+      {"singular at a second step, threads", 150, 0, 140},
   };
   std::mt19937 gen(11);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -212,15 +221,33 @@ TEST(NormalMatrix, TwoColumnsAPassGiveTheBitsOfOneColumnAtATime) {
     }
     if (c.singular > 0)
       for (int i = 0; i < c.n; ++i) av[i * c.n + c.singular - 1] = 0.0;
-    quellix::Table2<float> a, ref_a;
-    quellix::Slot_Vector<float> b, ref_b;
-    fill(a, b, c.n, c.n + 2, av, bv);
+    quellix::Table2<float> ref_a;
+    quellix::Slot_Vector<float> ref_b;
     fill(ref_a, ref_b, c.n, c.n + 2, av, bv);
-    float cond = 0.0f;
-    EXPECT_EQ(Invert_Normal_Matrix(a, b, c.n, cond), Reference_Inversion(ref_a, ref_b, c.n)) << c.name;
-    EXPECT_EQ(std::memcmp(a.data(), ref_a.data(), a.values.size() * sizeof(float)), 0) << c.name;
-    EXPECT_EQ(std::memcmp(b.data(), ref_b.data(), b.values.size() * sizeof(float)), 0) << c.name;
+    const int ref_status = Reference_Inversion(ref_a, ref_b, c.n);
+    for (const int threads : {1, 3, 8}) {
+      Set_Sweep_Threads(threads);
+      quellix::Table2<float> a;
+      quellix::Slot_Vector<float> b;
+      fill(a, b, c.n, c.n + 2, av, bv);
+      float cond = 0.0f;
+      EXPECT_EQ(Invert_Normal_Matrix(a, b, c.n, cond), ref_status) << c.name << ", " << threads << " threads";
+      if (ref_status != 0) {
+        // A singular matrix leaves the equations as they were.
+        quellix::Table2<float> before;
+        quellix::Slot_Vector<float> before_b;
+        fill(before, before_b, c.n, c.n + 2, av, bv);
+        EXPECT_EQ(a.values, before.values) << c.name << ", " << threads << " threads";
+        EXPECT_EQ(b.values, before_b.values) << c.name << ", " << threads << " threads";
+        continue;
+      }
+      EXPECT_EQ(std::memcmp(a.data(), ref_a.data(), a.values.size() * sizeof(float)), 0)
+          << c.name << ", " << threads << " threads";
+      EXPECT_EQ(std::memcmp(b.data(), ref_b.data(), b.values.size() * sizeof(float)), 0)
+          << c.name << ", " << threads << " threads";
+    }
   }
+  Set_Sweep_Threads(0);
 }
 
 }  // namespace
