@@ -117,9 +117,11 @@ struct CW_Number_Range {
   std::uint32_t count;
 };
 // The distinct lists of the numbers of the packed rows, in the order of their entries, as the
-// rows' runs of consecutive numbers; the first Count are those of the last packing.
+// rows' runs of consecutive numbers, each with the key of its numbers that the numbering compares
+// first; the first Count are those of the last packing.
 struct CW_Row_Layout_List {
   std::vector<std::vector<CW_Number_Range>> Layouts;
+  std::vector<std::uint64_t> Keys;
   int Count = 0;
 };
 inline CW_Row_Layout_List CW_Row_Layouts;
@@ -155,6 +157,11 @@ void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimen
                        const PCR_Control_Type& pcr, int first, int last);
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int last);
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int first, int last);
+// Whether the packing keys each row's numbers (the default), so that the numbering compares the
+// keys and not the slots' runs; without, every row has one key, as two lists of numbers with the
+// same key would, which the numbering must find and number again by the numbers themselves (for
+// the tests of that).
+void Use_CW_Row_Keys(bool keys);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.

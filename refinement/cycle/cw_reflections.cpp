@@ -2,6 +2,8 @@
 // widths, intensity and the sparse derivative row of the point sums.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 #include <cstdlib>
@@ -206,61 +208,71 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) 
   slot.segment_values_finite = finite;
 }
 
-// Whether slot's runs hold the numbers of before's, both with segments: then slot takes the
-// layout before took, the one the recent layouts name last.
-bool Same_Numbers_As(const CW_Ring_Slot& slot, const CW_Ring_Slot& before) {
-  if (slot.segments.empty() || before.segments.empty() || slot.runs.size() != before.runs.size()) return false;
-  for (std::size_t m = 0; m < slot.runs.size(); ++m)
-    if (slot.runs[m].q != before.runs[m].q || slot.runs[m].count != before.runs[m].count) return false;
+// Whether slot's runs hold the numbers of a layout.
+bool Same_Numbers(const CW_Ring_Slot& slot, const std::vector<CW_Number_Range>& l) {
+  if (l.size() != slot.runs.size()) return false;
+  for (std::size_t m = 0; m < l.size(); ++m)
+    if (l[m].q != slot.runs[m].q || l[m].count != slot.runs[m].count) return false;
   return true;
 }
 
-// The layout of a slot with segments: that of one of the last few rows laid out when it has the
-// same runs of numbers, else a new one. The slots are numbered in the order of the reflections;
-// as_before: the slot has the numbers of the slot before it (Same_Numbers_As).
-void Number_CW_Row_Layout(CW_Ring_Slot& slot, bool as_before, Recent_Layouts& recent_layouts,
-                          CW_Row_Layout_List& layouts) {
-  if (slot.segments.empty()) return;
-  if (as_before) {
-    slot.layout = recent_layouts.last;
-    return;
-  }
-  auto same_numbers = [&](const std::vector<CW_Number_Range>& l) {
-    if (l.size() != slot.runs.size()) return false;
-    for (std::size_t m = 0; m < l.size(); ++m)
-      if (l[m].q != slot.runs[m].q || l[m].count != slot.runs[m].count) return false;
-    return true;
+// A key of the numbers of a slot's runs: slots with the same numbers have the same key.
+std::uint64_t Numbers_Key(const CW_Ring_Slot& slot) {
+  auto mix = [](std::uint64_t z) {
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
   };
+  std::uint64_t key = mix(slot.runs.size());
+  for (const CW_Ring_Slot::Run& r : slot.runs)
+    key = mix(key ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.q)) << 32 | r.count));
+  return key;
+}
+
+// The layout of a slot with segments: that of one of the last few rows laid out when it has the
+// same runs of numbers (same(id): layout id has them), else a new one of the slot's runs, whose
+// numbers have the given key. The slots are numbered in the order of the reflections.
+template <class Same>
+int Number_CW_Row_Layout(const CW_Ring_Slot& slot, std::uint64_t key, Same same, Recent_Layouts& recent_layouts,
+                         CW_Row_Layout_List& layouts) {
   // The recent layouts differ in their numbers (one is made only where none of them has the
   // slot's), so the one the last slot took, mostly the match, is the only one that can match.
   int id = -1;
   const int last = recent_layouts.last;
-  if (last >= 0 && last < layouts.Count && same_numbers(layouts.Layouts[last])) id = last;
+  if (last >= 0 && last < layouts.Count && same(last)) id = last;
   for (std::size_t r = 0; id < 0 && r < recent_layouts.id.size(); ++r) {
     const int recent = recent_layouts.id[r];
-    if (recent >= 0 && recent < layouts.Count && same_numbers(layouts.Layouts[recent])) id = recent;
+    if (recent >= 0 && recent < layouts.Count && same(recent)) id = recent;
   }
   if (id < 0) {
     id = layouts.Count++;
     if (static_cast<int>(layouts.Layouts.size()) <= id) layouts.Layouts.emplace_back();
+    if (static_cast<int>(layouts.Keys.size()) <= id) layouts.Keys.resize(static_cast<std::size_t>(id) + 1);
     std::vector<CW_Number_Range>& l = layouts.Layouts[id];
     l.clear();
     for (const CW_Ring_Slot::Run& r : slot.runs) l.push_back({r.q, r.count});
+    layouts.Keys[id] = key;
     recent_layouts.id[recent_layouts.next] = id;
     recent_layouts.next = (recent_layouts.next + 1) % recent_layouts.id.size();
   }
-  slot.layout = id;
   recent_layouts.last = id;
+  return id;
 }
 
 }  // namespace
 
 namespace {
 
-// Whether a slot has the numbers of the slot before it, found by the packing of the slot's range
-// (the first of a range is left to the numbering, its slot before being another range's): slots
-// 1..last of the rows being packed (sized on the run's thread, each range writing its own).
-std::vector<std::uint8_t> Rows_As_Before;
+// For each slot of the rows being packed, 1 .. last (sized on the run's thread, each range of the
+// packing writing its own): whether it has segments, and the key of its numbers (Numbers_Key).
+// The numbering reads them instead of the slots, which lie in the caches of the threads that
+// packed them.
+std::vector<std::uint8_t> Rows_With_Segments;
+std::vector<std::uint64_t> Rows_Key;
+bool Row_Keys = true;
+// The layout of each row numbered (the numbering's scratch, the run's thread only).
+std::vector<int> Row_Layouts;
 
 void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
   slot.runs.clear();
@@ -279,21 +291,60 @@ void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
 
 }  // namespace
 
-void Begin_CW_Row_Packing(int last) { Rows_As_Before.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0); }
+void Use_CW_Row_Keys(bool keys) { Row_Keys = keys; }
+
+void Begin_CW_Row_Packing(int last) {
+  Rows_With_Segments.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
+  Rows_Key.resize(Rows_With_Segments.size());
+}
 
 void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
                        const PCR_Control_Type& pcr, int first, int last) {
   const int limit = std::max(dims.MaxPARAM, Refined_Count(pcr));
   thread_local Row_Layout_Scratch scratch;
-  for (int k = first; k <= last; ++k) Pack_CW_Row(CW_Slot(ring, k), scratch, limit);
-  for (int k = first + 1; k <= last; ++k) Rows_As_Before[k] = Same_Numbers_As(CW_Slot(ring, k), CW_Slot(ring, k - 1));
+  for (int k = first; k <= last; ++k) {
+    CW_Ring_Slot& slot = CW_Slot(ring, k);
+    Pack_CW_Row(slot, scratch, limit);
+    Rows_With_Segments[k] = !slot.segments.empty();
+    if (Rows_With_Segments[k] != 0) Rows_Key[k] = Row_Keys ? Numbers_Key(slot) : 0;
+  }
 }
 
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int first, int last) {
   layouts.Count = 0;
-  Recent_Layouts recent;
+  if (last < first) return;
+  Row_Layouts.resize(static_cast<std::size_t>(last) + 1);
+  // In the order of the reflections, same(k) telling whether row k has the numbers of a layout.
+  auto number = [&](auto same) {
+    layouts.Count = 0;
+    Recent_Layouts recent;
+    for (int k = first; k <= last; ++k) {
+      if (Rows_With_Segments[k] == 0) continue;  // its slot's layout stays -1
+      const CW_Ring_Slot& slot = CW_Slot(ring, k);
+      Row_Layouts[k] = Number_CW_Row_Layout(
+          slot, Rows_Key[k], [&](int id) { return same(k, id); }, recent, layouts);
+    }
+  };
+  // By the rows' keys, without a look at the slots; then each slot takes its layout on the
+  // sweep's threads, its numbers compared with those of the layout. Two lists of numbers with
+  // one key would show there: the rows are then numbered again by their numbers.
+  number([&](int k, int id) { return layouts.Keys[id] == Rows_Key[k]; });
+  std::atomic<bool> differ{false};
+  constexpr int Block = 512;
+  Run_Sweep_Ranges(first, last, Block, [&](int from, int to) {
+    bool different = false;
+    for (int k = from; k <= to; ++k) {
+      if (Rows_With_Segments[k] == 0) continue;
+      CW_Ring_Slot& slot = CW_Slot(ring, k);
+      slot.layout = Row_Layouts[k];
+      different = different || !Same_Numbers(slot, layouts.Layouts[slot.layout]);
+    }
+    if (different) differ.store(true, std::memory_order_relaxed);
+  });
+  if (!differ.load(std::memory_order_relaxed)) return;
+  number([&](int k, int id) { return Same_Numbers(CW_Slot(ring, k), layouts.Layouts[id]); });
   for (int k = first; k <= last; ++k)
-    Number_CW_Row_Layout(CW_Slot(ring, k), k > first && Rows_As_Before[k] != 0, recent, layouts);
+    if (Rows_With_Segments[k] != 0) CW_Slot(ring, k).layout = Row_Layouts[k];
 }
 
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int last) {
