@@ -360,8 +360,12 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/, const PCR_Control_Ty
       if (tof) {
         for (int j = 0; j < count; ++j) measure_one(j);
       } else {
-        // An exception of a reflection comes back to this thread.
-        Run_Sweep_Blocks(count, measure_one);
+        // Eight reflections a block, so that the threads seldom meet at the count of the blocks
+        // taken. An exception of a reflection comes back to this thread.
+        constexpr int Block = 8;
+        Run_Sweep_Ranges(0, count - 1, Block, [&](int from, int to) {
+          for (int j = from; j <= to; ++j) measure_one(j);
+        });
       }
       for (int k = 1; k <= nr; ++k) {
         const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
