@@ -111,6 +111,8 @@ struct Record_Chain {
 // Refined parameters up to which the records are added while the blocks are summed: with more,
 // adding a record costs too large a part of summing its block for one thread at a time.
 constexpr int Chain_Parameters = 64;
+// The most consecutive blocks a thread takes at once where the records are added after the sums.
+constexpr std::size_t Unit_Blocks = 4;
 Record_Chain& Block_Chain() {
   static Record_Chain chain;  // the sweeps' threads at a sweep, else the run's thread only
   return chain;
@@ -160,22 +162,29 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
   const Pattern_Arrays_Type& pa = sweep.arrays.points;
   const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
   // With the chain on, the blocks are taken in the order of the points, so that the records are
-  // made in the order they are added. Else heaviest first (the most point-reflection pairs; the
-  // peaks widen and crowd towards the end of a pattern), so that the last ones taken are short:
-  // the records are added after the sums in the order of the points whatever the order they were
-  // made in.
+  // made in the order they are added. Else in runs of consecutive blocks (units) heaviest first
+  // (the most point-reflection pairs; the peaks widen and crowd towards the end of a pattern), so
+  // that the last ones taken are short: the records are added after the sums in the order of the
+  // points whatever the order they were made in. A unit has as many blocks as leave every thread
+  // three units or more, at most Unit_Blocks: a reflection's window mostly reaches over more than
+  // one block, and the blocks of a unit set the reflections they share up (their axial
+  // divergence) and read their rows on one thread, where blocks taken one by one would go to
+  // different threads.
   static std::vector<std::size_t> order;
   static std::vector<std::int64_t> pairs;
-  order.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) order[b] = b;
+  const std::size_t unit =
+      chain.on ? 1 : std::clamp<std::size_t>(blocks / (3 * static_cast<std::size_t>(threads)), 1, Unit_Blocks);
+  const std::size_t units = (blocks + unit - 1) / unit;
+  order.resize(units);
+  for (std::size_t b = 0; b < units; ++b) order[b] = b;
   if (!chain.on) {
-    pairs.resize(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) {
+    pairs.resize(units);
+    for (std::size_t u = 0; u < units; ++u) {
       std::int64_t sum = 0;
-      const std::size_t begin = (from + b) * Sweep_Block_Points;
-      for (std::size_t j = begin; j < std::min(list.size(), begin + Sweep_Block_Points); ++j)
+      const std::size_t begin = (from + u * unit) * Sweep_Block_Points;
+      for (std::size_t j = begin; j < std::min(list.size(), begin + unit * Sweep_Block_Points); ++j)
         if (list[j].first > 0) sum += list[j].last - list[j].first + 1;
-      pairs[b] = sum;
+      pairs[u] = sum;
     }
     std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return pairs[a] > pairs[b]; });
   }
@@ -190,38 +199,40 @@ void Sum_Sweep_Blocks(const Sweep_Records& sweep, int n, Profile_Points_Routine 
       Point_Deriv.Bind(dense.data(), max_param);
     }
     thread_local std::array<float, Sweep_Block_Points> block_x;
+    auto sum_block = [&](std::size_t b) {
+      Point_Terms_Record& rec = Take_Thread_Record(records);
+      records.of[b] = &rec;
+      Point_Record = &rec;
+      const std::size_t begin = b * Sweep_Block_Points;
+      const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
+      // The block's positions, so that a shape can take a reflection at the points ahead too.
+      for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = pa.TXV(list[j].i, n);
+      if (by_reflections) {
+        Calc_Profile_Block_CW(sweep, n, std::span<const Sweep_Point>(list.data() + begin, end - begin), block_x.data());
+      } else {
+        for (std::size_t j = begin; j < end; ++j) {
+          const Sweep_Point& e = list[j];
+          Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
+          points(sweep, e.i, n, block_x[j - begin], e.first, e.last);
+        }
+        Profile_Point_State.Points_Ahead = {};
+      }
+      Point_Record = nullptr;
+      Prepare_Point_Terms(rec);
+      if (chain.on) {
+        chain.made[b].store(true, std::memory_order_release);
+        Add_Made_Records(params, chain, records.of);
+      }
+    };
     try {
-      for (std::size_t t = next.fetch_add(1); t < blocks; t = next.fetch_add(1)) {
-        const std::size_t b = from + order[t];
-        Point_Terms_Record& rec = Take_Thread_Record(records);
-        records.of[b] = &rec;
-        Point_Record = &rec;
-        const std::size_t begin = b * Sweep_Block_Points;
-        const std::size_t end = std::min(list.size(), begin + Sweep_Block_Points);
-        // The block's positions, so that a shape can take a reflection at the points ahead too.
-        for (std::size_t j = begin; j < end; ++j) block_x[j - begin] = pa.TXV(list[j].i, n);
-        if (by_reflections) {
-          Calc_Profile_Block_CW(sweep, n, std::span<const Sweep_Point>(list.data() + begin, end - begin),
-                                block_x.data());
-        } else {
-          for (std::size_t j = begin; j < end; ++j) {
-            const Sweep_Point& e = list[j];
-            Profile_Point_State.Points_Ahead = std::span<const float>(block_x.data() + (j - begin), end - j);
-            points(sweep, e.i, n, block_x[j - begin], e.first, e.last);
-          }
-          Profile_Point_State.Points_Ahead = {};
-        }
-        Point_Record = nullptr;
-        Prepare_Point_Terms(rec);
-        if (chain.on) {
-          chain.made[b].store(true, std::memory_order_release);
-          Add_Made_Records(params, chain, records.of);
-        }
+      for (std::size_t t = next.fetch_add(1); t < units; t = next.fetch_add(1)) {
+        const std::size_t first_block = from + order[t] * unit;
+        for (std::size_t b = first_block; b < std::min(to, first_block + unit); ++b) sum_block(b);
       }
     } catch (...) {
       Point_Record = nullptr;
       Profile_Point_State.Points_Ahead = {};
-      next = blocks;
+      next = units;
       std::lock_guard<std::mutex> guard(lock);
       if (!error) error = std::current_exception();
     }
