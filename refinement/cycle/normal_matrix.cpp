@@ -52,10 +52,16 @@ Inversion_Work work;
 // short to share.
 constexpr int Threaded_Unknowns = 96;
 
-void Pause() {
+// Looks until ready() comes true, each pass lasting microseconds: a pause between looks, and past
+// a while the core given up between them (the machine's load keeping the thread looked for away).
+template <class Ready>
+void Wait_Until(Ready ready) {
+  for (int looks = 0; !ready(); ++looks) {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
+    if (looks > 4096) std::this_thread::yield();
+  }
 }
 
 // " ==> Singular matrix!!" to the listing and the screen; returns the column.
@@ -281,7 +287,7 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
       pass.store(++number, std::memory_order_release);
       take_chunks(0, number);
       for (int i = 0; i < chunks; ++i)
-        while (chunk_state[i].made.load(std::memory_order_acquire) < number) Pause();
+        Wait_Until([&] { return chunk_state[i].made.load(std::memory_order_acquire) >= number; });
       // The pivot row of step c, left out of the pass, takes step c + 1 last.
       if (two)
         if (const double q = row(c)[c + 1]; q != 0.0) eliminate(c + 1, c, q);
@@ -296,18 +302,11 @@ int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>&
       pass.store(Ended, std::memory_order_release);
       return;
     }
-    std::uint32_t seen = 0;
-    for (int looks = 0;; ++looks) {
-      const std::uint32_t number = pass.load(std::memory_order_acquire);
+    for (std::uint32_t seen = 0;;) {
+      std::uint32_t number = 0;
+      Wait_Until([&] { return (number = pass.load(std::memory_order_acquire)) != seen; });
       if (number == Ended) return;
-      if (number == seen) {
-        Pause();
-        // Past a while, the core is given up between looks (the machine's load).
-        if (looks > 4096) std::this_thread::yield();
-        continue;
-      }
       seen = number;
-      looks = 0;
       take_chunks(id, number);
     }
   });
