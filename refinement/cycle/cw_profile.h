@@ -157,11 +157,11 @@ void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimen
                        const PCR_Control_Type& pcr, int first, int last);
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int last);
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int first, int last);
-// Whether the packing keys each row's numbers (the default), so that the numbering compares the
-// keys and not the slots' runs; without, every row has one key, as two lists of numbers with the
-// same key would, which the numbering must find and number again by the numbers themselves (for
-// the tests of that).
-void Use_CW_Row_Keys(bool keys);
+// For the tests of the numbering's check: with one true, the packing gives every row one key, as
+// two lists of numbers with the same key would have, and the numbering goes by the keys however
+// few the rows (it goes by them from 4,096 rows on, by the rows' numbers below), so that it must
+// find them and number the rows again by the numbers themselves.
+void Give_CW_Rows_One_Key(bool one);
 
 // The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
 // 0 for a reflection of no vector or an entry outside the phase's vector slots.

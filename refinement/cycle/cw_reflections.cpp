@@ -208,6 +208,15 @@ void Lay_Out_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) 
   slot.segment_values_finite = finite;
 }
 
+// Whether slot's runs hold the numbers of before's, both with segments: then slot takes the
+// layout before took, the one the recent layouts name last.
+bool Same_Numbers_As(const CW_Ring_Slot& slot, const CW_Ring_Slot& before) {
+  if (slot.segments.empty() || before.segments.empty() || slot.runs.size() != before.runs.size()) return false;
+  for (std::size_t m = 0; m < slot.runs.size(); ++m)
+    if (slot.runs[m].q != before.runs[m].q || slot.runs[m].count != before.runs[m].count) return false;
+  return true;
+}
+
 // Whether slot's runs hold the numbers of a layout.
 bool Same_Numbers(const CW_Ring_Slot& slot, const std::vector<CW_Number_Range>& l) {
   if (l.size() != slot.runs.size()) return false;
@@ -265,12 +274,13 @@ int Number_CW_Row_Layout(const CW_Ring_Slot& slot, std::uint64_t key, Same same,
 namespace {
 
 // For each slot of the rows being packed, 1 .. last (sized on the run's thread, each range of the
-// packing writing its own): whether it has segments, and the key of its numbers (Numbers_Key).
-// The numbering reads them instead of the slots, which lie in the caches of the threads that
-// packed them.
-std::vector<std::uint8_t> Rows_With_Segments;
+// packing writing its own): whether it has segments, the key of its numbers (Numbers_Key), and
+// whether it has the numbers of the slot before it (Same_Numbers_As; the first of a range is left
+// to the numbering, its slot before being another range's). The numbering reads them instead of
+// the slots, which lie in the caches of the threads that packed them.
+std::vector<std::uint8_t> Rows_With_Segments, Rows_As_Before;
 std::vector<std::uint64_t> Rows_Key;
-bool Row_Keys = true;
+bool One_Row_Key = false;
 // The layout of each row numbered (the numbering's scratch, the run's thread only).
 std::vector<int> Row_Layouts;
 
@@ -291,10 +301,11 @@ void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
 
 }  // namespace
 
-void Use_CW_Row_Keys(bool keys) { Row_Keys = keys; }
+void Give_CW_Rows_One_Key(bool one) { One_Row_Key = one; }
 
 void Begin_CW_Row_Packing(int last) {
   Rows_With_Segments.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
+  Rows_As_Before.assign(Rows_With_Segments.size(), 0);
   Rows_Key.resize(Rows_With_Segments.size());
 }
 
@@ -306,7 +317,12 @@ void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimen
     CW_Ring_Slot& slot = CW_Slot(ring, k);
     Pack_CW_Row(slot, scratch, limit);
     Rows_With_Segments[k] = !slot.segments.empty();
-    if (Rows_With_Segments[k] != 0) Rows_Key[k] = Row_Keys ? Numbers_Key(slot) : 0;
+  }
+  // A row with the numbers of the row before it takes that row's layout: no key.
+  for (int k = first; k <= last; ++k) {
+    const CW_Ring_Slot& slot = CW_Slot(ring, k);
+    Rows_As_Before[k] = k > first && Same_Numbers_As(slot, CW_Slot(ring, k - 1));
+    if (Rows_With_Segments[k] != 0 && Rows_As_Before[k] == 0) Rows_Key[k] = One_Row_Key ? 0 : Numbers_Key(slot);
   }
 }
 
@@ -314,37 +330,58 @@ void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List
   layouts.Count = 0;
   if (last < first) return;
   Row_Layouts.resize(static_cast<std::size_t>(last) + 1);
+  // Whether row k takes the layout of the row before it.
+  auto as_before = [&](int k) { return k > first && Rows_As_Before[k] != 0; };
+  // The first row takes none; where it has the numbers of the row before it, the packing made it
+  // no key.
+  if (Rows_With_Segments[first] != 0 && Rows_As_Before[first] != 0)
+    Rows_Key[first] = One_Row_Key ? 0 : Numbers_Key(CW_Slot(ring, first));
   // In the order of the reflections, same(k) telling whether row k has the numbers of a layout.
   auto number = [&](auto same) {
     layouts.Count = 0;
     Recent_Layouts recent;
     for (int k = first; k <= last; ++k) {
       if (Rows_With_Segments[k] == 0) continue;  // its slot's layout stays -1
+      if (as_before(k)) {
+        Row_Layouts[k] = recent.last;
+        continue;
+      }
       const CW_Ring_Slot& slot = CW_Slot(ring, k);
       Row_Layouts[k] = Number_CW_Row_Layout(
           slot, Rows_Key[k], [&](int id) { return same(k, id); }, recent, layouts);
     }
   };
-  // By the rows' keys, without a look at the slots; then each slot takes its layout on the
-  // sweep's threads, its numbers compared with those of the layout. Two lists of numbers with
-  // one key would show there: the rows are then numbered again by their numbers.
+  auto by_numbers = [&](int k, int id) { return Same_Numbers(CW_Slot(ring, k), layouts.Layouts[id]); };
+  auto give_layouts = [&] {
+    for (int k = first; k <= last; ++k)
+      if (Rows_With_Segments[k] != 0) CW_Slot(ring, k).layout = Row_Layouts[k];
+  };
+  // Few rows by their numbers, on this thread.
+  constexpr int Block = 512, Threaded_Rows = 8 * Block;
+  if (last - first + 1 < Threaded_Rows && !One_Row_Key) {
+    number(by_numbers);
+    give_layouts();
+    return;
+  }
+  // Many by the rows' keys, without a look at the slots; then each slot takes its layout on the
+  // sweep's threads, the numbers of a row that does not take the layout of the row before it
+  // compared with those of its layout. Two lists of numbers with one key would show there: the
+  // rows are then numbered again by their numbers.
   number([&](int k, int id) { return layouts.Keys[id] == Rows_Key[k]; });
   std::atomic<bool> differ{false};
-  constexpr int Block = 512;
   Run_Sweep_Ranges(first, last, Block, [&](int from, int to) {
     bool different = false;
     for (int k = from; k <= to; ++k) {
       if (Rows_With_Segments[k] == 0) continue;
       CW_Ring_Slot& slot = CW_Slot(ring, k);
       slot.layout = Row_Layouts[k];
-      different = different || !Same_Numbers(slot, layouts.Layouts[slot.layout]);
+      different = different || (!as_before(k) && !Same_Numbers(slot, layouts.Layouts[slot.layout]));
     }
     if (different) differ.store(true, std::memory_order_relaxed);
   });
   if (!differ.load(std::memory_order_relaxed)) return;
-  number([&](int k, int id) { return Same_Numbers(CW_Slot(ring, k), layouts.Layouts[id]); });
-  for (int k = first; k <= last; ++k)
-    if (Rows_With_Segments[k] != 0) CW_Slot(ring, k).layout = Row_Layouts[k];
+  number(by_numbers);
+  give_layouts();
 }
 
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int last) {

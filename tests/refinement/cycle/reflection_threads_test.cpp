@@ -221,9 +221,9 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
     EXPECT_TRUE(one.layouts == one.repacked) << "rows packed in the reflection pass";
     // The layouts numbered by the rows' numbers alone, as where two lists share a key.
     ASSERT_GT(CW_Row_Layouts.Count, 1) << "rows of several lists of numbers";
-    Use_CW_Row_Keys(false);
+    Give_CW_Rows_One_Key(true);
     Pack_CW_Rows(CW_Ring, CW_Row_Layouts, Run_Dimensions, PCR, last);
-    Use_CW_Row_Keys(true);
+    Give_CW_Rows_One_Key(false);
     EXPECT_TRUE(Layout_Bits(last) == one.layouts) << "layouts numbered without keys";
     for (int threads : {2, 3, 7, 1, 7, 3, 2}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
