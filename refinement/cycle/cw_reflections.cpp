@@ -273,16 +273,19 @@ int Number_CW_Row_Layout(const CW_Ring_Slot& slot, std::uint64_t key, Same same,
 
 namespace {
 
-// For each slot of the rows being packed, 1 .. last (sized on the run's thread, each range of the
-// packing writing its own): whether it has segments, the key of its numbers (Numbers_Key), and
-// whether it has the numbers of the slot before it (Same_Numbers_As; the first of a range is left
-// to the numbering, its slot before being another range's). The numbering reads them instead of
-// the slots, which lie in the caches of the threads that packed them.
-std::vector<std::uint8_t> Rows_With_Segments, Rows_As_Before;
-std::vector<std::uint64_t> Rows_Key;
-bool One_Row_Key = false;
-// The layout of each row numbered (the numbering's scratch, the run's thread only).
-std::vector<int> Row_Layouts;
+// What the packing leaves the numbering of the rows' layouts: for each slot of the rows being
+// packed, 1 .. last (sized on the run's thread, each range of the packing writing its own),
+// whether it has segments, the key of its numbers (Numbers_Key), and whether it has the numbers
+// of the slot before it (Same_Numbers_As; the first of a range is left to the numbering, its slot
+// before being another range's). The numbering reads them instead of the slots, which lie in the
+// caches of the threads that packed them.
+struct Row_Numbering {
+  std::vector<std::uint8_t> with_segments, as_before;
+  std::vector<std::uint64_t> key;
+  bool one_key = false;     // Give_CW_Rows_One_Key
+  std::vector<int> layout;  // the layout of each row numbered (the run's thread only)
+};
+Row_Numbering Packed_Rows;
 
 void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
   slot.runs.clear();
@@ -301,12 +304,12 @@ void Pack_CW_Row(CW_Ring_Slot& slot, Row_Layout_Scratch& scratch, int limit) {
 
 }  // namespace
 
-void Give_CW_Rows_One_Key(bool one) { One_Row_Key = one; }
+void Give_CW_Rows_One_Key(bool one) { Packed_Rows.one_key = one; }
 
 void Begin_CW_Row_Packing(int last) {
-  Rows_With_Segments.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
-  Rows_As_Before.assign(Rows_With_Segments.size(), 0);
-  Rows_Key.resize(Rows_With_Segments.size());
+  Packed_Rows.with_segments.assign(static_cast<std::size_t>(std::max(last, 0)) + 1, 0);
+  Packed_Rows.as_before.assign(Packed_Rows.with_segments.size(), 0);
+  Packed_Rows.key.resize(Packed_Rows.with_segments.size());
 }
 
 void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimensions_Type& dims,
@@ -316,49 +319,50 @@ void Pack_CW_Row_Range(quellix::Slot_Vector<CW_Ring_Slot>& ring, const Run_Dimen
   for (int k = first; k <= last; ++k) {
     CW_Ring_Slot& slot = CW_Slot(ring, k);
     Pack_CW_Row(slot, scratch, limit);
-    Rows_With_Segments[k] = !slot.segments.empty();
+    Packed_Rows.with_segments[k] = !slot.segments.empty();
   }
   // A row with the numbers of the row before it takes that row's layout: no key.
   for (int k = first; k <= last; ++k) {
     const CW_Ring_Slot& slot = CW_Slot(ring, k);
-    Rows_As_Before[k] = k > first && Same_Numbers_As(slot, CW_Slot(ring, k - 1));
-    if (Rows_With_Segments[k] != 0 && Rows_As_Before[k] == 0) Rows_Key[k] = One_Row_Key ? 0 : Numbers_Key(slot);
+    Packed_Rows.as_before[k] = k > first && Same_Numbers_As(slot, CW_Slot(ring, k - 1));
+    if (Packed_Rows.with_segments[k] != 0 && Packed_Rows.as_before[k] == 0)
+      Packed_Rows.key[k] = Packed_Rows.one_key ? 0 : Numbers_Key(slot);
   }
 }
 
 void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List& layouts, int first, int last) {
   layouts.Count = 0;
   if (last < first) return;
-  Row_Layouts.resize(static_cast<std::size_t>(last) + 1);
+  Packed_Rows.layout.resize(static_cast<std::size_t>(last) + 1);
   // Whether row k takes the layout of the row before it.
-  auto as_before = [&](int k) { return k > first && Rows_As_Before[k] != 0; };
+  auto as_before = [&](int k) { return k > first && Packed_Rows.as_before[k] != 0; };
   // The first row takes none; where it has the numbers of the row before it, the packing made it
   // no key.
-  if (Rows_With_Segments[first] != 0 && Rows_As_Before[first] != 0)
-    Rows_Key[first] = One_Row_Key ? 0 : Numbers_Key(CW_Slot(ring, first));
+  if (Packed_Rows.with_segments[first] != 0 && Packed_Rows.as_before[first] != 0)
+    Packed_Rows.key[first] = Packed_Rows.one_key ? 0 : Numbers_Key(CW_Slot(ring, first));
   // In the order of the reflections, same(k) telling whether row k has the numbers of a layout.
   auto number = [&](auto same) {
     layouts.Count = 0;
     Recent_Layouts recent;
     for (int k = first; k <= last; ++k) {
-      if (Rows_With_Segments[k] == 0) continue;  // its slot's layout stays -1
+      if (Packed_Rows.with_segments[k] == 0) continue;  // its slot's layout stays -1
       if (as_before(k)) {
-        Row_Layouts[k] = recent.last;
+        Packed_Rows.layout[k] = recent.last;
         continue;
       }
       const CW_Ring_Slot& slot = CW_Slot(ring, k);
-      Row_Layouts[k] = Number_CW_Row_Layout(
-          slot, Rows_Key[k], [&](int id) { return same(k, id); }, recent, layouts);
+      Packed_Rows.layout[k] = Number_CW_Row_Layout(
+          slot, Packed_Rows.key[k], [&](int id) { return same(k, id); }, recent, layouts);
     }
   };
   auto by_numbers = [&](int k, int id) { return Same_Numbers(CW_Slot(ring, k), layouts.Layouts[id]); };
   auto give_layouts = [&] {
     for (int k = first; k <= last; ++k)
-      if (Rows_With_Segments[k] != 0) CW_Slot(ring, k).layout = Row_Layouts[k];
+      if (Packed_Rows.with_segments[k] != 0) CW_Slot(ring, k).layout = Packed_Rows.layout[k];
   };
   // Few rows by their numbers, on this thread.
   constexpr int Block = 512, Threaded_Rows = 8 * Block;
-  if (last - first + 1 < Threaded_Rows && !One_Row_Key) {
+  if (last - first + 1 < Threaded_Rows && !Packed_Rows.one_key) {
     number(by_numbers);
     give_layouts();
     return;
@@ -367,14 +371,14 @@ void Number_CW_Rows(quellix::Slot_Vector<CW_Ring_Slot>& ring, CW_Row_Layout_List
   // sweep's threads, the numbers of a row that does not take the layout of the row before it
   // compared with those of its layout. Two lists of numbers with one key would show there: the
   // rows are then numbered again by their numbers.
-  number([&](int k, int id) { return layouts.Keys[id] == Rows_Key[k]; });
+  number([&](int k, int id) { return layouts.Keys[id] == Packed_Rows.key[k]; });
   std::atomic<bool> differ{false};
   Run_Sweep_Ranges(first, last, Block, [&](int from, int to) {
     bool different = false;
     for (int k = from; k <= to; ++k) {
-      if (Rows_With_Segments[k] == 0) continue;
+      if (Packed_Rows.with_segments[k] == 0) continue;
       CW_Ring_Slot& slot = CW_Slot(ring, k);
-      slot.layout = Row_Layouts[k];
+      slot.layout = Packed_Rows.layout[k];
       different = different || (!as_before(k) && !Same_Numbers(slot, layouts.Layouts[slot.layout]));
     }
     if (different) differ.store(true, std::memory_order_relaxed);
