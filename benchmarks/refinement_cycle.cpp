@@ -364,18 +364,31 @@ bool Read_And_Prepare_Run(const fs::path& dir, const std::string& code, const st
 bool PbSO4_Ready = false;
 int Round_Robin_Ready = -1;  // the round-robin case read and set up in this process, -1 none
 
-bool Set_Up_PbSO4_Run() {
-  if (PbSO4_Ready) return true;
-  Round_Robin_Ready = -1;
-  const fs::path dir = fs::temp_directory_path() / ("bench_pbso4_" + std::to_string(::getpid()));
+// A folder of the process's own for a run's files (prefix, the process number, suffix), removed
+// at the end.
+fs::path Scratch_Dir(const std::string& prefix, const std::string& suffix = "") {
+  const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + suffix);
   fs::create_directories(dir);
   Scratch_Dirs.dirs.push_back(dir);
-  fs::copy_file(Examples() / "pbso4_x.pcr", dir / "pbso4_x.pcr", fs::copy_options::overwrite_existing);
-  fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
-  if (!Read_And_Prepare_Run(dir, "pbso4_x", "pbso4_x", "")) return false;
+  return dir;
+}
+
+// The run set up made to take one plain cycle at every call, moving nothing: the convergence test
+// never ends it early (Eps 1e-6).
+void Take_Plain_Cycles() {
   PCR.NCY = 1;
   PCR.Eps = 1.0e-6f;
   Apply_No_Shifts();
+}
+
+bool Set_Up_PbSO4_Run() {
+  if (PbSO4_Ready) return true;
+  Round_Robin_Ready = -1;
+  const fs::path dir = Scratch_Dir("bench_pbso4_");
+  fs::copy_file(Examples() / "pbso4_x.pcr", dir / "pbso4_x.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
+  if (!Read_And_Prepare_Run(dir, "pbso4_x", "pbso4_x", "")) return false;
+  Take_Plain_Cycles();
   PbSO4_Ready = true;
   return true;
 }
@@ -450,9 +463,7 @@ bool Set_Up_Round_Robin(int c) {
   const char* from = std::getenv("TARNVALE_ROUND_ROBIN");
   if (from == nullptr || *from == 0) return false;
   const Round_Robin_Case& rc = Round_Robin_Cases[c];
-  const fs::path dir = fs::temp_directory_path() / ("bench_round_robin_" + std::to_string(::getpid()) + "_" + rc.code);
-  fs::create_directories(dir);
-  Scratch_Dirs.dirs.push_back(dir);
+  const fs::path dir = Scratch_Dir("bench_round_robin_", std::string("_") + rc.code);
   for (const char* name : {"PBSO4.XRA", "PBSO4.CWN"})
     fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
   const std::string pcr = std::string(rc.code) + ".pcr";
@@ -464,9 +475,7 @@ bool Set_Up_Round_Robin(int c) {
   // so that the timed cycles are those of the converged model, with its peak widths and windows.
   PCR.NCY = 30;
   if (Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts) != Step_Status::Done) return false;
-  PCR.NCY = 1;
-  PCR.Eps = 1.0e-6f;
-  Apply_No_Shifts();
+  Take_Plain_Cycles();
   PbSO4_Ready = false;
   Round_Robin_Ready = c;
   return true;
@@ -622,10 +631,7 @@ bool Set_Up_Large_Cell(int s, bool extra) {
   if (converged.empty()) return false;
   const std::string text = Large_Cell_Control_File(converged, Cell_Scales[s], extra ? Extra_Atoms : 0);
   if (text.empty()) return false;
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_large_cell_" + std::to_string(::getpid()) + "_" + std::to_string(id));
-  fs::create_directories(dir);
-  Scratch_Dirs.dirs.push_back(dir);
+  const fs::path dir = Scratch_Dir("bench_large_cell_", "_" + std::to_string(id));
   fs::copy_file(fs::path(std::getenv("TARNVALE_ROUND_ROBIN")) / "PBSO4.XRA", dir / "PBSO4.XRA",
                 fs::copy_options::overwrite_existing);
   std::ofstream(dir / "pbax_cell.pcr", std::ios::binary) << text;
@@ -657,15 +663,11 @@ bool Set_Up_P1_Run() {
   constexpr int id = 30;
   if (Round_Robin_Ready == id) return true;
   const fs::path from = Bench_Data() / "p1_283_parameters";
-  const fs::path dir = fs::temp_directory_path() / ("bench_p1_283_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  Scratch_Dirs.dirs.push_back(dir);
+  const fs::path dir = Scratch_Dir("bench_p1_283_");
   for (const char* name : {"p1_283.pcr", "p1_283.dat"})
     fs::copy_file(from / name, dir / name, fs::copy_options::overwrite_existing);
   if (!Read_And_Prepare_Run(dir, "p1_283", "p1_283", ".dat")) return false;
-  PCR.NCY = 1;
-  PCR.Eps = 1.0e-6f;
-  Apply_No_Shifts();
+  Take_Plain_Cycles();
   PbSO4_Ready = false;
   Round_Robin_Ready = id;
   return true;
