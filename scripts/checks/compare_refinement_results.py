@@ -19,8 +19,12 @@ TARNVALE unset. The exit status is 1 when any example differs, and every differe
 (the first few per file). With --keep DIR the run folders are kept under DIR; --only NAME (may be
 repeated) runs only the examples whose control file is NAME.pcr; --threads N sets
 TARNVALE_THREADS for the second build (to compare thread counts, give the same build twice).
+With --shared DIR the real patterns of DIR (the shared data folder beside the repository:
+pbso4/, nac/, garnet/, lamno3/) run instead of the examples, each case in a copy of its folder
+with its compressed data unpacked.
 """
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -46,6 +50,15 @@ RUNS = {
     # code alone, which finds no data.)
     "nacl01_ed": ["nacl01_ed", "/usr/share/fityk/samples/nacl01.dat"],
 }
+# The real-pattern cases of the shared data folder: name -> (folder, arguments).
+SHARED_RUNS = {
+    "pbax": ("pbso4", ["pbax_start", "PBSO4.XRA"]),
+    "pban": ("pbso4", ["pban_start", "PBSO4.CWN"]),
+    "pbanx": ("pbso4", ["pbanx_start"]),
+    "nac": ("nac", ["nac", "nac.dat"]),
+    "garnet": ("garnet", ["garnet_zero_cos_sin", "garnet.raw"]),
+    "lamno3": ("lamno3", ["lamno3_shubnikov", "LaMnO3_50k.gsas"]),
+}
 SUFFIXES = ("_start", "_calc", "_sim", "_true", "_nm", "_mc")
 SKIP_LINE = re.compile(r"Date|Time|CPU|minutes|seconds|Run finished|START|END", re.IGNORECASE)
 NUMBER = re.compile(r"[-+]?(?:\d+\.\d*|\.\d+|\d+)(?:[EeDd][-+]?\d+)?")
@@ -64,6 +77,9 @@ def arguments(examples, code):
 
 def run(exe, examples, folder, args, threads):
     shutil.copytree(examples, folder)
+    for packed in folder.glob("*.gz"):
+        with gzip.open(packed, "rb") as f:
+            (folder / packed.stem).write_bytes(f.read())
     env = {k: v for k, v in os.environ.items() if k != "TARNVALE"}
     if threads is not None:
         env["TARNVALE_THREADS"] = str(threads)
@@ -158,25 +174,31 @@ def main():
     parser.add_argument("--keep", help="keep the run folders under this folder")
     parser.add_argument("--only", action="append", help="run only this example (control file without .pcr)")
     parser.add_argument("--threads", type=int, help="TARNVALE_THREADS of the second run")
+    parser.add_argument("--shared", help="run the real-pattern cases of this shared data folder")
     args = parser.parse_args()
-    examples = Path(args.examples).resolve()
     before, after = str(Path(args.before).resolve()), str(Path(args.after).resolve())
-    codes = sorted(p.stem for p in examples.glob("*.pcr"))
+    if args.shared:
+        shared = Path(args.shared).resolve()
+        cases = {name: (shared / folder, argv) for name, (folder, argv) in SHARED_RUNS.items()}
+    else:
+        examples = Path(args.examples).resolve()
+        cases = {p.stem: (examples, arguments(examples, p.stem)) for p in examples.glob("*.pcr")}
+    codes = sorted(cases)
     if args.only:
         codes = [c for c in codes if c in args.only]
-    inputs = {p.name: p.read_bytes() for p in examples.iterdir() if p.is_file()}
     root = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="compare_runs_"))
     root.mkdir(parents=True, exist_ok=True)
     failed = 0
     for code in codes:
-        argv = arguments(examples, code)
+        folder, argv = cases[code]
+        inputs = {p.name: p.read_bytes() for p in folder.iterdir() if p.is_file()}
         fa, fb = root / code / "before", root / code / "after"
         for f in (fa, fb):
             if f.exists():
                 shutil.rmtree(f)
         fa.parent.mkdir(parents=True, exist_ok=True)
-        sa = run(before, examples, fa, argv, None)
-        sb = run(after, examples, fb, argv, args.threads)
+        sa = run(before, folder, fa, argv, None)
+        sb = run(after, folder, fb, argv, args.threads)
         report = [] if sa == sb else [f"  exit status {sa} against {sb}"]
         report += compare_folders(fa, fb, inputs, args.tolerance)
         print(f"{code:24s} {'differs' if report else 'same'} (status {sa})")
@@ -185,7 +207,7 @@ def main():
         failed += bool(report)
     if not args.keep:
         shutil.rmtree(root)
-    print(f"{len(codes) - failed} of {len(codes)} examples agree")
+    print(f"{len(codes) - failed} of {len(codes)} {'cases' if args.shared else 'examples'} agree")
     return 1 if failed else 0
 
 
