@@ -49,6 +49,12 @@ struct Run_Statistics_Type {
   // pattern among those warned.
   int Kept_Best_Cycle = 0;
   std::string Kept_Best_State_Line;  // the warning that says so
+
+  // Cycles that ran out at NCY without converging: the largest shift over its deviation of the
+  // last cycle ("[Max] Shift(name)/(eps*Sigma)= r"); empty otherwise. Set
+  // by the cycle driver when its cycles end, cleared when they start; the series names the
+  // pattern among those warned.
+  std::string Unconverged_End;
 };
 
 inline Run_Statistics_Type Run_Statistics;

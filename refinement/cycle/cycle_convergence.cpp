@@ -27,6 +27,7 @@
 #include "model/pcr_phase_model.h"
 #include "setup/lp_factor.h"
 #include "setup/reflection_sort.h"
+#include "strings/trimming.h"
 #include "sfac/sx_structure_factor.h"
 #include "system/format_engine.h"
 
@@ -149,8 +150,10 @@ Convergence Test_Convergence(const PCR_Control_Type& pcr, const PCR_Phase_List& 
     }
   }
   if (rmax <= 1.0f) return Convergence::Converged;
-  Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(rp, m) +
-                       ")/(eps*Sigma)=" + quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
+  const std::string ratio = quellix::system::Write_Format("(f10.2)", rm);
+  const std::string shift = "[Max] Shift(" + Trimmed_Name(rp, m) + ")/(eps*Sigma)=";
+  st.last_unconverged = shift + " " + std::string(quellix::strings::Trim_Blanks(ratio));
+  Write_Screen_Message(" Conv. not yet reached -> " + shift + ratio + " abs> 1");
   return Convergence::Go_On;
 }
 

@@ -66,6 +66,9 @@ struct Cycle_State {
   // and whether that cycle's peak widths were all physical.
   std::vector<float> best_values;
   bool best_physical = false;
+  // The largest shift over its deviation of the last convergence test that failed:
+  // "[Max] Shift(name)/(eps*Sigma)= r".
+  std::string last_unconverged;
 };
 
 // Whether a width of some pattern went negative in the cycle's sweep.

@@ -274,6 +274,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
   stats.Unsound_End_Diverts = false;
   stats.Kept_Best_Cycle = 0;
   stats.Kept_Best_State_Line.clear();
+  stats.Unconverged_End.clear();
   records.shifts.Final_State_Follows = false;
   const std::vector<std::string> titles = Cycle_Titles(model, records.files, records.background);
 
@@ -357,6 +358,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
   }
   // The cycles ran out with c one past the last.
   const int last = std::min(c, std::max(ncy, 1));
+  if (!calc_only && !no_cycle && !pass_final && c > ncy && npar > 0) stats.Unconverged_End = st.last_unconverged;
   const bool final_state = !calc_only && !no_cycle && Final_State_Needed(pcr, st);
   if (final_state && !Calculate_Final_State(model, arrays, records, last, titles, npar, st))
     return Step_Status::Cycles_Failed;

@@ -464,6 +464,11 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
                                            Digits(Run_Statistics.Kept_Best_Cycle) +
                                            " is kept and the next pattern starts from it"});
     Write_Screen_Message(" => " + pattern + " warned: " + outcome.warned.back().why);
+  } else if (!stopped && !Run_Statistics.Unconverged_End.empty()) {
+    // Its last state is its result and the next pattern's start, as for a converged fit.
+    outcome.warned.push_back({pattern, "did not converge in its NCY = " + Digits(PCR.NCY) + " cycles (" +
+                                           Run_Statistics.Unconverged_End + " at the last)"});
+    Write_Screen_Message(" => " + pattern + " warned: " + outcome.warned.back().why);
   }
   if (!stopped && Series_State.Temperature_File_Given && Series_State.Temperature_Not_Found)
     outcome.without_temperature.push_back(pattern);

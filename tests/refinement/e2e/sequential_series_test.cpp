@@ -214,6 +214,63 @@ TEST(Sequential_Series, FitsThatEndWorseThanTheirBestCycleKeepItAndTheSeriesGoes
   fs::remove_all(dir);
 }
 
+// Three cycles a file: the first file, which starts from the control file's values, converges in
+// them and the later ones do not. Each file whose cycles ran out is named among the patterns
+// warned with the shift that was still too large; a converged one is not, and none fails.
+TEST(Sequential_Series, PatternsThatEndAtNcyUnconvergedAreNamedAsWarned) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_ncy_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"pnma_s1.dat", "pnma_s2.dat", "pnma_s3.dat"}) fs::copy_file(examples / name, dir / name);
+  std::string pcr = e2e::Read(examples / "pnma_s.pcr");
+  const std::string cycles = "\n 50  0.10  1.00";
+  ASSERT_NE(pcr.find(cycles), std::string::npos);
+  pcr.replace(pcr.find(cycles), cycles.size(), "\n  3  0.10  1.00");
+  e2e::Write(dir / "pnma_s.pcr", pcr);
+
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_EQ(screen.find("Patterns that failed"), std::string::npos) << screen;
+  const std::size_t warned = screen.find(" => Patterns warned: ");
+  // The log holds each file's run, in the order of the series, closed by a line of 80 dashes.
+  const std::string log = e2e::Read(dir / "pnma_s.log");
+  const std::string dashes(80, '-');
+  std::size_t from = log.find(" => The code of the starting *.pcr file is:");
+  ASSERT_NE(from, std::string::npos);
+  int converged = 0, unconverged = 0;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = "pnma_s" + std::to_string(n) + ".dat";
+    SCOPED_TRACE(name);
+    const std::size_t end = log.find(dashes, from);
+    ASSERT_NE(end, std::string::npos);
+    const std::string run = log.substr(from, end - from);
+    from = end + dashes.size();
+    const bool reached = run.find("Convergence reached at this CYCLE") != std::string::npos;
+    const std::string named = "    " + name + ": did not converge in its NCY = 3 cycles ([Max] Shift(";
+    const bool listed = warned != std::string::npos && screen.find(named, warned) != std::string::npos;
+    EXPECT_EQ(listed, !reached) << screen;
+    if (reached) {
+      ++converged;
+    } else {
+      // The reason names the parameter of the last cycle's shift test, as the run's screen did.
+      const std::string mark = "Conv. not yet reached -> [Max] Shift(";
+      const std::size_t last = run.rfind(mark);
+      ASSERT_NE(last, std::string::npos);
+      const std::size_t open = last + mark.size();
+      const std::string parameter = run.substr(open, run.find(')', open) - open);
+      const std::string said = parameter + ")/(eps*Sigma)=";
+      EXPECT_EQ(screen.compare(screen.find(named, warned) + named.size(), said.size(), said), 0) << said << screen;
+      ++unconverged;
+    }
+  }
+  EXPECT_EQ(converged, 1);
+  EXPECT_EQ(unconverged, 2);
+  EXPECT_NE(screen.find(" => Patterns warned: 2 of 3"), std::string::npos) << screen;
+  fs::remove_all(dir);
+}
+
 // A file whose counts make the Chi2 overflow ends its own run without final output; the next
 // file is refined from the control file as read, not stopped with the reason of the run before.
 TEST(Sequential_Series, ARunWhoseNumbersLeftTheRealsEndsAloneAndTheNextFileIsRefined) {
