@@ -12,6 +12,19 @@
 
 namespace tarnvale {
 
+// The observations of a cycle's Chi2, for the scale of its covariance: over the terms (each
+// profile pattern, each phase's integrated data in a pattern) the sums of w S, w N and N, with w
+// the pattern's weight W_PAT, S the term's weighted sum of squared residuals and N its number of
+// observations (the points under reflections of a profile).
+struct Chi2_Terms_Type {
+  double weighted_residual = 0.0, weighted_count = 0.0, count = 0.0;
+  void Add(float w, double s, double n) {
+    weighted_residual += w * s;
+    weighted_count += w * n;
+    count += n;
+  }
+};
+
 // The run's statistics, written by the cycle driver and the point sweep and read by the listings.
 struct Run_Statistics_Type {
   // Chi2 of the last evaluated cycle.

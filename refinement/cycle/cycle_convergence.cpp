@@ -39,8 +39,10 @@ Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Arrays& arrays, Pattern
   Run_Statistics_Type& stats = arrays.stats;
   stats.Weighted_Residual_Total = 0.0f;
   Cycle_Chi2_Values chi2;
-  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2(pcr, model.patterns, model.phases, model.atoms, arrays.refl,
-                                                 arrays.points, arrays.dims, stats, integrated.data, integrated.stats);
+  Chi2_Terms_Type terms;
+  chi2.bragg = chi2.all_points =
+      Laue_Cycle_Chi2(pcr, model.patterns, model.phases, model.atoms, arrays.refl, arrays.points, arrays.dims, stats,
+                      integrated.data, integrated.stats, terms);
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n)) continue;
     Calc_Pattern_Statistics(n, pcr, model.patterns, arrays.points, pattern_stats);
@@ -48,6 +50,7 @@ Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Arrays& arrays, Pattern
     const float ws = wn * static_cast<float>(pattern_stats.Bragg[n].Residual);
     stats.Weighted_Residual_Total += ws;
     chi2.bragg += Pattern_Chi2_Term(pcr, stats, n, ws, npar);
+    terms.Add(wn, pattern_stats.Bragg[n].Residual, stats.Points_With_Reflections[n]);
     const Agreement_Factors& all = pattern_stats.All[n];
     chi2.all_points += static_cast<float>(wn * all.Residual / std::max(all.Dof, 1.0));
   }
@@ -59,13 +62,32 @@ Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Arrays& arrays, Pattern
       Calc_SX_R_Factors(n, k, 2, pcr, model.patterns, model.phases, model.atoms, arrays.refl, arrays.points,
                         arrays.dims, stats, integrated.data, integrated.stats, integrated.bragg_r);
       if (std::abs(model.phases[k].Irf[n]) == Irf_Integrated) {
-        const float term = pcr.W_PAT[n] * integrated.stats[k][n].Chi2_Intens;
+        const SX_Stats& st = integrated.stats[k][n];
+        const float term = pcr.W_PAT[n] * st.Chi2_Intens;
         chi2.bragg += term;
         chi2.all_points += term;
+        terms.Add(pcr.W_PAT[n], st.Weighted_Sum, st.Nobserv);
       }
     }
   }
+  chi2.covariance = Covariance_Factor(pcr, chi2.bragg, terms, npar);
   return chi2;
+}
+
+float Covariance_Factor(const PCR_Control_Type& pcr, float chi2, const Chi2_Terms_Type& terms, int npar) {
+  int patterns = 0;
+  for (int n = 1; n <= pcr.NPATT; ++n)
+    if (Pattern_In_Cycles(pcr, n)) ++patterns;
+  if (patterns <= 1 || !(terms.weighted_count > 0.0)) return std::max(1.0f, chi2);
+  // The weights W_PAT (normalised to a sum of 1) make the normal matrix sum_n w_n A_n. Taken as
+  // factors of the observations' variances, normalised so that the mean weight of an observation
+  // is 1 (w_n N / sum_m w_m N_m), they give the covariance A^-1 max(1, chi2_w), chi2_w the weighted
+  // residual over the degrees of freedom of all the patterns together; with equal weights that is
+  // the covariance of the unweighted joint fit. A^-1 of the normalised weights is A^-1 of those
+  // times the mean weight, hence the factor.
+  const double mean_weight = terms.weighted_count / terms.count;
+  const double dof = std::max(terms.count - npar, 1.0);
+  return static_cast<float>(std::max(mean_weight, terms.weighted_residual / dof));
 }
 
 float Pattern_Chi2_Term(const PCR_Control_Type& pcr, const Run_Statistics_Type& stats, int n, float weighted_sum,

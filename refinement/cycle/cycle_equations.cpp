@@ -172,7 +172,7 @@ void Apply_Restraints(const Run_Model& model, Refined_Params_Type& params, Restr
 }
 
 bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Shell_Files_Type& files, int c,
-                            float chi2, int npar, Cycle_State& st, const std::function<bool()>& write_state) {
+                            float covariance, int npar, Cycle_State& st, const std::function<bool()>& write_state) {
   const PCR_Control_Type& pcr = model.pcr;
   Refined_Params_Type& rp = arrays.params;
   if (npar == 0) {
@@ -215,9 +215,8 @@ bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Sh
     Keep_Last_Good_State(pcr, arrays.stats, files, c, st, write_state);
     return false;
   }
-  const float f = std::max(1.0f, chi2);
   for (int p = 1; p <= npar; ++p)
-    for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
+    for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= covariance;
   Damp_Oscillating_Shifts(rp.VX.data(), st.previous, st.accepted, npar);
   return true;
 }

@@ -88,12 +88,13 @@ void Clear_Normal_Equations(Refined_Params_Type& params, int npar);
 // of params (their results in restraints), listed as the Mat switch of model.pcr asks.
 void Apply_Restraints(const Run_Model& model, Refined_Params_Type& params, Restraint_Results_Type& restraints, int c,
                       float chi2, int npar);
-// The normal equations solved: the matrix inverted and scaled by Chi2, the shifts damped where
-// they oscillate. False for a singular matrix (the last good state is kept, in the control file
-// write_state writes when there is one, and the run ends). Writes the equations of
-// arrays.params and the condition number of arrays.stats; files names the kept state.
+// The normal equations solved: the matrix inverted and scaled into the covariance by the factor
+// of the cycle's Chi2 (Cycle_Chi2_Values::covariance), the shifts damped where they oscillate.
+// False for a singular matrix (the last good state is kept, in the control file write_state
+// writes when there is one, and the run ends). Writes the equations of arrays.params and the
+// condition number of arrays.stats; files names the kept state.
 [[nodiscard]] bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Shell_Files_Type& files,
-                                          int c, float chi2, int npar, Cycle_State& st,
+                                          int c, float covariance, int npar, Cycle_State& st,
                                           const std::function<bool()>& write_state);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
@@ -108,8 +109,11 @@ void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previou
 // Chi2 of a perfect fit by the share of points without peaks). Those points change from cycle to
 // cycle with the peak widths and windows, so cycles are compared by all_points, the same sums
 // over every point not excluded, a set that stays the same.
+// bragg: the global Chi2 (Bragg contrib.) of the screen; all_points: the same over every point
+// not excluded; covariance: the factor that turns the inverse of the cycle's normal matrix into
+// the covariance of its parameters.
 struct Cycle_Chi2_Values {
-  float bragg = 0.0f, all_points = 0.0f;
+  float bragg = 0.0f, all_points = 0.0f, covariance = 1.0f;
 };
 
 // The Chi2 of the cycle and the weighted residual total of its profile patterns (the same in
@@ -117,6 +121,12 @@ struct Cycle_Chi2_Values {
 // integrated intensities.
 Cycle_Chi2_Values Cycle_Chi2(const Run_Model& model, Run_Arrays& arrays, Pattern_Statistics_Type& pattern_stats,
                              Integrated_Records& integrated, int npar);
+// The factor that scales the inverse of the normal matrix into the covariance of the refined
+// parameters: max(1, chi2), chi2 the run's Chi2, with one pattern in the cycles; with several,
+// max(w, sum_t w_t S_t / (N - npar)) over the observations of terms (N = sum_t N_t in all), w their
+// mean weight sum_t w_t N_t / N: the covariance of the weighted least-squares fit, which equal
+// weights make that of the unweighted joint fit.
+float Covariance_Factor(const PCR_Control_Type& pcr, float chi2, const Chi2_Terms_Type& terms, int npar);
 // Chi2 of a profile pattern: w_n S_n over the points under reflections less its share of the
 // parameters. A share that leaves no degrees of freedom counts one point (and is reported).
 float Pattern_Chi2_Term(const PCR_Control_Type& pcr, const Run_Statistics_Type& stats, int n, float weighted_sum,

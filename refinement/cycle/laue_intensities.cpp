@@ -578,14 +578,16 @@ void Calc_Laue_Cycle_Terms(int npar, const PCR_Control_Type& pcr, const PCR_Patt
 float Laue_Cycle_Chi2(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns, const PCR_Phase_List& phases,
                       const PCR_Atom_List& atoms, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
                       const Run_Dimensions_Type& dims, Run_Statistics_Type& stats,
-                      const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats) {
+                      const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats, Chi2_Terms_Type& terms) {
   float chi2 = 0.0f;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Laue_Pattern_In_Use(n, pcr, patterns)) continue;
     for (int p = 1; p <= std::min(pcr.Nph, 16); ++p) {
       if (!Takes_Part(p, n, pcr, phases) || pcr.Phase_Pattern_Count[n][p] == 0) continue;
       Calc_Laue_R_Factors(n, p, 2, pcr, patterns, phases, atoms, refl, points, dims, stats, integrated, sx_stats);
-      chi2 += pcr.W_PAT[n] * sx_stats[p][n].Chi2_Intens;
+      const SX_Stats& st = sx_stats[p][n];
+      chi2 += pcr.W_PAT[n] * st.Chi2_Intens;
+      terms.Add(pcr.W_PAT[n], st.Weighted_Sum, st.Nobserv);
     }
   }
   return chi2;

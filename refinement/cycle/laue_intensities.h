@@ -69,11 +69,11 @@ void Calc_Laue_Cycle_Terms(int npar, const PCR_Control_Type& pcr, const PCR_Patt
                            const Setup_State_Type& setup, const SX_Stats_Table& sx_stats, Laue_State_Type& laue,
                            Extinction_Warning_Type& warning);
 // The cycle pass of the Laue R-factors (Calc_Laue_R_Factors in mode 2): the sum of W_PAT x
-// Chi2_Intens of every Laue phase.
+// Chi2_Intens of every Laue phase, each phase's observations added to terms.
 float Laue_Cycle_Chi2(const PCR_Control_Type& pcr, PCR_Pattern_List& patterns, const PCR_Phase_List& phases,
                       const PCR_Atom_List& atoms, Refl_Arrays_Type& refl, Pattern_Arrays_Type& points,
                       const Run_Dimensions_Type& dims, Run_Statistics_Type& stats,
-                      const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats);
+                      const Integrated_Data_Table& integrated, SX_Stats_Table& sx_stats, Chi2_Terms_Type& terms);
 
 // Shows the pending extinction warning once and clears it.
 void Show_Laue_Warning(Extinction_Warning_Type& warning);

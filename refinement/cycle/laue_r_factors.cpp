@@ -220,6 +220,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, const PCR_Control_Type& pcr, PC
   const float rf2 = 100.0f * Ratio_Or_Zero(w.SumU, st.SumF2);
   const int dof = st.Nobserv - Phase_Parameter_Count(p, n, phases, atoms);
   st.Chi2_Intens = w.SumW / static_cast<float>(std::max(dof, 1));
+  st.Weighted_Sum = w.SumW;
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(w.SumS, st.SumF);
   stats.Bragg_R_Table[p][in] = rf2;

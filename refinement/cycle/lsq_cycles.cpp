@@ -157,7 +157,7 @@ bool Take_Back_Best_State(Run_Model& model, Run_Arrays& arrays, Cycle_Records& r
   const Cycle_Chi2_Values values = Cycle_Chi2(model, arrays, records.pattern_stats, records.integrated, npar);
   arrays.stats.Chi2_Current = values.bragg;
   Apply_Restraints(model, arrays.params, records.restraints, c, values.bragg, npar);
-  if (!Solve_Normal_Equations(model, arrays, records.files, c, values.bragg, npar, st, writers.kept_state))
+  if (!Solve_Normal_Equations(model, arrays, records.files, c, values.covariance, npar, st, writers.kept_state))
     return false;
   for (int p = 1; p <= npar; ++p) arrays.params.VX[p] = 0.0f;
   st.chi2_last = values.all_points;
@@ -332,7 +332,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
       return Step_Status::Cycles_Failed;
     }
     Apply_Restraints(model, rp, records.restraints, c, chi2, npar);
-    if (!Solve_Normal_Equations(model, arrays, records.files, c, chi2, npar, st, writers.kept_state)) {
+    if (!Solve_Normal_Equations(model, arrays, records.files, c, values.covariance, npar, st, writers.kept_state)) {
       return Step_Status::Cycles_Failed;
     }
     if (pcr.Cry == Cry_Profile) Hold_Cycle_Gaussian_Widths(model, arrays, npar);

@@ -519,6 +519,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode, const PCR_Control_Type&
   const float rf2 = 100.0f * Ratio_Or_Zero(SumU, st.SumF2);
   const int dof = st.Nobserv - Phase_Parameter_Count(phase, pattern, phases, atoms);
   st.Chi2_Intens = SumW / static_cast<float>(std::max(dof, 1));
+  st.Weighted_Sum = SumW;
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(SumS, st.SumF);
   sx_bragg_r[phase][pattern] = rf2;

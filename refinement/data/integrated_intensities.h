@@ -23,8 +23,10 @@ struct SX_Stats {
   float Variance_Sum = 0.0f;
   // Mean variance of the observations (1 when none is observed).
   float MeanVariance = 1.0f;
-  // Chi-square of the phase's integrated data left by the R-factors of the last evaluation.
+  // Chi-square of the phase's integrated data left by the R-factors of the last evaluation, and
+  // the weighted sum of squared differences it divides by its degrees of freedom.
   float Chi2_Intens = 0.0f;
+  float Weighted_Sum = 0.0f;
   // Largest |difference|/sigma of the last evaluation.
   float Max_DifSig = 0.0f;
 };
