@@ -217,6 +217,7 @@ bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Sh
   }
   for (int p = 1; p <= npar; ++p)
     for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= covariance;
+  if (pcr.Cry == Cry_Profile) Hold_TOF_Exponential_Shifts(model, arrays, npar);
   Damp_Oscillating_Shifts(rp.VX.data(), st.previous, st.accepted, npar);
   return true;
 }

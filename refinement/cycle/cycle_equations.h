@@ -96,6 +96,14 @@ void Apply_Restraints(const Run_Model& model, Refined_Params_Type& params, Restr
 [[nodiscard]] bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Shell_Files_Type& files,
                                           int c, float covariance, int npar, Cycle_State& st,
                                           const std::function<bool()>& write_state);
+// A cycle's shift of a refined rise or decay constant of back-to-back time-of-flight peaks
+// (profile 9: alph0, alph1, beta0, beta1) is held to half of the coefficient it moves, at the
+// reflection where it moves it most (alpha, or beta, by at most a half): where the peaks are much
+// wider than the exponentials these act almost as shifts of the peaks, which the cell or the
+// zero can take, and the linear step along that valley goes far beyond where the peaks follow
+// it. The other shifts take the least-squares values that go with the held ones (through the
+// covariance in params.RJAC), and the listing names each held shift.
+void Hold_TOF_Exponential_Shifts(const Run_Model& model, Run_Arrays& arrays, int npar);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
 // an accepted shift other than 0 is never damped.

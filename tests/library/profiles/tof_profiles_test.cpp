@@ -360,6 +360,48 @@ TEST(BackToBackPV, DerivativesAgreeWithFiniteDifferences) {
   }
 }
 
+// The rise derivative on a real high-resolution bank (alph1 4, beta0 0.001, beta1 3.63, Sig-2
+// 403.35, Sig-1 10, Gam-1 22.587, Gam-2 2.25869; alpha = alph1 / d): alpha times the Gaussian width
+// runs from 17 to 150, so that the rise moves the peak by about 1/alpha and hardly shapes it, and
+// dOmega/dalpha is some 1e-3 of Omega/alpha. Against central differences over 5 % of alpha (the
+// curvature of the 1/alpha shift keeps them within 0.3 %), within 2 % of the derivative, on both
+// flanks and the tail, with the Thompson-Cox-Hastings width and mixing of the bank's Lorentzian
+// part and without it (the Gaussian width alone).
+TEST(BackToBackPV, RiseDerivativeOfARealBankFollowsCentralDifferences) {
+  struct Reflection {
+    float d, alpha, beta, gaussian_fwhm, fwhm, eta;
+  };
+  const std::vector<Reflection> bank = {{0.55f, 7.27273f, 39.6704f, 14.881f, 23.035f, 0.64323f},
+                                        {0.80f, 5.0f, 8.8633f, 30.848f, 42.428f, 0.53819f},
+                                        {1.20f, 3.33333f, 1.75158f, 68.686f, 85.962f, 0.42779f},
+                                        {1.80f, 2.22222f, 0.346793f, 153.82f, 180.34f, 0.33172f},
+                                        {2.60f, 1.53846f, 0.0804352f, 320.29f, 360.55f, 0.26121f},
+                                        {3.30f, 1.21212f, 0.0316091f, 515.61f, 569.21f, 0.22402f}};
+  for (const bool lorentzian : {false, true}) {
+    Lorentzian_Flag flag(lorentzian);
+    for (const Reflection& r : bank) {
+      const float H = lorentzian ? r.fwhm : r.gaussian_fwhm, eta = lorentzian ? r.eta : 0.0f;
+      for (const float u : {-3.0f, -1.5f, -0.7f, -0.3f, 0.3f, 0.7f, 1.5f, 3.0f}) {
+        SCOPED_TRACE(std::string(lorentzian ? "pseudo-Voigt" : "Gaussian") + ", d = " + std::to_string(r.d) +
+                     ", dt/H = " + std::to_string(u));
+        const PV_Args a{u * H, r.alpha, r.beta, H, eta};
+        qp::TOF_Profile_Derivatives_Type d;
+        float v = 0.0f;
+        qp::Calc_BackToBack_PV_Profile(a.dt, a.alpha, a.beta, a.gamma, a.eta, v, &d);
+        const double numeric = central_difference(
+            [&](float p) {
+              PV_Args b = a;
+              b.alpha = p;
+              return pv_value(b);
+            },
+            a.alpha, 0.05f * a.alpha);
+        ASSERT_GT(std::fabs(numeric), 1.0e-6 * v / a.alpha);
+        EXPECT_NEAR(d.alpha, numeric, 0.02 * std::fabs(numeric));
+      }
+    }
+  }
+}
+
 TEST(BackToBackPV, LorentzianFlagAndMixing) {
   const PV_Args a{-1.0f, 0.5f, 0.05f, 5.0f, 0.7f};
   float gauss = 0.0f;

@@ -4,6 +4,8 @@
 // make_tof_sharp_example.py) starts from its instrument file as the control-file guide converts
 // it and refines the rise and decay constants; a Lorentzian width of zero refines (tof_gsas.pcr
 // with bank 1's Gam-1 at 0); and a phase whose fourth profile line is missing is named so.
+// A real bank's rise and decay constants refine to convergence on one POWGEN frame of Mn3O4
+// (tests/data/tof_alph1_real).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -65,6 +67,59 @@ class TOF_Real_Constants : public ::testing::Test {
   }
   fs::path dir_;
 };
+
+// One POWGEN frame of Mn3O4, converged, with its bank's constants and a Lorentzian part: alpha
+// times the Gaussian width is 17 and more, so that alph1 and the decay constants act almost as
+// shifts of the peaks, which the cell also makes. The linear step along that valley took alph1
+// from 4 to 628 in one cycle and the fit away from its minimum, and beta1 below zero. Refined
+// alone (the file as it is, its cycles raised to 30), or with beta0 and beta1, each cycle's shift
+// of the constants is held to half the coefficient it moves, the other shifts following it: the
+// fit converges within its cycles, keeps its cell within a deviation, ends with a Chi2 no worse
+// than the start's 19.92, and alph1 comes out with a deviation larger than itself, as little as
+// the pattern fixes it.
+TEST_F(TOF_Real_Constants, TheRiseAndDecayConstantsOfARealBankConverge) {
+  const fs::path source = fs::path(TARNVALE_TEST_DATA) / "tof_alph1_real";
+  fs::copy_file(source / "mn3o4_b2.xye", dir_ / "mn3o4_b2.xye");
+  std::string start = e2e::Read(source / "mn3o4_b2_alph1.pcr");
+  Replace(start, "\n 1  0.1000  1.00", "\n 30  0.1000  1.00");
+  struct Case {
+    const char* name;
+    bool decay;
+  };
+  for (const Case& c : {Case{"alph1", false}, Case{"alph1_beta0_beta1", true}}) {
+    SCOPED_TRACE(c.name);
+    std::string pcr = start;
+    if (c.decay) {
+      Replace(pcr, "        0.00        0.00        0.00        0.00        151.00        0.00",
+              "        0.00        0.00        0.00      161.00        151.00      171.00");
+      Replace(pcr, "      15    !Number", "      17    !Number");
+    }
+    e2e::Write(dir_ / (std::string(c.name) + ".pcr"), pcr);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {c.name}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string screen = e2e::Read(dir_ / "screen.txt");
+    EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
+    const std::string out = e2e::Read(dir_ / (std::string(c.name) + ".out"));
+    EXPECT_NE(out.find(" => The shift of Alpha1_ph1_pat1 ("), std::string::npos);
+    const auto values = e2e::Final_Refined_Values(out);
+    ASSERT_EQ(values.size(), c.decay ? 17u : 15u);
+    const e2e::Refined_Value a = values.at("Cell_A_ph1_pat1"), cc = values.at("Cell_C_ph1_pat1");
+    EXPECT_NEAR(a.value, 5.761175, a.sigma);
+    EXPECT_NEAR(cc.value, 9.448309, cc.sigma);
+    const e2e::Refined_Value alph1 = values.at("Alpha1_ph1_pat1");
+    EXPECT_GT(alph1.value, 4.0);
+    EXPECT_GT(alph1.sigma, alph1.value);
+    if (c.decay) {
+      EXPECT_GT(values.at("Beta0_ph1_pat1").value, 0.0);
+      EXPECT_GT(values.at("Beta1_ph1_pat1").value, 0.0);
+    }
+    const std::string sum = e2e::Read(dir_ / (std::string(c.name) + ".sum"));
+    const std::size_t at = sum.rfind("Global user-weigthed Chi2 (Bragg contrib.):");
+    ASSERT_NE(at, std::string::npos);
+    const double chi2 = std::stod(sum.substr(at + 44, 14));
+    EXPECT_GT(chi2, 19.0);
+    EXPECT_LT(chi2, 19.92 * 1.005);
+  }
+}
 
 // tof_si.pcr with a real bank's terms (alph1 4, beta0 0.001, beta1 3.63, Sig-2 403.35, Sig-1 10,
 // no Lorentzian width): beta times the Gaussian width runs from 20 to 300 over the bank. Every
