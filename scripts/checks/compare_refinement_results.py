@@ -155,7 +155,9 @@ def compare_folders(fa, fb, inputs, tolerance):
         except UnicodeDecodeError:
             report.append(f"  {name}: binary files differ")
             continue
-        if b"\0" in da or b"\0" in db:
+        # A text file may carry a few NUL bytes that a data file's title brought into it (the
+        # listing echoes the heading of a GSAS file as it stands): only a file of many is binary.
+        if da.count(b"\0") * 100 > len(da) or db.count(b"\0") * 100 > len(db):
             report.append(f"  {name}: binary files differ")
             continue
         diff = compare_text(ta, tb, tolerance)
