@@ -41,8 +41,9 @@ void Read_ISIS_Pattern_File(std::string_view file_name, std::span<Diffraction_Pa
 namespace {
 
 // The header of the file, up to the first BANK line (left in line): the title of the first
-// pattern and the factor of the intensities (fac_y). False when it cannot be read.
-bool Read_ISIS_Header(int unit, std::string& line, float& factor, Diffraction_Pattern& first) {
+// pattern, the factor of the intensities (fac_y) and whether a line says they are counts per bin.
+// False when it cannot be read.
+bool Read_ISIS_Header(int unit, std::string& line, float& factor, bool& per_bin, Diffraction_Pattern& first) {
   if (Read_Line(unit, line, 120) != 0) {
     Set_Pattern_Error(" Error reading an ISIS profile DATA file");
     return false;
@@ -55,6 +56,7 @@ bool Read_ISIS_Header(int unit, std::string& line, float& factor, Diffraction_Pa
         return false;
       }
       if (line.starts_with("BANK")) break;
+      if (States_Counts_Per_Bin(line)) per_bin = true;
       const std::size_t at = line.find("fac_y");
       if (at != std::string::npos && !Read_Free_Real(std::string_view(line).substr(at + 5), factor)) {
         Set_Pattern_Error(" Error reading the fac_y value of an ISIS profile DATA file");
@@ -66,9 +68,11 @@ bool Read_ISIS_Header(int unit, std::string& line, float& factor, Diffraction_Pa
 }
 
 // Completes a bank of read points (intervals the steps between them, sum_v the sum of their
-// variances): a RALF bank's bins become densities; its range, step and intensity range.
-// False when it cannot.
-bool Finish_ISIS_Bank(bool ralf, int read, int intervals, double sum_v, double sum_steps, Diffraction_Pattern& p) {
+// variances): a RALF bank's bins become densities, and so do the unequal bins of a bank the
+// header says holds counts per bin (per_bin); its range, step and intensity range. False when it
+// cannot.
+bool Finish_ISIS_Bank(bool ralf, bool per_bin, int read, int intervals, double sum_v, double sum_steps,
+                      Diffraction_Pattern& p) {
   if (read < 2) {
     Set_Pattern_Error(" Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
     return false;
@@ -87,6 +91,13 @@ bool Finish_ISIS_Bank(bool ralf, int read, int intervals, double sum_v, double s
     p.n_points = intervals;
   } else {
     p.n_points = intervals + 1;
+    const std::size_t n = static_cast<std::size_t>(p.n_points);
+    const std::span<const float> x(p.x.data(), n);
+    if (per_bin && Bin_Widths(x).Unequal() &&
+        !Divide_By_Bin_Widths(x, std::span<float>(p.y.data(), n), std::span<float>(p.sigma.data(), n))) {
+      Set_Pattern_Error(" Error in Intensity file, a bin of the ISIS file has no positive width !");
+      return false;
+    }
   }
   p.x_min = p.x[0];
   p.x_max = p.x[p.n_points - 1];
@@ -134,7 +145,8 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
   n = banks;
   for (int k = 0; k < banks; ++k) Allocate_Diffraction_Pattern(patterns[k], lines_of_bank[k]);
   // Header.
-  if (!Read_ISIS_Header(unit, line, factor, patterns[0])) return;
+  bool per_bin = false;
+  if (!Read_ISIS_Header(unit, line, factor, per_bin, patterns[0])) return;
   const bool ralf = Contains(line, "RALF");
   bool pending_bank = true;  // the line that opens the next bank has been read
   for (int k = 0; k < banks; ++k) {
@@ -181,7 +193,7 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
       }
       ++j;
     }
-    if (!Finish_ISIS_Bank(ralf, static_cast<int>(j), intervals, sum_v, sum_steps, p)) return;
+    if (!Finish_ISIS_Bank(ralf, per_bin, static_cast<int>(j), intervals, sum_v, sum_steps, p)) return;
   }
 }
 

@@ -17,6 +17,8 @@ void Read_ISIS_Pattern_File(std::string_view file_name, std::span<Diffraction_Pa
                             std::optional<std::string_view> mode = std::nullopt);
 
 // Reads every bank of the ISIS file open on `unit` (positioned at its start) into the records.
+// RALF bins, and the bins of unequal widths of a file whose header says its intensities are
+// counts per bin (States_Counts_Per_Bin), become counts per unit of time of flight.
 void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& n);
 
 }  // namespace quellix::patterns

@@ -1,6 +1,7 @@
 // Text reading shared by the pattern readers: free-form numbers, tags, separators, bank lines.
 #include "patterns/pattern_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -248,6 +249,49 @@ bool Read_GSAS_Bank_Line(std::string_view line, GSAS_Bank_Header& header) {
   for (int k = 0; k < 4; ++k)
     if (count >= 5 + k && !Parse_Real(items[4 + k], header.coeffs[k])) return false;
   if (count >= 9) header.dattyp = text8(items[8]);
+  return true;
+}
+
+bool States_Counts_Per_Bin(std::string_view line) {
+  const std::string_view words = Counts_Per_Bin_Words;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t at = 0; at + words.size() <= line.size(); ++at) {
+    std::size_t k = 0;
+    while (k < words.size() && lower(line[at + k]) == words[k]) ++k;
+    if (k == words.size()) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The width of the bin of point i of x (two points at least).
+float Bin_Width(std::span<const float> x, std::size_t i) {
+  const std::size_t from = i + 1 < x.size() ? i : i - 1;
+  return x[from + 1] - x[from];
+}
+
+}  // namespace
+
+Bin_Width_Range Bin_Widths(std::span<const float> x) {
+  Bin_Width_Range range;
+  if (x.size() < 2) return range;
+  range.smallest = range.largest = Bin_Width(x, 0);
+  for (std::size_t i = 1; i + 1 < x.size(); ++i) {
+    const float w = Bin_Width(x, i);
+    range.smallest = std::min(range.smallest, w);
+    range.largest = std::max(range.largest, w);
+  }
+  return range;
+}
+
+bool Divide_By_Bin_Widths(std::span<const float> x, std::span<float> y, std::span<float> variance) {
+  if (x.size() < 2 || !(Bin_Widths(x).smallest > 0.0f)) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const float w = Bin_Width(x, i);
+    y[i] /= w;
+    variance[i] /= w * w;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Text reading shared by every reader of pattern files, the library's and the refinement
 // program's: free-form numbers, lines cut to a width, XML tag values and scan counting, the
-// data separator of vendor exports and the GSAS bank line.
+// data separator of vendor exports and the GSAS bank line; the counts per bin of time-of-flight
+// banks.
 //
 // Free form is Fortran's list-directed input: numbers separated by blanks, tabs or commas,
 // "r*value" repeats, a null value between two commas keeps its target, "/" ends the list.
@@ -74,6 +75,26 @@ struct GSAS_Bank_Header {
 };
 // False when a numeric item does not read as a number (the items before it are stored).
 bool Read_GSAS_Bank_Line(std::string_view line, GSAS_Bank_Header& header);
+
+// Time-of-flight banks whose intensities are counts per bin. A header line that says so, as the
+// GSAS files of Mantid's writer do ("# with Y multiplied by the bin widths."), is the file's own
+// statement; it is found whatever the case of its letters.
+inline constexpr std::string_view Counts_Per_Bin_Words = "multiplied by the bin width";
+bool States_Counts_Per_Bin(std::string_view line);
+// The bins of the points x (in increasing order): each from its point to the next, the last as
+// wide as the one before it. Their smallest and largest width, 0 for fewer than two points.
+struct Bin_Width_Range {
+  float smallest = 0.0f;
+  float largest = 0.0f;
+  // Bins whose widths differ by more than 1 % (logarithmic bins, say): counts per bin then have
+  // another shape than counts per unit of time of flight. Equal bins differ by a constant only.
+  bool Unequal() const { return largest > 1.01f * smallest; }
+};
+Bin_Width_Range Bin_Widths(std::span<const float> x);
+// Counts per bin made counts per unit of x: each y divided by the width of its bin (as
+// Bin_Widths gives it) and each variance by its square. False, with nothing changed, when a
+// bin has no positive width.
+bool Divide_By_Bin_Widths(std::span<const float> x, std::span<float> y, std::span<float> variance);
 
 // The number of lines of the file open on a unit (counted apart, the unit keeps its place):
 // the bound on how many points a file can hold, whatever its header announces.

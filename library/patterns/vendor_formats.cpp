@@ -72,12 +72,13 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
     }
   }
   // GSAS's x-y-sigma layout (DATTYP FXYE), which GSAS-II and beam lines write, is not read: its
-  // bank is named as such, also when a long head puts its BANK line beyond the first seven.
+  // bank is named as such, also when a long head puts its BANK line beyond the first seven. A
+  // time-of-flight bank of it is read as a bank of an ISIS file, which keeps what the header says
+  // of its intensities (counts per bin); x, y, sigma columns would lose it.
   auto fxye = [tof]() {
-    return std::string(
-               " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read:"
-               " convert it to x, y, sigma columns (XYSIGMA") +
-           (tof ? ")" : ", x centidegrees / 100)");
+    return std::string(" => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: ") +
+           (tof ? "read the file as ISIS (banks of TOF, y, sigma lines)"
+                : "convert it to x, y, sigma columns (XYSIGMA, x centidegrees / 100)");
   };
   if (!found) {
     while (Read_Line(unit, line, 80) == 0 && !line.starts_with("BANK")) continue;

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "main_commands.h"
 #include "messages/message_boxes.h"
 #include "patterns/isis_patterns.h"
 #include "patterns/pattern_file.h"
+#include "patterns/pattern_text.h"
 #include "plotter_state.h"
 #include "prf_reader.h"
 #include "profile_file_commands.h"
@@ -98,21 +98,20 @@ int Format_Code_Suggested_By(const std::string& path) {
   if (e == ".ISIS") return 14;
   if (e != ".GSA" && e != ".GSS") return 0;
   // A GSAS file: constant wavelength, unless it holds more than one bank or its bins are not
-  // constant steps (TIME_MAP, SLOG, RALF are time of flight). Only its head is looked at.
+  // constant steps (TIME_MAP, SLOG, RALF are time of flight). Time of flight in GSAS's x-y-sigma
+  // layout (FXYE) is read as the banks of an ISIS file. Only its head is looked at.
   std::ifstream in(path);
-  std::string line, bin_type;
+  std::string line;
+  qp::GSAS_Bank_Header first;
   int banks = 0;
   for (int n = 0; n < 100000 && std::getline(in, line); ++n) {
     if (!line.starts_with("BANK")) continue;
-    if (++banks == 1) {
-      std::istringstream words(line);
-      std::string word;
-      for (int k = 0; k < 5 && (words >> word); ++k) bin_type = word;
-    }
+    if (++banks == 1) qp::Read_GSAS_Bank_Line(line, first);
     if (banks > 1) break;
   }
   if (banks == 0) return 0;
-  return banks > 1 || (bin_type != "CONST" && bin_type != "CONS") ? 11 : 10;
+  if (banks == 1 && (first.bintyp == "CONST" || first.bintyp == "CONS")) return 10;
+  return first.dattyp == "FXYE" ? 14 : 11;
 }
 
 Data_Load_Dialogs& Data_Dialogs() {

@@ -20,8 +20,9 @@ inline constexpr std::array<const char*, 16> Pattern_Format_Names{
 int Format_Code_For_Extension(std::string_view extension);
 
 // The format an ISIS or GSAS file suggests, for the format dialog to start on: 14 for ".isis";
-// for ".gsa" or ".gss" 10 (constant wavelength), or 11 (time of flight) when the file holds more
-// than one bank or its first bank's bins are not constant steps; 0 for any other file.
+// for ".gsa" or ".gss" 10 (constant wavelength), or time of flight when the file holds more than
+// one bank or its first bank's bins are not constant steps: 14 (the banks read as an ISIS file's)
+// for GSAS's x-y-sigma layout (FXYE), 11 for the others; 0 for any other file.
 int Format_Code_Suggested_By(const std::string& path);
 
 // The window's choosers: the files (one path, or the directory and the names each after a NUL;

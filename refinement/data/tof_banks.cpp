@@ -1,8 +1,10 @@
 // The multi-bank time-of-flight profile format (codes 14 and -14): one bank per pattern, the
-// banks of one file read in turn while the file stays open; RALF bins turned into counts per
-// unit of time of flight.
+// banks of one file read in turn while the file stays open; RALF bins, and the unequal bins of a
+// file whose header says its intensities are counts per bin, turned into counts per unit of time
+// of flight.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "data/pattern_data.h"
@@ -31,6 +33,9 @@ struct TOF_File_State {
   // The sample temperature the file's header gave: every bank of the file was measured at it.
   float Tsamp = 0.0f;
   bool Tsamp_Given = false;
+  // The header line that says the intensities are counts per bin ("# with Y multiplied by the
+  // bin widths."); empty when none does.
+  std::string Counts_Per_Bin_Line;
 };
 TOF_File_State File;
 
@@ -51,6 +56,7 @@ void Header(PCR_Pattern_Type& p) {
     }
   }
   File.Tsamp_Given = false;
+  File.Counts_Per_Bin_Line.clear();
   List_Line(" -> Format ISIS multi-bank ");
   List_Line(" -> Title: " + line);
   if (temperature > 0.0f) List_Line(qs::Write_Format("(a,f8.2)", " -> Temperature read in Kelvin:", p.Tsamp));
@@ -78,11 +84,45 @@ void Header(PCR_Pattern_Type& p) {
       float ts = 0.0f;
       p.Tsamp = qp::Read_Free_Real(t.substr(at + 5), ts) ? ts : 0.0f;
     }
+    if (File.Counts_Per_Bin_Line.empty() && qp::States_Counts_Per_Bin(line))
+      File.Counts_Per_Bin_Line = std::string(qstr::Trim_Blanks(line));
     List_Line(" -> COMMENT: " + line);
   }
   File.Bank_Line = line;
   File.Tsamp = p.Tsamp;
   File.Tsamp_Given = true;
+}
+
+// A bank of points (not RALF) of k points: on bins of unequal widths, counts per bin (the
+// file's header says they are) become counts per microsecond, each point divided by the width of
+// its bin; counts per bin on equal bins, or unequal bins the header says nothing of, are kept as
+// read. The listing says which.
+void Treat_Bins(const Pattern_Columns& c, int k) {
+  const std::span<const float> x = c.TXV_Span().first(static_cast<std::size_t>(k));
+  const qp::Bin_Width_Range widths = qp::Bin_Widths(x);
+  const bool per_bin = !File.Counts_Per_Bin_Line.empty();
+  if (!per_bin && !widths.Unequal()) return;
+  const std::string bins =
+      widths.Unequal() ? qs::Write_Format("(a,f0.3,a,f0.3,a)", "bins of unequal widths (", widths.smallest, " to ",
+                                          widths.largest, " microseconds)")
+                       : qs::Write_Format("(a,f0.3,a)", "bins of one width (", widths.smallest, " microseconds)");
+  if (!per_bin) {
+    List_Line(" => Intensities on " + bins + " taken as counts per microsecond, as read:");
+    List_Line("    no header line says they are counts per bin (\"" + std::string(qp::Counts_Per_Bin_Words) + "\")");
+    return;
+  }
+  List_Line(" => The header says the intensities are counts per bin: " + File.Counts_Per_Bin_Line);
+  if (!widths.Unequal()) {
+    List_Line("    On " + bins + " they are kept as read");
+    return;
+  }
+  if (!qp::Divide_By_Bin_Widths(x, c.Y_Span().first(x.size()), c.VAR_Span().first(x.size())))
+    Stop_Data_Reading(
+        " Error reading a multi-bank TOF file: a bin without positive width (times of flight not increasing) ");
+  List_Line("    On " + bins + " they are made counts per microsecond:");
+  List_Line("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
+  List_Line("          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (the last point: the width of the bin before it)");
+  for (int i = 1; i <= k; ++i) c.IWW(i) = std::max(1, qp::Nearest_Integer(c.Y(i) / c.VAR(i)));
 }
 
 }  // namespace
@@ -182,6 +222,8 @@ void Read_TOF_Banks(int n) {
       c.VAR(i) /= d * d;
       c.IWW(i) = std::max(1, qp::Nearest_Integer(c.Y(i) / c.VAR(i)));
     }
+  } else {
+    Treat_Bins(c, k);
   }
   p.NPTS = k;
   p.Thmin = c.TXV(1);

@@ -70,12 +70,13 @@ TEST_F(Data_File_Loader, ExtensionsDecideOrTheDialogIsAsked) {
                {".MDI", 1}, {".cif", 15}, {".dat", 0},  {".gsa", 0}};
   for (const Case& c : cases) EXPECT_EQ(Format_Code_For_Extension(c.ext), c.code) << c.ext;
   // Where the dialog is asked, an ISIS or GSAS file names the format it starts on: a GSAS file of
-  // one bank of constant steps is constant wavelength, one of several banks or other bins time of flight.
+  // one bank of constant steps is constant wavelength, one of several banks or other bins time of
+  // flight, read as an ISIS file's banks when they are in GSAS's x-y-sigma layout.
   const struct {
     const char* file;
     int code;
-  } suggested[] = {{"banks.isis", 14}, {"std.gsa", 10}, {"esd.gsa", 10},   {"tof2.gsa", 11},
-                   {"alt.gsa", 11},    {"free.dat", 0}, {"missing.gsa", 0}};
+  } suggested[] = {{"banks.isis", 14},         {"std.gsa", 10}, {"esd.gsa", 10},   {"tof2.gsa", 11}, {"alt.gsa", 11},
+                   {"powgen_per_bin.gsa", 14}, {"free.dat", 0}, {"missing.gsa", 0}};
   for (const auto& c : suggested) EXPECT_EQ(Format_Code_Suggested_By((Patterns / c.file).string()), c.code) << c.file;
 
   Load_Data_File((Patterns / "pattern.xys").string());

@@ -107,6 +107,8 @@ TEST(Pattern_File_State, Isis_Files_Are_Closed_On_Every_Path) {
       {"bad fac_y", "title\nfac_y abc\nBANK 1\n1 2 3\n2 3 4\n", "ISIS", true},
       {"bad point", "title\nBANK 1\n1000.0 100.0 10.0\n1010.0 abc 10.0\n", "ISIS", true},
       {"ralf bin", "title\nBANK 1 RALF\n1000.0 100.0 10.0\n1000.0 100.0 10.0\n1010.0 100.0 10.0\n", "ISIS", true},
+      {"bin of counts per bin", "title\n# with Y multiplied by the bin widths.\nBANK 1\n1000 1 1\n1010 1 1\n1005 1 1\n",
+       "ISIS", true},
   };
   for (const Closing_Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -203,7 +203,8 @@ TEST(Pattern_Readers, Broken_Files_Are_Refused) {
       {".gsa", "GSAS", "t\nBANK 1 25 3 CONST 1000 5 0 0 XYZ\n", " => Unknown DATTYP in the GSAS bank line: XYZ"},
       // GSAS's x-y-sigma layout is named as one not read, with the conversion: right after the
       // title, beyond the seven lines a BANK line is looked for in (GSAS-II's long head), and as
-      // time of flight (no centidegrees then); a file without any BANK line is still no GSAS file.
+      // time of flight (read as the banks of an ISIS file then, which keep what the header says
+      // of the intensities); a file without any BANK line is still no GSAS file.
       {".gsa", "GSAS", "t\nBANK 1 2 2 CONS 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
        " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
        " (XYSIGMA, x centidegrees / 100)"},
@@ -211,8 +212,8 @@ TEST(Pattern_Readers, Broken_Files_Are_Refused) {
        " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
        " (XYSIGMA, x centidegrees / 100)"},
       {".gsa", "GSASTOF", "t\nBANK 1 2 2 SLOG 1000 5 0 0 FXYE\n1000 10 1\n1005 11 1\n",
-       " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: convert it to x, y, sigma columns"
-       " (XYSIGMA)"},
+       " => GSAS bank in the FXYE layout (x, y, sigma a line), which is not read: read the file as ISIS (banks of TOF,"
+       " y, sigma lines)"},
       {".gsa", "GSAS", "t\n#\n#\n#\n#\n#\n#\n#\n#\n1000 10 1\n", " => Error in the input GSAS-file: BANK not found!"},
       {".gsa", "GSAS", "t\nBANK 1 2000000 3 CONST 1000 5 0 0 STD\n 1   100\n",
        " Error in Intensity file, more points than the file can hold!"},

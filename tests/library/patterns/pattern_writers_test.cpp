@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -321,6 +322,49 @@ TEST(Pattern_Operations, Isis_Banks) {
   n = 2;
   Read_ISIS_Pattern_File(Fixture("banks.isis"), banks, n, std::string_view("isis"));
   EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, wrong number of patterns !");
+}
+
+// The banks of a time-of-flight file whose header says its intensities are counts per bin, on
+// logarithmic bins (a slice of a POWGEN bank in GSAS's x-y-sigma layout), read as counts per
+// microsecond: each point divided by the width of its bin, as computed here from the file's own
+// times of flight (the last point's bin as wide as the one before it). Without that header line
+// the same bank is kept as read.
+TEST(Pattern_Operations, Isis_Banks_Of_Counts_Per_Bin_Become_Counts_Per_Microsecond) {
+  const std::vector<std::string> lines = pattern_tests::File_Lines(Fixture("powgen_per_bin.gsa"));
+  std::vector<double> x, y, s;
+  std::string unstated;
+  bool data = false;
+  for (const std::string& line : lines) {
+    if (line.find("multiplied by the bin widths") == std::string::npos) unstated += line + "\n";
+    if (line.starts_with("BANK")) data = true;
+    double a, b, c;
+    if (data && (std::istringstream(line) >> a >> b >> c)) {
+      x.push_back(a);
+      y.push_back(b);
+      s.push_back(c);
+    }
+  }
+  ASSERT_EQ(x.size(), 120u);
+  for (const bool stated : {true, false}) {
+    SCOPED_TRACE(stated ? "counts per bin" : "no statement");
+    std::vector<Diffraction_Pattern> banks(7);
+    int n = 7;
+    const std::string file =
+        stated ? Fixture("powgen_per_bin.gsa") : pattern_tests::Write_Temp("unstated", ".gsa", unstated);
+    Read_ISIS_Pattern_File(file, banks, n, std::string_view("ISIS"));
+    ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+    ASSERT_EQ(n, 1);
+    const Diffraction_Pattern& p = banks[0];
+    ASSERT_EQ(p.n_points, 120);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double width = i + 1 < x.size() ? x[i + 1] - x[i] : x[i] - x[i - 1];
+      const double divisor = stated ? width : 1.0;
+      const double yi = 1000.0 * y[i] / divisor, vi = std::pow(1000.0 * s[i] / divisor, 2);
+      EXPECT_FLOAT_EQ(p.x[i], static_cast<float>(x[i]));
+      EXPECT_NEAR(p.y[i], yi, 5e-4 * yi) << i;
+      EXPECT_NEAR(p.sigma[i], vi, 1e-3 * vi) << i;
+    }
+  }
 }
 
 TEST(Pattern_Record, Allocation_And_Release) {

@@ -23,6 +23,7 @@
 #include "model/pcr_model.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/run_units.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "system/units.h"
@@ -43,6 +44,11 @@ std::vector<float> Deviations() {
   std::vector<float> s;
   for (float y : Counts()) s.push_back(static_cast<float>(std::nearbyint(std::sqrt(y) * 10.0) / 10.0));
   return s;
+}
+
+std::string Read_Text(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Lines_Of(const std::string& path) {
@@ -346,6 +352,8 @@ TEST(Read_Pattern_Data, Broken_Files_Stop_The_Reading) {
       {".dat", 10, "10 5 1\n", "fewer than two points", 5000},
       {".isis", 14, "title\nno banks here\n", "no BANK line", 5000},
       {".isis", 14, "title\nBANK 1 RALF\n10 1 1\n10 2 1\n", "RALF bin without positive width", 5000},
+      {".isis", 14, "title\n# with Y multiplied by the bin widths.\nBANK 1\n1000 5 1\n1010 6 1\n1005 7 1\n",
+       "a bin without positive width", 5000},
       {".gsa", 12, "t\nBANK 1 5 1 CONST 1000 5 0 0 XYZ\n", "Unknown DATTYP", 5000},
       // GSAS's x-y-sigma layout of constant wavelength is read by no code: named, with the way to
       // code 10, by code 12, its BANK line within the first seven lines or beyond them.
@@ -623,6 +631,94 @@ TEST(Read_Pattern_Data, Gsas_Banks_Shorter_Than_Their_Bank_Line_Are_Named) {
     }
   }
   Set_Screen_Line_Writer({});
+}
+
+// The points of a time-of-flight bank as its file gives them: time of flight, intensity, sigma.
+struct File_Point {
+  double x, y, s;
+};
+std::vector<File_Point> Bank_Points(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<File_Point> points;
+  bool data = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("BANK")) data = true;
+    else if (data && !line.starts_with("#")) {
+      File_Point p{};
+      if (std::istringstream(line) >> p.x >> p.y >> p.s) points.push_back(p);
+    }
+  }
+  return points;
+}
+
+// A multi-bank time-of-flight file whose header says its intensities are counts per bin (a slice
+// of a POWGEN bank on logarithmic bins) gives counts per microsecond: each point divided by the
+// width of its bin, computed here from the file's own times of flight. Without that header
+// line, on equal bins, or on RALF bins (divided once, as such) the values are not divided again,
+// and the listing says what was done.
+TEST(Read_Pattern_Data, Counts_Per_Bin_Become_Counts_Per_Microsecond_On_Unequal_Bins) {
+  const std::string powgen = Read_Text(Fixture("powgen_per_bin.gsa"));
+  const std::string statement = "# with Y multiplied by the bin widths.\n";
+  ASSERT_NE(powgen.find(statement), std::string::npos);
+  std::string unstated = powgen;
+  unstated.erase(unstated.find(statement), statement.size());
+  struct Case {
+    const char* name;
+    std::string text;
+    bool divided;  // each point by the width of its bin (the last by the one before it)
+    float fac_y;   // the factor of the file
+    const char* listed;
+  };
+  const std::vector<Case> cases = {
+      {"per bin, logarithmic bins", powgen, true, 1000.0f,
+       "    On bins of unequal widths (2.711 to 2.842 microseconds) they are made counts per microsecond:"},
+      {"no statement", unstated, false, 1000.0f,
+       " => Intensities on bins of unequal widths (2.711 to 2.842 microseconds) taken as counts per microsecond, as "
+       "read:"},
+      {"per bin, equal bins",
+       "title\n# with Y multiplied by the bin widths.\nfac_y 1.0\nBANK 1\n1000 50 1\n1010 60 2\n"
+       "1020 70 3\n",
+       false, 1.0f, "    On bins of one width (10.000 microseconds) they are kept as read"},
+      {"point data", "title\nfac_y 1.0\nBANK 1\n1000 50 1\n1010 60 2\n1020 70 3\n", false, 1.0f, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = quellix::testing_support::Unique_Temp_Path("per_bin", ".gsa");
+    const std::string listing = quellix::testing_support::Unique_Temp_Path("per_bin", ".out");
+    std::ofstream(path) << c.text;
+    Set_Up_Run(1, path, 14);
+    PCR_Patterns[1].Job = -1;
+    quellix::system::Open_Unit(Listing_Unit, listing, {quellix::system::File_Status::Replace});
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
+    quellix::system::Close_Unit(Listing_Unit);
+    const std::vector<File_Point> file = Bank_Points(c.text);
+    const int n = static_cast<int>(file.size());
+    ASSERT_EQ(PCR_Patterns[1].NPTS, n);
+    for (int i = 0; i < n; ++i) {
+      const double width = i + 1 < n ? file[i + 1].x - file[i].x : file[i].x - file[i - 1].x;
+      const double divisor = c.divided ? width : 1.0;
+      const double y = c.fac_y * file[i].y / divisor, s = c.fac_y * file[i].s / divisor;
+      EXPECT_FLOAT_EQ(TXV(i + 1), static_cast<float>(file[i].x));
+      EXPECT_NEAR(Y(i + 1), y, 5e-4 * y) << i;
+      EXPECT_NEAR(VAR(i + 1), s * s, 1e-3 * s * s) << i;
+      EXPECT_EQ(Pattern_Arrays.IWW(i + 1, 1), std::max(1, static_cast<int>(std::lround(y / (s * s))))) << i;
+    }
+    const std::string out = Read_Text(listing);
+    if (c.listed) {
+      EXPECT_NE(out.find(c.listed), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find("counts per"), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("counts per bin: # with Y") != std::string::npos, c.text.find(statement) != std::string::npos);
+  }
+  // A RALF bank is divided by its bins once, whatever the header says.
+  const std::string path = quellix::testing_support::Unique_Temp_Path("per_bin_ralf", ".isis");
+  std::ofstream(path) << "title\n# with Y multiplied by the bin widths.\nfac_y 1.0\nBANK 1 RALF\n1000 50 1\n1010 60 1\n"
+                         "1025 70 1\n";
+  Set_Up_Run(1, path, 14);
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
+  EXPECT_FLOAT_EQ(Y(1), 5.0f);
+  EXPECT_FLOAT_EQ(Y(2), 4.0f);
 }
 
 }  // namespace
