@@ -14,8 +14,9 @@ comes from a published compilation, read through Debian's packages:
 
 - X-ray form factors of the neutral atoms: International Tables for Crystallography Vol. C,
   Table 6.1.1.4 (four Gaussians and a constant), as held by python3-gemmi (its IT92 table).
-  The ion rows and valence silicon are not in that copy; they stay untabulated (flag false)
-  unless the data file gives them.
+  The ion rows and valence silicon are not in that copy: the data file gives them in full, as
+  the table prints them (checked against python3-cctbx's copy of it). An entry the data file
+  does not give stays untabulated (flag false).
 - Coherent neutron scattering lengths: V. F. Sears, Neutron News 3 (1992) 26-37 (gemmi's
   Neutron92); incoherent and absorption cross-sections: the same compilation as held by
   python3-periodictable.
@@ -224,12 +225,12 @@ def xray_rows(data):
             out.append((label, z, ["0"] * 4, ["0"] * 4, "0", False, "not in the source copy"))
 
     lines = []
+    untabulated = (["Entries whose flag is false (%d) are not in the source copy: their coefficients are not"
+                    % len(missing), "tabulated."] if missing else [])
     header(lines, "X-ray form-factor coefficients a1..a4, b1..b4, c of International Tables for",
            ["Crystallography Vol. C, Table 6.1.1.4 (neutral atoms through python3-gemmi's IT92 copy;",
-            "rows h, c, cv, o, o-1, k+1, fe, fe+3, mo+6 as the printed table gives them, o-2, ze and d added).",
-            "Entries whose flag is false (%d ions and valence silicon) are not in the source copy: their"
-            % len(missing),
-            "coefficients are not tabulated."])
+            "rows h, c, cv, o, fe, the ions and valence silicon as the printed table gives them; o-2, ze",
+            "and d added)."] + untabulated)
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Xray_Form_Row, Xray_Form_Count> Xray_Form_Rows = {{"]
     for label, z, a, b, c, known, source in out:

@@ -117,10 +117,16 @@ TEST(AtomSpecies, AdditionalSpeciesAndFailures) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(mess, "The Fermi Length of Species XX   was not found");
   EXPECT_EQ(sp.Num_Species, 0);
-  Atom_List_Type no_row = atoms_of({{"Fe", "Fe+2"}});
+  // An ion takes its own row (Fe2+ of the table); a charge the table has no row for is refused.
+  Atom_List_Type ion = atoms_of({{"Fe", "Fe+2"}});
+  qs::Set_Scattering_Species(ion, sp, ok, mess);
+  ASSERT_TRUE(ok) << mess;
+  EXPECT_EQ(sp.Xcoef[0].Label, "fe+2");
+  EXPECT_FLOAT_EQ(sp.Xcoef[0].a[0], 11.0424f);
+  Atom_List_Type no_row = atoms_of({{"Fe", "Fe+5"}});
   qs::Set_Scattering_Species(no_row, sp, ok, mess);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(mess, "Error: X-ray scattering form factor coefficients not found for fe+2");
+  EXPECT_EQ(mess, "Error: X-ray scattering form factor coefficients not found for fe+5");
 }
 
 TEST(AtomSpecies, Listing) {

@@ -2,6 +2,7 @@
 // independent evaluation of the same published coefficients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -121,16 +122,61 @@ TEST_F(XrayFormTable, FindByLabel) {
   }
 }
 
-TEST_F(XrayFormTable, UntabulatedEntriesAreNeverFound) {
-  int untabulated = 0;
-  for (const sc::Xray_Form_Factor_Type& e : sc::Xray_Form_Table) {
-    if (e.Tabulated) continue;
-    ++untabulated;
-    EXPECT_NE(e.Label.find_first_of("+-v"), std::string::npos) << "every neutral atom is tabulated: " << e.Label;
-    EXPECT_EQ(sc::Find_Xray_Form_Factor(e.Label), -1) << e.Label;
+TEST_F(XrayFormTable, EveryEntryIsTabulatedAndAnUntabulatedOneIsNeverFound) {
+  for (std::size_t i = 0; i < sc::Xray_Form_Table.size(); ++i) {
+    const sc::Xray_Form_Factor_Type& e = sc::Xray_Form_Table[i];
+    EXPECT_TRUE(e.Tabulated) << e.Label;
+    EXPECT_EQ(sc::Find_Xray_Form_Factor(e.Label), static_cast<int>(i)) << e.Label;
   }
-  EXPECT_FALSE(sc::Xray_Form_Table[52].Tabulated);  // fe+2
-  EXPECT_LT(untabulated, 214 - 98);
+  // A row whose coefficients were not tabulated must not be taken for a form factor.
+  ASSERT_EQ(sc::Xray_Form_Table[52].Label, "fe+2");
+  sc::Xray_Form_Table[52].Tabulated = false;
+  EXPECT_EQ(sc::Find_Xray_Form_Factor("fe+2"), -1);
+}
+
+// The ions and valence silicon against cctbx's copy of the table
+// (scripts/reference/make_ion_form_reference.py): each coefficient equal to the table's within
+// its printed digits (half a unit of its last decimal), and f(s) as cctbx evaluates it.
+TEST_F(XrayFormTable, IonsEqualTheTableWithinItsPrintedDigits) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/xray_ion_reference.txt");
+  ASSERT_TRUE(in) << "missing reference table";
+  std::string line;
+  std::vector<float> s_values;
+  int species = 0;
+  while (std::getline(in, line)) {
+    if (line.starts_with("# s = ")) {
+      std::istringstream header(line.substr(line.find(':') + 1));
+      for (float s; header >> s;) s_values.push_back(s);
+    }
+    if (line.starts_with("#")) continue;
+    std::istringstream row(line);
+    std::string label;
+    int z = 0;
+    row >> label >> z;
+    SCOPED_TRACE(label);
+    const int i = sc::Find_Xray_Form_Factor(quellix::strings::Fit_Text(label, 4));
+    ASSERT_GE(i, 0);
+    const sc::Xray_Form_Factor_Type& e = sc::Xray_Form_Table[i];
+    EXPECT_EQ(e.Z, z);
+    std::vector<float> stored(e.a.begin(), e.a.end());
+    stored.insert(stored.end(), e.b.begin(), e.b.end());
+    stored.push_back(e.c);
+    for (float value : stored) {
+      std::string printed;
+      row >> printed;
+      const std::size_t point = printed.find('.');
+      const int decimals = point == std::string::npos ? 0 : static_cast<int>(printed.size() - point - 1);
+      EXPECT_NEAR(value, std::stod(printed), 0.5 * std::pow(10.0, -decimals) + 1e-6 * std::fabs(value)) << printed;
+    }
+    ASSERT_EQ(s_values.size(), 6u);
+    for (float s : s_values) {
+      double expected = 0.0;
+      row >> expected;
+      EXPECT_NEAR(sc::Xray_Form_Factor(e, s), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << "s=" << s;
+    }
+    ++species;
+  }
+  EXPECT_EQ(species, 112);  // 107 ions and valence silicon, and the ions o-1, k+1, fe+3, mo+6 printed before
 }
 
 TEST_F(XrayFormTable, ValuesAtZeroAndAtHalf) {

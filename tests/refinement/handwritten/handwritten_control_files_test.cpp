@@ -186,6 +186,20 @@ TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
          EXPECT_NE(out.find(" => Scattering lengths:\n\n O-2    0.5803"), std::string::npos) << out.substr(0, 4000);
          EXPECT_EQ(out.find("NOT FOUND"), std::string::npos);
        }},
+      {"species CA+2 of an X-ray pattern takes the ion's form factor",
+       [](std::string& p, std::string&) {
+         p = Replaced(p, Atom_Line, "Si     CA+2    0.12500  0.12500");
+         p = Replaced(p, Cycle_Line, "  0  0.10  1.00  1.00  1.00  1.00     10.0000");
+       },
+       0,
+       [](const fs::path& dir, const std::string&) {
+         // The coefficients of Ca2+ in International Tables Vol. C, Table 6.1.1.4: a1 b1 a2 b2 ... c.
+         const std::string out = Read(dir / "si.out");
+         EXPECT_NE(out.find(" CA+2   15.6348  -0.0074   7.9518   0.6089   8.4372  10.3116   0.8537  25.9905 -14.8750"),
+                   std::string::npos)
+             << out.substr(0, 4000);
+         EXPECT_EQ(out.find("NOT FOUND"), std::string::npos);
+       }},
       {"windows follow a peak that moves (Ias 0)",
        [](std::string& p, std::string&) {
          // Narrow windows (Wdt 3) and a zero point far from the pattern's.
