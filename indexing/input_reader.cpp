@@ -246,7 +246,12 @@ void Read_Indexing_Input() {
                 std::to_string(static_cast<int>(Max_Figure_Of_Merit)) + " !");
   // Defaults.
   auto not_given = [](float v) { return v <= 1e-5f; };
-  if (not_given(o.WAVE)) o.WAVE = 1.540598f;
+  if (not_given(o.WAVE)) {
+    o.WAVE = 1.540598f;
+    // A pattern exported without its wavelength gives 0: the search then runs in Cu K-alpha1,
+    // which the user must know before reading any cell it finds.
+    Write_Screen_Line(" => No wavelength is given (WAVE 0): the search takes the default, Cu K-alpha1 1.540598 A");
+  }
   if (not_given(o.AMAX)) o.AMAX = 25.0f;
   if (not_given(o.BMAX)) o.BMAX = 25.0f;
   if (not_given(o.CMAX)) o.CMAX = 25.0f;

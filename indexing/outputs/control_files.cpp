@@ -177,19 +177,31 @@ void Read_IRF_File() {
 namespace {
 
 // The control file holds the widths with four decimals: a width typed finer is said to be
-// rounded, with the value the refinement will start from.
-void Show_Rounded_Widths(const User_Resolution_Type& user) {
+// rounded, with the value the refinement will start from. Widths that are all 0 as written would
+// give the refinement peaks of no width, which it refuses: W then takes the smallest width the
+// field holds, and the screen says so.
+void Show_Rounded_Widths(User_Resolution_Type& user) {
   const char* names[3] = {"U", "V", "W"};
   const float typed[3] = {user.U, user.V, user.W};
+  bool all_zero = true;
   for (int i = 0; i < 3; ++i) {
     const std::string written = std::string(strings::Trim_Blanks(sys::Write_Format("(F8.4)", typed[i])));
     float back = 0;
-    if (sys::Read_List(written, back) == 0 && back == typed[i]) continue;
+    const bool read = sys::Read_List(written, back) == 0;
+    all_zero = all_zero && read && back == 0.0f;
+    if (read && back == typed[i]) continue;
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", static_cast<double>(typed[i]));
     Write_Screen_Line(std::string(" => ") + names[i] + " " + shown + " is written " + written +
-                      " in the control files (four decimals): the refinement starts from that width");
+                      " in the control files (four decimals)" +
+                      (all_zero && i == 2 ? "" : ": the refinement starts from that width"));
   }
+  if (!all_zero) return;
+  user.W = 0.0001f;
+  Write_Screen_Line(
+      " => U, V and W are all 0.0000 as written, and the refinement cannot start from peaks of no width:"
+      " W is written 0.0001, the smallest width the field holds; give the instrument's widths for a "
+      "better start");
 }
 
 }  // namespace

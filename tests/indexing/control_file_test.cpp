@@ -169,6 +169,13 @@ TEST_F(IndexingControlFile, TheUsersWidthsAreWrittenWithFourDecimalsAndARounding
        {" => W 5.3e-05 is written 0.0001 in the control files (four decimals): the refinement starts from that "
         "width\n"}},
       {"0.00004 0 0.002", "  0.0000  0.0000  0.0020", {" => U 4e-05 is written 0.0000 in the control files"}},
+      // Widths that all round to 0 would give peaks of no width, which the refinement refuses.
+      {"0 0 0.00004",
+       "  0.0000  0.0000  0.0001",
+       {" => W 4e-05 is written 0.0000 in the control files (four decimals)\n",
+        " => U, V and W are all 0.0000 as written, and the refinement cannot start from peaks of no width: W is "
+        "written 0.0001, the smallest width the field holds"}},
+      {"0 0 0", "  0.0000  0.0000  0.0001", {" => U, V and W are all 0.0000 as written"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -279,9 +286,10 @@ TEST_F(IndexingControlFile, ASynchrotronListWantsTheInstrumentsOwnWidths) {
     const char* answers;
   } options[] = {{"laboratory (option 1)", "y\n1\n"},
                  {"synchrotron (option 2)", "y\n2\n"},
-                 {"the instrument's own (option 3)", "y\n3\n0 0 0.0001\n"}};
-  double chi2[3] = {0, 0, 0};
-  for (int k = 0; k < 3; ++k) {
+                 {"the instrument's own (option 3)", "y\n3\n0 0 0.0001\n"},
+                 {"widths that round to 0 (option 3)", "y\n3\n0 0 0.00004\n"}};
+  double chi2[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(options[k].what);
     std::ofstream(run / "sync.prv") << input.text();
     fs::remove(run / "pravik04.ini");
@@ -294,6 +302,8 @@ TEST_F(IndexingControlFile, ASynchrotronListWantsTheInstrumentsOwnWidths) {
   EXPECT_GT(chi2[0], chi2[1]) << chi2[0] << " " << chi2[1];
   EXPECT_GT(chi2[0], 10.0 * chi2[2]) << chi2[0] << " " << chi2[2];
   EXPECT_GT(chi2[1], 5.0 * chi2[2]) << chi2[1] << " " << chi2[2];
+  // The widths that round to 0 start the refinement from the smallest width the file holds.
+  EXPECT_EQ(chi2[3], chi2[2]);
 }
 
 }  // namespace

@@ -34,9 +34,16 @@ TEST(IndexingInput, RecordsBeforeTheParameters) {
   EXPECT_EQ(pravik::Options.instrument_code, -99);
   EXPECT_EQ(quellix::strings::Trim_Right_Blanks_Tabs_CR(pravik::Options.title), "second line");
   EXPECT_NE(Read(dir / "in.ucp").find("   . INSTRM:-99\n    a(A)"), std::string::npos);
-  // Without a wave line WAVE 0 converts with 1.540598 while lambda1 and lambda2 stay 0.
+  // Without a wave line WAVE 0 converts with 1.540598 while lambda1 and lambda2 stay 0, and the
+  // screen says that the default was taken; a wavelength given is taken without a word.
+  std::string screen;
+  ASSERT_EQ(Read_In_Process(dir, input.text(), &screen), 0);
+  EXPECT_EQ(screen.find("No wavelength is given"), std::string::npos) << screen;
   input.line3 = "0 0 0 0";
-  ASSERT_EQ(Read_In_Process(dir, input.text()), 0);
+  ASSERT_EQ(Read_In_Process(dir, input.text(), &screen), 0);
+  EXPECT_NE(screen.find(" => No wavelength is given (WAVE 0): the search takes the default, Cu K-alpha1 1.540598 A\n"),
+            std::string::npos)
+      << screen;
   EXPECT_FLOAT_EQ(pravik::Options.WAVE, 1.540598f);
   EXPECT_FLOAT_EQ(pravik::Options.lambda1, 0.0f);
   EXPECT_FLOAT_EQ(pravik::Options.ratio, 1.0f);
