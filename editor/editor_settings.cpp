@@ -9,6 +9,7 @@
 #include "editor_state.h"
 #include "strings/trimming.h"
 #include "system/checked_files.h"
+#include "system/paths.h"
 
 namespace tarnvale::editor {
 
@@ -41,7 +42,9 @@ std::string Settings_File_Name() {
 }
 
 void Read_Editor_Settings() {
-  Editor.Suite_Dir = Environment("TARNVALE");
+  // The programs morvo starts come from TARNVALE, else from the install or build tree morvo
+  // belongs to (then the search path).
+  Editor.Suite_Dir = quellix::system::Suite_Directory_For_Starts("bin/morvo");
   Editor.System_Kind = "UNIX";
   Editor.Dir_Separator = '/';
   Editor.Editor_Command.clear();

@@ -452,7 +452,8 @@ void Run_Refinement() {
   }
   const std::vector<std::string> argv = Refinement_Command(run_name, data_name);
   if (!Start_Program(argv, Directory_Part(run_name, Editor.Dir_Separator), true)) {
-    Show_Error("The refinement program could not be started: " + argv[0]);
+    const std::string missing = quellix::system::Suite_Or_Search_Path_Missing(Editor.Suite_Dir, argv[0]);
+    Show_Error("The refinement program could not be started: " + (missing.empty() ? argv[0] : missing));
   }
   if (Ask_Yes_No("Re-load PCR File?")) {
     if (Editor.Code_File.empty()) Editor.Code_File = run_name;
@@ -467,7 +468,10 @@ void Start_Wendral() {
     const std::string found = quellix::system::Suite_Program_Path(Editor.Suite_Dir, program);
     if (quellix::system::Executable_File(found)) program = found;
   }
-  if (!Start_Program({program}, "", false)) Show_Error("The program could not be started: " + program);
+  if (!Start_Program({program}, "", false)) {
+    const std::string missing = quellix::system::Suite_Or_Search_Path_Missing(Editor.Suite_Dir, program);
+    Show_Error("The program could not be started: " + (missing.empty() ? program : missing));
+  }
 }
 
 std::vector<std::string> Split_Command_Words(const std::string& command) {

@@ -75,6 +75,8 @@ class Map_Writer : public QObject {
       case QEvent::Resize:
       case QEvent::WindowTitleChange:
       case QEvent::WindowActivate:
+      // A menu item enabled or greyed (the commands a run greys come back at its end).
+      case QEvent::ActionChanged:
         if (watched->isWidgetType() && !Timer_.isActive()) Timer_.start();
         break;
       // A window first drawn on the screen (or uncovered): what can be seen of its controls

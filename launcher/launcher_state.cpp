@@ -46,8 +46,7 @@ std::string Missing_Program_Message(const Launcher_Command& command) {
     if (quellix::system::Executable_File(file.string())) return {};
     return "The program " + name + " cannot be started: there is no program " + program + " in this installation.";
   }
-  if (!quellix::system::Search_Path_Program(program).empty()) return {};
-  return "The program " + name + " cannot be started: it is not installed (no folder of the search path holds it).";
+  return quellix::system::Search_Path_Missing(program);
 }
 
 void Show_Error_Box(const std::string& text) {

@@ -42,8 +42,8 @@ struct Launcher_Command {
   int Mode = 0;
   std::string Directory;
   std::string Program;
-  // A suite program taken from the suite directory: the directory and the program's name, for
-  // the places a missing one is said to have been looked for.
+  // A suite program: the suite directory it is taken from (empty: the search path) and the
+  // program's name, for the places a missing one is said to have been looked for.
   std::string Suite, Suite_Name;
   bool operator==(const Launcher_Command& other) const {
     return Argv == other.Argv && Mode == other.Mode && Directory == other.Directory;

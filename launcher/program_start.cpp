@@ -62,7 +62,9 @@ Launcher_Command Program_Command(const std::string& name, int mode, const std::v
   const std::string& suite = Toolbar_Settings.Suite_Directory;
   command.Program = console ? quellix::system::Suite_Program_Path(suite, words.front())
                             : quellix::system::Program_Argv(Toolbar_Settings, name, {}, false).front();
-  if (!suite.empty() && (console || Is_Suite_Program(words.front()))) {
+  // The suite's programs are looked for in the suite directory, or without one on the search
+  // path; a box for one found nowhere names the places of that rule.
+  if ((!suite.empty() && console) || Is_Suite_Program(words.front())) {
     command.Suite = suite;
     command.Suite_Name = words.front();
   }

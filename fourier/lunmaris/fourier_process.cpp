@@ -15,16 +15,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The suite directory's fourier: never a program found through the search path.
-std::string Fourier_Program_Path() {
+// The suite directory: lunmaris's own, else TARNVALE (which lunmaris sets, when it is unset, to
+// the install or build tree it belongs to).
+std::string Fourier_Suite_Directory() {
   std::string suite = State.Suite_Dir;
   if (suite.empty()) {
     const char* env = std::getenv("TARNVALE");
     if (env) suite = env;
   }
-  for (const std::string& place : quellix::system::Suite_Program_Places(suite, "fourier"))
+  return suite;
+}
+
+// The suite directory's fourier: never a program found through the search path.
+std::string Fourier_Program_Path() {
+  for (const std::string& place : quellix::system::Suite_Program_Places(Fourier_Suite_Directory(), "fourier"))
     if (quellix::system::Executable_File(place)) return place;
   return {};
+}
+
+// Why fourier cannot be started, naming the places looked at.
+std::string Fourier_Program_Missing() {
+  const std::string suite = Fourier_Suite_Directory();
+  if (suite.find_first_not_of(' ') == std::string::npos)
+    return "the program fourier is looked for only in the suite directory, and none is set: TARNVALE is unset "
+           "and no folder at or above the folder of lunmaris holds bin/fourier";
+  std::string missing = quellix::system::Suite_Program_Missing(suite, "fourier");
+  if (!missing.empty() && missing.back() == '.') missing.pop_back();
+  return missing;
 }
 
 // Starts argv[0] with its arguments in `directory`, output discarded, and waits: the exit
@@ -60,7 +77,7 @@ void Run_Fourier_Program() {
   if (s.Dialog_Cancelled || s.Error_Flag) return;
   const std::string program = Fourier_Program_Path();
   if (program.empty()) {
-    Show_Error("Error executing Fourier Calculations: no fourier program in the suite directory (TARNVALE)");
+    Show_Error("Error executing Fourier Calculations: " + Fourier_Program_Missing());
     s.Error_Flag = true;
     return;
   }

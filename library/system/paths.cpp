@@ -81,6 +81,16 @@ std::string Find_Own_Suite_Directory(std::string_view relative) {
   return {};
 }
 
+std::string Suite_Directory_For_Starts(std::string_view relative) {
+  if (const char* set = std::getenv("TARNVALE");
+      set && std::string_view(set).find_first_not_of(' ') != std::string_view::npos) {
+    std::string suite(set);
+    while (!suite.empty() && suite.back() == ' ') suite.pop_back();
+    return Absolute_Path(suite);
+  }
+  return Find_Own_Suite_Directory(relative);
+}
+
 std::string Absolute_Path(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string_view::npos)
     return std::string(path);
@@ -128,15 +138,29 @@ std::string Search_Path_Program(std::string_view name) {
   return {};
 }
 
+namespace {
+
+std::string Search_Path_Text() {
+  const char* path = std::getenv("PATH");
+  return "PATH=" + (path != nullptr ? std::string(path) : std::string());
+}
+
+}  // namespace
+
+std::string Search_Path_Missing(std::string_view name) {
+  if (!Search_Path_Program(name).empty()) return {};
+  return "The program " + std::string(Path_File_Name(name)) +
+         " cannot be started: it is not installed (no folder of the search path holds it: " + Search_Path_Text() + ").";
+}
+
 std::string Suite_Program_Missing(std::string_view suite, std::string_view name) {
   const std::string program(name);
   const std::vector<std::string> places = Suite_Program_Places(suite, name);
   if (places.empty()) {
     if (!Search_Path_Program(name).empty()) return {};
-    const char* path = std::getenv("PATH");
     return "The program " + program +
-           " cannot be started: no suite directory is set, and no folder of the search path holds it (PATH=" +
-           (path != nullptr ? std::string(path) : std::string()) + ").";
+           " cannot be started: no suite directory is set, and no folder of the search path holds it (" +
+           Search_Path_Text() + ").";
   }
   for (const std::string& place : places)
     if (Executable_File(place)) return {};
@@ -144,6 +168,16 @@ std::string Suite_Program_Missing(std::string_view suite, std::string_view name)
                      " is an executable file";
   if (!Directory_Exists(suite)) text += " (the suite directory " + std::string(suite) + " is not a folder)";
   return text + ".";
+}
+
+std::string Suite_Or_Search_Path_Missing(std::string_view suite, std::string_view name) {
+  if (name.find('/') != std::string_view::npos)
+    return Executable_File(name) ? std::string() : "The program " + std::string(name) + " is not an executable file.";
+  std::string in_suite = Suite_Program_Missing(suite, name);
+  if (in_suite.empty() || suite.empty()) return in_suite;
+  if (!Search_Path_Program(name).empty()) return {};
+  in_suite.pop_back();  // its final "."
+  return in_suite + ", and no folder of the search path holds it (" + Search_Path_Text() + ").";
 }
 
 std::string Program_File_Argument(std::string_view name) {

@@ -48,6 +48,13 @@ std::string Take_Suite_Directory_When_Unset(std::string_view relative);
 // setting anything; empty when none of the program's folders holds `relative`.
 std::string Find_Own_Suite_Directory(std::string_view relative);
 
+// The suite directory from which a program that starts others takes them, without setting
+// anything: TARNVALE when it is set (a relative one joined to the current folder), else the
+// install or build tree the running program belongs to (Find_Own_Suite_Directory of `relative`);
+// empty when neither, and the programs are then looked for on the search path. Never a folder
+// fixed when the suite was built: an install keeps working when its build tree is gone.
+std::string Suite_Directory_For_Starts(std::string_view relative);
+
 // The suite's program `name` in the suite directory `suite`: `suite/name` when that is an
 // executable file, else `suite/bin/name` when that is (an install keeps its programs in
 // <prefix>/bin/ below the databases of <prefix>/, the build tree links them into
@@ -77,6 +84,18 @@ std::string Search_Path_Program(std::string_view name);
 // build/suite/morvo nor build/suite/bin/morvo is an executable file.", or the search path's folders
 // when no suite directory is known.
 std::string Suite_Program_Missing(std::string_view suite, std::string_view name);
+
+// Why the program `name` cannot be started from the search path, naming its folders: "The
+// program helvox cannot be started: it is not installed (no folder of the search path holds it:
+// PATH=/usr/bin:/bin)."; empty when a folder of PATH holds it.
+std::string Search_Path_Missing(std::string_view name);
+
+// Why the program `name` is found neither in the suite directory `suite` (its folder or bin/)
+// nor on the search path, for a starter that falls back on the search path: "The program tarncon
+// cannot be started: neither S/tarncon nor S/bin/tarncon is an executable file, and no folder of
+// the search path holds it (PATH=...)."; empty when one of them holds it. A name with a "/" is
+// that file alone.
+std::string Suite_Or_Search_Path_Missing(std::string_view suite, std::string_view name);
 
 // A file name as an argument of another program: a name that begins with "-" or "+", which the
 // program could take for an option (or, as "+cmd" of an editor, for a command), goes as

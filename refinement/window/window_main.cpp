@@ -340,31 +340,20 @@ void Save_Last_Directory() {
   sys::Flush_Unit(Last_Directory_Unit);
 }
 
-std::string Find_Editor_Program(std::vector<std::string>& looked) {
-  looked = quellix::system::Suite_Program_Places(Window_State.Suite_Directory, "morvo");
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) looked.push_back((self.parent_path() / "morvo").string());
-#ifdef TARNVALE_BUILT_MORVO
-  // Run from the build tree, before an installation put the programs side by side.
-  looked.push_back(TARNVALE_BUILT_MORVO);
-#endif
-  for (const std::string& place : looked)
-    if (Exists(place)) return place;
-  return {};
-}
-
 void Start_Editor() {
   if (!Window_State.File_Loaded) return;
   const std::string file = std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])) + ".pcr";
-  std::vector<std::string> looked;
-  const std::string program = Find_Editor_Program(looked);
-  if (program.empty() ||
-      kit::IOsCommand(std::vector<std::string>{program, quellix::system::Program_File_Argument(file)}, 0) != 0) {
-    std::string places;
-    for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;
-    Show_Error_Message_Box("! The control-file editor morvo cannot be started (looked for " + places + ") !");
+  // The editor as every starter of the suite finds it: in the suite directory (TARNVALE, else the
+  // install or build tree this program belongs to) or its bin/ folder, else on the search path.
+  const std::string suite = quellix::system::Suite_Directory_For_Starts("bin/tarnwin");
+  const std::string program = quellix::system::Suite_Program_Path(suite, "morvo");
+  const std::string missing = quellix::system::Suite_Program_Missing(suite, "morvo");
+  if (!missing.empty()) {
+    Show_Error_Message_Box("! The control-file editor cannot be started. " + missing + " !");
+    return;
   }
+  if (kit::IOsCommand(std::vector<std::string>{program, quellix::system::Program_File_Argument(file)}, 0) != 0)
+    Show_Error_Message_Box("! The control-file editor " + program + " could not be started !");
 }
 
 void Run_Event_Loop() {

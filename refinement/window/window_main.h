@@ -31,13 +31,11 @@ void Shut_Down();
 
 // Writes the run directory and the file code as the two lines of the last-directory file.
 void Save_Last_Directory();
-// Starts the control-file editor on code.pcr by an argument vector; a missing editor is reported
-// in the error box with the places looked in.
+// Starts the control-file editor morvo on code.pcr by an argument vector, found in the suite
+// directory (TARNVALE, else the install or build tree of this program) or its bin/ folder, or
+// without either on the search path; a missing editor is reported in the error box with the
+// places looked in.
 void Start_Editor();
-// The control-file editor's program: in the suite directory, beside this program, or where the
-// build put it (a run from the build tree); empty when none of these exists. `looked` receives
-// the places in that order.
-std::string Find_Editor_Program(std::vector<std::string>& looked);
 // The file code of a control-file argument: the text between its first and last double quote
 // when it has them, and without an extension "pcr", "PCR", "Pcr" or "PCr".
 std::string Control_File_Argument(const std::string& argument);

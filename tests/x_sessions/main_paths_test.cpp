@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text_Of(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // What the kit said on standard error about calls it refused ("kit: ..." lines).
 std::string Kit_Complaints(const fs::path& log) {
   std::istringstream lines(Text_Of(log));

@@ -77,13 +77,6 @@ TEST_F(X_Session, Vistrell_Preferences_Quick_Peak_Clicks_And_Exit) {
 namespace x_sessions {
 namespace {
 
-std::string Text_Of(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The wheel over every field of every page of the plotter's Preferences dialog (font and colour
 // lists, sizes, marker kinds, check boxes, the tab bar) changes nothing: the preference file saved
 // after Apply is the one saved before the wheel.

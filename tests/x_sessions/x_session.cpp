@@ -97,6 +97,13 @@ const Control* Window::Canvas(int handle) const {
   return nullptr;
 }
 
+std::string Text_Of(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string Run_Tool(const std::vector<std::string>& argv, int* status) {
   int out[2];
   if (::pipe(out) != 0) return {};

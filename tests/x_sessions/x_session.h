@@ -60,6 +60,9 @@ std::string Screen_Fault(const Window& w);
 // Runs a program (no shell) and returns its standard output; status gets its exit status.
 std::string Run_Tool(const std::vector<std::string>& argv, int* status = nullptr);
 
+// The whole text of a file (empty when it cannot be read).
+std::string Text_Of(const std::filesystem::path& file);
+
 // What a pass of the wheel went over: the fields, and how many of each kind (field, option,
 // spin, slider, tab, other).
 struct Wheeled {

@@ -134,13 +134,26 @@ TEST(DensityMapLoading, AFailedRunIsNotShownWithTheOldMap) {
   EXPECT_TRUE(State.Error_Flag);
   EXPECT_NE(Last_Message.find("Fourier Program finished in Error"), std::string::npos) << Last_Message;
   EXPECT_TRUE(fs::exists(dir / "data.bin"));
-  // Without the suite directory nothing is started through the search path.
+  // Without the suite directory nothing is started through the search path, and the box says so;
+  // a suite directory without fourier is named with both places looked at.
   Fresh();
   State.Inp_File = (dir / "data.inp").string();
   ::unsetenv("TARNVALE");
   Run_Fourier_Program();
   EXPECT_TRUE(State.Error_Flag);
   EXPECT_FALSE(State.Fourier_Done);
+  EXPECT_NE(Last_Message.find("TARNVALE is unset and no folder at or above the folder of lunmaris holds bin/fourier"),
+            std::string::npos)
+      << Last_Message;
+  Fresh();
+  State.Suite_Dir = dir.string();
+  State.Inp_File = (dir / "data.inp").string();
+  Run_Fourier_Program();
+  EXPECT_TRUE(State.Error_Flag);
+  EXPECT_NE(Last_Message.find("Error executing Fourier Calculations: The program fourier cannot be started: neither " +
+                              dir.string() + "/fourier nor " + dir.string() + "/bin/fourier is an executable file"),
+            std::string::npos)
+      << Last_Message;
 }
 
 TEST(DensityMapLoading, TheMapNamedByTheControlFileIsTheOneLoaded) {

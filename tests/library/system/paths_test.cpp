@@ -135,11 +135,51 @@ TEST(Paths, SuiteProgramIsTheDirectorysOwnOrItsBinFolders) {
             "and no folder of the search path holds it (PATH=" +
                 b + "/none:" + b + "/plain).");
   EXPECT_EQ(Search_Path_Program("draskel"), "");
+  // An outside program, and a starter that falls back on the search path: every place is named.
+  EXPECT_EQ(Search_Path_Missing("draskel"),
+            "The program draskel cannot be started: it is not installed (no folder of the search path holds it: "
+            "PATH=" +
+                b + "/none:" + b + "/plain).");
+  EXPECT_EQ(Suite_Or_Search_Path_Missing(b + "/none", "draskel"),
+            "The program draskel cannot be started: neither " + b + "/none/draskel nor " + b +
+                "/none/bin/draskel is an executable file, and no folder of the search path holds it (PATH=" + b +
+                "/none:" + b + "/plain).");
+  EXPECT_EQ(Suite_Or_Search_Path_Missing(b + "/plain", "draskel"), "");
+  EXPECT_EQ(Suite_Or_Search_Path_Missing("", b + "/plain/draskel"),
+            "The program " + b + "/plain/draskel is not an executable file.");
+  EXPECT_EQ(Suite_Or_Search_Path_Missing("", b + "/inst/bin/draskel"), "");
   ::setenv("PATH", (b + "/none:" + b + "/inst/bin").c_str(), 1);
   EXPECT_EQ(Suite_Program_Missing("", "draskel"), "");
+  EXPECT_EQ(Search_Path_Missing("draskel"), "");
+  EXPECT_EQ(Suite_Or_Search_Path_Missing(b + "/none", "draskel"), "");
   EXPECT_EQ(Search_Path_Program("draskel"), b + "/inst/bin/draskel");
   ::setenv("PATH", path.c_str(), 1);
   fs::remove_all(base);
+}
+
+// A program that starts others takes them from TARNVALE (a relative one joined to the current
+// folder), else from the tree it belongs to, found from its own place on disk, never from where
+// the suite was built: this test program lies in the build tree, whose suite/ folder holds
+// bin/tarncon.
+TEST(Paths, TheSuiteDirectoryForStartsIsTarnvaleElseTheProgramsOwnTree) {
+  namespace fs = std::filesystem;
+  const char* saved = std::getenv("TARNVALE");
+  const std::string kept = saved != nullptr ? saved : "";
+  const fs::path here = fs::current_path();
+  ::setenv("TARNVALE", "/opt/tv", 1);
+  EXPECT_EQ(Suite_Directory_For_Starts("bin/tarncon"), "/opt/tv");
+  ::setenv("TARNVALE", "some/suite  ", 1);
+  EXPECT_EQ(Suite_Directory_For_Starts("bin/tarncon"), (here / "some" / "suite").string());
+  ::unsetenv("TARNVALE");
+  const std::string own = Suite_Directory_For_Starts("bin/tarncon");
+  EXPECT_EQ(fs::path(own).filename(), "suite") << own;
+  EXPECT_TRUE(Executable_File((fs::path(own) / "bin" / "tarncon").string())) << own;
+  EXPECT_EQ(std::getenv("TARNVALE"), nullptr);
+  EXPECT_EQ(Suite_Directory_For_Starts("bin/no-such-program-of-the-suite"), "");
+  ::setenv("TARNVALE", "   ", 1);
+  EXPECT_EQ(Suite_Directory_For_Starts("bin/tarncon"), own);
+  if (saved != nullptr) ::setenv("TARNVALE", kept.c_str(), 1);
+  else ::unsetenv("TARNVALE");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ class Menu : public testing_support::Window_Test {};
 TEST_F(Menu, LoadRunModeEditAndExitActAsTheMenuSays) {
   // An editor in the suite directory that cannot be run: Edit PCR reports the places it tried.
   Write(home_ + "morvo", "not a program\n");
+  ::setenv("TARNVALE", home_.c_str(), 1);
   Write("a.pcr", Control_Head(0));
   Write("a.dat", "1 2\n");
   int sequential_check = -1, normal_check = -1, normal_after = -1;
@@ -72,7 +73,9 @@ TEST_F(Menu, LoadRunModeEditAndExitActAsTheMenuSays) {
     EXPECT_EQ(r.run_directory, dir_);
   }
   EXPECT_TRUE(Window_State.File_Loaded);
-  EXPECT_NE(edit_box.find("morvo"), std::string::npos) << edit_box;
+  EXPECT_NE(edit_box.find("neither " + home_ + "morvo nor " + home_ + "bin/morvo is an executable file"),
+            std::string::npos)
+      << edit_box;
   EXPECT_EQ(Read(home_ + ".tarnvale_dir"), dir_ + "\na\n");
 }
 
@@ -173,8 +176,9 @@ TEST_F(Menu, LoadInSequentialModeStartsASeriesFromItsDialog) {
 }
 
 TEST_F(Menu, EditPcrStartsTheEditorOfTheSuiteDirectoryWithTheFileName) {
-  // A stand-in editor in the suite directory (HOME) that writes the arguments it was given.
-  const std::string editor = home_ + "morvo";
+  // A stand-in editor in the suite directory's bin/ folder that writes the arguments it was given.
+  ::setenv("TARNVALE", home_.c_str(), 1);
+  const std::string editor = home_ + "bin/morvo";
   Write(editor, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$HOME/editor_arguments.txt\"\n");
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
   Write("my file.pcr", Control_Head(2));
@@ -190,27 +194,33 @@ TEST_F(Menu, EditPcrStartsTheEditorOfTheSuiteDirectoryWithTheFileName) {
   EXPECT_EQ(arguments, "my file.pcr|");
 }
 
-// Run from the build tree, with no editor in the suite directory nor beside the program, Edit
-// PCR finds the editor where the build put it; the places are tried in order: the suite
-// directory's own folder and its bin/ folder (none without a suite directory), beside the
-// program, the build's.
-TEST_F(Menu, EditPcrFindsTheEditorTheBuildMadeWhenTheSuiteHasNone) {
-  for (const std::string& suite : {std::string(), home_}) {
-    SCOPED_TRACE(suite);
-    Window_State.Suite_Directory = suite;
-    std::vector<std::string> looked;
-    const std::string program = Find_Editor_Program(looked);
-    const std::vector<std::string> places = quellix::system::Suite_Program_Places(suite, "morvo");
-    EXPECT_EQ(places.size(), suite.empty() ? 0u : 2u);
-    ASSERT_EQ(looked.size(), places.size() + 2);
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      EXPECT_EQ(looked[i], places[i]);
-      EXPECT_FALSE(std::filesystem::exists(looked[i]));
-    }
-    EXPECT_FALSE(std::filesystem::exists(looked[places.size()]));  // beside the test program
-    EXPECT_EQ(program, looked.back());
-    EXPECT_EQ(std::filesystem::path(program).filename(), "morvo");
-    EXPECT_TRUE(std::filesystem::is_regular_file(program));
+// The editor is looked for by the suite's one rule, never where the build put it: a suite
+// directory without morvo (an install without the editor, or a build tree moved away) gives a
+// box that names the two places looked at, relative TARNVALE joined to the folder the program
+// started in, and nothing is started.
+TEST_F(Menu, EditPcrWithoutAnEditorInTheSuiteNamesThePlacesLookedAt) {
+  std::filesystem::create_directories(dir_ + "suite/bin");
+  Write("a.pcr", Control_Head(0));
+  Write("a.dat", "1 2\n");
+  for (const std::string& tarnvale : {dir_ + "suite", std::string("suite")}) {
+    SCOPED_TRACE(tarnvale);
+    ::setenv("TARNVALE", tarnvale.c_str(), 1);
+    std::string box;
+    kt::Script_Begin();
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Load); });
+    kt::Script_Step([this] { kt::Answer_File(dir_ + "a.pcr"); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Edit_PCR); });
+    kt::Script_Step([&] {
+      box = kt::Box_Text();
+      kt::Answer_Box(1);
+    });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+    EXPECT_EQ(Run_Program({}), 1);
+    EXPECT_NE(box.find("The program morvo cannot be started: neither " + dir_ + "suite/morvo nor " + dir_ +
+                       "suite/bin/morvo is an executable file."),
+              std::string::npos)
+        << box;
+    kt::Script_End();
   }
 }
 
