@@ -34,6 +34,8 @@ bool Read_Control_Lines() {
     return failed();
   if (Run.calc_type != 0 && !Read_Experimental_Section()) return failed();
   if (!Decode_Refinement_Codes() || !Build_Occurrence_Lists(Codes.n_par)) return failed();
+  // A least-squares run without a refined value still runs: its fit keeps the starting values.
+  if (Run.calc_type == 4 && Model.n_occ == 0) Screen_Line(" => WARNING: No parameters are being refined!");
   return true;
 }
 

@@ -71,7 +71,10 @@ bool Run_Refinement(const Run_Names& names, std::ofstream& listing, bool& run_ok
     Screen_Line(" => The refinement was stopped: the spectrum could not be calculated");
     return false;
   }
-  if (chi2 >= 1.0e35f) {
+  // Without a refined value the fitting routine refuses at once; the run goes on with the
+  // starting values, which the reader has warned of. Any other refusal (more refined values than
+  // observed points, a negative tolerance) ends the run.
+  if (chi2 >= 1.0e35f && n_par > 0) {
     Screen_Line(" => " + info);
     return false;
   }

@@ -177,6 +177,64 @@ TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
   }
 }
 
+// A fit with nothing to refine warns, keeps its starting values and writes the starting model as
+// its result; a tolerance the fitting routine refuses ends the run with its message.
+TEST(StavelRefinement, AFitWithoutRefinedValuesWarnsAndWritesTheStartingModel) {
+  struct Case {
+    const char* name;
+    std::string background_codes, tolerance;
+    int status;
+    bool warned, written;
+  };
+  const std::vector<Case> cases = {
+      {"no codes", " 0", "TOL 0.0001", 0, true, true},
+      {"negative tolerance", " 11", "TOL -0.0001", 1, false, false},
+  };
+  const std::string warning = " => WARNING: No parameters are being refined!";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Folder("fit_nothing");
+    Simulate(dir);
+    std::string text = Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom,
+                                "FILE obs.dat 3000 0\nFFORMAT FREE\nBGRCHEB 1\n 20\n" + c.background_codes);
+    text = Replaced(text, "TOL 0.0001", c.tolerance);
+    std::ofstream(dir / "fit.flts") << text;
+    ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), c.status) << Read_File(dir / "screen.txt");
+    const std::string screen = Read_File(dir / "screen.txt");
+    EXPECT_EQ(screen.find(warning) != std::string::npos, c.warned) << screen;
+    EXPECT_NE(screen.find(" => Improper input parameters in LM-optimization (n,m,tol):"), std::string::npos);
+    EXPECT_EQ(fs::exists(dir / "fit.prf"), c.written);
+    EXPECT_EQ(fs::exists(dir / "fit_new.flts"), c.written);
+    if (!c.written) continue;
+    // The warning comes from the reader, before the run; the run ends normally.
+    EXPECT_LT(screen.find(warning), screen.find(" => Structure input file read in"));
+    EXPECT_NE(screen.find(" => STAVEL ended normally"), std::string::npos);
+    // The profile is the starting model's, which is the simulated one: chi-square near one.
+    std::ifstream prf(dir / "fit.prf");
+    std::string line;
+    for (int i = 0; i < 4; ++i) std::getline(prf, line);
+    int rows = 0;
+    double chi = 0;
+    while (std::getline(prf, line)) {
+      double x = 0, yobs = 0, ycalc = 0;
+      std::istringstream(line) >> x >> yobs >> ycalc;
+      chi += (yobs - ycalc) * (yobs - ycalc) / std::max(yobs, 1.0);
+      ++rows;
+    }
+    EXPECT_EQ(rows, 321);
+    EXPECT_LT(chi / rows, 1.3);
+    // The refined control file holds the starting values, still without a parameter.
+    ASSERT_TRUE(stavel::Read_Control_File((dir / "fit_new.flts").string())) << stavel::Reader.err_flts_mess;
+    EXPECT_EQ(stavel::Codes.n_par, 0);
+    EXPECT_NEAR(stavel::Model.alpha_ij[2][1], 0.15, 1e-6);
+  }
+  // A simulation has nothing to refine and is not warned of it.
+  const fs::path sim = Fresh_Folder("simulation_no_warning");
+  fs::copy_file(Data / "fcc_alpha15.flts", sim / "sim.flts");
+  ASSERT_EQ(Run_Stavel(sim, {"sim.flts"}), 0);
+  EXPECT_EQ(Read_File(sim / "screen.txt").find(warning), std::string::npos);
+}
+
 TEST(StavelRefinement, ObservedStreakGivesBackItsFaultProbability) {
   const fs::path dir = Fresh_Folder("fit_streak");
   std::string sim = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
