@@ -85,6 +85,10 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
     if (write) sys::Write_Record(unit, line);
   };
   const auto& dlist = quellix::refinement_codes::Restraint_Lists.Dist_Restraints;
+  // The restraint mode lists and marks nothing, not even its headings, when no phase has a
+  // distance restraint.
+  bool any_restraints = false;
+  for (int p = 1; p <= N_Phases; ++p) any_restraints = any_restraints || Dist_Count[p] > 0;
   for (int p = 1; p <= N_Phases; ++p) {
     const std::size_t u = p;
     const int nat = Phase_Atoms[u].Natoms;
@@ -96,7 +100,7 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
     const std::string model =
         Sharp_Model[u].substr(0, 10) + std::string(10 - std::min<std::size_t>(Sharp_Model[u].size(), 10), ' ');
     const int mode = modes[u];
-    if (mode == 1) {
+    if (mode == 1 && any_restraints) {
       put("Mode  :Restr_Dist");
       put("Model :" + model);
       put("   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab   Atm(j)-Lab     Dis_rest     rij");

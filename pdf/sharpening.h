@@ -27,7 +27,8 @@ double Sharpening_Factor(int phase, double d, double* derivative = nullptr);
 
 // Marks the sharpened pairs of every phase by its mode (1 the pairs of its distance restraints,
 // 2 its intramolecular distances, 3 every pair), matching cell atoms to their asymmetric-unit
-// parents by index; with write, lists them in code + "_dist_sharp.out".
+// parents by index; with write, lists them in code + "_dist_sharp.out". Mode 1 writes its
+// headings only when some phase has a distance restraint.
 void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes, std::string_view code, bool write);
 
 // Distances between the asymmetric-unit atoms a < b of a phase, without symmetry.

@@ -1,5 +1,6 @@
 // Distance, angle and torsion restraints: residuals, their Jacobian rows against central
-// differences, and a refinement on the restraints alone run as a process.
+// differences, the pairs the sharpening factor's restraint mode takes, and a refinement on the
+// restraints alone run as a process.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
 #include "restraint_costs.h"
+#include "sharpening.h"
 
 namespace {
 
@@ -88,6 +90,85 @@ TEST(PelgrinRestraints, TorsionDifferencesAreTakenOnTheCircle) {
     float sum = 0;
     Torsion_Restraints_Cost(Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], sum);
     EXPECT_LT(sum, 4.0f) << target << " calc " << quellix::refinement_codes::Restraint_Lists.Torsion_Restraints[1].Calc;
+  }
+}
+
+// The restraint mode of the sharpening factor on a three-atom molecule in P 1 (C1-C2 1.40 A,
+// C2-O1 1.20 A along one line): the pairs that a distance restraint names within 0.5 A of its
+// target are marked and listed, in the order of their atoms; with no distance restraint in the
+// file the mode lists nothing after the file's headings.
+TEST(PelgrinSharpening, RestraintModeTakesThePairsOfTheDistanceRestraints) {
+  struct Pair {
+    int restraint, i, j;
+    double target, d;
+  };
+  struct Case {
+    const char* name;
+    std::string restraints;  // the restraint file, none when empty
+    bool headings;
+    std::vector<Pair> pairs;
+  };
+  const std::vector<Case> cases = {
+      {"no restraint file", "", false, {}},
+      {"an angle restraint only", "AFIX 180.0 1.0 C1 C2 O1\n", false, {}},
+      {"two bonds",
+       "DFIX 1.20 0.01 C2 O1\nDFIX 1.45 0.01 C1 C2\n",
+       true,
+       {{2, 1, 2, 1.45, 1.40}, {1, 2, 3, 1.20, 1.20}}},
+      {"a target 0.5 A away", "DFIX 1.90 0.01 C1 C2\n", true, {}},
+  };
+  const std::string heading = " DISTANCES TO WHICH A SHARPENING FACTOR IS APPLIED\n " + std::string(49, '=') + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Folder("sharpening_restraints");
+    std::string file =
+        "PHASE_1 1.0\nCELL 10.0 10.0 10.0 90 90 90\nSPGR P 1\n"
+        "ATOM C1 C 0.10 0.20 0.30 1.0 1.0\nATOM C2 C 0.24 0.20 0.30 1.0 1.0\nATOM O1 O 0.36 0.20 0.30 1.0 1.0\n"
+        "SHARPF 0.8\nMODEL_SHARPF exponent restr_dist list\n";
+    if (!c.restraints.empty()) {
+      Write(dir / "mol.rst", c.restraints);
+      file += "RESTR_FILE " + (dir / "mol.rst").string() + "\n";
+    }
+    ASSERT_TRUE(Load_Model("sharpening_model", file));
+    bool refine = false;
+    Read_Codes_And_Conditions(refine);
+    ASSERT_TRUE(Write_Dist_Sharp);
+    Write_Distance_Restraints_List(Sharp_Dist_Set, (dir / "mol").string(), true);
+    const std::string listing = Read(dir / "mol_dist_sharp.out");
+    ASSERT_EQ(listing.rfind(heading, 0), 0u) << listing;
+    std::istringstream lines(listing.substr(heading.size()));
+    std::vector<std::string> rest;
+    for (std::string line; std::getline(lines, line);) rest.push_back(line);
+    ASSERT_EQ(rest.size(), c.headings ? 3 + c.pairs.size() : 0u) << listing;
+    int marked = 0;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) marked += Is_Sharpened(1, j, i) ? 1 : 0;
+    EXPECT_EQ(marked, static_cast<int>(c.pairs.size()));
+    if (!c.headings) continue;
+    EXPECT_EQ(rest[0], "Mode  :Restr_Dist");
+    EXPECT_EQ(rest[1], "Model :EXPONENT  ");
+    EXPECT_EQ(rest[2].rfind("   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab", 0), 0u);
+    const char* labels[] = {"", "C1", "C2", "O1"};
+    for (std::size_t k = 0; k < c.pairs.size(); ++k) {
+      const Pair& want = c.pairs[k];
+      std::istringstream row(rest[3 + k]);
+      int count = 0, restraint = 0, i = 0, j = 0, r1 = 0, r2 = 0;
+      std::string l1, l2, word1, word2;
+      double target = 0, d = 0, factor = 0;
+      row >> count >> restraint >> i >> j >> r1 >> r2 >> l1 >> l2 >> target >> d >> word1 >> word2 >> factor;
+      EXPECT_EQ(count, static_cast<int>(k) + 1);
+      EXPECT_EQ(restraint, want.restraint);
+      EXPECT_EQ(i, want.i);
+      EXPECT_EQ(j, want.j);
+      EXPECT_EQ(r1, want.i);
+      EXPECT_EQ(r2, want.j);
+      EXPECT_TRUE(Is_Sharpened(1, j, i));
+      EXPECT_EQ(l1, labels[want.i]);
+      EXPECT_EQ(l2, labels[want.j]);
+      EXPECT_NEAR(target, want.target, 1e-4);
+      EXPECT_NEAR(d, want.d, 1e-4);
+      EXPECT_NEAR(factor, 1.0 - std::exp(-0.8 * want.d), 1e-5);
+    }
   }
 }
 
