@@ -110,21 +110,10 @@ int Sash_Count(const Atoms_Page& page) {
   return n;
 }
 
-}  // namespace
-
-bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row) {
-  return row >= 1 && row <= page.Option.Last() && page.Option[row] == 2;
-}
-
-Atoms_Page Fill_Atoms_Page(int phase) {
-  Atoms_Page page;
-  const PCR_Phase_Type& f = Phase(phase);
-  page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
-  page.Species_Editable = (f.Jdi == 3 || f.Jdi == 4) && f.BV_Calc == "BVS";
-  page.Atoms_Before = Atom_Offset(phase);
-  const int count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
-  page.Count = count;
-  page.Atoms_Enabled = count > 0;
+// The atoms grid of the page's count of rows, the grid of the anisotropic and special-form-factor
+// terms and the blocks of the "SASH" atoms, from the model of the phase.
+void Fill_Atom_Grids(Atoms_Page& page, int phase) {
+  const int count = page.Count;
   Set_Rows(page, count);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= count; ++i) {
@@ -159,6 +148,24 @@ Atoms_Page Fill_Atoms_Page(int phase) {
   Layout_Terms(page, phase);
   page.Last_Sash = static_cast<int>(page.Sash.size());
   page.Sash_Enabled = page.Last_Sash > 0;
+}
+
+}  // namespace
+
+bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row) {
+  return row >= 1 && row <= page.Option.Last() && page.Option[row] == 2;
+}
+
+Atoms_Page Fill_Atoms_Page(int phase) {
+  Atoms_Page page;
+  const PCR_Phase_Type& f = Phase(phase);
+  page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
+  page.Species_Editable = (f.Jdi == 3 || f.Jdi == 4) && f.BV_Calc == "BVS";
+  page.Atoms_Before = Atom_Offset(phase);
+  const int count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  page.Count = count;
+  page.Atoms_Enabled = count > 0;
+  Fill_Atom_Grids(page, phase);
   return page;
 }
 

@@ -47,23 +47,23 @@ void Show_Model() {
   kit::WDialogSelect(Template_Dialog);
 }
 
-void Import_From_Dialog(Import_Kind kind) {
-  std::string name;
-  if (kind == Import_Kind::SHELX) {
-    name = Editor.Last_Directory.empty() ? "" : Editor.Last_Directory + Editor.Dir_Separator;
-    kit::WSelectFile("SHELX Input File|*.ins;*.res|", kit::Must_Exist, name, "SHELX Files (INS, RES)");
-  } else if (kind == Import_Kind::CIF) {
-    name = Editor.Last_Directory.empty() ? "" : Editor.Last_Directory + Editor.Dir_Separator;
-    kit::WSelectFile("CIF Files|*.cif|", kit::Must_Exist, name, "CIF Files");
-  } else {
-    name = Editor.Last_Directory.empty() ? "*.*" : Editor.Last_Directory + Editor.Dir_Separator + "*.*";
-    kit::WSelectFile("Ascii Input File|*.*|", 10, name, "Tarnvale Editor Files");
-  }
+// The chooser of a structure file of the kind from the last directory; an accepted name
+// becomes the last directory and is imported.
+void Choose_And_Import(Import_Kind kind, const std::string& filter, int flags, const std::string& pattern,
+                       const std::string& title) {
+  std::string name = (Editor.Last_Directory.empty() ? "" : Editor.Last_Directory + Editor.Dir_Separator) + pattern;
+  kit::WSelectFile(filter, flags, name, title);
   if (Accepted() && !name.empty()) {
     const std::string dir = Directory_Part(name, Editor.Dir_Separator);
     if (!dir.empty()) Editor.Last_Directory = dir;
     Import_Structure_File(kind, name);
   }
+}
+
+void Import_From_Dialog(Import_Kind kind) {
+  if (kind == Import_Kind::SHELX) Choose_SHELX_File();
+  else if (kind == Import_Kind::CIF) Choose_CIF_File();
+  else Choose_And_Import(kind, "Ascii Input File|*.*|", 10, "*.*", "Tarnvale Editor Files");
 }
 
 void Operator_Rules() {
@@ -97,6 +97,12 @@ Template_Controls Get_Controls() {
 }
 
 }  // namespace
+
+void Choose_SHELX_File() {
+  Choose_And_Import(Import_Kind::SHELX, "SHELX Input File|*.ins;*.res|", kit::Must_Exist, "", "SHELX Files (INS, RES)");
+}
+
+void Choose_CIF_File() { Choose_And_Import(Import_Kind::CIF, "CIF Files|*.cif|", kit::Must_Exist, "", "CIF Files"); }
 
 void Register_Template_Dialog() {
   using kit::Cell_Kind;

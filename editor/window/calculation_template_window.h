@@ -11,4 +11,9 @@ void Register_Template_Dialog();
 // shown at once.
 void Simple_Calculation_Template(bool imported);
 
+// The chooser of a SHELX (.ins, .res) or CIF file from the last directory; the chosen file is
+// imported, and its folder becomes the last directory. A cancelled chooser changes nothing.
+void Choose_SHELX_File();
+void Choose_CIF_File();
+
 }  // namespace tarnvale::editor::window

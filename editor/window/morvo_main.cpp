@@ -105,14 +105,9 @@ void Kit_Edit(const std::string& file) {
 }
 
 void Import(Import_Kind kind) {
-  std::string name;
-  if (kind == Import_Kind::SHELX) {
-    kit::WSelectFile("SHELX Files|*.ins;*.res|", kit::Must_Exist, name, "SHELX Files (INS, RES)");
-  } else {
-    kit::WSelectFile("CIF Files|*.cif|", kit::Must_Exist, name, "CIF Files");
-  }
+  if (kind == Import_Kind::SHELX) Choose_SHELX_File();
+  else Choose_CIF_File();
   // The template follows the chooser, also a cancelled one, showing the model as it stands.
-  if (Accepted() && !name.empty()) Import_Structure_File(kind, name);
   Simple_Calculation_Template(true);
   Apply_Import_Rule();
   kit::WDialogSelect(Main_Dialog);

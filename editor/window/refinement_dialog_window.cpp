@@ -556,6 +556,7 @@ void Edit_Ref_Atoms(int phase) {
 
 // ---- Atoms pages of conical moments (183) and basis functions (178) ------------------------------
 
+// The loop both pages share, on the page as it opens.
 void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
   Atoms_Page_Loop loop;
   loop.Dialog = page.Dialog;
@@ -592,6 +593,10 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
   loop.Store = [&](std::string& message) { return Store_Magnetic_Atoms_Page(phase, page, message); };
   Run_Atoms_Page(loop);
 }
+
+void Edit_Ref_Atoms_Conical(int phase) { Magnetic_Atoms(Fill_Conical_Page(phase), phase); }
+
+void Edit_Ref_Atoms_Basis_Functions(int phase) { Magnetic_Atoms(Fill_Basis_Page(phase), phase); }
 
 // ---- The moment-coefficient atoms page (185) -------------------------------------------------------
 
@@ -1029,9 +1034,9 @@ void Open_Atoms_Page(int phase) {
   if (phase >= 1 && phase <= std::min(PCR.Nph, PCR_Max_Phases)) {
     switch (Atoms_Page_For(PCR_Phases[phase].Jbt)) {
       case Refinement_Page::Atoms_Standard: Edit_Ref_Atoms(phase); break;
-      case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
+      case Refinement_Page::Atoms_Basis_Functions: Edit_Ref_Atoms_Basis_Functions(phase); break;
       case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
-      case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
+      case Refinement_Page::Atoms_Conical: Edit_Ref_Atoms_Conical(phase); break;
       case Refinement_Page::Atoms_Symmetry_Modes: Edit_Ref_Atoms_Symmetry_Modes(phase); break;
       case Refinement_Page::Atoms_Moment_Coefficients: Edit_Ref_Atoms_Moment_Coefficients(phase); break;
       case Refinement_Page::Atoms_Complex_Moments: Edit_Ref_Atoms_Complex_Moments(phase); break;
