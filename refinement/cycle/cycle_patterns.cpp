@@ -94,8 +94,7 @@ void Sweep_Profile_Patterns(const Run_Model& model, Run_Arrays& arrays, Cycle_Re
     Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
     int gauss = 0, lorentz = 0;
     if (patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(sweep, n, gauss, lorentz);
-    if (patterns[n].Uni == Uni_TOF)
-      Sweep_Pattern_Points(sweep, n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+    if (patterns[n].Uni == Uni_TOF) Sweep_Pattern_Points_TOF(sweep, n, gauss, lorentz);
     if (patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(sweep, n, gauss, lorentz);
     if (gauss != 0) {
       Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);

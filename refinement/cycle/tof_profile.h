@@ -81,6 +81,10 @@ void Calc_Reflection_Params_TOF(const Sweep_Records& sweep, int k, int n, int& g
 // YC(i,n), the derivatives, the weight and the point's terms of VX and RJAC.
 void Calc_Profile_Points_TOF(const Sweep_Records& sweep, int i, int n, float x, int first, int last);
 
+// The point loops of a time-of-flight pattern through the two routines above; the flags are
+// raised on a negative variance or Lorentzian width.
+void Sweep_Pattern_Points_TOF(const Sweep_Records& sweep, int n, int& gauss_flag, int& lorentz_flag);
+
 // The normalised peak of reflection k of time-of-flight pattern n at Delta = x - T, from the
 // reflection arrays as the cycle leaves them (for the phase R-factors).
 float TOF_Peak_Value(const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,

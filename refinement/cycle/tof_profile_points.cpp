@@ -139,4 +139,8 @@ void Calc_Profile_Points_TOF(const Sweep_Records& sweep, int i, int n, float x, 
   Finish_Profile_Point(sweep, i, n, x, yc);
 }
 
+void Sweep_Pattern_Points_TOF(const Sweep_Records& sweep, int n, int& gauss_flag, int& lorentz_flag) {
+  Sweep_Pattern_Points(sweep, n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss_flag, lorentz_flag);
+}
+
 }  // namespace tarnvale

@@ -26,6 +26,90 @@ using quellix::system::Write_Format;
 
 std::string Code() { return std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])); }
 
+// The density on the grid n from the reflections of the list: each coefficient expanded over
+// the group, F'(h') at h' and its conjugate at -h', traced in trace_name and transformed. False,
+// with its screen line, when a grid cannot be allocated or the transform refuses it.
+bool Calc_Spin_Density_Fourier(const std::vector<quellix::reflections::Reflection_Type>& list,
+                               const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell,
+                               const std::array<int, 3>& n, const std::string& trace_name, std::vector<float>& rho,
+                               int& left_out) {
+  const std::size_t points = static_cast<std::size_t>(n[0]) * n[1] * n[2];
+  std::vector<std::complex<float>> coeff;
+  try {
+    rho.assign(points, 0.0f);
+  } catch (const std::bad_alloc&) {
+    Write_Screen_Message(" => Error Allocating memory for RHO array");
+    return false;
+  }
+  try {
+    coeff.assign(points, {0.0f, 0.0f});
+  } catch (const std::bad_alloc&) {
+    Write_Screen_Message(" => Error Allocating memory for Re[RHO]");
+    return false;  // no map is exported
+  }
+  quellix::system::Checked_Ofstream trace(trace_name, std::ios::trunc);
+  const double inv_v = cell.Volume > 0 ? 1.0 / cell.Volume : 0.0;
+  auto index = [&](int i, int j, int k) {
+    auto wrap = [](int v, int m) { return ((v % m) + m) % m; };
+    return static_cast<std::size_t>(wrap(i, n[0])) +
+           static_cast<std::size_t>(n[0]) *
+               (static_cast<std::size_t>(wrap(j, n[1])) + static_cast<std::size_t>(n[1]) * (wrap(k, n[2])));
+  };
+  left_out = 0;
+  for (const auto& r : list) {
+    const double A = r.Aux[1] * inv_v, B = r.Aux[2] * inv_v;
+    // A reflection whose copies do not all fit in half the grid would alias: it is left out.
+    bool fits = true;
+    for (const auto& op : spg.Operators) {
+      for (int c = 0; c < 3 && fits; ++c) {
+        int v = 0;
+        for (int i = 0; i < 3; ++i) v += r.H[i] * op.Rotation[i][c];
+        if (2 * std::abs(v) >= n[c]) fits = false;
+      }
+    }
+    if (!fits) {
+      ++left_out;
+      continue;
+    }
+    for (const auto& op : spg.Operators) {
+      int hp[3] = {};
+      double th = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 3; ++i) hp[c] += r.H[i] * op.Rotation[i][c];
+        th += op.Translation[c] * r.H[c];
+      }
+      const double phi = -2.0 * 3.141592653589793 * th;
+      const std::complex<double> F = std::complex<double>(A, B) * std::polar(1.0, phi);
+      trace << Write_Format("(3i4,4f12.4)", hp[0], hp[1], hp[2], r.Aux[1], r.Aux[2], static_cast<float>(F.real()),
+                            static_cast<float>(F.imag()))
+            << '\n';
+      coeff[index(hp[0], hp[1], hp[2])] = std::complex<float>(F);
+      coeff[index(-hp[0], -hp[1], -hp[2])] = std::complex<float>(std::conj(F));
+    }
+  }
+  if (left_out > 0)
+    Write_Screen_Message(Write_Format("(a,i7,a)", " => ", left_out,
+                                      " reflections reach beyond the 128-point grid and are left out of the map"));
+  {
+    std::vector<float> re;
+    re.reserve(10);
+    for (std::size_t p = 0; p < points; ++p) {
+      re.push_back(coeff[p].real());
+      if (re.size() == 10 || p + 1 == points) {
+        trace << Write_Format("(10e11.4)", re) << '\n';
+        re.clear();
+      }
+    }
+  }
+  Write_Screen_Message(" => Entering HFFT !");
+  int ifail = 0;
+  quellix::fft::HFFT(coeff, n, -1, ifail);
+  Write_Screen_Message(" => Out of HFFT !");
+  if (ifail != 0) return false;
+  for (std::size_t p = 0; p < points; ++p) rho[p] = static_cast<float>(points) * coeff[p].real();
+  return true;
+}
+
 }  // namespace
 
 Spin_Density_Files Spin_Density_File_Names(int phase) {
@@ -108,82 +192,9 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   for (int j = 0; j < 3; ++j) n[j] = Spin_Density_Grid_Points(edges[j], step, hm[j]);
   Write_Screen_Message(Write_Format("(a,3i5)", " => Modified Grid: ", n[0], n[1], n[2]));
 
-  // Fourier coefficients over the whole group, F'(h') at h' and its conjugate at -h'.
-  const std::size_t points = static_cast<std::size_t>(n[0]) * n[1] * n[2];
-  std::vector<std::complex<float>> coeff;
   std::vector<float> rho;
-  try {
-    rho.assign(points, 0.0f);
-  } catch (const std::bad_alloc&) {
-    Write_Screen_Message(" => Error Allocating memory for RHO array");
-    return;
-  }
-  try {
-    coeff.assign(points, {0.0f, 0.0f});
-  } catch (const std::bad_alloc&) {
-    Write_Screen_Message(" => Error Allocating memory for Re[RHO]");
-    return;  // no map is exported
-  }
-  quellix::system::Checked_Ofstream trace(files.Trace, std::ios::trunc);
-  const double inv_v = cell.Volume > 0 ? 1.0 / cell.Volume : 0.0;
-  auto index = [&](int i, int j, int k) {
-    auto wrap = [](int v, int m) { return ((v % m) + m) % m; };
-    return static_cast<std::size_t>(wrap(i, n[0])) +
-           static_cast<std::size_t>(n[0]) *
-               (static_cast<std::size_t>(wrap(j, n[1])) + static_cast<std::size_t>(n[1]) * (wrap(k, n[2])));
-  };
   int left_out = 0;
-  for (const auto& r : list) {
-    const double A = r.Aux[1] * inv_v, B = r.Aux[2] * inv_v;
-    // A reflection whose copies do not all fit in half the grid would alias: it is left out.
-    bool fits = true;
-    for (const auto& op : spg.Operators) {
-      for (int c = 0; c < 3 && fits; ++c) {
-        int v = 0;
-        for (int i = 0; i < 3; ++i) v += r.H[i] * op.Rotation[i][c];
-        if (2 * std::abs(v) >= n[c]) fits = false;
-      }
-    }
-    if (!fits) {
-      ++left_out;
-      continue;
-    }
-    for (const auto& op : spg.Operators) {
-      int hp[3] = {};
-      double th = 0.0;
-      for (int c = 0; c < 3; ++c) {
-        for (int i = 0; i < 3; ++i) hp[c] += r.H[i] * op.Rotation[i][c];
-        th += op.Translation[c] * r.H[c];
-      }
-      const double phi = -2.0 * 3.141592653589793 * th;
-      const std::complex<double> F = std::complex<double>(A, B) * std::polar(1.0, phi);
-      trace << Write_Format("(3i4,4f12.4)", hp[0], hp[1], hp[2], r.Aux[1], r.Aux[2], static_cast<float>(F.real()),
-                            static_cast<float>(F.imag()))
-            << '\n';
-      coeff[index(hp[0], hp[1], hp[2])] = std::complex<float>(F);
-      coeff[index(-hp[0], -hp[1], -hp[2])] = std::complex<float>(std::conj(F));
-    }
-  }
-  if (left_out > 0)
-    Write_Screen_Message(Write_Format("(a,i7,a)", " => ", left_out,
-                                      " reflections reach beyond the 128-point grid and are left out of the map"));
-  {
-    std::vector<float> re;
-    re.reserve(10);
-    for (std::size_t p = 0; p < points; ++p) {
-      re.push_back(coeff[p].real());
-      if (re.size() == 10 || p + 1 == points) {
-        trace << Write_Format("(10e11.4)", re) << '\n';
-        re.clear();
-      }
-    }
-  }
-  Write_Screen_Message(" => Entering HFFT !");
-  int ifail = 0;
-  quellix::fft::HFFT(coeff, n, -1, ifail);
-  Write_Screen_Message(" => Out of HFFT !");
-  if (ifail != 0) return;
-  for (std::size_t p = 0; p < points; ++p) rho[p] = static_cast<float>(points) * coeff[p].real();
+  if (!Calc_Spin_Density_Fourier(list, spg, cell, n, files.Trace, rho, left_out)) return;
   quellix::exports::Export_Grid_Binary(quellix::exports::Grid_View<float>::Column_Major(rho, n[0], n[1], n[2]), cell,
                                        "Spin Density Generated by Tarnvale", files.Grid_Base, "P");
   Last_Spin_Density = {n[0], n[1], n[2], std::move(rho), left_out};
