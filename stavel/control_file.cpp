@@ -109,6 +109,12 @@ void Find_Sections() {
   }
 }
 
+bool Read_File_And_Find_Sections(std::string_view file_name) {
+  if (!Load_Control_Lines(file_name)) return false;
+  Find_Sections();
+  return true;
+}
+
 void Read_Title() {
   Model.title.clear();
   const int from = Reader.sect_line[Title_Section];

@@ -32,6 +32,10 @@ void Set_Control_Lines(const std::vector<std::string>& lines);
 // Line numbers of the section keyword lines, each searched after the previous one.
 void Find_Sections();
 
+// Load_Control_Lines, then Find_Sections: false, with the reader's message, when the file is
+// missing or empty.
+bool Read_File_And_Find_Sections(std::string_view file_name);
+
 // The last non-comment line between TITLE and INSTRUMENTAL, left-adjusted, case kept.
 void Read_Title();
 

@@ -18,12 +18,16 @@ bool Read_Control_File(std::string_view file_name) {
   Reader = Reader_State();
   Average = Average_Settings();
   Run = Run_Settings();
-  if (!Load_Control_Lines(file_name)) return false;
-  return Read_Control_Lines();
+  if (!Read_File_And_Find_Sections(file_name)) return false;
+  return Read_Sections();
 }
 
 bool Read_Control_Lines() {
   Find_Sections();
+  return Read_Sections();
+}
+
+bool Read_Sections() {
   Read_Title();
   auto failed = [] {
     Screen_Line(" => " + Reader.err_flts_mess);

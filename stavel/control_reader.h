@@ -14,6 +14,9 @@ bool Read_Control_File(std::string_view file_name);
 // The same on the lines already held (Set_Control_Lines or Load_Control_Lines).
 bool Read_Control_Lines();
 
+// The title, the sections in their order and the codes, on lines whose sections were found.
+bool Read_Sections();
+
 // Copies the model into the engine's variables (positions stay fractional).
 void Model_To_Engine();
 
