@@ -262,6 +262,21 @@ void Run_Fourier_Steps() {
 
 }  // namespace
 
+void Free_Fourier_Arrays() {
+  Fourier.Rho.clear();
+  Fourier.Rho.shrink_to_fit();
+  Fourier.Peak_List.clear();
+  Fourier.Peak_List.shrink_to_fit();
+}
+
+void Close_Fourier_Files() {
+  auto& f = Fourier;
+  if (f.Control.is_open()) f.Control.close();
+  if (f.Fou_File.is_open()) f.Fou_File.close();
+  if (f.Atm_File.is_open()) f.Atm_File.close();
+  if (f.Listing.is_open()) f.Listing.close();
+}
+
 int Fourier_Main(const std::vector<std::string>& args) {
   auto& f = Fourier;
   // No exception ends the program: a failed allocation, or any other, ends the run in error with
@@ -278,8 +293,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     Fourier_Error_Message("The run stopped in " + std::string(Running_Step) + ": " + e.what());
   }
-  f.Rho.clear();
-  f.Rho.shrink_to_fit();
+  Free_Fourier_Arrays();
   f.Cpu_End = Cpu_Seconds();
   // The closing lines go to the listing when it was opened, else to the screen.
   if (f.Listing.is_open()) {
@@ -292,10 +306,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
   } else {
     Write_Fourier_Closing(std::cout);
   }
-  if (f.Control.is_open()) f.Control.close();
-  if (f.Fou_File.is_open()) f.Fou_File.close();
-  if (f.Atm_File.is_open()) f.Atm_File.close();
-  if (f.Listing.is_open()) f.Listing.close();
+  Close_Fourier_Files();
   return f.Fourier_Error ? 1 : 0;
 }
 

@@ -102,6 +102,10 @@ void Init_Fourier_Settings();
 // args: the command-line arguments without the program name.
 void Get_Fourier_File_Names(const std::vector<std::string>& args);
 void Open_Fourier_Files();
+// The map and the peak list freed at the end of the run.
+void Free_Fourier_Arrays();
+// The files of the run still open: the control file, the reflections, the atoms, the listing last.
+void Close_Fourier_Files();
 void Write_Fourier_Banner(std::ostream& out);
 void Write_Fourier_Closing(std::ostream& out);
 // The whole run; the process status: 0 when it finished OK, 1 when it finished in error.
