@@ -164,28 +164,51 @@ void Enter_Bonds(int npts, Percolation_Work& w, int& interior_bonds, int& exteri
   }
 }
 
-// The components inside the cell (interior bonds): an explicit stack, numbered from 1 by the
-// order of their first node. Returns their count.
-int Cell_Components(Percolation_Work& w, int nnodes) {
-  int ncomp = 0;
-  for (int n = 0; n < nnodes; ++n) {
-    if (w.nodes[n].visited) continue;
-    ++ncomp;
-    w.stack.assign(1, n);
-    w.nodes[n].visited = true;
-    w.nodes[n].component = ncomp;
-    while (!w.stack.empty()) {
-      const int m = w.stack.back();
-      w.stack.pop_back();
-      for (int q : w.nodes[m].interior) {
-        Node& nq = w.nodes[q];
-        if (nq.visited) continue;
-        nq.visited = true;
-        nq.component = ncomp;
-        w.stack.push_back(q);
-      }
+// Marks node n and every node its interior bonds reach, not yet visited, as visited with the
+// component number label; an explicit stack rather than recursion, so that a large grid cannot
+// exhaust the call stack.
+void Visit_Node(Percolation_Work& w, int n, int label) {
+  w.stack.assign(1, n);
+  w.nodes[n].visited = true;
+  w.nodes[n].component = label;
+  while (!w.stack.empty()) {
+    const int m = w.stack.back();
+    w.stack.pop_back();
+    for (int q : w.nodes[m].interior) {
+      Node& nq = w.nodes[q];
+      if (nq.visited) continue;
+      nq.visited = true;
+      nq.component = label;
+      w.stack.push_back(q);
     }
   }
+}
+
+// The same over the components and their links across the cell faces: component s and those it
+// reaches get the final component number label.
+void Visit_Component(Percolation_Work& w, int s, int label) {
+  w.stack.assign(1, s);
+  w.components[s].visited = true;
+  w.components[s].final_component = label;
+  while (!w.stack.empty()) {
+    const int m = w.stack.back();
+    w.stack.pop_back();
+    for (int q : w.components[m].links) {
+      Component& cq = w.components[q];
+      if (cq.visited) continue;
+      cq.visited = true;
+      cq.final_component = label;
+      w.stack.push_back(q);
+    }
+  }
+}
+
+// The components inside the cell (interior bonds), numbered from 1 by the order of their first
+// node. Returns their count.
+int Cell_Components(Percolation_Work& w, int nnodes) {
+  int ncomp = 0;
+  for (int n = 0; n < nnodes; ++n)
+    if (!w.nodes[n].visited) Visit_Node(w, n, ++ncomp);
   return ncomp;
 }
 
@@ -201,24 +224,8 @@ int Joined_Components(Percolation_Work& w, int ncomp) {
       if (!Contains(links, other - 1)) links.push_back(other - 1);
     }
   int nfinal = 0;
-  for (int s = 0; s < ncomp; ++s) {
-    if (w.components[s].visited) continue;
-    ++nfinal;
-    w.stack.assign(1, s);
-    w.components[s].visited = true;
-    w.components[s].final_component = nfinal;
-    while (!w.stack.empty()) {
-      const int m = w.stack.back();
-      w.stack.pop_back();
-      for (int q : w.components[m].links) {
-        Component& cq = w.components[q];
-        if (cq.visited) continue;
-        cq.visited = true;
-        cq.final_component = nfinal;
-        w.stack.push_back(q);
-      }
-    }
-  }
+  for (int s = 0; s < ncomp; ++s)
+    if (!w.components[s].visited) Visit_Component(w, s, ++nfinal);
   return nfinal;
 }
 

@@ -375,6 +375,11 @@ void Set_Bond_Valence_Tables() {
   if (bv::BV_Error) Fail_With("    Setting Table: " + std::string(strings::Trim_Right(bv::BV_Error_Message)));
 }
 
+// The bond-valence sums of the atoms, listed, with <code>_sum.bvs.
+void Run_Bond_Valence_Sums(const std::string& code) {
+  bv::Calc_BVS(BV_Atoms, Listing_Unit, std::nullopt, nullptr, code);
+}
+
 void Close_Draskel_Run() {
   auto& o = Options;
   const std::string code(strings::Trim_Right(o.code));
@@ -580,7 +585,7 @@ void Run_Sequence(int argc, char** argv) {
     bv::Reset_BV_Error();
     if (o.bvs_map) Run_BVS_Map();
     else if (o.bvel_map) Run_BVEL_Map();
-    else bv::Calc_BVS(BV_Atoms, Listing_Unit, std::nullopt, nullptr, code);
+    else Run_Bond_Valence_Sums(code);
     if (bv::BV_Error) {
       const std::string m(strings::Trim_Right(bv::BV_Error_Message.substr(0, 150)));
       Put(Listing_Unit, "");

@@ -171,7 +171,7 @@ void Report_Twin_Law(std::ostream& lst, const quellix::metrics::Cell_Type* cell,
       if (!line) break;
       lst << line << '\n';
     }
-  quellix::math3d::Math3D_Epsilon = 0.001f;
+  quellix::math3d::Set_Math3D_Epsilon(0.001f);
   lst << Write_Format("(a,f6.3)", " => Epsilon for real/integer comparisons set to: ", 0.001f) << '\n';
   lst << Write_Format("(a,i3)", " => Number of matrices describing the twin-law: ", twin.N) << '\n';
   for (int n = 1; n <= twin.N; ++n) {

@@ -203,6 +203,9 @@ void Family_Option(bool by_bns) {
   }
 }
 
+// Option 6: the family of a space group in the OG numbering (option 7 is the BNS one).
+void List_OG_Family_Groups() { Family_Option(false); }
+
 }  // namespace
 
 int Find_By_Serial_Number(int n) {
@@ -335,7 +338,8 @@ int Trelvik_Main() {
     const std::string option(strings::Trim_Right(answer));
     if (option.empty() || option == "0") break;
     if (option == "6" || option == "7") {
-      Family_Option(option == "7");
+      if (option == "6") List_OG_Family_Groups();
+      else Family_Option(true);
       continue;
     }
     if (option == "8") {

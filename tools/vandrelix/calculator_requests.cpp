@@ -252,6 +252,21 @@ void List_Request(Calculator_State& state, int crystal_system, int type_choice) 
   state.Answer_Pending = true;
 }
 
+void List_Full_Group_Description(Calculator_State& state, int number, int unit) {
+  namespace qs = quellix::system;
+  const std::string bns = quellix::magnetic::MagDB_Loaded ? quellix::magnetic::MagDB.Groups[number].BNS_Number : "";
+  std::string heading = bns.substr(0, 12);
+  heading.resize(12, ' ');
+  state.Output_Text = "\r\n Full information on Magnetic Space Group: " + heading + "\r\n";
+  Append_Line(state, " " + std::string(49, '='));
+  Append_Line(state, "");
+  qs::Rewind_Unit(unit);
+  for (std::string record; qs::Read_Record(unit, record) == 0;) {
+    state.Output_Text = std::string(quellix::strings::Trim_Right(state.Output_Text));
+    Add(state, std::string(quellix::strings::Trim_Right(record.substr(0, 180))) + "\r\n");
+  }
+}
+
 void Full_Info_Request(Calculator_State& state, int number, bool og, const std::string& setting_text) {
   namespace qs = quellix::system;
   if (number < 1 || number > 1651) {
@@ -286,17 +301,7 @@ void Full_Info_Request(Calculator_State& state, int number, bool og, const std::
   if (standard)
     quellix::magnetic::write_magnetic_data(number, Scratch_Unit, std::nullopt, std::nullopt, std::nullopt, og_text);
   else quellix::magnetic::write_magnetic_data(number, Scratch_Unit, matrix, origin, true, og_text);
-  const std::string bns = quellix::magnetic::MagDB_Loaded ? quellix::magnetic::MagDB.Groups[number].BNS_Number : "";
-  std::string heading = bns.substr(0, 12);
-  heading.resize(12, ' ');
-  state.Output_Text = "\r\n Full information on Magnetic Space Group: " + heading + "\r\n";
-  Append_Line(state, " " + std::string(49, '='));
-  Append_Line(state, "");
-  qs::Rewind_Unit(Scratch_Unit);
-  for (std::string record; qs::Read_Record(Scratch_Unit, record) == 0;) {
-    state.Output_Text = std::string(quellix::strings::Trim_Right(state.Output_Text));
-    Add(state, std::string(quellix::strings::Trim_Right(record.substr(0, 180))) + "\r\n");
-  }
+  List_Full_Group_Description(state, number, Scratch_Unit);
   qs::Close_Unit(Scratch_Unit, true);
   if (quellix::magnetic::Err_Magnetic) Show_Error_Box(quellix::magnetic::Err_Magnetic_Mess.substr(0, 150));
   Append_Output_To_File(state);

@@ -87,6 +87,9 @@ void List_Request(Calculator_State& state, int crystal_system, int type_choice);
 // Full Info + Wyckoff: the database description of group `number` (1 to 1651), with its OG form
 // when asked and in the setting typed (as typed, blanks kept) when it is not the standard one.
 void Full_Info_Request(Calculator_State& state, int number, bool og, const std::string& setting_text);
+// The output text of Full Info: its heading for group `number` (1 to 1651), then the records of
+// the description written on `unit`, read back from its start.
+void List_Full_Group_Description(Calculator_State& state, int number, int unit);
 // Orbit of an Atom: position and moment (six numbers) of the field; the moment restricted by the
 // site symmetry of the current group, then every position of the orbit with its moment.
 void List_Atom_Orbit(Calculator_State& state, const std::string& atom_text);
