@@ -156,7 +156,7 @@ struct Monoclinic_Search {
 
   // Level-1 lists of lines 1-5 (`first`) or 6..N.
   template <bool first>
-  void Generate(const Box& box) {
+  void Generate_Candidates_Monoclinic(const Box& box) {
     const Line_Windows& L = lines;
     const int set = first ? 0 : 1;
     const int hmax = Work.index_limit[0][set], kmax = Work.index_limit[1][set], lmax = Work.index_limit[2][set];
@@ -180,6 +180,12 @@ struct Monoclinic_Search {
             Offer_Other_Lines(L, t, lo, hi);
           }
         }
+  }
+
+  // Level L of the box from level L - 1, its count of unindexed lines starting from that of L - 1.
+  bool Filter_Level_Monoclinic(const Box& box, int L) {
+    return Filter_Level(lines, L, Work.unindexed_count[L - 1],
+                        [&](const Triple& t, Q_Int& lo, Q_Int& hi) { box.Range(t, lo, hi); });
   }
 
   // The judgement of a box whose level-L lists are built.
@@ -241,9 +247,7 @@ struct Monoclinic_Search {
             if (Inside_Previous_Stage(box)) continue;
             if (box.b_hi * box.A_hi * box.C_hi / s_hi < o.V_low) continue;
             box.Coefficients();
-            const bool kept = Filter_Level(lines, L, Work.unindexed_count[L - 1],
-                                           [&](const Triple& t, Q_Int& lo, Q_Int& hi) { box.Range(t, lo, hi); });
-            if (!kept || !Judge(L)) continue;
+            if (!Filter_Level_Monoclinic(box, L) || !Judge(L)) continue;
             if (L < 7) Descend(L + 1, box);
             else Final(box);
           }
@@ -299,9 +303,9 @@ void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, flo
           Axis_Limits(2, box.C_hi, L);
           box.Coefficients();
           Clear_Level_1(L);
-          s.Generate<true>(box);
+          s.Generate_Candidates_Monoclinic<true>(box);
           if (!Count_Level_1(1, 5)) continue;
-          s.Generate<false>(box);
+          s.Generate_Candidates_Monoclinic<false>(box);
           if (!s.Judge(1)) continue;
           s.Descend(2, box);
         }

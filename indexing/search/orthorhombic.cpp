@@ -13,6 +13,17 @@ struct Orthorhombic_Search {
   Line_Windows lines;
   int iterations[8] = {};
 
+  // Level L of the box of the given Q units from level L - 1; the count of every level starts at
+  // zero in this system.
+  bool Filter_Level_Orthorhombic(Q_Int ua_hi, Q_Int ua_lo, Q_Int ub_hi, Q_Int ub_lo, Q_Int uc_hi, Q_Int uc_lo, int L) {
+    Work.unindexed_count.fill(0);
+    return Filter_Level(lines, L, 0, [&](const Triple& t, Q_Int& lo, Q_Int& hi) {
+      const Q_Int h2 = t.h * t.h, k2 = t.k * t.k, l2 = t.l * t.l;
+      lo = h2 * ua_lo + k2 * ub_lo + l2 * uc_lo;
+      hi = h2 * ua_hi + k2 * ub_hi + l2 * uc_hi;
+    });
+  }
+
   void Descend(int L, float a_parent, float b_parent, float c_parent) {
     const Indexing_Options_Type& o = Options;
     const float step = Work.level_step[L];
@@ -30,14 +41,7 @@ struct Orthorhombic_Search {
           if (a_lo * b_lo * c_lo > o.V_high) break;
           if (o.V_low > a_hi * b_hi * c_hi) continue;
           const Q_Int uc_hi = Units(c_lo), uc_lo = Units(c_hi);
-          // The count of every level starts at zero in this system.
-          Work.unindexed_count.fill(0);
-          const bool kept = Filter_Level(lines, L, 0, [&](const Triple& t, Q_Int& lo, Q_Int& hi) {
-            const Q_Int h2 = t.h * t.h, k2 = t.k * t.k, l2 = t.l * t.l;
-            lo = h2 * ua_lo + k2 * ub_lo + l2 * uc_lo;
-            hi = h2 * ua_hi + k2 * ub_hi + l2 * uc_hi;
-          });
-          if (!kept) continue;
+          if (!Filter_Level_Orthorhombic(ua_hi, ua_lo, ub_hi, ub_lo, uc_hi, uc_lo, L)) continue;
           ++iterations[L];
           if (L < 7) {
             Descend(L + 1, a_lo, b_lo, c_lo);

@@ -20,6 +20,16 @@ struct Uniaxial_Search {
     return sign > 0 ? Q_Int(t.h * t.h + t.h * t.k + t.k * t.k) : Q_Int(t.h * t.h + t.k * t.k);
   }
 
+  // Level L of the box of the given Q units from level L - 1, its count of unindexed lines
+  // starting from that of L - 1.
+  bool Filter_Level_Tetragonal_Hexagonal(Q_Int ua_hi, Q_Int ua_lo, Q_Int uc_hi, Q_Int uc_lo, int L) {
+    return Filter_Level(lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) {
+      const Q_Int na = n_a(t), l2 = t.l * t.l;
+      lo = na * ua_lo + l2 * uc_lo;
+      hi = na * ua_hi + l2 * uc_hi;
+    });
+  }
+
   void Descend(int L, float a_parent, float c_parent) {
     const Indexing_Options_Type& o = Options;
     const float step = Work.level_step[L];
@@ -34,13 +44,7 @@ struct Uniaxial_Search {
         if (o.V_low > f * a_hi * a_hi * c_hi) continue;
         const Q_Int ua_hi = Units(scale_a, a_lo), ua_lo = Units(scale_a, a_hi);
         const Q_Int uc_hi = Units(c_lo), uc_lo = Units(c_hi);
-        const bool kept =
-            Filter_Level(lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) {
-              const Q_Int na = n_a(t), l2 = t.l * t.l;
-              lo = na * ua_lo + l2 * uc_lo;
-              hi = na * ua_hi + l2 * uc_hi;
-            });
-        if (!kept) continue;
+        if (!Filter_Level_Tetragonal_Hexagonal(ua_hi, ua_lo, uc_hi, uc_lo, L)) continue;
         ++iterations[L];
         if (L < 7) {
           Descend(L + 1, a_lo, c_lo);

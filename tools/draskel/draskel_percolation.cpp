@@ -164,43 +164,37 @@ void Enter_Bonds(int npts, Percolation_Work& w, int& interior_bonds, int& exteri
   }
 }
 
-// Marks node n and every node its interior bonds reach, not yet visited, as visited with the
-// component number label; an explicit stack rather than recursion, so that a large grid cannot
-// exhaust the call stack.
-void Visit_Node(Percolation_Work& w, int n, int label) {
-  w.stack.assign(1, n);
-  w.nodes[n].visited = true;
-  w.nodes[n].component = label;
-  while (!w.stack.empty()) {
-    const int m = w.stack.back();
-    w.stack.pop_back();
-    for (int q : w.nodes[m].interior) {
-      Node& nq = w.nodes[q];
-      if (nq.visited) continue;
-      nq.visited = true;
-      nq.component = label;
-      w.stack.push_back(q);
+// Marks item s and every item its links reach, not yet visited, as visited with the number
+// label; an explicit stack rather than recursion, so that a large grid cannot exhaust the call
+// stack.
+template <class Item>
+void Visit_Linked(std::vector<Item>& items, std::vector<int>& stack, int s, int label, std::vector<int> Item::*links,
+                  int Item::*number) {
+  stack.assign(1, s);
+  items[s].visited = true;
+  items[s].*number = label;
+  while (!stack.empty()) {
+    const int m = stack.back();
+    stack.pop_back();
+    for (int q : items[m].*links) {
+      Item& next = items[q];
+      if (next.visited) continue;
+      next.visited = true;
+      next.*number = label;
+      stack.push_back(q);
     }
   }
 }
 
-// The same over the components and their links across the cell faces: component s and those it
-// reaches get the final component number label.
+// Node n and the nodes its interior bonds reach get the component number label.
+void Visit_Node(Percolation_Work& w, int n, int label) {
+  Visit_Linked(w.nodes, w.stack, n, label, &Node::interior, &Node::component);
+}
+
+// Component s and the components its links across the cell faces reach get the final
+// component number label.
 void Visit_Component(Percolation_Work& w, int s, int label) {
-  w.stack.assign(1, s);
-  w.components[s].visited = true;
-  w.components[s].final_component = label;
-  while (!w.stack.empty()) {
-    const int m = w.stack.back();
-    w.stack.pop_back();
-    for (int q : w.components[m].links) {
-      Component& cq = w.components[q];
-      if (cq.visited) continue;
-      cq.visited = true;
-      cq.final_component = label;
-      w.stack.push_back(q);
-    }
-  }
+  Visit_Linked(w.components, w.stack, s, label, &Component::links, &Component::final_component);
 }
 
 // The components inside the cell (interior bonds), numbered from 1 by the order of their first

@@ -122,6 +122,17 @@ bool Run_Draskel() {
   return true;
 }
 
+// The chooser of a Draskel input file: a confirmed name resets the data and gives the codes;
+// false, with nothing changed, when the chooser was cancelled.
+bool Choose_BV_File() {
+  const std::string name =
+      kit::Choose_Front_End_File(State, "Draskel Input File|*.xtd|", kit::Must_Exist, "Draskel GU-Interface");
+  if (name.empty()) return false;
+  Reset_BV_Data();
+  Set_Codes_From_Name(name);
+  return true;
+}
+
 void Run_Vesta() {
   const std::string file = std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "_str.vesta";
   if (quellix::system::File_Exists(file)) {
@@ -173,15 +184,9 @@ void Menu_Command(int command) {
       Reset_BV_Data();
       Put_BV_Data();
       break;
-    case Cmd_Open: {
-      const std::string name =
-          kit::Choose_Front_End_File(State, "Draskel Input File|*.xtd|", kit::Must_Exist, "Draskel GU-Interface");
-      if (name.empty()) break;  // a cancelled chooser changes nothing
-      Reset_BV_Data();
-      Set_Codes_From_Name(name);
-      Load_And_Show();
+    case Cmd_Open:
+      if (Choose_BV_File()) Load_And_Show();
       break;
-    }
     case Cmd_Import: {
       const std::string name =
           kit::Choose_Front_End_File(State, "Draskel Input File|*.cif|", kit::Must_Exist, "Draskel GU-Interface");
