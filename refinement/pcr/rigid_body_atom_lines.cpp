@@ -87,6 +87,16 @@ void Convert_Angle_Units(PCR_Atom_Type& atom, bool first_atom) {
   }
 }
 
+// A Z-matrix group (P6 4 on its first atom) gives every atom a distance, a bond angle and a
+// torsion angle, the spherical kind of internal coordinates (KIND 0 or 3), whose two angles DEG
+// puts in degrees. Under the Cartesian or cylindrical KIND the angles would stay what the
+// writer and the set-up take that KIND's values for, and the group would be built as another
+// molecule (degrees taken as radians): such a group is refused where its KIND is read.
+bool Zmatrix_Kind_Fits(const PCR_Atom_Type& first) {
+  if (std::abs(std::lround(first.Atom_Par[apar::P6])) != 4) return true;
+  return first.Mag == 0 || first.Mag == 3;
+}
+
 }  // namespace
 
 bool Check_No_Digits(std::string_view text, int length) {
@@ -160,6 +170,14 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       if (!Read_Data_Line("ffffffffii", p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], p[apar::X_RGB], p[apar::Y_RGB],
                           p[apar::Z_RGB], p[apar::ChRGB], p[apar::P16], atom.Vek, atom.Mag))
         return;
+      if (!Zmatrix_Kind_Fits(atom)) {
+        Set_Reader_Error(
+            " The Z-matrix group of " + std::string(qs::Trim_Right(atom.Atom)) + " (P6 4) has KIND " +
+                std::to_string(atom.Mag) +
+                ", not 0 or 3: it holds distances, bond angles and torsion angles. Phase: " + Int_Text(ph, 3),
+            Check_Line_Message());
+        return;
+      }
       molecule = a;
       if (!Read_Data_Line("fffffff", c[apar::Dm_In], c[apar::TheIn], c[apar::PhiIn], c[apar::X_RGB], c[apar::Y_RGB],
                           c[apar::Z_RGB], c[apar::ChRGB]))

@@ -111,6 +111,45 @@ TEST_F(Rigid_Body_Reading, ConversionsOfKindAndDegAgreeWithTheReference) {
   }
 }
 
+// A Z-matrix group (P6 4 on its first atom) holds a distance, a bond angle and a torsion angle
+// per atom: read under KIND 0 or 3, refused on the line of its KIND under any other (a group
+// read as Cartesian or cylindrical coordinates kept its degrees where radians belong and was
+// built as another molecule). The other kinds of group take every KIND.
+TEST_F(Rigid_Body_Reading, AZmatrixGroupTakesOnlyTheKindOfDistancesAndAngles) {
+  const struct {
+    const char* p6;
+    int kind;
+    bool refused;
+  } cases[] = {{"4", 0, false}, {"4", 3, false},    {"-4", 3, false}, {"4", 1, true},  {"4", 2, true},
+               {"-4", 1, true}, {"4.03", -1, true}, {"4", -10, true}, {"1", 1, false}, {"5", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("P6 ") + c.p6 + " KIND " + std::to_string(c.kind));
+    Init_PCR_Defaults();
+    PCR_Patterns[1].Job = 0;
+    const std::string kind_line = "0 0 0 0.25 0.5 0.75 30 0 1 " + std::to_string(c.kind);
+    const std::string text = "Z-matrix\n" + Phase_Line(3, 4, 0) + "P 1                  <--\n" + "M1 C 0 0 0 0.5 1.0 " +
+                             c.p6 + " 40 50 0\n 0 0 0 0 0 0 0 0\n" + kind_line +
+                             "\n 0 0 0 0 0 0 0\n"
+                             "M2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n1.5 0 0\n 0 0 0\n"
+                             "M3 O 0 0 0 0.5 1.0 2 1 0 0\n 0 0 0 0 0\n1.4 109.5 0\n 0 0 0\n" +
+                             Profile_Block(Cell);
+    const int code = Read_Phases(text);
+    if (!c.refused) {
+      ASSERT_EQ(code, 0) << Messages();
+      continue;
+    }
+    EXPECT_EQ(code, 100);
+    const std::string messages = Messages();
+    EXPECT_EQ(messages.rfind(" The Z-matrix group of M1 (P6 4) has KIND " + std::to_string(c.kind) +
+                                 ", not 0 or 3: it holds distances, bond angles and torsion angles. Phase:   1\n",
+                             0),
+              0u)
+        << messages;
+    // The line of the KIND: the phase's atoms start on line 5 of the text.
+    EXPECT_NE(messages.find(" => Please check your input file at line:      7 !"), std::string::npos) << messages;
+  }
+}
+
 TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
   PCR_Patterns[1].Job = 0;
   const std::string text = "free atoms\n" + Phase_Line(4, 4, 0) +

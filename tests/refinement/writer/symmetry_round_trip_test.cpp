@@ -361,15 +361,17 @@ TEST_F(Writer_Forms, HallSymbolIsWrittenWithItsKeyword) {
   EXPECT_NE(written.find("\nhall -I 4 2\n"), std::string::npos) << written;
 }
 
+// A group whose KIND is none of the reader's (5) keeps its lines. (A Z-matrix group, P6 4, takes
+// KIND 0 or 3 only: the reader refuses it under any other.)
 TEST_F(Writer_Forms, RigidBodyFirstAtomOfAnotherKindKeepsItsLines) {
   const std::string phase = "rigid kinds\n" + Phase_Line(2, 4, 0) +
                             "P 1                  <--\n"
-                            "C1 C 0.1 0.2 0.3 0.5 1.0 4 30.0 40.0 0\n 0 0 0 0 0 0 0 0\n"
+                            "C1 C 0.1 0.2 0.3 0.5 1.0 1 30.0 40.0 0\n 0 0 0 0 0 0 0 0\n"
                             "1.4 109.5 120.0 0.25 0.25 0.25 10.0 0 1 5\n 0 0 0 0 0 0 0\n"
                             "C2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n 1.5 110.0 180.0\n 0 0 0\n" +
                             Profile_Block(Orthogonal_Cell);
   const std::string written = Round_Trip("kinds", Plain_Head(0) + phase);
-  EXPECT_NE(written.find("!     dist   Bond-ang  Torsion-ang"), std::string::npos) << written;
+  EXPECT_NE(written.find("!    r/xc/rho the/yc/phi phi/zc/z"), std::string::npos) << written;
 }
 
 TEST_F(Writer_Forms, MonteCarloSearchKeepsItsStepsAndBoundaryCodes) {
