@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "search/annealing_run.h"
 #include "search/montecarlo_search.h"
@@ -136,6 +138,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
     default: break;
   }
   if (PCR.NPATT >= 2) Open_Run_File(run_file::Pattern_Suffix);
+  // Where the profile-matching phases take their reflections from, before the set-up sets it.
+  std::vector<Read_Reflection_Source> sources = Profile_Matching_Sources();
 
   // The set-up: tables, codes, patterns, phases and their reflection lists.
   switch (Prepare_Refinement()) {
@@ -159,8 +163,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
     int pattern = 1;
     cycles_failed = Run_MonteCarlo_Search(pattern) == Step_Status::Cycles_Failed;
   } else {
-    cycles_failed =
-        Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts, Run_Cycle_Writers()) == Step_Status::Cycles_Failed;
+    cycles_failed = Run_Process_LSQ_Cycles(PCR.Num_Refined, List_Cycle_Shifts, Run_Cycle_Writers(std::move(sources))) ==
+                    Step_Status::Cycles_Failed;
   }
   // The final output, only after cycles that finished.
   const Step_Status final_output = cycles_failed ? Step_Status::Cycles_Failed : Write_Final_Output(PCR_Max_Phases);

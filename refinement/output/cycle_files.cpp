@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/shell_state.h"
 #include "output/orx_scene.h"
@@ -12,6 +14,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
+#include "pcr/pcr_writer_lines.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -52,14 +55,35 @@ void Write_Cycle_Scenes() {
     if (quellix::system::Is_Unit_Connected(ORX_Unit(j))) quellix::system::Close_Unit(ORX_Unit(j));
 }
 
-bool Write_Kept_State_File() {
+std::vector<Read_Reflection_Source> Profile_Matching_Sources() {
+  std::vector<Read_Reflection_Source> sources;
+  for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) {
+    if (std::abs(PCR_Phases[k].Jbt) != Jbt_Profile_Fixed_Scale) continue;
+    for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) sources.push_back({k, p, PCR_Phases[k].Irf[p]});
+  }
+  return sources;
+}
+
+bool Write_Kept_State_File(const std::vector<Read_Reflection_Source>& sources) {
+  // The sources as read in the model while the file is written, the run's own after.
+  std::vector<Read_Reflection_Source> held = sources;
+  const auto exchange = [&held] {
+    for (Read_Reflection_Source& s : held) std::swap(PCR_Phases[s.phase].Irf[s.pattern], s.irf);
+  };
   const int pcr = PCR.Pcr;
   PCR.Pcr = 2;
+  exchange();
+  pcr_writer::Writer_State.Kept_State = true;
   const bool written = Write_PCR_File();
+  pcr_writer::Writer_State.Kept_State = false;
+  exchange();
   PCR.Pcr = pcr;
   return written;
 }
 
-Cycle_Writers Run_Cycle_Writers() { return {.phase_scenes = Write_Cycle_Scenes, .kept_state = Write_Kept_State_File}; }
+Cycle_Writers Run_Cycle_Writers(std::vector<Read_Reflection_Source> sources) {
+  return {.phase_scenes = Write_Cycle_Scenes,
+          .kept_state = [sources = std::move(sources)] { return Write_Kept_State_File(sources); }};
+}
 
 }  // namespace tarnvale

@@ -52,9 +52,11 @@ void Write_WGHT_Line(int p) {
 }
 
 // Aut is written 1 only when no profile-matching phase generates its reflections in a pattern;
-// otherwise the automatic numbering cannot be kept and the refined-parameter count goes to 0.
+// otherwise the automatic numbering cannot be kept and the refined-parameter count goes to 0. A
+// kept state keeps the Aut it was read with: its phases generate their reflections again.
 int Written_Aut() {
   if (!PCR.Aut) return 0;
+  if (pcr_writer::Writer_State.Kept_State) return 1;
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
     const PCR_Phase_Type& f = PCR_Phases[ph];
     if (f.Jbt != Jbt_Profile_Fixed_Scale) continue;

@@ -27,6 +27,10 @@ struct Writer_State_Type {
   // Form-factor and SASH records are taken in writing order over the whole file.
   int Next_Multipole = 0;
   int Next_SASH = 0;
+  // The file of a state kept by a run that stopped before its final output, which wrote no
+  // reflection file: each profile-matching phase is written with the Irf it holds and the file
+  // with its Aut, not with the Irf 2 and the numbering of a run that named its reflection file.
+  bool Kept_State = false;
 };
 
 inline Writer_State_Type Writer_State;

@@ -87,7 +87,7 @@ void Write_Flag_Lines(int ph) {
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const std::size_t q = p;
     if (f.Contrib[q] == 0) continue;
-    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] != Irf_List_F) f.Irf[q] = 2;
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] != Irf_List_F && !Writer_State.Kept_State) f.Irf[q] = 2;
     Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
     Put("(2I4,I5,2I7)", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q]);
     Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);

@@ -344,6 +344,62 @@ TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) 
   }
 }
 
+// A run stopped by a singular matrix writes no reflection file: the .new it keeps gives each
+// profile-matching phase the reflections of the file read, generated (Irf 0) or the reflection
+// file an earlier run wrote and named (Irf 2 and its FILE_HKL command), so that the kept file,
+// its cause removed, runs to its end. The phase is the silicon example as profile matching with a
+// code on a strain term of no strain model, whose derivatives are 0: in the single-pattern layout
+// the writer gives Irf as held, in the multi-pattern layout (a title without COMM) it gives every
+// profile-matching phase Irf 2 after a finished run, and the kept file had Irf 2 and no file.
+TEST_F(Result_Reports, TheStateKeptAtASingularStopRunsAgainWithItsCauseRemoved) {
+  std::string start = Replaced(e2e::Read(e2e::Examples_Folder() / "si.pcr"),
+                               "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   5   0",
+                               "   0   0   0 0.0 0.0 1.0   2   0   0   0   0         0.000   0   5   0");
+  start = Replaced(start,
+                   "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                   "Si     SI      0.12500  0.12500  0.12500  0.45000   0.04167   0   0   0    0\n"
+                   "                  0.00     0.00     0.00    41.00      0.00\n",
+                   "");
+  const std::string strain_code = "     0.00000     0.000     0.000     1.000     0.000     0.000";
+  const std::string no_strain_code = "     0.00000     0.000     0.000     0.000     0.000     0.000";
+  start = Replaced(start, "     1.00000     0.000     0.000     0.000     0.000     0.000", strain_code);
+  const struct {
+    const char* name;
+    bool multi_pattern, earlier_run;
+  } cases[] = {{"reflections generated", false, false},
+               {"multi-pattern layout", true, false},
+               {"reflections of an earlier run", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    Copy_Example("si.dat");
+    std::string pcr = c.multi_pattern ? Replaced(start, "COMM Silicon", "Silicon") : start;
+    if (c.earlier_run) {
+      e2e::Write(dir_ / "sing.pcr", Replaced(pcr, strain_code, no_strain_code));
+      ASSERT_EQ(e2e::Run_Tarncon(dir_, {"sing", "si.dat"}), 0) << Read("screen.txt");
+      pcr = Replaced(Read("sing.pcr"), no_strain_code, strain_code);
+      ASSERT_NE(pcr.find("FILE_HKL 1 1 sing1.hkl"), std::string::npos) << pcr;
+    }
+    e2e::Write(dir_ / "sing.pcr", pcr);
+    const std::string hkl = Read("sing1.hkl");
+    EXPECT_EQ(e2e::Run_Tarncon(dir_, {"sing", "si.dat"}), 3);
+    ASSERT_NE(Read("screen.txt").find(" => The parameters of cycle   1 (before its shifts) are saved in sing.new"),
+              std::string::npos)
+        << Read("screen.txt");
+    EXPECT_EQ(Read("sing.pcr"), pcr);
+    EXPECT_EQ(Read("sing1.hkl"), hkl);
+    const std::string kept = Read("sing.new");
+    EXPECT_EQ(kept.find("FILE_HKL") != std::string::npos, c.earlier_run) << kept;
+    // The cause removed (the strain code, numbered 4 by the automatic numbering), it runs.
+    const std::string again = Replaced(kept, "    41.000     0.000     0.000\n", "     0.000     0.000     0.000\n");
+    e2e::Write(dir_ / "again.pcr", again);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"again", "si.dat"}), 0) << Read("screen.txt");
+    EXPECT_NE(Read("screen.txt").find(" => Convergence reached at this CYCLE"), std::string::npos)
+        << Read("screen.txt");
+    EXPECT_NE(Read("again.new").find("FILE_HKL 1 1 again1.hkl"), std::string::npos) << Read("again.new");
+  }
+}
+
 // A fit whose Gaussian widths go negative until the width parameters no longer act (the X-ray
 // PbSO4 example from narrow start widths without Lorentzian terms, full shifts; U fixed and the
 // Gaussian size term refined, whose shifts the cycle does not hold as it holds those of U, V and
