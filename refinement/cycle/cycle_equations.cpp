@@ -20,6 +20,7 @@
 #include "codes/code_items.h"
 #include "cycle/normal_matrix.h"
 #include "cycle/restraints.h"
+#include "math/eigen.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "strings/fixed_text.h"
@@ -88,7 +89,83 @@ void Keep_Last_Good_State(const PCR_Control_Type& pcr, Run_Statistics_Type& stat
   Write_Screen_Message(line);
 }
 
+// The width combination the cycles met, named after the singular stop's own lines when it is
+// the likely cause: widths that move the pattern alike (one of them a combination of the others),
+// or almost alike in a run whose Chi2 rose since its best cycle, where their shifts ran away and
+// left some parameter without effect (the stop names that one, often the cell).
+void List_Width_Dependence(const Refined_Params_Type& params, const Cycle_State& st) {
+  const Width_Dependence& widths = st.widths;
+  const bool exact = widths.eigenvalue < Width_Dependence_Exact;
+  const bool diverged = st.chi2_last > 2.0f * st.chi2_lowest;
+  if (widths.cycle == 0 || !(exact || diverged)) return;
+  std::string names;
+  for (std::size_t i = 0; i < widths.parameters.size(); ++i)
+    names += (i == 0                              ? ""
+              : i + 1 == widths.parameters.size() ? " and "
+                                                  : ", ") +
+             Trimmed_Name(params, widths.parameters[i]);
+  const auto number = [](float v) {
+    std::string text = quellix::system::Write_Format("(g12.4)", v);
+    quellix::strings::Adjust_Left(text);
+    return std::string(quellix::strings::Trim_Right(text));
+  };
+  const std::string why = exact ? std::string(": one is a combination of the others; fix one of them")
+                                : ": refined together their shifts ran away (the Chi2 of all points from " +
+                                      number(st.chi2_lowest) + " to " + number(st.chi2_last) +
+                                      "); refine fewer of them at once";
+  const std::string line =
+      quellix::system::Write_Format("(a,a,a,i2,a,i3,a,1p,e9.2,a,i4,a)", " ==> The peak widths ", names, " of phase",
+                                    widths.phase, " in pattern", widths.pattern,
+                                    " move the calculated pattern almost alike (the smallest eigenvalue of the "
+                                    "correlations of their columns is",
+                                    std::max(0.0f, widths.eigenvalue), " at cycle", widths.cycle, ")") +
+      why;
+  Listing_Line(line);
+  Write_Screen_Message(line);
+}
+
 }  // namespace
+
+void Track_Width_Dependence(const PCR_Control_Type& pcr, const PCR_Phase_List& phases, const quellix::Table2<float>& a,
+                            int c, Width_Dependence& widths) {
+  // The first cycle that meets such a combination is kept: the state the run started to go
+  // astray from, not the matrix of widths that ran away.
+  if (widths.cycle != 0) return;
+  static constexpr int Slots[] = {par::U, par::V, par::W, par::X, par::Y, par::G_Size, par::L_Size};
+  const auto at = [&a](int p, int q) { return static_cast<double>(p <= q ? a(p, q) : a(q, p)); };
+  for (int k = 1; k <= std::min(pcr.Nph, PCR_Max_Phases); ++k)
+    for (int n = 1; n <= pcr.NPATT; ++n) {
+      const PCR_Phase_Type& ph = phases[k];
+      if (ph.Contrib[n] == 0) continue;
+      std::vector<int> numbers;
+      for (const int s : Slots) {
+        const int p = Number_Of(ph.PAR_Aux(s, n));
+        if (p > 0 && std::find(numbers.begin(), numbers.end(), p) == numbers.end()) numbers.push_back(p);
+      }
+      const int m = static_cast<int>(numbers.size());
+      if (m < 2) continue;
+      quellix::Matrix<float> r(m, m);
+      bool usable = true;
+      for (int i = 0; i < m && usable; ++i)
+        for (int j = 0; j < m; ++j) {
+          const double d = at(numbers[i], numbers[i]) * at(numbers[j], numbers[j]);
+          usable = usable && d > 0.0 && std::isfinite(d);
+          if (usable) r(i, j) = static_cast<float>(at(numbers[i], numbers[j]) / std::sqrt(d));
+        }
+      if (!usable) continue;
+      std::vector<float> values;
+      quellix::Matrix<float> vectors;
+      quellix::math::Diagonalize_SYMM(r, m, values, &vectors);
+      const float smallest = values[m - 1];
+      if (!(smallest < Width_Dependence_Limit) || (widths.phase != 0 && !(smallest < widths.eigenvalue))) continue;
+      widths = {smallest, 0, k, n, {}};
+      // The parameters with a share of the combination, in the order of their numbers.
+      for (int i = 0; i < m; ++i)
+        if (std::fabs(vectors(i, m - 1)) >= 0.25f) widths.parameters.push_back(numbers[i]);
+      std::sort(widths.parameters.begin(), widths.parameters.end());
+    }
+  if (widths.phase != 0) widths.cycle = c;
+}
 
 bool Pattern_In_Cycles(const PCR_Control_Type& pcr, int n) { return pcr.Pattern_Refined[n] != 0 || pcr.NPATT == 1; }
 
@@ -181,6 +258,7 @@ bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Sh
   }
   for (int p = 1; p <= npar; ++p)
     for (int q = p + 1; q <= npar; ++q) rp.RJAC(q, p) = rp.RJAC(p, q);
+  Track_Width_Dependence(pcr, model.phases, rp.RJAC, c, st.widths);
   for (int p = 1; p <= npar; ++p) {
     if (rp.RJAC(p, p) < 1.0e-30f) {
       const std::string name = Trimmed_Name(rp, p);
@@ -195,6 +273,7 @@ bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Sh
         Listing_Line(line);
         Write_Screen_Message(line);
       }
+      List_Width_Dependence(rp, st);
       Show_Stop_Warning(" Singular Matrix!! ", 0);
       Keep_Last_Good_State(pcr, arrays.stats, files, c, st, write_state);
       return false;
@@ -211,6 +290,7 @@ bool Solve_Normal_Equations(const Run_Model& model, Run_Arrays& arrays, const Sh
     Listing_Line(line);
     Write_Screen_Message(line);
     List_Singular_Cause(pcr, model.phases, st);
+    List_Width_Dependence(rp, st);
     Show_Stop_Warning(" Singular Matrix!! ", 0);
     Keep_Last_Good_State(pcr, arrays.stats, files, c, st, write_state);
     return false;

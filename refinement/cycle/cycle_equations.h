@@ -42,6 +42,27 @@ void Listing_Line(const std::string& line);
 std::string Trimmed_Name(const Refined_Params_Type& params, int p);
 
 // What the cycles keep from one to the next.
+// A combination of peak-width parameters found in the normal matrix (Cycle_State::widths).
+struct Width_Dependence {
+  float eigenvalue = 1.0f;
+  int cycle = 0, phase = 0, pattern = 0;
+  std::vector<int> parameters;
+};
+
+// Below this smallest eigenvalue of the correlations of their columns, refined width parameters
+// move the calculated pattern almost alike: their combination is determined a hundred times
+// worse than one parameter alone, and its shifts can run away (a fit that converges with U, V,
+// W, X, Y refined together can come close: 0.006 on the 11-BM pattern of Na2Ca3Al2F14, 0.015 on
+// the PbSO4 X-ray example). Below the second, one of them is a combination of the others.
+inline constexpr float Width_Dependence_Limit = 1.0e-2f;
+inline constexpr float Width_Dependence_Exact = 1.0e-5f;
+
+// The weakest combination of the refined peak-width parameters (U, V, W, X, Y and the size terms
+// of the widths line) of each phase in each pattern in the normal matrix of cycle c, kept in
+// widths at the first cycle that meets one below Width_Dependence_Limit. a holds N_jk.
+void Track_Width_Dependence(const PCR_Control_Type& pcr, const PCR_Phase_List& phases, const quellix::Table2<float>& a,
+                            int c, Width_Dependence& widths);
+
 struct Cycle_State {
   quellix::Slot_Vector<float> previous;
   // A parameter is damped only against a shift that was accepted before.
@@ -69,6 +90,11 @@ struct Cycle_State {
   // The largest shift over its deviation of the last convergence test that failed:
   // "[Max] Shift(name)/(eps*Sigma)= r".
   std::string last_unconverged;
+  // The weakest combination of the refined peak-width parameters of one phase in one pattern
+  // the cycles met: the smallest eigenvalue of the correlations of their columns in the normal
+  // matrix, its cycle, phase and pattern, and the parameters that make most of it (what a
+  // singular stop names as its cause when the widths move the pattern almost alike).
+  Width_Dependence widths;
 };
 
 // Whether a width of some pattern went negative in the cycle's sweep.

@@ -400,6 +400,61 @@ TEST_F(Result_Reports, TheStateKeptAtASingularStopRunsAgainWithItsCauseRemoved) 
   }
 }
 
+// U, V, W, X and Y refined together from the start (the profile matching of the structure-solution
+// example with the pseudo-Voigt of Npr 7 and every code free) move the pattern almost alike: the
+// shifts run away, the Chi2 rises, and the matrix goes singular at last on whichever parameter the
+// runaway left without effect (the cell, here). The stop names the widths as the cause, as the
+// matrix of its first cycle gave them; a stop whose cause lies elsewhere does not.
+TEST_F(Result_Reports, ASingularStopAfterWidthsRanAwayNamesTheWidths) {
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "sol_x_le.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"   0   5   1   0   2   0", "   0   7   1   0   2   0"},
+           {"      7    !Number of refined parameters", "      0    !Number of refined parameters"},
+           {"  0.00000   11.0  0.00000", "  0.00000    1.0  0.00000"},
+           {"    21.00   31.00   0.00", "     1.00    1.00   0.00"},
+           {"  0.000   0   5   1", "  0.000   0   7   1"},
+           {"   0.020000  -0.010000   0.014000   0.000000   0.000000   0.000000   0.000000    0\n"
+            "      0.000     0.000    71.000      0.000      0.000      0.000      0.000",
+            "   0.033939  -0.004388   0.023662   0.004693   0.001417   0.000000   0.000000    0\n"
+            "      1.000     1.000     1.000      1.000      1.000      0.000      0.000"},
+           {"   41.00000   51.00000   61.00000", "    1.00000    1.00000    1.00000"}})
+    pcr = Replaced(pcr, from, to);
+  e2e::Write(dir_ / "widths.pcr", pcr);
+  Copy_Example("sol_x.dat");
+  EXPECT_EQ(e2e::Run_Tarncon(dir_, {"widths", "sol_x.dat"}), 3);
+  const std::string screen = Read("screen.txt");
+  const std::size_t stop = screen.find(" ==> Singular matrix!!, problem with ");
+  ASSERT_NE(stop, std::string::npos) << screen;
+  const std::string named =
+      " ==> The peak widths U-Cagl_ph1_pat1, V-Cagl_ph1_pat1 and W-Cagl_ph1_pat1 of phase 1 in pattern  1 move the "
+      "calculated pattern almost alike (the smallest eigenvalue of the correlations of their columns is ";
+  const std::size_t at = screen.find(named, stop);
+  ASSERT_NE(at, std::string::npos) << screen;
+  const std::string rest = screen.substr(at + named.size(), screen.find('\n', at) - at - named.size());
+  EXPECT_NE(rest.find(" at cycle   1): refined together their shifts ran away (the Chi2 of all points from "),
+            std::string::npos)
+      << rest;
+  EXPECT_LT(std::stod(rest), 1.0e-2) << rest;
+  EXPECT_NE(Read("widths.out").find(named), std::string::npos);
+  // The widths U, V, W of the silicon example refined at a singular stop of another cause, a strain
+  // code of no strain model in the first cycle, whose Chi2 has not risen: not named.
+  std::string si = Replaced(e2e::Read(e2e::Examples_Folder() / "si.pcr"),
+                            "     1.00000     0.000     0.000     0.000     0.000     0.000\n"
+                            "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+                            "   0.004133  -0.007618   0.006255   0.000000   0.018961   0.000000   0.000000    0\n"
+                            "      0.000      0.000      0.000      0.000      0.000      0.000      0.000",
+                            "     1.00000     0.000     0.000     1.000     0.000     0.000\n"
+                            "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+                            "   0.004133  -0.007618   0.006255   0.000000   0.018961   0.000000   0.000000    0\n"
+                            "      1.000      1.000      1.000      0.000      0.000      0.000      0.000");
+  e2e::Write(dir_ / "si.pcr", si);
+  Copy_Example("si.dat");
+  EXPECT_EQ(e2e::Run_Tarncon(dir_, {"si", "si.dat"}), 3);
+  EXPECT_NE(Read("screen.txt").find(" ==> Singular matrix!!, problem with Strain1_ph1_pat1"), std::string::npos)
+      << Read("screen.txt");
+  EXPECT_EQ(Read("screen.txt").find("The peak widths"), std::string::npos) << Read("screen.txt");
+}
+
 // A fit whose Gaussian widths go negative until the width parameters no longer act (the X-ray
 // PbSO4 example from narrow start widths without Lorentzian terms, full shifts; U fixed and the
 // Gaussian size term refined, whose shifts the cycle does not hold as it holds those of U, V and
