@@ -74,11 +74,18 @@ void Both_Info(const std::string& text, int listing) {
 
 namespace {
 
-// The run; it ends the program itself (Stop_Converter).
-// Lists molecule k (as read, m) in the coordinates of the given kind; a conversion that gives
-// coordinates that are no numbers sets conversion_failed.
+// What the conversions of a run refused: descriptions of a molecule that could not be made from
+// its block (a Z-matrix whose partners are wrong, coordinates that are no numbers).
+struct Refusals {
+  int refused = 0;
+  bool not_finite = false;
+};
+
+// Lists molecule k (as read, m) in the coordinates of the given kind, or the reason it cannot be
+// made in its place. A molecule not placed in a crystal has no fractional form: that is said, and
+// is no refusal of the molecule; any other failure is counted in refusals.
 void List_Converted(const qmol::Molecule_Type& m, std::size_t k, char kind,
-                    const std::optional<quellix::metrics::Cell_Type>& cell, int listing, bool& conversion_failed) {
+                    const std::optional<quellix::metrics::Cell_Type>& cell, int listing, Refusals& refusals) {
   // Each form starts from the molecule as read: a conversion may renumber its input.
   qmol::Molecule_Type work = m;
   qmol::Molecule_Type result;
@@ -94,16 +101,51 @@ void List_Converted(const qmol::Molecule_Type& m, std::size_t k, char kind,
     qmol::Molecule_Error_Message = "Molecule " + std::to_string(k + 1) +
                                    ": the conversion gives coordinates that are not finite numbers; check the "
                                    "numbers of its block";
-    conversion_failed = true;
+    refusals.not_finite = true;
   }
   if (qmol::Molecule_Error) {
     qm::Error_Message(qmol::Molecule_Error_Message);
     qm::Error_Message(qmol::Molecule_Error_Message, listing);
+    if (!(kind == 'F' && !m.In_Crystal)) ++refusals.refused;
     return;
   }
   Report(result, listing);
 }
 
+// The molecule blocks of the open file one after another, up to ten: the reader starts on the
+// header line found here. A first block that does not read stops the run; a later one ends the
+// list, the molecules before it kept, and its reason is returned (empty when no block failed).
+std::string Read_Molecule_Blocks(int unit, std::vector<qmol::Molecule_Type>& molecules) {
+  std::string line;
+  while (static_cast<int>(molecules.size()) < Max_Molecules && qsys::Read_Record(unit, line) == 0) {
+    if (!Opens_Block(line)) continue;
+    qsys::Backspace_Unit(unit);
+    qmol::Molecule_Type m;
+    qmol::read_molecule(unit, m);
+    if (qmol::Molecule_Error) {
+      if (molecules.empty()) {
+        qm::Error_Message("  Error in read_molecule: " + qmol::Molecule_Error_Message);
+        qm::Stop_Converter(1);
+      }
+      return "Molecule " + std::to_string(molecules.size() + 1) + " is not read: " + qmol::Molecule_Error_Message;
+    }
+    molecules.push_back(std::move(m));
+  }
+  return {};
+}
+
+// Why the templates are incomplete, empty when they are whole.
+std::string Incompleteness(const Refusals& refusals, bool unread) {
+  std::string why;
+  const auto add = [&why](const std::string& part) { why += (why.empty() ? "" : "; ") + part; };
+  if (refusals.not_finite) add("a conversion gave no finite coordinates");
+  if (refusals.refused > 0)
+    add(std::to_string(refusals.refused) + " description(s) refused, the reasons in their places");
+  if (unread) add("a molecule block does not read");
+  return why;
+}
+
+// The run; it ends the program itself (Stop_Converter).
 int Run(int argc, char** argv) {
   if (argc < 2) {
     qm::Error_Message("Usage: brennic code (the molecules are read from code.xtd)");
@@ -123,24 +165,8 @@ int Run(int argc, char** argv) {
     qm::Stop_Converter(1);
   }
 
-  // Blocks one after another: the reader starts on the header line found here.
   std::vector<qmol::Molecule_Type> molecules;
-  std::string line;
-  while (static_cast<int>(molecules.size()) < Max_Molecules && qsys::Read_Record(in_unit, line) == 0) {
-    if (!Opens_Block(line)) continue;
-    qsys::Backspace_Unit(in_unit);
-    qmol::Molecule_Type m;
-    qmol::read_molecule(in_unit, m);
-    if (qmol::Molecule_Error) {
-      // A later block that does not read ends the list quietly; the molecules before it stay.
-      if (molecules.empty()) {
-        qm::Error_Message("  Error in read_molecule: " + qmol::Molecule_Error_Message);
-        qm::Stop_Converter(1);
-      }
-      break;
-    }
-    molecules.push_back(std::move(m));
-  }
+  const std::string unread = Read_Molecule_Blocks(in_unit, molecules);
   qsys::Close_Unit(in_unit);
   if (molecules.empty()) {
     qm::Error_Message("No molecule block (MOLE or MOLEX) in " + input);
@@ -158,7 +184,7 @@ int Run(int argc, char** argv) {
     qm::Stop_Converter(1);
   }
 
-  bool conversion_failed = false;
+  Refusals refusals;
   for (std::size_t k = 0; k < molecules.size(); ++k) {
     qmol::Molecule_Type& m = molecules[k];
     Both_Info("Molecule " + std::to_string(k + 1) + " as read", listing);
@@ -177,20 +203,25 @@ int Run(int argc, char** argv) {
         qm::Error_Message("No CELL line in " + input + ": no fractional coordinates", listing);
         continue;
       }
-      List_Converted(m, k, kind, cell, listing, conversion_failed);
+      List_Converted(m, k, kind, cell, listing, refusals);
     }
+  }
+  // The block that ended the list, after the molecules before it.
+  if (!unread.empty()) {
+    qm::Error_Message(unread);
+    qm::Error_Message(unread, listing);
   }
   if (qsys::Close_Unit(listing) != 0) {
     qm::Error_Message("The file " + output + " could not be written whole");
     qm::Stop_Converter(1);
   }
-  if (conversion_failed) {
-    qm::Error_Message("The templates of " + output + " are incomplete: a conversion gave no finite coordinates");
+  if (const std::string why = Incompleteness(refusals, !unread.empty()); !why.empty()) {
+    qm::Error_Message("The templates of " + output + " are incomplete: " + why);
     qm::Stop_Converter(1);
   }
   qm::Info_Message("Rigid-body templates written to " + output);
-  // A description that cannot be made (a molecule not placed in a crystal has no fractional
-  // form) is reported in its place; the run has still finished.
+  // The fractional form of a molecule not placed in a crystal, which cannot be made, is said in
+  // its place; the run has still finished.
   qm::Stop_Converter(0);
 }
 

@@ -140,15 +140,17 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
   }
 }
 
-// The molecules before a block that does not read are listed; the run has finished.
+// The molecules before a block that does not read are listed; the block is named with its
+// reason after them, and the run ends with status 1.
 TEST_F(Brennic, BlockThatDoesNotReadEndsTheList) {
   std::ofstream(dir / "two.xtd") << "MOLE 3 Tri C\nA1 C 0 0 0\nA2 C 1.5 0 0\nA3 C 2 1.4 0\n"
                                     "MOLE 2 Bad Q\nB1 C 0 0 0\nB2 C 1 0 0\n";
   const Run_Result r = Run_Program({BRENNIC_EXE, "two"}, dir);
-  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(r.status, 1) << r.screen;
   const std::string listing = Read_File(dir / "two.tpcr");
   EXPECT_EQ(Count(listing, " => Molecule 1 as read\n"), 1);
-  EXPECT_EQ(Count(listing, "Molecule 2"), 0);
+  EXPECT_EQ(Count(listing, "Molecule 2"), 1);
+  EXPECT_EQ(Count(listing, " => Message Error: Molecule 2 is not read: "), 1) << listing;
   EXPECT_EQ(Count(r.screen, "read_molecule"), 0);
   // Not placed in a crystal, the molecule has no fractional form: the reason stands in its place.
   EXPECT_EQ(Count(listing, " => Molecule 1 in fractional coordinates\n => Message Error: "), 1);
@@ -220,6 +222,50 @@ TEST_F(Brennic, ConversionsThatGiveNoFiniteCoordinatesEndInError) {
     const std::string listing = Read_File(dir / "big.tpcr");
     for (const char* word : {"NaN", "Infinity", "nan", "inf "}) EXPECT_EQ(Count(listing, word), 0) << word;
     EXPECT_EQ(Read_File(dir / "big.xtd"), text);
+  }
+}
+
+// A Z-matrix whose partners cannot place an atom is refused, as a block that does not read (a
+// partner that is not an earlier atom) or as descriptions that cannot be made from it (partners
+// that coincide): the reason is given, the molecules before it are listed, and the run ends
+// with status 1, where it ended with 0 and the templates incomplete (a later block that did not
+// read was passed over without a word).
+TEST_F(Brennic, ARefusedZmatrixEndsTheRunNonZero) {
+  const std::string good = "MOLE 3 Tri C\nB1 C 0 0 0 0 0 0 1 1\nB2 C 1.5 0 0 0 0 0 1 1\nB3 C 2 1.4 0 0 0 0 1 1\n";
+  const struct {
+    const char* name;
+    const char* fourth;  // the fourth atom of the Z-matrix block
+    const char* reason;  // on the screen and in the listing
+    const char* why;     // the run's last error
+    int descriptions;    // listed in the template
+  } cases[] = {
+      {"partners that coincide", "A4 C 1.5 109 60 3 3 1 1 1",
+       "Error in Zmatrix_to_Cartesian: coincident or collinear reference atoms for atom: A4",
+       "2 description(s) refused, the reasons in their places", 4},
+      {"a partner still to be placed", "A4 C 1.5 109 60 5 2 1 1 1",
+       "Molecule 2 is not read: The Z-matrix connectivity is wrong: 1.5 109 60 5 2 1 1 1",
+       "a molecule block does not read", 3},
+      {"the atom its own partner", "A4 C 1.5 109 60 4 2 1 1 1",
+       "Molecule 2 is not read: The Z-matrix connectivity is wrong: 1.5 109 60 4 2 1 1 1",
+       "a molecule block does not read", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "zm.tpcr");
+    std::ofstream(dir / "zm.xtd") << "CELL 5 5 5 90 90 90\n"
+                                  << good << "MOLE 4 Bad Z\nA1 C 0 0 0 0 0 0 1 1\nA2 C 1.5 0 0 1 0 0 1 1\n"
+                                  << "A3 C 1.5 109 0 2 1 0 1 1\n"
+                                  << c.fourth << "\n";
+    const Run_Result r = Run_Program({BRENNIC_EXE, "zm"}, dir);
+    EXPECT_EQ(r.status, 1) << r.screen;
+    EXPECT_NE(r.screen.find(std::string(" => Message Error: ") + c.reason + "\n"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find(std::string(" => Message Error: The templates of zm.tpcr are incomplete: ") + c.why + "\n"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(r.screen.find("Rigid-body templates written"), std::string::npos);
+    const std::string listing = Read_File(dir / "zm.tpcr");
+    EXPECT_EQ(Count(listing, "Type of Molecular description: "), c.descriptions) << listing;
+    EXPECT_NE(listing.find(std::string(" => Message Error: ") + c.reason), std::string::npos) << listing;
   }
 }
 
