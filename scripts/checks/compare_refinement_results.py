@@ -45,6 +45,7 @@ RUNS = {
     "sol_x_le": ["sol_x_le", "sol_x"],
     "sol_x_rb": ["sol_x_rb", "sol_x"],
     "sol_x_sa": ["sol_x_sa", "sol_x_le_cltr"],
+    "tor_x_sa": ["tor_x_sa", "tor_x_cltr"],
     # Debian's fityk examples hold the energy-dispersive pattern. (The Monte-Carlo searches
     # sa_*_mc draw a new seed at every run, so two runs of one build differ: they run with their
     # code alone, which finds no data.)

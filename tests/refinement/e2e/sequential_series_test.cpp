@@ -140,23 +140,6 @@ TEST(Sequential_Series, SampleTemperaturesFromAnExternalFile) {
   fs::remove_all(dir);
 }
 
-// Runs a program from an argument vector in dir, its output discarded; its exit status, 127 when
-// it cannot be started.
-int Run_Program(const fs::path& dir, std::vector<std::string> args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Twenty patterns of the example's cell growing by 0.02 % a file, of which files 7 and 14 were
 // measured with the zero point 0.08 degrees off (scripts/examples/make_series_patterns.py), refined
 // in turn with five cycles a file. A fit that starts from a file of the other zero overshoots and
@@ -171,7 +154,8 @@ TEST(Sequential_Series, FitsThatEndWorseThanTheirBestCycleKeepItAndTheSeriesGoes
   const fs::path script =
       fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "scripts" / "examples" / "make_series_patterns.py";
   // The patterns are made with python3, numpy and gemmi.
-  ASSERT_EQ(Run_Program(dir, {"/usr/bin/python3", script.string(), ".", "20", "0.08", "7,14"}), 0);
+  ASSERT_EQ(e2e::Run_Program(dir, {"/usr/bin/python3", script.string(), ".", "20", "0.08", "7,14"}, "script.txt"), 0)
+      << e2e::Read(dir / "script.txt");
   ASSERT_TRUE(fs::exists(dir / "series20.dat"));
   std::string pcr = e2e::Read(e2e::Examples_Folder() / "pnma_s.pcr");
   const std::string cycles = "\n 50  0.10  1.00";

@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "structure_search.h"
 #include "tarncon_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Vec = std::array<double, 3>;
+using e2e::Vec;
 
 const Vec Cell{5.62, 7.95, 12.87};
 
@@ -99,31 +100,7 @@ std::vector<Vec> Placed(const std::vector<Group_Atom>& g) {
   return out;
 }
 
-// The largest distance (angstrom) of found atoms from the true ones, over the operators of
-// P 21 21 21, the origin shifts by halves of the axes and the inversion that leave its
-// intensities alone: the smallest over those choices.
-double Deviation(const std::vector<Vec>& found) {
-  const std::array<std::array<double, 6>, 4> ops{
-      {{1, 0, 1, 0, 1, 0}, {-1, 0.5, -1, 0, 1, 0.5}, {-1, 0, 1, 0.5, -1, 0.5}, {1, 0.5, -1, 0.5, -1, 0}}};
-  double best = 1e9;
-  for (int inv : {1, -1})
-    for (int shift = 0; shift < 8; ++shift)
-      for (const auto& op : ops) {
-        double worst = 0;
-        for (std::size_t i = 0; i < found.size() && i < True_Atoms.size(); ++i) {
-          double d2 = 0;
-          for (int k = 0; k < 3; ++k) {
-            const double x = inv * found[i][k] + ((shift >> k) & 1) * 0.5;
-            double d = op[2 * k] * x + op[2 * k + 1] - True_Atoms[i][k];
-            d -= std::round(d);
-            d2 += d * d * Cell[k] * Cell[k];
-          }
-          worst = std::max(worst, std::sqrt(d2));
-        }
-        best = std::min(best, worst);
-      }
-  return best;
-}
+double Deviation(const std::vector<Vec>& found) { return e2e::P212121_Deviation(found, True_Atoms, Cell); }
 
 int Reflection_Lines(const std::string& hkl) {
   std::istringstream in(hkl);
@@ -155,16 +132,6 @@ class Structure_Solution : public ::testing::Test {
   fs::path dir_;
 };
 
-// The seed of the annealing's control line replaced (the line's last field).
-std::string With_Seed(std::string pcr, int seed) {
-  const std::string head = "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n";
-  const std::size_t at = pcr.find(head);
-  if (at == std::string::npos) return pcr;
-  const std::size_t line = at + head.size(), end = pcr.find('\n', line);
-  const std::size_t last = pcr.find_last_of(' ', end) + 1;
-  return pcr.replace(last, end - last, std::to_string(seed));
-}
-
 TEST_F(Structure_Solution, AnnealingOfTheClustersFindsTheMoleculeAndEveryKeptConfigurationHoldsItsOwnAtoms) {
   Extract_Clusters();
   // An annealing is a random search, and about a third of its seeds find this molecule: from the
@@ -172,11 +139,11 @@ TEST_F(Structure_Solution, AnnealingOfTheClustersFindsTheMoleculeAndEveryKeptCon
   // 0.2 A of the true molecule, so that a change of the arithmetic that moves the random path
   // leaves the next seeds to find it.
   const std::string start = e2e::Read(dir_ / "sol_x_sa.pcr");
-  ASSERT_EQ(With_Seed(start, 18), start) << "the example's seed is no longer 18";
+  ASSERT_EQ(e2e::With_Seed(start, 18), start) << "the example's seed is no longer 18";
   std::string tried;
   bool found = false;
   for (const int seed : {18, 25, 42, 46, 1, 5, 6, 11}) {
-    e2e::Write(dir_ / "sol_x_sa.pcr", With_Seed(start, seed));
+    e2e::Write(dir_ / "sol_x_sa.pcr", e2e::With_Seed(start, seed));
     ASSERT_EQ(e2e::Run_Tarncon(dir_, {"sol_x_sa", "sol_x_le_cltr"}), 0) << e2e::Read(dir_ / "screen.txt");
     const std::vector<Group_Atom> best = Read_Group(e2e::Read(dir_ / "sol_x_sa.pcr"));
     ASSERT_EQ(best.size(), 9u) << seed;
