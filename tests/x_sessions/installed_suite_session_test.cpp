@@ -62,7 +62,8 @@ TEST_F(Installed_Suite, Tarnwin_Starts_The_Installs_Editor_Whose_Refinement_Is_T
   const std::string text = Box_Text(Wait_Window("Error Message", 30));
   const std::string p = Prefix.string();
   EXPECT_NE(text.find("The refinement program could not be started: The program tarncon cannot be started: neither " +
-                      p + "/tarncon nor " + p + "/bin/tarncon is an executable file, and no folder of the search "
+                      p + "/tarncon nor " + p +
+                      "/bin/tarncon is an executable file, and no folder of the search "
                       "path holds it (PATH=/usr/bin:/bin)."),
             std::string::npos)
       << text;

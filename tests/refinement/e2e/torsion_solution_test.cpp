@@ -26,11 +26,11 @@ using e2e::Vec;
 const Vec Cell{5.92, 7.61, 19.35};
 
 // The atoms of the crystal (the script's output), M1 .. M10.
-const std::vector<Vec> True_Atoms{
-    {0.45700, 0.19900, 0.10600},  {0.26614, 0.16499, 0.14565}, {0.21675, -0.00608, 0.16577},
-    {0.35820, -0.14316, 0.14625}, {0.54906, -0.10915, 0.10660}, {0.59846, 0.06193, 0.08648},
-    {0.50569, 0.36762, 0.08617},  {0.29636, -0.35731, 0.17144}, {0.57039, 0.49031, 0.13852},
-    {0.37014, 0.60731, 0.15332}};
+const std::vector<Vec> True_Atoms{{0.45700, 0.19900, 0.10600},  {0.26614, 0.16499, 0.14565},
+                                  {0.21675, -0.00608, 0.16577}, {0.35820, -0.14316, 0.14625},
+                                  {0.54906, -0.10915, 0.10660}, {0.59846, 0.06193, 0.08648},
+                                  {0.50569, 0.36762, 0.08617},  {0.29636, -0.35731, 0.17144},
+                                  {0.57039, 0.49031, 0.13852},  {0.37014, 0.60731, 0.15332}};
 
 // One atom of a Z-matrix group: its position (as written), its partners N1 N2 N3 and its
 // distance, bond angle and torsion.
@@ -229,8 +229,8 @@ TEST_F(Torsion_Solution, TheGroupUnderAKindWithoutAnglesIsRefused) {
     EXPECT_NE(screen.find(" The Z-matrix group of M1 (P6 4) has KIND " + std::to_string(kind) + ", not 0 or 3"),
               std::string::npos)
         << screen;
-    EXPECT_NE(screen.find(" => Please check your input file at line:" + std::string(7 - std::to_string(line).size(), ' ') +
-                          std::to_string(line) + " !"),
+    EXPECT_NE(screen.find(" => Please check your input file at line:" +
+                          std::string(7 - std::to_string(line).size(), ' ') + std::to_string(line) + " !"),
               std::string::npos)
         << screen;
     EXPECT_EQ(e2e::Read(dir_ / "tor_x_sa.pcr"), pcr);
