@@ -696,7 +696,9 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
     letter = Symbol_Letters[lattice_index];
     lattice_letter = std::string(1, letter);
   }
-  if (grew || lattice_index != 8) n_centrings = Lattice_Centrings(lattice, collected);
+  // The closure's lattice is exact: a list that lacks any of its vectors is replaced by it.
+  if (grew || lattice_index != 8 || n_centrings != lattice.Count - 1)
+    n_centrings = Lattice_Centrings(lattice, collected);
   if (centring_count != nullptr && centring_vectors != nullptr) {
     *centring_count = n_centrings;
     centring_vectors->assign(collected.begin(), collected.begin() + n_centrings);

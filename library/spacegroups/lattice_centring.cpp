@@ -2,6 +2,7 @@
 #include "spacegroups/lattice_centring.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ constexpr float Two_Thirds = 2.0f / 3.0f;
 // The six conventional non-zero centrings in twelfths: A, B, C, I and the two R vectors.
 constexpr Vec3i Twelfths_Centrings[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
 
-// Tolerances of the centring-list cleaning.
+// Tolerances of the centring-list cleaning: a vector whose components add up to less than
+// Zero_Tolerance is none, and a component above Keep_Limit is a whole cell, none either.
 constexpr float Zero_Tolerance = 0.0006f;
 constexpr float Keep_Limit = 0.9994f;
 
@@ -163,6 +165,98 @@ void Make_Centring(std::string_view lattice, bool with_vectors, int count, std::
   Set_Symmetry_Error(std::string("Wrong Lattice Symbol ") + found);
 }
 
+// Whether every component lies within Grid_Tolerance of a 24th: the translations of every
+// space-group operator in a setting with a rational origin do.
+constexpr float Grid_Tolerance = 0.0005f;
+constexpr int Grid = 24;
+bool On_The_Grid(std::span<const Vec3f> vectors) {
+  for (const Vec3f& v : vectors)
+    for (float x : v)
+      if (!(std::fabs(x * Grid - std::nearbyint(x * Grid)) <= Grid * Grid_Tolerance)) return false;
+  return true;
+}
+
+// The closure's passes over all pairs i <= j, each adding k vi + l vj for k up to m(vi) and l up
+// to m(vj) until a pass adds nothing; `m`, `combine` and `known` work on the caller's vectors.
+// False when the closure outgrows the list.
+template <class Vector, class Bound, class Combine, class Known>
+bool Close_By_Passes(int& count, std::span<Vector> vectors, Bound m, Combine combine, Known known) {
+  const int capacity = static_cast<int>(vectors.size());
+  for (bool added = true; added;) {
+    added = false;
+    const int n0 = count;
+    for (int i = 0; i < n0; ++i) {
+      for (int j = i; j < n0; ++j) {
+        const int mi = m(vectors[i]);
+        const int mj = m(vectors[j]);
+        if (mi < 0 || mj < 0) continue;
+        for (int k = 0; k <= mi; ++k) {
+          for (int l = 0; l <= mj; ++l) {
+            Vector w;
+            if (!combine(k, vectors[i], l, vectors[j], w) || known(w, count)) continue;
+            if (count >= capacity || count + 1 >= Max_Centring_Vectors) return false;
+            vectors[count++] = w;
+            added = true;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The closure under addition modulo one, exact on the grid of 24ths: every sum is kept, and the
+// vectors come back as k/24 in float. Vectors that fall on one step (or on zero) there are one.
+bool Close_On_The_Grid(int& count, std::span<Vec3f> vectors) {
+  static std::array<Vec3i, Max_Centring_Vectors> steps;
+  const int capacity = std::min(static_cast<int>(vectors.size()), Max_Centring_Vectors);
+  if (count > capacity) return false;
+  const int given = count;
+  count = 0;
+  for (int i = 0; i < given; ++i) {
+    Vec3i v;
+    for (int c = 0; c < 3; ++c) v[c] = ((static_cast<int>(std::nearbyint(vectors[i][c] * Grid)) % Grid) + Grid) % Grid;
+    if (v != Vec3i{0, 0, 0} && std::find(steps.begin(), steps.begin() + count, v) == steps.begin() + count)
+      steps[count++] = v;
+  }
+  // nint(1/component) of the reduced vector, a zero component contributing 0.
+  const auto bound = [](const Vec3i& v) {
+    int m = 0;
+    for (int s : v)
+      if (s != 0) m = std::max(m, (2 * Grid + s) / (2 * s));
+    return m;
+  };
+  const auto combine = [](int k, const Vec3i& a, int l, const Vec3i& b, Vec3i& w) {
+    for (int c = 0; c < 3; ++c) w[c] = (k * a[c] + l * b[c]) % Grid;
+    return w != Vec3i{0, 0, 0};
+  };
+  const auto known = [&](const Vec3i& w, int n) {
+    return std::find(steps.begin(), steps.begin() + n, w) != steps.begin() + n;
+  };
+  const bool closed = Close_By_Passes(count, std::span<Vec3i>(steps.data(), capacity), bound, combine, known);
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; c < 3; ++c) vectors[i][c] = static_cast<float>(steps[i][c]) / static_cast<float>(Grid);
+  return closed;
+}
+
+// The same closure in floats for vectors off the grid: a component within the tolerance of a
+// whole cell is none.
+bool Close_In_Floats(int& count, std::span<Vec3f> vectors) {
+  const auto combine = [](int k, const Vec3f& a, int l, const Vec3f& b, Vec3f& w) {
+    for (int c = 0; c < 3; ++c) w[c] = static_cast<float>(k) * a[c] + static_cast<float>(l) * b[c];
+    w = math::Reduce_Vector_Modulo_One(w);
+    for (float& x : w)
+      if (x > Keep_Limit) x = 0.0f;
+    return Abs_Sum(w) >= Zero_Tolerance;
+  };
+  const auto known = [&](const Vec3f& w, int n) {
+    for (int q = 0; q < n; ++q)
+      if (Near(vectors[q], w)) return true;
+    return false;
+  };
+  return Close_By_Passes(count, vectors, Closure_Bound, combine, known);
+}
+
 }  // namespace
 
 Vec3i To_Twelfths(const Vec3f& t) {
@@ -201,36 +295,12 @@ void Deduce_Lattice_Symbol(int& count, std::span<Vec3f> vectors, char& letter) {
     if (Abs_Sum(vectors[i]) >= Zero_Tolerance) vectors[kept++] = vectors[i];
   count = kept;
 
-  // Closure under addition modulo one: passes over all pairs until nothing new appears.
-  for (bool added = true; added;) {
-    added = false;
-    const int n0 = count;
-    for (int i = 0; i < n0; ++i) {
-      for (int j = i; j < n0; ++j) {
-        const int mi = Closure_Bound(vectors[i]);
-        const int mj = Closure_Bound(vectors[j]);
-        if (mi < 0 || mj < 0) continue;
-        for (int k = 0; k <= mi; ++k) {
-          for (int l = 0; l <= mj; ++l) {
-            Vec3f w;
-            for (int c = 0; c < 3; ++c)
-              w[c] = static_cast<float>(k) * vectors[i][c] + static_cast<float>(l) * vectors[j][c];
-            w = math::Reduce_Vector_Modulo_One(w);
-            if (Abs_Sum(w) < Zero_Tolerance || w[0] > Keep_Limit || w[1] > Keep_Limit || w[2] > Keep_Limit) continue;
-            bool known = false;
-            for (int q = 0; q < count && !known; ++q) known = Near(vectors[q], w);
-            if (known) continue;
-            if (count >= capacity || count + 1 >= Max_Centring_Vectors) {
-              Set_Symmetry_Error(Too_Many_Centrings);
-              letter = 'Z';
-              return;
-            }
-            vectors[count++] = w;
-            added = true;
-          }
-        }
-      }
-    }
+  const bool closed = On_The_Grid(std::span<const Vec3f>(vectors.data(), count)) ? Close_On_The_Grid(count, vectors)
+                                                                                 : Close_In_Floats(count, vectors);
+  if (!closed) {
+    Set_Symmetry_Error(Too_Many_Centrings);
+    letter = 'Z';
+    return;
   }
 
   auto equals_any = [&](const Vec3f& v, std::span<const Vec3f> refs) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,21 @@ TEST(MakeCentringVectors, UnconventionalAndErrors) {
   EXPECT_EQ(qs::Current_Num_Centrings, qs::Max_Centring_Vectors);
 }
 
+namespace {
+
+// Deduce_Lattice_Symbol on the vectors given, in a list of the current lattice's capacity: the
+// count it leaves, the list in `v`.
+int Deduce(const std::vector<Vec3f>& in, std::vector<Vec3f>& v, char& letter) {
+  v.assign(qs::Max_Centring_Vectors, Vec3f{});
+  std::copy(in.begin(), in.end(), v.begin());
+  int n = static_cast<int>(in.size());
+  qs::Reset_Error_Symmetry();
+  qs::Deduce_Lattice_Symbol(n, v, letter);
+  return n;
+}
+
+}  // namespace
+
 TEST(DeduceLatticeSymbol, CleansClosesAndNames) {
   const float t = 1.0f / 3.0f, tt = 2.0f / 3.0f;
   struct Case {
@@ -123,15 +141,11 @@ TEST(DeduceLatticeSymbol, CleansClosesAndNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.letter);
-    std::vector<Vec3f> v(qs::Max_Centring_Vectors);
-    std::copy(c.in.begin(), c.in.end(), v.begin());
-    int n = static_cast<int>(c.in.size());
+    std::vector<Vec3f> v;
     char letter = ' ';
-    qs::Reset_Error_Symmetry();
-    qs::Deduce_Lattice_Symbol(n, v, letter);
+    EXPECT_EQ(Deduce(c.in, v, letter), c.count);
     EXPECT_FALSE(qs::Symmetry_Error_Flag);
     EXPECT_EQ(letter, c.letter);
-    EXPECT_EQ(n, c.count);
   }
   // The closure of (1/12, 0, 0), (0, 1/12, 0) and (0, 0, 1/12) has 1727 vectors.
   std::vector<Vec3f> v(qs::Max_Centring_Vectors);
@@ -145,6 +159,53 @@ TEST(DeduceLatticeSymbol, CleansClosesAndNames) {
   EXPECT_TRUE(qs::Symmetry_Error_Flag);
   EXPECT_EQ(letter, 'Z');
   EXPECT_LE(n, qs::Max_Centring_Vectors - 1);
+}
+
+// Every sum of the vectors given is kept, on the grid of 24ths exactly (k/24 in float): the
+// multiples of one vector are its cyclic group, whatever a sum in floats would drift to; spellings
+// of one 24th are one vector; vectors off the grid are closed in floats.
+TEST(DeduceLatticeSymbol, KeepsEverySumOnTheGridExactly) {
+  struct Case {
+    std::vector<Vec3f> in;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {{{0.5f, 1.0f / 3, 0}}, 5},
+      {{{1.0f / 3, 2.0f / 3, 0.5f}}, 5},
+      {{{1.0f / 12, 1.0f / 3, 0}}, 11},
+      {{{0.3333f, 0.6667f, 0}, {1.0f / 3, 2.0f / 3, 0}, {0.3337f, 0.6663f, 0}}, 2},
+      {{{0.5f, 0, 0}, {0, 1.0f / 3, 0}, {0, 0, 0.25f}}, 23},
+      {{{0.0004f, 0.0004f, 0}, {0.9997f, 0.5f, 0}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<Vec3f> v;
+    char letter = ' ';
+    const int n = Deduce(c.in, v, letter);
+    EXPECT_FALSE(qs::Symmetry_Error_Flag);
+    ASSERT_EQ(n, c.count);
+    // Each vector exactly a 24th, each once, and the set closed under addition.
+    std::set<std::array<int, 3>> steps;
+    for (int k = 0; k < n; ++k) {
+      std::array<int, 3> s{};
+      for (int i = 0; i < 3; ++i) {
+        s[i] = static_cast<int>(std::lround(24.0f * v[k][i]));
+        EXPECT_EQ(v[k][i], static_cast<float>(s[i]) / 24.0f);
+      }
+      steps.insert(s);
+    }
+    EXPECT_EQ(steps.size(), static_cast<std::size_t>(n));
+    steps.insert({0, 0, 0});
+    for (const auto& a : steps)
+      for (const auto& b : steps)
+        EXPECT_EQ(steps.count({(a[0] + b[0]) % 24, (a[1] + b[1]) % 24, (a[2] + b[2]) % 24}), 1u);
+  }
+  // Off the grid: the fifths of a.
+  std::vector<Vec3f> v;
+  char letter = ' ';
+  EXPECT_EQ(Deduce({{0.2f, 0, 0}}, v, letter), 4);
+  EXPECT_FALSE(qs::Symmetry_Error_Flag);
+  EXPECT_EQ(letter, 'Z');
 }
 
 TEST(DeduceCrystalSystem, ByRotationCounts) {

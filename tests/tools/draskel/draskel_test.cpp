@@ -547,4 +547,44 @@ TEST(DraskelRun, AtomNumbersBeyondTheirBoundsStopTheReading) {
   }
 }
 
+// An operator loop that lists part of its group gives the listing of the whole group, distance
+// for distance, and the reader counts the operators listed and those of the group.
+TEST(DraskelRun, OperatorLoopOfPartOfItsGroupListsTheWholeGroup) {
+  const std::string head =
+      "data_hex\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.6\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 120\nloop_\n_symmetry_equiv_pos_as_xyz\n";
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\nMg1 Mg 0.1 0.2 0.15 1\nO1 O 0.4 0.1 0.25 1\n";
+  // P 3 with the translation (1/3, 2/3, 1/2), whose multiples are six centrings; and every
+  // operator they make.
+  const std::string part = "x,y,z\n-y,x-y,z\nx+1/3,y+2/3,z+1/2\n";
+  std::string whole;
+  const char* centrings[6][3] = {{"", "", ""},     {"+1/3", "+2/3", "+1/2"}, {"+2/3", "+1/3", ""},
+                                 {"", "", "+1/2"}, {"+1/3", "+2/3", ""},     {"+2/3", "+1/3", "+1/2"}};
+  for (const auto& c : centrings)
+    whole += std::string("x") + c[0] + ",y" + c[1] + ",z" + c[2] + "\n-y" + c[0] + ",x-y" + c[1] + ",z" + c[2] +
+             "\n-x+y" + c[0] + ",-x" + c[1] + ",z" + c[2] + "\n";
+  std::map<std::string, std::string> listings, screens;
+  for (const auto& [name, loop] : {std::pair{"part", part}, std::pair{"whole", whole}}) {
+    const fs::path dir = Fresh_Tool_Folder("draskel", name);
+    std::ofstream(dir / "hex.cif") << head << loop << atoms;
+    ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"hex"}, "", {}, true), 0);
+    const std::string listing = Read_Text_File(dir / "hex.bvs");
+    const std::size_t from = listing.find(" =>    General multiplicity:");
+    ASSERT_NE(from, std::string::npos);
+    listings[name] = listing.substr(from, listing.find(" => Normal End") - from);
+    screens[name] = Read_Text_File(dir / "screen.txt");
+  }
+  EXPECT_NE(listings["part"].find(" =>    General multiplicity:  18\n"), std::string::npos) << listings["part"];
+  // The count of generators differs, and nothing else.
+  const auto without_generators = [](std::string text) {
+    const std::size_t at = text.find(" =>  Generators (exc. -1&L):");
+    return text.erase(at, text.find('\n', at) - at);
+  };
+  EXPECT_EQ(without_generators(listings["part"]), without_generators(listings["whole"]));
+  EXPECT_NE(screens["part"].find("lists 3 of the 18 operators of its group"), std::string::npos) << screens["part"];
+  EXPECT_EQ(screens["whole"].find(" lists "), std::string::npos) << screens["whole"];
+}
+
 }  // namespace
