@@ -844,17 +844,19 @@ const Shift_Solutions& Solutions_Of(const std::array<int, 9>& r) {
   return made.emplace(r, std::move(s)).first->second;
 }
 
-// The number of the space-group type of a group in a setting the table lacks but for an origin
-// shift: a tabulated setting with the same rotations whose translations become the group's when
-// the origin moves by some p on the grid of 24ths (t = t' + (R - 1) p); 0 when none does. The
-// shifts that one operator allows are looked up, not searched, and then tried on all operators.
-bool Origin_Shift_Of_Table_Row(const Spg_Type& g, int& found_row, std::array<int, 3>& found_shift) {
-  if (g.Multiplicity <= 0) return false;
+// The tabulated settings a group is in but for an origin shift: each row with the same rotations
+// whose translations become the group's when the origin moves by some p on the grid of 24ths
+// (t = t' + (R - 1) p), handed with the first such p to `found`, which returns true to stop the
+// search. The shifts that one operator allows are looked up, not searched, and then tried on all
+// operators.
+template <class Found>
+void Each_Origin_Shift_Of_Table_Row(const Spg_Type& g, Found found) {
+  if (g.Multiplicity <= 0) return;
   std::vector<Operator_Key> own;
   own.reserve(g.Operators.size());
   for (const Symmetry_Operator_Type& op : g.Operators) {
     own.push_back(Key_Of(op.Rotation, op.Translation));
-    if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return false;
+    if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return;
   }
   const auto own_rotations = Rotations_Of(own);
   // The operator whose shifts are looked up: one whose R - 1 has the largest rank, so that a value
@@ -905,11 +907,12 @@ bool Origin_Shift_Of_Table_Row(const Spg_Type& g, int& found_row, std::array<int
       low[i] = -1;
       high[i] = 24;
     }
-    for (auto it = std::lower_bound(ops.begin(), ops.end(), low); it != ops.end() && *it < high; ++it) {
+    bool row_found = false;
+    for (auto it = std::lower_bound(ops.begin(), ops.end(), low); it != ops.end() && *it < high && !row_found; ++it) {
       std::array<int, 3> v{};
       for (int i = 0; i < 3; ++i) v[i] = ((own[pivot][9 + i] - (*it)[9 + i]) % 24 + 24) % 24;
       const int code = Shift_Code(v);
-      for (int s = solutions.first[code]; s < solutions.first[code + 1]; ++s) {
+      for (int s = solutions.first[code]; s < solutions.first[code + 1] && !row_found; ++s) {
         const int p = solutions.shifts[s];
         const int c[3] = {p / 576, (p / 24) % 24, p % 24};
         bool all = true;
@@ -924,16 +927,27 @@ bool Origin_Shift_Of_Table_Row(const Spg_Type& g, int& found_row, std::array<int
           all = std::binary_search(ops.begin(), ops.end(), shifted);
         }
         if (all) {
-          found_row = static_cast<int>(row);
-          found_shift = {c[0], c[1], c[2]};
-          return true;
+          if (found(static_cast<int>(row), std::array<int, 3>{c[0], c[1], c[2]})) return;
+          row_found = true;
         }
       }
     }
   }
-  return false;
 }
 
+bool Origin_Shift_Of_Table_Row(const Spg_Type& g, int& found_row, std::array<int, 3>& found_shift) {
+  bool any = false;
+  Each_Origin_Shift_Of_Table_Row(g, [&](int row, const std::array<int, 3>& shift) {
+    found_row = row;
+    found_shift = shift;
+    any = true;
+    return true;
+  });
+  return any;
+}
+
+// The number of the space-group type of a group in a setting the table lacks but for an origin
+// shift; 0 when no tabulated setting is.
 int Type_Number_By_Origin_Shift(const Spg_Type& g) {
   int row = -1;
   std::array<int, 3> shift{};
@@ -1930,6 +1944,16 @@ bool Find_Tabulated_Origin_Shift(const Spg_Type& group, int& row, std::array<int
   row = -1;
   shift = {0, 0, 0};
   return Origin_Shift_Of_Table_Row(group, row, shift);
+}
+
+std::vector<Tabulated_Origin_Shift> Find_Tabulated_Origin_Shifts(const Spg_Type& group) {
+  if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
+  std::vector<Tabulated_Origin_Shift> found;
+  Each_Origin_Shift_Of_Table_Row(group, [&](int row, const std::array<int, 3>& shift) {
+    found.push_back({row, shift});
+    return false;
+  });
+  return found;
 }
 
 void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result) {

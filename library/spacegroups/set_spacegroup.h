@@ -44,6 +44,13 @@ int Find_HM_Setting(std::string_view symbol);
 // in 24ths of the edges with t = t' + (R - 1) p for every operator (R, t) of the group and (R, t')
 // of the row, up to lattice translations; false when no row is.
 bool Find_Tabulated_Origin_Shift(const Spg_Type& group, int& row, std::array<int, 3>& shift);
+// Every tabulated setting the group is in but for an origin shift, in the order of the rows, each
+// with one shift p as above (the others differ from it by shifts that keep the group).
+struct Tabulated_Origin_Shift {
+  int Row = -1;
+  std::array<int, 3> Shift{};
+};
+std::vector<Tabulated_Origin_Shift> Find_Tabulated_Origin_Shifts(const Spg_Type& group);
 
 // The group of the operators common to every given group.
 void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -392,61 +393,79 @@ std::vector<std::array<int, 3>> Shifts_Keeping_Group(const quellix::spacegroups:
   return shifts;
 }
 
-// A group in a tabulated setting but for an origin shift p (24ths, t = t' + (R - 1) p): the
-// row's Hall symbol with its own shift and the origin moved, in twelfths, when p (or p moved by a
-// shift that keeps the group, (10 11 10) being (4 5 4) in a centric group) lies on that grid. The
-// shifts p/2 and -p/2 are tried (a centric group has both), each component written in 0..11 and
-// in -5..6, with a blank before the shift and without: the shortest text that holds in the
-// control file's field and rebuilds the same operators names the group.
-std::string Shifted_Hall_Text(const quellix::spacegroups::Spg_Type& spg) {
+// The longest Hall text the control file's field holds after "HALL ".
+constexpr std::size_t Hall_Field = 15;
+
+// The Hall texts of a group in tabulated settings but for an origin shift, shortest first (a
+// blank before the shift counted as none, and kept where it is the only difference), each once.
+// For every row the group is in with an origin shift p (24ths, t = t' + (R - 1) p), the row's
+// Hall symbol with its own shift O moved to O - p/2 in twelfths (Hall's shift V takes (R, t) to
+// (R, t + (I - R) V)), for p and for p moved by each shift that keeps the group, as long as
+// p/2 lies on the grid of twelfths (a centric group moved by (10 11 10) is also moved by
+// (4 5 4)). A shift of zero is written as none; each component in 0..11 and in
+// -5..6, with a blank before the shift and without.
+std::vector<std::string> Shifted_Hall_Texts(const quellix::spacegroups::Spg_Type& spg,
+                                            const std::vector<quellix::spacegroups::Tabulated_Origin_Shift>& rows) {
   namespace sg = quellix::spacegroups;
-  int row = -1;
-  std::array<int, 3> p{};
-  if (!sg::Find_Tabulated_Origin_Shift(spg, row, p)) return {};
-  const std::string table_hall(
-      quellix::strings::Trim_Blanks(quellix::sgtables::Space_Group_Info_Table[row].Hall_Symbol));
-  const std::size_t open = table_hall.find(" (");
-  std::array<int, 3> own{};
-  if (open != std::string::npos) {
-    std::istringstream words(table_hall.substr(open + 2));
-    for (int& v : own) words >> v;
-  }
-  const std::string bare = table_hall.substr(0, open);
-  // The shifts in twelfths, each once, then their texts.
-  std::set<std::array<int, 3>> shifts;
-  for (const std::array<int, 3>& v : Shifts_Keeping_Group(spg)) {
-    std::array<int, 3> q{};
-    for (int i = 0; i < 3; ++i) q[i] = (p[i] + v[i]) % 24;
-    if (q[0] % 2 != 0 || q[1] % 2 != 0 || q[2] % 2 != 0) continue;
-    for (const int sign : {1, -1}) {
+  if (rows.empty()) return {};
+  const std::vector<std::array<int, 3>> keeping = Shifts_Keeping_Group(spg);
+  std::vector<std::string> texts;
+  for (const sg::Tabulated_Origin_Shift& found : rows) {
+    const std::string table_hall(
+        quellix::strings::Trim_Blanks(quellix::sgtables::Space_Group_Info_Table[found.Row].Hall_Symbol));
+    const std::size_t open = table_hall.find(" (");
+    std::array<int, 3> own{};
+    if (open != std::string::npos) {
+      std::istringstream words(table_hall.substr(open + 2));
+      for (int& v : own) words >> v;
+    }
+    const std::string bare = table_hall.substr(0, open);
+    std::set<std::array<int, 3>> shifts;
+    for (const std::array<int, 3>& v : keeping) {
       std::array<int, 3> w{};
-      for (int i = 0; i < 3; ++i) w[i] = (((own[i] + sign * q[i] / 2) % 12) + 12) % 12;
-      shifts.insert(w);
+      bool twelfths = true;
+      for (int i = 0; i < 3 && twelfths; ++i) {
+        const int q = (found.Shift[i] + v[i]) % 24;
+        twelfths = q % 2 == 0;
+        w[i] = (((own[i] - q / 2) % 12) + 12) % 12;
+      }
+      if (twelfths) shifts.insert(w);
+    }
+    for (const std::array<int, 3>& w : shifts) {
+      if (w == std::array<int, 3>{0, 0, 0}) {
+        texts.push_back(bare);
+        continue;
+      }
+      for (const bool centred_range : {false, true})
+        for (const char* gap : {" ", ""}) {
+          std::string moved = bare + gap;
+          for (int i = 0; i < 3; ++i)
+            moved += (i == 0 ? "(" : " ") + std::to_string(centred_range && w[i] > 6 ? w[i] - 12 : w[i]);
+          texts.push_back(moved + ")");
+        }
     }
   }
-  std::vector<std::string> texts;
-  for (const std::array<int, 3>& w : shifts)
-    for (const bool centred_range : {false, true})
-      for (const char* gap : {" ", ""}) {
-        std::string moved = bare + gap;
-        for (int i = 0; i < 3; ++i)
-          moved += (i == 0 ? "(" : " ") + std::to_string(centred_range && w[i] > 6 ? w[i] - 12 : w[i]);
-        moved += ")";
-        if (moved.size() <= 15) texts.push_back(moved);
-      }
-  // Shortest first (the blank before the shift counted as none, and kept where it fits), each
-  // text once. Every shift kept moves the origin to the group's own, but those of the sign the
-  // shift does not take: a few tries find the text, and a group no text rebuilds gives up after
-  // them.
   const auto length = [](const std::string& t) { return t.size() - (t.find(" (") != std::string::npos ? 1 : 0); };
   std::sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) {
     if (length(a) != length(b)) return length(a) < length(b);
-    return a.size() != b.size() ? a.size() > b.size() : a < b;
+    if (a.size() != b.size()) return a.size() > b.size();
+    return a < b;
   });
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  constexpr std::size_t Max_Tries = 32;
-  for (std::size_t k = 0; k < texts.size() && k < Max_Tries; ++k) {
+  return texts;
+}
+
+// The first of the texts that fits the control file's field and rebuilds the same operators,
+// after "HALL"; empty when none does. Each text moves the origin to the group's own, so the first
+// that fits is taken but for a fault of the table's symbols, which a few more tries pass over.
+std::string Shifted_Hall_Text(const quellix::spacegroups::Spg_Type& spg, const std::vector<std::string>& texts) {
+  namespace sg = quellix::spacegroups;
+  constexpr std::size_t Max_Tries = 8;
+  std::size_t tries = 0;
+  for (std::size_t k = 0; k < texts.size() && tries < Max_Tries; ++k) {
     const std::string& moved = texts[k];
+    if (moved.size() > Hall_Field) continue;
+    ++tries;
     sg::Reset_Error_Symmetry();
     sg::Spg_Type rebuilt;
     sg::Set_SpaceGroup(moved, rebuilt, nullptr, -1, "HAL");
@@ -470,7 +489,7 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
   };
   std::vector<Candidate> candidates;
   if (!hm.empty() && hm != "Unknown" && hm.size() <= 20) candidates.push_back({hm, hm, ""});
-  if (!hall.empty() && hall.size() <= 15) candidates.push_back({"HALL " + hall, hall, "HAL"});
+  if (!hall.empty() && hall.size() <= Hall_Field) candidates.push_back({"HALL " + hall, hall, "HAL"});
   for (const Candidate& c : candidates) {
     sg::Reset_Error_Symmetry();
     sg::Spg_Type rebuilt;
@@ -479,7 +498,7 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
     sg::Reset_Error_Symmetry();
     if (same) return c.text;
   }
-  return Shifted_Hall_Text(spg);
+  return Shifted_Hall_Text(spg, Shifted_Hall_Texts(spg, quellix::spacegroups::Find_Tabulated_Origin_Shifts(spg)));
 }
 
 std::string Control_File_Group_Name(const quellix::spacegroups::Spg_Type& spg) {
@@ -507,9 +526,41 @@ std::string Control_File_Group_Name(const quellix::spacegroups::Spg_Type& spg) {
     const std::string text = k < static_cast<int>(spg.Operator_Texts.size())
                                  ? std::string(quellix::strings::Trim_Blanks(spg.Operator_Texts[k]))
                                  : quellix::spacegroups::Format_Operator_Text(spg.Operators[k].Rotation, t);
-    name += "; its operator " + text + " moves by 24ths, where a Hall symbol writes twelfths";
-    break;
+    return name + "; its operator " + text + " moves by 24ths, where a Hall symbol writes twelfths";
   }
+  // Else a tabulated setting with its origin moved is the group, but by a shift off the twelfths,
+  // or its Hall symbol with the shift takes more characters than the field holds; or none is.
+  const std::vector<quellix::spacegroups::Tabulated_Origin_Shift> rows =
+      quellix::spacegroups::Find_Tabulated_Origin_Shifts(spg);
+  if (rows.empty()) return name + "; no tabulated setting gives its operators, in any origin";
+  const std::vector<std::string> texts = Shifted_Hall_Texts(spg, rows);
+  if (texts.empty()) {
+    // The row's symbol as the records write it (the letters after the lattice's in small
+    // letters), and the origin o = -p of the group in its axes (t = t' + (I - R) o), the one
+    // nearest the row's among those the shifts that keep the group give.
+    std::string symbol(quellix::strings::Trim_Blanks(quellix::sgtables::Space_Group_Info_Table[rows[0].Row].HM_Symbol));
+    for (std::size_t i = 1; i < symbol.size(); ++i)
+      if (symbol[i] >= 'A' && symbol[i] <= 'Z') symbol[i] = static_cast<char>(symbol[i] - 'A' + 'a');
+    std::array<int, 3> nearest{24, 24, 24};
+    for (const std::array<int, 3>& v : Shifts_Keeping_Group(spg)) {
+      std::array<int, 3> o{};
+      for (int i = 0; i < 3; ++i) o[i] = (48 - rows[0].Shift[i] - v[i]) % 24;
+      if (o[0] + o[1] + o[2] < nearest[0] + nearest[1] + nearest[2]) nearest = o;
+    }
+    std::string origin;
+    for (int i = 0; i < 3; ++i) {
+      const int o = nearest[i], g = std::gcd(o, 24);
+      origin +=
+          (i == 0 ? "(" : ",") + (o == 0 ? std::string("0") : std::to_string(o / g) + "/" + std::to_string(24 / g));
+    }
+    return name + "; it is " + symbol + " with its origin at " + origin +
+           "), which a Hall symbol's shift in twelfths does not reach";
+  }
+  const std::string& shortest = *std::min_element(
+      texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  if (shortest.size() > Hall_Field)
+    return name + "; its shortest Hall symbol, " + shortest + ", has " + std::to_string(shortest.size()) +
+           " characters, where the control file holds " + std::to_string(Hall_Field) + " after HALL";
   return name;
 }
 

@@ -21,14 +21,17 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title);
 
 // The text under which a control file gives the group: its Hermann-Mauguin symbol, else "HALL"
 // and its Hall symbol, the first that the control-file reader turns into the same operators
-// (the same set, translations taken modulo a lattice vector), else "HALL" and the Hall symbol of
-// the tabulated setting the group is in but for an origin shift, with that shift. Empty when none
-// does, as for a group built from operators of a setting the tables do not hold in any origin.
+// (the same set, translations taken modulo a lattice vector), else "HALL" and the shortest Hall
+// symbol of a tabulated setting the group is in but for an origin shift, with that shift (none
+// when it is zero), that fits the field. Empty when none does, as for a group built from
+// operators of a setting the tables do not hold in any origin.
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg);
 
 // The name a refusal gives a group no control-file symbol holds: its Hermann-Mauguin symbol,
-// else its Hall symbol, else the type it is a setting of; with the first operator in 24ths, which
-// no Hall symbol writes, when it has one.
+// else its Hall symbol, else the type it is a setting of; with why no symbol holds it: the first
+// operator in 24ths, which no Hall symbol writes, when it has one; else the shortest Hall symbol
+// with an origin shift, when it is longer than the field; else that no tabulated setting in any
+// origin gives its operators.
 std::string Control_File_Group_Name(const quellix::spacegroups::Spg_Type& spg);
 
 // Phase ph (1-based, called in phase order) from a structure: the name, the cell in every

@@ -511,7 +511,8 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
       {"loop of an origin in twelfths", "P 6/m c c S", quarter, 0, " => Control file written: beryl.pcr"},
       {"loop of a shifted origin", "P 6/m c c S", shifted, 1,
        "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (a setting of "
-       "group 192 that no table holds)"},
+       "group 192 that no table holds; it is P 6/m c c with its origin at (1/12,1/6,1/8), which a Hall symbol's "
+       "shift in twelfths does not reach)"},
       // A mirror at z = 1/16: no Hall symbol writes it (felvarin once wrote another structure).
       {"loop of a mirror in 24ths", "P 1 1 m", "x,y,z x,y,-z+1/8", 1,
        "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (a setting no "

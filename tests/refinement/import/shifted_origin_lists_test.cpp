@@ -9,13 +9,14 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../../common/operator_lists.h"
 #include "../../common/temp_path.h"
+#include "group_sets.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/structure_import.h"
 #include "sgtables/space_group_info.h"
@@ -31,14 +32,10 @@ namespace qg = quellix::spacegroups;
 
 namespace {
 
-// An operator with its translation in 48ths of the cell edges, 0..47.
-struct Op48 {
-  std::array<std::array<int, 3>, 3> rot{};
-  std::array<int, 3> tran{};
-  auto operator<=>(const Op48&) const = default;
-};
-
-int Wrap(int t, int n) { return ((t % n) + n) % n; }
+using import_test::Control_File_Group;
+using import_test::Op48;
+using import_test::Operators_Of;
+using import_test::Wrap;
 
 // The operators of a table setting by gemmi, its origin moved by s (48ths): x' = x + s takes
 // (R, t) to (R, t + (I - R) s).
@@ -64,39 +61,7 @@ bool Off_The_24ths(const Op48& op) {
 }
 
 // The text of an operator: "-y+7/8,x+1/16,z".
-std::string Text_Of(const Op48& op) {
-  std::string text;
-  for (int i = 0; i < 3; ++i) {
-    std::string c;
-    for (int j = 0; j < 3; ++j) {
-      const int r = op.rot[i][j];
-      if (r == 0) continue;
-      if (r < 0) c += '-';
-      else if (!c.empty()) c += '+';
-      if (r != 1 && r != -1) c += std::to_string(std::abs(r));
-      c += "xyz"[j];
-    }
-    if (op.tran[i] != 0) {
-      const int g = std::gcd(op.tran[i], 48);
-      c += "+" + std::to_string(op.tran[i] / g) + "/" + std::to_string(48 / g);
-    }
-    text += (i > 0 ? "," : "") + c;
-  }
-  return text;
-}
-
-// The operators of a record in 48ths (translations of its float texts taken to the nearest).
-std::set<Op48> Operators_Of(const qg::Spg_Type& g) {
-  std::set<Op48> ops;
-  for (int k = 0; k < g.Multiplicity; ++k) {
-    Op48 op;
-    op.rot = g.Operators[k].Rotation;
-    for (int i = 0; i < 3; ++i)
-      op.tran[i] = Wrap(static_cast<int>(std::lround(48.0f * g.Operators[k].Translation[i])), 48);
-    ops.insert(op);
-  }
-  return ops;
-}
+std::string Text_Of(const Op48& op) { return quellix::testing_support::Triplet_Text(op.rot, op.tran, 48); }
 
 // The group the texts list, as gemmi reads them: every operator once, the list closed.
 std::set<Op48> Gemmi_Listed(const std::vector<std::string>& texts) {
@@ -146,19 +111,6 @@ bool Names_An_Operator_Off_The_Grid(const std::string& message, const std::vecto
   return std::any_of(ops.begin(), ops.end(), [&](const Op48& op) {
     return Off_The_24ths(op) && message.find(Text_Of(op)) != std::string::npos;
   });
-}
-
-// The group the control-file reader makes of an imported phase's symbol.
-qg::Spg_Type Control_File_Group(const std::string& symbol) {
-  qg::Spg_Type g;
-  qg::Reset_Error_Symmetry();
-  if (symbol.starts_with("HALL"))
-    qg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(quellix::strings::Fit_Text(symbol, 20).substr(4))), g,
-                       nullptr, -1, "HAL");
-  else qg::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(qg::Symmetry_Error_Flag) << symbol << qg::Symmetry_Error_Text;
-  qg::Reset_Error_Symmetry();
-  return g;
 }
 
 }  // namespace

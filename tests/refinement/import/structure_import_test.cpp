@@ -226,6 +226,8 @@ TEST_F(Structure_Import, CifGroupFromHallSymbolOrOperators) {
       {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n", "P 1 21/c 1"},
       // A shifted Hall symbol too long for the field, by the shortest shift of the same operators.
       {"_symmetry_space_group_name_Hall '-P 2ya (10 11 10)'\n", "HALL -P 2ya (4 5 4)"},
+      // A loop of P b 1 1 with the mirror at x = 5/12: the table's Hall symbol with the origin's shift.
+      {"loop_\n_symmetry_equiv_pos_as_xyz\n'-x+5/6,y+1/2,z'\n'x,y,z'\n", "HALL P -2xb (5 0 0)"},
   };
   for (const Case& c : cases) {
     Write("g.cif", std::string(Cif_Head) + c.symmetry +
@@ -240,14 +242,19 @@ TEST_F(Structure_Import, CifGroupFromHallSymbolOrOperators) {
   }
 }
 
-// A group that no symbol of the control file holds is refused, named by its Hall symbol or by the
-// operator in 24ths that no Hall symbol writes; the model is left as it was.
+// A group that no symbol of the control file holds is refused, named by its Hall symbol, with
+// why: the operator in 24ths that no Hall symbol writes, the shortest Hall symbol when it is too
+// long for the field, or no tabulated setting in any origin; the model is left as it was.
 TEST_F(Structure_Import, CifGroupsNoControlFileSymbolHoldsAreRefusedNamingThem) {
   struct Case {
     std::string symmetry, named;
   };
   const std::vector<Case> cases = {
-      {"_symmetry_space_group_name_Hall '-P 2ac 2n (1 5 7)'\n", "(Hall -P 2ac 2n (1 5 7))"},
+      {"_symmetry_space_group_name_Hall '-P 2ac 2n (1 5 7)'\n",
+       "(Hall -P 2ac 2n (1 5 7); its shortest Hall symbol, -P 2ac 2n(1 5 1), has 16 characters, where the control "
+       "file holds 15 after HALL)"},
+      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-y,x-y,z\nx+1/3,y+2/3,z+1/2\n",
+       "(a setting no table holds; no tabulated setting gives its operators, in any origin)"},
       {"loop_\n_space_group_symop_operation_xyz\nx,y,z\nx,y,-z+1/8\n",
        "(a setting no table holds; its operator x,y,-z+1/8 moves by 24ths, where a Hall symbol writes twelfths)"},
       {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-y+7/8,x+1/8,z\n-x+3/4,-y,z\ny+7/8,-x+7/8,z\n",
