@@ -46,9 +46,12 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
   const std::size_t n_images = search.Sources.size() * search.Centrings.size();
   // Bins no thinner than the search distance, and not many more bins than images.
   const int cap = std::max(1, static_cast<int>(std::ceil(std::cbrt(static_cast<double>(n_images)))));
+  // The count is bounded before it becomes an int: a lattice plane spacing of 1e16 A is 3e15
+  // search distances.
   for (int m = 0; m < 3; ++m) {
     const double per_axis = max_distance > 0 ? search.Spacing[m] / max_distance : cap;
-    search.Dims[m] = std::clamp(static_cast<int>(std::isfinite(per_axis) ? per_axis : cap), 1, cap);
+    search.Dims[m] =
+        std::isfinite(per_axis) ? static_cast<int>(std::clamp(per_axis, 1.0, static_cast<double>(cap))) : cap;
   }
   const int n_bins = search.Dims[0] * search.Dims[1] * search.Dims[2];
 

@@ -575,6 +575,14 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   int line = first;
   const std::array<float, 6> values = Cell_From(data, line, sd);
   const Vec3f lengths{values[0], values[1], values[2]}, angles{values[3], values[4], values[5]};
+  if (const int edge = Edge_Beyond_Bound(lengths); edge >= 0) {
+    static constexpr std::string_view names[3] = {"_cell_length_a", "_cell_length_b", "_cell_length_c"};
+    int edge_line = 0;
+    Find_CIF_Value(data, names[edge], &edge_line);
+    Set_Error_Formats(" => Invalid cell in the data block: " + Edge_Bound_Message(edge) + " (line " +
+                      std::to_string(edge_line + 1) + ")");
+    return;
+  }
   const Vec3f lengths_sd{sd[0], sd[1], sd[2]}, angles_sd{sd[3], sd[4], sd[5]};
   metrics::Set_Cell_From_Parameters(lengths, angles, cell, cartesian_frame.value_or("A"), &lengths_sd, &angles_sd);
   if (metrics::Metrics_Error_State.Flag) {

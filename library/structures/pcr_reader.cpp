@@ -155,6 +155,11 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
       Set_Error_Formats(" => Problems reading Cell Parameters on PCR file ");
       return;
     }
+    if (const int edge = Edge_Beyond_Bound({reals[0], reals[1], reals[2]}); edge >= 0) {
+      Set_Error_Formats(" => Problems reading Cell Parameters on PCR file: " + Edge_Bound_Message(edge) + " (line " +
+                        std::to_string(first + cell_line + 1) + ")");
+      return;
+    }
     metrics::Set_Cell_From_Parameters({reals[0], reals[1], reals[2]}, {reals[3], reals[4], reals[5]}, cell,
                                       cartesian_frame.value_or(""));
   }

@@ -370,6 +370,13 @@ void Read_SHELX_Crystal(const std::vector<std::string>& lines, int n_lines, metr
   Read_SHELX_Cell(lines, s, last, values, &sd);
   const Vec3f lengths{values[0], values[1], values[2]}, angles{values[3], values[4], values[5]};
   const Vec3f length_sd{sd[0], sd[1], sd[2]}, angle_sd{sd[3], sd[4], sd[5]};
+  if (const int edge = Edge_Beyond_Bound(lengths); edge >= 0) {
+    std::string text;
+    const int cell_line = Find_Instruction(lines, 0, last, "CELL", text);
+    Set_Error_Formats("No valid CELL instruction in the SHELX file: " + Edge_Bound_Message(edge) + " (line " +
+                      std::to_string(cell_line + 1) + ")");
+    return;
+  }
   metrics::Set_Cell_From_Parameters(lengths, angles, cell, cartesian_frame.value_or("A"), &length_sd, &angle_sd);
   // Without a cell there are no displacement parameters to convert, nor distances to speak of.
   if (metrics::Metrics_Error_State.Flag || !(cell.Volume > 0.0f) || !std::isfinite(cell.Volume)) {

@@ -1,9 +1,22 @@
 #include "structures/structure_file_frame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "strings/fixed_text.h"
 #include "strings/keyword_readers.h"
 
 namespace quellix::structures {
+
+int Edge_Beyond_Bound(const Vec3f& lengths) {
+  for (int k = 0; k < 3; ++k)
+    if (!(std::fabs(lengths[k]) <= Longest_Cell_Edge)) return k;
+  return -1;
+}
+
+std::string Edge_Bound_Message(int edge) {
+  return std::string("the cell edge ") + "abc"[std::clamp(edge, 0, 2)] + " is not a length within 1.0E+06 angstroms";
+}
 
 void Load_File_Lines(std::string_view file_name, File_Lines_Type& file_lines) {
   file_lines = File_Lines_Type{};

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "math/small_types.h"
 #include "system/error_state.h"
 
 namespace quellix::structures {
@@ -23,6 +24,15 @@ inline std::string Err_Formats_Mess;
 // given by its symbol alone: the origin choice taken), empty when nothing; the readers clear it
 // as they start, and the file dispatcher writes it on the error output.
 inline std::string Structure_Warning;
+
+// The longest cell edge the readers take, in angstroms, as the control file's: the search grid of
+// the distance listings is sized by the edges, and no crystal comes near it.
+inline constexpr float Longest_Cell_Edge = 1.0e6f;
+// The first cell edge (0 a, 1 b, 2 c) that is not a finite length within Longest_Cell_Edge, -1
+// when there is none; and what a refusal says of it ("the cell edge b is not a length within
+// 1.0E+06 angstroms").
+int Edge_Beyond_Bound(const Vec3f& lengths);
+std::string Edge_Bound_Message(int edge);
 
 // Lowers the flag and blanks the message.
 inline void Reset_Error_Formats() { Clear_Error(Err_Formats, Err_Formats_Mess); }

@@ -50,12 +50,13 @@ int Last_Index(const std::vector<std::string>& lines, int last) {
 
 // Numbers with uncertainties after the keyword of the first line of first..last holding it.
 int Keyword_Values(const std::vector<std::string>& lines, int first, int last, std::string_view keyword,
-                   std::vector<float>& values, std::vector<float>& sigmas) {
+                   std::vector<float>& values, std::vector<float>& sigmas, int* line = nullptr) {
   values.assign(Number_Room, 0.0f);
   sigmas.assign(Number_Room, 0.0f);
   int count = 0;
   int index = first;
   strings::Get_Keyword_Numbers_Sigma(lines, index, last, keyword, values, sigmas, count);
+  if (line != nullptr) *line = index;
   // A word that is not a number, or too many numbers, makes the line unusable.
   if (strings::String_Error_Flag) return -1;
   return count;
@@ -378,11 +379,17 @@ void Read_XTD_Cell_Record(const std::vector<std::string>& lines, int first, int 
                           std::optional<std::string_view> cartesian_frame) {
   Reset_Error_Formats();
   std::vector<float> v, s;
-  if (Keyword_Values(lines, first, last, "cell", v, s) != 6) {
+  int line = first;
+  if (Keyword_Values(lines, first, last, "cell", v, s, &line) != 6) {
     Set_Error_Formats(Bad_Cell);
     return;
   }
   const Vec3f lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
+  if (const int edge = Edge_Beyond_Bound(lengths); edge >= 0) {
+    Set_Error_Formats(std::string(Bad_Cell) + " " + Edge_Bound_Message(edge) + " (line " + std::to_string(line + 1) +
+                      ")");
+    return;
+  }
   const Vec3f length_su{s[0], s[1], s[2]}, angle_su{s[3], s[4], s[5]};
   metrics::Cell_Type built;
   metrics::Set_Cell_From_Parameters(lengths, angles, built, cartesian_frame.value_or("A"), &length_su, &angle_su);

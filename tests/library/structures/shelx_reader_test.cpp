@@ -295,6 +295,8 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
       {"TITL no cell\nSFAC C\nC1 1 0.1 0.2 0.3\n", "No valid CELL instruction"},
       {"CELL 0.7 5 5 5 90 90\nSFAC C\n", "No valid CELL instruction"},
       {"", "No valid CELL instruction"},
+      {"TITL long\nCELL 0.7 5 5e16 5 90 90 90\nSFAC C\n",
+       "No valid CELL instruction in the SHELX file: the cell edge b is not a length within 1.0E+06 angstroms (line 2)"},
       {"CELL 0.7 5 5 5 90 90 90\nSYMM Q, R, S\nSFAC C\n", "The LATT and SYMM instructions give no space group"},
       {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 3 0.1 0.2 0.3\n", "The SFAC number 3 of atom C1 is not in the SFAC list"},
       {"CELL 0.7 5 5 5 90 90 90\nC1 1 0.1 0.2 0.3\n", "The SFAC number 1 of atom C1 is not in the SFAC list"},

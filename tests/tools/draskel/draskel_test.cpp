@@ -518,31 +518,40 @@ TEST(DraskelRun, InstructionNumbersThatCannotBeUsedStopTheRun) {
 }
 
 // Atom numbers no sum can take stop the reading of the structure, with the line named.
+// Numbers of the structure beyond what the program can use: atoms, and cell edges, which size the
+// grid of the distance search (an edge of 1e16 A once made its bin count leave the integers).
 TEST(DraskelRun, AtomNumbersBeyondTheirBoundsStopTheReading) {
   struct Case {
-    std::string from, to, message;
+    std::string file, from, to, message;
   };
   const std::vector<Case> cases = {
-      {"0.5 1.00000", "0.5 1e30", "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02) (line 5)"},
-      {"0.5 1.00000", "0.5 -2147483648",
+      {"rutile.xtd", "0.5 1.00000", "0.5 1e30",
        "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02) (line 5)"},
-      {"0.30480 0.30480 0.00000", "0.30480 1e30 0.00000",
+      {"rutile.xtd", "0.5 1.00000", "0.5 -2147483648",
+       "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02) (line 5)"},
+      {"rutile.xtd", "0.30480 0.30480 0.00000", "0.30480 1e30 0.00000",
        "Error reading Coordinates of atom:O1 (not a finite number within 1.0E+06) (line 5)"},
+      {"rutile.xtd", "CELL 4.5937 4.5937", "CELL 4.5937 1e16",
+       " Bad Cell Parameters... the cell edge b is not a length within 1.0E+06 angstroms (line 2)"},
+      {"srtio3.cif", "_cell_length_a 3.905", "_cell_length_a 1e16",
+       " => Invalid cell in the data block: the cell edge a is not a length within 1.0E+06 angstroms (line 3)"},
+      {"srtio3.cif", "_cell_length_c 3.905", "_cell_length_c 1.1e6",
+       " => Invalid cell in the data block: the cell edge c is not a length within 1.0E+06 angstroms (line 5)"},
   };
-  const std::string rutile = Read_Text_File(Examples / "rutile.xtd");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
     const fs::path dir = Fresh_Tool_Folder("draskel", "atoms");
-    std::string text = rutile;
+    std::string text = Read_Text_File(Examples / c.file);
     const std::size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, c.from.size(), c.to);
-    std::ofstream(dir / "r.xtd") << text;
+    const std::string name = "r" + fs::path(c.file).extension().string();
+    std::ofstream(dir / name) << text;
     EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"r"}), 1);
     const std::string screen = Read_Text_File(dir / "screen.txt");
     EXPECT_NE(screen.find("\n" + c.message + "\n"), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => PROGRAM DRASKEL finished in error!"), std::string::npos);
-    EXPECT_EQ(Read_Text_File(dir / "r.xtd"), text);
+    EXPECT_EQ(Read_Text_File(dir / name), text);
     EXPECT_FALSE(fs::exists(dir / "r_sum.bvs"));
   }
 }
