@@ -412,6 +412,26 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
   return true;
 }
 
+// A space-group number the file gives (_space_group_IT_number, or the older
+// _symmetry_Int_Tables_number) that is not the type of the group taken is reported, naming both;
+// the group stays the one the operators or symbols give. A group of no tabulated type (number 0)
+// and a number outside 1..230 are not compared.
+void Warn_Of_Contradicting_Number(const Cif_Block_Data& data, const spacegroups::Spg_Type& spg) {
+  if (spg.Group_Number <= 0) return;
+  for (const std::string_view name : {"_space_group_IT_number", "_symmetry_Int_Tables_number"}) {
+    int line = 0;
+    float number = 0;
+    if (!Number_Item(data, line, name, number, nullptr)) continue;
+    if (!(number >= 1.0f && number <= 230.0f) || number != std::floor(number)) return;
+    const int given = static_cast<int>(number);
+    if (given != spg.Group_Number)
+      Add_Structure_Warning(" => Warning: the space-group number " + std::to_string(given) + " of line " +
+                            std::to_string(line + 1) + " is not that of the group taken, " + Group_Name(spg) +
+                            ", of type " + std::to_string(spg.Group_Number) + ": the group is kept");
+    return;
+  }
+}
+
 }  // namespace
 
 std::string Normalise_HM_Suffix(std::string_view symbol) {
@@ -598,6 +618,7 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
     Set_Error_Formats(message);
     return;
   }
+  Warn_Of_Contradicting_Number(data, spg);
 
   const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
   for (int i = 0; i < atm.Natoms; ++i) {

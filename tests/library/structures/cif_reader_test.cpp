@@ -449,6 +449,19 @@ TEST(ReadCifCrystal, GroupTakenAndWhatIsSaidAboutIt) {
        "P 4n 2 3 -1n",
        {"'P m -3 m' names P m -3 m", "operator loop of line 9", "P n -3 m:1"}},
       {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + p21c_loop, "-P 2ybc", {"lists 3 of the 4 operators"}},
+      // A space-group number that is not the type of the group taken is reported; one that is,
+      // and a number of no type, say nothing.
+      {"_space_group_IT_number 62\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + p21c_loop,
+       "-P 2ybc",
+       {"lists 3 of the 4 operators",
+        "the space-group number 62 of line 8 is not that of the group taken, P 1 21/c 1 (Hall -P 2ybc), of type 14: "
+        "the group is kept"}},
+      {"_symmetry_Int_Tables_number 221\n" + pn3m_origin_1,
+       "P 4n 2 3 -1n",
+       {"the space-group number 221 of line 8 is not that of the group taken, P n -3 m:1 (Hall P 4n 2 3 -1n), of "
+        "type 224"}},
+      {"_symmetry_Int_Tables_number 14\n_symmetry_space_group_name_H-M 'P 1 21/c 1'", "-P 2ybc", {}},
+      {"_space_group_IT_number 231\n_symmetry_space_group_name_H-M 'P 1 21/c 1'", "-P 2ybc", {}},
       // A loop of the whole group of a symbol, in any order.
       {"_symmetry_space_group_name_H-M 'F d -3 m:1'\n_symmetry_space_group_name_Hall '-F 4vw 2vw 3'\n" +
            reversed_loop("F 4d 2 3 -1d"),
