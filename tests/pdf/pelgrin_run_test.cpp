@@ -128,8 +128,15 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
       {"phases", many_phases, {"x", "calc"}, "Too many phases in this file"},
       // Refused before the pair tables, which grow with the square of the atoms, are sized.
       {"atoms", many_atoms, {"x", "calc"}, "Phase 1 would have 105604 atoms in its (super-)cell: at most 1023 can be"},
-      {"cell_edge_2e31", with_cell("2147483648 3.524 3.524"), {"x", "calc"}, cell_box},
-      {"cell_edge_1e15", with_cell("3.524 3.524 1e15"), {"x", "calc"}, cell_box},
+      // Edges beyond a million angstroms are refused by the structure reader, with the line.
+      {"cell_edge_2e31",
+       with_cell("2147483648 3.524 3.524"),
+       {"x", "calc"},
+       "the cell edge a is not a length within 1.0E+06 angstroms (line 4)"},
+      {"cell_edge_1e15",
+       with_cell("3.524 3.524 1e15"),
+       {"x", "calc"},
+       "the cell edge c is not a length within 1.0E+06 angstroms (line 4)"},
       {"cell_edge_tiny", with_cell("0.00001 3.524 3.524"), {"x", "calc"}, cell_box},
       {"scale_huge",
        "SCALE_FACTOR 1e30\n" + phase,
