@@ -1,6 +1,7 @@
 // The extrema of a density map: the grid points that no neighbour exceeds, each moved to where the
 // map has its maximum or minimum between the grid points (a Gaussian's, or the quintic spline's
-// by Newton's steps), with its height there.
+// by Newton's steps), and the extrema of the spline in a cell of the grid, with their heights
+// there.
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +22,49 @@ float At(const std::vector<float>& rho, const std::array<int, 3>& n, int i, int 
   };
   return rho[wrap(i, n[0]) +
              static_cast<std::size_t>(n[0]) * (wrap(j, n[1]) + static_cast<std::size_t>(n[1]) * wrap(k, n[2]))];
+}
+
+// The determinant of a 3 x 3 matrix.
+double Det3(const double m[3][3]) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// Whether the symmetric matrix H is negative definite (its leading minors alternate in sign).
+bool Negative_Definite(const double H[3][3]) {
+  return H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && Det3(H) < 0;
+}
+
+// The solution d of H d = b by Cramer's rule; false when H is singular.
+bool Solve3(const double H[3][3], const double b[3], double d[3]) {
+  const double det = Det3(H);
+  if (!(std::fabs(det) > 0)) return false;
+  for (int col = 0; col < 3; ++col) {
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
+    d[col] = Det3(m) / det;
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+// The unit vector v along which the symmetric H curves most upwards (the eigenvector of its
+// largest eigenvalue): power iteration on H shifted by the bound of its eigenvalues' magnitude,
+// so that every eigenvalue of the shifted matrix is at least 0.
+void Most_Upward(const double H[3][3], double v[3]) {
+  double shift = 0;
+  for (int a = 0; a < 3; ++a) shift = std::max(shift, std::fabs(H[a][0]) + std::fabs(H[a][1]) + std::fabs(H[a][2]));
+  v[0] = v[1] = v[2] = 1 / std::sqrt(3.0);
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    double w[3], norm = 0;
+    for (int a = 0; a < 3; ++a) {
+      w[a] = shift * v[a] + H[a][0] * v[0] + H[a][1] * v[1] + H[a][2] * v[2];
+      norm += w[a] * w[a];
+    }
+    norm = std::sqrt(norm);
+    if (!(norm > 0)) return;
+    for (int a = 0; a < 3; ++a) v[a] = w[a] / norm;
+  }
 }
 
 // The quadratic through the map's logarithms (or values) at grid point c and its face and edge
@@ -59,21 +103,9 @@ bool Fit_At(const std::vector<float>& rho, const std::array<int, 3>& n, const in
 
 // The stationary point d of a fit with a maximum there (H negative definite), by Cramer's rule.
 bool Fit_Maximum(const Local_Fit& fit, double d[3]) {
-  const auto& H = fit.H;
-  const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
-                     H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
-                     H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
-  if (!(H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && det < 0)) return false;
+  if (!Negative_Definite(fit.H)) return false;
   const double b[3] = {-fit.g[0], -fit.g[1], -fit.g[2]};
-  for (int col = 0; col < 3; ++col) {
-    double m[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
-    d[col] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-             det;
-  }
-  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+  return Solve3(fit.H, b, d);
 }
 
 // Whether the quadratic in the logarithms gives the map at the eight corner neighbours of grid
@@ -96,39 +128,23 @@ bool Corners_Fit(const std::vector<float>& rho, const std::array<int, 3>& n, con
   return true;
 }
 
-// Whether the symmetric matrix H is negative definite (its leading minors alternate in sign).
-bool Negative_Definite(const double H[3][3]) {
-  const double m2 = H[0][0] * H[1][1] - H[0][1] * H[1][0];
-  const double m3 = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
-                    H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
-                    H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
-  return H[0][0] < 0 && m2 > 0 && m3 < 0;
-}
-
-// The solution d of H d = b by Cramer's rule; false when H is singular.
-bool Solve3(const double H[3][3], const double b[3], double d[3]) {
-  const auto det3 = [](const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  };
-  const double det = det3(H);
-  if (!(std::fabs(det) > 0)) return false;
-  for (int col = 0; col < 3; ++col) {
-    double m[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
-    d[col] = det3(m) / det;
+// The point of the grid steps u brought into the cell, as fractions from 0 to below 1.
+std::array<float, 3> Cell_Place(const std::array<double, 3>& u, const std::array<int, 3>& n) {
+  std::array<float, 3> x{};
+  for (int a = 0; a < 3; ++a) {
+    const double v = u[a] / n[a];
+    x[a] = static_cast<float>(v - std::floor(v));
+    if (x[a] >= 1.0f) x[a] = 0.0f;
   }
-  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+  return x;
 }
 
 // The extremum of sign x spline from u (grid steps): Newton's steps where the spline curves as at
 // a maximum, steps of a quarter of a grid step up its gradient elsewhere, none longer than half a
 // step and each halved until sign x spline rises; converged once a Newton step is below 1e-3 of a
-// grid step (taken without a further evaluation), at most 1.5 steps from grid point g along each
-// axis (beyond them the extremum is another grid point's).
+// grid step (taken without a further evaluation), wherever the climb ends.
 Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& n,
-                                  std::array<double, 3> u, double sign, const std::array<int, 3>& g) {
+                                  std::array<double, 3> u, double sign) {
   Interpolated_Peak peak;
   Spline_Point p = Map_Spline_At(coefficients, n, u);
   for (int iteration = 0; iteration < 60; ++iteration) {
@@ -148,13 +164,7 @@ Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const 
     const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     if (newton && longest < 1e-3) {
       // The last step taken on the quadratic: a millionth of a step off, the height to its cube.
-      for (int a = 0; a < 3; ++a) {
-        const double off = u[a] + d[a] - g[a];
-        if (std::fabs(off - n[a] * std::round(off / n[a])) > 1.5) return peak;
-        const double v = (u[a] + d[a]) / n[a];
-        peak.x[a] = static_cast<float>(v - std::floor(v));
-        if (peak.x[a] >= 1.0f) peak.x[a] = 0.0f;
-      }
+      peak.x = Cell_Place({u[0] + d[0], u[1] + d[1], u[2] + d[2]}, n);
       peak.height =
           static_cast<float>(p.value + 0.5 * (p.gradient[0] * d[0] + p.gradient[1] * d[1] + p.gradient[2] * d[2]));
       peak.converged = true;
@@ -295,15 +305,80 @@ Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::
     }
     if (near) u = v;
   }
-  return Spline_Extremum(coefficients, n, u, At(rho, n, g[0], g[1], g[2]) < 0 ? -1.0 : 1.0, g);
+  return Spline_Extremum(coefficients, n, u, At(rho, n, g[0], g[1], g[2]) < 0 ? -1.0 : 1.0);
+}
+
+void Cell_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& n, const std::array<int, 3>& corner,
+                  float shallow, const std::function<bool(const std::array<float, 3>&)>& first_climb,
+                  std::vector<Interpolated_Peak>& found) {
+  found.clear();
+  std::array<double, 3> u = {corner[0] + 0.5, corner[1] + 0.5, corner[2] + 0.5};
+  const std::array<double, 3> centre = u;
+  // Newton's steps to where the spline's gradient vanishes, whatever its curvature there, none
+  // longer than half a step, until one is below 1e-3 of a step: given up after ten, or beyond 1.5
+  // steps from the cell's centre.
+  for (int iteration = 0; iteration < 10; ++iteration) {
+    const Spline_Point p = Map_Spline_At(coefficients, n, u);
+    const double minus_g[3] = {-p.gradient[0], -p.gradient[1], -p.gradient[2]};
+    double d[3];
+    if (!Solve3(p.hessian, minus_g, d)) return;
+    const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+    const double height = p.value + 0.5 * (p.gradient[0] * d[0] + p.gradient[1] * d[1] + p.gradient[2] * d[2]);
+    const std::array<double, 3> there = {u[0] + d[0], u[1] + d[1], u[2] + d[2]};
+    if (longest < 0.1) {
+      // A tenth of a step from it: a maximum where the map is positive, a minimum where it is
+      // negative, or else a saddle point.
+      const double sign = height < 0 ? -1.0 : 1.0;
+      double m[3][3], minus_m[3][3];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) m[a][b] = sign * p.hessian[a][b], minus_m[a][b] = -m[a][b];
+      if (!(height != 0 && Negative_Definite(m))) {
+        // A saddle point with one direction up (down where the map is negative) is where a
+        // shallow maximum (minimum) beside it, to which Newton's steps do not lead, meets the
+        // map's fall: climbed to from it on either side along that direction, where it is
+        // high enough to matter, once.
+        if (std::fabs(height) >= shallow && height != 0 && Det3(m) > 0 && !Negative_Definite(minus_m) &&
+            first_climb(Cell_Place(there, n))) {
+          double v[3];
+          Most_Upward(m, v);
+          for (const double side : {-0.25, 0.25}) {
+            const Interpolated_Peak e = Spline_Extremum(
+                coefficients, n, {there[0] + side * v[0], there[1] + side * v[1], there[2] + side * v[2]}, sign);
+            if (e.converged) found.push_back(e);
+          }
+        }
+        return;
+      }
+    }
+    if (longest < 1e-3) {
+      Interpolated_Peak peak;
+      peak.x = Cell_Place(there, n);
+      peak.height = static_cast<float>(height);
+      peak.converged = true;
+      found.push_back(peak);
+      return;
+    }
+    const double scale = longest > 0.5 ? 0.5 / longest : 1.0;
+    for (int a = 0; a < 3; ++a) {
+      u[a] += scale * d[a];
+      if (std::fabs(u[a] - centre[a]) > 1.5) return;
+    }
+  }
+}
+
+Scan_Region Asymmetric_Scan_Region(const std::array<int, 3>& n, const quellix::spacegroups::Spg_Type& spg) {
+  Scan_Region r;
+  for (int a = 0; a < 3; ++a) Scan_Axis(spg.Asym_Unit[0][a], spg.Asym_Unit[1][a], n[a], r.first[a], r.count[a]);
+  return r;
 }
 
 std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& n,
                                              const quellix::spacegroups::Spg_Type& spg) {
   std::vector<Grid_Extremum> extrema;
   if (rho.empty() || rho.size() != static_cast<std::size_t>(n[0]) * n[1] * n[2]) return extrema;
-  int first[3], count[3];
-  for (int a = 0; a < 3; ++a) Scan_Axis(spg.Asym_Unit[0][a], spg.Asym_Unit[1][a], n[a], first[a], count[a]);
+  const Scan_Region region = Asymmetric_Scan_Region(n, spg);
+  const auto& first = region.first;
+  const auto& count = region.count;
   const std::size_t nx = n[0], ny = n[1];
   std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
   for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);

@@ -103,43 +103,6 @@ bool Near_Any(const std::vector<Vec3f>& images, const std::array<float, 3>& x,
   return false;
 }
 
-// The `size` largest magnitudes of different extrema met so far, largest first (an extremum of the
-// same height to 1e-4 within the merging distance of an image of another is that one, reached
-// from another grid point): the magnitude a further one must pass to be among them.
-class Highest_Heights {
- public:
-  Highest_Heights(std::size_t size, const Group& spg, const quellix::metrics::Cell_Type& cell)
-      : size_(size), spg_(spg), cell_(cell) {}
-  bool Full() const { return best_.size() >= size_; }
-  float Lowest() const { return best_.empty() ? 0.0f : std::fabs(best_.back().height); }
-  void Offer(const Interpolated_Peak& e) {
-    const float h = std::fabs(e.height);
-    if (Full() && h <= Lowest()) return;
-    auto at = std::lower_bound(best_.begin(), best_.end(), h,
-                               [](const Interpolated_Peak& b, float v) { return std::fabs(b.height) > v; });
-    for (auto same = at; same != best_.end() && std::fabs(same->height) >= h * (1 - 1e-4f); ++same)
-      if (Near_Images(e.x, same->x)) return;
-    for (auto same = at; same != best_.begin() && std::fabs((same - 1)->height) <= h * (1 + 1e-4f); --same)
-      if (Near_Images(e.x, (same - 1)->x)) return;
-    best_.insert(at, e);
-    if (best_.size() > size_) best_.pop_back();
-  }
-
- private:
-  bool Near_Images(const std::array<float, 3>& x, const std::array<float, 3>& y) const {
-    std::vector<Vec3f>& images = scratch_;
-    images.clear();
-    for (const auto& op : spg_.Operators)
-      images.push_back(quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{y[0], y[1], y[2]}));
-    return Near_Any(images, x, cell_);
-  }
-  std::size_t size_;
-  const Group& spg_;
-  const quellix::metrics::Cell_Type& cell_;
-  std::vector<Interpolated_Peak> best_;
-  mutable std::vector<Vec3f> scratch_;
-};
-
 // The image of the site of x nearest to `found` (a place of the asymmetric unit).
 Vec3f Listed_Site(const std::array<float, 3>& x, const Vec3f& found, const Group& spg,
                   const quellix::metrics::Cell_Type& cell) {
@@ -161,6 +124,125 @@ Vec3f Listed_Site(const std::array<float, 3>& x, const Vec3f& found, const Group
   return listed;
 }
 
+// The extrema found, ordered by |height| (highest first), and the entries of the peak list they
+// give: from the highest down, each at its image in the asymmetric unit unless it lies within the
+// merging distance of an image of an entry before it (the same extremum, reached from another
+// cell or at another image), up to `wanted` entries. An extremum added below the last of `wanted`
+// entries leaves them as they are; one added above it makes the entries from it on again.
+class Peak_Entries {
+ public:
+  Peak_Entries(int wanted, const Group& spg, const quellix::metrics::Cell_Type& cell)
+      : wanted_(static_cast<std::size_t>(wanted)), spg_(spg), cell_(cell) {}
+  // The |height| of the last of `wanted` entries; -1 while there are fewer.
+  float Last() const { return taken_.size() == wanted_ ? std::fabs(found_[taken_.back()].height) : -1.0f; }
+  std::size_t Size() const { return taken_.size(); }
+  const Interpolated_Peak& Entry(std::size_t i) const { return found_[taken_[i]]; }
+  const Vec3f& Placed(std::size_t i) const { return placed_[i]; }
+  void Add(const Interpolated_Peak& e) {
+    const float h = std::fabs(e.height);
+    const auto at = std::upper_bound(found_.begin(), found_.end(), h,
+                                     [](float v, const Interpolated_Peak& b) { return v > std::fabs(b.height); });
+    // The same extremum again (its height to 1e-4 near an image of one found) adds nothing.
+    for (auto same = at; same != found_.begin() && std::fabs((same - 1)->height) <= h * (1 + 1e-4f); --same)
+      if (Same_Place(e.x, (same - 1)->x)) return;
+    for (auto same = at; same != found_.end() && std::fabs(same->height) >= h * (1 - 1e-4f); ++same)
+      if (Same_Place(e.x, same->x)) return;
+    const std::size_t from = static_cast<std::size_t>(at - found_.begin());
+    found_.insert(at, e);
+    if (taken_.size() == wanted_ && from > taken_.back()) return;
+    // The entries before it stay; those from it on are taken again.
+    while (!taken_.empty() && taken_.back() >= from) {
+      taken_.pop_back();
+      placed_.pop_back();
+      images_.resize(images_.size() - spg_.Operators.size());
+    }
+    quellix::densitymaps::Rho_Peak_List one(4, 1);
+    for (std::size_t i = from; i < found_.size() && taken_.size() < wanted_; ++i) {
+      const Interpolated_Peak& f = found_[i];
+      if (Near_Any(images_, f.x, cell_)) continue;
+      int none = 0;  // the library's step of an empty list places the point in the asymmetric unit
+      quellix::densitymaps::Add_Rho_Peak({f.x[0], f.x[1], f.x[2], f.height}, spg_, cell_, none, one);
+      placed_.push_back({one(1, 1), one(2, 1), one(3, 1)});
+      taken_.push_back(i);
+      for (const auto& op : spg_.Operators)
+        images_.push_back(quellix::spacegroups::Apply_Symmetry_Operator(op, placed_.back()));
+    }
+  }
+
+ private:
+  // Whether x lies within 0.01 A of an image of y.
+  bool Same_Place(const std::array<float, 3>& x, const std::array<float, 3>& y) const {
+    for (const auto& op : spg_.Operators) {
+      const Vec3f z = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{y[0], y[1], y[2]});
+      Vec3f d{};
+      for (int a = 0; a < 3; ++a) d[a] = z[a] - x[a] - std::round(z[a] - x[a]);
+      if (quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell_) <= 0.01f) return true;
+    }
+    return false;
+  }
+  std::size_t wanted_;
+  const Group& spg_;
+  const quellix::metrics::Cell_Type& cell_;
+  std::vector<Interpolated_Peak> found_;
+  std::vector<std::size_t> taken_;  // indices of the entries in found_
+  std::vector<Vec3f> placed_, images_;
+};
+
+// The cell of the grid the point x (fractions of the cell) lies in: its lowest corner.
+std::array<int, 3> Cell_Of(const std::array<float, 3>& x, const std::array<int, 3>& grid) {
+  std::array<int, 3> corner{};
+  for (int a = 0; a < 3; ++a) corner[a] = static_cast<int>(std::floor(double{x[a]} * grid[a]));
+  return corner;
+}
+
+// The cells of a scan region already accounted for: searched, holding an extremum found (or an
+// image of one), or beside a peak narrower than the grid, on which the spline rings.
+class Known_Cells {
+ public:
+  Known_Cells(const Scan_Region& region, const std::array<int, 3>& grid)
+      : region_(region),
+        grid_(grid),
+        known_(static_cast<std::size_t>(region.count[0]) * region.count[1] * region.count[2], false) {}
+  bool Has(const std::array<int, 3>& corner) const {
+    std::size_t at = 0;
+    return Index(corner, at) && known_[at];
+  }
+  void Mark(const std::array<int, 3>& corner) {
+    std::size_t at = 0;
+    if (Index(corner, at)) known_[at] = true;
+  }
+  // The cells of the point x and of its images.
+  void Mark_Images(const std::array<float, 3>& x, const Group& spg) {
+    for (const auto& op : spg.Operators) {
+      const Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{x[0], x[1], x[2]});
+      Mark(Cell_Of({y[0], y[1], y[2]}, grid_));
+    }
+  }
+  // The cells within two steps of grid point g.
+  void Mark_Around(const std::array<int, 3>& g) {
+    for (int dz = -2; dz <= 1; ++dz)
+      for (int dy = -2; dy <= 1; ++dy)
+        for (int dx = -2; dx <= 1; ++dx) Mark({g[0] + dx, g[1] + dy, g[2] + dz});
+  }
+
+ private:
+  bool Index(const std::array<int, 3>& corner, std::size_t& at) const {
+    std::size_t stride = 1;
+    at = 0;
+    for (int a = 0; a < 3; ++a) {
+      const int n = grid_[a];
+      const int o = (((corner[a] - region_.first[a]) % n) + n) % n;
+      if (o >= region_.count[a]) return false;
+      at += stride * static_cast<std::size_t>(o);
+      stride *= static_cast<std::size_t>(region_.count[a]);
+    }
+    return true;
+  }
+  Scan_Region region_;
+  std::array<int, 3> grid_;
+  std::vector<bool> known_;
+};
+
 }  // namespace
 
 bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid, const Group& spg,
@@ -171,48 +253,70 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   if (wanted == 0 || rho.empty() || rho.size() != static_cast<std::size_t>(grid[0]) * grid[1] * grid[2]) return true;
   std::vector<float> spline;
   if (!Map_Spline_Coefficients(rho, grid, spline)) return false;
-  // The grid's extrema from the largest down, each moved to the map's extremum between the grid
-  // points, which is at least as high: once `wanted` different ones are known, the rest are left
-  // alone from the first whose grid value, raised by the largest ratio of height to grid value
-  // met so far (with a tenth to spare), stays below the lowest of them.
+  const Scan_Region region = Asymmetric_Scan_Region(grid, spg);
+  Known_Cells known(region, grid);
+  Peak_Entries entries(wanted, spg, cell);
+  // The largest ratio of the |height| of an extremum that enters the list to the largest magnitude
+  // of the map at the corners of the cell it lies in.
+  float cell_rise = 1;
+  const auto take = [&](const Interpolated_Peak& e) {
+    const float corners = Corner_Magnitude(rho, grid, Cell_Of(e.x, grid));
+    if (corners > 0 && std::fabs(e.height) >= entries.Last())
+      cell_rise = std::max(cell_rise, std::fabs(e.height) / corners);
+    entries.Add(e);
+    known.Mark_Images(e.x, spg);
+  };
+  // First the grid's extrema from the largest down, each moved to the map's extremum between the
+  // grid points, which is at least as high, until the grid value, raised by the largest ratio of
+  // height to grid value met so far (with a tenth to spare), stays below the last of `wanted`
+  // entries: most of the highest extrema, found at little cost.
   std::vector<Grid_Extremum> points = Find_Grid_Extrema(rho, grid, spg);
   std::stable_sort(points.begin(), points.end(),
                    [](const Grid_Extremum& a, const Grid_Extremum& b) { return a.magnitude > b.magnitude; });
-  Highest_Heights best(static_cast<std::size_t>(wanted), spg, cell);
   float rise = 1;
-  std::vector<Interpolated_Peak> extrema;
   for (const Grid_Extremum& g : points) {
-    if (best.Full() && 1.1f * rise * g.magnitude < best.Lowest()) break;
+    if (1.1f * rise * g.magnitude < entries.Last()) break;
     const Interpolated_Peak e = Refine_Map_Extremum(rho, spline, grid, g.point);
     if (!e.converged) continue;
     rise = std::max(rise, std::fabs(e.height) / g.magnitude);
-    extrema.push_back(e);
-    best.Offer(e);
+    if (e.gaussian) known.Mark_Around(g.point);
+    take(e);
   }
-  // Highest magnitude first, each entering the list at its image in the asymmetric unit unless it
-  // lies within the merging distance of an image of a listed one (the same extremum, reached from
-  // another grid point or at another image).
-  std::stable_sort(extrema.begin(), extrema.end(), [](const Interpolated_Peak& a, const Interpolated_Peak& b) {
-    return std::fabs(a.height) > std::fabs(b.height);
-  });
-  std::vector<const Interpolated_Peak*> taken;
-  std::vector<Vec3f> placed, images;
-  quellix::densitymaps::Rho_Peak_List one(4, 1);
-  for (const auto& e : extrema) {
-    if (Near_Any(images, e.x, cell)) continue;
-    int none = 0;  // the library's step of an empty list places the point in the asymmetric unit
-    quellix::densitymaps::Add_Rho_Peak({e.x[0], e.x[1], e.x[2], e.height}, spg, cell, none, one);
-    placed.push_back({one(1, 1), one(2, 1), one(3, 1)});
-    taken.push_back(&e);
-    if (static_cast<int>(taken.size()) == wanted) break;
-    for (const auto& op : spg.Operators)
-      images.push_back(quellix::spacegroups::Apply_Symmetry_Operator(op, placed.back()));
+  // Then every cell where the spline can have an extremum, from the largest magnitude of the map
+  // at its corners down, each searched unless it holds one found, until that magnitude, raised by
+  // the largest ratio of an extremum's height to the corners of its cell met so far (with a tenth
+  // to spare), stays below the last of `wanted` entries. The cells are gathered down to that bound
+  // as it stands; gathered again lower when every one was searched and the ratio grew.
+  const auto least = [&] { return std::max(entries.Last(), 0.0f) / (1.1f * cell_rise); };
+  // The cells of the saddle points climbed from (and of their images).
+  Known_Cells climbed(region, grid);
+  const auto first_climb = [&](const std::array<float, 3>& x) {
+    if (climbed.Has(Cell_Of(x, grid))) return false;
+    climbed.Mark_Images(x, spg);
+    return true;
+  };
+  std::vector<Interpolated_Peak> found;
+  for (float gathered = cell_rise;;) {
+    std::vector<Extremum_Cell> cells = Cells_Reaching(rho, grid, region, least());
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Extremum_Cell& a, const Extremum_Cell& b) { return a.corners > b.corners; });
+    bool below = false;
+    for (const Extremum_Cell& c : cells) {
+      if ((below = c.corners < least())) break;
+      if (known.Has(c.corner)) continue;
+      known.Mark(c.corner);
+      if (!Cell_May_Hold_Extremum(spline, grid, c.corner)) continue;
+      Cell_Extrema(spline, grid, c.corner, least(), first_climb, found);
+      for (const auto& e : found) take(e);
+    }
+    if (below || cell_rise <= gathered) break;
+    gathered = cell_rise;
   }
   // Each listed at the site it lies on, at the image nearest to its place in the asymmetric unit.
-  n = static_cast<int>(taken.size());
-  for (std::size_t p = 0; p < taken.size(); ++p) {
-    const Vec3f listed = Listed_Site(taken[p]->x, placed[p], spg, cell);
-    peaks.push_back({listed[0], listed[1], listed[2], taken[p]->height, 0.0f});
+  n = static_cast<int>(entries.Size());
+  for (std::size_t p = 0; p < entries.Size(); ++p) {
+    const Vec3f listed = Listed_Site(entries.Entry(p).x, entries.Placed(p), spg, cell);
+    peaks.push_back({listed[0], listed[1], listed[2], entries.Entry(p).height, 0.0f});
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,8 +174,8 @@ Spline_Point Map_Spline_At(const std::vector<float>& coefficients, const std::ar
 // Interpolate_Peak's where a Gaussian gives the neighbours of g's grid point (a peak narrower than
 // the grid, on which the spline rings), otherwise the extremum of sign x spline (the sign of the
 // map at g) by Newton's steps from Interpolate_Peak's maximum (from g when it lies beyond g's
-// neighbours), with the spline's value there; not converged when the steps meet no extremum (a
-// saddle point, which a coarse grid shows as an extremum) or one more than 1.5 steps from g.
+// neighbours), with the spline's value there, wherever the steps end; not converged when they
+// meet no extremum (a saddle point, which a coarse grid shows as an extremum).
 Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::vector<float>& coefficients,
                                       const std::array<int, 3>& grid, const std::array<int, 3>& g);
 // A grid point where the map is positive and none of its 26 neighbours higher, or negative and none
@@ -187,6 +188,42 @@ struct Grid_Extremum {
 // side), in scan order (first index fastest), their indices brought into the grid.
 std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& grid,
                                              const quellix::spacegroups::Spg_Type& spg);
+// The grid indices a search covers along each axis: `count` from `first` (which may be below 0 or
+// reach beyond the grid: indices are taken modulo its points), the group's asymmetric unit with a
+// point to spare on each side, or the whole axis where that would reach it.
+struct Scan_Region {
+  int first[3] = {0, 0, 0}, count[3] = {0, 0, 0};
+};
+Scan_Region Asymmetric_Scan_Region(const std::array<int, 3>& grid, const quellix::spacegroups::Spg_Type& spg);
+// A cell of the grid, from the grid point `corner` to the next along each axis, with the largest
+// magnitude of the map at its eight corners.
+struct Extremum_Cell {
+  std::array<int, 3> corner{};
+  float corners = 0;
+};
+// The largest magnitude of the map at the eight corners of the cell from grid point `corner`.
+float Corner_Magnitude(const std::vector<float>& rho, const std::array<int, 3>& grid, const std::array<int, 3>& corner);
+// The cells with a corner in the region whose corners reach `least` (and are not all 0), in scan
+// order.
+std::vector<Extremum_Cell> Cells_Reaching(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                                          const Scan_Region& region, float least);
+// Whether the map's spline may have a stationary point in the cell from grid point `corner`. Each
+// derivative of the spline is a weighted mean of the differences of its coefficients along the
+// axis (the B-spline's weights are positive, and those of the cell's rim small): where the mean
+// cannot be 0 the cell holds no extremum.
+bool Cell_May_Hold_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
+                            const std::array<int, 3>& corner);
+// The extrema of the spline in or near the cell from grid point `corner`, into `found`: by
+// Newton's steps from the cell's centre to where its gradient vanishes, a maximum where the map
+// is positive or a minimum where it is negative, wherever the steps end; none when they leave
+// the cell's neighbours. Where they end at a saddle point of |height| `shallow` or more that has
+// one direction up (down where the map is negative), the shallow extremum it meets, to which the
+// steps do not lead, is climbed to (Refine_Map_Extremum's climb) from either side of it along
+// that direction, unless `first_climb` of the saddle point's place says it was climbed from.
+void Cell_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
+                  const std::array<int, 3>& corner, float shallow,
+                  const std::function<bool(const std::array<float, 3>&)>& first_climb,
+                  std::vector<Interpolated_Peak>& found);
 // The point of the special position x lies on: the mean of the images of x that lie within
 // tolerance (angstrom, nearest lattice translation) of it; x itself, reduced to [0, 1), for a
 // general position.

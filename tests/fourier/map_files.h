@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/basic_measures.h"
+#include "metrics/cell.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/spg_types.h"
 #include "../common/tool_process.h"
 
@@ -45,6 +48,21 @@ inline std::vector<Peak> Read_Peaks(const std::filesystem::path& file) {
     peaks.push_back({{std::stod(w[1]), std::stod(w[2]), std::stod(w[3])}, std::stod(w[5]), std::stod(w[4])});
   }
   return peaks;
+}
+
+// The distance in angstrom from x to the nearest image of y under the group's operators (nearest
+// lattice translation).
+inline double Distance_To_Images(const quellix::metrics::Cell_Type& cell, const quellix::spacegroups::Spg_Type& group,
+                                 const double x[3], const double y[3]) {
+  double best = 1e9;
+  for (const auto& op : group.Operators) {
+    const quellix::Vec3f image =
+        quellix::spacegroups::Apply_Symmetry_Operator(op, quellix::Vec3f{float(y[0]), float(y[1]), float(y[2])});
+    quellix::Vec3f d{};
+    for (int a = 0; a < 3; ++a) d[a] = static_cast<float>(image[a] - x[a] - std::round(image[a] - x[a]));
+    best = std::min(best, double{quellix::geometry::Calc_Distance_Cell({}, d, cell)});
+  }
+  return best;
 }
 
 // The map of a binary grid file: its three counts and the values, x fastest (none when the file

@@ -82,15 +82,7 @@ double Direct_Extremum(const Patterson& p, std::array<double, 3>& u, int& kind) 
 
 // The distance in angstrom from x to the nearest image of y in the Patterson symmetry.
 double Distance_To_Images(const Patterson& p, const double x[3], const double y[3]) {
-  double best = 1e9;
-  for (const auto& op : p.symmetry.Operators) {
-    const quellix::Vec3f image =
-        quellix::spacegroups::Apply_Symmetry_Operator(op, quellix::Vec3f{float(y[0]), float(y[1]), float(y[2])});
-    quellix::Vec3f d{};
-    for (int a = 0; a < 3; ++a) d[a] = static_cast<float>(image[a] - x[a] - std::round(image[a] - x[a]));
-    best = std::min(best, double{quellix::geometry::Calc_Distance_Cell({}, d, p.cell)});
-  }
-  return best;
+  return fourier_test::Distance_To_Images(p.cell, p.symmetry, x, y);
 }
 
 class Patterson_Peaks : public ::testing::Test {

@@ -101,15 +101,7 @@ class Refinement_Map : public ::testing::Test {
 
   // Distance in angstrom from x to the nearest image of y under the group's operators.
   double Distance_To_Images(const double x[3], const double y[3], const quellix::spacegroups::Spg_Type& g) const {
-    double best = 1e9;
-    for (const auto& op : g.Operators) {
-      const quellix::Vec3f image =
-          quellix::spacegroups::Apply_Symmetry_Operator(op, quellix::Vec3f{float(y[0]), float(y[1]), float(y[2])});
-      quellix::Vec3f d{};
-      for (int a = 0; a < 3; ++a) d[a] = static_cast<float>(image[a] - x[a] - std::round(image[a] - x[a]));
-      best = std::min(best, double{quellix::geometry::Calc_Distance_Cell({}, d, metric_)});
-    }
-    return best;
+    return fourier_test::Distance_To_Images(metric_, g, x, y);
   }
 };
 
