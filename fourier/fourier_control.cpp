@@ -20,15 +20,23 @@
 
 namespace fourier {
 
-bool Read_Number(std::string_view word, float& value) {
+bool Read_Number_Text(std::string_view word, double& value) {
   if (word.empty()) return false;
-  for (char c : word)
+  std::string copy(word);
+  for (char& c : copy) {
+    // The exponent letter of the free-format decoder: d and D as e.
+    if (c == 'd' || c == 'D') c = 'e';
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
       return false;
-  std::string copy(word);
+  }
   char* end = nullptr;
-  const double v = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(v) || std::fabs(v) > 3.4e38) return false;
+  value = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
+}
+
+bool Read_Number(std::string_view word, float& value) {
+  double v = 0;
+  if (!Read_Number_Text(word, v) || !std::isfinite(v) || std::fabs(v) > 3.4e38) return false;
   value = static_cast<float>(v);
   return true;
 }
@@ -203,13 +211,17 @@ bool Read_Cell_Line(const std::string& rest) {
   return true;
 }
 
-// "F000 value [scale]".
+// "F000 value [scale]": each a finite number of single precision.
 bool Read_F000_Line(const std::string& rest) {
   auto& f = Fourier;
   std::array<float, 15> v{};
   const int n = Read_Numbers(rest, v);
-  if (n >= 3) {
-    Fourier_Error_Message("F000 Parameters in Input File");
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
+  if (n >= 3 || static_cast<int>(words.size()) > n) {
+    Fourier_Error_Message(n < static_cast<int>(words.size()) && n < 2
+                              ? "F000 Parameters in Input File: " + std::string(n == 0 ? "F000" : "the scale") + " = " +
+                                    words[n] + " is not a finite number"
+                              : "F000 Parameters in Input File");
     return false;
   }
   f.F000_Value = n >= 1 ? v[0] : 0.0f;

@@ -182,30 +182,62 @@ void Set_Amplitudes(Fourier_Reflection& r, const std::array<float, 15>& v) {
   }
 }
 
-// A number the map cannot take at a column of Fo, Fc, sigma, phase, A or B of a line: a word
-// that reads as a number, but one that is not finite or beyond Max_Reflection_Value. Its
-// quantity and the word; false when the line has none.
-bool Unmappable_Value(const std::string& line, std::string& quantity, std::string& word) {
+// How a line of the reflection file reads.
+enum class Line_Reading { Reflection, Not_A_Reflection, Refused };
+
+// Ends the reading in error with the reflection file's line.
+void Refuse_Line(const std::string& message, int line_number, const std::string& line) {
+  const auto& f = Fourier;
+  Fourier_Error_Message("The reflection file " + f.Fou_File_Name + " gives " + message);
+  Fourier_Error_Detail("at line " + std::to_string(line_number) + " of " + f.Fou_File_Name + ": " + line);
+}
+
+// The numbers of a line (v, as Read_Numbers gives them). A line whose h, k and l are not all
+// numbers is no reflection (a heading, a blank line), nor one with fewer than 5 numbers before its
+// first word that is not one; a line of a reflection is refused, with its message, where a column
+// of the layout holds a word that is no number, an Fo, Fc, sigma, phase, A or B that is not finite
+// or beyond Max_Reflection_Value, or an index that is not an integer.
+Line_Reading Read_Reflection_Line(const std::string& line, int line_number, std::array<float, 15>& v) {
   static const char* const names[9] = {"h", "k", "l", "Fo", "Fc", "sigma", "phase", "A", "B"};
+  const auto& c = Fourier.Column_Map;
   const auto words = quellix::strings::Split_Words_At(line, quellix::strings::Blanks_Tabs_CR);
-  for (int j = 3; j < 9; ++j) {
-    const int c = Fourier.Column_Map[j];
-    if (c <= 0 || c > static_cast<int>(words.size())) continue;
-    const std::string text(words[c - 1]);
+  const auto word = [&](int j) { return std::string(words[c[j] - 1]); };
+  const auto present = [&](int j) { return c[j] > 0 && c[j] <= static_cast<int>(words.size()); };
+  // A number, or a word the C library reads as one that is not finite (nan, inf, infinity).
+  const auto number = [&](int j, double& v) {
+    if (Read_Number_Text(word(j), v)) return true;
+    const std::string text = word(j);
     char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') continue;  // a word, no number
-    if (std::isfinite(value) && std::fabs(value) <= Max_Reflection_Value) continue;
-    quantity = names[j];
-    word = text;
-    return true;
+    v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && !std::isfinite(v);
+  };
+  double value[9] = {};
+  for (int j = 0; j < 3; ++j)
+    if (!present(j) || !number(j, value[j])) return Line_Reading::Not_A_Reflection;
+  for (int j = 3; j < 9; ++j) {
+    if (!present(j)) continue;
+    if (!number(j, value[j])) {
+      Refuse_Line(std::string(names[j]) + " = " + word(j) + ", not a number", line_number, line);
+      return Line_Reading::Refused;
+    }
+    if (!(std::isfinite(value[j]) && std::fabs(value[j]) <= Max_Reflection_Value)) {
+      Refuse_Line(std::string(names[j]) + " = " + word(j) + ", not a finite number or beyond " +
+                      Max_Reflection_Value_Text + ", the most a map can take",
+                  line_number, line);
+      return Line_Reading::Refused;
+    }
   }
-  return false;
+  for (int j = 0; j < 3; ++j)
+    if (!(std::fabs(value[j]) < 2147483648.0 && value[j] == std::round(value[j]))) {
+      Refuse_Line(std::string(names[j]) + " = " + word(j) + ", not an integer index", line_number, line);
+      return Line_Reading::Refused;
+    }
+  return Read_Numbers(line, v) < 5 ? Line_Reading::Not_A_Reflection : Line_Reading::Reflection;
 }
 
 // The reflections of the file, up to the indices 0 0 0, a "Phase" line after the fifth line or
-// the fourth unreadable one; a number the map cannot take ends the reading in error, with its
-// line.
+// the fourth line that is no reflection; a line with a field the map cannot take ends the reading
+// in error, with its line, and a line that is no reflection after the first reflection is named.
 void Read_Reflection_Lines() {
   auto& f = Fourier;
   f.Fourier_Reflections.clear();
@@ -213,15 +245,6 @@ void Read_Reflection_Lines() {
   std::string line;
   std::array<float, 15> v{};
   const auto col = [&](int j) { return Column_Value(v, j); };
-  // An unreadable line is skipped, up to the fourth.
-  const auto skip = [&] {
-    if (bad > 2) {
-      Fourier_Error_Message("In the Reflections File...");
-      return false;
-    }
-    ++bad;
-    return true;
-  };
   int line_status = 0;
   while ((line_status = quellix::system::Read_Stream_Line(f.Fou_File, line)) == 0) {
     ++line_number;
@@ -229,19 +252,20 @@ void Read_Reflection_Lines() {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++data;
     if (data > 5 && line.find("Phase") != std::string::npos) break;
-    std::string quantity, word;
-    if (Unmappable_Value(line, quantity, word)) {
-      Fourier_Error_Message("The reflection file " + f.Fou_File_Name + " gives " + quantity + " = " + word +
-                            ", not a finite number or beyond " + Max_Reflection_Value_Text +
-                            ", the most a map can take");
-      Fourier_Error_Detail("at line " + std::to_string(line_number) + " of " + f.Fou_File_Name + ": " + line);
-      break;
-    }
-    const int n = Read_Numbers(line, v);
-    // Indices are tested as reals first: a line with an index beyond the int range is unreadable.
-    if (n < 5 || !(std::fabs(col(0)) < 2147483648.0f && std::fabs(col(1)) < 2147483648.0f &&
-                   std::fabs(col(2)) < 2147483648.0f)) {
-      if (!skip()) break;
+    const Line_Reading reading = Read_Reflection_Line(line, line_number, v);
+    if (reading == Line_Reading::Refused) break;
+    // A line that is no reflection is skipped, up to the fourth.
+    if (reading == Line_Reading::Not_A_Reflection) {
+      if (bad > 2) {
+        Fourier_Error_Message("In the Reflections File...");
+        Fourier_Error_Detail("at line " + std::to_string(line_number) + " of " + f.Fou_File_Name + ": " + line);
+        break;
+      }
+      ++bad;
+      if (!f.Fourier_Reflections.empty() && line.find_first_not_of(" \t\r") != std::string::npos)
+        Fourier_Info_Message(
+            "Line " + std::to_string(line_number) + " of " + f.Fou_File_Name +
+            " is no reflection (no numbers for h, k and l, or fewer than five) and is left out: " + line);
       continue;
     }
     Fourier_Reflection r;

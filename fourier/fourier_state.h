@@ -28,7 +28,7 @@ inline constexpr int Max_Fourier_Atoms = 800;
 // value, summed over the most terms a map sums (Max_Fourier_Reflections reflections, each on up
 // to 2 x 192 places: the equivalents and Friedel mates of the largest groups), stays within single
 // precision (sqrt(3.4e38 / 3.84e7) is 3e15), so that no map or Patterson map overflows.
-inline constexpr float Max_Reflection_Value = 1.0e15f;
+inline constexpr double Max_Reflection_Value = 1.0e15;
 inline const std::string Max_Reflection_Value_Text = "1e15";
 // Most peaks a search may be asked for (scan): the count sizes the peak list and the search's
 // work, and is the most the graphic Fourier program's dialog offers.

@@ -8,7 +8,11 @@
 
 namespace fourier {
 
-// A word made only of digits, ".", signs and exponent letters, read as a finite number.
+// A word made only of digits, ".", signs and the exponent letters e, E, d and D (d and D read as
+// e, as the free-format decoder reads them), read as a double; false when it is no number. The
+// value may be infinite (a word such as 1e400).
+bool Read_Number_Text(std::string_view word, double& value);
+// Such a word read as a finite number of single precision.
 bool Read_Number(std::string_view word, float& value);
 // The numbers at the start of a text, up to its first word that is not a number; the rest of
 // `values` is zero. Returns their count.

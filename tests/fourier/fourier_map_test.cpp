@@ -514,11 +514,11 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        {"data"},
        "The grid of the map is too large",
        true},
-      // Indices beyond the int range make their lines unreadable.
+      // An index beyond the int range is no integer index: refused with its line.
       {"hugeindex",
        "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n",
        {"data"},
-       "In the Reflections File...",
+       "gives h = 1.0e30, not an integer index",
        true},
       // An index whose square is beyond the int range reads; no grid holds it.
       {"farindex",
@@ -897,6 +897,53 @@ TEST(FourierProgram, RefusedInputsGiveTheirReasonOnTheScreen) {
        "   1   1   0   3.0   Infinity   10.0\n",
        {"data"},
        {"gives B = Infinity, not a finite number", " => at line 1 of data.fou:    1   1   0   3.0   Infinity   10.0"}},
+      // A d exponent reads as the free-format decoder reads it: 1d20 is beyond 1e15, and so is
+      // a number just above it.
+      {"fo_1d20",
+       "",
+       header + "   1   1   0   1d20    9.0    45.0\n",
+       {"data"},
+       {"gives Fo = 1d20, not a finite number or beyond 1e15", " => at line 2 of data.fou:    1   1   0   1d20"}},
+      {"fo_above_1e15",
+       "",
+       header + "   1   1   0   1.000001e15    9.0    45.0\n",
+       {"data"},
+       {"gives Fo = 1.000001e15, not a finite number or beyond 1e15"}},
+      // A word that is no number where the layout has a number, not read as 0 nor left out.
+      {"phase_word",
+       "",
+       header + "   1   1   0   10.0    9.0    45.0\n   0   1   1    5.0    5.5    abc\n",
+       {"data"},
+       {"The reflection file data.fou gives phase = abc, not a number",
+        " => at line 3 of data.fou:    0   1   1    5.0    5.5    abc"}},
+      {"phase_glued",
+       "",
+       header + "   0   1   1    5.0    5.5    90.0x\n",
+       {"data"},
+       {"gives phase = 90.0x, not a number", " => at line 2 of data.fou:    0   1   1    5.0    5.5    90.0x"}},
+      {"fo_word",
+       "",
+       header + "   1   1   0   10.0    9.0    45.0\n   2   1   3    four    4.0   -30.0\n",
+       {"data"},
+       {"gives Fo = four, not a number", " => at line 3 of data.fou:    2   1   3    four    4.0   -30.0"}},
+      // Indices that are not integers, not truncated.
+      {"index_fraction",
+       "",
+       header + "   1   1   0   10.0    9.0    45.0\n   0  1.5   1    5.0    5.5    90.0\n",
+       {"data"},
+       {"gives k = 1.5, not an integer index", " => at line 3 of data.fou:    0  1.5   1    5.0    5.5    90.0"}},
+      // F(000) and the scale of a map: finite numbers, not 0.
+      {"f000_nan",
+       "f000 nan\n",
+       Reflections,
+       {"data"},
+       {"F000 Parameters in Input File: F000 = nan is not a finite number", " => at line 13 of data.inp: f000 nan"}},
+      {"f000_scale_inf",
+       "f000 40 inf\n",
+       Reflections,
+       {"data"},
+       {"F000 Parameters in Input File: the scale = inf is not a finite number",
+        " => at line 13 of data.inp: f000 40 inf"}},
       // A listing that cannot be made: its name and the system's reason.
       {"listing",
        "",
@@ -925,6 +972,33 @@ TEST(FourierProgram, RefusedInputsGiveTheirReasonOnTheScreen) {
     for (const char* map : {"data.pgrid", "data.vts", "data.pdb", "data.bin"})
       EXPECT_FALSE(fs::exists(dir / map)) << c.name;
   }
+}
+
+// Numbers as the free-format decoder reads them: a d exponent is an e (a phase of 1.8d2 gives
+// the map of 180 degrees), the largest magnitude a map takes, 1e15, is taken, and a line among
+// the reflections that is none is named in the listing as left out.
+TEST(FourierProgram, ReflectionNumbersReadAsTheFreeFormatDecoderReadsThem) {
+  const auto run = [](const std::string& name, const std::string& reflections) {
+    const fs::path dir = Fresh_Tool_Folder("fourier", "numbers_" + name);
+    std::ofstream(dir / "data.inp") << Good_Control;
+    std::ofstream(dir / "data.fou") << reflections;
+    EXPECT_EQ(Run_Fourier(dir, {"data"}), 0) << name << "\n" << Read_Text_File(dir / "screen.txt");
+    return dir;
+  };
+  const std::string header = "   h   k   l      Fo      Fc   Phase\n";
+  const std::string rest = "   0   1   1    5.0    5.5    90.0\n   2   1   3    4.0    4.0   -30.0\n";
+  const fs::path plain = run("plain", header + "   1   1   0   10.0    9.0    180.0\n" + rest);
+  const fs::path exponent = run("exponent", header + "   1   1   0   1.0D1    9.0    1.8d2\n" + rest);
+  EXPECT_EQ(Read_Text_File(exponent / "data.pgrid"), Read_Text_File(plain / "data.pgrid"));
+  const fs::path largest = run("largest", header + "   1   1   0   1e15    9.0    180.0\n" + rest);
+  EXPECT_NE(Read_Text_File(largest / "data.fout").find("Reflections used:        3"), std::string::npos);
+  const fs::path gap = run("gap", header + "   1   1   0   10.0    9.0    180.0\n   0   1\n" + rest);
+  const std::string listing = Read_Text_File(gap / "data.fout");
+  EXPECT_NE(listing.find(" => Line 3 of data.fou is no reflection (no numbers for h, k and l, or fewer than five) "
+                         "and is left out:    0   1"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("Reflections used:        3"), std::string::npos);
 }
 
 // Without the memory a run needs, the failed allocation ends it in error with its reason, and
