@@ -18,6 +18,7 @@
 #include "base/reflection_code.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
+#include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -50,6 +51,12 @@ std::string Fit_Eight(float v, bool four_decimals = true) {
 }
 
 std::string Code_Name() { return std::string(quellix::strings::Trim_Right(Shell_Files.Names[1])); }
+
+std::string Without_Sigma_Text(int count) {
+  return " => " + std::to_string(count) +
+         " observation(s) without a sigma (0) merged with no weight: left out of the weighted mean of their group, "
+         "or its plain mean where no member has a sigma";
+}
 
 void Write_Report_Head() { Report("(a,/)", " DATA REDUCTION FILE "); }
 
@@ -106,6 +113,12 @@ void Write_Final_Head(Variant v) {
 }
 
 void Write_Summary(const Merge_Summary& s, const float* rf) {
+  if (s.Without_Sigma > 0) {
+    // A word on the screen and in the report: these observations take no weight in the means.
+    const std::string word = Without_Sigma_Text(s.Without_Sigma);
+    Write_Screen_Message(word);
+    Report("(/,a)", word);
+  }
   Report("(/,a,i6)", " => Number of reflections read               : ", s.Read);
   Report("(a,i6)", " => Number of valid independent   reflections: ", s.Unique);
   Report("(a,i6)", " => Number of equivalent          reflections: ", s.Equivalent);
@@ -113,6 +126,30 @@ void Write_Summary(const Merge_Summary& s, const float* rf) {
   Report("(a,f6.2)", " => R-weighted for equivalent reflections (%): ", s.R_Weighted);
   Report("(a,f6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma);
   if (rf != nullptr) Report("(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", *rf);
+}
+
+}  // namespace
+
+namespace {
+
+// The weight of an observation in its group's mean: 1/sigma^2, or 0 without a sigma (0, or no
+// finite positive number), which would divide by zero.
+float Merge_Weight(float sigma) {
+  const float w = sigma > 0.0f ? 1.0f / (sigma * sigma) : 0.0f;
+  return std::isfinite(w) ? w : 0.0f;
+}
+
+// The members' weights and their sum: 1/sigma^2, or where no member has a sigma, 1 each.
+float Group_Weights(const std::vector<Merge_Item>& items, const std::vector<int>& mark, const Merge_Group& g,
+                    std::vector<float>& w) {
+  float W = 0.0f;
+  for (int j = g.Ini; j <= g.Fin; ++j) {
+    w[j - 1] = mark[j - 1] == g.Ini ? Merge_Weight(items[j - 1].Sigma) : 0.0f;
+    W += w[j - 1];
+  }
+  if (W > 0.0f) return W;
+  for (int j = g.Ini; j <= g.Fin; ++j) w[j - 1] = mark[j - 1] == g.Ini ? 1.0f : 0.0f;
+  return static_cast<float>(g.NEqv);
 }
 
 }  // namespace
@@ -133,7 +170,9 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
   std::vector<Merge_Item> sorted(items.size());
   for (int i = 0; i < n; ++i) sorted[i] = items[order[i]];
   items.swap(sorted);
+  for (const Merge_Item& it : items) summary.Without_Sigma += Merge_Weight(it.Sigma) > 0.0f ? 0 : 1;
   // Step 3: each unassigned item opens a group of its unassigned equivalents in the window.
+  std::vector<float> w(items.size(), 0.0f);
   float sum_sigma = 0.0f;
   for (int p = 1; p <= n; ++p) {
     if (mark[p - 1] != 0) continue;
@@ -142,7 +181,6 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
     g.Ini = g.Fin = p;
     g.NEqv = 1;
     mark[p - 1] = p;
-    float W = 1.0f / (head.Sigma * head.Sigma);
     for (int q = p + 1; q <= n; ++q) {
       const Merge_Item& other = items[q - 1];
       if (std::fabs(other.S - head.S) > 1.0e-5f) break;
@@ -150,38 +188,34 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
       mark[q - 1] = p;
       ++g.NEqv;
       g.Fin = q;
-      W += 1.0f / (other.Sigma * other.Sigma);
     }
     // Step 4: the statistics over the members.
+    const float W = Group_Weights(items, mark, g, w);
     float mean = 0.0f, S = 0.0f;
     for (int j = g.Ini; j <= g.Fin; ++j) {
       if (mark[j - 1] != p) continue;
-      const Merge_Item& m = items[j - 1];
-      mean += (1.0f / (m.Sigma * m.Sigma)) / W * m.Iobs;
-      S += m.Sigma;
+      mean += w[j - 1] / W * items[j - 1].Iobs;
+      S += items[j - 1].Sigma;
     }
     float V = 0.0f;
     for (int j = g.Ini; j <= g.Fin; ++j) {
       if (mark[j - 1] != p) continue;
-      const Merge_Item& m = items[j - 1];
-      const float d = mean - m.Iobs;
-      V += (1.0f / (m.Sigma * m.Sigma)) / W * d * d;
+      const float d = mean - items[j - 1].Iobs;
+      V += w[j - 1] / W * d * d;
     }
     g.Mean = mean;
     g.Sigma = std::max(S / static_cast<float>(std::max(1, g.NEqv - 1)), std::sqrt(V));
     sum_sigma += g.Sigma;
     groups.push_back(g);
   }
-  // Step 5: agreement over groups of two or more.
+  // Step 5: agreement over groups of two or more (the weighted sums over the members with a
+  // sigma).
   float A = 0.0f, B = 0.0f, C = 0.0f, D = 0.0f;
   for (const Merge_Group& g : groups) {
     if (g.NEqv < 2) continue;
     float W = 0.0f;
     for (int j = g.Ini; j <= g.Fin; ++j)
-      if (mark[j - 1] == g.Ini) {
-        const float s = items[j - 1].Sigma;
-        W += 1.0f / (s * s);
-      }
+      if (mark[j - 1] == g.Ini) W += Merge_Weight(items[j - 1].Sigma);
     for (int j = g.Ini; j <= g.Fin; ++j) {
       if (mark[j - 1] != g.Ini) continue;
       const Merge_Item& m = items[j - 1];
@@ -189,8 +223,10 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
       const float d = g.Mean - m.Iobs;
       A += std::fabs(d);
       B += m.Iobs;
-      C += (m.Iobs / m.Sigma) * (m.Iobs / m.Sigma) / W;
-      D += d * d / (m.Sigma * m.Sigma * W);
+      if (!(W > 0.0f)) continue;
+      const float weight = Merge_Weight(m.Sigma) / W;
+      C += weight * m.Iobs * m.Iobs;
+      D += weight * d * d;
     }
   }
   summary.Unique = static_cast<int>(groups.size());
@@ -213,7 +249,6 @@ void Merge_Fourier_Reflections(int unit, int phase, int pattern) {
   while (qs::Read_Record(unit, line) == 0) {
     Merge_Item it;
     if (qs::Read_Format(line, "(3i4,5f14.6)", it.h, it.k, it.l, it.C1, it.C2, it.Iobs, it.Sigma, it.S) != 0) continue;
-    if (!(it.Sigma > 0.0f)) continue;  // an observation without a sigma has no weight
     items.push_back(it);
   }
   const bool friedel = PCR_Patterns[pattern].Job != Job_Xray;

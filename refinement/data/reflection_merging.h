@@ -29,6 +29,7 @@ struct Merge_Group {
 
 struct Merge_Summary {
   int Read = 0, Unique = 0, Equivalent = 0;
+  int Without_Sigma = 0;  // observations without a sigma (0): no weight in their group's mean
   float R_Internal = 0.0f, R_Weighted = 0.0f, Average_Sigma = 0.0f;
 };
 
@@ -37,7 +38,9 @@ using Merge_Equivalence = std::function<bool(const Merge_Item& head, const Merge
 // Sorts the items by sin(theta)/lambda (stable) and groups each with the equivalents of the
 // first unassigned item found within 1e-5 of its sin(theta)/lambda. Every item belongs to one
 // group; mark[p-1] is the head position of item p's group. A group's mean is weighted by
-// 1/sigma^2; its sigma is max(sum of the members' sigmas / max(1, NEqv - 1), sqrt(V)).
+// 1/sigma^2 (an observation without a sigma, 0, has no weight; a group of such observations
+// takes their plain mean); its sigma is max(sum of the members' sigmas / max(1, NEqv - 1),
+// sqrt(V)).
 void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& equivalent, std::vector<int>& mark,
                        std::vector<Merge_Group>& groups, Merge_Summary& summary);
 

@@ -112,9 +112,10 @@ bool Calc_Spin_Density_Fourier(const std::vector<quellix::reflections::Reflectio
 
 }  // namespace
 
-Spin_Density_Files Spin_Density_File_Names(int phase) {
-  const std::string tag = PCR.Nph > 1 ? "_ph" + std::to_string(phase) : std::string();
-  const std::string base = Code() + "_dens" + tag;
+Spin_Density_Files Spin_Density_File_Names(int phase, int pattern) {
+  std::string base = Code() + "_dens";
+  if (PCR.Nph > 1) base += "_ph" + std::to_string(phase);
+  if (PCR.NPATT > 1) base += "_pat" + std::to_string(pattern);
   return {base + ".fou", base, base + "_fft.inf"};
 }
 
@@ -133,7 +134,7 @@ int Spin_Density_Grid_Points(float edge, float step, int hm) {
 
 void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   Last_Spin_Density = Spin_Density_Grid{};
-  const Spin_Density_Files files = Spin_Density_File_Names(phase);
+  const Spin_Density_Files files = Spin_Density_File_Names(phase, pattern);
   const PCR_Phase_Type& model = PCR_Phases[phase];
   const SF_Phase_Type& ph = SF_Data.Phases[phase];
   const quellix::metrics::Cell_Type& cell = ph.Cell[pattern];

@@ -10,13 +10,14 @@
 
 namespace tarnvale {
 
-// The three files of a phase's map, from the run's file code: "<code>_dens.fou" (reflections),
-// "<code>_dens" (grid base name) and "<code>_dens_fft.inf" (trace); in a run of several phases
-// each name carries "_ph" and the phase number after "_dens", so phases do not overwrite each other.
+// The three files of a phase's map of a pattern, from the run's file code: "<code>_dens.fou"
+// (reflections), "<code>_dens" (grid base name) and "<code>_dens_fft.inf" (trace); in a run of
+// several phases each name carries "_ph" and the phase number after "_dens", and in a run of
+// several patterns then "_pat" and the pattern number, so that no map overwrites another.
 struct Spin_Density_Files {
   std::string Reflections, Grid_Base, Trace;
 };
-Spin_Density_Files Spin_Density_File_Names(int phase);
+Spin_Density_Files Spin_Density_File_Names(int phase, int pattern);
 
 // The grid size of one axis: a/step rounded, at least 2 hm + 1, raised to a power of two
 // (64 at least), at most 128.

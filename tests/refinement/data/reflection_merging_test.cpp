@@ -160,6 +160,69 @@ TEST(Reflection_Merging, Every_Observation_Belongs_To_One_Group) {
   EXPECT_NEAR(summary.R_Internal, 100.0f * 20.0f / 40.0f, 1e-4);
 }
 
+// An observation without a sigma (0) divides by nothing: it has no weight beside members with a
+// sigma, a group of such observations takes their plain mean, the agreement stays finite, and
+// the count is given in the report and on the screen; in the Fourier file it keeps its record.
+TEST(Reflection_Merging, Observations_Without_Sigma_Have_No_Weight) {
+  struct Case {
+    std::vector<float> iobs, sigma;
+    float mean, group_sigma;
+    int without;
+  };
+  const std::vector<Case> cases = {
+      // (10 + 20 / 4) / (1 + 1 / 4) = 12, sqrt(0.8 x 2^2 + 0.2 x 8^2) = 4 above (1 + 0 + 2) / 2
+      {{10.0f, 999.0f, 20.0f}, {1.0f, 0.0f, 2.0f}, 12.0f, 4.0f, 1},
+      {{10.0f, 20.0f}, {0.0f, 0.0f}, 15.0f, 5.0f, 2},  // plain mean, sqrt(V) = 5
+      {{7.0f}, {0.0f}, 7.0f, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Merge_Item> items(c.iobs.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      items[i].Iobs = c.iobs[i];
+      items[i].Sigma = c.sigma[i];
+      items[i].S = 0.3f;
+    }
+    std::vector<int> mark;
+    std::vector<Merge_Group> groups;
+    Merge_Summary summary;
+    Merge_Equivalents(
+        items, [](const Merge_Item&, const Merge_Item&) { return true; }, mark, groups, summary);
+    ASSERT_EQ(groups.size(), 1u) << c.iobs.size();
+    EXPECT_NEAR(groups[0].Mean, c.mean, 1e-4) << c.iobs.size();
+    EXPECT_NEAR(groups[0].Sigma, c.group_sigma, 1e-4) << c.iobs.size();
+    EXPECT_EQ(summary.Without_Sigma, c.without);
+    EXPECT_TRUE(std::isfinite(summary.R_Internal) && std::isfinite(summary.R_Weighted)) << c.iobs.size();
+  }
+  // The Fourier file: the record without a sigma stays, and the report and the screen say so.
+  testing::Make_Small_Run(1, 200, 500, 20);
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f);
+  PCR_Patterns[1].Job = 1;
+  std::string screen;
+  Set_Screen_Line_Writer([&](std::string_view line) { screen += std::string(line) + "\n"; });
+  const std::string code = quellix::testing_support::Unique_Temp_Path("merge_zero_sigma");
+  Shell_Files.Names[1] = code;
+  const std::string fou = code + ".fou";
+  std::ofstream(fou) << qs::Write_Format("(3i4,5f14.6)", 1, 0, 0, 3.0f, 10.0f, 5.0f, 0.5f, 0.1f) << "\n"
+                     << qs::Write_Format("(3i4,5f14.6)", 0, 1, 0, 3.0f, 10.0f, 6.0f, 0.0f, 0.100005f) << "\n"
+                     << qs::Write_Format("(3i4,5f14.6)", 1, 1, 1, 2.0f, 20.0f, 0.0f, 0.0f, 0.1732f) << "\n";
+  constexpr int unit = 9;
+  ASSERT_EQ(qs::Open_Unit(unit, fou, {qs::File_Status::Old, qs::File_Action::Read_Write}), 0);
+  Merge_Fourier_Reflections(unit, 1, 1);
+  qs::Close_Unit(unit);
+  const std::vector<std::string> merged = Lines(fou);
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0], qs::Write_Format("(3i4,2f14.8,f12.4)", 1, 0, 0, 5.0f, 3.0f, 10.0f));
+  EXPECT_EQ(merged[1], qs::Write_Format("(3i4,2f14.8,f12.4)", 1, 1, 1, 0.0f, 2.0f, 20.0f));
+  const std::string word = " => 2 observation(s) without a sigma (0) merged with no weight";
+  EXPECT_NE(screen.find(word), std::string::npos) << screen;
+  bool reported = false;
+  for (const std::string& l : Lines(code + ".mrg")) reported = reported || l.rfind(word, 0) == 0;
+  EXPECT_TRUE(reported);
+  Set_Screen_Line_Writer(nullptr);
+  std::remove(fou.c_str());
+  std::remove((code + ".mrg").c_str());
+}
+
 // The merged file of a phase reads back through the integrated-intensity reader to the means,
 // the domain codes and the calculated intensities, large ones included.
 TEST(Reflection_Merging, Merged_Int_File_Reads_Back) {

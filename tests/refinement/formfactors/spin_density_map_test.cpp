@@ -121,7 +121,7 @@ TEST(SpinDensityMap, PhasesGetTheirOwnFilesAndLargeCellsLeaveReflectionsOut) {
   PCR.Nph = 2;
   const std::string base = Unique_Temp_Path("spin_map_big");
   Shell_Files.Names[1] = base;
-  EXPECT_EQ(Spin_Density_File_Names(2).Reflections, base + "_dens_ph2.fou");
+  EXPECT_EQ(Spin_Density_File_Names(2, 1).Reflections, base + "_dens_ph2.fou");
   testing::internal::CaptureStdout();
   Calc_Spin_Density_Map(1, 1, 0, 2);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -143,6 +143,43 @@ TEST(SpinDensityMap, PhasesGetTheirOwnFilesAndLargeCellsLeaveReflectionsOut) {
   EXPECT_TRUE(Last_Spin_Density.Rho.empty());
   EXPECT_FALSE(std::ifstream(base + "_small_dens.pgrid").good());
   std::remove((base + "_small_dens.fou").c_str());
+}
+
+// In a run of several patterns each pattern's map keeps its own files (the pattern's cell, here
+// longer for the second pattern, gives its own map), under names that carry the pattern's number
+// after the phase's.
+TEST(SpinDensityMap, PatternsGetTheirOwnFiles) {
+  Map_Phase("P 21 21 21", {3.1f, 3.3f, 3.7f});
+  PCR.NPATT = 2;
+  quellix::metrics::Set_Cell_From_Parameters({3.2f, 3.4f, 3.8f}, {90, 90, 90}, SF_Data.Phases[1].Cell[2]);
+  const std::string base = Unique_Temp_Path("spin_map_patterns");
+  Shell_Files.Names[1] = base;
+  EXPECT_EQ(Spin_Density_File_Names(1, 2).Grid_Base, base + "_dens_pat2");
+  PCR.Nph = 2;
+  EXPECT_EQ(Spin_Density_File_Names(2, 1).Trace, base + "_dens_ph2_pat1_fft.inf");
+  PCR.Nph = 1;
+  std::string grids[3];
+  for (int pattern : {1, 2}) {
+    testing::internal::CaptureStdout();
+    Calc_Spin_Density_Map(pattern, 1, 0, 2);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(Last_Spin_Density.Rho.empty()) << pattern;
+    const std::string name = base + "_dens_pat" + std::to_string(pattern);
+    std::ifstream in(name + ".pgrid", std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    grids[pattern].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::ifstream(name + ".fou").good()) << name;
+    EXPECT_TRUE(std::ifstream(name + "_fft.inf").good()) << name;
+  }
+  // The first pattern's map is still its own after the second's was written.
+  std::ifstream first(base + "_dens_pat1.pgrid", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>()), grids[1]);
+  EXPECT_NE(grids[1], grids[2]);
+  EXPECT_FALSE(std::ifstream(base + "_dens.pgrid").good());
+  for (int pattern : {1, 2})
+    for (const char* ext : {".pgrid", ".fou", "_fft.inf"})
+      std::remove((base + "_dens_pat" + std::to_string(pattern) + ext).c_str());
+  PCR.NPATT = 1;
 }
 
 }  // namespace
