@@ -306,6 +306,14 @@ struct SX_Agreement {
   float flip = 0, flipw = 0, f2 = 0, f2w = 0, f = 0;
 };
 
+// The sigma threshold of the effective observations in the six columns of F6.2, or, where it
+// does not fit them (-100 and below, 1000 and above), whole after a blank rather than as
+// asterisks.
+std::string Threshold_Field(float rmub) {
+  const std::string fixed = quellix::system::Write_Format("(f6.2)", rmub);
+  return fixed.find('*') == std::string::npos ? fixed : " " + quellix::system::Write_Format("(f0.2)", rmub);
+}
+
 // Lists the agreement factors of phase on pattern: on the screen and in the listing in a cycle
 // (mode 0), in the summary and the listing at the end (mode 1); n_eff observations counted above
 // rmub sigma, files (at the end) with the sums of magnetic amplitudes of a maximum-entropy output;
@@ -340,8 +348,8 @@ void List_SX_Agreement(int pattern, int phase, int mode, const SX_Agreement& r, 
     screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
     if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
     both(
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
-        phase, r.f2, r.f2w, st.Chi2_Intens, n_eff, rmub);
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',a,' sigma')",
+        phase, r.f2, r.f2w, st.Chi2_Intens, n_eff, Threshold_Field(rmub));
   } else if (flipping) {
     screen(" =>    R(Flip)   -factor : ", r.flip);
     screen(" =>    R(Flip)W  -factor : ", r.flipw);
@@ -360,7 +368,7 @@ void List_SX_Agreement(int pattern, int phase, int mode, const SX_Agreement& r, 
          " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ", r.f2w);
     both("(a,g11.4)",
          " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ", st.Chi2_Intens);
-    both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
+    both("(a,i6,a,a,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", Threshold_Field(rmub), " sigma");
     if (mode == 1 && std::abs(pat.Fou) == Fou_Maximum_Entropy) {
       const float rmag = files != nullptr
                              ? 100.0f * Ratio_Or_Zero(files->Magnetic_Difference_Sum(), files->Magnetic_Observed_Sum())
@@ -380,8 +388,8 @@ void List_SX_Agreement(int pattern, int phase, int mode, const SX_Agreement& r, 
       screen(" => RF -satellites : ", classes.rf_s);
     }
     both(
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
-        phase, r.f2, r.f2w, r.f, st.Chi2_Intens, n_eff, rmub);
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',a,' sigma')",
+        phase, r.f2, r.f2w, r.f, st.Chi2_Intens, n_eff, Threshold_Field(rmub));
     if (mode == 1 && ph.Nvk != 0) Write_Fundamental_And_Satellite_R(classes);
   }
 }

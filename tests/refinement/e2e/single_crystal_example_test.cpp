@@ -145,6 +145,25 @@ TEST_F(Single_Crystal, Observation_Groups_Refine_To_The_Same_Crystal) {
   EXPECT_NE(sum.find(" =>  N_eff Reflect.:     27 with I >"), std::string::npos) << sum;
 }
 
+// A sigma threshold that does not fit the six columns of F6.2 (Rmub -1000: every observation
+// counts) is written whole in the summary and the listing rather than as asterisks.
+TEST_F(Single_Crystal, Wide_Sigma_Threshold_Is_Written_Whole) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::string phase = "   2   0   0 0.0 0.0 1.0   0   4   0   0   0       0.000   0   0   0\n";
+  const std::size_t at = pcr.find(phase);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, phase.size(),
+              "   2   0   0 0.0 0.0 1.0   0   4   0   0   0       0.000   0   0   1\n"
+              "   0   0   0   0   0   0  1.0000  0.0000 -1000.00  0.0000    0    0    0    0\n");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  for (const char* file : {"nacl_sx_start.sum", "nacl_sx_start.out"}) {
+    const std::string text = e2e::Read(dir_ / file);
+    EXPECT_NE(text.find(" =>  N_eff Reflect.:     36 with I > -1000.00 sigma"), std::string::npos) << file;
+    EXPECT_EQ(text.find("with I >******"), std::string::npos) << file;
+  }
+}
+
 // Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
 // refined from 0.05 back to the 0.1 of the data.
 TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
