@@ -151,6 +151,13 @@ TEST(SpinDensityMap, PhasesGetTheirOwnFilesAndLargeCellsLeaveReflectionsOut) {
 TEST(SpinDensityMap, PatternsGetTheirOwnFiles) {
   Map_Phase("P 21 21 21", {3.1f, 3.3f, 3.7f});
   PCR.NPATT = 2;
+  // The run's tables for two patterns, the atoms of the same species in both.
+  SF_Data.Size(2);
+  for (int pattern : {1, 2}) {
+    SF_Data.Atom_Species(1, 1, pattern) = -2;
+    SF_Data.Atom_Species(1, 2, pattern) = -1;
+    SF_Data.Atom_Species(2, 1, pattern) = -2;
+  }
   quellix::metrics::Set_Cell_From_Parameters({3.2f, 3.4f, 3.8f}, {90, 90, 90}, SF_Data.Phases[1].Cell[2]);
   const std::string base = Unique_Temp_Path("spin_map_patterns");
   Shell_Files.Names[1] = base;
