@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "math/exp_float.h"
+#include "system/one_based.h"
 
 namespace quellix::profiles {
 
@@ -116,9 +117,48 @@ void gauss_legendre_positive_half(int n, float* nodes, float* weights) {
 
 }  // namespace
 
+namespace {
+
+// The far end of the divergence range of a peak at 2theta0 (cos(2theta0) = c2) with S + D = A, in
+// degrees: the largest apparent shift the two widths allow; u = sqrt(1 + A^2) c2 beside it.
+float Far_End(float A, float c2, float& u) {
+  u = std::sqrt(1.0f + A * A) * c2;
+  if (std::fabs(u) <= 1.0f) return std::acos(u) / Degree;
+  return u > 0.0f ? 0.0f : 180.0f;
+}
+
+// The rule of the range from emin to 2theta0: about one point per thousandth of a degree of range
+// (signed: above 90 degrees the range lies above 2theta0 and the smallest rule serves). The first
+// rule with trunc(1000 range) <= N, tested as 1000 range < N + 1 so that no cast can overflow.
+int Range_Rule(float two_theta0, float emin) {
+  const float thousandths = 1000.0f * (two_theta0 - emin);
+  for (int i = 0; i < 13; ++i)
+    if (thousandths < static_cast<float>(Quadrature_Point_Counts[i] + 1)) return i;
+  return 13;
+}
+
+// S and D of a key in its convention.
+void Widths_Of(float asym1, float asym2, bool sum_difference, float& S, float& D) {
+  if (sum_difference) {
+    S = 0.5f * (asym1 - asym2);
+    D = 0.5f * (asym1 + asym2);
+  } else {
+    S = asym1;
+    D = asym2;
+  }
+}
+
+}  // namespace
+
+int Axial_Asymmetry_Table_Floats(float two_theta0, float asym1, float asym2, bool sum_difference) {
+  float S = 0.0f, D = 0.0f, u = 0.0f;
+  Widths_Of(asym1, asym2, sum_difference, S, D);
+  const float emin = Far_End(S + D, std::cos(two_theta0 * Degree), u);
+  return 5 * 2 * (Quadrature_Point_Counts[Range_Rule(two_theta0, emin)] / 2);
+}
+
 // Divergence set-up of one peak (position, parameters in the resolved convention).
-void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, float asym1, float asym2,
-                            bool sum_difference) {
+void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Setup& c, float two_theta0, float asym1, float asym2, bool sum_difference) {
   c.filled = true;
   c.sum_difference = sum_difference;
   c.two_theta0 = two_theta0;
@@ -127,13 +167,7 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
   const float c2 = std::cos(two_theta0 * Degree);
   c.cos_two_theta0 = c2;
 
-  if (sum_difference) {
-    c.S = 0.5f * (asym1 - asym2);
-    c.D = 0.5f * (asym1 + asym2);
-  } else {
-    c.S = asym1;
-    c.D = asym2;
-  }
+  Widths_Of(asym1, asym2, sum_difference, c.S, c.D);
   const float S = c.S, D = c.D;
   c.A = S + D;
   const float B = S - D;
@@ -146,22 +180,9 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
   c.cos_einfl = std::cos(c.einfl * Degree);
   if (std::fabs(S) <= 1.0e-6f || std::fabs(D) <= 1.0e-6f || equal) c.einfl = two_theta0;
 
-  // Far end of the range: the largest apparent shift the two widths allow.
-  const float u = std::sqrt(1.0f + c.A * c.A) * c2;
-  if (std::fabs(u) <= 1.0f) c.emin = std::acos(u) / Degree;
-  else c.emin = u > 0.0f ? 0.0f : 180.0f;
-
-  // About one point per thousandth of a degree of range (signed: above 90 degrees the range
-  // lies above 2theta0 and the smallest rule serves). The first rule with
-  // trunc(1000 range) <= N, tested as 1000 range < N + 1 so that no cast can overflow.
-  const float thousandths = 1000.0f * (two_theta0 - c.emin);
-  int rule = 13;
-  for (int i = 0; i < 13; ++i) {
-    if (thousandths < static_cast<float>(Quadrature_Point_Counts[i] + 1)) {
-      rule = i;
-      break;
-    }
-  }
+  float u = 0.0f;
+  c.emin = Far_End(c.A, c2, u);
+  const int rule = Range_Rule(two_theta0, c.emin);
   c.points = Quadrature_Point_Counts[rule];
   c.half_points = c.points / 2;
   c.node_offset = Quadrature_First_Index[rule];
@@ -183,6 +204,8 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
                              ? -c.A * c2 / (std::sqrt(1.0f + c.A * c.A) * sin_emin * Degree)
                              : 0.0f;
   c.abscissae = 2 * c.half_points;
+  // The owner gives the table its storage: too little of it is a fault of the caller.
+  if (5 * c.abscissae > c.table_floats) Index_Out_Of_Bounds(5 * c.abscissae, 0, c.table_floats, 1);
   float* const c_delta = c.delta();
   float* const c_w_G = c.w_G();
   float* const c_w_dG_dS = c.w_dG_dS();
@@ -253,7 +276,7 @@ namespace {
 
 // Runs the set-up unless the cache already holds one within 1.0e-6 of this key; fills the
 // quadrature tables first if no caller has.
-void ensure_set_up(Axial_Asymmetry_Cache_Type& c, float two_theta0, float asym1, float asym2, bool sum_difference) {
+void ensure_set_up(Axial_Asymmetry_Setup& c, float two_theta0, float asym1, float asym2, bool sum_difference) {
   if (!Quadrature_Tables_Ready) {
     Init_Quadrature_Tables();
     c.filled = false;  // a set-up made from empty tables is worthless
@@ -282,7 +305,7 @@ inline float Masked(float v, std::int32_t mask) { return std::bit_cast<float>(st
 // (the loops without a library call vectorise), then the sums in the order of the abscissae. The
 // sums of the weights alone do not depend on the point: the set-up holds them.
 template <bool WithDerivatives>
-Axial_Sums axial_quadrature(const Axial_Asymmetry_Cache_Type& c, float x, float eta, float fwhm) {
+Axial_Sums axial_quadrature(const Axial_Asymmetry_Setup& c, float x, float eta, float fwhm) {
   Axial_Sums sums;
   sums.weight = c.sum_w_G;
   const int count = std::min(c.abscissae, Max_Abscissae);
@@ -362,7 +385,7 @@ using Lane_Masks = std::int32_t __attribute__((vector_size(Lanes * sizeof(float)
 // Whether every lane is farther than the Gaussian's cut-off from every abscissa of the set-up, so
 // that the full form's mask would clear the Gaussian everywhere. Rounding is monotonic: no lane's
 // distance to an abscissa, nor its quotient by a positive FWHM, rounds below the bound's.
-inline bool lorentzian_alone(const Axial_Asymmetry_Cache_Type& c, const Lane_Floats& xs, float fwhm) {
+inline bool lorentzian_alone(const Axial_Asymmetry_Setup& c, const Lane_Floats& xs, float fwhm) {
   float low = xs[0], high = xs[0];
   bool finite = true;
   for (int l = 0; l < Lanes; ++l) {
@@ -390,8 +413,8 @@ struct Lane_Sums {
 // lanes, and the sums of the lanes side by side instead of one serial chain each. Lanes past the
 // points repeat the last one and are not written.
 template <bool WithDerivatives, bool EightExponentials = false>
-[[gnu::always_inline]] inline void axial_quadrature_lanes(const Axial_Asymmetry_Cache_Type& c, const float* x,
-                                                          int points, float eta, float fwhm, Lane_Sums& sums) {
+[[gnu::always_inline]] inline void axial_quadrature_lanes(const Axial_Asymmetry_Setup& c, const float* x, int points,
+                                                          float eta, float fwhm, Lane_Sums& sums) {
   Lane_Floats xs;
   for (int l = 0; l < Lanes; ++l) xs[l] = x[std::min(l, points - 1)];
   const int count = std::min(c.abscissae, Max_Abscissae);
@@ -503,7 +526,7 @@ template <bool WithDerivatives, bool EightExponentials = false>
 // The peak and its derivatives from the lanes' sums, the weight sums those of the set-up (the
 // divisions of finish_with_derivatives, lane by lane), into the columns from index first, for
 // lanes 0 .. points - 1.
-[[gnu::always_inline]] inline void finish_lanes_into_columns(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c,
+[[gnu::always_inline]] inline void finish_lanes_into_columns(const Lane_Sums& sums, const Axial_Asymmetry_Setup& c,
                                                              bool half_sums, int points,
                                                              const Asymmetric_PV_Columns& results, std::size_t first) {
   const float weight = c.sum_w_G;
@@ -534,8 +557,8 @@ template <bool WithDerivatives, bool EightExponentials = false>
 
 // The peak and its derivatives at the points x[0..count) into the columns, Lanes points at a time.
 template <bool EightExponentials = false>
-[[gnu::always_inline]] inline void lanes_into_columns(const Axial_Asymmetry_Cache_Type& c, const float* x,
-                                                      std::size_t count, float eta, float fwhm, bool half_sums,
+[[gnu::always_inline]] inline void lanes_into_columns(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count,
+                                                      float eta, float fwhm, bool half_sums,
                                                       const Asymmetric_PV_Columns& results) {
   Lane_Sums sums;
   for (std::size_t first = 0; first < count; first += Lanes) {
@@ -546,7 +569,7 @@ template <bool EightExponentials = false>
 }
 
 // The values alone from the lanes' sums (the division of finish_value, lane by lane).
-[[gnu::always_inline]] inline void finish_lanes_values(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c,
+[[gnu::always_inline]] inline void finish_lanes_values(const Lane_Sums& sums, const Axial_Asymmetry_Setup& c,
                                                        int points, float* values) {
   const float weight = c.sum_w_G;
   if (std::fabs(weight) <= 1.0e-6f) {
@@ -559,8 +582,8 @@ template <bool EightExponentials = false>
 
 // The values alone at the points x[0..count), Lanes points at a time.
 template <bool EightExponentials = false>
-[[gnu::always_inline]] inline void lanes_into_values(const Axial_Asymmetry_Cache_Type& c, const float* x,
-                                                     std::size_t count, float eta, float fwhm, float* values) {
+[[gnu::always_inline]] inline void lanes_into_values(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count,
+                                                     float eta, float fwhm, float* values) {
   Lane_Sums sums;
   for (std::size_t first = 0; first < count; first += Lanes) {
     const int points = static_cast<int>(std::min<std::size_t>(Lanes, count - first));
@@ -572,9 +595,9 @@ template <bool EightExponentials = false>
 // The several-point quadrature compiled for the base instruction set and, on x86-64, for AVX
 // (eight lanes to a vector); the arithmetic of every lane is the same: no instruction set
 // fuses a multiply and an add there.
-using Lanes_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, int, float, float, Lane_Sums&);
-using Values_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, std::size_t, float, float, float*);
-using Columns_Routine = void (*)(const Axial_Asymmetry_Cache_Type&, const float*, std::size_t, float, float, bool,
+using Lanes_Routine = void (*)(const Axial_Asymmetry_Setup&, const float*, int, float, float, Lane_Sums&);
+using Values_Routine = void (*)(const Axial_Asymmetry_Setup&, const float*, std::size_t, float, float, float*);
+using Columns_Routine = void (*)(const Axial_Asymmetry_Setup&, const float*, std::size_t, float, float, bool,
                                  const Asymmetric_PV_Columns&);
 struct Lanes_Routines {
   Lanes_Routine derivatives;
@@ -582,43 +605,43 @@ struct Lanes_Routines {
   Columns_Routine columns;
 };
 
-void lanes_derivatives_base(const Axial_Asymmetry_Cache_Type& c, const float* x, int points, float eta, float fwhm,
+void lanes_derivatives_base(const Axial_Asymmetry_Setup& c, const float* x, int points, float eta, float fwhm,
                             Lane_Sums& sums) {
   axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
 }
-void lanes_values_base(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count, float eta, float fwhm,
+void lanes_values_base(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count, float eta, float fwhm,
                        float* values) {
   lanes_into_values(c, x, count, eta, fwhm, values);
 }
-void columns_base(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count, float eta, float fwhm,
+void columns_base(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count, float eta, float fwhm,
                   bool half_sums, const Asymmetric_PV_Columns& results) {
   lanes_into_columns(c, x, count, eta, fwhm, half_sums, results);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx")]] void lanes_derivatives_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
-                                                  float eta, float fwhm, Lane_Sums& sums) {
+[[gnu::target("avx")]] void lanes_derivatives_avx(const Axial_Asymmetry_Setup& c, const float* x, int points, float eta,
+                                                  float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<true>(c, x, points, eta, fwhm, sums);
 }
-[[gnu::target("avx")]] void lanes_values_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count,
+[[gnu::target("avx")]] void lanes_values_avx(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count,
                                              float eta, float fwhm, float* values) {
   lanes_into_values(c, x, count, eta, fwhm, values);
 }
-[[gnu::target("avx")]] void columns_avx(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count,
-                                        float eta, float fwhm, bool half_sums, const Asymmetric_PV_Columns& results) {
+[[gnu::target("avx")]] void columns_avx(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count, float eta,
+                                        float fwhm, bool half_sums, const Asymmetric_PV_Columns& results) {
   lanes_into_columns(c, x, count, eta, fwhm, half_sums, results);
 }
 // With AVX2 and FMA the exponentials of the Gaussian are taken eight at a time too (the same
 // bits as one at a time: only the exponential's own polynomial is fused).
-[[gnu::target("avx2,fma")]] void lanes_derivatives_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, int points,
+[[gnu::target("avx2,fma")]] void lanes_derivatives_avx2(const Axial_Asymmetry_Setup& c, const float* x, int points,
                                                         float eta, float fwhm, Lane_Sums& sums) {
   axial_quadrature_lanes<true, true>(c, x, points, eta, fwhm, sums);
 }
-[[gnu::target("avx2,fma")]] void lanes_values_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x,
-                                                   std::size_t count, float eta, float fwhm, float* values) {
+[[gnu::target("avx2,fma")]] void lanes_values_avx2(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count,
+                                                   float eta, float fwhm, float* values) {
   lanes_into_values<true>(c, x, count, eta, fwhm, values);
 }
-[[gnu::target("avx2,fma")]] void columns_avx2(const Axial_Asymmetry_Cache_Type& c, const float* x, std::size_t count,
+[[gnu::target("avx2,fma")]] void columns_avx2(const Axial_Asymmetry_Setup& c, const float* x, std::size_t count,
                                               float eta, float fwhm, bool half_sums,
                                               const Asymmetric_PV_Columns& results) {
   lanes_into_columns<true>(c, x, count, eta, fwhm, half_sums, results);
@@ -665,8 +688,8 @@ Asymmetric_PV_Result finish_with_derivatives(const Axial_Sums& sums, bool half_s
 // finish_with_derivatives for the lanes' sums at once into records: the divisions of
 // finish_lanes_into_columns, each lane's results then into its record. Writes the results of
 // lanes 0 .. points - 1.
-void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_Cache_Type& c, bool half_sums,
-                                   int points, Asymmetric_PV_Result* results) {
+void finish_lanes_with_derivatives(const Lane_Sums& sums, const Axial_Asymmetry_Setup& c, bool half_sums, int points,
+                                   Asymmetric_PV_Result* results) {
   std::array<float, Lanes> value, d_two_theta0, d_fwhm, d_eta, d_asym1, d_asym2;
   finish_lanes_into_columns(sums, c, half_sums, points, {value, d_two_theta0, d_fwhm, d_eta, d_asym1, d_asym2}, 0);
   for (int l = 0; l < points; ++l)
@@ -735,7 +758,7 @@ float Calc_Axial_Log_Integral(float psi) {
 void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
                                          float& d_two_theta0, float& d_fwhm, float& d_eta, float& d_asym1,
                                          float& d_asym2, float& value, bool use_asymmetry, bool sum_difference,
-                                         Axial_Asymmetry_Cache_Type& cache) {
+                                         Axial_Asymmetry_Setup& cache) {
   if (symmetric_peak(use_asymmetry, two_theta0)) {
     const Peak p = pseudo_voigt(x - two_theta0, eta, fwhm);
     value = p.value;
@@ -758,8 +781,8 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
 }
 
 void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
-                               float two_theta0, bool use_asymmetry, bool sum_difference,
-                               Axial_Asymmetry_Cache_Type& cache, std::span<Asymmetric_PV_Result> results) {
+                               float two_theta0, bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Setup& cache,
+                               std::span<Asymmetric_PV_Result> results) {
   const std::size_t count = std::min(x.size(), results.size());
   if (count == 0) return;
   if (symmetric_peak(use_asymmetry, two_theta0)) {
@@ -781,8 +804,8 @@ void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, 
 }
 
 void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
-                               float two_theta0, bool use_asymmetry, bool sum_difference,
-                               Axial_Asymmetry_Cache_Type& cache, const Asymmetric_PV_Columns& results) {
+                               float two_theta0, bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Setup& cache,
+                               const Asymmetric_PV_Columns& results) {
   std::size_t count = x.size();
   for (std::span<float> column :
        {results.value, results.d_two_theta0, results.d_fwhm, results.d_eta, results.d_asym1, results.d_asym2})
@@ -805,8 +828,8 @@ void Calc_Asymmetric_PV_Points(float eta, float fwhm, float asym1, float asym2, 
 }
 
 void Calc_Asymmetric_PV_Values(float eta, float fwhm, float asym1, float asym2, std::span<const float> x,
-                               float two_theta0, bool use_asymmetry, bool sum_difference,
-                               Axial_Asymmetry_Cache_Type& cache, std::span<float> values) {
+                               float two_theta0, bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Setup& cache,
+                               std::span<float> values) {
   const std::size_t count = std::min(x.size(), values.size());
   if (count == 0) return;
   if (symmetric_peak(use_asymmetry, two_theta0)) {
@@ -825,7 +848,7 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
 }
 
 float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
-                               bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Cache_Type& cache) {
+                               bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Setup& cache) {
   if (symmetric_peak(use_asymmetry, two_theta0)) return pseudo_voigt_value(x - two_theta0, eta, fwhm);
   ensure_set_up(cache, two_theta0, asym1, asym2, sum_difference || asym2 < 1.0e-6f);
   return finish_value(axial_quadrature<false>(cache, x, eta, fwhm));

@@ -115,25 +115,62 @@ float split_pseudo_voigt(int n, float x) {
 
 namespace {
 
-// A reflection's set-up of one variant and the results kept with it.
+// A reflection's set-up of one variant and the results kept with it, its table in the storage
+// of the thread's tables (Reflection_Axial_Table::Table).
 struct Reflection_Axial_Slot {
-  quellix::profiles::Axial_Asymmetry_Cache_Type setup;
   Axial_Point_Batch batch;
+  quellix::profiles::Axial_Asymmetry_Setup setup;
 };
 
+// A thread's set-ups, direct-mapped by reflection and variant: a slot is given its place when
+// first used, the next of the chunk of places allocated last, and its table the storage its rule
+// takes, the next of the block of tables allocated last. The places and the tables in use lie
+// one after another in the order the reflections were first met, each table the size of its
+// rule (mostly a few hundred values), as the thread's own heap would give them one by one;
+// allocated a chunk and a block at a time, they do not grow the heap a few pages at a time (each
+// growth holding up the page faults of every thread of the process).
+struct Reflection_Axial_Table {
+  static constexpr std::size_t Slots = 4096, Chunk = 64, Block_Floats = std::size_t{1} << 16;
+  std::vector<Reflection_Axial_Slot*> slot = std::vector<Reflection_Axial_Slot*>(Slots, nullptr);
+  std::vector<std::unique_ptr<Reflection_Axial_Slot[]>> chunks;
+  std::size_t used = Chunk;  // places of the last chunk given out
+  std::vector<std::unique_ptr<float[]>> blocks;
+  std::size_t block_used = Block_Floats;  // values of the last block given out
+
+  // Storage for a table of `floats` values (at most Axial_Table_Floats_Max), on a line of its own.
+  float* Table(int floats) {
+    const std::size_t n = (static_cast<std::size_t>(floats) + 15) / 16 * 16;
+    if (block_used + n > Block_Floats) {
+      // Not cleared: a set-up writes the part of its table its rule uses.
+      blocks.push_back(std::make_unique_for_overwrite<float[]>(Block_Floats + 16));
+      block_used = 0;
+    }
+    float* base = blocks.back().get();
+    // The block's first line begins within its first 16 values.
+    const std::size_t skip = (64 - reinterpret_cast<std::uintptr_t>(base) % 64) % 64 / sizeof(float);
+    float* t = base + skip + block_used;
+    block_used += n;
+    return t;
+  }
+};
+// The calling thread's set-ups.
+Reflection_Axial_Table& Axial_Table() {
+  thread_local Reflection_Axial_Table table;
+  return table;
+}
+
 Reflection_Axial_Slot& reflection_axial_slot(int k, int variant) {
-  // Direct-mapped by reflection and variant; the slots are allocated when first used, a chunk of
-  // them at a time. The threads of a sweep meet different reflections from cycle to cycle, each
-  // filling its table over many cycles: slot by slot, the allocations of 20 kB grew the threads'
-  // heaps a few pages at a time, each growth holding up the page faults of every thread of the
-  // process, where a chunk is mapped once.
-  constexpr std::size_t Slots = 4096, Chunk = 64;
-  thread_local std::vector<std::unique_ptr<Reflection_Axial_Slot[]>> table(Slots / Chunk);
-  const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + variant) % Slots;
-  std::unique_ptr<Reflection_Axial_Slot[]>& chunk = table[i / Chunk];
-  // Not cleared: a set-up writes the part of the table its rule uses.
-  if (!chunk) chunk = std::make_unique_for_overwrite<Reflection_Axial_Slot[]>(Chunk);
-  return chunk[i % Chunk];
+  Reflection_Axial_Table& table = Axial_Table();
+  const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + variant) % Reflection_Axial_Table::Slots;
+  Reflection_Axial_Slot*& slot = table.slot[i];
+  if (slot == nullptr) {
+    if (table.used == Reflection_Axial_Table::Chunk) {
+      table.chunks.push_back(std::make_unique<Reflection_Axial_Slot[]>(Reflection_Axial_Table::Chunk));
+      table.used = 0;
+    }
+    slot = &table.chunks.back()[table.used++];
+  }
+  return *slot;
 }
 
 inline std::uint32_t bits_of(float v) { return std::bit_cast<std::uint32_t>(v); }
@@ -158,8 +195,7 @@ const quellix::profiles::Asymmetric_PV_Result* kept_result(Axial_Point_Batch& b,
 // The batch evaluated afresh at the points ahead (the first of them the state's point) with the
 // state's set-up; the result at the state's point.
 const quellix::profiles::Asymmetric_PV_Result& new_batch(Axial_Point_Batch& b,
-                                                         quellix::profiles::Axial_Asymmetry_Cache_Type& setup,
-                                                         float eta) {
+                                                         quellix::profiles::Axial_Asymmetry_Setup& setup, float eta) {
   const Profile_Point_State_Type& s = Profile_Point_State;
   b.eta = eta;
   b.fwhm = s.Fwhm;
@@ -203,20 +239,28 @@ float shape_result(const quellix::profiles::Asymmetric_PV_Result& r) {
 // nearby key a thread's table met last depends on how the reflections were shared out among the
 // threads (and, from cycle to cycle, on which thread took a reflection): made afresh for every
 // other key, the shape is a function of its arguments alone.
-void set_up_for_state(quellix::profiles::Axial_Asymmetry_Cache_Type& setup) {
+void set_up_for_state(quellix::profiles::Axial_Asymmetry_Setup& setup) {
   const Profile_Point_State_Type& s = Profile_Point_State;
   const bool half_sums = s.Asym_Mode != 0 || s.DL_Eff < 1.0e-6f;
   if (s.Asym_On && std::fabs(s.T_Refl - 90.0f) >= 0.4f &&
       (!setup.filled || setup.sum_difference != half_sums || setup.two_theta0 != s.T_Refl || setup.asym1 != s.SL_Eff ||
        setup.asym2 != s.DL_Eff)) {
     if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+    // A table too small for the key's rule takes new storage, at least twice the old, so that a
+    // slot whose reflections move between rules soon keeps one.
+    const int floats = quellix::profiles::Axial_Asymmetry_Table_Floats(s.T_Refl, s.SL_Eff, s.DL_Eff, half_sums);
+    if (floats > setup.table_floats) {
+      const int size = std::min(std::max(floats, 2 * setup.table_floats), quellix::profiles::Axial_Table_Floats_Max);
+      setup.table = Axial_Table().Table(size);
+      setup.table_floats = size;
+    }
     quellix::profiles::Set_Up_Axial_Asymmetry(setup, s.T_Refl, s.SL_Eff, s.DL_Eff, half_sums);
   }
 }
 
 }  // namespace
 
-quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant) {
+quellix::profiles::Axial_Asymmetry_Setup& Reflection_Axial_Setup(int k, int variant) {
   return reflection_axial_slot(k, variant).setup;
 }
 
@@ -238,7 +282,7 @@ float Asymmetric_PV_Shape(float eta) {
     if (const quellix::profiles::Asymmetric_PV_Result* kept = kept_result(*s.Axial_Batch, eta))
       return shape_result(*kept);
   }
-  quellix::profiles::Axial_Asymmetry_Cache_Type& setup =
+  quellix::profiles::Axial_Asymmetry_Setup& setup =
       s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
   set_up_for_state(setup);
   if (batched) return shape_result(new_batch(*s.Axial_Batch, setup, eta));
@@ -254,7 +298,7 @@ float Asymmetric_PV_Shape(float eta) {
 
 void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<float> values) {
   const Profile_Point_State_Type& s = Profile_Point_State;
-  quellix::profiles::Axial_Asymmetry_Cache_Type& setup = Reflection_Axial_Setup(k, 0);
+  quellix::profiles::Axial_Asymmetry_Setup& setup = Reflection_Axial_Setup(k, 0);
   set_up_for_state(setup);
   quellix::profiles::Calc_Asymmetric_PV_Values(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, x, s.T_Refl, s.Asym_On,
                                                s.Asym_Mode != 0, setup, values);
@@ -263,7 +307,7 @@ void Asymmetric_PV_Values(int k, float eta, std::span<const float> x, std::span<
 void Asymmetric_PV_Shapes(int k, float eta, std::span<const float> x,
                           const quellix::profiles::Asymmetric_PV_Columns& results) {
   const Profile_Point_State_Type& s = Profile_Point_State;
-  quellix::profiles::Axial_Asymmetry_Cache_Type& setup = Reflection_Axial_Setup(k, 0);
+  quellix::profiles::Axial_Asymmetry_Setup& setup = Reflection_Axial_Setup(k, 0);
   set_up_for_state(setup);
   quellix::profiles::Calc_Asymmetric_PV_Points(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, x, s.T_Refl, s.Asym_On,
                                                s.Asym_Mode != 0, setup, results);

@@ -53,7 +53,7 @@ struct Profile_Point_State_Type {
   quellix::Slots<float, 6> TOF_Shape{};
   // The axial-divergence set-up of the current reflection (Reflection_Axial_Setup), or none: the
   // thread's one set-up serves.
-  quellix::profiles::Axial_Asymmetry_Cache_Type* Axial_Setup = nullptr;
+  quellix::profiles::Axial_Asymmetry_Setup* Axial_Setup = nullptr;
   // The results kept for the current reflection with that set-up (Reflection_Axial_Batch), or
   // none: every point is evaluated alone.
   Axial_Point_Batch* Axial_Batch = nullptr;
@@ -72,7 +72,7 @@ inline thread_local Profile_Point_State_Type Profile_Point_State;
 // differences by S_L and D_L), one table per thread, found by the reflection number and checked
 // against the key, so that a reflection is set up once per cycle however many reflections
 // overlap at a point.
-quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant);
+quellix::profiles::Axial_Asymmetry_Setup& Reflection_Axial_Setup(int k, int variant);
 // The results kept for reflection k and variant beside its set-up (same table and slot).
 Axial_Point_Batch& Reflection_Axial_Batch(int k, int variant);
 // Points the state at the set-up and the kept results of reflection k and variant.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -347,7 +348,56 @@ TEST_F(PseudoVoigt, RangeDecidesTheRule) {
     if (c.points == 10) {
       EXPECT_TRUE(range > 0.006 && range <= 0.011) << range;
     }
+    // The table the rule fills, as a caller keeping its own storage sizes it.
+    EXPECT_EQ(qp::Axial_Asymmetry_Table_Floats(c.two_theta0, c.asym1, c.asym2, cache.sum_difference),
+              5 * cache.abscissae);
   }
+}
+
+// A set-up whose table lies in the caller's storage of the size its key's rule takes gives the
+// bits of the cache's own; a copy of a cache keeps its table in its own storage; a set-up given
+// less storage than its rule takes stops the program instead of writing beyond it.
+TEST_F(PseudoVoigt, SetUpInTheCallersStorageGivesTheCacheBits) {
+  const struct {
+    float two_theta0, asym1, asym2;
+    bool sum_difference;
+  } keys[] = {{2.0f, 0.3f, 0.4f, false},
+              {8.0f, 0.023f, 0.018f, false},
+              {30.0f, 0.005f, 0.0077f, false},
+              {118.0f, 0.03f, 0.01f, true}};
+  const std::array<float, 5> xs = {-0.4f, -0.05f, 0.0f, 0.03f, 0.5f};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.two_theta0);
+    const int floats = qp::Axial_Asymmetry_Table_Floats(k.two_theta0, k.asym1, k.asym2, k.sum_difference);
+    ASSERT_GT(floats, 0);
+    ASSERT_LE(floats, qp::Axial_Table_Floats_Max);
+    std::vector<float> storage(static_cast<std::size_t>(floats), -1.0f);
+    qp::Axial_Asymmetry_Setup own;
+    own.table = storage.data();
+    own.table_floats = floats;
+    qp::Axial_Asymmetry_Cache_Type cache;
+    qp::Set_Up_Axial_Asymmetry(own, k.two_theta0, k.asym1, k.asym2, k.sum_difference);
+    qp::Set_Up_Axial_Asymmetry(cache, k.two_theta0, k.asym1, k.asym2, k.sum_difference);
+    const qp::Axial_Asymmetry_Cache_Type copy = cache;
+    // The copy's table is its own: a new key in the cache leaves it as it was.
+    qp::Set_Up_Axial_Asymmetry(cache, 60.0f, 0.01f, 0.02f, false);
+    EXPECT_NE(copy.delta(), cache.delta());
+    for (float dx : xs) {
+      const float x = k.two_theta0 + dx;
+      const float theirs =
+          qp::Calc_Asymmetric_PV_Value(0.4f, 0.1f, k.asym1, k.asym2, x, k.two_theta0, true, k.sum_difference, own);
+      qp::Axial_Asymmetry_Cache_Type kept = copy;
+      const float ours =
+          qp::Calc_Asymmetric_PV_Value(0.4f, 0.1f, k.asym1, k.asym2, x, k.two_theta0, true, k.sum_difference, kept);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(theirs), std::bit_cast<std::uint32_t>(ours)) << x;
+    }
+    EXPECT_EQ(own.table, storage.data()) << "the set-up keeps the caller's storage";
+  }
+  std::vector<float> small(10);
+  qp::Axial_Asymmetry_Setup short_of_room;
+  short_of_room.table = small.data();
+  short_of_room.table_floats = 10;
+  EXPECT_DEATH(qp::Set_Up_Axial_Asymmetry(short_of_room, 2.0f, 0.3f, 0.4f, false), "outside");
 }
 
 TEST_F(PseudoVoigt, CacheKeyHoldsPositionParametersAndConvention) {

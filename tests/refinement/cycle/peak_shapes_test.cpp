@@ -335,8 +335,10 @@ TEST(PeakShapes, AsymmetricShapeWithThePointsAheadGivesThePointByPointBits) {
 
 TEST(PeakShapes, AsymmetricValuesOverAWindowGiveThePointByPointBits) {
   // Windows shorter than, as long as and longer than the lanes, divergence on and off, the
-  // symmetric band about 90 degrees, D_L below the half-sum limit, and a reflection whose kept
-  // set-up holds a key within 1e-6 of the new one (a nearby key must not serve it).
+  // symmetric band about 90 degrees, D_L below the half-sum limit, a reflection whose kept
+  // set-up holds a key within 1e-6 of the new one (a nearby key must not serve it), and one
+  // whose kept set-up's table holds a rule of fewer abscissae than its new key's (reflection 8
+  // at 12 degrees after 120).
   struct Window_Case {
     int k, points;
     float two_theta0, eta, fwhm, sl, dl;
@@ -346,7 +348,8 @@ TEST(PeakShapes, AsymmetricValuesOverAWindowGiveThePointByPointBits) {
       {5, 1, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, true},    {5, 7, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, true},
       {6, 8, 45.0f, 0.7f, 0.12f, 0.03f, 0.0f, true},       {7, 9, 12.0f, 0.2f, 0.05f, 0.04f, 0.02f, true},
       {8, 37, 120.0f, 0.5f, 0.3f, 0.02f, 0.015f, true},    {9, 20, 90.2f, 0.5f, 0.2f, 0.023f, 0.018f, true},
-      {10, 15, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, false}, {5, 12, 30.0f, 0.4f, 0.08f, 0.0230001f, 0.018f, true}};
+      {10, 15, 30.0f, 0.4f, 0.08f, 0.023f, 0.018f, false}, {5, 12, 30.0f, 0.4f, 0.08f, 0.0230001f, 0.018f, true},
+      {8, 9, 12.0f, 0.2f, 0.05f, 0.04f, 0.02f, true}};
   Profile_Point_State_Type& s = Profile_Point_State;
   for (const Window_Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "reflection " << c.k << ", " << c.points << " points at " << c.two_theta0);
@@ -359,6 +362,7 @@ TEST(PeakShapes, AsymmetricValuesOverAWindowGiveThePointByPointBits) {
     s.DL_Eff = c.dl;
     s.Fwhm = c.fwhm;
     std::vector<float> values(xs.size(), -1.0f);
+    const int storage_before = Reflection_Axial_Setup(c.k, 0).table_floats;
     Asymmetric_PV_Values(c.k, c.eta, xs, values);
     for (std::size_t i = 0; i < xs.size(); ++i) {
       s.X_Point = xs[i];
@@ -371,8 +375,17 @@ TEST(PeakShapes, AsymmetricValuesOverAWindowGiveThePointByPointBits) {
     s.Value_Only = false;
     // The reflection's own set-up now holds this key exactly.
     if (c.asym_on && std::fabs(c.two_theta0 - 90.0f) >= 0.4f) {
-      EXPECT_EQ(bits(Reflection_Axial_Setup(c.k, 0).asym1), bits(c.sl));
-      EXPECT_EQ(bits(Reflection_Axial_Setup(c.k, 0).two_theta0), bits(c.two_theta0));
+      const quellix::profiles::Axial_Asymmetry_Setup& setup = Reflection_Axial_Setup(c.k, 0);
+      EXPECT_EQ(bits(setup.asym1), bits(c.sl));
+      EXPECT_EQ(bits(setup.two_theta0), bits(c.two_theta0));
+      // Its table takes the storage its rule needs, not that of the largest rule: kept where the
+      // storage it had holds the rule, else new storage, at least twice the old.
+      const int floats = quellix::profiles::Axial_Asymmetry_Table_Floats(c.two_theta0, c.sl, c.dl, c.dl < 1.0e-6f);
+      EXPECT_EQ(floats, 5 * setup.abscissae);
+      const int expected = floats <= storage_before ? storage_before
+                                                    : std::min(std::max(floats, 2 * storage_before),
+                                                               quellix::profiles::Axial_Table_Floats_Max);
+      EXPECT_EQ(setup.table_floats, expected);
     }
   }
 }
