@@ -76,6 +76,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/findfmt.h"
 #include "system/units.h"
+#include "round_robin_models.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -446,23 +447,14 @@ void BM_PbSO4_Whole_Refinement(benchmark::State& state) {
 }
 BENCHMARK(BM_PbSO4_Whole_Refinement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The round-robin cases: the folder, the start control file and the data file given on the
-// command line (none for the joint file, which names its two).
-struct Round_Robin_Case {
-  const char* code;
-  const char* data;
-};
-constexpr Round_Robin_Case Round_Robin_Cases[] = {
-    {"pbax_start", "PBSO4.XRA"}, {"pban_start", "PBSO4.CWN"}, {"pbanx_start", ""}};
-
 // Reads and sets up case c in a folder of its own, as the console program does with its
 // arguments, from the start control file; then every timed call is one plain cycle (the
 // convergence test never ends the run early: Eps 1e-6). Nothing when the folder is not given.
 bool Set_Up_Round_Robin(int c) {
   if (Round_Robin_Ready == c) return true;
-  const char* from = std::getenv("TARNVALE_ROUND_ROBIN");
-  if (from == nullptr || *from == 0) return false;
-  const Round_Robin_Case& rc = Round_Robin_Cases[c];
+  const std::string from = bench::Round_Robin_Folder();
+  if (from.empty()) return false;
+  const bench::Round_Robin_Start& rc = bench::Round_Robin_Starts[c];
   const fs::path dir = Scratch_Dir("bench_round_robin_", std::string("_") + rc.code);
   for (const char* name : {"PBSO4.XRA", "PBSO4.CWN"})
     fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
@@ -533,106 +525,17 @@ BENCHMARK(BM_Round_Robin_Cycle)
 constexpr float Cell_Scales[] = {1.0f, 1.26f, 1.587f, 2.0f};
 constexpr int Extra_Atoms = 63;
 
-// The converged control file of the X-ray case, made once per process; empty when the folder is
-// not given or the run failed.
-std::string Converged_X_Ray_Control_File() {
-  static std::string text;
-  static bool made = false;
-  if (made) return text;
-  made = true;
-  const char* from = std::getenv("TARNVALE_ROUND_ROBIN");
-  if (from == nullptr || *from == 0) return text;
-  const fs::path dir = fs::temp_directory_path() / ("bench_large_cell_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  for (const char* name : {"PBSO4.XRA", "pbax_start.pcr"})
-    fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
-  if (bench::Run_Tarncon(dir, "pbax_start", "PBSO4.XRA", 0) == 0) text = bench::Read_File(dir / "pbax_start.pcr");
-  std::error_code gone;
-  fs::remove_all(dir, gone);
-  return text;
-}
-
-// The converged control file with its cell scaled by s, windows of 20 FWHM, a single cycle with
-// every relaxation 0 (the timed cycles move nothing) and, with extra atoms, those atoms refined
-// too. Empty where a line it edits is not found.
-std::string Large_Cell_Control_File(const std::string& converged, float s, int extra) {
-  std::vector<std::string> lines;
-  std::istringstream in(converged);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  auto after = [&](const std::string& head) -> std::string* {
-    for (std::size_t j = 0; j + 1 < lines.size(); ++j)
-      if (lines[j].rfind(head, 0) == 0) return &lines[j + 1];
-    return nullptr;
-  };
-  auto numbers = [](const std::string& line) {
-    std::vector<std::string> v;
-    std::istringstream f(line);
-    for (std::string w; f >> w;) v.push_back(w);
-    return v;
-  };
-  auto join = [](const std::vector<std::string>& v) {
-    std::string out;
-    for (const std::string& w : v) out += " " + w;
-    return out;
-  };
-  std::string* wdt = after("! Lambda1");
-  std::string* ncy = after("!NCY");
-  std::string* cell = after("!     a ");
-  std::string* nat = after("!Nat");
-  if (!wdt || !ncy || !cell || !nat) return {};
-  std::vector<std::string> w = numbers(*wdt), c = numbers(*ncy), a = numbers(*cell), t = numbers(*nat);
-  if (w.size() < 5 || c.size() < 6 || a.size() < 3 || t.empty()) return {};
-  w[4] = "20.0";
-  c[0] = "1";
-  c[1] = "0.000001";
-  for (int j = 2; j <= 5; ++j) c[j] = "0.0";
-  for (int j = 0; j < 3; ++j) a[j] = std::to_string(std::stof(a[j]) * s);
-  *wdt = join(w);
-  *ncy = join(c);
-  *cell = join(a);
-  if (extra > 0) {
-    t[0] = std::to_string(std::stoi(t[0]) + extra);
-    *nat = join(t);
-    int q = 0;
-    for (std::string& line : lines)
-      if (line.find("!Number of refined parameters") != std::string::npos) {
-        q = std::stoi(line);
-        line = std::to_string(q + 4 * extra - 1) + "    !Number of refined parameters";
-      }
-    auto profile = std::find_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.rfind("!-------> Profile", 0) == 0; });
-    if (q == 0 || profile == lines.end()) return {};
-    std::vector<std::string> atoms;
-    for (int j = 1; j <= extra; ++j) {
-      const bool mirror = j == extra;
-      const float x = std::fmod(0.137f * j, 1.0f), y = mirror ? 0.25f : std::fmod(0.291f * j + 0.05f, 1.0f),
-                  z = std::fmod(0.413f * j + 0.1f, 1.0f);
-      std::ostringstream atom, codes;
-      atom << "X" << j << " O " << x << " " << y << " " << z << " 1.0 " << (mirror ? 0.05 : 0.1) << " 0 0 0 0";
-      codes << (q + 1) * 10 + 1 << ".00 " << (mirror ? "0.00" : std::to_string((q + 2) * 10 + 1) + ".00") << " "
-            << (q + (mirror ? 2 : 3)) * 10 + 1 << ".00 " << (q + (mirror ? 3 : 4)) * 10 + 1 << ".00 0.00";
-      q += mirror ? 3 : 4;
-      atoms.push_back(atom.str());
-      atoms.push_back(codes.str());
-    }
-    lines.insert(profile, atoms.begin(), atoms.end());
-  }
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 // Reads and sets up the large cell of scale s (an index of Cell_Scales), with the extra atoms or
 // without, in a folder of its own as the console program does.
 bool Set_Up_Large_Cell(int s, bool extra) {
   const int id = 10 + 2 * s + (extra ? 1 : 0);
   if (Round_Robin_Ready == id) return true;
-  const std::string converged = Converged_X_Ray_Control_File();
+  const std::string converged = bench::Converged_Round_Robin_File(bench::Round_Robin_X_Ray);
   if (converged.empty()) return false;
-  const std::string text = Large_Cell_Control_File(converged, Cell_Scales[s], extra ? Extra_Atoms : 0);
+  const std::string text = bench::Large_Cell_Control_File(converged, Cell_Scales[s], extra ? Extra_Atoms : 0);
   if (text.empty()) return false;
   const fs::path dir = Scratch_Dir("bench_large_cell_", "_" + std::to_string(id));
-  fs::copy_file(fs::path(std::getenv("TARNVALE_ROUND_ROBIN")) / "PBSO4.XRA", dir / "PBSO4.XRA",
+  fs::copy_file(fs::path(bench::Round_Robin_Folder()) / "PBSO4.XRA", dir / "PBSO4.XRA",
                 fs::copy_options::overwrite_existing);
   std::ofstream(dir / "pbax_cell.pcr", std::ios::binary) << text;
   if (!Read_And_Prepare_Run(dir, "pbax_cell", "PBSO4", ".XRA")) return false;
