@@ -185,16 +185,19 @@ inline const CW_Ring_Slot& CW_Slot(const quellix::Slot_Vector<CW_Ring_Slot>& rin
   return ring[k % CW_Ring_Size(ring) + 1];
 }
 // The ring widened, where it has fewer, to reflections + 1 slots, so that reflections 1 ..
-// reflections have a slot each and a sweep computes them all before its first block, in one
-// step: a ring of MaxOVERL slots takes a pattern with more reflections in steps of a ring's
-// worth, the threads waiting at the end of each for its slowest block. At most as many slots as
-// the rows of the refined count take in CW_Ring_Widening_Bytes: beyond, in fewer steps. The
-// slots added are as new; every slot is left unusable (k = 0) when the ring is widened, their
-// reflections to be computed again.
+// reflections have a slot each. A sweep on several threads widens it to every reflection of the
+// pattern, to compute them all before its first block and sum the blocks in one step: a ring of
+// MaxOVERL slots takes a pattern with more reflections in steps of a ring's worth, the threads
+// waiting at the end of each for its slowest block. A sweep on one thread widens it to the
+// reflections its widest block meets, where they are more, so that the blocks go in steps
+// instead of the points one by one. At most as many slots as the rows of the refined count take
+// in CW_Ring_Widening_Bytes: beyond, in fewer steps. The slots added are as new; every slot is
+// left unusable (k = 0) when the ring is widened, their reflections to be computed again.
 inline constexpr std::int64_t CW_Ring_Widening_Bytes = std::int64_t{256} << 20;
 void Widen_CW_Ring(quellix::Slot_Vector<CW_Ring_Slot>& ring, const PCR_Control_Type& pcr, int reflections);
 // Whether the sweeps widen the ring (the default); without, a pattern of more reflections than
-// the ring's MaxOVERL slots is swept in steps, as the tests of the steps need it.
+// the ring's MaxOVERL slots is swept in steps, or point by point where the reflections of one
+// block do not fit, as the tests of the steps need it.
 void Use_CW_Ring_Widening(bool widen);
 // The slot of reflection k, emptied of its derivative row and unusable (k = -k) until the
 // reflection routine has completed it.

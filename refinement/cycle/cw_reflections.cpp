@@ -410,9 +410,10 @@ bool Ring_Widening = true;
 // The most slots a widened ring may have: as many as the rows of npar refined parameters take in
 // CW_Ring_Widening_Bytes. A slot's storage: the entries reserved for twice the refined count (a
 // parameter may enter two quantities), 12 bytes each, and the runs' and segments' values beside
-// them.
+// them, each of up to twice the numbers the row holds as the vectors grow: 48 bytes a parameter
+// (a row of every parameter, as a structure's atoms give it, takes 38 to 47 resident).
 int Widest_CW_Ring(int npar) {
-  const std::int64_t slot_bytes = 40 * (std::int64_t{std::max(npar, 0)} + 16);
+  const std::int64_t slot_bytes = 48 * (std::int64_t{std::max(npar, 0)} + 16);
   return static_cast<int>(std::min<std::int64_t>(CW_Ring_Widening_Bytes / slot_bytes, std::numeric_limits<int>::max()));
 }
 

@@ -380,6 +380,20 @@ std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int 
   return steps;
 }
 
+int Widest_Block_Reflections(std::span<const Sweep_Point> list) {
+  int widest = 0;
+  for (std::size_t b = 0; b < list.size(); b += Sweep_Block_Points) {
+    int low = std::numeric_limits<int>::max(), high = 0;
+    for (std::size_t j = b; j < std::min(list.size(), b + Sweep_Block_Points); ++j)
+      if (list[j].first > 0) {
+        low = std::min(low, list[j].first);
+        high = std::max(high, list[j].last);
+      }
+    if (high >= low) widest = std::max(widest, high - low + 1);
+  }
+  return widest;
+}
+
 namespace {
 
 bool CW_Reflection_Routine(Reflection_Params_Routine params) {
@@ -503,9 +517,13 @@ void Sweep_Pattern_Points(const Sweep_Records& sweep, int n, Reflection_Params_R
       }
     }
     const std::span<const Sweep_Point> swept(list.data(), static_cast<std::size_t>(out - list.data()));
-    // On one thread the steps cost nothing, and a step's rows are still in the cache when its
-    // blocks read them: the ring is widened for several threads only.
-    if (Sweep_Thread_Count() > 1) Widen_CW_Ring(sweep.cw_ring, sweep.model.pcr, last_reflection);
+    // On several threads the ring is widened to every reflection of the pattern, so that its
+    // blocks are summed in one step. On one thread the steps cost nothing and a step's rows are
+    // still in the cache when its blocks read them: the ring is widened only where the
+    // reflections of one block do not fit in it, to hold those of the widest block, so that
+    // every block is summed in steps instead of the points one by one.
+    Widen_CW_Ring(sweep.cw_ring, sweep.model.pcr,
+                  Sweep_Thread_Count() > 1 ? last_reflection : Widest_Block_Reflections(swept));
     const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(swept, CW_Ring_Size(sweep.cw_ring));
     if (!steps.empty()) {
       if (last_noted > 0) {

@@ -73,6 +73,10 @@ struct Sweep_Step {
 // Empty where the reflections of one block do not fit in the ring (the sweep then goes point by
 // point).
 std::vector<Sweep_Step> Plan_Sweep_Steps(std::span<const Sweep_Point> list, int maxo);
+// The most reflections the points of one block of the list meet, from the lowest of its points'
+// first to the highest of their last (0 where none meets any): Plan_Sweep_Steps plans the list
+// with a ring of at least so many slots.
+int Widest_Block_Reflections(std::span<const Sweep_Point> list);
 
 // Whether the sweep may take the reflection routine on several threads at once, where the model
 // allows it (CW_Reflections_Thread_Safe): the program's constant-wavelength routines may; a

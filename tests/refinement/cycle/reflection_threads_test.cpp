@@ -242,7 +242,9 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
     // step; of a quarter of them: several), and a ring of the most reflections one point meets,
     // fewer than a block meets: one reflection after another as the points meet them; a ring of
     // a quarter of them that a sweep on several threads widens to hold every reflection, to sum
-    // its blocks in one step (on one thread it keeps its slots and goes in steps). The
+    // its blocks in one step (on one thread it keeps its slots and goes in steps); and a ring of
+    // the most reflections one point meets that a sweep on one thread widens to the reflections
+    // of its widest block, to sum its blocks in steps, and on several to every reflection. The
     // background points before the first reflection are summed before any reflection clears
     // DERIV, which an integrated-intensity pass of the cycle before leaves holding its last
     // reflection's derivatives: the sweep starts from a clear row all the same.
@@ -259,22 +261,29 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
       int ring;
       bool widened;       // the sweeps on several threads widen the ring to every reflection
       std::size_t steps;  // 0: point by point; 2: more than one
-    } rings[] = {{last, false, 1}, {last / 4, false, 2}, {point_span, false, 0}, {last / 4, true, 1}};
+    } rings[] = {
+        {last, false, 1}, {last / 4, false, 2}, {point_span, false, 0}, {last / 4, true, 1}, {point_span, true, 1}};
+    const int widest = Widest_Block_Reflections(list);
+    ASSERT_GT(widest, point_span) << "a block meets more reflections than one point";
+    ASSERT_LT(widest, last / 4) << "a quarter of the reflections hold those of every block";
     for (const auto& r : rings) {
       SCOPED_TRACE("a ring of " + std::to_string(r.ring) + (r.widened ? " slots widened" : " slots"));
       const std::vector<Sweep_Step> steps = Plan_Sweep_Steps(list, r.widened ? last + 1 : r.ring);
       if (r.steps < 2) EXPECT_EQ(steps.size(), r.steps);
       else EXPECT_GE(steps.size(), r.steps);
+      // Each ring of its own MaxOVERL slots, not kept as a case before widened it.
       Run_Dimensions.MaxOVERL = r.ring;
-      Use_CW_Ring_Widening(r.widened);
+      Use_CW_Ring_Widening(false);
       Prepare_CW_Ring(CW_Ring, Run_Dimensions, PCR);
+      Use_CW_Ring_Widening(r.widened);
       for (int threads : {1, 7, 2}) {
         if (threads == 1 && !r.widened) continue;
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const Sweep_Bits small = Sweep(threads, dir / "small.out", 1.0e3f);
-        // On one thread the ring keeps its slots and the sweep goes in steps; the ring once
-        // widened stays so.
-        EXPECT_EQ(CW_Ring_Size(CW_Ring), r.widened && threads > 1 ? last + 1 : r.ring);
+        // On one thread the ring keeps its slots, or takes those of the widest block where it
+        // has fewer, and the sweep goes in steps; the ring once widened stays so.
+        const int one_thread_ring = widest >= r.ring ? widest + 1 : r.ring;
+        EXPECT_EQ(CW_Ring_Size(CW_Ring), !r.widened ? r.ring : threads > 1 ? last + 1 : one_thread_ring);
         EXPECT_TRUE(small.sums == one.sums) << "YC, VX, RJAC";
         EXPECT_TRUE(small.reflections == one.reflections) << "reflection arrays";
         EXPECT_EQ(small.gauss, one.gauss);
@@ -283,6 +292,9 @@ TEST(ReflectionThreads, EveryThreadCountGivesTheValuesOfOneThread) {
         // The rows the last step read are numbered by that step: each row's layout lists its
         // numbers.
         const std::vector<Sweep_Step> swept = Plan_Sweep_Steps(list, CW_Ring_Size(CW_Ring));
+        if (r.widened) {
+          EXPECT_FALSE(swept.empty()) << "the blocks summed in steps";
+        }
         if (swept.empty()) continue;
         for (int k = swept.back().low; k >= 1 && k <= swept.back().high; ++k) {
           const CW_Ring_Slot& slot = CW_Slot(CW_Ring, k);
