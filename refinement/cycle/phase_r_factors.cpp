@@ -183,10 +183,13 @@ struct Reflection_Share {
 };
 
 // Measures the share of reflection k of phase p on pattern n over the points' shares, through
-// the profile state of the calling thread.
-void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& point_shares, Reflection_Share& out,
-                   const PCR_Pattern_List& patterns, const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
-                   const Pattern_Arrays_Type& points, const quellix::Slots<IRF_Type, 80>& irf) {
+// the profile state of the calling thread. Its code begins on a cache line: with the loops over a
+// window's points where a change elsewhere in the program leaves them, a cycle of the X-ray PbSO4
+// fit on one thread took 2 % longer (the routine 30 % longer) than with them a line's start apart.
+[[gnu::aligned(64)]] void Measure_Share(int n, int p, int k, const std::vector<Point_Share>& point_shares,
+                                        Reflection_Share& out, const PCR_Pattern_List& patterns,
+                                        const PCR_Phase_List& phases, const Refl_Arrays_Type& refl,
+                                        const Pattern_Arrays_Type& points, const quellix::Slots<IRF_Type, 80>& irf) {
   const Refl_Arrays_Type& ra = refl;
   const PCR_Pattern_Type& pat = patterns[n];
   const PCR_Phase_Type& ph = phases[p];
