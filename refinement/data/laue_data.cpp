@@ -124,180 +124,188 @@ void Laue_Phase_Block(int n, int p, int& first, int& last) {
 
 namespace {
 
-// The reading proper of Read_Laue_Raw_Intensities, left through Stop_Run on a failure.
-void Read_Laue_Files(int n, int p) {
-  PCR_Pattern_Type& pat = PCR_Patterns[n];
-  PCR_Phase_Type& ph = PCR_Phases[p];
-  const std::size_t in = n;
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const int maxr = Run_Dimensions.MaxREFLX;
-  // 1. Counts of the earlier phases.
-  int S = 0;
-  for (int i = 1; i < p; ++i) S += Count_Of(n, i);
-  Count_Of(n, p) = 0;
-  SX_Stats& st = SX_Statistics[p][in];
-  st = SX_Stats{};
-  const float dmin = ph.DLIM[in];
-  const float t = ph.Rmub[in];
-  // 2. Listing.
-  List_Line("(/,a)", " => Reading Laue (or monochromatic) raw intensity data:");
-  if (dmin > 0.001f) List_Line("(a,f7.4,a)", " => Only reflections with d > dmin: ", dmin, " Angstroms are considered");
-  const bool with_kvec = ph.Nvk != 0;
-  const bool multiphase = pat.Multiphase;
-  const bool magnetic = ph.Magnetic.Mag_Below == 1 || ph.Magnetic.Ireps != 0;
-  const int jbt = ph.Jbt;
-  // 3. Every data file, from its start. With several phases in one pattern each call keeps the
-  // lines naming its phase, so every phase's block holds exactly its own reflections.
-  int N = 0;
-  int unit = 0;
-  quellix::strings::Get_Free_Logical_Unit(unit);
-  for (int set = 1; set <= pat.Laue_Sets; ++set) {
-    const std::string name(quellix::strings::Trim_Right(pat.Intensity_File[set]));
-    if (quellix::system::Open_Unit(unit, name,
-                                   {quellix::system::File_Status::Old, quellix::system::File_Action::Read}) != 0) {
-      Write_Screen_Message(" => Error opening the Laue intensity file: " + name);
-      Stop_Run(" Error opening the Laue intensity file ");
-    }
-    std::string line;
-    if (quellix::system::Read_Record(unit, line) != 0) {
-      quellix::system::Close_Unit(unit);
-      Write_Screen_Message(" => Error reading the Laue intensity file: " + name);
-      Stop_Run(" Error reading the Laue intensity file ");
-    }
-    Write_Screen_Message(" => Reading Laue intensities from file " + name);
-    Raw_Line r;
-    while (quellix::system::Read_Record(unit, line) == 0) {
-      const std::size_t first = line.find_first_not_of(' ');
-      if (first != std::string::npos && (line[first] == '!' || line[first] == '#')) continue;
-      if (first == std::string::npos) continue;
-      if (!Decode_Raw_Line(line, with_kvec, multiphase, r)) break;
-      // A line belongs to the phase it names (phase 1 when the pattern is not multiphase).
-      if (r.phase != p) continue;
-      if (!Index_Fits_Code(r.h) || !Index_Fits_Code(r.k) || !Index_Fits_Code(r.l)) {
-        quellix::system::Close_Unit(unit);
-        List_Line("(a)", Reflection_Text(r, set) + " has indices outside -128..127");
-        Write_Screen_Message(" => Laue file " + name + ": reflection indices outside -128..127");
-        Stop_Run(" Reflection indices outside -128..127 ");
-      }
-      // NaN or an infinity (a wavelength, a d-spacing) would pass every range test below and
-      // reach the listing and the statistics as it stands.
-      bool finite = true;
-      for (float v : {r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12, r.item13})
-        finite = finite && std::isfinite(v);
-      if (!finite) {
-        const int at = quellix::system::Unit_Line_Number(unit);
-        quellix::system::Close_Unit(unit);
-        List_Line("(a)", Reflection_Text(r, set) + " holds a number that is not finite");
-        Write_Screen_Message(" => Laue file " + name + ": a number of the reflection at line " + std::to_string(at) +
-                             " is not finite");
-        Stop_Run(" A number of the Laue reflection at line " + std::to_string(at) + " of " + name + " is not finite ");
-      }
-      if (with_kvec && (r.kvec < 0 || r.kvec > ph.Nvk)) {
-        quellix::system::Close_Unit(unit);
-        List_Line("(a,i4)", Reflection_Text(r, set) + " has an unknown propagation vector:", r.kvec);
-        Write_Screen_Message(" => Laue file " + name + ": propagation-vector index outside 0..Nvk");
-        Stop_Run(" Propagation-vector index outside 0..Nvk ");
-      }
-      // 3.1 The d-spacing limit.
-      if (r.d < dmin) continue;
-      // An intensity or sigma whose squares (weights and statistics) single precision cannot hold
-      // is refused.
-      const float sigma_used = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
-      if (!(std::fabs(r.I) <= 1.0e15f) || !(std::fabs(r.sigma) <= 1.0e15f) ||
-          !(std::fabs(r.I) <= 1.0e15f * sigma_used)) {
-        List_Line("(a)", Reflection_Text(r, set) + " has an intensity or sigma out of range and is not used");
-        continue;
-      }
-      // 4. Room for one more, tested before the store.
-      if (S + N + 1 > maxr) {
-        quellix::system::Close_Unit(unit);
-        List_Line("(a,i4)", " -> Too many reflections!!! More than :", maxr);
-        Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
-        Stop_Run(" Too many reflections ");
-      }
-      // 3.2 Store.
-      ++N;
-      const int i = maxr - S - N + 1;
-      std::int32_t code = 0;
-      Make_Reflection_Code(r.h, r.k, r.l, 1, p, code);
-      ra.IREFS(i, n) = code;
-      ra.IHKL(i, n) = with_kvec ? r.kvec : 0;
-      ra.FOBS(i, n) = r.I;
-      const float sigma = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
-      ra.SIGM(i, n) = sigma;
-      ra.HALFG(i, n) = r.item7;
-      ra.HALFL(i, n) = r.d;
-      ra.ALFI(i, n) = r.item9;
-      ra.BETI(i, n) = r.beta;
-      ra.SL_I(i, n) = r.item12;
-      ra.DL_I(i, n) = r.item13;
-      ra.Code_ph(i, n) = static_cast<std::int8_t>(p);
-      const bool usable = r.d > 0.0f && r.lambda > 0.0f;
-      ra.REFS(i, 3, n) = usable ? 4.0f * r.d * r.d / (r.lambda * r.lambda) : 0.0f;
-      ra.REFS(i, 4, n) = r.d > 0.0f ? 0.5f / r.d : 0.0f;
-      ra.REFS(i, 5, n) = r.lambda;
-      Pattern_Arrays.IWW(i, n) = set;
-      Laue_Assignment(i, n) = 0;
-      // 3.3 Symmetry.
-      int icod = 1;
-      if (quellix::reflections::Is_Hkl_Absent(quellix::Vec3i{r.h, r.k, r.l}, ph.Magnetic.SpG)) {
-        if (jbt != Jbt_Crystal && jbt != Jbt_Rigid_Bodies && jbt != Jbt_Nuclear_Magnetic) {
-          icod = 1;
-        } else if (magnetic) {
-          icod = -1;
-        } else {
-          List_Line("(a)", Reflection_Text(r, set) + " is forbidden (excluded)");
-          icod = 0;
-        }
-      }
-      // 3.4 Wavelength window. Without an incident-spectrum model the control file gives no
-      // window (both limits 0): every wavelength is then taken.
-      const bool window = pat.Lambda_max > pat.Lambda_min;
-      if (window && (r.lambda < pat.Lambda_min || r.lambda > pat.Lambda_max)) {
-        icod = 0;
-        List_Line("(a)", Reflection_Text(r, set) + " is excluded");
-        List_Line("(a,f8.5)",
-                  "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
-      }
-      // A reflection without a d-spacing or a wavelength has no correction: kept out of the sums.
-      if (!usable && icod != 0) {
-        icod = 0;
-        List_Line("(a)", Reflection_Text(r, set) + " is excluded: zero d-spacing or wavelength");
-      }
-      ra.ICOD(i, n) = icod;
-      // 3.5 Statistics.
-      if (r.I >= t * sigma && icod != 0) {
-        const float w = r.I / sigma;
-        ++st.Nobserv;
-        st.SumF2 += r.I;
-        st.SumF2w += w * w;
-        st.Variance_Sum += sigma * sigma;
-        if (ra.IHKL(i, n) == 0) {
-          ++st.Nobserv_Fund;
-          st.SumF2_Fund += r.I;
-          st.SumF2w_Fund += w * w;
-        } else {
-          ++st.Nobserv_Sat;
-          st.SumF2_Sat += r.I;
-          st.SumF2w_Sat += w * w;
-        }
-      }
-    }
+// What the reading of a phase's raw files keeps: pattern n and phase p, the reflections of the
+// earlier phases (S) and those stored (N), the phase's statistics and the switches of its lines.
+struct Laue_Reading {
+  int n = 0, p = 0;
+  PCR_Pattern_Type& pat;
+  PCR_Phase_Type& ph;
+  SX_Stats& st;
+  int S = 0, N = 0;
+  float dmin = 0.0f, t = 0.0f;
+  bool with_kvec = false, multiphase = false, magnetic = false;
+};
+
+// A line of set `set` (file name, open on unit) whose indices, numbers or propagation vector the
+// phase cannot take stops the run, the unit closed.
+void Refuse_Unusable_Line(const Raw_Line& r, int set, const std::string& name, int unit, const Laue_Reading& rd) {
+  if (!Index_Fits_Code(r.h) || !Index_Fits_Code(r.k) || !Index_Fits_Code(r.l)) {
     quellix::system::Close_Unit(unit);
+    List_Line("(a)", Reflection_Text(r, set) + " has indices outside -128..127");
+    Write_Screen_Message(" => Laue file " + name + ": reflection indices outside -128..127");
+    Stop_Run(" Reflection indices outside -128..127 ");
   }
-  // 4. A phase without reflections stops the run, whatever the other phases read.
-  if (N == 0) {
-    Write_Screen_Message(" No reflection read: Probably the format given in the INT file is wrong");
-    Stop_Run(" Zero reflections!! ");
+  // NaN or an infinity (a wavelength, a d-spacing) would pass every range test of the reading
+  // and reach the listing and the statistics as it stands.
+  bool finite = true;
+  for (float v : {r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12, r.item13})
+    finite = finite && std::isfinite(v);
+  if (!finite) {
+    const int at = quellix::system::Unit_Line_Number(unit);
+    quellix::system::Close_Unit(unit);
+    List_Line("(a)", Reflection_Text(r, set) + " holds a number that is not finite");
+    Write_Screen_Message(" => Laue file " + name + ": a number of the reflection at line " + std::to_string(at) +
+                         " is not finite");
+    Stop_Run(" A number of the Laue reflection at line " + std::to_string(at) + " of " + name + " is not finite ");
   }
-  // 5. The count of the phase.
+  if (rd.with_kvec && (r.kvec < 0 || r.kvec > rd.ph.Nvk)) {
+    quellix::system::Close_Unit(unit);
+    List_Line("(a,i4)", Reflection_Text(r, set) + " has an unknown propagation vector:", r.kvec);
+    Write_Screen_Message(" => Laue file " + name + ": propagation-vector index outside 0..Nvk");
+    Stop_Run(" Propagation-vector index outside 0..Nvk ");
+  }
+}
+
+// The code of a stored reflection: 0 excluded (a forbidden reflection of a crystal structure, a
+// wavelength outside the pattern's window, no d-spacing or wavelength), -1 a magnetic one of a
+// forbidden nuclear position, else 1.
+int Reflection_Use(const Raw_Line& r, int set, bool usable, const Laue_Reading& rd) {
+  int icod = 1;
+  if (quellix::reflections::Is_Hkl_Absent(quellix::Vec3i{r.h, r.k, r.l}, rd.ph.Magnetic.SpG)) {
+    const int jbt = rd.ph.Jbt;
+    if (jbt != Jbt_Crystal && jbt != Jbt_Rigid_Bodies && jbt != Jbt_Nuclear_Magnetic) {
+      icod = 1;
+    } else if (rd.magnetic) {
+      icod = -1;
+    } else {
+      List_Line("(a)", Reflection_Text(r, set) + " is forbidden (excluded)");
+      icod = 0;
+    }
+  }
+  // The wavelength window. Without an incident-spectrum model the control file gives no window
+  // (both limits 0): every wavelength is then taken.
+  const bool window = rd.pat.Lambda_max > rd.pat.Lambda_min;
+  if (window && (r.lambda < rd.pat.Lambda_min || r.lambda > rd.pat.Lambda_max)) {
+    icod = 0;
+    List_Line("(a)", Reflection_Text(r, set) + " is excluded");
+    List_Line("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
+  }
+  // A reflection without a d-spacing or a wavelength has no correction: kept out of the sums.
+  if (!usable && icod != 0) {
+    icod = 0;
+    List_Line("(a)", Reflection_Text(r, set) + " is excluded: zero d-spacing or wavelength");
+  }
+  return icod;
+}
+
+// The line of set `set` stored as the phase's next reflection, from the top of the reflection
+// arrays down, with its code of use; an observed one of them counted in the statistics.
+void Store_Reflection(const Raw_Line& r, int set, Laue_Reading& rd) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const int n = rd.n, p = rd.p;
+  ++rd.N;
+  const int i = Run_Dimensions.MaxREFLX - rd.S - rd.N + 1;
+  std::int32_t code = 0;
+  Make_Reflection_Code(r.h, r.k, r.l, 1, p, code);
+  ra.IREFS(i, n) = code;
+  ra.IHKL(i, n) = rd.with_kvec ? r.kvec : 0;
+  ra.FOBS(i, n) = r.I;
+  const float sigma = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
+  ra.SIGM(i, n) = sigma;
+  ra.HALFG(i, n) = r.item7;
+  ra.HALFL(i, n) = r.d;
+  ra.ALFI(i, n) = r.item9;
+  ra.BETI(i, n) = r.beta;
+  ra.SL_I(i, n) = r.item12;
+  ra.DL_I(i, n) = r.item13;
+  ra.Code_ph(i, n) = static_cast<std::int8_t>(p);
+  const bool usable = r.d > 0.0f && r.lambda > 0.0f;
+  ra.REFS(i, 3, n) = usable ? 4.0f * r.d * r.d / (r.lambda * r.lambda) : 0.0f;
+  ra.REFS(i, 4, n) = r.d > 0.0f ? 0.5f / r.d : 0.0f;
+  ra.REFS(i, 5, n) = r.lambda;
+  Pattern_Arrays.IWW(i, n) = set;
+  Laue_Assignment(i, n) = 0;
+  const int icod = Reflection_Use(r, set, usable, rd);
+  ra.ICOD(i, n) = icod;
+  if (r.I >= rd.t * sigma && icod != 0) {
+    SX_Stats& st = rd.st;
+    const float w = r.I / sigma;
+    ++st.Nobserv;
+    st.SumF2 += r.I;
+    st.SumF2w += w * w;
+    st.Variance_Sum += sigma * sigma;
+    if (ra.IHKL(i, n) == 0) {
+      ++st.Nobserv_Fund;
+      st.SumF2_Fund += r.I;
+      st.SumF2w_Fund += w * w;
+    } else {
+      ++st.Nobserv_Sat;
+      st.SumF2_Sat += r.I;
+      st.SumF2w_Sat += w * w;
+    }
+  }
+}
+
+// Data file `set` of the pattern read from its start on unit: every line of the phase (phase 1
+// when the pattern is not multiphase) within the d-spacing limit and with numbers the sums can
+// take is stored.
+void Read_Laue_Set(int set, int unit, Laue_Reading& rd) {
+  const std::string name(quellix::strings::Trim_Right(rd.pat.Intensity_File[set]));
+  if (quellix::system::Open_Unit(unit, name, {quellix::system::File_Status::Old, quellix::system::File_Action::Read}) !=
+      0) {
+    Write_Screen_Message(" => Error opening the Laue intensity file: " + name);
+    Stop_Run(" Error opening the Laue intensity file ");
+  }
+  std::string line;
+  if (quellix::system::Read_Record(unit, line) != 0) {
+    quellix::system::Close_Unit(unit);
+    Write_Screen_Message(" => Error reading the Laue intensity file: " + name);
+    Stop_Run(" Error reading the Laue intensity file ");
+  }
+  Write_Screen_Message(" => Reading Laue intensities from file " + name);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  Raw_Line r;
+  while (quellix::system::Read_Record(unit, line) == 0) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && (line[first] == '!' || line[first] == '#')) continue;
+    if (first == std::string::npos) continue;
+    if (!Decode_Raw_Line(line, rd.with_kvec, rd.multiphase, r)) break;
+    if (r.phase != rd.p) continue;
+    Refuse_Unusable_Line(r, set, name, unit, rd);
+    if (r.d < rd.dmin) continue;
+    // An intensity or sigma whose squares (weights and statistics) single precision cannot hold
+    // is refused.
+    const float sigma_used = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
+    if (!(std::fabs(r.I) <= 1.0e15f) || !(std::fabs(r.sigma) <= 1.0e15f) || !(std::fabs(r.I) <= 1.0e15f * sigma_used)) {
+      List_Line("(a)", Reflection_Text(r, set) + " has an intensity or sigma out of range and is not used");
+      continue;
+    }
+    // Room for one more, tested before the store.
+    if (rd.S + rd.N + 1 > maxr) {
+      quellix::system::Close_Unit(unit);
+      List_Line("(a,i4)", " -> Too many reflections!!! More than :", maxr);
+      Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
+      Stop_Run(" Too many reflections ");
+    }
+    Store_Reflection(r, set, rd);
+  }
+  quellix::system::Close_Unit(unit);
+}
+
+// The phase's count, its integrated-data record, the sums of |F| of its observed reflections, the
+// mean variance of the weights and the listing of its statistics.
+void Finish_Laue_Phase(const Laue_Reading& rd) {
+  const int n = rd.n, p = rd.p, N = rd.N;
+  const std::size_t in = n;
+  const float t = rd.t;
+  SX_Stats& st = rd.st;
+  Refl_Arrays_Type& ra = Refl_Arrays;
   Count_Of(n, p) = N;
   Integrated_Data_Type& data = Integrated_Data[p][in];
   data = Integrated_Data_Type{};
   data.Read = true;
   data.Nref = N;
-  data.First_Slot = maxr - S - N + 1;
-  // 6. Final sums.
+  data.First_Slot = Run_Dimensions.MaxREFLX - rd.S - N + 1;
   int first = 0, last = 0;
   Laue_Phase_Block(n, p, first, last);
   for (int i = first; i <= last; ++i) {
@@ -308,8 +316,9 @@ void Read_Laue_Files(int n, int p) {
     if (ra.IHKL(i, n) == 0) st.SumF_Fund += f;
     else st.SumF_Sat += f;
   }
-  // 7. Weighting: the mean variance of the observations (1 when nothing is observed, so that
-  // equal weights stay finite).
+  // Weighting: the mean variance of the observations (1 when nothing is observed, so that equal
+  // weights stay finite).
+  const PCR_Pattern_Type& pat = rd.pat;
   if (st.Nobserv > 0) {
     st.MeanVariance = st.Variance_Sum / static_cast<float>(st.Nobserv);
   } else {
@@ -317,7 +326,6 @@ void Read_Laue_Files(int n, int p) {
     List_Line("(a)", " => No observed reflection above the threshold: mean variance taken as 1.0");
   }
   if (pat.Iwg == Iwg_Max_Likelihood && st.MeanVariance > 0.0f) st.SumF2w /= st.MeanVariance;
-  // 8. Listing.
   List_Line("(a,f4.1,a)", " -> Reflections included only when F2>", t, "* sF2");
   List_Line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", N);
   List_Line("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);
@@ -330,6 +338,38 @@ void Read_Laue_Files(int n, int p) {
   } else {
     List_Line("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
   }
+}
+
+// The reading proper of Read_Laue_Raw_Intensities, left through Stop_Run on a failure: every data
+// file of the pattern, from its start. With several phases in one pattern each call keeps the
+// lines naming its phase, so every phase's block holds exactly its own reflections, below those of
+// the earlier phases.
+void Read_Laue_Files(int n, int p) {
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
+  PCR_Phase_Type& ph = PCR_Phases[p];
+  const std::size_t in = n;
+  SX_Stats& st = SX_Statistics[p][in];
+  st = SX_Stats{};
+  Laue_Reading rd{.n = n, .p = p, .pat = pat, .ph = ph, .st = st};
+  for (int i = 1; i < p; ++i) rd.S += Count_Of(n, i);
+  Count_Of(n, p) = 0;
+  rd.dmin = ph.DLIM[in];
+  rd.t = ph.Rmub[in];
+  List_Line("(/,a)", " => Reading Laue (or monochromatic) raw intensity data:");
+  if (rd.dmin > 0.001f)
+    List_Line("(a,f7.4,a)", " => Only reflections with d > dmin: ", rd.dmin, " Angstroms are considered");
+  rd.with_kvec = ph.Nvk != 0;
+  rd.multiphase = pat.Multiphase;
+  rd.magnetic = ph.Magnetic.Mag_Below == 1 || ph.Magnetic.Ireps != 0;
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  for (int set = 1; set <= pat.Laue_Sets; ++set) Read_Laue_Set(set, unit, rd);
+  // A phase without reflections stops the run, whatever the other phases read.
+  if (rd.N == 0) {
+    Write_Screen_Message(" No reflection read: Probably the format given in the INT file is wrong");
+    Stop_Run(" Zero reflections!! ");
+  }
+  Finish_Laue_Phase(rd);
 }
 
 }  // namespace
