@@ -2,7 +2,8 @@
 // disk: the CIF files of the structure tests and P 1 21/c 1 lists of 10,000 and 100,000 atoms
 // written for the run, or the files named in TARNVALE_CIF_FILES (separated by ':').
 //
-// Ours/<file>: Read_Structure_File, file to crystal: the file's lines, the CIF syntax of its first
+// Ours/<file>: Read_Structure_File, file to crystal, into a cell, group and atom list made for
+// each reading (cif_read_timing.h): the file's lines, the CIF syntax of its first
 // data block, the cell and its s.u., the atoms with their s.u. and anisotropic displacements, the
 // space group (the operator loop, closed and matched with the table, else the Hall symbol, else the
 // Hermann-Mauguin symbol, the symbols compared with it), each site's multiplicity and B from U.
