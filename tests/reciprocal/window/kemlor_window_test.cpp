@@ -197,6 +197,60 @@ void Check_Metafile_Export(const fs::path& file, int width, int height, const st
   EXPECT_EQ(dots.size(), allowed) << "one dot a node";
 }
 
+// Ghostscript renders the PostScript export mono.ps of folder root: the absence circles of 0k0
+// with odd k lie on one vertical line (the b* axis through the origin), as on the screen.
+void Check_PostScript_Absences(const fs::path& root) {
+  const pid_t gs = fork();
+  ASSERT_GE(gs, 0);
+  if (gs == 0) {
+    if (::chdir(root.c_str()) != 0) _exit(126);
+    execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r50",
+          "-sOutputFile=mono.ppm", "mono.ps", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(gs, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream ppm(root / "mono.ppm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, depth = 0;
+  // The header's numbers, past Ghostscript's comment lines.
+  auto next_number = [&ppm](int& value) {
+    ppm >> std::ws;
+    while (ppm.peek() == '#') {
+      std::string comment;
+      std::getline(ppm, comment);
+      ppm >> std::ws;
+    }
+    ppm >> value;
+  };
+  ppm >> magic;
+  next_number(width);
+  next_number(height);
+  next_number(depth);
+  ppm.get();
+  ASSERT_EQ(magic, "P6");
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+  ppm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  // Rows (or columns, for a landscape page) holding magenta: the circles' centres line up.
+  int magenta = 0, min_x = width, max_x = -1, min_y = height, max_y = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+      if (p[0] > 200 && p[1] < 80 && p[2] > 200) {
+        ++magenta;
+        min_x = std::min(min_x, x);
+        max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y);
+        max_y = std::max(max_y, y);
+      }
+    }
+  EXPECT_GT(magenta, 10);
+  const int narrow = std::min(max_x - min_x, max_y - min_y), long_side = std::max(max_x - min_x, max_y - min_y);
+  EXPECT_LT(narrow * 4, long_side) << "the circles lie along one line";
+}
+
 // Open a shipped monoclinic input (P 1 21/c 1), the c* plane: dots where the plane frame puts the
 // nodes, the forbidden 0k0 with odd k without a dot and circled when absences are shown, picking,
 // the PostScript and metafile exports named after the input, the a* and b* views, a layer step,
@@ -371,57 +425,7 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
     EXPECT_EQ(o.Forbidden_Pixel, 0) << views[v].Label << ": no dot at the forbidden node";
   }
   Check_Metafile_Export(root / "mono.emf", screen_width, screen_height, screen_nodes, absence_radius);
-  // Ghostscript renders the export; the absence circles of 0k0 with odd k lie on one vertical line
-  // (the b* axis through the origin), as on the screen.
-  const pid_t gs = fork();
-  ASSERT_GE(gs, 0);
-  if (gs == 0) {
-    if (::chdir(root.c_str()) != 0) _exit(126);
-    execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r50",
-          "-sOutputFile=mono.ppm", "mono.ps", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(gs, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream ppm(root / "mono.ppm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, depth = 0;
-  // The header's numbers, past Ghostscript's comment lines.
-  auto next_number = [&ppm](int& value) {
-    ppm >> std::ws;
-    while (ppm.peek() == '#') {
-      std::string comment;
-      std::getline(ppm, comment);
-      ppm >> std::ws;
-    }
-    ppm >> value;
-  };
-  ppm >> magic;
-  next_number(width);
-  next_number(height);
-  next_number(depth);
-  ppm.get();
-  ASSERT_EQ(magic, "P6");
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-  ppm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  // Rows (or columns, for a landscape page) holding magenta: the circles' centres line up.
-  int magenta = 0, min_x = width, max_x = -1, min_y = height, max_y = -1;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-      if (p[0] > 200 && p[1] < 80 && p[2] > 200) {
-        ++magenta;
-        min_x = std::min(min_x, x);
-        max_x = std::max(max_x, x);
-        min_y = std::min(min_y, y);
-        max_y = std::max(max_y, y);
-      }
-    }
-  EXPECT_GT(magenta, 10);
-  const int narrow = std::min(max_x - min_x, max_y - min_y), long_side = std::max(max_x - min_x, max_y - min_y);
-  EXPECT_LT(narrow * 4, long_side) << "the circles lie along one line";
+  Check_PostScript_Absences(root);
   fs::remove_all(root);
 }
 
