@@ -16,6 +16,12 @@ inline constexpr int Job_Neutron_TOF_Calc = -3;  // time-of-flight pattern calcu
 inline constexpr int Job_Electron = 4;           // electrons
 inline constexpr int Job_Electron_SF = -4;       // electrons, also the electron structure factors
 
+// Whether a pattern of the job is refined against observed data, read from its data file; the
+// other jobs calculate their pattern from the model alone.
+constexpr bool Job_Reads_Data(int job) {
+  return job == Job_Xray || job == Job_Neutron || job == Job_Neutron_TOF || job == Job_Electron;
+}
+
 // Npr, the peak-profile function of a pattern or of a phase in a pattern (0 for a phase: the
 // pattern's function).
 inline constexpr int Npr_Of_Pattern = 0;  // a phase's Npr: the function of the pattern

@@ -432,6 +432,7 @@ bool Read_Data_File_Names() {
   std::string line;
   if (!PCR.Single_Pattern_Form) {
     for (int i = 1; i <= PCR.NPATT; ++i) {
+      const bool reads_data = Job_Reads_Data(PCR_Patterns[i].Job);
       if (!Read_Name_Line(line)) {
         Set_PCR_End_Of_File(Text_And_Number("the name of the data file of pattern ", i));
         return false;
@@ -441,12 +442,14 @@ bool Read_Data_File_Names() {
         if (Data_Ext(i).empty()) {
           Data_Ext(i) = ".dat";
           if (!quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) Data_Ext(i) = ".int";
+          // A calculated pattern reads no data: a name that no file has is kept as it stands.
+          if (!reads_data && !quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) Data_Ext(i).clear();
         }
       } else {
         Data_File(i) = Data_File(1);
         Data_Ext(i) = Data_Ext(1);
       }
-      if (!quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) {
+      if (reads_data && !quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) {
         Set_PCR_Error_At(
             100, FindFMT_Line_Number,
             {" The data file: " + Data_File(i) + Data_Ext(i) + Text_And_Number(" does not exist! -> Pattern#", i)});

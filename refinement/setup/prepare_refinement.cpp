@@ -69,9 +69,6 @@ bool Contributes(int phase, int pattern) { return PCR_Phases[phase].Contrib[patt
 
 bool Pattern_Active(int pattern) { return PCR.W_PAT[pattern] > 0.0f; }
 
-// Patterns whose observed profile is read (job types of magnitude 0 or 1, and 4).
-bool Observed_Job(int job) { return std::abs(job) <= 1 || job == Job_Electron; }
-
 // The kind of data of a phase whose job differs from the pattern's.
 const char* Phase_Data_Kind(int jtyp) {
   switch (jtyp) {
@@ -104,7 +101,7 @@ Read_Status Prepare_Pattern_Points(int p) {
   Write_Pattern_Block_Header(p);
   if (pat.Uni == Uni_Laue) return List_Laue_Sets(p);
   Write_Pattern_Global_Parameters(p);
-  if (Observed_Job(pat.Job)) {
+  if (Job_Reads_Data(pat.Job)) {
     if (Read_Pattern_Data(p) == Read_Status::Stopped) return Read_Status::Stopped;
     Apply_Intensity_Correction(p);
     if (pat.Iwg == Iwg_Coefficients) Read_Variance_Corrections(p, pat.NPTS);

@@ -42,10 +42,10 @@ TEST_F(File_Commands, Every_Example_Loads_And_Saves_Back_Stably) {
   int files = 0;
   // The files the control files name (resolution files, tables) beside them.
   fs::copy(Examples(), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // tof_si too: a pattern calculation without a data file and without a "COMM" title, which the
+  // writer gives the multi-pattern form, naming a data file that is not there.
   for (const fs::directory_entry& entry : fs::directory_iterator(Examples())) {
-    // Left out: tof_si, a pattern calculation without a data file and without a "COMM" title,
-    // which the writer gives the multi-pattern form.
-    if (entry.path().extension() != ".pcr" || entry.path().stem() == "tof_si") continue;
+    if (entry.path().extension() != ".pcr") continue;
     const std::string code = entry.path().stem().string();
     Write(code + ".pcr", Read(entry.path().string()));
     Editor.Code_File = code;

@@ -34,12 +34,10 @@ void Copy_Examples() {
 TEST_F(Example_Rewrite, EveryExampleControlFileWritesTheSameTextTwice) {
   Copy_Examples();
   std::vector<std::string> codes;
+  // tof_si too: a pattern calculation without a data file and without a "COMM" title, which
+  // comes back in the multi-pattern form naming a data file that is not there.
   for (const auto& entry : std::filesystem::directory_iterator(Examples()))
-    // Left out: tof_si, a pattern calculation without a data file and without a "COMM" title.
-    // It is written in the multi-pattern form, whose reader wants the named data file to
-    // exist, so the written file does not read back until there is one.
-    if (entry.path().extension() == ".pcr" && entry.path().stem() != "tof_si")
-      codes.push_back(entry.path().stem().string());
+    if (entry.path().extension() == ".pcr") codes.push_back(entry.path().stem().string());
   ASSERT_GT(codes.size(), 30u);
   for (const std::string& code : codes) {
     SCOPED_TRACE(code);
