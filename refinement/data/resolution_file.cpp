@@ -49,7 +49,11 @@ std::string Word(std::string_view text) {
   return std::string(t.substr(0, std::min<std::size_t>(t.find(' '), 6)));
 }
 
-void Fail(std::string_view message) { Set_Run_Error(message); }
+// The run error of a resolution file that cannot be read, with the line of the file it stopped at.
+void Fail(std::string_view message) {
+  Set_Run_Error(std::string(message) +
+                qs::Write_Format("(a,i0,a)", " (resolution file, line ", qs::Unit_Line_Number(IRF_Unit), ")"));
+}
 
 // A resolution file that gives the instrument nothing (empty, a title alone, comments alone)
 // leaves its widths at zero: the run goes on, but says so on the screen and in the listing.
@@ -404,6 +408,11 @@ void Constant_Wavelength(int n) {
 }
 
 }  // namespace
+
+void Close_Resolution_File() {
+  if (Resolution_Reader.Keep_Open) qs::Close_Unit(IRF_Unit);
+  Resolution_Reader.Keep_Open = false;
+}
 
 Step_Status Read_Resolution_File(int n) {
   if (n > 80 || n < 1) {

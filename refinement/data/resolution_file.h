@@ -63,6 +63,9 @@ inline Resolution_Reader_Type Resolution_Reader;
 // gives). Run_Error: the file could not be opened or read; Run_Error_Message says why (a lookup
 // table cut short is listed as well), and the caller stops the run with it.
 [[nodiscard]] Step_Status Read_Resolution_File(int n);
+// Closes a resolution file that a reading which stopped before the next pattern left open for
+// it: the next reading of a control file opens its resolution files afresh.
+void Close_Resolution_File();
 
 // Instrumental terms of reflection r of pattern n at wavelength k from the pattern's
 // resolution: x the position (2theta in degrees or energy), t2, t1, c as tan^2, tan and cos of

@@ -491,6 +491,9 @@ bool Read_Counts_And_Resolution_Files(const PCR_Reading& r) {
       return false;
     }
   }
+  // A reading stopped between two patterns of one resolution file (this process's last) may have
+  // left it open.
+  Close_Resolution_File();
   for (int o = 1; o <= PCR.NPATT; ++o) {
     PCR_Pattern_Type& p = PCR_Patterns[o];
     const int as_read = p.Nba;

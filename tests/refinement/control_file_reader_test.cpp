@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reader_fixture.h"
+#include "data/resolution_file.h"
 #include "base/run_arrays.h"
 
 namespace tarnvale {
@@ -212,6 +213,30 @@ VARY dtt1t back_8
   EXPECT_EQ(PCR.Pattern_to_plot, 1);
   EXPECT_FLOAT_EQ(p.Th1_TOF1, 1000.0f);
   EXPECT_FLOAT_EQ(p.Th2_TOF2, 20000.0f);
+}
+
+// Three banks read from one resolution file, which each bank leaves open for the next: a reading
+// refused at the second bank's count leaves the file open in the middle, and the next reading of
+// a control file (a window run after a refused one) reads every bank from its own part of the
+// file all the same.
+TEST_F(Reader, AReadingRefusedBetweenTwoBanksOfOneResolutionFileLeavesTheNextItsWholeFile) {
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  for (const char* f : {"tof_banks.irf", "tof_banks1.dat", "tof_banks2.dat", "tof_banks3.dat"})
+    Write(f, Read(examples + f));
+  const std::string text = Read(examples + "tof_banks.pcr");
+  std::string refused = text;
+  const std::string second = "  -1   9   0   0   0   0   0   0   5   0   1   0   0   0  !-> Patt#: 2";
+  ASSERT_NE(refused.find(second), std::string::npos);
+  refused.replace(refused.find(second), second.size(), "  -1   9   0  31   0   0   0   0   5   0   1   0   0   0");
+  EXPECT_NE(Read_Control_File("tof_banks", refused), 0);
+  EXPECT_NE(Messages().find(" Too many excluded regions"), std::string::npos) << Messages();
+  ASSERT_EQ(Read_Control_File("tof_banks", text), 0) << Messages();
+  const float banks[] = {145.0f, 90.0f, 35.0f}, dtt1[] = {7000.0f, 5200.0f, 2200.0f};
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_FLOAT_EQ(PCR_Patterns[p].TwoThetaBank, banks[p - 1]);
+    EXPECT_FLOAT_EQ(IRF[p].Dtt1_i, dtt1[p - 1]);
+  }
 }
 
 TEST_F(Reader, EnergyDispersiveBankTakesItsEnergyConstantFromTheAngle) {

@@ -59,7 +59,7 @@ TEST(Input_File_Errors, EachStopSaysWhyAndWritesNoResults) {
        },
        "tof_banks",
        {},
-       {" => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta\n"},
+       {" => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta (resolution file, line 29)\n"},
        {" => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta"}},
       {"a background file that is not there",
        [](const fs::path& d) { Silicon_With_Switch(d, 3, 1); },

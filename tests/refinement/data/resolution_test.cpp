@@ -201,23 +201,25 @@ TEST(Resolution_File, Missing_File_Raises_The_Run_Error) {
 }
 
 // A time-of-flight lookup table that cannot be read ends the reading with the run error, which
-// the caller stops the run with; a table cut short is listed as well, and the file is closed.
+// names the line of the resolution file it stopped at and which the caller stops the run with; a
+// table cut short is listed as well, and the file is closed.
 TEST(Resolution_File, Lookup_Table_That_Cannot_Be_Read_Returns_The_Run_Error) {
   const std::string head = "TOF bank\nTWOTH 145\nD2TOF 7400.0\n";
   const struct {
     const char* name;
     std::string table;
     std::string message;
+    int line;  // of the resolution file, where the reading stopped
     bool listed;
   } cases[] = {
       {"five columns cut short", "LIST_SIG_GAM_ALF_BET 3\n1.0 0.1 0.01 0.2 0.03\n",
-       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta", true},
+       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta", 5, true},
       {"six columns cut short", "LIST_SIG_GAM_ALF_BET_SHIFT 2\n1.0 0.1 0.01 0.2 0.03 0.5\n",
-       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift", true},
+       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift", 5, true},
       {"a row that is no numbers", "LIST_SIG_GAM_ALF_BET 2\n1.0 0.1 0.01 0.2 0.03\n2.0 x y z w\nEND\n",
-       " => Error reading a line of the LOOKUP table of the resolution file", false},
+       " => Error reading a line of the LOOKUP table of the resolution file", 6, false},
       {"a count beyond the table", "LIST_SIG_GAM_ALF_BET 401\n1.0 0.1 0.01 0.2 0.03\n",
-       " => The resolution table must hold 1 to 400 points", false},
+       " => The resolution table must hold 1 to 400 points", 4, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +232,7 @@ TEST(Resolution_File, Lookup_Table_That_Cannot_Be_Read_Returns_The_Run_Error) {
     quellix::system::Open_Unit(7, listing_path, {quellix::system::File_Status::Replace});
     EXPECT_EQ(Read_Patterns(1), Step_Status::Run_Error);
     quellix::system::Close_Unit(7);
-    EXPECT_EQ(Run_Error_Message, c.message);
+    EXPECT_EQ(Run_Error_Message, c.message + " (resolution file, line " + std::to_string(c.line) + ")");
     EXPECT_FALSE(Resolution_Reader.Keep_Open);
     EXPECT_FALSE(quellix::system::Is_Unit_Connected(IRF_Unit));
     std::ifstream in(listing_path);
