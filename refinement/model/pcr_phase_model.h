@@ -58,6 +58,8 @@ inline constexpr int Max_Propagation_Vectors = 12;  // read per phase
 inline constexpr int Max_Vector_Slots = 2 * Max_Propagation_Vectors;
 inline constexpr int Max_Amplitude_Switches = 830;
 inline constexpr int Default_PAR_Last_Used = 97;  // slots 98 on: TLS, mode amplitudes, special reflections
+// The further parameters of a phase (Furth: TLS, mode amplitudes) fill the slots after 97.
+inline constexpr int Max_Further_Parameters = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
 inline constexpr int Max_Preferred_Axes = 5;
 inline constexpr int Max_Selective_Size_Conditions = 9;
 inline constexpr int Max_Shift_Conditions = 10;

@@ -13,6 +13,7 @@
 #include "codes/symmetry_constraints.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
+#include "pcr/phase_readers.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/vary_fix_keywords.h"
@@ -421,6 +422,8 @@ bool Read_Global_Flags(PCR_Reading& r) {
                       Text_And_Number(" Maximum Number of phases: ", PCR_Max_Phases), " Wrong number of phases "});
     return false;
   }
+  // A single-crystal calculation takes no limits: its count is not read.
+  if (PCR.Cry != Cry_All_Integrated && !Limits_Count_Accepted(nph_line)) return false;
   if (PCR.Cry >= 1) PCR_Patterns[1].Int = true;
   if (PCR.Cry == Cry_Annealing) Allocate_SimAnn_Arrays(PCR.NPATT);
 
@@ -530,8 +533,10 @@ bool Read_Output_Switches(const PCR_Reading& r, std::optional<int> option) {
                         p.Ins, PCR.Rpa, PCR.Sym, p.Hkl, p.Fou, PCR.Sho, p.Ana)) {
       return false;
     }
+    if (!Restraints_Count_Accepted(FindFMT_Line_Number)) return false;
   } else {
     if (!Read_Data_Line("iiiiii", PCR.Mat, PCR.Pcr, PCR.NLI, PCR.Rpa, PCR.Sym, PCR.Sho)) return false;
+    if (!Restraints_Count_Accepted(FindFMT_Line_Number)) return false;
     for (int i = 1; i <= PCR.NPATT; ++i) {
       PCR_Pattern_Type& p = PCR_Patterns[i];
       if (!Read_Data_Line("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana)) {

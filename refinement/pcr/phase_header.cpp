@@ -59,8 +59,7 @@ Count_Lines Phase_Count_Lines;
 
 // The message names the line that gave the count (the line last read when `line` is 0).
 bool Count_Accepted(int count, int limit, std::string_view what, int ph, int line = 0) {
-  const std::string check =
-      " => Please check your input file at line: " + Int_Text(line > 0 ? line : qs::FindFMT_Line_Number, 6) + " !";
+  const std::string check = Check_Line_Message(line > 0 ? line : qs::FindFMT_Line_Number);
   if (count > limit) {
     Set_Reader_Error(
         " Too many " + std::string(what) + " for Phase: " + Int_Text(ph, 3) + " # limited to: " + Int_Text(limit, 3),
@@ -254,7 +253,8 @@ void Without_Atoms_Error(int ph, int p) {
       "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " + Int_Text(ph, 2);
   if (p > 0) first += " and pattern #" + Int_Text(p, 2);
   Set_Reader_Error(first,
-                   "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ");
+                   "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ",
+                   Check_Line_Message());
 }
 
 // The profile functions are numbered 0 (the pattern's) to 13: another number would stop the
@@ -264,7 +264,8 @@ constexpr int Last_Profile_Function = Npr_TOF_Ikeda_Carpenter;
 bool Profile_Function_Known(int ph, int npr) {
   if (npr >= Npr_Of_Pattern && npr <= Last_Profile_Function) return true;
   Set_Reader_Error(" Illegal profile function (Npr = " + std::to_string(npr) + ") for Phase: " + Int_Text(ph, 3) +
-                   " # from 0 to " + std::to_string(Last_Profile_Function));
+                       " # from 0 to " + std::to_string(Last_Profile_Function),
+                   Check_Line_Message());
   return false;
 }
 
@@ -671,13 +672,23 @@ void Read_Phase_Header(int ph, int& nat) {
   if (f.Nat < 0 || f.Nat > PCR_Max_Atoms - Atom_Offset(ph)) {
     Set_Reader_Error(" Too many atoms in the phases up to Phase: " + Int_Text(ph, 3) +
                          " # limited to: " + Int_Text(PCR_Max_Atoms, 3),
-                     " => Please check your input file at line: " + Int_Text(at.first, 6) + " !");
+                     Check_Line_Message(at.first));
     return;
   }
   if (!Count_Accepted(f.N_Domains, Max_Domains, "domains", ph, at.more)) return;
   if (!Count_Accepted(std::abs(f.Nvk), Max_Propagation_Vectors, "propagation vectors", ph, at.first)) return;
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
     if (!Count_Accepted(f.Nsp_Ref[p], PCR_Max_Profile_Parameters, "special reflections", ph, at.pattern[p])) return;
+  if (!Count_Accepted(f.Dis, Max_Soft_Constraints, "soft distance constraints", ph, at.first) ||
+      !Count_Accepted(f.Ang, Max_Soft_Constraints, "soft angle constraints", ph, at.first) ||
+      !Count_Accepted(f.Mom, Max_Soft_Constraints, "soft moment constraints", ph, at.more))
+    return;
+  if (std::abs(f.Jbt) == Jbt_Rigid_Bodies && (f.Furth < 0 || f.Furth > Max_Further_Parameters)) {
+    Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) +
+                         " # limited to: " + Int_Text(Max_Further_Parameters, 4),
+                     Check_Line_Message(at.first));
+    return;
+  }
 
   m.Shubnikov_Input = (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic && f.Isy == Isy_Shubnikov) || f.Jbt == -Jbt_Modes;
   if (std::abs(f.Jbt) == Jbt_Modes) Fix_Mode_Phase_Name(f.Phase_Name);

@@ -57,6 +57,10 @@ void Set_Reader_Error(std::string_view first, std::string_view second, int code)
   Set_PCR_Error(code, {std::string(first), std::string(second)});
 }
 
+void Set_Reader_Error(std::string_view first, std::string_view second, std::string_view third, int code) {
+  Set_PCR_Error(code, {std::string(first), std::string(second), std::string(third)});
+}
+
 void Add_Reader_Error_Line(std::string_view message, int code) {
   qs::FindFMT_Error_Code = code;
   auto& block = qs::FindFMT_Messages;
@@ -66,8 +70,10 @@ void Add_Reader_Error_Line(std::string_view message, int code) {
   ++block.Count;
 }
 
-std::string Check_Line_Message() {
-  return " => Please check your input file at line: " + Int_Text(qs::FindFMT_Line_Number, 6) + " !";
+std::string Check_Line_Message() { return Check_Line_Message(qs::FindFMT_Line_Number); }
+
+std::string Check_Line_Message(int line) {
+  return " => Please check your input file at line: " + Int_Text(line, 6) + " !";
 }
 
 Step_Status Reflection_File_Phase_Line(const std::string& file, int phase_number, std::string_view checking,

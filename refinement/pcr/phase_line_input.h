@@ -32,10 +32,13 @@ inline constexpr std::size_t PCR_Line_Length = 512;
 // The reader's own failure: the message list replaced by one line (or two), the code set.
 void Set_Reader_Error(std::string_view message, int code = 100);
 void Set_Reader_Error(std::string_view first, std::string_view second, int code = 100);
+void Set_Reader_Error(std::string_view first, std::string_view second, std::string_view third, int code = 100);
 // A further message line below those present, with the code set.
 void Add_Reader_Error_Line(std::string_view message, int code = 100);
-// The decoder's line " => Please check your input file at line: " for the current line.
+// The decoder's line " => Please check your input file at line: " for the current line, or for
+// the line given.
 std::string Check_Line_Message();
+std::string Check_Line_Message(int line);
 
 // Reads into line the line after the "Phase No.:" line of the given phase in a reflection file
 // (empty when the file ends there); the file is closed again. Run_Error: the file cannot be

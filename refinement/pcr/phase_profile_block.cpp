@@ -36,7 +36,6 @@ namespace mt = quellix::metrics;
 namespace {
 
 constexpr int Max_Scale_Factors = 24;
-constexpr int Max_Further_Parameters = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
 // The largest magnitude of a propagation-vector component (reciprocal-lattice units).
 constexpr float Max_Propagation_Component = 100.0f;
 // The largest magnitude of the fraction of lambda/2 in the beam (x-Lambda/2): the calculated
@@ -162,7 +161,8 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
     for (int k : widths_line) widths += std::fabs(value(k, p));
     if (widths < 1.0e-6f && pat.Res == 0) {
       Set_Reader_Error(" Zero half-width parameters for phase" + Int_Text(ph, 2) + " and NO resolution-file provided! ",
-                       " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
+                       " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..",
+                       Check_Line_Message());
       return false;
     }
     if (!Read_Slot_Line(f, p, widths_line, true)) return false;
@@ -516,12 +516,8 @@ bool Read_Size_Strain_Lines(int ph, int p) {
 
 bool Read_TLS_Lines(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  if (f.Furth == 0 || std::abs(f.Jbt) != Jbt_Rigid_Bodies) return true;
-  if (f.Furth < 0 || f.Furth > Max_Further_Parameters) {
-    Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) +
-                     " # limited to: " + Int_Text(Max_Further_Parameters, 4));
-    return false;
-  }
+  // The phase header refused a count beyond the table.
+  if (f.Furth <= 0 || f.Furth > Max_Further_Parameters || std::abs(f.Jbt) != Jbt_Rigid_Bodies) return true;
   for (int i = 1; i <= f.Furth; ++i) {
     if (!Read_Data_Line("9ff", f.Furth_Name[i], f.PAR(Default_PAR_Last_Used + i, p),
                         f.PAR_Code(Default_PAR_Last_Used + i, p)))
@@ -599,7 +595,8 @@ void Read_Propagation_Vectors(int ph) {
     if (!quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[i], letter)) m.Chiral_Flag = true;
   if (m.Chiral_Flag) {
     if (f.Nvk == 1 && f.Nvk_Negative == 'N') {
-      Set_Reader_Error("  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!", -2);
+      Set_Reader_Error("  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
+                       Check_Line_Message(Line_Read_Into(m.Kvec[1][0])), -2);
       return;
     }
     std::string line;

@@ -66,5 +66,10 @@ void Read_Soft_Constraints(int ph);
 // Limits of parameters, the settings of the search or single-crystal calculation and the linear
 // restraints, read after the last phase.
 void Read_Limits_And_Settings();
+// The counts of the lists after the last phase that their tables hold: Nre, the parameters with
+// limits, and NLI, the linear restraints. False for one beyond them, with the reader's error,
+// which names the line of the count when `line` is not 0.
+[[nodiscard]] bool Limits_Count_Accepted(int line);
+[[nodiscard]] bool Restraints_Count_Accepted(int line);
 
 }  // namespace tarnvale

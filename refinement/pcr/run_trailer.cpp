@@ -37,16 +37,18 @@ int Parameter_Extent() {
   return n == 0 ? 0 : static_cast<int>(n) - 1;
 }
 
+// The reader's error of a count beyond its table, at its line when that is given.
+void Refuse_Count(const std::string& message, int line) {
+  if (line > 0) Set_Reader_Error(message, Check_Line_Message(line));
+  else Set_Reader_Error(message);
+}
+
 bool Read_Limits(int& largest) {
   Refined_Params_Type& rp = Refined_Params;
   largest = 0;
   if (PCR.Nre == 0) return true;
   const int extent = Parameter_Extent();
-  if (PCR.Nre > extent) {
-    Set_Reader_Error(" Too many parameters with limits (Nre): " + Int_Text(PCR.Nre, 6) +
-                     " # limited to: " + Int_Text(extent, 6));
-    return false;
-  }
+  if (!Limits_Count_Accepted(0)) return false;
   for (int n = 1; n <= std::min(PCR.Num_Refined, extent); ++n) {
     rp.NUMPAR[n] = 0;
     rp.VLIM1[n] = 0.0f;
@@ -139,11 +141,7 @@ void Read_Linear_Restraints() {
   PCR_Run_Settings_Type& s = PCR_Settings;
   const int nli = PCR.NLI;
   if (nli <= 0) return;
-  if (nli > Max_Linear_Restraints) {
-    Set_Reader_Error(" Too many linear restraints (NLI): " + Int_Text(nli, 3) +
-                     " # limited to: " + Int_Text(Max_Linear_Restraints, 3));
-    return;
-  }
+  if (!Restraints_Count_Accepted(0)) return;
   const std::string failure = " Error reading the" + Int_Text(nli, 3) + " linear restraints# ";
   for (int i = 1; i <= nli; ++i) {
     const std::size_t q = i;
@@ -165,6 +163,23 @@ void Read_Linear_Restraints() {
 }
 
 }  // namespace
+
+bool Limits_Count_Accepted(int line) {
+  const int extent = Parameter_Extent();
+  if (PCR.Nre <= extent) return true;
+  Refuse_Count(
+      " Too many parameters with limits (Nre): " + Int_Text(PCR.Nre, 6) + " # limited to: " + Int_Text(extent, 6),
+      line);
+  return false;
+}
+
+bool Restraints_Count_Accepted(int line) {
+  if (PCR.NLI <= Max_Linear_Restraints) return true;
+  Refuse_Count(" Too many linear restraints (NLI): " + Int_Text(PCR.NLI, 3) +
+                   " # limited to: " + Int_Text(Max_Linear_Restraints, 3),
+               line);
+  return false;
+}
 
 void Read_Limits_And_Settings() {
   int largest = 0;

@@ -11,13 +11,6 @@ namespace tarnvale {
 
 namespace {
 
-bool Count_Accepted(int count, std::string_view what, int ph) {
-  if (count <= Max_Soft_Constraints) return true;
-  Set_Reader_Error(" Too many soft " + std::string(what) + " constraints for Phase: " + Int_Text(ph, 3) +
-                   " # limited to: " + Int_Text(Max_Soft_Constraints, 3));
-  return false;
-}
-
 // Links ends 1..N of constraint j to the atoms of the phase whose labels match exactly, taking
 // the atoms in table order; an end may pass to a later atom of the same label until every end is
 // found. A label that names no atom of the phase is refused (on the constraint's line).
@@ -51,9 +44,8 @@ bool Link_Labels(int ph, int j, quellix::Table2<std::string, 0, 0>& labels, quel
 
 void Read_Soft_Constraints(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  if (!Count_Accepted(f.Dis, "distance", ph) || !Count_Accepted(f.Ang, "angle", ph) ||
-      !Count_Accepted(f.Mom, "moment", ph))
-    return;
+  // The phase header refused counts beyond the tables.
+  if (f.Dis > Max_Soft_Constraints || f.Ang > Max_Soft_Constraints || f.Mom > Max_Soft_Constraints) return;
   if (f.Dis != 0) {
     for (int j = 1; j <= f.Dis; ++j) {
       Vec3f& t = f.Dist_Trans[j];

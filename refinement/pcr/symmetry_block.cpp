@@ -232,20 +232,27 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
     Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " + Int_Text(ph, 3));
     return false;
   }
+  // The counts of the phase's symmetry are refused at their line.
+  int count_line = 0;
   if (a == 15) {
     if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat)) return false;
+    count_line = qs::FindFMT_Line_Number;
   } else if (f.Isy == Isy_Basis_Functions) {
     if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return false;
+    count_line = qs::FindFMT_Line_Number;
     m.MagMat = m.Ireps;
     if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
       Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
-                       " # limited to: " + Int_Text(Max_Basis_Functions, 2));
+                           " # limited to: " + Int_Text(Max_Basis_Functions, 2),
+                       Check_Line_Message(count_line));
       return false;
     }
     // An atom carries nine mixing coefficients: basis functions 10 to 12 would have none.
     if (m.N_Bas > Max_Mixing_Coefficients) {
-      Set_Reader_Error(" Too many basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
-                       " for the nine coefficients of an atom # limited to: " + Int_Text(Max_Mixing_Coefficients, 2));
+      Set_Reader_Error(
+          " Too many basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
+              " for the nine coefficients of an atom # limited to: " + Int_Text(Max_Mixing_Coefficients, 2),
+          Check_Line_Message(count_line));
       return false;
     }
     std::vector<sys::Format_Target> targets;
@@ -253,10 +260,12 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
     if (!Read_Data_Line("iiiiiiiiiiii", targets)) return false;
   } else {
     if (!Read_Data_Line("iiii", m.Nsym, m.Cen, m.Laue, m.MagMat)) return false;
+    count_line = qs::FindFMT_Line_Number;
   }
   if (m.Nsym < 0 || m.Nsym > Max_Operators) {
     Set_Reader_Error(" Wrong number of symmetry operators (Nsym) in phase " + Int_Text(ph, 2) +
-                     " # limited to: " + Int_Text(Max_Operators, 3));
+                         " # limited to: " + Int_Text(Max_Operators, 3),
+                     Check_Line_Message(count_line));
     return false;
   }
   m.Cen = std::max(1, m.Cen);
@@ -266,7 +275,8 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
     for (int i = 1; i < ph; ++i) c.rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
     Irrep_Basis.N_Irreps_Total = c.rep_base + std::abs(mm);
     if (Irrep_Basis.N_Irreps_Total > Max_Irreps) {
-      Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3));
+      Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3),
+                       Check_Line_Message(count_line));
       return false;
     }
   }
@@ -278,11 +288,13 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
     m.DepMat = 0;
   }
   if (mm > max_sets) {
-    Set_Reader_Error(" Too many magnetic rotation matrices in phase " + Int_Text(ph, 2));
+    Set_Reader_Error(" Too many magnetic rotation matrices in phase " + Int_Text(ph, 2),
+                     Check_Line_Message(count_line));
     return false;
   }
   if (m.DepMat > max_sets) {
-    Set_Reader_Error(" Too many atomic shifts rotation matrices in phase " + Int_Text(ph, 2));
+    Set_Reader_Error(" Too many atomic shifts rotation matrices in phase " + Int_Text(ph, 2),
+                     Check_Line_Message(count_line));
     return false;
   }
   if (!basis_mode && mm < 0) m.MagMat = 0;

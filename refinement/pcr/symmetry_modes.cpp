@@ -235,6 +235,9 @@ void Read_Symmetry_Modes(int ph) {
     for (int i = 1; i <= Switches_On_Line; ++i) targets.emplace_back(switches[i]);
     if (!Read_Data_Line("8" + std::string(Switches_On_Line + 1, 'i'), targets)) return;
   }
+  // A mode whose number has no amplitude is refused at the line of the count of the amplitudes.
+  const int amplitudes_line = qs::FindFMT_Line_Number;
+  int magnetic_line = amplitudes_line, occupational_line = amplitudes_line;
   const int n = f.N_Amplitudes;
   if (n < 0 || n > Max_Amplitude_Switches) {
     Set_Reader_Error(" Wrong number of amplitudes in A_MODES: " + Int_Text(n, 6) +
@@ -251,6 +254,7 @@ void Read_Symmetry_Modes(int ph) {
   int nm = 0;
   if (f.Jbt == -Jbt_Modes) {
     if (!Read_Data_Line("8i", keyword, f.N_Mag_Amplitudes)) return;
+    magnetic_line = qs::FindFMT_Line_Number;
     nm = std::max(f.N_Mag_Amplitudes, 0);
     f.Furth += nm;
     Read_Max_Amplitude(f.Max_Mag_Amplitude, f.Max_Mag_Amplitude_Given);
@@ -263,6 +267,7 @@ void Read_Symmetry_Modes(int ph) {
 
   if (f.N_scalar_modes >= 1) {
     if (!Find_Keyword_Line("OA_MODES", line)) return;
+    occupational_line = qs::FindFMT_Line_Number;
     int no = 0;
     if (sys::Read_List(qs::Fit_Text(line, PCR_Line_Length).substr(8), no) != 0) {
       Set_Reader_Error(" Error reading he number of Amplitudes for scalar modes" + Int_Text(no, 6));
@@ -279,20 +284,21 @@ void Read_Symmetry_Modes(int ph) {
   }
 
   // Every mode number needs its amplitude: the structure factors index the amplitudes with it.
-  auto refuse = [&](std::string_view block, int number, int count) {
+  auto refuse = [&](std::string_view block, int number, int count, int count_line) {
     Set_Reader_Error(" Mode number " + Int_Text(number, 6) + " of " + std::string(block) + " in phase " +
-                     Int_Text(ph, 2) + " has no amplitude # amplitudes given: " + Int_Text(count, 6));
+                         Int_Text(ph, 2) + " has no amplitude # amplitudes given: " + Int_Text(count, 6),
+                     Check_Line_Message(count_line));
   };
   for (int i = 1; i <= f.N_vector_modes; ++i)
     if (Mode_Tables.Vector_Modes(i, ph).Nm < 1 || Mode_Tables.Vector_Modes(i, ph).Nm > n)
-      return refuse("V_MODES", Mode_Tables.Vector_Modes(i, ph).Nm, n);
+      return refuse("V_MODES", Mode_Tables.Vector_Modes(i, ph).Nm, n, amplitudes_line);
   if (f.Jbt == -Jbt_Modes)
     for (int i = 1; i <= f.N_magnetic_modes; ++i)
       if (Mode_Tables.Magnetic_Modes(i, ph).Nm < 1 || Mode_Tables.Magnetic_Modes(i, ph).Nm > nm)
-        return refuse("M_MODES", Mode_Tables.Magnetic_Modes(i, ph).Nm, nm);
+        return refuse("M_MODES", Mode_Tables.Magnetic_Modes(i, ph).Nm, nm, magnetic_line);
   for (int i = 1; i <= f.N_scalar_modes; ++i)
     if (Mode_Tables.Scalar_Modes(i, ph).No < 1 || Mode_Tables.Scalar_Modes(i, ph).No > f.N_Occ_Amplitudes)
-      return refuse("O_MODES", Mode_Tables.Scalar_Modes(i, ph).No, f.N_Occ_Amplitudes);
+      return refuse("O_MODES", Mode_Tables.Scalar_Modes(i, ph).No, f.N_Occ_Amplitudes, occupational_line);
 }
 
 }  // namespace tarnvale

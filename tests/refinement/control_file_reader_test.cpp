@@ -239,6 +239,37 @@ TEST_F(Reader, AReadingRefusedBetweenTwoBanksOfOneResolutionFileLeavesTheNextIts
   }
 }
 
+// The count of the parameters with limits (Nre) and of the linear restraints (NLI), beyond the
+// tables that hold them, are refused at the line that gives them, before the file is read on.
+TEST_F(Reader, CountsOfTheListsAfterTheLastPhaseAreRefusedAtTheirLines) {
+  const std::string text = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const struct {
+    const char* what;
+    std::string line, changed, message;
+    int number;
+  } cases[] = {
+      {"501 limits", "   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1",
+       "   0   5   1   0   2   0   0   0   0   0   0   0   0 501   0   0   0   0   1",
+       " Too many parameters with limits (Nre):    501 # limited to:    500", 5},
+      {"31 linear restraints", "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0",
+       "   0   0   1   0   1   0   4   0  31   1   0   0   0   0   0   0   0",
+       " Too many linear restraints (NLI):  31 # limited to:  30", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = text;
+    ASSERT_NE(changed.find(c.line), std::string::npos);
+    changed.replace(changed.find(c.line), c.line.size(), c.changed);
+    Data_File(1) = "si";
+    EXPECT_NE(Read_Control_File("si", changed), 0);
+    EXPECT_NE(Messages().find(c.message), std::string::npos) << Messages();
+    EXPECT_NE(Messages().find(" => Please check your input file at line: " + std::string(5, ' ') +
+                              std::to_string(c.number) + " !"),
+              std::string::npos)
+        << Messages();
+  }
+}
+
 TEST_F(Reader, EnergyDispersiveBankTakesItsEnergyConstantFromTheAngle) {
   const std::string text = R"(Energy dispersive
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
