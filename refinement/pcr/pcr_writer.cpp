@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
+#include "math/trigonometry.h"
 #include "strings/fixed_text.h"
 #include "system/checked_files.h"
 #include "model/pcr_codes.h"
@@ -28,6 +30,10 @@
 namespace tarnvale {
 
 namespace qs = quellix::strings;
+using pcr_writer::Above;
+using pcr_writer::Beyond;
+using pcr_writer::Code;
+using pcr_writer::Code_List;
 using pcr_writer::Line;
 using pcr_writer::Put;
 
@@ -164,7 +170,8 @@ double Log_Bin_Ratio(int p) {
 
 // The convergence criterion keeps four decimals (the reader takes anything from 0.001). The step
 // of the range is the mean step of the points, or the ratio of logarithmic bins (seven decimals in
-// the step's twelve columns).
+// the step's twelve columns); a step keeps the digits that keep it above 0, since a calculated
+// pattern refuses a step that is not.
 void Write_Cycle_Line() {
   static const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
   if (pcr_writer::Writer_State.Single_Layout) {
@@ -173,9 +180,12 @@ void Write_Cycle_Line() {
       case Uni_TOF: {
         Put("(A,A)", head, "    TOF-min      <Step>       TOF-max ");
         const double ratio = Log_Bin_Ratio(1);
-        Put(ratio > 0.0 ? "(I3,1X,F7.4,1X,4(F5.2,1X),f12.4,f12.7,f12.4)" : "(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY,
-            PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin, ratio > 0.0 ? ratio : static_cast<double>(p.Step),
-            p.Thmax);
+        if (ratio > 0.0)
+          Put("(I3,1X,F7.4,1X,4(F5.2,1X),f12.4,f12.7,f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl,
+              p.Thmin, ratio, p.Thmax);
+        else
+          Put("(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin,
+              Above{p.Step}, p.Thmax);
         break;
       }
       case Uni_Laue:
@@ -185,13 +195,13 @@ void Write_Cycle_Line() {
       case Uni_Energy:
         Put("(A,A)", head, "      Emin       <Step>       Emax    ");
         Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl,
-            p.Thmin, p.Step, p.Thmax);
+            p.Thmin, Above{p.Step}, p.Thmax);
         break;
       default:
         // Every other abscissa is read as 2theta: the 2theta line keeps the file readable.
         Put("(A,A)", head, "     Thmin       Step       Thmax    PSD    Sent0");
         Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr,
-            PCR.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
+            PCR.R_gl, p.Thmin, Above{p.Step}, p.Thmax, p.PSD, p.Sent0);
         break;
     }
   } else {
@@ -205,16 +215,16 @@ void Write_Cycle_Line() {
           Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", i);
           const double ratio = Log_Bin_Ratio(i);
           if (ratio > 0.0) Put("(F12.4,F12.7,F12.4)", p.Thmin, ratio, p.Thmax);
-          else Put("(3F12.4)", p.Thmin, p.Step, p.Thmax);
+          else Put("(3F12.4)", p.Thmin, Above{p.Step}, p.Thmax);
           break;
         }
         case Uni_Energy:
           Put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", i);
-          Put("(F11.4,F11.6,F11.4)", p.Thmin, p.Step, p.Thmax);
+          Put("(F11.4,F11.6,F11.4)", p.Thmin, Above{p.Step}, p.Thmax);
           break;
         default:
           Put("(A,I2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", i);
-          Put("(F11.4,F11.6,F11.4,2F8.3)", p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
+          Put("(F11.4,F11.6,F11.4,2F8.3)", p.Thmin, Above{p.Step}, p.Thmax, p.PSD, p.Sent0);
           break;
       }
     }
@@ -238,7 +248,8 @@ void Write_Vary_Fix(const PCR_Pattern_Type& p, bool fix_then_mark) {
 void Write_Six(const PCR_Pattern_Type& p, int first, bool codes) {
   std::vector<float> v;
   for (int k = first; k < first + 6; ++k) v.push_back(codes ? p.GLB_Code[k] : p.GLB[k]);
-  Put(codes ? "(6F12.2)" : "(6F12.5)", v);
+  if (codes) Put("(6F12.2)", Code_List{v});
+  else Put("(6F12.5)", v);
 }
 
 void Write_Laue_Block(int n) {
@@ -252,7 +263,8 @@ void Write_Laue_Block(int n) {
     Line("!   Information about Laue patterns");
     Line("! Laue_Sets " + columns);
   }
-  Put("(4I10,3F17.5)", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl);
+  // A step of 1e-6 or less is read as the default step.
+  Put("(4I10,3F17.5)", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, Above{p.Delta_Stl, 1.0e-6f});
   Line("!   List of Intensity files:");
   for (int k = 1; k <= p.Laue_Sets && k <= p.Intensity_File.Last(); ++k)
     Line("     " + std::string(qs::Trim_Right(p.Intensity_File[k])));
@@ -274,7 +286,7 @@ void Write_Laue_Block(int n) {
     Line("! Histogram coefficients for interpolating the incident spectrum ");
     Line("!    Wavelength         Flux             Code");
     for (int j = 1; j <= std::min(p.Inc_Spect, PCR_Max_Flux_Points); ++j)
-      Put("(2F15.5,F15.2)", p.Flux_Lambda[j], p.GLB[glb::Laue_flux_0 + j], p.GLB_Code[glb::Laue_flux_0 + j]);
+      Put("(2F15.5,F15.2)", p.Flux_Lambda[j], p.GLB[glb::Laue_flux_0 + j], Code{p.GLB_Code[glb::Laue_flux_0 + j]});
   }
   if (p.Abs_Model == 1) {
     Line("!");
@@ -286,7 +298,7 @@ void Write_Laue_Block(int n) {
       c.push_back(p.GLB_Code[k]);
     }
     Put("(4F12.5)", a);
-    Put("(4F12.2)", c);
+    Put("(4F12.2)", Code_List{c});
     Line("! Absorption Chebychev coefficients for horizontal variable ");
     Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     Write_Six(p, glb::Laue_Abs_Horizontal_1, false);
@@ -316,21 +328,23 @@ void Write_Instrument_Blocks() {
     const PCR_Pattern_Type& p = PCR_Patterns[n];
     if (p.Int && p.Uni != Uni_Laue) continue;
     if (PCR.Cry != Cry_Profile && p.Uni != Uni_Laue) continue;
+    // A background origin of 0 or less is read as the middle of the range.
     if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
       Put("(A,I3)", "!  Bkpos        Wdt    Iabscor for Pattern#", n);
-      Put("(F12.3,F8.2,I6)", p.Bkpos, p.Wdt, p.Iabscor);
+      Put("(F12.3,F8.2,I6)", Above{p.Bkpos}, p.Wdt, p.Iabscor);
       Write_Vary_Fix(p, false);
     } else if (p.Uni == Uni_Laue) {
       Write_Laue_Block(n);
     } else {
       // The signs that the reader turns back into the flags: a negative Ratio for separate
-      // U, V, W of the second wavelength, a negative muR for the absorption kind 4.
+      // U, V, W of the second wavelength, a negative muR for the absorption kind 4. A muR of
+      // 1e-4 or less corrects no absorption, a second muR below 1e-9 is the first one's.
       const float ratio = p.Ratio_Negative == 1 ? -p.Ratio[2] : p.Ratio[2];
       const float mur = p.Abs_Switch == 4 ? -p.muR[1] : p.muR[1];
       Put("(A,A,I2)", "! Lambda1  Lambda2    Ratio",
           "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", n);
-      Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, mur,
-          p.AsyLim, p.Rpolarz, p.muR[2]);
+      Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", p.Lambda1, p.Lambda2, Beyond{ratio}, Above{p.Bkpos}, p.Wdt,
+          p.Cthm, Beyond{mur, mur < 0.0f ? 0.0f : 1.0e-4f}, p.AsyLim, p.Rpolarz, Above{p.muR[2], 1.0e-9f});
       Write_Vary_Fix(p, false);
       Line("!");
     }
@@ -350,7 +364,7 @@ void Write_Background_Points() {
       // Spline points carry their codes too: the reader takes three numbers for every point.
       Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", n);
       for (int j = 1; j <= p.Nba; ++j)
-        Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[j], p.GLB[glb::Background(j)], p.GLB_Code[glb::Background(j)]);
+        Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[j], p.GLB[glb::Background(j)], Code{p.GLB_Code[glb::Background(j)]});
       Line("! ");
     }
     if (p.Nex > 0) {
@@ -373,16 +387,19 @@ void Write_Scattering_Sets() {
       // A neutron scattering length and a set named from the library's table have no more lines.
       if ((p.Sc_Type[k] == 0 && neutron) || p.Sc_Type[k] == 2) continue;
       if (p.Nsc < 0) {
+        // A first value within 1e-4 of -100 ends the table.
         const int count = std::clamp(p.Sc_Count[k], 0, PCR_Max_Scattering_Pairs);
-        for (int i = 1; i <= count; ++i) Put("(F8.3,1X,F12.5)", p.Sc_Table[k][i].First, p.Sc_Table[k][i].Second);
+        for (int i = 1; i <= count; ++i)
+          Put("(F8.3,1X,F12.5)", Beyond{p.Sc_Table[k][i].First, 1.0e-4f, -100.0f}, p.Sc_Table[k][i].Second);
         // The reader stops by itself after the largest table.
         if (count < PCR_Max_Scattering_Pairs) Line("  -100.0");
       } else {
         for (int i = 1; i <= std::clamp(p.Sc_Pair_Count[k], 0, PCR_Max_Scattering_Pairs); ++i)
           Put("(8(F12.5,1X),F12.5)", p.Sc_Pairs[k][i].First, p.Sc_Pairs[k][i].Second, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
               0.0f, 0.0f);
+        // The coefficient line is the first whose third value is beyond 1e-6.
         const auto& c = p.Sc_Coeff[k];
-        Put("(8(F12.5,1X),F12.5)", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+        Put("(8(F12.5,1X),F12.5)", c[1], c[2], Beyond{c[3], 1.0e-6f}, c[4], c[5], c[6], c[7], c[8], c[9]);
       }
     }
   }
@@ -390,13 +407,37 @@ void Write_Scattering_Sets() {
 
 // ---- Zero point, shifts, micro-absorption, background coefficients ---------------------------
 
-void Write_Six_Group(const PCR_Pattern_Type& p, int first) {
-  std::vector<float> v, c;
-  for (int k = first; k < first + 6; ++k) {
-    v.push_back(p.GLB[k]);
-    c.push_back(p.GLB_Code[k]);
+// The bank angle of a time-of-flight or energy-dispersive pattern in its field of ten columns.
+// The reader takes a number above 2 for the angle in degrees and one of 2 or less for
+// 2 sin(theta): an angle that three decimals would give as 2 or less (a bank within 2 degrees of
+// the beam) is written as its 2 sin(theta), with the decimals (up to seven) that give the angle
+// back to the field's 0.0005 degree.
+std::string Bank_Angle_Field(float angle) {
+  const std::string text = quellix::system::Write_Format("(F10.3)", angle);
+  if (!std::isfinite(angle)) pcr_writer::Note_Non_Finite_Line();
+  if (!std::isfinite(angle) || std::strtof(text.c_str(), nullptr) > 2.0f) return text;
+  const float factor = 2.0f * quellix::math::Sin_Deg(angle / 2.0f);
+  std::string written;
+  for (int decimals = 3; decimals <= 7; ++decimals) {
+    written = quellix::system::Write_Format("(F10." + std::to_string(decimals) + ")", factor);
+    const float back = 2.0f * quellix::math::Arcsin_Deg(std::strtof(written.c_str(), nullptr) / 2.0f);
+    if (std::fabs(back - angle) <= 0.0005f) break;
   }
-  Put("(6F12.3,/,6F12.2)", v, c);
+  return written;
+}
+
+// With `floor`, the reader takes a value below it as 1: one above it keeps the digits that keep
+// it there.
+void Write_Six_Group(const PCR_Pattern_Type& p, int first, float floor = -1.0f) {
+  std::vector<float> c;
+  for (int k = first; k < first + 6; ++k) c.push_back(p.GLB_Code[k]);
+  const auto v = [&](int k) { return Above{p.GLB[first + k], floor}; };
+  if (floor < 0.0f) {
+    std::vector<float> values(p.GLB.begin() + first, p.GLB.begin() + first + 6);
+    Put("(6F12.3,/,6F12.2)", values, Code_List{c});
+  } else {
+    Put("(6F12.3,/,6F12.2)", v(0), v(1), v(2), v(3), v(4), v(5), Code_List{c});
+  }
 }
 
 void Write_Zero_Point_Blocks() {
@@ -409,53 +450,59 @@ void Write_Zero_Point_Blocks() {
     const auto& c = p.GLB_Code;
     Line("!");
     if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
-      // The bank angle in degrees is written; the model keeps its constant 2 sin(theta) in slot 9.
+      // The bank angle in degrees is written (or its 2 sin(theta), Bank_Angle_Field); the model
+      // keeps its 2 sin(theta) in slot 9.
       const float bank = p.TwoThetaBank;
+      const int places = p.Uni == Uni_TOF ? 3 : 5;
+      const auto shift = [&](int k) { return pcr_writer::As_Written(g[k], places); };
       if (p.Uni == Uni_TOF) {
         if (p.Res == 5) {
           Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          Put("(A,4F14.5)", "!", irf.Zero_i + g[glb::Zero], irf.Dtt1_i + g[glb::Dtt1], irf.Dtt2_i + g[glb::Dtt2],
-              irf.TwoThetaBank);
+          Put("(A,4F14.5)", "!", irf.Zero_i + shift(glb::Zero), irf.Dtt1_i + shift(glb::Dtt1),
+              irf.Dtt2_i + shift(glb::Dtt2), irf.TwoThetaBank);
         } else if (p.Res == 6) {
           Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-          Put("(A,3F14.5)", "!", irf.Zero_i + g[glb::Zero], irf.Dtt1_i + g[glb::Dtt1], irf.TwoThetaBank);
+          Put("(A,3F14.5)", "!", irf.Zero_i + shift(glb::Zero), irf.Dtt1_i + shift(glb::Dtt1), irf.TwoThetaBank);
         }
         Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", n);
         // The reader takes the bank's code and MORE after the angle.
-        Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", g[glb::Zero], c[glb::Zero], g[glb::Dtt1], c[glb::Dtt1], g[glb::Dtt2],
-            c[glb::Dtt2], bank, 0.0f, p.MORE);
+        Put("(3(F10.3,f8.2),A10,f8.2,i4)", g[glb::Zero], Code{c[glb::Zero]}, g[glb::Dtt1], Code{c[glb::Dtt1]},
+            g[glb::Dtt2], Code{c[glb::Dtt2]}, Bank_Angle_Field(bank), 0.0f, p.MORE);
       } else {
         if (p.Res != 0) {
           Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          Put("(A,4F14.5)", "!", irf.Zero_i + g[glb::Zero], irf.Dtt1_i + g[glb::StE1], irf.Dtt2_i + g[glb::StE2],
-              irf.TwoThetaBank);
+          Put("(A,4F14.5)", "!", irf.Zero_i + shift(glb::Zero), irf.Dtt1_i + shift(glb::StE1),
+              irf.Dtt2_i + shift(glb::StE2), irf.TwoThetaBank);
         }
         Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", n);
-        Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", g[glb::Zero], c[glb::Zero], g[glb::StE1], c[glb::StE1], g[glb::StE2],
-            c[glb::StE2], bank, 0.0f, p.MORE);
+        // Without a resolution file a StE1 of 1e-6 or less is read as hc over 2 sin(theta).
+        Put("(3(F10.5,f8.2),A10,f8.2,i4)", g[glb::Zero], Code{c[glb::Zero]}, Above{g[glb::StE1], 1.0e-6f},
+            Code{c[glb::StE1]}, g[glb::StE2], Code{c[glb::StE2]}, Bank_Angle_Field(bank), 0.0f, p.MORE);
       }
       // The thermal-neutron constants: the reader takes them for both abscissae with Npr 10.
       if (p.Npr == Npr_TOF_Epithermal) {
         if (p.Res == 6) {
           Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-          Put("(A,5F14.5)", "!", irf.Zerot_i + g[glb::Zerot], irf.Dtt1t_i + g[glb::Dtt1t], irf.Dtt2t_i + g[glb::Dtt2t],
-              irf.xcross_i + g[glb::x_cross], irf.wcross_i + g[glb::Width]);
+          const auto thermal = [&](int k) { return pcr_writer::As_Written(g[k], 4); };
+          Put("(A,5F14.5)", "!", irf.Zerot_i + thermal(glb::Zerot), irf.Dtt1t_i + thermal(glb::Dtt1t),
+              irf.Dtt2t_i + thermal(glb::Dtt2t), irf.xcross_i + thermal(glb::x_cross),
+              irf.wcross_i + thermal(glb::Width));
         }
         Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
         Put("(5F14.4,/,5F14.2)", g[glb::Zerot], g[glb::Dtt1t], g[glb::Dtt2t], g[glb::x_cross], g[glb::Width],
-            c[glb::Zerot], c[glb::Dtt1t], c[glb::Dtt2t], c[glb::x_cross], c[glb::Width]);
+            Code_List{{c[glb::Zerot], c[glb::Dtt1t], c[glb::Dtt2t], c[glb::x_cross], c[glb::Width]}});
       }
     } else {
       Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", n);
-      Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", g[glb::Zero], c[glb::Zero], g[glb::SyCos], c[glb::SyCos], g[glb::SySin],
-          c[glb::SySin], g[glb::Lambda], c[glb::Lambda], p.MORE);
+      Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", g[glb::Zero], Code{c[glb::Zero]}, g[glb::SyCos], Code{c[glb::SyCos]},
+          g[glb::SySin], Code{c[glb::SySin]}, g[glb::Lambda], Code{c[glb::Lambda]}, p.MORE);
     }
     if (p.MORE == 1 || p.MORE == 3) {
       Line("!");
       Put("(A,I3)", "! Microabsorption coefficients for Pattern#", n);
       Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-      Put("(3(F8.4,F8.2))", g[glb::P0_mabs], c[glb::P0_mabs], g[glb::Cp_mabs], c[glb::Cp_mabs], g[glb::Tau_mabs],
-          c[glb::Tau_mabs]);
+      Put("(3(F8.4,F8.2))", g[glb::P0_mabs], Code{c[glb::P0_mabs]}, g[glb::Cp_mabs], Code{c[glb::Cp_mabs]},
+          g[glb::Tau_mabs], Code{c[glb::Tau_mabs]});
     }
     if (p.MORE == 2 || p.MORE == 3) {
       const int count = std::clamp(p.Nprof_Back, 0, PCR_Max_Background_Profiles);
@@ -467,7 +514,7 @@ void Write_Zero_Point_Blocks() {
       Line("!");
       Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#", n);
       Put("(I4,10F12.4)", count, v);
-      Put("(4X,10F12.4)", k);
+      Put("(4X,10F12.4)", Code_List{k});
       if (!qs::Trim_Right(p.Bprof_Code[1]).empty()) {
         Line("! Codes of files containing additional background profiles");
         std::string codes = "    ";
@@ -499,7 +546,8 @@ void Write_Zero_Point_Blocks() {
         if (nba == Nba_Debye) {
           Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", n);
           Write_Six_Group(p, glb::Background(13));
-          Write_Six_Group(p, glb::Background(19));
+          // The reader takes a value of this block below 1e-5 as 1.
+          Write_Six_Group(p, glb::Background(19), 1.0e-5f);
         }
         break;
       case Nba_Cosine_Series:
@@ -513,9 +561,10 @@ void Write_Zero_Point_Blocks() {
         break;
       case Nba_File:
         Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", n);
-        Put("(4F14.5,/,4F14.5)", g[glb::Background(1)], g[glb::Background(2)], g[glb::Background(3)],
-            g[glb::Background(4)], c[glb::Background(1)], c[glb::Background(2)], c[glb::Background(3)],
-            c[glb::Background(4)]);
+        // A scale of the background file below 1e-10 is read as 1.
+        Put("(4F14.5,/,4F14.5)", Above{g[glb::Background(1)], 1.0e-10f}, g[glb::Background(2)], g[glb::Background(3)],
+            g[glb::Background(4)],
+            Code_List{{c[glb::Background(1)], c[glb::Background(2)], c[glb::Background(3)], c[glb::Background(4)]}});
         break;
       default: break;
     }
@@ -547,12 +596,15 @@ void Write_Limits() {
     const bool angle = search && Exists(rp.VL_Ch) && rp.VL_Ch[n] != 0 &&
                        ((name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0);
     const float factor = angle ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
+    // A step the file gave negative is written negative, with the digits that keep its sign
+    // (-0.001 when it is 0).
     if (search) {
       step = rp.DVX[t] * factor;
       bound = rp.JPOUT[t];
-      if (rp.VX[t] != 0.0f) step = step > 0.001f ? -step : -0.001f;
+      if (rp.VX[t] != 0.0f) step = step > 0.0f ? -step : -0.001f;
     }
-    Put("(I4,3F12.4,I4,2X,A)", n, rp.VLIM1[n] * factor, rp.VLIM2[n] * factor, step, bound, qs::Fit_Text(name, 20));
+    Put("(I4,3F12.4,I4,2X,A)", n, rp.VLIM1[n] * factor, rp.VLIM2[n] * factor, Beyond{step}, bound,
+        qs::Fit_Text(name, 20));
   }
 }
 
@@ -562,7 +614,8 @@ void Write_Job_Settings() {
     Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
     Put("(4I8)", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef);
   } else if (PCR.Cry == Cry_Annealing) {
-    const float accept = s.Accept_Negative ? -s.Accept : s.Accept;
+    // A negative acceptance sets the switch: it keeps the digits that keep its sign.
+    const Beyond accept{s.Accept_Negative ? -s.Accept : s.Accept};
     if (s.Seed_Random[1] != 0) {
       Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
       Put("(F9.5,F9.4,F9.5,3I9,I13)", s.T_ini, s.Anneal, accept, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1]);

@@ -2,6 +2,7 @@
 // and whole, since the reader finds the numbers of a data line by the blanks between them.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "pcr/pcr_writer_lines.h"
@@ -37,6 +38,56 @@ std::string Whole_Number(const qsys::Format_Value& value, const qsys::Written_Fi
   return text;
 }
 
+// What the reader makes of a code: its parameter number, its sign, whether its multiplier is 0,
+// and for a code without a number whether its multiplier marks it for automatic numbering.
+struct Code_Reading {
+  int number;
+  bool negative;
+  bool no_multiplier;
+  bool numbered_by_the_run;
+  bool operator==(const Code_Reading&) const = default;
+};
+
+Code_Reading Read_Code(float code) {
+  const float magnitude = std::fabs(code);
+  const int number = static_cast<int>(magnitude / 10.0f);
+  const float multiplier = magnitude - 10.0f * static_cast<float>(number);
+  return {number, code < 0.0f, multiplier == 0.0f, number == 0 && multiplier > 0.001f};
+}
+
+// Whether a value read back from its text keeps the meaning the value had.
+bool Keeps_Meaning(const Field_Meaning& meaning, float value, float read) {
+  switch (meaning.kind) {
+    case Field_Meaning::Kind::Code: return Read_Code(read) == Read_Code(value);
+    case Field_Meaning::Kind::Above: return !(value > meaning.limit) || read > meaning.limit;
+    case Field_Meaning::Kind::Beyond:
+      return !(std::fabs(value - meaning.centre) > meaning.limit) || std::fabs(read - meaning.centre) > meaning.limit;
+    case Field_Meaning::Kind::Value: break;
+  }
+  return true;
+}
+
+// The text of a real of an F field that keeps its meaning: the field's own text when it does,
+// else the value with the fewest further decimals that do (or that give the value back), in the
+// field's width while it holds them, else whole.
+std::string Meant_Text(const std::string& text, const qsys::Format_Value& value, const Field_Meaning& meaning,
+                       const qsys::Written_Field& field) {
+  const float v = value.kind == qsys::Format_Value::Kind::Single ? value.single : static_cast<float>(value.real);
+  const auto read = [](const std::string& t) { return std::strtof(t.c_str(), nullptr); };
+  if (Keeps_Meaning(meaning, v, read(text))) return text;
+  const qsys::Format_Value one[] = {value};
+  std::string more;
+  for (int decimals = std::max(field.digits, 0) + 1; decimals <= 9; ++decimals) {
+    const std::string digits = "." + std::to_string(decimals) + ")";
+    qsys::Write_Format_Text(more, "(F" + std::to_string(field.width) + digits, one);
+    if (more.find('*') != std::string::npos) qsys::Write_Format_Text(more, "(F0" + digits, one);
+    const float back = read(more);
+    if (Keeps_Meaning(meaning, v, back) || back == v) return more;
+  }
+  qsys::Write_Format_Text(more, "(G0)", one);
+  return more;
+}
+
 // The data items of one record in the order of their columns.
 std::vector<const qsys::Written_Field*> Record_Fields(const std::vector<qsys::Written_Field>& fields,
                                                       std::size_t record) {
@@ -51,7 +102,7 @@ std::vector<const qsys::Written_Field*> Record_Fields(const std::vector<qsys::Wr
 // every one that touches the text after it, and a number too wide for its field (written as
 // asterisks) written whole.
 std::string Separated_Record(const std::string& record, const std::vector<const qsys::Written_Field*>& fields,
-                             std::span<const qsys::Format_Value> values) {
+                             std::span<const qsys::Format_Value> values, std::span<const Field_Meaning> meanings) {
   std::string out;
   out.reserve(record.size() + 16);
   std::size_t at = 0;
@@ -61,6 +112,10 @@ std::string Separated_Record(const std::string& record, const std::vector<const 
     out.append(record, at, f.begin - at);
     std::string text = record.substr(f.begin, f.width);
     if (text.find('*') != std::string::npos) text = Whole_Number(values[f.value], f);
+    const qsys::Format_Value& value = values[f.value];
+    if (f.value < meanings.size() && meanings[f.value].kind != Field_Meaning::Kind::Value && f.edit == qsys::Edit::F &&
+        value.kind != qsys::Format_Value::Kind::Integer)
+      text = Meant_Text(text, value, meanings[f.value], f);
     if (!text.empty() && text.front() != ' ' && !out.empty() && out.back() != ' ') out.push_back(' ');
     out += text;
     at = f.begin + f.width;
@@ -75,14 +130,15 @@ std::string Separated_Record(const std::string& record, const std::vector<const 
 
 }  // namespace
 
-std::string Separated_Records(std::string_view format, std::span<const quellix::system::Format_Value> values) {
+std::string Separated_Records(std::string_view format, std::span<const quellix::system::Format_Value> values,
+                              std::span<const Field_Meaning> meanings) {
   static std::vector<std::string> records;
   static std::vector<qsys::Written_Field> fields;
   if (qsys::Write_Format_Records(records, qsys::Get_Format(format), values, fields) != 0) return {};
   std::string text;
   for (std::size_t r = 0; r < records.size(); ++r) {
     if (r > 0) text.push_back('\n');
-    text += Separated_Record(records[r], Record_Fields(fields, r), values);
+    text += Separated_Record(records[r], Record_Fields(fields, r), values, meanings);
   }
   return text;
 }

@@ -37,6 +37,12 @@ std::vector<float> Scale_Line(const PCR_Phase_Type& f, int p, int l, bool codes)
   for (int k : par::Scale_Line(l)) v.push_back(codes ? f.PAR_Code(k, p) : f.PAR(k, p));
   return v;
 }
+// The codes of the same fields.
+Code_List Slot_Codes(const PCR_Phase_Type& f, int p, std::initializer_list<int> slots) {
+  return {Slots(f, p, slots, true)};
+}
+Code_List Run_Codes(const PCR_Phase_Type& f, int p, int first, int n) { return {Run(f, p, first, n, true)}; }
+Code_List Scale_Codes(const PCR_Phase_Type& f, int p, int l) { return {Scale_Line(f, p, l, true)}; }
 
 void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   Line("!  Scale Factor + Domain Fractions ");
@@ -70,9 +76,9 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   // Group 1: the scale with Dom1 .. Dom5 (or all of up to six).
   const int last1 = n <= 6 ? n : 5;
   header(1, last1);
-  std::vector<float> c1 = {f.PAR_Code(par::Scale, p)};
-  for (float c : codes(1, last1)) c1.push_back(c);
-  if (last1 == n) c1.pop_back();  // the last fraction has no code
+  Code_List c1{{f.PAR_Code(par::Scale, p)}};
+  for (float c : codes(1, last1)) c1.values.push_back(c);
+  if (last1 == n) c1.values.pop_back();  // the last fraction has no code
   Put("(1X,E12.4,6F12.6)", f.PAR(par::Scale, p), values(1, last1));
   Put("(1X,6F12.2)", c1);
   // Later groups of six; the last group takes up to seven (the computed fraction last).
@@ -87,7 +93,7 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
       c = codes(from, to);
       if (to == n) c.pop_back();
     }
-    if (!c.empty()) Put("(1X,6F12.2)", c);
+    if (!c.empty()) Put("(1X,6F12.2)", Code_List{c});
     from = to + 1;
   }
 }
@@ -97,22 +103,22 @@ void Write_Scale_Factors(const PCR_Phase_Type& f, int p) {
   Line("!  Scale Factors ");
   if (n == 0) {
     Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 1, false), Scale_Line(f, p, 1, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 1, false), Scale_Codes(f, p, 1));
     return;
   }
   Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-  Put("(6E12.4,I6,/,6F12.2)", Scale_Line(f, p, 1, false), n, Scale_Line(f, p, 1, true));
+  Put("(6E12.4,I6,/,6F12.2)", Scale_Line(f, p, 1, false), n, Scale_Codes(f, p, 1));
   if (n >= 7) {
     Line("!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
-    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 2, false), Scale_Line(f, p, 2, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 2, false), Scale_Codes(f, p, 2));
   }
   if (n >= 13) {
     Line("!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
-    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 3, false), Scale_Line(f, p, 3, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 3, false), Scale_Codes(f, p, 3));
   }
   if (n >= 19) {
     Line("!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
-    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 4, false), Scale_Line(f, p, 4, true));
+    Put("(6E12.4,/,6F12.2)", Scale_Line(f, p, 4, false), Scale_Codes(f, p, 4));
   }
 }
 
@@ -163,12 +169,12 @@ void Write_Shift_Tables(const PCR_Phase_Type& f, int p) {
     if (t.mods != f.ModS) continue;
     Line(t.quadratic);
     Put("(6F12.5)", Run(f, p, par::D2_Shf1, t.n2, false));
-    Put("(6F12.2)", Run(f, p, par::D2_Shf1, t.n2, true));
+    Put("(6F12.2)", Run_Codes(f, p, par::D2_Shf1, t.n2));
     int slot = par::D4_Shf1;
     for (std::size_t r = 0; r < t.quartic.size(); ++r) {
       Line(t.quartic[r]);
       Put("(6F12.5)", Run(f, p, slot, t.n4[r], false));
-      Put("(6F12.2)", Run(f, p, slot, t.n4[r], true));
+      Put("(6F12.2)", Run_Codes(f, p, slot, t.n4[r]));
       slot += t.n4[r];
     }
   }
@@ -265,7 +271,7 @@ void Write_Strain_Table(const PCR_Phase_Type& f, int p, bool harmonics) {
     Line(rows[r].header);
     const std::string w = m == 3 ? "F13" : "F14";
     Put("(" + std::to_string(n) + w + ".6)", Run(f, p, slot, n, false));
-    Put("(" + std::to_string(n) + w + (m == 2 && r == 0 && !harmonics ? ".6)" : ".2)"), Run(f, p, slot, n, true));
+    Put("(" + std::to_string(n) + w + (m == 2 && r == 0 && !harmonics ? ".6)" : ".2)"), Run_Codes(f, p, slot, n));
     slot += n;
   }
 }
@@ -275,15 +281,15 @@ void Write_Quadratic_Size(const PCR_Phase_Type& f, int p, bool column_header, bo
                       : "! Generalised size parameters (quadratic form):");
   if (column_header) Line("!      h2           k2           l2          2hk          2hl          2kl");
   Put("(6E13.5)", Run(f, p, par::Size1, 6, false));
-  Put("(6F13.2)", Run(f, p, par::Size1, 6, true));
+  Put("(6F13.2)", Run_Codes(f, p, par::Size1, 6));
 }
 
 void Write_Twelve_Strain(const PCR_Phase_Type& f, int p, const char* title) {
   Line(title);
   Put("(6E13.5)", Run(f, p, par::Str1 + 3, 6, false));
-  Put("(6F13.2)", Run(f, p, par::Str1 + 3, 6, true));
+  Put("(6F13.2)", Run_Codes(f, p, par::Str1 + 3, 6));
   Put("(6E13.5)", Run(f, p, par::Str1 + 9, 6, false));
-  Put("(6F13.2)", Run(f, p, par::Str1 + 9, 6, true));
+  Put("(6F13.2)", Run_Codes(f, p, par::Str1 + 9, 6));
 }
 
 // The A_MODES line in a form the reader maps back to the same flags: the flags themselves
@@ -350,7 +356,7 @@ void Write_Mode_Blocks(int ph) {
   }
   auto amplitude = [&](int n, const char* format) {
     const int slot = Default_PAR_Last_Used + n;
-    Put(format, "      " + qs::Fit_Text(f.Furth_Name[n], 14), f.PAR(slot, 1), f.PAR_Code(slot, 1));
+    Put(format, "      " + qs::Fit_Text(f.Furth_Name[n], 14), f.PAR(slot, 1), Code{f.PAR_Code(slot, 1)});
   };
   Line("! Amplitudes of Symmetry Modes  ");
   Line(Amplitude_Selection_Line(f));
@@ -390,10 +396,17 @@ void Write_Phase_Pattern_Block(int ph, int p) {
                         (f.Str == Str_Quartic_Strain && f.Strain_Model == 0);
   const bool lorsiz_kept = !(f.Size_Model >= 15 || (f.Size_Model >= -9 && f.Size_Model <= -2));
   auto v = [&](int k) { return f.PAR(k, p); };
-  auto c = [&](int k) { return f.PAR_Code(k, p); };
+  auto c = [&](int k) { return Code{f.PAR_Code(k, p)}; };
+  // A shift as its data field gives it, for the comments that add it to the instrument's value.
+  auto shift = [&](int k, int decimals) { return As_Written(f.PAR(k, p), decimals); };
   auto strv = [&](int k) { return str_kept ? v(k) : 0.0f; };
-  auto strc = [&](int k) { return str_kept ? c(k) : 0.0f; };
-  const float lor = lorsiz_kept ? v(par::Size1) : 0.0f, lorc = lorsiz_kept ? c(par::Size1) : 0.0f;
+  auto strc = [&](int k) { return Code{str_kept ? f.PAR_Code(k, p) : 0.0f}; };
+  const float lor = lorsiz_kept ? v(par::Size1) : 0.0f;
+  // The reader takes the shape as 0 for the profile functions that have none (below 4, and 7).
+  const float shape = npr < Npr_Triple_PV || npr == Npr_TCH ? 0.0f : v(par::Shape1);
+  const Code lorc{lorsiz_kept ? f.PAR_Code(par::Size1, p) : 0.0f};
+  // Widths that all read back as 0 are refused without a resolution file: each keeps its digits.
+  auto width = [&](int k) { return Beyond{v(k)}; };
 
   if (integrated) {
     if (f.N_Domains != 0) Write_Domain_Fractions(f, p);
@@ -401,20 +414,21 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     Line("!  Extinction Parameters ");
     Put("(A,A)", "! Ext1       Ext2       Ext3       Ext4", "       Ext5       Ext6       Ext7   Ext-Model");
     Put("(7E11.4,I4,/,7F11.2)", Run(f, p, par::Ext1, par::Extinction_Count, false), f.Ext_Model,
-        Run(f, p, par::Ext1, par::Extinction_Count, true));
+        Run_Codes(f, p, par::Ext1, par::Extinction_Count));
   } else if (!tof) {
     Put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
-    Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(par::Scale), v(par::Shape1), v(par::Bover), strv(par::Str1),
-        strv(par::Str1 + 1), strv(par::Str1 + 2), f.Strain_Model, c(par::Scale), c(par::Shape1), c(par::Bover),
-        strc(par::Str1), strc(par::Str1 + 1), strc(par::Str1 + 2));
+    Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(par::Scale), shape, v(par::Bover), strv(par::Str1), strv(par::Str1 + 1),
+        strv(par::Str1 + 2), f.Strain_Model, c(par::Scale), c(par::Shape1), c(par::Bover), strc(par::Str1),
+        strc(par::Str1 + 1), strc(par::Str1 + 2));
     if (npr == Npr_Split_PV)
       Put("(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
     else Put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
-    Put("(7F11.6,I5,/,7F11.3)", v(par::U), v(par::V), v(par::W), v(par::X), v(par::Y), v(par::G_Size), lor,
-        f.Size_Model, c(par::U), c(par::V), c(par::W), c(par::X), c(par::Y), c(par::G_Size), lorc);
+    Put("(7F11.6,I5,/,7F11.3)", width(par::U), width(par::V), width(par::W), width(par::X), width(par::Y),
+        width(par::G_Size), Beyond{lor}, f.Size_Model, c(par::U), c(par::V), c(par::W), c(par::X), c(par::Y),
+        c(par::G_Size), lorc);
     if (npr == Npr_Split_PV) {
       Line("!       Ur        Vr         Wr        Etar0       Xr   ");
-      Put("(5F11.6,/,5F11.2)", Run(f, p, par::U_Rght, 5, false), Run(f, p, par::U_Rght, 5, true));
+      Put("(5F11.6,/,5F11.2)", Run(f, p, par::U_Rght, 5, false), Run_Codes(f, p, par::U_Rght, 5));
     }
   } else {
     Put("(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
@@ -426,31 +440,33 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       if (irf.SigGam_Table)
         Line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
       else
-        Put("(A,F10.3,2F11.3,A)", "!", irf.Sig2_i + v(par::Sig_2), irf.Sig1_i + v(par::Sig_1),
-            irf.Sig0_i + v(par::Sig_0), " <- Instr. par. + shifts. Only shifts are refined");
+        Put("(A,F10.3,2F11.3,A)", "!", irf.Sig2_i + shift(par::Sig_2, 3), irf.Sig1_i + shift(par::Sig_1, 3),
+            irf.Sig0_i + shift(par::Sig_0, 3), " <- Instr. par. + shifts. Only shifts are refined");
     }
-    Put("(7F11.3,I4,/,7F11.2)", v(par::Sig_2), v(par::Sig_1), v(par::Sig_0), v(par::X), v(par::Y), v(par::Z1), lor,
-        f.Size_Model, c(par::Sig_2), c(par::Sig_1), c(par::Sig_0), c(par::X), c(par::Y), c(par::Z1), lorc);
+    Put("(7F11.3,I4,/,7F11.2)", width(par::Sig_2), width(par::Sig_1), width(par::Sig_0), width(par::X), width(par::Y),
+        width(par::Z1), Beyond{lor}, f.Size_Model, c(par::Sig_2), c(par::Sig_1), c(par::Sig_0), c(par::X), c(par::Y),
+        c(par::Z1), lorc);
     Put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
     if (pat.Res != 0) {
       if (irf.SigGam_Table)
         Line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
       else
-        Put("(A,F9.3,2F10.3,A)", "!", irf.Gamma2_i + v(par::Gam_2), irf.Gamma1_i + v(par::Gam_1),
-            irf.Gamma0_i + v(par::Gam_0), " <- Instr. par. + shifts. Only shifts are refined");
+        Put("(A,F9.3,2F10.3,A)", "!", irf.Gamma2_i + shift(par::Gam_2, 3), irf.Gamma1_i + shift(par::Gam_1, 3),
+            irf.Gamma0_i + shift(par::Gam_0, 3), " <- Instr. par. + shifts. Only shifts are refined");
     }
-    Put("(5F10.3,/,5F10.2)", Run(f, p, par::Gam_2, 5, false), Run(f, p, par::Gam_2, 5, true));
+    Put("(5F10.3,/,5F10.2)", Run(f, p, par::Gam_2, 5, false), Run_Codes(f, p, par::Gam_2, 5));
   }
 
   // Cell.
   Put("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
-  std::vector<float> cell;
-  for (int k = 1; k <= 6; ++k) cell.push_back(f.Cell_Pattern(k, p));
-  Put("(6F11.6,3X,A,/,6F11.5)", cell, f.Cell_Info, Run(f, p, par::Cell_A, 6, true));
+  // The reader refuses a cell value of 0 or less: each keeps the digits that keep it above 0.
+  const auto cell = [&](int k) { return Above{f.Cell_Pattern(k, p)}; };
+  Put("(6F11.6,3X,A,/,6F11.5)", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), f.Cell_Info,
+      Run_Codes(f, p, par::Cell_A, 6));
 
   if (integrated) {
     Line("! x-Lambda/2  +          Not yet used parameters");
-    Put("(5F12.5,/,5F12.2)", Run(f, p, par::x_Lamb1_2, 5, false), Run(f, p, par::x_Lamb1_2, 5, true));
+    Put("(5F12.5,/,5F12.2)", Run(f, p, par::x_Lamb1_2, 5, false), Run_Codes(f, p, par::x_Lamb1_2, 5));
   } else if (!tof) {
     if (npr == Npr_TCH) {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
@@ -458,14 +474,14 @@ void Write_Phase_Pattern_Block(int ph, int p) {
           Slots(f, p,
                 {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym},
                 false),
-          Slots(f, p,
-                {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym},
-                true));
+          Slot_Codes(
+              f, p,
+              {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4, par::SL_asym, par::DL_asym}));
     } else {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
       Put("(6F9.5,/,6F9.2)",
           Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, false),
-          Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, true));
+          Slot_Codes(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}));
     }
   } else {
     Line(npr == Npr_TOF_Ikeda_Carpenter ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
@@ -474,25 +490,27 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       if (irf.AlfBet_Table)
         Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
       else
-        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0_i + v(par::Alpha0), irf.Beta0_i + v(par::Beta0),
-            irf.Alpha1_i + v(par::Alpha1), irf.Beta1_i + v(par::Beta1), " <- Only shifts are refined");
+        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0_i + shift(par::Alpha0, 6),
+            irf.Beta0_i + shift(par::Beta0, 6), irf.Alpha1_i + shift(par::Alpha1, 6),
+            irf.Beta1_i + shift(par::Beta1, 6), " <- Only shifts are refined");
     }
     Put("(6F12.6,/,6F12.2)",
         Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, false),
-        Slots(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}, true));
+        Slot_Codes(f, p, {par::Pref1, par::Pref2, par::Asym1, par::Asym2, par::Asym3, par::Asym4}));
     if (npr == Npr_TOF_Epithermal) {
       Line("!     alph0t      beta0t      alph1t      beta1t");
       if (pat.Res != 0)
-        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + v(par::Alph0t), irf.Beta0t_i + v(par::Beta0t),
-            irf.Alpha1t_i + v(par::Alph1t), irf.Beta1t_i + v(par::Beta1t), " <- Only shifts are refined");
-      Put("(4F12.6,/,4F12.2)", Run(f, p, par::Alph0t, 4, false), Run(f, p, par::Alph0t, 4, true));
+        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + shift(par::Alph0t, 6),
+            irf.Beta0t_i + shift(par::Beta0t, 6), irf.Alpha1t_i + shift(par::Alph1t, 6),
+            irf.Beta1t_i + shift(par::Beta1t, 6), " <- Only shifts are refined");
+      Put("(4F12.6,/,4F12.2)", Run(f, p, par::Alph0t, 4, false), Run_Codes(f, p, par::Alph0t, 4));
     }
   }
   if (!integrated) {
     if (f.Ph_Shift[q] != 0) {
       Line("!      Zero_ph      SyCos_ph      SySin_ph ");
       Put("(3F14.6)", Run(f, p, par::phZero, 3, false));
-      Put("(3F14.6)", Run(f, p, par::phZero, 3, true));
+      Put("(3F14.6)", Run_Codes(f, p, par::phZero, 3));
     }
     // The reader takes the axes for Nor 2 and 3 only.
     if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
@@ -559,7 +577,7 @@ void Write_Microstructure_Lines(int ph, int p) {
       for (int i = 1; i <= -Z; ++i)
         Put("(3I3,4X,5F7.2,F12.5,F10.3)", f.Hkl_Cond(1, i), f.Hkl_Cond(2, i), f.Hkl_Cond(3, i), f.SelSize_Coeff(1, i),
             f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
-            f.PAR(par::Size1 - 1 + i, p), f.PAR_Code(par::Size1 - 1 + i, p));
+            f.PAR(par::Size1 - 1 + i, p), Code{f.PAR_Code(par::Size1 - 1 + i, p)});
     } else if (std::abs(Z) > 14 && Z != 30) {
       // A harmonic table for every model beyond 14 in size: the reader takes six and, for the
       // classes with more, three more coefficients.
@@ -576,11 +594,11 @@ void Write_Microstructure_Lines(int ph, int p) {
       const int a = std::abs(Z);
       Line(a >= 15 && a <= 22 ? headers[a - 15] : "!   Size harmonics");
       Put("(6F11.6)", Run(f, p, par::Size1, 6, false));
-      Put("(6F11.2)", Run(f, p, par::Size1, 6, true));
+      Put("(6F11.2)", Run_Codes(f, p, par::Size1, 6));
       if (a == 15 || a == 16 || a == 21) {
         Line(a == 15 ? "!   Y42-       Y44+        Y44-" : a == 16 ? "!   Y66+ " : "!   Y64+       Y64-+ ");
         Put("(3F11.6)", Run(f, p, par::Size1 + 6, 3, false));
-        Put("(3F11.2)", Run(f, p, par::Size1 + 6, 3, true));
+        Put("(3F11.2)", Run_Codes(f, p, par::Size1 + 6, 3));
       }
     }
   }
@@ -590,7 +608,7 @@ void Write_Microstructure_Lines(int ph, int p) {
     } else if (M > 8) {
       Line("! 5 additional strain parameters (IstrainModel>8)");
       Put("(5F14.5)", Run(f, p, par::Str1 + 3, 5, false));
-      Put("(5F14.2)", Run(f, p, par::Str1 + 3, 5, true));
+      Put("(5F14.2)", Run_Codes(f, p, par::Str1 + 3, 5));
     }
   }
   if (S == Str_Quadratic_Size || Z == 30) Write_Quadratic_Size(f, p, true, true);
@@ -609,7 +627,7 @@ void Write_Microstructure_Lines(int ph, int p) {
   // The reader takes the Lorentzian strain only with a strain model.
   if (M != 0 && f.Npr[p] >= Npr_TCH) {
     Line("!  Lorentzian strain coeff.+ code ");
-    Put("(2F14.5)", f.PAR(par::LorStr, p), f.PAR_Code(par::LorStr, p));
+    Put("(2F14.5)", f.PAR(par::LorStr, p), Code{f.PAR_Code(par::LorStr, p)});
   }
 }
 
@@ -619,7 +637,7 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
     Line("! TLS parameters: ");
     for (int i = 1; i <= f.Furth; ++i)
       Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[i], 14), f.PAR(Default_PAR_Last_Used + i, p),
-          f.PAR_Code(Default_PAR_Last_Used + i, p));
+          Code{f.PAR_Code(Default_PAR_Last_Used + i, p)});
   }
   const int n = f.Nsp_Ref[p];
   if (n <= 0 || Sp_Ref_Hkl.values.empty()) return;
@@ -633,8 +651,9 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
     const auto& h = Sp_Ref_Hkl(r, ph, p);
     const int j = base + 5 * (r - 1);
     Put(tof ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))", h[0], h[1], h[2], h[3],
-        f.PAR(j + 1, p), f.PAR_Code(j + 1, p), f.PAR(j + 2, p), f.PAR_Code(j + 2, p), f.PAR(j + 3, p),
-        f.PAR_Code(j + 3, p), f.PAR(j + 4, p), f.PAR_Code(j + 4, p), f.PAR(j + 5, p), f.PAR_Code(j + 5, p));
+        f.PAR(j + 1, p), Code{f.PAR_Code(j + 1, p)}, f.PAR(j + 2, p), Code{f.PAR_Code(j + 2, p)}, f.PAR(j + 3, p),
+        Code{f.PAR_Code(j + 3, p)}, f.PAR(j + 4, p), Code{f.PAR_Code(j + 4, p)}, f.PAR(j + 5, p),
+        Code{f.PAR_Code(j + 5, p)});
   }
 }
 
@@ -648,22 +667,23 @@ void Write_Phase_Closing_Lines(int ph) {
       const auto& k = m.Kvec[i];
       const auto& c = m.Kvec_Code[i];
       Put("(3F12.7,10X,A,I2)", k[0], k[1], k[2], "Propagation Vector ", i);
-      Put("(3F12.6)", c[0], c[1], c[2]);
+      Put("(3F12.6)", Code{c[0]}, Code{c[1]}, Code{c[2]});
     }
   }
   if (m.Chiral_Flag) {
     for (int p = 1; p <= PCR.NPATT; ++p) {
       Line("! Chiral fraction + code");
-      Put("(2F14.5)", f.PAR(par::Chir_frac, p), f.PAR_Code(par::Chir_frac, p));
+      Put("(2F14.5)", f.PAR(par::Chir_frac, p), Code{f.PAR_Code(par::Chir_frac, p)});
     }
   }
+  // A sigma below 1e-8 (below 1e-7 for an angle) is read as the default sigma.
   if (f.Dis != 0) {
     Line("! Soft distance constraints:");
     for (int i = 1; i <= std::min(f.Dis, Max_Soft_Constraints); ++i) {
       const std::size_t q = i;
       Put("(2(A,1X),I3,5(1X,F10.5))", qs::Fit_Text(f.Dist_Label(1, i), 6), qs::Fit_Text(f.Dist_Label(2, i), 6),
           f.Dist_Symop[q], f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q],
-          f.Dist_Sigma[q]);
+          Above{f.Dist_Sigma[q], 1.0e-8f});
     }
   }
   if (f.Ang != 0) {
@@ -675,7 +695,7 @@ void Write_Phase_Closing_Lines(int ph) {
       // The angle and its sigma keep a blank between them and three decimals.
       Put("(3(A,1X),I3,I4,2(1X,3F7.4),F8.2,1X,F7.3)", qs::Fit_Text(f.Ang_Label(1, i), 6),
           qs::Fit_Text(f.Ang_Label(2, i), 6), qs::Fit_Text(f.Ang_Label(3, i), 6), f.Ang_Symop(1, i), f.Ang_Symop(2, i),
-          t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], f.Ang_Value[q], f.Ang_Sigma[q]);
+          t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], f.Ang_Value[q], Above{f.Ang_Sigma[q], 1.0e-7f});
     }
   }
   if (f.Mom != 0) {

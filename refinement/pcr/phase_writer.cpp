@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -46,10 +47,11 @@ void Write_Commands(int ph) {
       const bool last = domain == d->N_Dom;
       std::string values;
       if (d->Dom_Chiral)
-        values = pcr_writer::Format("(2F10.5,2F8.2,4X,A)", d->Dom_Pop[k][1], d->Dom_Pop[k][2], d->Dom_Pop_Code[k][1],
-                                    last ? 0.0f : d->Dom_Pop_Code[k][2], d->Dom_Twin ? "TWIN" : "    ");
+        values =
+            pcr_writer::Format("(2F10.5,2F8.2,4X,A)", d->Dom_Pop[k][1], d->Dom_Pop[k][2], Code{d->Dom_Pop_Code[k][1]},
+                               Code{last ? 0.0f : d->Dom_Pop_Code[k][2]}, d->Dom_Twin ? "TWIN" : "    ");
       else
-        values = pcr_writer::Format("(F10.5,F8.2,4X,A)", d->Dom_Pop[k][1], last ? 0.0f : d->Dom_Pop_Code[k][1],
+        values = pcr_writer::Format("(F10.5,F8.2,4X,A)", d->Dom_Pop[k][1], Code{last ? 0.0f : d->Dom_Pop_Code[k][1]},
                                     d->Dom_Twin ? "TWIN" : "    ");
       text = text.substr(0, colon + 1) + values;
     }
@@ -58,18 +60,35 @@ void Write_Commands(int ph) {
   Line("END COMMANDS");
 }
 
+// The preferred-orientation direction of a phase in a pattern, each component with three
+// decimals while their sum stays 0.01 or more in magnitude as written: the reader takes a
+// smaller sum for no direction, and the axis c.
+std::string Direction_Format(int ph, int p) {
+  const float pr[] = {Pr1(ph, p), Pr2(ph, p), Pr3(ph, p)};
+  float written = 0.0f, held = 0.0f;
+  for (float v : pr) {
+    held += std::fabs(v);
+    written += std::fabs(std::strtof(quellix::system::Write_Format("(F7.3)", v).c_str(), nullptr));
+  }
+  return written < 0.01f && !(held < 0.01f) ? "3F7.5" : "3F7.3";
+}
+
+// A Brindley coefficient below 1e-15 is read as 1, as is an absorption of an integrated-intensity
+// phase below 1e-5: values above them keep their digits.
+Above Brindley(const PCR_Phase_Type& f, int p) { return {f.Brind[p], 1.0e-15f}; }
+Above Absorption(const PCR_Phase_Type& f, int p) { return {f.Rmua[p], 1.0e-5f}; }
+
 void Write_Flag_Lines(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   if (Writer_State.Single_Layout) {
     Put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
-    // The preferred-orientation direction keeps three decimals.
-    Put("(3I4,3F7.3,5I4,F15.3,3I4)", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy,
-        f.Str, f.Furth, f.ATZ, Written_Nvk(f), f.Npr[1], f.More);
+    Put("(3I4," + Direction_Format(ph, 1) + ",5I4,F15.3,3I4)", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1),
+        f.Jbt, f.Irf[1], f.Isy, f.Str, f.Furth, f.ATZ, Written_Nvk(f), f.Npr[1], f.More);
     Line("!");
     if (f.More != 0) {
       Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
-      Put("(6I4,4F8.4,I5,3I7)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[1], f.Rmua[1], f.Rmub[1], f.Rmuc[1],
-          f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains);
+      Put("(6I4,4F8.4,I5,3I7)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, Brindley(f, 1), Absorption(f, 1), f.Rmub[1],
+          f.Rmuc[1], f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains);
       Line("!");
     }
     return;
@@ -91,7 +110,8 @@ void Write_Flag_Lines(int ph) {
     Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
     Put("(2I4,I5,2I7)", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q]);
     Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
-    Put("(7F7.3)", Pr1(ph, p), Pr2(ph, p), Pr3(ph, p), f.Brind[q], f.Rmua[q], f.Rmub[q], f.Rmuc[q]);
+    Put("(" + Direction_Format(ph, p) + ",4F7.3)", Pr1(ph, p), Pr2(ph, p), Pr3(ph, p), Brindley(f, p), Absorption(f, p),
+        f.Rmub[q], f.Rmuc[q]);
   }
   Line("!");
 }
@@ -261,8 +281,8 @@ void Write_SASH_Lines() {
 std::vector<float> Values(const PCR_Atom_Type& a, int first, int n) {
   return {a.Atom_Par.begin() + first, a.Atom_Par.begin() + first + n};
 }
-std::vector<float> Codes(const PCR_Atom_Type& a, int first, int n) {
-  return {a.Atom_Codes.begin() + first, a.Atom_Codes.begin() + first + n};
+Code_List Codes(const PCR_Atom_Type& a, int first, int n) {
+  return {{a.Atom_Codes.begin() + first, a.Atom_Codes.begin() + first + n}};
 }
 
 void Write_Nuclear_Atoms(int ph) {
@@ -278,12 +298,11 @@ void Write_Nuclear_Atoms(int ph) {
   for (int i = 1; i <= f.Nat; ++i) {
     const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
-    const auto& c = a.Atom_Codes;
     // Biso keeps a blank before it up to 99.
     Put("(a,1x,a,2x,3f9.5,f10.5,f10.5,3i4,i5,2x,a/13x,3f9.2,f10.2,f10.2)", qs::Fit_Text(a.Atom, 6),
         qs::Fit_Text(a.Typ, 4), p[apar::X] * Layer_Factor(f, 1), p[apar::Y] * Layer_Factor(f, 2),
-        p[apar::Z] * Layer_Factor(f, 3), p[apar::Biso], p[apar::Occ], a.In, a.Fin, a.N_t, a.Spc, a.Comment, c[apar::X],
-        c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ]);
+        p[apar::Z] * Layer_Factor(f, 3), p[apar::Biso], p[apar::Occ], a.In, a.Fin, a.N_t, a.Spc, a.Comment,
+        Codes(a, apar::X, 5));
     // Betas for N_t 2 and 3, form factors for |N_t| 4 and 5 with the betas after them for 5:
     // the lines the reader takes.
     if (a.N_t == 2 || a.N_t == 3)
@@ -329,10 +348,10 @@ void Write_Magnetic_Atoms(int ph) {
     Put("(a,1x,a,i3,1x,i2,1x,3f8.5,f9.5,f9.5,3f8.3,2x,a/tr18,3f8.2,f9.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
         qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, p[apar::X] * Layer_Factor(f, 1),
         p[apar::Y] * Layer_Factor(f, 2), p[apar::Z] * Layer_Factor(f, 3), p[apar::Biso], p[apar::Occ], p[apar::Rx],
-        p[apar::Ry], p[apar::Rz], a.Comment, c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ],
-        c[apar::Rx], c[apar::Ry], c[apar::Rz], p[apar::Ix], p[apar::Iy], p[apar::Iz], p[apar::bet11], p[apar::bet22],
-        p[apar::bet33], p[apar::Mphas], c[apar::Ix], c[apar::Iy], c[apar::Iz], c[apar::bet11], c[apar::bet22],
-        c[apar::bet33], c[apar::Mphas]);
+        p[apar::Ry], p[apar::Rz], a.Comment, Codes(a, apar::X, 8), p[apar::Ix], p[apar::Iy], p[apar::Iz],
+        p[apar::bet11], p[apar::bet22], p[apar::bet33], p[apar::Mphas],
+        Code_List{
+            {c[apar::Ix], c[apar::Iy], c[apar::Iz], c[apar::bet11], c[apar::bet22], c[apar::bet33], c[apar::Mphas]}});
   }
 }
 
@@ -474,7 +493,9 @@ void Write_Form_Factor_Atoms(int ph) {
           Line(r.Neighbour_Line);
         } else {
           Line("! Angle and axis of rotation matrix to local orthogonal frame");
-          Put("(F8.4,2X,3F8.4)", r.Local_Angle, r.Local_Axis[0], r.Local_Axis[1], r.Local_Axis[2]);
+          // An axis whose components are all near 0 is read as the axis c: each keeps its digits.
+          Put("(F8.4,2X,3F8.4)", r.Local_Angle, Beyond{r.Local_Axis[0]}, Beyond{r.Local_Axis[1]},
+              Beyond{r.Local_Axis[2]});
         }
       }
       if (typ == "SASH") Write_SASH_Lines();

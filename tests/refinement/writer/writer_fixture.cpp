@@ -285,10 +285,14 @@ void List_Settings(Listing& l) {
       l("Restraint_Term", std::to_string(s.LR_Coef(j, i)) + " " + std::to_string(s.LR_Par(j, i)));
   }
   const Refined_Params_Type& rp = Refined_Params;
+  // The step and boundary condition of a limit are a search's: a refinement writes them 0.
+  const bool search = std::abs(PCR.Cry) >= 2;
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
     l("Limit", std::to_string(n) + " " + rp.NAMPAR[n]);
-    for (float v : {rp.VLIM1[n], rp.VLIM2[n], rp.DVX[t], float(rp.JPOUT[t]), rp.VX[t]}) l("Limit_Value", v);
+    for (float v : {rp.VLIM1[n], rp.VLIM2[n]}) l("Limit_Value", v);
+    if (search)
+      for (float v : {rp.DVX[t], float(rp.JPOUT[t]), rp.VX[t]}) l("Limit_Value", v);
   }
 }
 
