@@ -145,6 +145,7 @@ void Name_Profile_Matching_Files(int nph, int npatt) {
     if (std::abs(ph.Jbt) != Jbt_Profile_Fixed_Scale) continue;
     for (int p = 1; p <= npatt; ++p) {
       if (!Takes_Part(p) || ph.Contrib[p] == 0 || ph.Irf[p] != Irf_List_F) continue;
+      if (Phase_File_Reflection_Count(p, k) == 0) continue;
       const std::string name = Phase_Reflection_File_Name(p, k);
       const std::string command = "FILE_HKL " + std::to_string(p) + " " + std::to_string(k) + " " + name;
       int slot = 0;

@@ -187,6 +187,10 @@ void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums
 
 // The format of the Hkl = 4 reflection file, stated on its first line and used by its records.
 const char* Hkl4_Format(bool vectors);
+// The reflections of phase k that the reflection file of a profile-matching phase holds for
+// pattern p: those of the first wavelength in the pattern's list. With none the file is not
+// written, and the rewritten control file keeps the reflection file the run read.
+int Phase_File_Reflection_Count(int p, int k);
 // The listing of phase k's reflections among the `count` slots first_slot .. of pattern p (the
 // phases may be interleaved: the reflection code names the phase) in .out and in the reflection
 // files the pattern asks for; the R-factor sums are returned and stored.

@@ -362,7 +362,23 @@ void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
       " in pattern", p, " end at the intensity floor (listed in the .out file)"));
 }
 
+// The reflections of phase k of the first wavelength among slots first_slot .. of pattern p.
+int First_Wavelength_Reflections(int p, int k, int first_slot, int slots) {
+  int n = 0;
+  for (int j = first_slot; j < first_slot + slots; ++j) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, p));
+    if (c.phase == k && c.iw == 1) ++n;
+  }
+  return n;
+}
+
 }  // namespace
+
+int Phase_File_Reflection_Count(int p, int k) {
+  int slots = 0;
+  for (int m = 1; m <= std::min(PCR.Nph, PCR_Max_Phases); ++m) slots += PCR.Phase_Pattern_Count[p][m];
+  return First_Wavelength_Reflections(p, k, 1, slots);
+}
 
 void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums,
                                     Microstructure_Sums& micro) {
@@ -379,8 +395,19 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   const bool profile_matching = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale;
   const bool regroup = std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12;
 
-  // 1. The reflection file of a profile-matching phase.
-  if (profile_matching) {
+  // 1. The reflection file of a profile-matching phase, unless no reflection would go into it:
+  // an empty file would stop the next run that reads it, and it may be the file this run read.
+  const bool phase_file = profile_matching && First_Wavelength_Reflections(p, k, first_slot, slots) > 0;
+  if (profile_matching && !phase_file) {
+    const std::string line = quellix::system::Write_Format(
+        "(a,i3,a,i3,a,a,a)", " => W A R N I N G: no reflection of phase", k, " lies at the first wavelength in pattern",
+        p, ": its reflection file ", Phase_Reflection_File_Name(p, k),
+        ph.Irf[p] == Irf_List_F ? " is not written, and the control file keeps the one the run read"
+                                : " is not written");
+    Write_Screen_Message(line);
+    Write_Format_To_Unit(Listing_Unit, "(/,a)", line);
+  }
+  if (phase_file) {
     Open_Run_File(run_file::Phase_Reflections, p, k);
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
     const auto& L = ph.Phase_Cell.Lengths;
@@ -460,7 +487,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     }
     // Every reflection goes into the phase's reflection file, with clusters asked for too: the
     // rewritten control file names this file, and its next run reads its intensities from it.
-    if (profile_matching && r.Code == 1) {
+    if (phase_file && r.Code == 1) {
       const float a = Phase_File_Intensity(r.Iobs);
       const float b = r.Sigma > 0.002f ? r.Sigma : 0.002f;
       if (ph.Nvk != 0) {
@@ -498,7 +525,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
 
   // 8. End of the phase.
   Finish_Phase_R_Factors(k, p, sums);
-  if (profile_matching) quellix::system::Close_Unit(Phase_Reflection_Unit);
+  if (phase_file) quellix::system::Close_Unit(Phase_Reflection_Unit);
   if (regroup) Regroup_Overlapped_Reflections(p, k);
   if (pat.Hkl == Powder_Hkl_List && hkl_file) Write_Format_To_Unit(Reflection_File_Unit, "(a)", "        ");
   if (pat.Res != 0) Write_Microstructure_Averages(p, k, micro);

@@ -145,6 +145,126 @@ TEST_F(Tarncon_Rewrite, AutOneNumbersAFractionInACodeSlotAsItsMultiplier) {
   EXPECT_NEAR(code - 10.0 * std::floor(code / 10.0), 0.25, 1e-6) << atom[3];
 }
 
+// A value at a limit of what its field means, run, its control file rewritten and run again, as
+// the next run of a user: both runs end well, the second rewrite is the first, and the field
+// keeps the value (a code's parameter and multiplier, a bank angle within 2 degrees of the beam,
+// a Brindley coefficient the field's three decimals would make 0, the reader's default); a
+// profile-matching phase whose reflections all lie beyond the first wavelength keeps the
+// reflection file it read (the same file it would write), and a calculation without a data file
+// stays one.
+TEST_F(Tarncon_Rewrite, ValuesAtTheLimitsOfTheirFieldsRunAgainFromTheRewrittenFile) {
+  struct Change {
+    std::string from, to;
+  };
+  struct Limit_Case {
+    const char* what;
+    std::string code;
+    std::vector<std::string> files;  // beside the control file
+    std::vector<std::string> args;
+    std::vector<Change> changes;
+    std::string head;     // the line above the data line that holds the field
+    std::size_t word;     // the field among the words of the data line
+    std::string written;  // the field as both rewrites hold it
+    std::string file;     // a file of the second run that shows the value
+    std::string shown;
+    std::string reflections = {};  // the reflection file that a run of the example writes first
+  };
+  const std::string no_cycles_si = "  0  0.10  1.00", no_cycles_tof = "  0  0.0500  1.00";
+  const std::vector<Limit_Case> cases = {
+      {"a code whose multiplier rounds to the next parameter's code",
+       "si",
+       {"si.dat"},
+       {"si", "si.dat"},
+       {{"   0   0   0   0   0   0   0   0   0   1\n", "   0   0   0   0   0   0   0   0   0   0\n"},
+        {" 20  0.10  1.00", no_cycles_si},
+        {"0.00    41.00      0.00", "0.00    49.999      0.00"}},
+       "Si     SI",
+       3,
+       "49.999",
+       "si.out",
+       "  ->  Parameter number    4   -> Symbolic Name:          Biso_Si_ph1"},
+      {"a bank angle within 2 degrees of the beam, given as 2 sin(theta)",
+       "tof_sharp",
+       {"tof_sharp.gsa"},
+       {"tof_sharp"},
+       {{" 20  0.0500  1.00", no_cycles_tof}, {"    90.000    0.00   0", "     0.010    0.00   0"}},
+       "!    Zero    Code",
+       6,
+       "0.010",
+       "tof_sharp.out",
+       " => T.O.F. 2theta average detector angle      :      0.573"},
+      {"a Brindley coefficient below 0.0005",
+       "tof_sharp",
+       {"tof_sharp.gsa"},
+       {"tof_sharp"},
+       {{" 20  0.0500  1.00", no_cycles_tof},
+        {"  0.000  0.000  1.000  1.000  0.000", "  0.000  0.000  1.000 0.0004  0.000"}},
+       "! Pr1    Pr2",
+       3,
+       "0.0004",
+       "tof_sharp.sum",
+       "Brindley:  0.0004"},
+      {"a profile-matching phase without a reflection at the first wavelength",
+       "sol_x_le",
+       {"sol_x.dat"},
+       {"sol_x_le", "sol_x"},
+       {{" 1.540560 1.540560  0.00000", "15.405600 1.540560  0.00000"},
+        {"   0   0   0 0.0 0.0 1.0   2   0", "   0   0   0 0.0 0.0 1.0   2   2"},
+        {" 20  0.10  1.00", no_cycles_si}},
+       "!Nat Dis Ang Pr1",
+       7,
+       "2",
+       "stdout.txt",
+       " => W A R N I N G: no reflection of phase  1 lies at the first wavelength in pattern  1: its reflection file "
+       "sol_x_le1.hkl is not written, and the control file keeps the one the run read",
+       "sol_x_le1.hkl"},
+      {"a calculation without a data file, rewritten in place",
+       "tof_si",
+       {},
+       {"tof_si"},
+       {{"   0   2   1   0   2   0", "   0   2   1   0   1   0"}},
+       "!File names of data",
+       0,
+       "tof_si",
+       "tof_si.out",
+       " => T.O.F. 2theta average detector angle      :    145.000"},
+  };
+  for (const Limit_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("run");
+    std::filesystem::create_directory("run");
+    std::filesystem::current_path("run");
+    for (const std::string& f : c.files) Write(f, Example(f));
+    Write(c.code + ".pcr", Example(c.code + ".pcr"));
+    // The profile-matching phase reads the reflection file that a run of the example wrote.
+    if (!c.reflections.empty()) {
+      ASSERT_EQ(Run_Tarncon(c.args), 0) << Read("stdout.txt");
+    }
+    const std::string reflections = c.reflections.empty() ? std::string() : Read(c.reflections);
+    std::string text = Example(c.code + ".pcr");
+    for (const Change& change : c.changes) {
+      const std::size_t at = text.find(change.from);
+      ASSERT_NE(at, std::string::npos) << change.from;
+      text.replace(at, change.from.size(), change.to);
+    }
+    Write(c.code + ".pcr", text);
+    ASSERT_EQ(Run_Tarncon(c.args), 0) << Read("stdout.txt");
+    const std::string first = Read(c.code + ".pcr");
+    ASSERT_NE(first, text);
+    ASSERT_EQ(Run_Tarncon(c.args), 0) << Read("stdout.txt") << first;
+    const std::string second = Read(c.code + ".pcr");
+    EXPECT_EQ(second, first);
+    const std::vector<std::string> words = Words_Below(second, c.head, 0);
+    ASSERT_GT(words.size(), c.word) << second;
+    EXPECT_EQ(words[c.word], c.written) << second;
+    EXPECT_NE(Read(c.file).find(c.shown), std::string::npos) << Read(c.file);
+    if (!c.reflections.empty()) {
+      EXPECT_EQ(Read(c.reflections), reflections);
+    }
+    std::filesystem::current_path("..");
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale
 
