@@ -29,8 +29,13 @@ only (from 1).
 
 --values replaces the values put in turn for each number (a list separated by commas). With
 --round-trip (and --rewrites) a run that ends with status 0 and rewrote its input runs again on
-the rewritten input, as the next run of a user would: a second run that refuses it (status 1 or
-2) is reported with its last screen line, since a file the program wrote must read again.
+the rewritten input, as the next run of a user would, without cycles (the first number of the
+line after the "!NCY" comment made 0, so that the second run refines nothing and writes back
+the model it read): a second run that refuses it (status 1 or 2) is reported with its last
+screen line, since a file the program wrote must read again, and so is a second rewrite whose
+data lines (those outside comments) differ from the first's, with the first line that differs,
+since the model read must be the one written. (A program that rewrites a file without cycles
+in another form than it read it would be reported on every change.)
 
 --memory-cap bounds each run's memory: its address space (as ulimit -v) for a plain build; for
 a sanitizer build, whose shadow memory alone is larger than any such cap, any one allocation
@@ -85,7 +90,32 @@ def changed(path, digest):
 
 
 # What a reported run shows, counted per kind at the end.
-KINDS = ["sanitizer", "signal", "exception", "non-finite", "timeout", "input changed", "memory", "rewrite refused"]
+KINDS = ["sanitizer", "signal", "exception", "non-finite", "timeout", "input changed", "memory", "rewrite refused",
+         "rewrite changed"]
+
+
+def without_cycles(text):
+    """The control file with 0 cycles: the first number of the line after the "!NCY" comment."""
+    lines = text.split("\n")
+    for i, line in enumerate(lines[:-1]):
+        if line.lstrip().startswith("!NCY"):
+            lines[i + 1] = re.sub(r"^(\s*)\d+", lambda m: m.group(1) + "0".rjust(len(m.group(0)) - len(m.group(1))),
+                                  lines[i + 1], count=1)
+            break
+    return "\n".join(lines)
+
+
+def first_data_difference(first, second):
+    """The first data line (outside comments) in which two control files differ, or ""."""
+    def data(text):
+        return [(n + 1, l.rstrip()) for n, l in enumerate(text.split("\n")) if l.strip() and not l.lstrip().startswith("!")]
+    a, b = data(first), data(second)
+    for (na, la), (nb, lb) in zip(a, b):
+        if la != lb:
+            return f"line {na} {la.strip()[:70]!r} against {lb.strip()[:70]!r}"
+    if len(a) != len(b):
+        return f"{len(a)} data lines against {len(b)}"
+    return ""
 
 
 def sanitized(program):
@@ -203,6 +233,10 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
             faults.append("changed " + ", ".join(changed_others))
             kinds.append("input changed")
         if a.round_trip and done.returncode == 0 and not a.stdin and changed(path, before):
+            with open(path, encoding="latin-1") as f:
+                first = without_cycles(f.read())
+            with open(path, "w", encoding="latin-1") as f:
+                f.write(first)
             again = run_measured(a.wrap + [program] + args, work, keyboard.encode("latin-1"), a.timeout, env)
             if again.timed_out:
                 faults.append("the run on the rewritten input did not end in time")
@@ -212,6 +246,12 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 faults.append(f"the rewritten input is refused (status {again.returncode}): "
                               + (said[-1][:160] if said else "nothing said"))
                 kinds.append("rewrite refused")
+            elif again.returncode == 0:
+                with open(path, encoding="latin-1") as f:
+                    difference = first_data_difference(first, f.read())
+                if difference:
+                    faults.append("the second rewrite differs from the first: " + difference)
+                    kinds.append("rewrite changed")
         if done.peak_mb > a.memory_report:
             faults.append(f"{peak} above {a.memory_report:.0f} MB")
             kinds.append("memory")
