@@ -18,6 +18,8 @@
 #include "reflections/reflection_generators.h"
 #include "reflections/reflection_types.h"
 #include "base/reflection_code.h"
+#include "pcr/pcr_lines.h"
+#include "setup/reflection_lists.h"
 #include "setup/reflection_sort.h"
 #include "base/setup_output.h"
 #include "base/run_arrays.h"
@@ -98,6 +100,10 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
   List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue_Class, " will be used to generate HKL for pattern# ",
             pattern);
   // 3-4. Primary reflections.
+  // The list keeps the reflections of lowest sin(theta)/lambda up to half the run's capacity; a
+  // range of a thousand times as many would make the scan of the indices itself endless.
+  Check_Generated_Count(pattern, phase, group, s_max, max_reflections, 1000.0, "the cell and the wavelength",
+                        PCR_Settings.SX_Lambda > 0.0f ? Line_Read_Into(PCR_Settings.SX_Lambda) : 0);
   std::vector<qr::Hkl_Record_Type> records(std::max(max_reflections, 1));
   int num = 0;
   qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, num, records);

@@ -889,31 +889,26 @@ double Fewest_Reflections(const quellix::metrics::Cell_Type& cell, const quellix
   return points / equivalents;
 }
 
-// Stops the set-up, before a reflection is generated, when the cell and range of the phase give
-// far more reflections than the run holds: a cell edge of 10000 for 1.0000 would otherwise scan
-// millions of indices and keep them all before their count is checked. The stop names the line
-// of the cell in the control file.
+}  // namespace
+
 void Check_Generated_Count(int pattern, int phase, const quellix::spacegroups::Spg_Type& group, float s_max,
-                           int max_reflections) {
+                           int max_reflections, double factor, std::string_view check, int check_line) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const double fewest = Fewest_Reflections(ph.Phase_Cell, group, s_max);
-  // The estimate of the sphere holds to a few per cent for a large count, and zones of glides
-  // and screws lose a few more: only a count well above the run's is stopped here.
-  if (!(fewest > 1.2 * max_reflections)) return;
-  const std::string line =
-      " => The cell of phase " + std::to_string(phase) + " and the range of pattern " + std::to_string(pattern) +
-      " give at least " + std::to_string(static_cast<long long>(std::min(fewest, 9.0e18))) +
-      " reflections, more than the " + std::to_string(max_reflections) + " of the run (MaxREFLX): check the cell";
+  if (!(fewest > factor * max_reflections)) return;
+  const std::string line = " => The cell of phase " + std::to_string(phase) + " and the range of pattern " +
+                           std::to_string(pattern) + " give at least " +
+                           std::to_string(static_cast<long long>(std::min(fewest, 9.0e18))) +
+                           " reflections, more than the " + std::to_string(max_reflections) +
+                           " of the run (MaxREFLX): check " + std::string(check);
   List_Line("(a)", line);
   Write_Screen_Message(line);
-  const int at = Line_Read_Into(ph.PAR(par::Cell_A, pattern));
+  const int at = check_line > 0 ? check_line : Line_Read_Into(ph.PAR(par::Cell_A, pattern));
   if (at > 0)
     Write_Screen_Message(
         quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", at, " !"));
   Stop_Setup(" Too many reflections ");
 }
-
-}  // namespace
 
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   namespace qr = quellix::reflections;
@@ -940,7 +935,9 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   if (by_magnetic_group) {
     qr::Generate_Mag_Reflection_List(ph.Phase_Cell, ph.Magnetic.Mag_Group, s_max + 0.1f, ngen, Builders.Generated);
   } else if (c.uni >= 0 && c.uni <= 4 && s_max > s_min) {
-    Check_Generated_Count(pattern, phase, group, s_max, max_reflections);
+    // The estimate of the sphere holds to a few per cent for a large count, and zones of glides
+    // and screws lose a few more: only a count well above the run's is stopped here.
+    Check_Generated_Count(pattern, phase, group, s_max, max_reflections, 1.2);
     qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, ngen, Builders.Generated);
     if (ph.Isy != Isy_Symbol) {
       if (const int lost = Excluded_Magnetic_Reflections(phase, group, s_min, s_max, max_reflections); lost > 0) {

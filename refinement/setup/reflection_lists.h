@@ -8,8 +8,17 @@
 #include <string_view>
 
 #include "base/step_status.h"
+#include "spacegroups/spg_types.h"
 
 namespace tarnvale {
+
+// Stops the set-up, before a reflection is generated, when the cell and range of the phase give
+// more than `factor` times the reflections the run holds: a cell edge of 10000 for 1.0000 (or a
+// wavelength of 0.0004 for 0.84) would otherwise scan millions of indices, or endlessly many,
+// before their count is checked. The stop says what to check and names that line of the control
+// file (the line of the cell when `check_line` is 0).
+void Check_Generated_Count(int pattern, int phase, const quellix::spacegroups::Spg_Type& group, float s_max,
+                           int max_reflections, double factor, std::string_view check = "the cell", int check_line = 0);
 
 // Generates the block of the phase in the pattern (after the blocks of the phases before it),
 // lists the limits and counts, and sorts the block by position. Indices outside -128..127 are
