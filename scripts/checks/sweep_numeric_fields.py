@@ -34,8 +34,12 @@ line after the "!NCY" comment made 0, so that the second run refines nothing and
 the model it read): a second run that refuses it (status 1 or 2) is reported with its last
 screen line, since a file the program wrote must read again, and so is a second rewrite whose
 data lines (those outside comments) differ from the first's, with the first line that differs,
-since the model read must be the one written. (A program that rewrites a file without cycles
-in another form than it read it would be reported on every change.)
+since the model read must be the one written (the number of cycles aside). The input swept is then the
+program's own rewrite of the input, run once without cycles and given back its number of cycles
+(line numbers are that file's), so
+that every number of it stands at the precision its field writes: a value given with more
+decimals than its field holds would be rounded by the first rewrite, and what the run derives
+from it (the ATZ of a phase, say) would change in the second.
 
 --memory-cap bounds each run's memory: its address space (as ulimit -v) for a plain build; for
 a sanitizer build, whose shadow memory alone is larger than any such cap, any one allocation
@@ -94,15 +98,45 @@ KINDS = ["sanitizer", "signal", "exception", "non-finite", "timeout", "input cha
          "rewrite changed"]
 
 
-def without_cycles(text):
-    """The control file with 0 cycles: the first number of the line after the "!NCY" comment."""
+def with_cycles(text, cycles):
+    """The control file with the number of cycles given: the first number of the line after the
+    "!NCY" comment (the file as it is without that line)."""
     lines = text.split("\n")
     for i, line in enumerate(lines[:-1]):
         if line.lstrip().startswith("!NCY"):
-            lines[i + 1] = re.sub(r"^(\s*)\d+", lambda m: m.group(1) + "0".rjust(len(m.group(0)) - len(m.group(1))),
-                                  lines[i + 1], count=1)
+            lines[i + 1] = re.sub(r"^\s*\d+", lambda m: cycles.rjust(len(m.group(0))), lines[i + 1], count=1)
             break
     return "\n".join(lines)
+
+
+def cycles_of(text):
+    """The number of cycles the file gives ("" without an "!NCY" line)."""
+    lines = text.split("\n")
+    for i, line in enumerate(lines[:-1]):
+        if line.lstrip().startswith("!NCY"):
+            m = re.match(r"\s*(\d+)", lines[i + 1])
+            return m.group(1) if m else ""
+    return ""
+
+
+def without_cycles(text):
+    return with_cycles(text, "0")
+
+
+def own_rewrite(a, program, name, args, env, text):
+    """The program's rewrite of the input, run once without cycles, with the input's number of
+    cycles (the input itself when the run writes no other)."""
+    with tempfile.TemporaryDirectory(prefix="sweep_") as d:
+        for other in a.others:
+            shutil.copy(other, d)
+        path = os.path.join(d, name)
+        with open(path, "w", encoding="latin-1") as f:
+            f.write(without_cycles(text))
+        done = run_measured(a.wrap + [program] + args, d, a.keyboard.encode("latin-1"), a.timeout, env)
+        with open(path, encoding="latin-1") as f:
+            rewritten = f.read()
+        cycles = cycles_of(text)
+        return with_cycles(rewritten, cycles) if done.returncode == 0 and cycles else text
 
 
 def first_data_difference(first, second):
@@ -248,7 +282,7 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 kinds.append("rewrite refused")
             elif again.returncode == 0:
                 with open(path, encoding="latin-1") as f:
-                    difference = first_data_difference(first, f.read())
+                    difference = first_data_difference(first, without_cycles(f.read()))
                 if difference:
                     faults.append("the second rewrite differs from the first: " + difference)
                     kinds.append("rewrite changed")
@@ -320,6 +354,8 @@ def main():
         print(f"the unchanged input ends with status {plain.returncode}: nothing swept")
         print((plain.stdout + plain.stderr).decode("latin-1")[-2000:])
         return 2
+    if a.round_trip and a.rewrites and not a.stdin:
+        original = own_rewrite(a, program, name, args, env, original)
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
     cases = [c for c in variants(original, a.comment, a.symbol, values)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
