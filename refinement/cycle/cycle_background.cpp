@@ -93,7 +93,9 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
   const float z = xc / pat.Bkpos - 1.0f;
   float zk = 1.0f;
   for (int k = 0; k <= 8; ++k) {
-    v += B(pat, k + 1) * zk;
+    // A term of coefficient 0 adds nothing, however far beyond the floats its power goes (an
+    // origin of 0.0004 degree with points at 100 degrees: z^8 is 4e45).
+    if (B(pat, k + 1) != 0.0f) v += B(pat, k + 1) * zk;
     if (derivatives) Add_B(pat, k + 1, zk);
     zk *= z;
   }

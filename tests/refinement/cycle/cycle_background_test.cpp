@@ -128,6 +128,20 @@ TEST(Cycle_Background, ChebyshevValuesAreTheWholeSeries) {
   }
 }
 
+// A polynomial whose origin lies so near 0 that the high powers of its variable are beyond the
+// floats (an origin of 0.0004 degree, read as given): the background is that of the coefficients
+// it has, a constant here, at every point, rather than NaN from 0 times an infinite power.
+TEST(Cycle_Background, ACoefficientOfZeroAddsNothingWhateverItsPower) {
+  Set_Model({"Polynomial", 0, false, {}});
+  for (int j = 1; j <= 24; ++j) B(j) = j == 1 ? 100.0f : 0.0f;
+  PCR_Patterns[1].Bkpos = 0.0004f;
+  Calc_Cycle_Background(PCR_Patterns, Setup_State, Background_Modes, Pattern_Arrays, 1);
+  int others = 0;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i)
+    if (!(Pattern_Arrays.BK(i, 1) == 100.0f)) ++others;
+  EXPECT_EQ(others, 0);
+}
+
 // With 377 points the appended point at Thmax carries the last height, and the first profile
 // coefficient (slot 378 of the heights) is not touched.
 TEST(Cycle_Background, AppendedPointKeepsApartFromTheProfileCoefficients) {
