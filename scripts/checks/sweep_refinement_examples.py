@@ -83,6 +83,7 @@ EXAMPLES = [
     ("tof_gsas.pcr", ["tof_gsas.gsa"], ["tof_gsas"]),
     ("tof_sharp.pcr", ["tof_sharp.gsa"], ["tof_sharp"]),
     ("tof_si.pcr", [], ["tof_si"]),
+    ("tor_x_sa.pcr", ["tor_x_cltr.int"], ["tor_x_sa", "tor_x_cltr"]),
     ("two_patterns_si.pcr", ["si.dat", "two_patterns_si_n.dat"], ["two_patterns_si"]),
     ("two_patterns_si_n_calc.pcr", [], ["two_patterns_si_n_calc"]),
     ("two_patterns_si_true.pcr", ["si.dat", "two_patterns_si_n.dat"], ["two_patterns_si_true"]),
