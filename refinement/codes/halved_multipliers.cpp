@@ -59,12 +59,13 @@ std::vector<std::string> Halved_Multiplier_Lines() {
 float Written_Multiplier(int number, float multiplier) {
   // A multiplier of exactly 0 is the control file's own (kept as read); one the run made too
   // small is not.
-  if (number < 1 || multiplier == 0.0f || std::fabs(multiplier) >= 0.5f * Smallest_Written_Multiplier)
-    return multiplier;
-  const float written = multiplier < 0.0f ? -Smallest_Written_Multiplier : Smallest_Written_Multiplier;
+  const float base = 10.0f * static_cast<float>(number);
+  if (number < 1 || multiplier == 0.0f || base + std::fabs(multiplier) != base) return multiplier;
+  const float smallest = std::nextafter(base, 2.0f * base) - base;
+  const float written = multiplier < 0.0f ? -smallest : smallest;
   const std::string line = quellix::system::Write_Format(
-      "(a,i5,a,a,a,g12.4,a,f5.2)", " => W A R N I N G: the multiplier of parameter", number, " (", Name_Of(number),
-      ") is", multiplier, ", too small for the control file: written as", written);
+      "(a,i5,a,a,a,g12.4,a,g12.4)", " => W A R N I N G: the multiplier of parameter", number, " (", Name_Of(number),
+      ") is", multiplier, ", too small for its code: written as", written);
   Write_Screen_Message(line);
   if (quellix::system::Is_Unit_Connected(Listing_Unit))
     quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", line);

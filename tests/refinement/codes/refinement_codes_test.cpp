@@ -13,6 +13,7 @@
 #include "codes/halved_multipliers.h"
 #include "codes/refinement_codes.h"
 #include "model_fixture.h"
+#include "pcr/pcr_writer_lines.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -396,10 +397,11 @@ TEST_F(Codes, ComposeThenDecodeGivesTheSameNumbersAndMultipliers) {
   EXPECT_FLOAT_EQ(Atom_Code(b, 1), 21.0f);  // moved down from 6
 }
 
-// A guard that halved a multiplier again and again leaves it too small for the two decimals of a
-// code field: the code is written with the smallest multiplier the field shows, never as a
-// code of multiplier 0 (a parameter nothing depends on), and the halvings are listed.
-TEST_F(Codes, VanishedMultiplierIsWrittenAsTheSmallestTheFieldShowsAndHalvingsAreListed) {
+// A guard that halved a multiplier again and again leaves it smaller than the two decimals of a
+// code field show: the code keeps it (its field takes the decimals that keep it), and one so
+// small that the code cannot hold it is written with the smallest multiplier the code holds,
+// never as a code of multiplier 0 (a parameter nothing depends on); the halvings are listed.
+TEST_F(Codes, VanishedMultiplierIsWrittenAsTheSmallestTheCodeHoldsAndHalvingsAreListed) {
   const int a = Add_Atom(1, "Fe1", "FE", 0, 0.1f, 0.2f, 0.3f);
   Atom_Code(a, 1) = 21.0f;
   PCR_Phases[1].PAR_Code(6, 1) = 11.0f;
@@ -413,16 +415,18 @@ TEST_F(Codes, VanishedMultiplierIsWrittenAsTheSmallestTheFieldShowsAndHalvingsAr
     Note_Halved_Multiplier(1, before, m);
   }
   Glb_Code(1) = -0.001f;
+  Atom_Code(a, 1) = 1.0e-9f;
   Compose_Refinement_Codes();
   struct Case {
     float code, shown;
   };
-  for (const Case c :
-       {Case{PCR_Phases[1].PAR_Code(6, 1), 10.01f}, Case{Glb_Code(1), -30.01f}, Case{Atom_Code(a, 1), 21.0f}}) {
+  for (const Case c : {Case{PCR_Phases[1].PAR_Code(6, 1), 10.0f + 1.0f / 512.0f}, Case{Glb_Code(1), -30.001f},
+                       Case{Atom_Code(a, 1), std::nextafter(20.0f, 21.0f)}}) {
     EXPECT_FLOAT_EQ(c.code, c.shown);
-    // As the code field writes it: the multiplier read back is not 0.
-    const std::string field = quellix::system::Write_Format("(f8.2)", c.code);
-    EXPECT_GT(std::fabs(Code_Multiplier(std::stof(field))), 0.005f) << field;
+    // As the code field writes it: the parameter and the multiplier read back, not 0.
+    const std::string field = pcr_writer::Format("(f8.2)", pcr_writer::Code{c.code});
+    EXPECT_EQ(Code_Number(std::stof(field)), Code_Number(c.code)) << field;
+    EXPECT_NE(Code_Multiplier(std::stof(field)), 0.0f) << field;
   }
   const std::vector<std::string> lines = Halved_Multiplier_Lines();
   ASSERT_EQ(lines.size(), 2u);
