@@ -33,7 +33,8 @@ the rewritten input, as the next run of a user would, without cycles (the first 
 line after the "!NCY" comment made 0, so that the second run refines nothing and writes back
 the model it read): a second run that refuses it (status 1 or 2) is reported with its last
 screen line, since a file the program wrote must read again, and so is a second rewrite whose
-data lines (those outside comments) differ from the first's, with the first line that differs,
+data lines (those outside comments) differ from the first's by more than a unit of a number's
+last decimal, with the first line that differs,
 since the model read must be the one written (the number of cycles aside). The input swept is then the
 program's own rewrite of the input, run once without cycles and given back its number of cycles
 (line numbers are that file's), so
@@ -139,13 +140,39 @@ def own_rewrite(a, program, name, args, env, text):
         return with_cycles(rewritten, cycles) if done.returncode == 0 and cycles else text
 
 
+def same_numbers(la, lb):
+    """Whether two lines hold the same words, a number of one within a unit of the last decimal
+    either prints of the other's (a value the run derives again from values written rounded, as
+    the atoms of a rigid group, may end one digit apart)."""
+    wa, wb = la.split(), lb.split()
+    if len(wa) != len(wb):
+        return False
+    for x, y in zip(wa, wb):
+        if x == y:
+            continue
+        try:
+            fx, fy = float(x), float(y)
+        except ValueError:
+            return False
+        if abs(fx - fy) > 1.0001 * max(last_digit(x), last_digit(y)):
+            return False
+    return True
+
+
+def last_digit(word):
+    """The value of a unit of the last digit a number prints (of its mantissa in exponent form)."""
+    mantissa, _, exponent = word.lower().replace("d", "e").partition("e")
+    places = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    return 10.0 ** ((int(exponent) if exponent else 0) - places)
+
+
 def first_data_difference(first, second):
     """The first data line (outside comments) in which two control files differ, or ""."""
     def data(text):
         return [(n + 1, l.rstrip()) for n, l in enumerate(text.split("\n")) if l.strip() and not l.lstrip().startswith("!")]
     a, b = data(first), data(second)
     for (na, la), (nb, lb) in zip(a, b):
-        if la != lb:
+        if la != lb and not same_numbers(la, lb):
             return f"line {na} {la.strip()[:70]!r} against {lb.strip()[:70]!r}"
     if len(a) != len(b):
         return f"{len(a)} data lines against {len(b)}"
