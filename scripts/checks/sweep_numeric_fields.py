@@ -34,7 +34,8 @@ line after the "!NCY" comment made 0, so that the second run refines nothing and
 the model it read): a second run that refuses it (status 1 or 2) is reported with its last
 screen line, since a file the program wrote must read again, and so is a second rewrite whose
 data lines (those outside comments) differ from the first's by more than a unit of a number's
-last decimal, with the first line that differs,
+last decimal, with the first line that differs (not for a global search, whose next run searches
+anew),
 since the model read must be the one written (the number of cycles aside). The input swept is then the
 program's own rewrite of the input, run once without cycles and given back its number of cycles
 (line numbers are that file's), so
@@ -138,6 +139,12 @@ def own_rewrite(a, program, name, args, env, text):
             rewritten = f.read()
         cycles = cycles_of(text)
         return with_cycles(rewritten, cycles) if done.returncode == 0 and cycles else text
+
+
+def searches(text):
+    """Whether the control file asks for a global search (annealing or Monte Carlo): its run
+    rewrites the configuration it found, which the next search moves again."""
+    return any(l.lstrip().startswith(("!  T_ini", "! Nconfg")) for l in text.split("\n"))
 
 
 def same_numbers(la, lb):
@@ -307,7 +314,7 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 faults.append(f"the rewritten input is refused (status {again.returncode}): "
                               + (said[-1][:160] if said else "nothing said"))
                 kinds.append("rewrite refused")
-            elif again.returncode == 0:
+            elif again.returncode == 0 and not searches(first):
                 with open(path, encoding="latin-1") as f:
                     difference = first_data_difference(first, without_cycles(f.read()))
                 if difference:
