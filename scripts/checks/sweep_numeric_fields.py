@@ -389,7 +389,13 @@ def main():
         print((plain.stdout + plain.stderr).decode("latin-1")[-2000:])
         return 2
     if a.round_trip and a.rewrites and not a.stdin:
+        # The rewrite, unless it runs only beside a file its run wrote (the reflection file a
+        # profile-matching phase reads): then the input as given.
+        given = original
         original = own_rewrite(a, program, name, args, env, original)
+        if original != given and run_unchanged().returncode != 0:
+            print("the rewrite of the input needs a file its run wrote: the input as given is swept")
+            original = given
     ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
     cases = [c for c in variants(original, a.comment, a.symbol, values)
              if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
