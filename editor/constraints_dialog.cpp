@@ -7,8 +7,8 @@
 #include "code_groups.h"
 #include "codes/parameter_names.h"
 #include "codes/refinement_codes.h"
-#include "codes/symmetry_constraints.h"
 #include "dialog_fields.h"
+#include "file_commands.h"
 #include "relation_lists.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
@@ -101,12 +101,7 @@ std::vector<Tree_Line> Page_Tree(const Relation_Page& page) {
 }
 
 void Rederive_Codes() {
-  for (int j = 1; j <= std::min(PCR.Nph, PCR_Max_Phases); ++j) {
-    PCR_Phase_Type& ph = PCR_Phases[j];
-    if (ph.Nvk_Negative == 'Y') ph.Nvk /= 2;
-  }
-  Apply_Symmetry_Constraints();
-  Decode_Refinement_Codes();
+  Derive_Model_Codes();
   Compose_Refinement_Codes();
 }
 

@@ -33,8 +33,7 @@ struct Tree_Line {
 };
 std::vector<Tree_Line> Page_Tree(const Relation_Page& page);
 
-// Halves the vectors of phases flagged with opposite vectors (the constraints add them again),
-// then the automatic constraints, decoding and composition of the model's codes.
+// The model's codes derived (Derive_Model_Codes) and composed again.
 void Rederive_Codes();
 // The preparation of the dialog; the error text when no refined parameter is left (the dialog
 // is then not shown), else empty.

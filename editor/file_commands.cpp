@@ -163,15 +163,31 @@ void Finish_Model_After_Read() {
   Compose_Refinement_Codes();
 }
 
-void Prepare_Model_For_Write() {
-  PCR.Pcr = 1;
-  Flip_Negative_Nba();
+void Derive_Model_Codes() {
   for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
     if (ph.Nvk_Negative == 'Y') ph.Nvk /= 2;
   }
   Apply_Symmetry_Constraints();
+  // "Biso -> BAniso" (a kind the atoms pages store) is carried out by the automatic constraints;
+  // a file without them gets its betas here, as the editor always made them.
+  if (!PCR.Aut) Turn_Biso_Into_Betas_Asked();
   Decode_Refinement_Codes();
+  // A file that numbers its parameters itself (Aut 0) keeps its numbers and its constraints. The
+  // numbers of a refinement run from 1 to its count without a hole (a hole stops the run): the
+  // automatic numbering, which leaves such numbers as they are, gives what the dialogs ticked the
+  // numbers left free and closes the holes an untick or a deletion left. A search takes its
+  // parameters from its limits and a count of 0 refines nothing: their numbers stay, and a tick
+  // takes the number after the highest.
+  if (!PCR.Aut && quellix::strings::FindFMT_Error_Code == 0) {
+    if (std::abs(PCR.Cry) < 2 && PCR.Num_Refined > 0) Number_Free_Codes(Maximum_Lcode);
+    else Number_New_Codes(Maximum_Lcode);
+  }
+}
+
+void Prepare_Model_For_Write() {
+  Flip_Negative_Nba();
+  Derive_Model_Codes();
 }
 
 bool Write_Model_As(const std::string& code) {
@@ -179,7 +195,7 @@ bool Write_Model_As(const std::string& code) {
   Run_Error = false;
   Run_Error_Message.clear();
   Prepare_Model_For_Write();
-  const bool written = Write_PCR_File();
+  const bool written = Write_PCR_File_Named(code + ".pcr");
   // The dialogs go on with the signed form.
   Flip_Negative_Nba();
   Data_File(0) = Editor.Code_File;
@@ -268,7 +284,6 @@ bool Load_Control_File() {
     return false;
   }
   Finish_Model_After_Read();
-  PCR.Aut = true;
   Remember_Clean_Model();
   Set_Controls(true);
   Update_View_Menu();
@@ -291,7 +306,6 @@ bool Reload_Control_File() {
     return false;
   }
   Finish_Model_After_Read();
-  PCR.Aut = true;
   Remember_Clean_Model();
   if (Hooks.Set_File_Menu_State) Hooks.Set_File_Menu_State(true);
   Update_View_Menu();
@@ -320,7 +334,6 @@ bool Save_Control_File() {
     if (!chosen) return false;
     Editor.Code_File = Cut_Before_Last_Dot(*chosen);
   }
-  PCR.Pcr = 1;
   if (!Write_Model_As(Editor.Code_File)) return false;
   Editor.Saved = true;
   Editor.Changed = false;
@@ -410,9 +423,7 @@ void Edit_Unsaved_Copy() {
     return;
   }
   const std::string code = (fs::path(dir) / "Unsaved").string();
-  const int pcr = PCR.Pcr;
   if (Write_Model_As(code)) Show_Text_File(code + ".pcr");
-  PCR.Pcr = pcr;
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

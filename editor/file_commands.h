@@ -17,8 +17,15 @@ void Reset_PCR_Model();
 
 // After a successful read: signed Nba for the dialogs, refinement codes decoded and composed.
 void Finish_Model_After_Read();
-// Before a write: Pcr 1, unsigned Nba, halved Nvk of phases whose vectors come with their
-// opposites, symmetry constraints, codes decoded.
+// The codes of the model as a run derives them from the file written: Nvk halved for phases
+// whose vectors come with their opposites (the constraints add them again), the automatic
+// constraints (by the file's own Aut), the codes decoded, and in a file without Aut the codes
+// ticked since its reading numbered: in a refinement the numbering closed as the automatic
+// numbering closes it (the numbers of a file as read stay), in a search or a file that refines
+// nothing after the file's highest number.
+void Derive_Model_Codes();
+// Before a write: unsigned Nba, the codes derived. The model keeps the file's Aut and Pcr, so
+// that a save without an edit writes the model read: the same parameters, codes and constraints.
 void Prepare_Model_For_Write();
 // Writes the model as code.pcr through the control-file writer, keeping the editor's form of the
 // model afterwards. Reports a failed write ("Error writing the PCR file: " and the reason) and

@@ -197,6 +197,77 @@ void Get_Maximum_Lcode(int& highest) {
   // Codes too large for an integer count as the largest integer; they are refused by decoding.
 }
 
+namespace {
+
+// Walks the items in the order of the numbering and of the compaction; f returns false to stop.
+// The atoms of the profile-matching phases, whose codes are never decoded, are left out when
+// decoded_atoms_only is set.
+template <class F>
+void Walk_In_Numbering_Order(F&& f, bool decoded_atoms_only = false) {
+  for (int p = 1; p <= Patterns_In_Use(); ++p)
+    for (int k = 1; k <= PCR_Max_Global_Parameters; ++k)
+      if (!f(Global_Item(k, p))) return;
+  int offset = 0;
+  for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
+    for (int p = 1; p <= Patterns_In_Use(); ++p)
+      for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k)
+        if (!f(Profile_Item(ph, k, p))) return;
+    for (int v = 1; v <= Vectors_Of(ph); ++v)
+      for (int c = 1; c <= 3; ++c)
+        if (!f(Kvector_Item(ph, v, c))) return;
+    if (MagDom_Set_Type* d = Domain_Record(ph))
+      for (int i = 1; i <= Domains_Of(*d); ++i)
+        for (int c = 1; c <= 2; ++c)
+          if (!f(Domain_Item(*d, i, c))) return;
+    const int jbt = std::abs(PCR_Phases[ph].Jbt);
+    const bool skip = decoded_atoms_only && (jbt == Jbt_Profile_Fixed_Scale || jbt == Jbt_Profile_Variable_Scale);
+    for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms) && !skip; ++a)
+      for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
+        if (!f(Atom_Item(a, k))) return;
+    offset += Atoms_Of(ph);
+  }
+}
+
+// How far the numbering of the marked items went: the next of the free numbers, the last number
+// handed out after them, and how many items were numbered.
+struct Marked_Numbering {
+  std::size_t Next_Free = 0;
+  int Last = 0;
+  int Numbered = 0;
+};
+
+// Every item with a multiplier and no number takes the smallest free number, or the next one
+// after the last handed out; no number beyond the run's parameters is handed out (false, with
+// the error recorded).
+bool Number_Marked_Items(const std::vector<int>& free_numbers, Marked_Numbering& state,
+                         bool decoded_atoms_only = false) {
+  bool failed = false;
+  Walk_In_Numbering_Order(
+      [&](const Code_Item& item) {
+        float m = item.code;
+        if (!(std::fabs(m) > 0.001f) || Number_Of(item.number) != 0) return true;
+        if (std::fabs(m) > 1.001f) m = m < 0.0f ? -(std::fabs(m) - 1.0f) : std::fabs(m) - 1.0f;
+        const bool from_free = state.Next_Free < free_numbers.size();
+        const int n = from_free ? free_numbers[state.Next_Free] : state.Last + 1;
+        if (n > Max_Param()) {
+          Record_Code_Error(Compose_Code(n, m));
+          failed = true;
+          return false;
+        }
+        if (from_free) ++state.Next_Free;
+        else state.Last = n;
+        item.code = m;
+        item.number = static_cast<float>(n);
+        if (float* v = VALX_Slot(n)) *v = item.value;
+        ++state.Numbered;
+        return true;
+      },
+      decoded_atoms_only);
+  return !failed;
+}
+
+}  // namespace
+
 void Number_Free_Codes(int highest) {
   const int H = std::max(highest, 0);
   // Step 1: the numbers 1..H that no item carries.
@@ -212,55 +283,12 @@ void Number_Free_Codes(int highest) {
     else free_numbers.push_back(n);
   }
 
-  // The walking order of the numbering and of the compaction.
-  auto walk = [&](auto&& f) {
-    for (int p = 1; p <= Patterns_In_Use(); ++p)
-      for (int k = 1; k <= PCR_Max_Global_Parameters; ++k)
-        if (!f(Global_Item(k, p))) return;
-    int offset = 0;
-    for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
-      for (int p = 1; p <= Patterns_In_Use(); ++p)
-        for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k)
-          if (!f(Profile_Item(ph, k, p))) return;
-      for (int v = 1; v <= Vectors_Of(ph); ++v)
-        for (int c = 1; c <= 3; ++c)
-          if (!f(Kvector_Item(ph, v, c))) return;
-      if (MagDom_Set_Type* d = Domain_Record(ph))
-        for (int i = 1; i <= Domains_Of(*d); ++i)
-          for (int c = 1; c <= 2; ++c)
-            if (!f(Domain_Item(*d, i, c))) return;
-      for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms); ++a)
-        for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
-          if (!f(Atom_Item(a, k))) return;
-      offset += Atoms_Of(ph);
-    }
-  };
-
-  // Step 2: every item with a multiplier and no number takes the smallest free number, or the
-  // next one after the last handed out; no number beyond the run's parameters is handed out.
-  std::size_t next_free = 0;
-  int last = H;
-  int numbered = 0;
-  bool failed = false;
-  walk([&](const Code_Item& item) {
-    float m = item.code;
-    if (!(std::fabs(m) > 0.001f) || Number_Of(item.number) != 0) return true;
-    if (std::fabs(m) > 1.001f) m = m < 0.0f ? -(std::fabs(m) - 1.0f) : std::fabs(m) - 1.0f;
-    const int n = next_free < free_numbers.size() ? free_numbers[next_free] : last + 1;
-    if (n > Max_Param()) {
-      Record_Code_Error(Compose_Code(n, m));
-      failed = true;
-      return false;
-    }
-    if (next_free < free_numbers.size()) ++next_free;
-    else last = n;
-    item.code = m;
-    item.number = static_cast<float>(n);
-    if (float* v = VALX_Slot(n)) *v = item.value;
-    ++numbered;
-    return true;
-  });
-  if (failed) return;
+  // Step 2: the marked items numbered.
+  Marked_Numbering state{.Last = H};
+  if (!Number_Marked_Items(free_numbers, state)) return;
+  std::size_t& next_free = state.Next_Free;
+  const int last = state.Last;
+  const int numbered = state.Numbered;
 
   // Step 3: the count, and the top numbers moved down into the free numbers left.
   if (next_free >= free_numbers.size()) {
@@ -283,7 +311,7 @@ void Number_Free_Codes(int highest) {
     any = true;
   }
   if (!any) return;
-  walk([&](const Code_Item& item) {
+  Walk_In_Numbering_Order([&](const Code_Item& item) {
     const int n = Number_Of(item.number);
     if (n < 1 || n > H || target_of[n] == 0) return true;
     const int target = target_of[n];
@@ -291,6 +319,12 @@ void Number_Free_Codes(int highest) {
     if (float* v = VALX_Slot(target); v && item.code > 0.0f) *v = item.value;
     return true;
   });
+}
+
+void Number_New_Codes(int highest) {
+  Marked_Numbering state{.Last = std::max(highest, 0)};
+  if (!Number_Marked_Items({}, state, true)) return;
+  if (state.Numbered > 0 && PCR.Num_Refined > 0) PCR.Num_Refined = std::max(PCR.Num_Refined, state.Last);
 }
 
 void Decode_Refinement_Codes() {

@@ -30,6 +30,11 @@ void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, boo
 // Automatic numbering of the items marked with a multiplier but no number, then compaction of
 // the numbering to 1..Refined_Param_Count.
 void Number_Free_Codes(int highest);
+// Numbering of a file that numbers its parameters itself (Aut off): the items marked with a
+// multiplier but no number take the numbers after `highest` in walking order (the atoms of
+// profile-matching phases, never decoded, left out); no number moves. A count of refined
+// parameters that is not 0 rises to the last number given.
+void Number_New_Codes(int highest);
 
 // Every decoded item back into a code; Codes_Decoded becomes false.
 void Compose_Refinement_Codes();

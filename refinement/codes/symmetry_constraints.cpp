@@ -147,6 +147,13 @@ bool Magnetic_Site(const quellix::spacegroups::Spg_Type& group, const quellix::m
   return true;
 }
 
+// The phases whose atoms the constraints reach: crystal structures, symmetry modes and
+// nuclear-and-magnetic phases.
+bool Atoms_Constrained(int jbt) {
+  return jbt == Jbt_Crystal || jbt == Jbt_Modes || jbt == -Jbt_Modes || jbt == Jbt_Nuclear_Magnetic ||
+         jbt == -Jbt_Nuclear_Magnetic;
+}
+
 // Step 3f: every atom of the phase.
 void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
@@ -159,14 +166,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     auto& code = at.Atom_Codes;
 
     // 1. Betas asked for from Biso.
-    if (at.N_t == -2 || at.N_t == -3 || at.N_t == -5) {
-      Beta_Vector betas{}, bcodes{};
-      Biso_To_Betas(phase, value[apar::Biso], code[apar::Biso], betas, bcodes);
-      for (int k = 0; k < 6; ++k) value[apar::bet11 + k] = betas[k], code[apar::bet11 + k] = bcodes[k];
-      at.N_t = -at.N_t;
-      value[apar::Biso] = 0.0f;
-      code[apar::Biso] = 0.0f;
-    }
+    Turn_Biso_Into_Betas(phase, at);
     // 2, 3. vary-b for the phase or the atom.
     auto vary_b = [&] {
       if (Carries_Betas(at.N_t)) {
@@ -282,6 +282,28 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
 
 }  // namespace
 
+void Turn_Biso_Into_Betas_Asked() {
+  int offset = 0;
+  for (int phase = 1; phase <= Phases_In_Use(); ++phase) {
+    if (Atoms_Constrained(PCR_Phases[phase].Jbt))
+      for (int a = offset + 1; a <= std::min(offset + Atoms_Of(phase), PCR_Max_Atoms); ++a)
+        Turn_Biso_Into_Betas(phase, PCR_Atoms[a]);
+    offset += Atoms_Of(phase);
+  }
+}
+
+void Turn_Biso_Into_Betas(int phase, PCR_Atom_Type& atom) {
+  if (atom.N_t != -2 && atom.N_t != -3 && atom.N_t != -5) return;
+  auto& value = atom.Atom_Par;
+  auto& code = atom.Atom_Codes;
+  Beta_Vector betas{}, bcodes{};
+  Biso_To_Betas(phase, value[apar::Biso], code[apar::Biso], betas, bcodes);
+  for (int k = 0; k < 6; ++k) value[apar::bet11 + k] = betas[k], code[apar::bet11 + k] = bcodes[k];
+  atom.N_t = -atom.N_t;
+  value[apar::Biso] = 0.0f;
+  code[apar::Biso] = 0.0f;
+}
+
 void Biso_To_Betas(int phase, float b, float b_code, Beta_Vector& betas, Beta_Vector& codes) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   if (ph.Phase_Cell_Set) {
@@ -309,10 +331,7 @@ void Apply_Symmetry_Constraints() {
       Phase_Directives d;
       Read_Phase_Directives(phase, d);
       Constrain_Cell_Codes(phase, d);
-      const int jbt = ph.Jbt;
-      if (jbt == Jbt_Crystal || jbt == Jbt_Modes || jbt == -Jbt_Modes || jbt == Jbt_Nuclear_Magnetic ||
-          jbt == -Jbt_Nuclear_Magnetic)
-        Constrain_Atoms(phase, offset, d);
+      if (Atoms_Constrained(ph.Jbt)) Constrain_Atoms(phase, offset, d);
     }
     offset += Atoms_Of(phase);
   }

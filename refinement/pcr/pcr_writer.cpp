@@ -57,24 +57,6 @@ void Write_WGHT_Line(int p) {
   Put("(A,6F9.4,A)", "WGHT ", w.W[1], w.W[2], w.W[3], w.W[4], w.W[5], w.W[6], w.Refine ? "  refine" : "  fixed");
 }
 
-// Aut is written 1 only when no profile-matching phase generates its reflections in a pattern;
-// otherwise the automatic numbering cannot be kept and the refined-parameter count goes to 0. A
-// kept state keeps the Aut it was read with: its phases generate their reflections again.
-int Written_Aut() {
-  if (!PCR.Aut) return 0;
-  if (pcr_writer::Writer_State.Kept_State) return 1;
-  for (int ph = 1; ph <= PCR.Nph; ++ph) {
-    const PCR_Phase_Type& f = PCR_Phases[ph];
-    if (f.Jbt != Jbt_Profile_Fixed_Scale) continue;
-    for (int p = 1; p <= PCR.NPATT; ++p)
-      if (f.Irf[p] == Irf_Generated) {
-        PCR.Num_Refined = 0;
-        return 0;
-      }
-  }
-  return 1;
-}
-
 void Write_Job_Lines(int opt, int aut) {
   if (pcr_writer::Writer_State.Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
@@ -760,7 +742,9 @@ std::string PCR_File_Text() {
          ",  PCR-file: " + Bare_Name(qs::Trim_Right(Data_File(0))));
   if (Codes_Decoded) Compose_Refinement_Codes();
   const int opt = PCR.Opt ? 1 : 0;
-  const int aut = Written_Aut();
+  // Aut as the model holds it, with the count of refined parameters: a profile-matching phase
+  // that generates its reflections keeps both (its codes are numbered as any others).
+  const int aut = PCR.Aut ? 1 : 0;
 
   Write_Job_Lines(opt, aut);
   Write_Data_File_Names();
@@ -811,7 +795,10 @@ std::string PCR_File_Text() {
 bool Write_PCR_File() {
   if (PCR.Pcr == 0) return true;
   const std::string code(qs::Trim_Right(Data_File(0)));
-  const std::string name = code + (PCR.Pcr == 1 ? ".pcr" : ".new");
+  return Write_PCR_File_Named(code + (PCR.Pcr == 1 ? ".pcr" : ".new"));
+}
+
+bool Write_PCR_File_Named(const std::string& name) {
   const std::string text = PCR_File_Text();
   // A value that is NaN or infinite would make a file its own reader refuses: none is written.
   if (const int line = pcr_writer::Writer_State.First_Non_Finite_Line; line > 0) {

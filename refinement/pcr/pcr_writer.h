@@ -11,6 +11,9 @@ namespace tarnvale {
 // so that a failure leaves the previous file intact. On failure the run error is set ("Error
 // opening file: " and the name), a screen line shows it, and false is returned.
 [[nodiscard]] bool Write_PCR_File();
+// The same write over the file of that name, whatever Pcr holds (the editor's saves, which keep
+// the model's Pcr for its runs).
+[[nodiscard]] bool Write_PCR_File_Named(const std::string& name);
 
 // The text of the control file for the model as it stands (what Write_PCR_File writes).
 std::string PCR_File_Text();

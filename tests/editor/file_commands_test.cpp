@@ -10,6 +10,8 @@
 #include <regex>
 #include <sstream>
 
+#include "codes/code_items.h"
+#include "constraints_dialog.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
 #include "model/pcr_model.h"
@@ -480,6 +482,64 @@ TEST_F(File_Commands, Watch_Offers_A_Newer_File_Once) {
   set_time("w.pcr", now + 3600);
   Watch_Control_File();
   EXPECT_EQ(questions_.size(), 2u);
+}
+
+// What a run takes from the model: the switches that number and constrain its codes, the
+// rewrite switch, the count of refined parameters and every code.
+struct Model_Codes {
+  bool Aut = false;
+  int Pcr = 0;
+  int Num_Refined = 0;
+  std::vector<float> Codes;
+  bool operator==(const Model_Codes&) const = default;
+};
+
+Model_Codes Codes_Of_The_Model() {
+  Model_Codes m{PCR.Aut, PCR.Pcr, PCR.Num_Refined, {}};
+  For_Every_Item([&](const Code_Item& item) { m.Codes.push_back(item.code); });
+  return m;
+}
+
+// A save without an edit writes the model read, whatever the file's switches: a file that numbers
+// its parameters itself keeps its numbers (sa_pbo, where Pb and O share a site but not their
+// codes; nacl_sx_sim, which refines nothing), a profile-matching phase that generates its
+// reflections keeps Aut and the count (sol_x_le, nacl01_ed), and a file rewritten by its runs as
+// .new (nacl01_ed) or not at all (laue_nacl) stays so, written over code.pcr.
+TEST_F(File_Commands, A_Save_Without_An_Edit_Writes_The_Model_Read) {
+  // The files the control files name (reflection files) beside them.
+  fs::copy(Examples(), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const char* example : {"sa_pbo", "nacl_sx_sim", "sol_x_le", "nacl01_ed", "laue_nacl"}) {
+    SCOPED_TRACE(example);
+    Editor.Code_File = example;
+    ASSERT_TRUE(Load_Control_File());
+    const Model_Codes read = Codes_Of_The_Model();
+    ASSERT_TRUE(Save_Control_File());
+    EXPECT_FALSE(fs::exists(std::string(example) + ".new"));
+    ASSERT_TRUE(Load_Control_File());
+    EXPECT_EQ(Codes_Of_The_Model(), read);
+  }
+  EXPECT_TRUE(Reported_Messages.empty());
+}
+
+// In a file that numbers its parameters itself, a box ticked in a dialog (the code 1) takes the
+// number after the file's last one, both when the constraints dialog derives the codes and when
+// the file is saved: the count grows by one, the file's own numbers and its Aut 0 stay.
+TEST_F(File_Commands, A_Tick_In_A_File_Without_Aut_Takes_The_Next_Number) {
+  Copy_Example("mag_k", "mnx");
+  Editor.Code_File = "mnx";
+  ASSERT_TRUE(Load_Control_File());
+  ASSERT_EQ(PCR.Num_Refined, 5);
+  PCR_Atoms[2].Atom_Codes[4] = 1.0f;  // Biso of O ticked
+  Mark_Model_Changed();
+  Rederive_Codes();
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Codes[4], 61.0f);
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Load_Control_File());
+  EXPECT_FALSE(PCR.Aut);
+  EXPECT_EQ(PCR.Num_Refined, 6);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[4], 41.0f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Codes[4], 61.0f);
+  EXPECT_FLOAT_EQ(PCR_Phases[1].PAR_Code(1, 1), 11.0f);
 }
 
 TEST_F(File_Commands, Status_Bar_Texts) {

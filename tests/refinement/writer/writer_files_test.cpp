@@ -133,17 +133,21 @@ TEST_F(Writer_Files, NumberedDataFilesAdvanceToTheNextThatExists) {
   }
 }
 
-TEST_F(Writer_Files, AutomaticNumberingIsWrittenOffWhenAProfilePhaseGeneratesReflections) {
+// A profile-matching phase that generates its reflections keeps the file's automatic numbering
+// and its count of refined parameters: written as 0 and 0, the next run would refine nothing.
+TEST_F(Writer_Files, AutomaticNumberingIsKeptWhenAProfilePhaseGeneratesReflections) {
   ASSERT_EQ(Read_Control_File("small", Small_File), 0) << Messages();
   ASSERT_TRUE(PCR.Aut);
+  ASSERT_EQ(PCR_Phases[1].Jbt, 2);
+  ASSERT_EQ(PCR_Phases[1].Irf[1], 0);
   PCR.Num_Refined = 4;
   const std::string text = PCR_File_Text();
   const std::size_t job = text.find('\n', text.find("!Job Npr")) + 1;
   const std::string job_line = text.substr(job, text.find('\n', job) - job);
   ASSERT_EQ(job_line.size(), 76u) << text;
-  EXPECT_EQ(job_line.substr(68), "   0   0");  // Opt 0, Aut 0
-  EXPECT_NE(text.find("       0    !Number of refined parameters"), std::string::npos);
-  EXPECT_EQ(PCR.Num_Refined, 0);
+  EXPECT_EQ(job_line.substr(68), "   0   1");  // Opt 0, Aut 1
+  EXPECT_NE(text.find("       4    !Number of refined parameters"), std::string::npos);
+  EXPECT_EQ(PCR.Num_Refined, 4);
 }
 
 TEST_F(Writer_Files, WrittenValuesCarryTheSignsTheReaderTurnsIntoFlags) {
