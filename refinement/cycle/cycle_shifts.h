@@ -107,6 +107,9 @@ struct Cycle_Shift_Record {
   // Set by the cycles: the final parameters will be calculated again, the final blocks of the
   // listing wait for the pass after that calculation.
   bool Final_State_Follows = false;
+  // Set by the cycles: a finish was asked for (the stop file, Exit in the window build), so this
+  // cycle is the last one and its listing is the final one, as that of cycle NCY.
+  bool Finish_Asked = false;
   int Phases = 0;
   quellix::Slots<Phase_Shifts, PCR_Max_Phases> Phase;
   quellix::Slot_Vector<Atom_Shifts> Atoms;  // by atom number, 1..the atoms of the phases

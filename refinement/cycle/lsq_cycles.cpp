@@ -118,23 +118,29 @@ bool Final_State_Needed(const PCR_Control_Type& pcr, const Cycle_State& st) {
 }
 
 // The end of a cycle: its shifts and their listing, the live plot and structure files, a finish
-// asked for (records.finish_asked) ending the cycles through stats.Current_Cycle.
+// asked for (the stop file, or records.finish_asked) ending the cycles through
+// stats.Current_Cycle. The finish is looked for before the listing, so that the cycle it ends is
+// listed as the last one (its results in the summary, as after cycle NCY); one asked for while
+// the cycle is listed ends the next.
 void Finish_Cycle(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, int c, int ncy,
                   const Cycle_State& st, const Cycle_Lister& list, const Cycle_Writers& writers) {
   Run_Statistics_Type& stats = arrays.stats;
   Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+  const int ls2 = model.patterns[1].Ls2;
+  int asked = stats.Current_Cycle;
+  if (ls2 == -4) Check_Stop_File(asked, model.pcr.NCY);
+  const bool exit_chosen = records.finish_asked && asked <= ncy;
   // The pattern statistics are those the cycle's Chi2 made.
   Apply_Model_Shifts(model, arrays, records, c, Cycle_Pass::Cycle);
   records.shifts.Final_State_Follows = Final_State_Needed(model.pcr, st);
+  records.shifts.Finish_Asked = exit_chosen || asked > ncy;
   List_And_After(model, arrays, records, list, records.shifts);
-  const int ls2 = model.patterns[1].Ls2;
+  if (records.shifts.Finish_Asked) stats.Current_Cycle = ncy + 1;
+  records.shifts.Finish_Asked = false;
   if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
   if (ls2 == 5 && writers.phase_scenes) writers.phase_scenes();
-  if (ls2 == -4) Check_Stop_File(stats.Current_Cycle, model.pcr.NCY);
-  if (records.finish_asked && stats.Current_Cycle <= ncy) {
-    stats.Current_Cycle = ncy + 1;
+  if (exit_chosen)
     Listing_Line(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));
-  }
 }
 
 // A series' fit that ended worse than its best cycle goes back to that cycle's state (its

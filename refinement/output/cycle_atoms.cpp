@@ -572,7 +572,7 @@ void List_Cycle_Shifts(const Cycle_Shift_Record& rec) {
   Cycle_Flags f;
   f.Cycle = cycle;
   const bool closing = rec.Convergence_Pass || rec.Final_State_Pass;
-  f.Final = (cycle == PCR.NCY && !rec.Final_State_Follows) || closing;
+  f.Final = ((cycle == PCR.NCY || rec.Finish_Asked) && !rec.Final_State_Follows) || closing;
   // A run that converges at its last cycle has written the final blocks with that cycle: the
   // closing pass after convergence lists again but does not repeat them.
   static int final_cycle_listed = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "run_results.h"
 #include "x_session.h"
 
 namespace x_sessions {
@@ -189,7 +190,8 @@ TEST_F(X_Session, Tarnwin_Refines_And_Exits) {
 }
 
 // Exit chosen while the run goes on is answered: the run finishes after its cycle in hand with its
-// final calculations and files, then the program ends.
+// final calculations and files, then the program ends. Its summary holds the results of that
+// cycle: those of the console run of the same file whose NCY is that cycle.
 TEST_F(X_Session, Tarnwin_Exit_During_A_Run_Finishes_It_And_Ends) {
   Copy_From_Source({"docs/examples/pnma_x_start.pcr", "docs/examples/pnma_x.dat"});
   // Up to 2000 cycles and no convergence test on the shifts (eps 0): a run of many cycles, each
@@ -206,10 +208,33 @@ TEST_F(X_Session, Tarnwin_Exit_During_A_Run_Finishes_It_And_Ends) {
   Choose_Menu({"Exit"});
   EXPECT_EQ(Wait_Exit(90), 0);
   const std::string out = Text_Of(Dir / "pnma_x_start.out");
-  EXPECT_NE(out.find(" => Finish asked by the user (Exit chosen) after cycle"), std::string::npos);
+  const std::string asked = " => Finish asked by the user (Exit chosen) after cycle";
+  EXPECT_NE(out.find(asked), std::string::npos);
   EXPECT_EQ(out.find("Convergence reached"), std::string::npos) << "the run was ended before it converged";
   EXPECT_NE(out.find("CPU Time"), std::string::npos) << "the run ended with its last lines";
   EXPECT_TRUE(fs::exists(Dir / "pnma_x_start.prf"));
+
+  const std::size_t said = out.find(asked);
+  ASSERT_NE(said, std::string::npos);
+  int cycle = 0;
+  std::istringstream(out.substr(said + asked.size())) >> cycle;
+  ASSERT_GE(cycle, 1);
+  EXPECT_NE(Text_Of(Dir / "pnma_x_start.sum").find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
+  const fs::path console = Dir / "console";
+  fs::create_directories(console);
+  fs::copy_file(Dir / "pnma_x.dat", console / "pnma_x.dat");
+  std::string last = std::to_string(cycle);
+  last.insert(0, 4 - std::min<std::size_t>(last.size(), 4), ' ');
+  pcr.replace(pcr.find("\n 2000  0.00 "), 13, "\n" + last + "  0.00 ");
+  std::ofstream(console / "pnma_x_start.pcr") << pcr;
+  const fs::path here = fs::current_path();
+  fs::current_path(console);
+  int status = -1;
+  Run_Tool({TARNCON_EXE, "pnma_x_start", "pnma_x.dat"}, &status);
+  fs::current_path(here);
+  EXPECT_EQ(status, 0);
+  // The console run's summary: the file's NCY (MaxCycle) aside.
+  EXPECT_EQ(Summary_Difference(Dir / "pnma_x_start.sum", console / "pnma_x_start.sum", "MaxCycle"), "");
 }
 
 TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {

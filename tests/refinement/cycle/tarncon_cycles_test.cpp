@@ -174,6 +174,35 @@ TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
   }
 }
 
+// A finish asked by the stop file ends the run with the final output of the cycle it ends, as
+// after a last cycle: the summary holds that cycle's results (atoms, profile and global
+// parameters, R-factors, Chi2) and equals the summary of the run whose NCY is that cycle, but for
+// its times and its MaxCycle.
+TEST_F(Tarncon_Cycles, AFinishByTheStopFileWritesTheResultsOfTheLastCycle) {
+  auto summary = [&](bool stop_file) {
+    std::string pcr = pcr_;
+    const std::string flags = "   0   0   1   0   1   0   4";
+    pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0  -4");
+    if (!stop_file) pcr.replace(pcr.find("\n 20  0.10 "), 11, "\n  1  0.10 ");
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    fs::remove(dir_ / "tarnvale.tmp");
+    if (stop_file) std::ofstream(dir_ / "tarnvale.tmp") << "TARNVALE FINISH REQUIRED\n";
+    EXPECT_EQ(Run({"si", "si.dat"}), 0) << Read(dir_ / "stdout.txt");
+    std::istringstream in(Read(dir_ / "si.sum"));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos &&
+          line.find("minutes") == std::string::npos && line.find("MaxCycle") == std::string::npos)
+        kept += line + "\n";
+    return kept;
+  };
+  const std::string finished = summary(true);
+  for (const char* result : {" ==> RESULTS OF REFINEMENT:", " ==> ATOM PARAMETERS:", " => Zero-point:", "  Rwp:",
+                             " => Global user-weigthed Chi2 (Bragg contrib.):"})
+    EXPECT_NE(finished.find(result), std::string::npos) << result << " in\n" << finished;
+  EXPECT_EQ(finished, summary(false));
+}
+
 // Dum 2: once the Chi2 of a cycle is no lower than the best one before it the run stops for
 // divergence. With an Eps so small that the shifts never pass the convergence test, the example's
 // Chi2 settles within a few cycles and the next equal or higher one stops the run; without Dum 2
