@@ -36,6 +36,14 @@ bool Chosen_File(std::string_view filter, std::string_view title, std::string_vi
   return true;
 }
 
+// The variable the profile's x holds: the space the plot converted it to (d, Q or s), else its
+// own scattering variable.
+std::string Abscissa_Name(const Diffraction_Pattern& p) {
+  const std::string xs(quellix::strings::Trim_Blanks(State().Xspace));
+  if (xs == "d-space" || xs == "q-space" || xs == "s-space") return xs;
+  return std::string(quellix::strings::Trim_Line(p.scat_var));
+}
+
 }  // namespace
 
 Export_Dialogs& Exports() {
@@ -103,7 +111,7 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
     error = "Unable to write XY Pattern File!";
     return false;
   }
-  const std::string var(quellix::strings::Trim_Line(p.scat_var));
+  const std::string var = Abscissa_Name(p);
   out << "XYDATA\n"
       << std::string(quellix::strings::Trim_Right("TITLE: " + std::string(quellix::strings::Trim_Line(p.title))))
       << '\n'

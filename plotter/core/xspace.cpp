@@ -343,6 +343,20 @@ void Check_Xspace_Loaded_Profile(Diffraction_Pattern& profile, Profile_PRF_Type&
     return;
   }
   const bool n2t = nv == "2theta", ntof = nv == "TOF", nmono = nv == "mono", ngen = General_Abscissa(nv);
+  // A profile written in d, Q or s (the plotter's export of a converted profile) is shown in its
+  // own space, beside profiles in that space only: it has no wavelength to go back to 2theta.
+  const bool ndqs = nv == "d-space" || nv == "q-space" || nv == "s-space";
+  if (ndqs) {
+    if (xs == "----" || xs == nv) {
+      if (xs == "----") Set_Plot_Xspace(nv);
+      err = false;
+      message = "noerror";
+    } else {
+      message =
+          Two_Lines("Present space: " + xs + ", file in " + nv + ",", "It is not possible to merge different x-spaces");
+    }
+    return;
+  }
   if (!(n2t || ntof || nmono || ngen)) {
     message = "Unknown scattering variable: " + nv;
     return;
@@ -484,7 +498,12 @@ void Convert_X_Space(std::string_view target_text, bool& err, std::string& messa
   int check = 0;  // 1 wavelengths, 2 DTT1
   const std::string unknown = "Vistrell in unknown xspace : " + xs;
   if (target == "2theta" || target == "TOF") {
-    if (s.Mixed_Scat_Var) {
+    bool without_origin = false;
+    for (int i = 1; i <= s.nperfiles; ++i) {
+      const std::string v(quellix::strings::Trim_Blanks(s.PAT[i].scat_var));
+      without_origin = without_origin || v == "d-space" || v == "q-space" || v == "s-space";
+    }
+    if (s.Mixed_Scat_Var || without_origin) {
       message = Two_Lines("Profiles with diferent scat_var were loaded.",
                           "Unable to converter xspace to scar_var of origin.");
       return;

@@ -160,19 +160,24 @@ bool Pravik_Dialog_Run(Pravik_Settings& p) {
   }
 }
 
+// The dialog shows the range to four decimals: a field left as shown keeps the profile's own
+// end, which the rounded text could put inside the first or the last point.
 bool XYS_Settings(float& xmin, float& xmax, float& a, float& b) {
   kit::WDialogLoad(XYS_Dialog);
-  kit::WDialogPutReal(1674, xmin, "(f12.4)");
-  kit::WDialogPutReal(1681, xmax, "(f12.4)");
-  kit::WDialogPutReal(1685, a, "(f12.4)");
-  kit::WDialogPutReal(1686, b, "(f12.4)");
+  const std::pair<int, float*> fields[] = {{1674, &xmin}, {1681, &xmax}, {1685, &a}, {1686, &b}};
+  std::string shown[std::size(fields)];
+  for (std::size_t k = 0; k < std::size(fields); ++k) {
+    kit::WDialogPutReal(fields[k].first, *fields[k].second, "(f12.4)");
+    kit::WDialogGetString(fields[k].first, shown[k]);
+  }
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
   if (ok) {
-    kit::WDialogGetReal(1674, xmin);
-    kit::WDialogGetReal(1681, xmax);
-    kit::WDialogGetReal(1685, a);
-    kit::WDialogGetReal(1686, b);
+    for (std::size_t k = 0; k < std::size(fields); ++k) {
+      std::string text;
+      kit::WDialogGetString(fields[k].first, text);
+      if (text != shown[k]) kit::WDialogGetReal(fields[k].first, *fields[k].second);
+    }
   }
   kit::WDialogUnload(XYS_Dialog);
   return ok;

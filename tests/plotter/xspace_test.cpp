@@ -319,8 +319,11 @@ TEST_F(Xspace, LoadedProfileCheckFollowsTheSpaceTable) {
       {"Lambda", "Lambda", true, "noerror"},
       {"Lambda", "Energy", false, "Present Space: Lambda, file type General Abcisa \r" + merge},
       {"r.l.u.", "Energy", false, merge},
-      {"2theta", "d-space", false, "Unknown scattering variable: d-space"},
-      {"----", "q-space", false, "Unknown scattering variable: q-space"},
+      // A file the plotter exported in d, Q or s goes beside profiles of that space only.
+      {"2theta", "d-space", false, "Present space: 2theta, file in d-space,\r" + merge},
+      {"q-space", "d-space", false, "Present space: q-space, file in d-space,\r" + merge},
+      {"q-space", "q-space", true, "noerror"},
+      {"2theta", "Wobble", false, "Unknown scattering variable: Wobble"},
       {"Wobble", "2theta", false, "Vistrell in unknown X-space "},
   };
   for (const auto& row : table) {
@@ -350,6 +353,15 @@ TEST_F(Xspace, LoadedProfileCheckFollowsTheSpaceTable) {
   EXPECT_EQ(State().Xspace, "Temperature");
   EXPECT_EQ(State().X_Title, "T (K)");
   EXPECT_EQ(State().Y_Title, "F(Temperature)");
+
+  // The first profile in d (an exported one) sets the space d, its values as they are.
+  State().Xspace = "----";
+  Diffraction_Pattern d = Pattern({1.5f, 2.5f}, "d-space");
+  Check_Xspace_Loaded_Profile(d, prf, err, message);
+  EXPECT_FALSE(err);
+  EXPECT_EQ(message, "noerror");
+  EXPECT_EQ(State().Xspace, "d-space");
+  EXPECT_EQ(d.x, (std::vector<float>{1.5f, 2.5f}));
 }
 
 TEST_F(Xspace, MissingWavelengthIsAskedBeforeConversion) {
@@ -441,6 +453,20 @@ TEST_F(Xspace, ConvertXSpaceMessagesAndWholePlotConversion) {
     EXPECT_EQ(State().Xspace, row.xspace);
   }
   State().Mixed_Scat_Var = false;
+  // A profile read in d (an exported one) has no wavelength of origin: the plot holding it is not
+  // converted back to 2theta.
+  {
+    State().PAT[1].scat_var = "d-space";
+    State().Xspace = "d-space";
+    bool err = false;
+    std::string message;
+    Convert_X_Space("2theta", err, message);
+    EXPECT_TRUE(err);
+    EXPECT_EQ(message,
+              "Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.");
+    EXPECT_EQ(State().PAT[1].x[0], 20.0f) << "nothing converted";
+    State().PAT[1].scat_var = "2theta";
+  }
 
   // 2theta to Q: every profile through d to Q, the menu and the x title follow.
   Load(2, Pattern({30.0f, 60.0f, 90.0f}, "2theta", 0.7093f), "b.dat");

@@ -14,6 +14,8 @@
 #include "pattern_exports.h"
 #include "peak_lists.h"
 #include "run_dialogs.h"
+#include "strings/trimming.h"
+#include "xspace.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -249,6 +251,51 @@ TEST_F(Run_Dialogs, XysExportThroughDialog183AndTheChooser) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 8u);  // six header lines, the two points from 10.5 on
   EXPECT_EQ(lines[0], "XYDATA");
+}
+
+// A profile converted to d or Q is exported whole with dialog 183 left as it showed: its ends, shown
+// to four decimals, are taken as the profile has them (the rounded text would leave an end point
+// out), and the file names the axis it holds; the plotter opens it again in that space.
+TEST_F(Run_Dialogs, XysExportsInDAndQKeepEveryPointAndNameTheirAxis) {
+  Register_File_Commands();
+  auto& st = State();
+  st.nperfiles = 1;
+  Diffraction_Pattern& p = st.PAT[1];
+  p.n_points = 5251;  // 15 to 120 degrees by 0.02
+  p.x.resize(p.n_points);
+  p.y.assign(p.n_points, 100.0f);
+  p.sigma.assign(p.n_points, 100.0f);
+  for (int i = 0; i < p.n_points; ++i) p.x[i] = 15.0f + 0.02f * static_cast<float>(i);
+  p.x_min = p.x.front();
+  p.x_max = p.x.back();
+  p.wave[0] = p.wave[1] = 1.54056f;
+  p.scat_var = "2theta";
+  st.Profile_Shown[1] = 1;
+  Set_Plot_Xspace("2theta");
+  for (const std::string space : {"d-space", "q-space"}) {
+    SCOPED_TRACE(space);
+    bool err = true;
+    std::string message;
+    Convert_X_Space(space, err, message);
+    ASSERT_FALSE(err) << message;
+    const fs::path out = work_ / space;
+    kt::Script_Begin([] {});
+    kt::Script_Step([] { kt::Press_Button(183, kit::Id_OK); });
+    kt::Script_Step([&] { kt::Answer_File(out.string()); });
+    Export_XYS_Pattern();
+    kt::Script_End();
+    std::ifstream in(out.string() + ".xys");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 6u + 5251u) << "six header lines and every point";
+    EXPECT_EQ(lines[4], "! Scattering variable: " + space);
+    EXPECT_EQ(lines[5], "! " + space + "     Intensity");
+  }
+  Reset_Plotter_State();
+  Load_Data_File((work_ / "q-space.xys").string());
+  ASSERT_EQ(State().nperfiles, 1);
+  EXPECT_EQ(State().PAT[1].n_points, 5251);
+  EXPECT_EQ(std::string(quellix::strings::Trim_Blanks(State().Xspace)), "q-space");
 }
 
 }  // namespace
