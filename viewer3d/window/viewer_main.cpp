@@ -14,6 +14,7 @@
 #include "editor.h"
 #include "events.h"
 #include "graphics.h"
+#include "menus.h"
 #include "message_box.h"
 #include "moment_list.h"
 #include "opengl.h"
@@ -387,6 +388,8 @@ int Viewer_Main(int argc, char** argv) {
                    .Menu = Viewer_Menu,
                    .Title = "Orrimex Ver-2.0",
                    .Toolbars = {File_Toolbar, View_Toolbar}});
+  // Polyhedra come from the scene file only: the item has no dialog to open.
+  kit::WMenuSetState(Cmd_Polyhedra, kit::Item_Enabled, 0);
   // The splash, shown for two seconds while the windows are served.
   {
     const int W = kit::Screen_Info(1), H = kit::Screen_Info(2);

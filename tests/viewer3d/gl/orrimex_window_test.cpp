@@ -19,6 +19,7 @@
 #include "atoms.h"
 #include "dialogs.h"
 #include "kit_types.h"
+#include "menus.h"
 #include "opengl.h"
 #include "scene_drawing.h"
 #include "scene_geometry.h"
@@ -107,6 +108,21 @@ TEST_F(Orrimex_Window, CloseClearsTheNameSoSaveAsksForOne) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "! One strontium site alone in its box, for the window tests of the viewer");
+}
+
+// Polyhedra are made from the scene file only: their menu item is greyed, the other items of the
+// Crystal Structure menu are not.
+TEST_F(Orrimex_Window, ThePolyhedraItemIsGreyed) {
+  int polyhedra = -1, bonds = -1;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    polyhedra = kit::WMenuGetState(Cmd_Polyhedra, kit::Item_Enabled);
+    bonds = kit::WMenuGetState(Cmd_Bonds, kit::Item_Enabled);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_EQ(polyhedra, 0);
+  EXPECT_EQ(bonds, 1);
 }
 
 // The Delete button of the atom page and that of the magnetic-phase dialog share a number:
