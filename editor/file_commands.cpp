@@ -85,8 +85,9 @@ bool Read_Model(const std::string& code) {
   Reset_PCR_Model();
   Data_File(0) = code;
   // The reader asks for the data file of a single-pattern file when none is named; the editor
-  // takes the reader's own default answer, the code.
-  Data_File(1) = code;
+  // takes the reader's own default answer, the code: without its folder, the data file beside the
+  // control file, as a run in that folder names it.
+  Data_File(1) = Cut_After_Last_Separator(code, Editor.Dir_Separator);
   Run_Error = false;
   Run_Error_Message.clear();
   quellix::strings::FindFMT_Error_Code = 0;

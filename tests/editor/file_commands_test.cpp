@@ -521,6 +521,22 @@ TEST_F(File_Commands, A_Save_Without_An_Edit_Writes_The_Model_Read) {
   EXPECT_TRUE(Reported_Messages.empty());
 }
 
+// A file opened by a path with its folder (as the chooser gives it) names the data files it names
+// by the code without that folder: tof_si, which names none and is written in the multi-pattern
+// form, names tof_si, as a run in its folder does, not the folder it was edited in.
+TEST_F(File_Commands, A_File_Opened_With_Its_Folder_Names_Its_Data_Without_It) {
+  fs::create_directories("work");
+  Write("work/tof_si.pcr", Read((Examples() / "tof_si.pcr").string()));
+  Editor.Code_File = (fs::current_path() / "work" / "tof_si").string();
+  ASSERT_TRUE(Load_Control_File());
+  ASSERT_TRUE(Save_Control_File());
+  const std::string text = Read("work/tof_si.pcr");
+  const std::size_t names = text.find("!File names of data(patterns) files\n");
+  ASSERT_NE(names, std::string::npos) << text;
+  const std::size_t line = text.find('\n', names) + 1;
+  EXPECT_EQ(text.substr(line, text.find('\n', line) - line), "tof_si");
+}
+
 // In a file that numbers its parameters itself, a box ticked in a dialog (the code 1) takes the
 // number after the file's last one, both when the constraints dialog derives the codes and when
 // the file is saved: the count grows by one, the file's own numbers and its Aut 0 stay.
