@@ -451,6 +451,12 @@ void Simulate_Flipping_Ratios(int pattern, quellix::Slots<float, 16>& ratios) {
         if (fo >= 0.0f || Integrated_Data[j][pattern].iPow == 0) ic = 0.0f;
         continue;
       }
+      // An observation left out of the fit (code 0: beyond the range, or excluded) has nothing
+      // calculated, and takes no part in the ratio of the sums either.
+      if (c == 0) {
+        ic = 0.0f;
+        continue;
+      }
       SI += ic;
       SO += fo;
       ic = 0.0f;

@@ -164,6 +164,48 @@ TEST_F(Single_Crystal, Wide_Sigma_Threshold_Is_Written_Whole) {
   }
 }
 
+// The scale of an integrated-intensity phase is set again from the ratio of the observed to the
+// calculated intensities only when it is far off; the observations left out (code 0, nothing
+// calculated: here three strong ones beyond the reach of the wavelength) take no part in that
+// ratio. At the simulated values a run without cycles keeps the scale and rewrites the model it
+// read.
+TEST_F(Single_Crystal, Observations_Beyond_The_Range_Do_Not_Rescale_The_Phase) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const struct {
+    std::string from, to;
+  } changes[] = {
+      {" 15  0.05  1.00  1.00  1.00  1.00", "  0  0.05  1.00  1.00  1.00  1.00"},
+      {"0.00000  0.90000   0.02083", "0.00000  0.60000   0.02083"},
+      {"0.50000  0.30000   0.02083", "0.50000  0.50000   0.02083"},
+      {"  1.60000   0.00000   0.00000   0.00000   0.00000   0.00000    1",
+       "  2.50000   0.00000   0.00000   0.00000   0.00000   0.00000    1"},
+      {"  2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1",
+       "  8.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1"},
+  };
+  for (const auto& c : changes) {
+    const std::size_t at = pcr.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    pcr.replace(at, c.from.size(), c.to);
+  }
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  e2e::Write(dir_ / "nacl_sx.int", e2e::Read(dir_ / "nacl_sx.int") +
+                                       "   8   8   8     500.0000       5.0000  1\n"
+                                       "   8   8  -8     500.0000       5.0000  1\n"
+                                       "  10   0   0     500.0000       5.0000  1\n");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+  EXPECT_NE(out.find(" -> Reflection: (   8   8   8) lies beyond the reach of the wavelength"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n   8   8   8   0     0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n   2   0   0   0     1 "), std::string::npos) << out;
+  EXPECT_EQ(e2e::Read(dir_ / "screen.txt").find("rescaled by the observed/calculated ratio"), std::string::npos)
+      << e2e::Read(dir_ / "screen.txt");
+  const std::string written = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::size_t scales = written.find("Num_ScaleFact\n");
+  ASSERT_NE(scales, std::string::npos) << written;
+  EXPECT_NEAR(std::stod(written.substr(scales + 14, 12)), 2.5, 1e-4) << written;
+}
+
 // Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
 // refined from 0.05 back to the 0.1 of the data.
 TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
