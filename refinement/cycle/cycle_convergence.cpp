@@ -25,6 +25,8 @@
 #include "model/pcr_codes.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/atom_line_support.h"
+#include "reflections/propagation_vector.h"
 #include "setup/lp_factor.h"
 #include "setup/reflection_sort.h"
 #include "strings/trimming.h"
@@ -204,6 +206,54 @@ bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern
   return converged;
 }
 
+namespace {
+
+std::string Value_Text(float v) { return quellix::system::Write_Format("(g12.5)", v); }
+
+}  // namespace
+
+// The refined values that the control-file reader would refuse, one warning each: a Biso, an
+// occupancy or a magnetic moment component the cycles drove beyond the magnitude its quantity
+// can have, and a single propagation vector read as equivalent to -k that the cycles moved off
+// that point (a single vector no longer describes it). Written over the control file read, such
+// a state would leave a file the next run stops on.
+void Check_Values_Read_Again(const Run_Model& model, std::vector<std::string>& warnings) {
+  const std::string tail = ": the control file written with it would not read again";
+  for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = model.phases[p];
+    const bool magnetic = std::abs(ph.Jbt) == Jbt_Magnetic;
+    if (ph.Jbt != 0 && !magnetic) continue;
+    const int offset = Atom_Offset(p);
+    for (int i = 1; i <= ph.Nat; ++i) {
+      const PCR_Atom_Type& atom = model.atoms[offset + i];
+      const std::string who = " of atom " + std::string(quellix::strings::Trim_Right(atom.Atom)) + " of phase" +
+                              quellix::system::Write_Format("(i3)", p) + " is ";
+      const auto check = [&](int k, float limit, const std::string& quantity) {
+        const float v = atom.Atom_Par[k];
+        if (!(std::fabs(v) <= limit))
+          warnings.push_back(" => W A R N I N G: the refined " + quantity + who + Value_Text(v) +
+                             ", beyond the magnitude its quantity can have (" +
+                             std::to_string(static_cast<long long>(limit)) + ")" + tail);
+      };
+      check(apar::Biso, Biso_Limit, "Biso");
+      check(apar::Occ, Occupancy_Limit, "occupancy");
+      if (ph.Jbt == Jbt_Magnetic)
+        for (int k = apar::Rx; k <= apar::Iz; ++k)
+          check(k, Moment_Limit, "magnetic moment component " + std::to_string(k - apar::Rx + 1));
+    }
+    const Magnetic_Phase_Model& m = ph.Magnetic;
+    if (magnetic && ph.Nvk == 1 && ph.Nvk_Negative == 'N' && !m.Chiral_Flag &&
+        !quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[1], std::string(1, Phase_Lattice_Letter(m)))) {
+      const Vec3f& k = m.Kvec[1];
+      warnings.push_back(quellix::system::Write_Format(
+          "(a,i3,a,3f10.6,a)", " => W A R N I N G: the propagation vector of phase", p, " was refined to", k[0], k[1],
+          k[2],
+          ", which is not equivalent to -k as the one read: a single vector (Nvk 1) does not describe it" + tail +
+              " (give Nvk -1, or refine no component of a vector equivalent to -k)"));
+    }
+  }
+}
+
 bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st) {
   return modes.Sequential != 0 && pcr.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
          st.chi2_last > 1.01f * st.chi2_lowest && st.best_physical && !st.best_values.empty();
@@ -249,8 +299,10 @@ void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_S
             " (outside 0..1) for phase", p, " in pattern", n));
     }
   }
-  // Every non-physical profile keeps the state out of the control file; a fit that got worse
-  // than its best cycle does so from the factor of a fit that got worse than its start.
+  Check_Values_Read_Again(model, stats.Unsound_End_State);
+  // Every non-physical profile, and every value the reader would refuse, keeps the state out of
+  // the control file; a fit that got worse than its best cycle does so from the factor of a fit
+  // that got worse than its start.
   stats.Unsound_End_Diverts = !stats.Unsound_End_State.empty();
   if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) stats.Unsound_End_Diverts = true;
   if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)

@@ -192,9 +192,15 @@ bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern
 bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st);
 // The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
 // outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 % (the
-// Chi2 of every point not excluded, the same points in every cycle), the reflections read from
-// refl. Each goes into stats.Unsound_End_State as a warning line; stats.Unsound_End_Diverts says
+// Chi2 of every point not excluded, the same points in every cycle), a refined value the
+// control-file reader would refuse (Check_Values_Read_Again), the reflections read from refl.
+// Each goes into stats.Unsound_End_State as a warning line; stats.Unsound_End_Diverts says
 // whether the state is kept out of the control file.
+// The refined values of the model that the control-file reader would refuse, one warning line
+// each appended to warnings: a Biso, an occupancy or a magnetic moment component beyond the
+// reader's limit of its quantity, a single propagation vector read as equivalent to -k and moved
+// off that point.
+void Check_Values_Read_Again(const Run_Model& model, std::vector<std::string>& warnings);
 void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_Statistics_Type& stats,
                      const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
                      float chi2_lowest, int lowest_cycle);

@@ -80,18 +80,22 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// A run that ends in a non-physical profile, or worse than its best cycle, says so in its last
-// lines (screen and listing), after its convergence line; a non-physical profile keeps the state
-// out of the control file (the .new file, as a fit that got worse does), a slight worsening is
-// only reported. The silicon example (its previous Chi2 line removed, so that only the state
-// decides) and the mixture refined by profile matching.
+// A run that ends in a non-physical profile, or worse than its best cycle, or with a refined value
+// the reader would refuse, says so in its last lines (screen and listing), after its convergence
+// line; a non-physical profile and a value the next run could not read keep the state out of the
+// control file (the .new file, as a fit that got worse does), a slight worsening is only
+// reported. The silicon example (its previous Chi2 line removed, so that only the state
+// decides), the mixture refined by profile matching, and the magnetic examples: a propagation
+// vector on the zone's boundary, (1/2 0 0), refined with a single vector, and a nuclear scale
+// whose code ties it, ten times over, to a moment that runs away.
 TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
   struct Case {
     const char* name;
     const char* example;
     std::function<std::string(std::string)> make;
-    const char* last_line;  // the beginning of the last line on the screen
-    bool diverted;          // the control file is left as it was and the state goes to .new
+    const char* last_line;       // the beginning of the last line on the screen
+    bool diverted;               // the control file is left as it was and the state goes to .new
+    const char* data = nullptr;  // the data file, when not the example's own
   };
   const std::string no_chi2 = "! Current global Chi2 (Bragg contrib.) =      2.417\n";
   const std::vector<Case> cases = {
@@ -119,6 +123,18 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
          return Replaced(p, " 50  0.10  1.00", " 60  0.10  1.00");
        },
        " => W A R N I N G: the fit ended worse than its best cycle: Chi2", false},
+      {"a propagation vector equivalent to -k refined off that point", "mag_k",
+       [&](std::string p) {
+         p = Replaced(p, "      5    !Number of refined parameters", "      6    !Number of refined parameters");
+         return Replaced(p, "Propagation Vector  1\n    0.000000", "Propagation Vector  1\n   61.000000");
+       },
+       " => W A R N I N G: the propagation vector of phase  2 was refined to  0.4999", true},
+      {"a moment driven beyond what the reader takes", "mag_k_start",
+       [&](std::string p) {
+         return Replaced(p, "    11.00000     0.000     0.000     0.000     0.000     0.000",
+                         "    49.99000     0.000     0.000     0.000     0.000     0.000");
+       },
+       " => W A R N I N G: the refined magnetic moment component 3 of atom Mn of phase  2 is ", true, "mag_k.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,8 +142,9 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
     const std::string code = c.example;
     const std::string pcr = c.make(e2e::Read(e2e::Examples_Folder() / (code + ".pcr")));
     e2e::Write(dir_ / (code + ".pcr"), pcr);
-    Copy_Example(code + ".dat");
-    ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, code + ".dat"}), 0) << Read("screen.txt");
+    const std::string data = c.data != nullptr ? c.data : code + ".dat";
+    Copy_Example(data);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, data}), 0) << Read("screen.txt");
     const std::string screen = Read("screen.txt");
     const auto last = e2e::Last_Lines(screen, 1);
     ASSERT_EQ(last.size(), 1u);
