@@ -33,6 +33,7 @@
 #include "presentation.h"
 #include "testing.h"
 #include "windows.h"
+#include "../../common/netpbm_image.h"
 #include "../../common/tool_process.h"
 
 namespace lunmaris::window {
@@ -212,25 +213,10 @@ std::array<int, 2> Png_Size(const fs::path& file) {
 // Pixel counts by colour (red + 256 green + 65536 blue, as the kit's colours) of a binary PPM
 // file (none for anything else).
 std::map<int, int> Ppm_Colours(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int size[3] = {};
-  in >> magic;
-  // The header's numbers, past comment lines.
-  for (int& value : size) {
-    in >> std::ws;
-    while (in.peek() == '#') {
-      std::string comment;
-      std::getline(in, comment);
-      in >> std::ws;
-    }
-    in >> value;
-  }
-  in.get();
+  const quellix::testing_support::Netpbm_Image image = quellix::testing_support::Read_Netpbm(file);
   std::map<int, int> counts;
-  if (magic != "P6" || size[2] != 255) return counts;
-  std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(size[0]) * size[1]);
-  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return counts;
+  if (image.Magic != "P6" || image.Depth != 255) return counts;
+  const std::vector<unsigned char>& rgb = image.Pixels;
   for (std::size_t p = 0; p < rgb.size(); p += 3) ++counts[rgb[p] | (rgb[p + 1] << 8) | (rgb[p + 2] << 16)];
   return counts;
 }

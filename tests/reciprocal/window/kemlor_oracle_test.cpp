@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/netpbm_image.h"
 #include "graphics_units.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
@@ -169,30 +170,12 @@ Grey_Page Render_With_Ghostscript(const fs::path& ps, int dpi) {
   int status = 0;
   waitpid(gs, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  std::ifstream in(pgm, std::ios::binary);
-  // The header's numbers, past Ghostscript's comment lines.
-  const auto next_number = [&in] {
-    int value = 0;
-    in >> std::ws;
-    while (in.peek() == '#') {
-      std::string comment;
-      std::getline(in, comment);
-      in >> std::ws;
-    }
-    in >> value;
-    return value;
-  };
-  std::string magic;
-  in >> magic;
+  quellix::testing_support::Netpbm_Image image = quellix::testing_support::Read_Netpbm(pgm);
+  if (image.Magic != "P5") return {};
   Grey_Page page;
-  page.Width = next_number();
-  page.Height = next_number();
-  next_number();
-  in.get();
-  if (magic != "P5" || page.Width <= 0 || page.Height <= 0) return {};
-  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
-  in.read(reinterpret_cast<char*>(page.Pixels.data()), static_cast<std::streamsize>(page.Pixels.size()));
-  if (!in) return {};
+  page.Width = image.Width;
+  page.Height = image.Height;
+  page.Pixels = std::move(image.Pixels);
   return page;
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../common/netpbm_image.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
 #include "testing.h"
@@ -101,27 +102,10 @@ TEST(Kemlor_Session, OpenExportAndExitAsAProcess) {
   waitpid(gs, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream pgm(root / "data" / "mono.pgm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, depth = 0;
-  // The header's numbers, past Ghostscript's comment lines.
-  const auto next_number = [&pgm](int& value) {
-    pgm >> std::ws;
-    while (pgm.peek() == '#') {
-      std::string comment;
-      std::getline(pgm, comment);
-      pgm >> std::ws;
-    }
-    pgm >> value;
-  };
-  pgm >> magic;
-  next_number(width);
-  next_number(height);
-  next_number(depth);
-  pgm.get();
-  ASSERT_EQ(magic, "P5");
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height);
-  pgm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  const quellix::testing_support::Netpbm_Image image =
+      quellix::testing_support::Read_Netpbm(root / "data" / "mono.pgm");
+  ASSERT_EQ(image.Magic, "P5");
+  const std::vector<unsigned char>& pixels = image.Pixels;
   int dark = 0, light = 0;
   for (unsigned char p : pixels) (p < 128 ? dark : light)++;
   EXPECT_GT(light, dark) << "a white page";

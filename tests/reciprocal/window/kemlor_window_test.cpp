@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../common/netpbm_image.h"
 #include "../../common/window_wait.h"
 #include "dialogs.h"
 #include "kemlor_main_window.h"
@@ -212,27 +213,10 @@ void Check_PostScript_Absences(const fs::path& root) {
   waitpid(gs, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream ppm(root / "mono.ppm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, depth = 0;
-  // The header's numbers, past Ghostscript's comment lines.
-  auto next_number = [&ppm](int& value) {
-    ppm >> std::ws;
-    while (ppm.peek() == '#') {
-      std::string comment;
-      std::getline(ppm, comment);
-      ppm >> std::ws;
-    }
-    ppm >> value;
-  };
-  ppm >> magic;
-  next_number(width);
-  next_number(height);
-  next_number(depth);
-  ppm.get();
-  ASSERT_EQ(magic, "P6");
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-  ppm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  const quellix::testing_support::Netpbm_Image image = quellix::testing_support::Read_Netpbm(root / "mono.ppm");
+  ASSERT_EQ(image.Magic, "P6");
+  const int width = image.Width, height = image.Height;
+  const std::vector<unsigned char>& pixels = image.Pixels;
   // Rows (or columns, for a landscape page) holding magenta: the circles' centres line up.
   int magenta = 0, min_x = width, max_x = -1, min_y = height, max_y = -1;
   for (int y = 0; y < height; ++y)
