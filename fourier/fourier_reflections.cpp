@@ -227,8 +227,10 @@ Line_Reading Read_Reflection_Line(const std::string& line, int line_number, std:
       return Line_Reading::Refused;
     }
   }
+  // The indices are kept in single precision, which holds every integer below 2^24 exactly (and
+  // then turned into int): a larger one is no index a map can take.
   for (int j = 0; j < 3; ++j)
-    if (!(std::fabs(value[j]) < 2147483648.0 && value[j] == std::round(value[j]))) {
+    if (!(std::fabs(value[j]) < 16777216.0 && value[j] == std::round(value[j]))) {
       Refuse_Line(std::string(names[j]) + " = " + word(j) + ", not an integer index", line_number, line);
       return Line_Reading::Refused;
     }

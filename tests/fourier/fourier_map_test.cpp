@@ -932,6 +932,13 @@ TEST(FourierProgram, RefusedInputsGiveTheirReasonOnTheScreen) {
        header + "   1   1   0   10.0    9.0    45.0\n   0  1.5   1    5.0    5.5    90.0\n",
        {"data"},
        {"gives k = 1.5, not an integer index", " => at line 3 of data.fou:    0  1.5   1    5.0    5.5    90.0"}},
+      // Indices within the int range that single precision does not hold: no float-to-int overflow.
+      {"index_beyond_single_precision",
+       "",
+       header + "   1   1   0   10.0    9.0    45.0\n   0 2147483647   1    5.0    5.5    90.0\n",
+       {"data"},
+       {"gives k = 2147483647, not an integer index",
+        " => at line 3 of data.fou:    0 2147483647   1    5.0    5.5    90.0"}},
       // F(000) and the scale of a map: finite numbers, not 0.
       {"f000_nan",
        "f000 nan\n",
