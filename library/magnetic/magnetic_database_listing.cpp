@@ -13,6 +13,8 @@
 #include "spacegroups/magnetic_operator_text.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
+#include "strings/fractions.h"
+#include "strings/setting_transformations.h"
 #include "system/binary_layout.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -38,21 +40,39 @@ std::string Translation_Name(const DB_Translation& v) {
   return text.substr(0, 30);
 }
 
-std::string Transformation_Name(const Mat3i& m, const Vec3f& origin) {
+// A change of setting as "(a,b,c; 0,0,0)": the rows of `rows` are the new basis vectors in terms of
+// the old ones. A matrix of integers is written by the operator formatter; one with fractions
+// (the inverse of a setting that is not unimodular) keeps them, rather than being rounded to a
+// setting it is not.
+std::string Transformation_Name(const Mat3f& rows, const Vec3f& origin) {
+  Mat3i integers{};
+  bool integral = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      integers[i][j] = static_cast<int>(std::lround(rows[i][j]));
+      integral = integral && std::fabs(rows[i][j] - static_cast<float>(integers[i][j])) < 1.0e-4f;
+    }
   std::string text;
-  spacegroups::Format_Transformation_Text(m, origin, text, true);
-  return text.substr(0, 30);
+  if (integral) {
+    spacegroups::Format_Transformation_Text(integers, origin, text, true);
+    return text;
+  }
+  std::string shift = strings::Write_Fraction_Vector(origin);
+  std::erase(shift, ' ');
+  return "(" + strings::Write_Setting_Transformation(rows, "abc") + "; " + shift.substr(1, shift.size() - 2) + ")";
 }
 
+// Texts are never cut: a position in another setting may be longer than its column.
 std::string Position_Name(const Mat3i& coord, const Mat3i& moment, const Vec3f& t, bool mx) {
   std::string text;
   spacegroups::Format_Magnetic_Operator_Text(coord, moment, t, text, mx);
-  return text.substr(0, 35);
+  return text;
 }
 
+// Right-aligned in `width` columns; a longer text is written whole.
 std::string Right(std::string_view text, std::size_t width) {
   const std::string t(strings::Trim_Right(text));
-  return t.size() >= width ? t.substr(0, width) : std::string(width - t.size(), ' ') + t;
+  return t.size() >= width ? t : std::string(width - t.size(), ' ') + t;
 }
 
 std::string Numbered(int k, std::string_view text, std::size_t width) {
@@ -177,26 +197,53 @@ std::string Label(std::string_view head, const std::string& number, const std::s
   return s.substr(0, 34);
 }
 
-// The change to the setting of matrix and origin (and the matrix rounded to integers); false
-// when the matrix cannot be inverted.
-bool Set_Setting_Change(const Mat3f& matrix, const Vec3f& origin, Setting_Change& change, Mat3i& integer_matrix) {
+// The change to the setting of matrix (rows: the new basis vectors) and origin, or, when not
+// direct, to the setting that matrix and origin lead back from: basis Q^-1, origin -Q^-1 o. The
+// listing is then in the setting its heading names. False when the matrix cannot be inverted.
+bool Set_Setting_Change(const Mat3f& matrix, const Vec3f& origin, bool direct, Setting_Change& change) {
+  Mat3f q{}, a{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      integer_matrix[i][j] = static_cast<int>(std::lround(matrix[i][j]));
-      change.Q[i][j] = matrix[j][i];
-    }
+    for (int j = 0; j < 3; ++j) q[i][j] = matrix[j][i];
   int fail = 0;
-  math3d::Invert_Matrix3(change.Q, change.A, fail);
+  math3d::Invert_Matrix3(q, a, fail);
   if (fail != 0) {
     system::Write_Record(system::Standard_Output_Unit, " => Inversion Matrix Failed in: write_magnetic_data!");
     return false;
   }
   change.active = true;
-  change.origin = origin;
+  if (direct) {
+    change.Q = q, change.A = a, change.origin = origin;
+    return true;
+  }
+  change.Q = a, change.A = q;
+  for (int i = 0; i < 3; ++i) {
+    change.origin[i] = 0.0f;
+    for (int j = 0; j < 3; ++j) change.origin[i] -= a[i][j] * origin[j];
+  }
   return true;
 }
 
+// The text of the setting the change leads to: the rows are the columns of Q.
+std::string Setting_Name(const Setting_Change& change) {
+  Mat3f rows{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) rows[i][j] = change.Q[j][i];
+  return Transformation_Name(rows, change.origin);
+}
+
 }  // namespace
+
+std::string OG_BNS_Transformation_Text(const DB_Group& g, bool basis_first) {
+  // The matrix holds the BNS basis vectors in terms of the OG ones as its columns
+  // (x_OG = M x_BNS + o): the text writes them as its rows.
+  Mat3i rows{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) rows[i][j] = g.BNS_To_OG_Matrix[j][i];
+  std::string text;
+  spacegroups::Format_Transformation_Text(rows, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom), text,
+                                          basis_first);
+  return text;
+}
 
 void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3f> matrix, std::optional<Vec3f> origin,
                          std::optional<bool> direct, std::optional<std::string_view> setting) {
@@ -205,8 +252,7 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
   const bool one_per_line = unit.has_value();
   const DB_Group& g = MagDB.Groups[number];
   Setting_Change change;
-  Mat3i integer_matrix{};
-  if (matrix && origin && !Set_Setting_Change(*matrix, *origin, change, integer_matrix)) return;
+  if (matrix && origin && !Set_Setting_Change(*matrix, *origin, direct.value_or(true), change)) return;
   std::string which = "BNS";
   if (g.Mag_Type == 4 && setting) which = std::string(setting->substr(0, 3));
   const bool four = g.Mag_Type == 4;
@@ -221,20 +267,9 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
   with_int("         Magnetic Group type: ", g.Mag_Type, "(a,i4)");
   line("      Magnetic Group Symbols: " + strings::Fit_Text(Label("BNS:", g.BNS_Number, g.BNS_Symbol, false), 34) +
        strings::Fit_Text(Label(" OG:", g.OG_Number, g.OG_Symbol, false), 34));
-  const std::string og_transformation =
-      four ? Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))
-           : std::string();
+  const std::string og_transformation = four ? OG_BNS_Transformation_Text(g) : std::string();
   auto transformation_line = [&] {
-    Mat3i m = integer_matrix;
-    Vec3f o = *origin;
-    if (!direct.value_or(true)) {
-      // The way back: the inverse of Q (its transpose gives the rows) and the negated origin.
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = static_cast<int>(std::lround(change.A[j][i]));
-      for (float& x : o) x = -x;
-    }
-    line("   The operators are transformed from the standard setting to: " +
-         std::string(strings::Trim_Right(Transformation_Name(m, o))));
+    line("   The operators are transformed from the standard setting to: " + Setting_Name(change));
   };
 
   if (!change.active) {
@@ -304,9 +339,7 @@ void Write_Magnetic_Data_Short(int number, int unit) {
        std::string(strings::Trim_Right(Label("BNS:", g.BNS_Number, g.BNS_Symbol, true))) + " " +
        std::string(strings::Trim_Right(Label(" OG:", g.OG_Number, g.OG_Symbol, true))));
   line(system::Write_Format("(a,i5)", std::string("Group Type:"), g.Mag_Type));
-  if (g.Mag_Type == 4)
-    line(std::string(strings::Trim_Right(
-        Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)))));
+  if (g.Mag_Type == 4) line(OG_BNS_Transformation_Text(g));
   auto block = [&](bool og) {
     line(system::Write_Format("(a,i4)", std::string(og ? "# Operators (OG) :" : "# Operators:"), g.Op_Count));
     for (const DB_Operator& op : og ? g.OG_Ops : g.BNS_Ops)
@@ -354,9 +387,7 @@ void Write_Magnetic_Data_Unformatted(int number, int unit) {
   put_text(Label(" OG:", g.OG_Number, g.OG_Symbol, false), 34);
   flush();
   if (g.Mag_Type == 4) {
-    put_text(strings::Trim_Right(
-                 Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))),
-             0);
+    put_text(OG_BNS_Transformation_Text(g), 0);
     flush();
   }
   auto block = [&](bool og) {

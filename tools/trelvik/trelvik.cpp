@@ -119,8 +119,7 @@ int Ask_Group(int option) {
         g = Find_By_Serial_Number(n);
         if (g == 0) {
           Line(system::Write_Format("(a,i4,a,2i5)", std::string(" => The Shubnikov group number n_OG="), n,
-                                    std::string("    is outside the range: "), std::max(n - 180, 1),
-                                    std::min(n + 180, mdb::MagDB_Num_Groups)));
+                                    std::string("    is outside the range: "), 1, mdb::MagDB_Num_Groups));
           continue;
         }
         return g;
@@ -208,10 +207,11 @@ void List_OG_Family_Groups() { Family_Option(false); }
 
 }  // namespace
 
+// The whole table is searched: the serial OG number of a group may lie more than 180 places
+// from its index (group 353 is index 587), where a window around the number misses it.
 int Find_By_Serial_Number(int n) {
   if (n < 1 || n > mdb::MagDB_Num_Groups) return 0;
-  const int first = std::max(n - 180, 1), last = std::min(n + 180, mdb::MagDB_Num_Groups);
-  for (int g = first; g <= last; ++g)
+  for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g)
     if (mdb::MagDB.Groups[g].OG_Parts[2] == n) return g;
   return 0;
 }
@@ -257,13 +257,8 @@ int Find_By_BNS_Label(std::string_view label) {
 }
 
 std::string OG_BNS_Transformation_Text(int g, std::size_t length) {
-  const auto& e = mdb::MagDB.Groups[g];
-  Vec3f origin{};
-  const float denom = e.BNS_To_OG_Denom == 0 ? 1.0f : static_cast<float>(e.BNS_To_OG_Denom);
-  for (int i = 0; i < 3; ++i) origin[i] = static_cast<float>(e.BNS_To_OG_Shift[i]) / denom;
-  std::string text;
-  spacegroups::Format_Transformation_Text(e.BNS_To_OG_Matrix, origin, text);
-  return strings::Fit_Text(text, length);
+  const std::string text = mdb::OG_BNS_Transformation_Text(mdb::MagDB.Groups[g], false);
+  return text.size() >= length ? text : strings::Fit_Text(text, length);
 }
 
 std::string Family_Listing(int space_group, bool by_bns) {

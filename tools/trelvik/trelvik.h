@@ -13,7 +13,7 @@ inline constexpr int Results_Unit = 33;
 inline constexpr std::string_view Results_File = "trelvik_results.txt";
 
 // Look-ups over the loaded database; each returns the group index (1..1651) or 0.
-// Serial OG number n, searched in the window max(n-180,1)..min(n+180,1651).
+// Serial OG number n, searched over the whole table.
 int Find_By_Serial_Number(int n);
 // Trimmed symbols compared exactly (case-sensitive).
 int Find_By_OG_Symbol(std::string_view symbol);
@@ -24,7 +24,8 @@ int Find_By_BNS_Label(std::string_view label);
 std::string OG_Label_Text(int g);
 std::string BNS_Label_Text(int g);
 
-// The OG-BNS transformation of a type-4 group as text of `length` characters.
+// The OG-BNS transformation of a type-4 group, "(0,0,0; a,b,2c)", padded to `length` characters
+// (a longer text is kept whole).
 std::string OG_BNS_Transformation_Text(int g, std::size_t length);
 
 // Lines of the family listing (options 6 and 7) for a parent space-group number; `by_bns`

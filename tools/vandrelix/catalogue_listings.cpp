@@ -6,14 +6,11 @@
 
 #include "calculator_requests.h"
 #include "magnetic/magnetic_database.h"
-#include "spacegroups/magnetic_operator_text.h"
+#include "magnetic/magnetic_database_listing.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace vandrelix {
-
-using quellix::Mat3f;
-using quellix::Vec3f;
 
 namespace {
 
@@ -38,13 +35,7 @@ void Append_Group(Calculator_State& state, int count, int g, bool family) {
               quellix::system::Write_Format("(2(a,i4),a,a,i1)", "  #", count,
                                             family ? " -> Group Number: " : " -> Number: ", g, bns, og, e.Mag_Type));
   if (e.Mag_Type != 4) return;
-  Vec3f origin{};
-  for (int k = 0; k < 3; ++k)
-    origin[k] =
-        static_cast<float>(e.BNS_To_OG_Shift[k]) / static_cast<float>(e.BNS_To_OG_Denom == 0 ? 1 : e.BNS_To_OG_Denom);
-  std::string text;
-  quellix::spacegroups::Format_Transformation_Text(e.BNS_To_OG_Matrix, origin, text, true);
-  Append_Line(state, "           OG-BNS transformation: " + std::string(quellix::strings::Trim_Right(text)));
+  Append_Line(state, "           OG-BNS transformation: " + mdb::OG_BNS_Transformation_Text(e));
 }
 
 }  // namespace

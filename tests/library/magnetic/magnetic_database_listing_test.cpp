@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "../../common/og_bns_settings.h"
 #include "../../common/temp_path.h"
 #include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_database_listing.h"
 #include "magnetic_test_support.h"
+#include "strings/setting_transformations.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 using namespace quellix;
@@ -105,8 +109,10 @@ TEST_F(MagneticListing, SettingsAndDescriptions) {
   EXPECT_FALSE(has("   Number of operators:   2"));
   EXPECT_TRUE(has("   #  2: (-x+3/4,y+1/2,-z;-u,v,-w)"));  // t = A (t + R o - o) = (-1/4,1/2,0)
   lines = Listed([&](int u) { write_magnetic_data(14, u, doubled, shift, false); });
-  // The inverse is printed rounded to integers, as the listing has it.
-  EXPECT_TRUE(has("   The operators are transformed from the standard setting to: (a,b,c; -1/4,0,0)"));
+  // The inverse lists the setting the transformation leads back from, (a/2,b,c; -1/8,0,0), and
+  // names it with its fractions, where rounding them named another setting.
+  EXPECT_TRUE(has("   The operators are transformed from the standard setting to: (a/2,b,c; -1/8,0,0)"));
+  EXPECT_TRUE(has("   #  2: (-x+1/2,y+1/2,-z;-u,v,-w)"));
   // A matrix alone gives the standard listing; a singular one writes nothing here.
   lines = Listed([&](int u) { write_magnetic_data(14, u, doubled); });
   EXPECT_TRUE(has("   Number of operators:   2"));
@@ -122,6 +128,88 @@ TEST_F(MagneticListing, SettingsAndDescriptions) {
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(at[1].size(), 4 * 34u + 2);
   EXPECT_EQ(at[2], "  ");
+}
+
+// The heading names the setting its positions are in, for both answers: 3.1 (P2) with b,c,a and
+// an origin shift, whose inverse is c,a,b;0,-1/2,0; the two-fold axis along b becomes the axis
+// along a in the one and along c in the other.
+TEST_F(MagneticListing, AnotherSettingAndItsInverseAreListedAsNamed) {
+  int p2 = 0;
+  for (int g = 1; g <= MagDB_Num_Groups && p2 == 0; ++g)
+    if (strings::Trim_Blanks(MagDB.Groups[g].BNS_Number) == "3.1") p2 = g;
+  ASSERT_GT(p2, 0);
+  const Mat3f bca{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+  const Vec3f shift{0, 0, 0.5f};
+  struct Case {
+    bool direct;
+    const char* heading;
+    const char* general;  // the second general position
+    const char* site;     // Wyckoff site 2 (1d, x,1/2,1/2 in the standard setting)
+  };
+  for (const Case& c : {Case{true, "(b,c,a; 0,0,1/2)", "(x,-y,-z;u,-v,-w)", "(x,0,1/2;u,0,0)"},
+                        Case{false, "(c,a,b; 0,-1/2,0)", "(-x,-y,z;-u,-v,w)", "(1/2,1/2,z;0,0,w)"}}) {
+    SCOPED_TRACE(c.heading);
+    const std::vector<std::string> lines = Listed([&](int u) { write_magnetic_data(p2, u, bca, shift, c.direct); });
+    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(has(std::string("   The operators are transformed from the standard setting to: ") + c.heading));
+    EXPECT_TRUE(has(std::string("   #  2: ") + c.general));
+    EXPECT_TRUE(has(std::string("   #  1: ") + c.site));
+  }
+}
+
+// Positions in another setting may be longer than the 35 columns of the screen listing: they are
+// written whole (76.7 in a-b,a,c;1/4,1/8,0; the screen form is checked by trelvik's tests).
+TEST_F(MagneticListing, LongPositionTextsAreWrittenWhole) {
+  int g = 0;
+  for (int k = 1; k <= MagDB_Num_Groups && g == 0; ++k)
+    if (strings::Trim_Blanks(MagDB.Groups[k].BNS_Number) == "76.7") g = k;
+  ASSERT_GT(g, 0);
+  const Mat3f m{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const Vec3f o{0.25f, 0.125f, 0};
+  const std::string whole = "(-x-y+7/8,2x+y+3/4,z+1/4;-u-v,2u+v,w)";
+  const std::vector<std::string> file = Listed([&](int u) { write_magnetic_data(g, u, m, o); });
+  EXPECT_NE(std::find(file.begin(), file.end(), "   #  2: " + whole), file.end());
+  // Every position of every tetragonal group in that setting ends with its bracket.
+  int positions = 0;
+  for (int k = 661; k <= 1230; ++k) {
+    const std::vector<std::string> lines = Listed([&](int u) { write_magnetic_data(k, u, m, o); });
+    for (const std::string& line : lines) {
+      if (line.rfind("   #", 0) != 0 || line.find(": (") == std::string::npos) continue;
+      ++positions;
+      ASSERT_EQ(line.back(), ')') << k << ": " << line;
+    }
+  }
+  EXPECT_GT(positions, 5000);
+}
+
+// The OG-BNS transformation of every type-4 group takes its OG description onto its BNS one;
+// the matrix read as rows (the transposed text) fails on 18.22, as the check must show.
+TEST_F(MagneticListing, EveryOGBNSTransformationRelatesTheTwoSettings) {
+  int four = 0;
+  for (int g = 1; g <= MagDB_Num_Groups; ++g) {
+    const DB_Group& e = MagDB.Groups[g];
+    if (e.Mag_Type != 4) continue;
+    ++four;
+    const std::string text = OG_BNS_Transformation_Text(e);
+    Mat3f rows{};
+    Vec3f origin{};
+    std::string bare = text;
+    std::erase(bare, ' ');
+    quellix::strings::Parse_Setting_Transformation(bare, rows, origin);
+    ASSERT_FALSE(quellix::strings::String_Error_Flag) << text;
+    EXPECT_EQ(quellix::testing_support::OG_BNS_Mismatch(MagDB, e, rows, origin), "") << e.BNS_Number << " " << text;
+    if (strings::Trim_Blanks(e.BNS_Number) == "18.22") {
+      EXPECT_EQ(text, "(b,c,a; 1/4,0,0)");
+      EXPECT_EQ(OG_BNS_Transformation_Text(e, false), "(1/4,0,0; b,c,a)");
+      Mat3f transposed{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) transposed[i][j] = rows[j][i];
+      EXPECT_NE(quellix::testing_support::OG_BNS_Mismatch(MagDB, e, transposed, origin), "");
+      const std::vector<std::string> lines = Listed([&](int u) { write_magnetic_data(g, u); });
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "       OG-BNS transformation: (b,c,a; 1/4,0,0)"), lines.end());
+    }
+  }
+  EXPECT_EQ(four, 517);
 }
 
 TEST_F(MagneticListing, ShortAndUnformatted) {

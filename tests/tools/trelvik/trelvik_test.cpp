@@ -4,12 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_database_listing.h"
 #include "strings/fixed_text.h"
+#include "strings/setting_transformations.h"
+#include "strings/string_utilities.h"
 #include "system/units.h"
+#include "../../common/og_bns_settings.h"
 #include "../../common/tool_process.h"
 #include "trelvik.h"
 
@@ -54,9 +58,8 @@ class Trelvik : public ::testing::Test {
 TEST_F(Trelvik, EveryGroupIsFoundByEachOfItsNumbersSymbolsAndLabels) {
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
     const auto& e = mdb::MagDB.Groups[g];
-    // The serial number is looked for only within 180 groups of the index.
-    const int n = e.OG_Parts[2];
-    ASSERT_EQ(trelvik::Find_By_Serial_Number(n), std::abs(n - g) <= 180 ? g : 0) << g;
+    // Every serial number is found, also those more than 180 places from their index.
+    ASSERT_EQ(trelvik::Find_By_Serial_Number(e.OG_Parts[2]), g) << g;
     ASSERT_EQ(trelvik::Find_By_OG_Label(std::string(quellix::strings::Trim_Right(e.OG_Number))), g) << e.OG_Number;
     ASSERT_EQ(trelvik::Find_By_BNS_Label(std::string(quellix::strings::Trim_Right(e.BNS_Number))), g) << e.BNS_Number;
     // Symbols may repeat between settings: the first group carrying the symbol is returned.
@@ -109,19 +112,15 @@ TEST_F(Trelvik, RunListsGroupsAsTheLibraryAndEndsOnEndOfInput) {
   const int g45 = trelvik::Find_By_BNS_Label("45.237");
   ASSERT_GT(g444, 0);
   ASSERT_GT(g45, 0);
-  // notation; option 1 (0 out of range, 553 outside the window, then 444), no setting, pause; option " 2" by OG symbol
+  // notation; option 1 (0 out of range, then 444), no setting, pause; option " 2" by OG symbol
   // with a setting of determinant -1 (refused); option 5 with the setting b,c,a;0,0,1/2 direct;
   // option 9; option 1 with a word; then the input ends in the middle of the menu.
-  const std::string keyboard = "1\n1\n0\n553\n444\n\n\n 2\n" +
-                               std::string(quellix::strings::Trim_Right(e10.OG_Symbol)) +
+  const std::string keyboard = "1\n1\n0\n444\n\n\n 2\n" + std::string(quellix::strings::Trim_Right(e10.OG_Symbol)) +
                                "\n-b,c,a;0,0,1/2\n\n5\n45.237\nb,c,a;0,0,1/2\nd\n\n9\n\n1\nabc\n\n";
   ASSERT_EQ(Run(dir, keyboard), 0);
   const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_NE(screen.find(" ... done ...."), std::string::npos);
   EXPECT_NE(screen.find(" => The number of the Shubnikov group should be between 1 and 1651!"), std::string::npos);
-  // Group 553 of the OG numbering lies more than 180 places from its index: outside the window.
-  EXPECT_NE(screen.find(" => The Shubnikov group number n_OG= 553    is outside the range:   373  733"),
-            std::string::npos);
   EXPECT_NE(screen.find(" => The transformation matrix should have a determinant equal to ONE!"), std::string::npos);
   EXPECT_NE(screen.find(" => Enter a new OG setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): "), std::string::npos);
   EXPECT_NE(screen.find(" => Enter a new BNS setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): "), std::string::npos);
@@ -134,6 +133,44 @@ TEST_F(Trelvik, RunListsGroupsAsTheLibraryAndEndsOnEndOfInput) {
   const std::string expected =
       Library_Listing(g444) + Library_Listing(g10) + Library_Listing(g45, true, m, {0, 0, 0.5f}, true, "BNS");
   EXPECT_EQ(Read_Text_File(dir / "trelvik_results.txt"), expected);
+}
+
+// Every transformation of option 8 takes the OG description of its group onto the BNS one, and
+// the family listings print the same text.
+TEST_F(Trelvik, EveryListedOGBNSTransformationRelatesTheTwoSettings) {
+  std::istringstream list(trelvik::Transformation_Listing());
+  int lines = 0;
+  for (std::string line; std::getline(list, line);) {
+    ++lines;
+    const int g = std::stoi(line.substr(0, 5));
+    const std::size_t open = line.rfind('(');
+    ASSERT_NE(open, std::string::npos) << line;
+    std::string text = line.substr(open);
+    std::erase(text, ' ');
+    quellix::Mat3f rows{};
+    quellix::Vec3f origin{};
+    quellix::strings::Parse_Setting_Transformation(text, rows, origin);
+    ASSERT_FALSE(quellix::strings::String_Error_Flag) << line;
+    EXPECT_EQ(quellix::testing_support::OG_BNS_Mismatch(mdb::MagDB, mdb::MagDB.Groups[g], rows, origin), "") << line;
+  }
+  EXPECT_EQ(lines, 517);
+  EXPECT_NE(trelvik::Family_Listing(18, true).find("           OG-BNS transformation: (1/4,0,0; b,c,a)\n"),
+            std::string::npos);
+}
+
+// A setting whose positions are longer than the screen's columns, and the inverse of another:
+// both listed whole, in the setting the heading names, on the screen and in the results file.
+TEST_F(Trelvik, SettingsAreListedWholeAndAsNamed) {
+  const fs::path dir = Fresh_Tool_Folder("trelvik", "settings");
+  ASSERT_EQ(Run(dir, "1\n5\n76.7\na-b,a,c;1/4,1/8,0\nd\n\n5\n3.1\nb,c,a;0,0,1/2\ni\n\n0\n"), 0);
+  const std::string screen = Read_Text_File(dir / "screen.txt");
+  EXPECT_NE(screen.find("#  2: (-x-y+7/8,2x+y+3/4,z+1/4;-u-v,2u+v,w)   #  3: "), std::string::npos);
+  EXPECT_NE(screen.find("transformed from the standard setting to: (c,a,b; 0,-1/2,0)"), std::string::npos);
+  EXPECT_NE(screen.find("(-x,-y,z;-u,-v,w)"), std::string::npos);
+  const int g76 = trelvik::Find_By_BNS_Label("76.7"), g3 = trelvik::Find_By_BNS_Label("3.1");
+  const quellix::Mat3f m76{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, bca{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+  EXPECT_EQ(Read_Text_File(dir / "trelvik_results.txt"),
+            Library_Listing(g76, true, m76, {0.25f, 0.125f, 0}) + Library_Listing(g3, true, bca, {0, 0, 0.5f}, false));
 }
 
 TEST_F(Trelvik, FamilyOptionsAndTheListOfTransformationsGoToTheScreenOnly) {

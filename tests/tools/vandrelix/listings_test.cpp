@@ -130,6 +130,10 @@ TEST_F(Listings_Test, HeadingsAndLineLayout) {
   lines = Lines_Of(state.Output_Text);
   EXPECT_TRUE(lines[4].starts_with("  #   1 -> Group Number:    4 BNS: 2.4")) << lines[4];
   EXPECT_NE(lines[4].find("    Type:1"), std::string::npos) << lines[4];
+  // The transformation of 18.22 names the BNS basis vectors in terms of the OG ones (the columns
+  // of the database's matrix).
+  List_Group_Family(state, "18", false);
+  EXPECT_NE(state.Output_Text.find("           OG-BNS transformation: (b,c,a; 1/4,0,0)\r\n"), std::string::npos);
   // The BNS family's answer waits for the next Go!; the OG family's was appended.
   Family_Request(state, "2", false);
   EXPECT_TRUE(state.Answer_Pending);
