@@ -53,6 +53,7 @@ struct Code_Parts {
   std::array<int, 3> number{};            // parameter number p(i)
   std::array<float, 3> given{};           // multiplier g(i) as given
   std::array<float, 3> derived{1, 1, 1};  // multiplier d(i) from the constraints
+  std::array<int, 3> source{0, 1, 2};     // the component whose parameter it takes; -1: fixed at 0
   std::array<std::string, 3> text{"a", "b", "c"};
 };
 
@@ -73,6 +74,7 @@ void Try_Proportional(int u, int w, const std::array<long, 3>& I, Code_Parts& c,
     const long q = I[u] / I[w];
     if (std::fabs(r - static_cast<float>(q)) < 0.01f) {
       c.number[u] = c.number[w];
+      c.source[u] = c.source[w];
       c.derived[u] = r;
       m[u] = m[w] * r;
       defaults();
@@ -83,12 +85,131 @@ void Try_Proportional(int u, int w, const std::array<long, 3>& I, Code_Parts& c,
     const long q = I[w] / I[u];
     if (std::fabs(rr - static_cast<float>(q)) < 0.01f) {
       c.number[w] = c.number[u];
+      c.source[w] = c.source[u];
       c.derived[w] = rr;
       m[w] = m[u] * rr;
       defaults();
       c.text[w] = Ratio_Text(static_cast<int>(q), u);
     }
   }
+}
+
+// The equations (Rot - I) m = 0 of the moments that every operator of the site keeps.
+using Moment_Equations = std::vector<std::array<double, 3>>;
+
+Moment_Equations Site_Equations(const Magnetic_Space_Group_Type& group, const std::vector<int>& ops, int order) {
+  Moment_Equations rows;
+  for (int k = 0; k < order; ++k) {
+    const int n = ops[k];
+    if (n < 0 || n >= group.Multip) continue;
+    const Mat3i& R = group.MSymop[n].Rot;
+    for (int i = 0; i < 3; ++i)
+      rows.push_back({static_cast<double>(R[i][0] - (i == 0)), static_cast<double>(R[i][1] - (i == 1)),
+                      static_cast<double>(R[i][2] - (i == 2))});
+  }
+  return rows;
+}
+
+// Reduced echelon form of the equations, the pivots sought in the columns in the order given;
+// returns the rank, and pivot_row[c] the row whose pivot is column c (-1: a free column).
+int Echelon(Moment_Equations& a, const std::array<int, 3>& columns, std::array<int, 3>& pivot_row) {
+  pivot_row.fill(-1);
+  std::size_t rank = 0;
+  for (int c : columns) {
+    if (rank == a.size()) break;
+    std::size_t p = rank;
+    for (std::size_t i = rank; i < a.size(); ++i)
+      if (std::fabs(a[i][c]) > std::fabs(a[p][c])) p = i;
+    if (std::fabs(a[p][c]) < 1e-9) continue;
+    std::swap(a[p], a[rank]);
+    const double lead = a[rank][c];
+    for (double& v : a[rank]) v /= lead;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (i == rank) continue;
+      const double f = a[i][c];
+      for (int j = 0; j < 3; ++j) a[i][j] -= f * a[rank][j];
+    }
+    pivot_row[c] = static_cast<int>(rank++);
+  }
+  return static_cast<int>(rank);
+}
+
+// Components tied as codes can tie them: each free, fixed at zero, or a multiple of a free one.
+struct Moment_Relations {
+  std::array<int, 3> source{0, 1, 2};  // -1: fixed
+  std::array<double, 3> ratio{1, 1, 1};
+};
+
+// True when the relations give exactly the moments the site keeps: as many free components as
+// the equations leave free dimensions, every tie to a free one, and every parameter's direction
+// a solution.
+bool Gives_Site_Moments(const Moment_Relations& rel, const Moment_Equations& equations) {
+  Moment_Equations a = equations;
+  std::array<int, 3> pivots{};
+  const int rank = Echelon(a, {0, 1, 2}, pivots);
+  int free = 0;
+  for (int s = 0; s < 3; ++s) {
+    const int from = rel.source[s];
+    if (from >= 0 && rel.source[from] != from) return false;
+    if (from != s) continue;
+    ++free;
+    std::array<double, 3> v{};
+    for (int i = 0; i < 3; ++i)
+      if (rel.source[i] == s) v[i] = rel.ratio[i];
+    for (const auto& row : equations)
+      if (std::fabs(row[0] * v[0] + row[1] * v[1] + row[2] * v[2]) > 1e-6) return false;
+  }
+  return free == 3 - rank;
+}
+
+// The relations of the site's moments read off the equations, a component depending on one free
+// component at most; of the orders of the columns, earlier components kept free first, the first
+// that gives integer multipliers (as 2a, -b) is taken, else the first that can be written at all.
+// False when no order gives codes (a component would need two free ones).
+bool Exact_Relations(const Moment_Equations& equations, Moment_Relations& relations) {
+  static constexpr std::array<std::array<int, 3>, 6> orders = {
+      {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {1, 0, 2}, {0, 2, 1}, {0, 1, 2}}};
+  bool found = false;
+  for (const auto& columns : orders) {
+    Moment_Equations a = equations;
+    std::array<int, 3> pivot_row{};
+    Echelon(a, columns, pivot_row);
+    Moment_Relations rel;
+    bool writable = true, integral = true;
+    for (int i = 0; i < 3 && writable; ++i) {
+      if (pivot_row[i] < 0) continue;  // free
+      const auto& row = a[pivot_row[i]];
+      rel.source[i] = -1;
+      rel.ratio[i] = 0.0;
+      for (int f = 0; f < 3; ++f) {
+        if (f == i || pivot_row[f] >= 0 || std::fabs(row[f]) < 1e-9) continue;
+        if (rel.source[i] >= 0) writable = false;
+        rel.source[i] = f;
+        rel.ratio[i] = -row[f];
+      }
+      const double r = std::fabs(rel.ratio[i]);
+      if (rel.source[i] >= 0 && (r < 1.0 - 1e-9 || std::fabs(r - std::round(r)) > 1e-9)) integral = false;
+    }
+    if (!writable) continue;
+    if (!found || integral) relations = rel;
+    found = true;
+    if (integral) return true;
+  }
+  return found;
+}
+
+// The listing text of a component from its relation: "a", "0", "-b", " 2a", "a/2".
+std::string Relation_Text(const Moment_Relations& rel, int i) {
+  const int s = rel.source[i];
+  if (s < 0) return "0";
+  const double r = rel.ratio[i];
+  const std::string letter(1, Axis_Letter[s]);
+  if (std::fabs(r - 1.0) < 1e-6) return letter;
+  if (std::fabs(r + 1.0) < 1e-6) return "-" + letter;
+  const long q = std::lround(r);
+  if (std::fabs(r - static_cast<double>(q)) < 1e-6) return Ratio_Text(static_cast<int>(q), s);
+  const long inverse = std::lround(1.0 / std::fabs(r));
+  return (r < 0 ? "-" : "") + letter + "/" + (inverse < 10 ? std::to_string(inverse) : std::string("*"));
 }
 
 }  // namespace
@@ -136,6 +257,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
     if (c.number[i] < 1 && std::fabs(c.given[i]) > 0.01f) c.number[i] = ++parameter_count;
   }
   if (std::fabs(codes[0]) + std::fabs(codes[1]) + std::fabs(codes[2]) < 0.01f) return;
+  const std::array<int, 3> decoded = c.number;
 
   const Vec3f x = math::Reduce_Vector_Modulo_One(position);
   std::vector<int> ops;
@@ -172,15 +294,18 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   const std::array<long, 3> I{1000 * T[0], 1000 * T[1], 1000 * T[2]};
   const long X = I[0], Y = I[1], Z = I[2];
   Vec3f& m = moment;
+  const Vec3f given_moment = moment;
   auto fix = [&](int i) {
     c.number[i] = 0;
     c.derived[i] = 0;
+    c.source[i] = -1;
     m[i] = 0;
   };
   auto texts = [&](const char* a, const char* b, const char* d) { c.text = {a, b, d}; };
   if (X == Y && Y == Z) {
     texts("a", "a", "a");
     c.number[1] = c.number[2] = c.number[0];
+    c.source[1] = c.source[2] = 0;
     if (X == 0) {
       fix(0), fix(1), fix(2);
       texts("0", "0", "0");
@@ -190,6 +315,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   } else if (X == Y) {
     texts("a", "a", "c");
     c.number[1] = c.number[0];
+    c.source[1] = 0;
     if (X == 0) {
       fix(0), fix(1);
       texts("0", "0", "c");
@@ -200,6 +326,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
         texts("a", "a", "0");
       } else if (Z == -X) {
         c.number[2] = c.number[0];
+        c.source[2] = 0;
         m[2] = -m[0];
         c.derived[2] = -1;
         texts("a", "a", "-a");
@@ -208,6 +335,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   } else if (X == Z) {
     texts("a", "b", "a");
     c.number[2] = c.number[0];
+    c.source[2] = 0;
     if (X == 0) {
       fix(0), fix(2);
       texts("0", "b", "0");
@@ -218,6 +346,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
         texts("a", "0", "a");
       } else if (Y == -X) {
         c.number[1] = c.number[0];
+        c.source[1] = 0;
         m[1] = -m[0];
         c.derived[1] = -1;
         texts("a", "-a", "a");
@@ -226,6 +355,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   } else if (Y == Z) {
     texts("a", "b", "b");
     c.number[2] = c.number[1];
+    c.source[2] = 1;
     if (Y == 0) {
       fix(1), fix(2);
       texts("a", "0", "0");
@@ -236,6 +366,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
         texts("0", "b", "b");
       } else if (X == -Y) {
         c.number[0] = c.number[1];
+        c.source[0] = 1;
         m[0] = -m[1];
         c.derived[0] = -1;
         texts("-b", "b", "b");
@@ -257,8 +388,34 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
     Try_Proportional(1, 2, I, c, m);
   }
 
+  // The rules read the images of one test vector, which may meet a relation of the site by chance
+  // ((17,7,5) gives (5,-5,5) on a site that keeps (mx,-mx,mz), and mz was tied to mx). The
+  // relations stand only when they give exactly the moments that the site's operators keep;
+  // otherwise they are taken from those moments themselves. Where codes cannot give those moments
+  // (a component following two free ones, which no site of a standard setting has), the rules'
+  // constraints stand.
+  const Moment_Equations equations = Site_Equations(group, ops, order);
+  Moment_Relations rules;
   for (int i = 0; i < 3; ++i) {
-    if (std::fabs(c.given[i]) < 0.01f || strings::Trim_Right(c.text[i]) == "0") {
+    rules.source[i] = c.source[i];
+    rules.ratio[i] = c.source[i] < 0 ? 0.0 : c.derived[i];
+  }
+  Moment_Relations exact;
+  if (!Gives_Site_Moments(rules, equations) && Exact_Relations(equations, exact)) {
+    for (int i = 0; i < 3; ++i) {
+      const int from = exact.source[i];
+      c.source[i] = from;
+      c.number[i] = from < 0 ? 0 : decoded[from];
+      c.derived[i] = static_cast<float>(exact.ratio[i]);
+      m[i] = from < 0 ? 0.0f : static_cast<float>(exact.ratio[i]) * given_moment[from];
+      c.text[i] = Relation_Text(exact, i);
+    }
+  }
+
+  // A component tied to one that is not refined has no parameter to follow: it stays fixed too
+  // (a bare multiplier would get a parameter of its own later and break the tie).
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(c.given[i]) < 0.01f || strings::Trim_Right(c.text[i]) == "0" || c.number[i] == 0) {
       codes[i] = 0;
       continue;
     }

@@ -1,13 +1,21 @@
 // Orbits, stabilisers and moment codes on groups of the database.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../common/temp_path.h"
+#include "magnetic/magnetic_database.h"
 #include "magnetic/magnetic_lookup.h"
 #include "magnetic/magnetic_orbits.h"
 #include "magnetic_test_support.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 using namespace quellix;
@@ -24,7 +32,117 @@ Magnetic_Space_Group_Type Group(const char* symbol) {
   return g;
 }
 
+using Basis = std::vector<std::array<double, 3>>;
+
+// Reduced echelon rows spanning the given rows.
+Basis Echelon_Rows(Basis a) {
+  std::size_t rank = 0;
+  for (int col = 0; col < 3 && rank < a.size(); ++col) {
+    std::size_t p = rank;
+    for (std::size_t i = rank; i < a.size(); ++i)
+      if (std::fabs(a[i][col]) > std::fabs(a[p][col])) p = i;
+    if (std::fabs(a[p][col]) < 1e-9) continue;
+    std::swap(a[p], a[rank]);
+    const double lead = a[rank][col];
+    for (double& v : a[rank]) v /= lead;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (i == rank) continue;
+      const double f = a[i][col];
+      for (int j = 0; j < 3; ++j) a[i][j] -= f * a[rank][j];
+    }
+    ++rank;
+  }
+  a.resize(rank);
+  return a;
+}
+
+// "1,-1,0;0,0,1" (or "0") as rows.
+Basis Basis_Of(const std::string& text) {
+  Basis rows;
+  if (text == "0") return rows;
+  std::stringstream all(text);
+  for (std::string row; std::getline(all, row, ';');) {
+    std::array<double, 3> v{};
+    std::stringstream parts(row);
+    std::string part;
+    for (double& x : v) {
+      std::getline(parts, part, ',');
+      const std::size_t slash = part.find('/');
+      x = slash == std::string::npos ? std::stod(part)
+                                     : std::stod(part.substr(0, slash)) / std::stod(part.substr(slash + 1));
+    }
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+// The directions the codes leave free: one per parameter, the multipliers of the components that
+// carry it.
+Basis Basis_Of_Codes(const Vec3f& codes) {
+  std::map<int, std::array<double, 3>> by_parameter;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(codes[i]) < 0.01f) continue;
+    const int n = static_cast<int>(std::fabs(codes[i]) / 10.0f);
+    by_parameter[n][i] = std::fmod(codes[i], 10.0f);
+  }
+  Basis rows;
+  for (const auto& [n, v] : by_parameter) rows.push_back(v);
+  return rows;
+}
+
 }  // namespace
+
+// Every Wyckoff site of a sample of groups of every type (every fifth group of the database and
+// 96.145) keeps free exactly the moments that the tables allow there, as pymatgen's database gives
+// them (tests/data/magnetic/site_moments.txt, scripts/reference/magnetic_site_moments.py).
+TEST(MagneticOrbits, MomentCodesFreeTheMomentsEveryWyckoffSiteAllows) {
+  quellix::testing_support::Point_Tarnvale_At_Build_Suite();
+  Load_Magnetic_Database();
+  ASSERT_TRUE(MagDB_Loaded) << Err_MagDB_Mess;
+  std::map<std::string, int> by_number;
+  for (int g = 1; g <= MagDB_Num_Groups; ++g)
+    by_number[std::string(strings::Trim_Blanks(MagDB.Groups[g].BNS_Number))] = g;
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/magnetic/site_moments.txt");
+  ASSERT_TRUE(in) << "site_moments.txt";
+  std::map<int, Magnetic_Space_Group_Type> groups;
+  std::set<int> types;
+  int sites = 0, tied = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string number, basis;
+    int site = 0;
+    Vec3f x{};
+    row >> number >> site >> x[0] >> x[1] >> x[2] >> basis;
+    ASSERT_TRUE(row) << line;
+    const auto found = by_number.find(number);
+    ASSERT_NE(found, by_number.end()) << line;
+    auto [at, fresh] = groups.try_emplace(found->second);
+    if (fresh) {
+      Lookup_Magnetic_Group(std::to_string(found->second), "", at->second);
+      ASSERT_FALSE(Err_MagDB) << Err_MagDB_Mess;
+    }
+    const Magnetic_Space_Group_Type& g = at->second;
+    types.insert(g.Mag_Type);
+    Vec3f moment{1.3f, 2.1f, 3.7f}, codes{1, 1, 1};
+    int count = 0;
+    Derive_Moment_Codes(x, moment, g, count, codes);
+    const Basis want = Echelon_Rows(Basis_Of(basis)), got = Echelon_Rows(Basis_Of_Codes(codes));
+    ++sites;
+    ASSERT_EQ(got.size(), want.size()) << line << " codes " << codes[0] << " " << codes[1] << " " << codes[2];
+    for (std::size_t r = 0; r < want.size(); ++r)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(got[r][c], want[r][c], 1e-5) << line << " codes " << codes[0] << " " << codes[1] << " " << codes[2];
+    // The moment is rewritten into the space it may take.
+    Basis with_moment = want;
+    with_moment.push_back({moment[0], moment[1], moment[2]});
+    EXPECT_EQ(Echelon_Rows(with_moment).size(), want.size()) << line;
+    if (want.size() == 2 && std::fabs(want[0][1] + 1) < 1e-9) ++tied;
+  }
+  EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4}));
+  EXPECT_GT(sites, 2800);
+  EXPECT_GT(tied, 20);  // sites of the kind (mx,-mx,mz)
+}
 
 TEST(MagneticOrbits, PositionsAndMoments) {
   const Magnetic_Space_Group_Type pnma = Group("Pnma");
@@ -99,6 +217,11 @@ TEST(MagneticOrbits, MomentCodes) {
       {"P23", {0.1f, 0.1f, 0.1f}, {1, 2, 3}, {0, 0, 0}, 5, 5, {0, 0, 0}, {1, 2, 3}},
       // a component not refined keeps code 0 but its value follows the constraint
       {"P23", {0.1f, 0.1f, 0.1f}, {1, 2, 3}, {11, 0, 11}, 1, 1, {11, 0, 11}, {1, 1, 1}},
+      // (x,x,0) of P4_3'2_12' keeps (mx,-mx,mz): two parameters, where the rules' test vector, whose
+      // images there are (5,-5,5), tied mz to mx as well
+      {"P4_3'2_12'", {0.1234f, 0.1234f, 0}, {1.1f, -0.7f, 2.3f}, {1, 1, 1}, 0, 3, {11, -11, 31}, {1.1f, -1.1f, 2.3f}},
+      // my follows mx, which is not refined: it stays fixed too
+      {"P4_3'2_12'", {0.1234f, 0.1234f, 0}, {1.1f, -0.7f, 2.3f}, {0, 1, 1}, 0, 2, {0, 0, 21}, {1.1f, -1.1f, 2.3f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " codes " + std::to_string(c.codes[0]));

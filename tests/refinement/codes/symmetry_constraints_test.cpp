@@ -9,6 +9,8 @@
 #include "codes/symmetry_constraints.h"
 #include "model_fixture.h"
 #include "base/screen_messages.h"
+#include "magnetic/magnetic_pcr.h"
+#include "magnetic/magnetic_types.h"
 #include "spacegroups/class_names.h"
 #include "spacegroups/set_spacegroup.h"
 
@@ -369,6 +371,44 @@ TEST_F(Constraints, MomentsConstrainedByTheMagneticSiteSymmetry) {
   EXPECT_GT(Code(a, 8), 10.0f);
   EXPECT_FLOAT_EQ(Value(a, 6), 0.0f);
   EXPECT_FLOAT_EQ(Value(a, 8), 3.0f);
+}
+
+TEST_F(Constraints, MomentsOnASiteOfTwoFreeDirectionsKeepBoth) {
+  // P4_3'2_12' (96.145) as a control file writes it: on (x,x,0) the primed two-fold axis along
+  // [1-10] keeps (mx,-mx,mz), whose mz the images of the rules' test vector tied to mx.
+  Set_Group(1, "P 43 21 2");
+  PCR_Phases[1].Jbt = -6;
+  const std::vector<std::string> block = {"P4_3'2_12'  number:  96.145  <--Magnetic Space Group",
+                                          "Transform to standard: a,b,c;0,0,0   <-- basis",
+                                          "Parent Space Group: P1  IT_number:   1",
+                                          "Transform from Parent: a,b,c;0,0,0",
+                                          "!Nsym Cen N_Clat N_Ant",
+                                          "8 1 0 0",
+                                          "! Symmetry operators",
+                                          "1 x,y,z mx,my,mz",
+                                          "2 x+1/2,-y+1/2,-z+1/4 mx,-my,-mz",
+                                          "3 -x+1/2,y+1/2,-z+3/4 -mx,my,-mz",
+                                          "4 -x,-y,z+1/2 -mx,-my,mz",
+                                          "5 -y,-x,-z+1/2 my,mx,mz",
+                                          "6 -y+1/2,x+1/2,z+3/4 my,-mx,-mz",
+                                          "7 y+1/2,-x+1/2,z+1/4 -my,mx,-mz",
+                                          "8 y,x,-z -my,-mx,mz"};
+  quellix::magnetic::Parse_Magnetic_Group_PCR(block, 0, static_cast<int>(block.size()) - 1,
+                                              PCR_Phases[1].Magnetic.Mag_Group, "pcr");
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  const int a = Add_Atom(1, "M2", "MMN0", 1, 0.1234f, 0.1234f, 0);
+  Value(a, 6) = 1.1f, Value(a, 7) = -0.7f, Value(a, 8) = 2.3f;
+  Code(a, 6) = Code(a, 7) = Code(a, 8) = 1.0f;
+  Apply_Symmetry_Constraints();
+  // Codes p, -p, q: mx and my one parameter of opposite multipliers, mz one of its own.
+  EXPECT_GT(Code(a, 6), 10.0f);
+  EXPECT_FLOAT_EQ(Code(a, 7), -Code(a, 6));
+  EXPECT_GT(Code(a, 8), 10.0f);
+  EXPECT_NE(static_cast<int>(Code(a, 8) / 10), static_cast<int>(Code(a, 6) / 10));
+  EXPECT_FLOAT_EQ(std::fmod(Code(a, 8), 10.0f), 1.0f);
+  EXPECT_FLOAT_EQ(Value(a, 6), 1.1f);
+  EXPECT_FLOAT_EQ(Value(a, 7), -1.1f);
+  EXPECT_FLOAT_EQ(Value(a, 8), 2.3f);
 }
 
 TEST(Directives, NameLineRegions) {
