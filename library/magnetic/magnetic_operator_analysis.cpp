@@ -59,6 +59,25 @@ bool In_Either_List(const Vec3f& v, const std::vector<Vec3f>& a, const std::vect
          Is_In_Translation_List(v, b, static_cast<int>(b.size()), position);
 }
 
+bool Is_Time_Reversal(const Symmetry_Operator_Type& op, const Moment_Operator_Type& m) {
+  return math::Equal_Integer_Matrices(op.Rotation, Identity, 3) && math::Is_Integer_Vector(op.Translation) &&
+         Reversal_Sign(m) < 0;
+}
+
+// A grey group: its list holds 1' (the identity with time reversal, up to a lattice translation).
+bool Holds_Time_Reversal(const Magnetic_Space_Group_Type& g) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(g.Multip); ++i)
+    if (Is_Time_Reversal(g.Symop[i], g.MSymop[i])) return true;
+  return false;
+}
+
+bool Same_Operation(const Symmetry_Operator_Type& a, const Symmetry_Operator_Type& b) {
+  return math::Equal_Integer_Matrices(a.Rotation, b.Rotation, 3) &&
+         math::Is_Integer_Vector(Difference(a.Translation, b.Translation));
+}
+
+void Analyse_Grey_Operators(Magnetic_Space_Group_Type& g);
+
 }  // namespace
 
 bool Is_In_Translation_List(const Vec3f& v, const std::vector<Vec3f>& list, int n, int& position) {
@@ -80,6 +99,10 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   g.Mag_Type = 1;
   if (multip < 1 || g.Symop.size() < m || g.MSymop.size() < m || g.Symop_Symb.size() < m || g.MSymop_Symb.size() < m) {
     Set_Error_Magnetic("The identity operator is not provided in the mCIF file");
+    return;
+  }
+  if (Holds_Time_Reversal(g)) {
+    Analyse_Grey_Operators(g);
     return;
   }
 
@@ -147,10 +170,6 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   }
 
   // Inversions without (list A) and with (list B) time reversal.
-  // Time reversal alone (a null anti-translation) makes every operator appear with and without
-  // time reversal: a grey group.
-  for (const Vec3f& a : anti_centring)
-    if (math::Is_Integer_Vector(a)) g.Mag_Type = 2;
   std::vector<std::size_t> a_list, b_list;
   for (std::size_t i = 1; i < m; ++i) {
     if (!math::Equal_Integer_Matrices(g.Symop[i].Rotation, Minus_Identity, 3)) continue;
@@ -169,17 +188,9 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
     }
   }
   if (!at_origin && !a_list.empty()) inversion = a_list.front();
-  bool grey = false;
-  for (const Vec3f& a : anti_centring)
-    if (math::Is_Integer_Vector(a)) grey = true;
-  for (std::size_t b : b_list) {
-    if (!Null_Translation(g.Symop[b].Translation)) {
-      if (In_Either_List(g.Symop[b].Translation, centring, anti_centring)) removed[b] = true;
-    } else if (at_origin && grey) {
-      // In a grey group the inversion with time reversal is the inversion times 1'.
+  for (std::size_t b : b_list)
+    if (!Null_Translation(g.Symop[b].Translation) && In_Either_List(g.Symop[b].Translation, centring, anti_centring))
       removed[b] = true;
-    }
-  }
 
   // Operators that differ from an earlier one by a translation, or (with the centre at the
   // origin) by the inversion and a translation, are not representatives.
@@ -271,5 +282,102 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
     Magnetic_Operator_Texts(g.Symop[i].Rotation, g.MSymop[i].Rot, g.Symop[i].Translation, true, g.Symop_Symb[i],
                             g.MSymop_Symb[i]);
 }
+
+namespace {
+
+// A grey group is its operators without time reversal, a group of type 1, and each of them times
+// 1'. Time reversal alone is no anti-translation: the null translation with time reversal, taken
+// as one, made the group type 4 (or 3), its list no group, or the multiplicity check refuse it,
+// by the order of the operators. So the operators without time reversal are analysed as a group
+// of their own, those with it must be exactly their products with 1', and the list is rebuilt
+// with both: the representatives, the same times 1', their products with the inversion at the
+// origin, then the centring copies of all these. No anti-centring translation is listed, as in a
+// grey group of the database.
+void Analyse_Grey_Operators(Magnetic_Space_Group_Type& g) {
+  const std::size_t m = g.Multip;
+  Magnetic_Space_Group_Type plain;
+  std::vector<std::size_t> primed;
+  for (std::size_t i = 0; i < m; ++i) {
+    if (Reversal_Sign(g.MSymop[i]) < 0) {
+      primed.push_back(i);
+      continue;
+    }
+    plain.Symop.push_back(g.Symop[i]);
+    plain.MSymop.push_back(g.MSymop[i]);
+    plain.Symop_Symb.push_back(g.Symop_Symb[i]);
+    plain.MSymop_Symb.push_back(g.MSymop_Symb[i]);
+  }
+  plain.Multip = static_cast<int>(plain.Symop.size());
+  if (plain.Multip == 0) {
+    g.Mag_Type = 1;
+    Set_Error_Magnetic("The identity operator is not provided in the mCIF file");
+    return;
+  }
+  Analyse_Magnetic_Operators(plain);
+  if (Err_Magnetic) {
+    Set_Error_Magnetic(" Grey group: the operators without time reversal are no group:" + Err_Magnetic_Mess);
+    return;
+  }
+  // Each operator with time reversal is one without it times 1', each of those once.
+  std::vector<bool> matched(plain.Multip, false);
+  bool products = primed.size() == matched.size();
+  for (std::size_t i : primed) {
+    if (!products) break;
+    products = false;
+    for (std::size_t k = 0; k < matched.size() && !products; ++k) {
+      if (matched[k] || !Same_Operation(g.Symop[i], plain.Symop[k]) || g.MSymop[i].Rot != Negated(plain.MSymop[k].Rot))
+        continue;
+      matched[k] = products = true;
+    }
+  }
+  if (!products) {
+    Set_Error_Magnetic(
+        system::Write_Format("(a,i4,a,i4)", " Warning! Multip=", g.Multip, " Calculated Multip: ", 2 * plain.Multip) +
+        ": the operators with time reversal are not those without it times 1'");
+    return;
+  }
+
+  const std::size_t n = plain.Num_Ops;
+  const bool at_origin = plain.Centred == 2;
+  std::size_t count = 0;
+  auto append = [&](const Symmetry_Operator_Type& op, const Moment_Operator_Type& moment) {
+    if (count < m) {
+      g.Symop[count] = {op.Rotation, math::Reduce_Vector_Modulo_One(op.Translation)};
+      g.MSymop[count] = moment;
+    }
+    ++count;
+  };
+  auto primed_moment = [](const Moment_Operator_Type& mo) { return Moment_Operator_Type{Negated(mo.Rot), -mo.Phase}; };
+  for (std::size_t k = 0; k < n; ++k) append(plain.Symop[k], plain.MSymop[k]);
+  for (std::size_t k = 0; k < n; ++k) append(plain.Symop[k], primed_moment(plain.MSymop[k]));
+  if (at_origin)
+    for (std::size_t k = 0; k < 2 * n; ++k)
+      append({Negated(g.Symop[k].Rotation),
+              Vec3f{-g.Symop[k].Translation[0], -g.Symop[k].Translation[1], -g.Symop[k].Translation[2]}},
+             g.MSymop[k]);
+  const std::size_t m0 = count;
+  for (int c = 1; c < plain.Num_Lat; ++c)
+    for (std::size_t k = 0; k < m0; ++k)
+      append({g.Symop[k].Rotation, Sum(g.Symop[k].Translation, plain.Latt[c])}, g.MSymop[k]);
+  if (count != m) {
+    Set_Error_Magnetic(system::Write_Format("(a,i3,a,i3)", " => Problem! the multiplicity ", g.Multip,
+                                            " has not been recovered, value of ng=", static_cast<int>(count)));
+    return;
+  }
+  g.Mag_Type = 2;
+  g.Num_Lat = plain.Num_Lat;
+  g.Latt = plain.Latt;
+  g.Num_ALat = 0;
+  g.Anti_Latt.clear();
+  g.Num_Ops = static_cast<int>(2 * n);
+  g.Centred = plain.Centred;
+  g.Centre_Text = plain.Centre_Text;
+  if (plain.Centred == 0) g.Centre_Coord = plain.Centre_Coord;
+  for (std::size_t i = 0; i < m; ++i)
+    Magnetic_Operator_Texts(g.Symop[i].Rotation, g.MSymop[i].Rot, g.Symop[i].Translation, true, g.Symop_Symb[i],
+                            g.MSymop_Symb[i]);
+}
+
+}  // namespace
 
 }  // namespace quellix::magnetic

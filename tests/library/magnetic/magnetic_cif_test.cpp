@@ -8,12 +8,16 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "magnetic/magnetic_cif_reader.h"
 #include "magnetic/magnetic_cif_writer.h"
+#include "magnetic/magnetic_database.h"
+#include "magnetic/magnetic_group_closure.h"
+#include "magnetic/magnetic_lookup.h"
 #include "magnetic/magnetic_operator_analysis.h"
 #include "scattering/magnetic_form_tables.h"
 #include "structures/cif_syntax.h"
@@ -21,6 +25,7 @@
 
 #include "../../common/temp_path.h"
 #include "../../common/tool_process.h"
+#include "magnetic_test_support.h"
 
 namespace qm = quellix::magnetic;
 namespace qa = quellix::atoms;
@@ -504,6 +509,100 @@ TEST(MagneticCif, OperatorsCentringsAndAnalysis) {
   EXPECT_EQ(o.Group.Centre_Text, "Centric (-1 not at origin)");
   EXPECT_FLOAT_EQ(o.Group.Centre_Coord[0], 0.25f);
   EXPECT_EQ(o.Group.Num_Ops, 2);
+}
+
+// The 230 grey groups of the database, each written as a magnetic CIF in several orders of its
+// operators (1' among them) and with 1' and the centrings in a centring loop: every reading gives
+// the group, of type 2, with no anti-translation (the time reversal alone is no translation).
+TEST(MagneticCif, EveryGreyGroupIsReadAsItsOperatorsGiveIt) {
+  quellix::testing_support::Point_Tarnvale_At_Build_Suite();
+  qm::Load_Magnetic_Database();
+  ASSERT_TRUE(qm::MagDB_Loaded) << qm::Err_MagDB_Mess;
+  auto row = [](const qm::Magnetic_Space_Group_Type& g, std::size_t k, std::size_t id) {
+    return std::to_string(id) + " " + g.Symop_Symb[k] + (g.MSymop[k].Phase > 0 ? ",+1 " : ",-1 ") + g.MSymop_Symb[k];
+  };
+  int grey = 0;
+  for (int number = 1; number <= qm::MagDB_Num_Groups; ++number) {
+    if (qm::MagDB.Groups[number].Mag_Type != 2) continue;
+    ++grey;
+    qm::Magnetic_Space_Group_Type db;
+    qm::Lookup_Magnetic_Group(std::to_string(number), "", db, std::nullopt, true);
+    ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+    const std::size_t n = db.Multip;
+    std::size_t prime = n;  // 1'
+    for (std::size_t k = 0; k < n && prime == n; ++k)
+      if (db.Symop_Symb[k] == "x,y,z" && db.MSymop[k].Phase < 0) prime = k;
+    ASSERT_LT(prime, n) << number;
+    std::vector<std::vector<std::size_t>> orders(4);
+    for (std::size_t k = 0; k < n; ++k) orders[0].push_back(k);  // as the database lists them
+    orders[1].assign(orders[0].rbegin(), orders[0].rend());      // reversed
+    orders[2] = orders[0];                                       // 1' first
+    std::swap(orders[2][0], orders[2][prime]);
+    for (std::size_t k = 0; k < n; ++k) orders[3].push_back((k * 7 + n / 2) % n);  // shuffled
+    if (std::gcd(std::size_t{7}, n) != 1) std::rotate(orders[3].begin(), orders[3].begin() + n / 2, orders[3].end());
+    std::vector<std::vector<std::string>> files;
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+      std::vector<std::string> body = {"loop_", "_space_group_symop_magn_operation.id",
+                                       "_space_group_symop_magn_operation.xyz",
+                                       "_space_group_symop_magn_operation.mxmymz"};
+      std::vector<bool> used(n, false);
+      for (std::size_t k : orders[o]) {
+        if (used[k]) continue;
+        used[k] = true;
+        body.push_back(row(db, k, body.size() - 3));
+      }
+      if (std::count(used.begin(), used.end(), true) != static_cast<long>(n)) {
+        for (std::size_t k = 0; k < n; ++k)
+          if (!used[k]) body.push_back(row(db, k, body.size() - 3));
+      }
+      files.push_back(With_Frame(body, false));
+    }
+    // The operators without time reversal and without centrings, then 1' and the centrings, with
+    // and without time reversal, in a centring loop.
+    {
+      std::vector<std::string> body = {"loop_", "_space_group_symop_magn_operation.id",
+                                       "_space_group_symop_magn_operation.xyz",
+                                       "_space_group_symop_magn_operation.mxmymz"};
+      const std::size_t listed = n / static_cast<std::size_t>(db.Num_Lat);
+      for (std::size_t k = 0; k < listed; ++k)
+        if (db.MSymop[k].Phase > 0) body.push_back(row(db, k, body.size() - 3));
+      for (const char* line :
+           {"loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz",
+            "_space_group_symop_magn_centering.mxmymz", "1 x,y,z,-1 -mx,-my,-mz", "2 x,y,z,+1 mx,my,mz"})
+        body.push_back(line);
+      auto fraction = [](float v) {
+        for (int d = 1; d <= 12; ++d)
+          if (std::fabs(v * static_cast<float>(d) - std::round(v * static_cast<float>(d))) < 1e-4f)
+            return "+" + std::to_string(std::lround(v * static_cast<float>(d))) + "/" + std::to_string(d);
+        return std::string();
+      };
+      for (int c = 1; c < db.Num_Lat; ++c) {
+        std::string t;
+        const char* xyz = "xyz";
+        for (int i = 0; i < 3; ++i) {
+          const float v = db.Latt[c][i];
+          t += std::string(i ? "," : "") + xyz[i] + (std::fabs(v) < 1e-6f ? "" : fraction(v));
+        }
+        body.push_back(std::to_string(2 * c + 1) + " " + t + ",+1 mx,my,mz");
+        body.push_back(std::to_string(2 * c + 2) + " " + t + ",-1 -mx,-my,-mz");
+      }
+      files.push_back(With_Frame(body, false));
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      SCOPED_TRACE(std::string(db.BNS_Symbol) + " file " + std::to_string(f));
+      const Read_Result r = Read_Lines(files[f]);
+      ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+      EXPECT_EQ(r.Group.Mag_Type, 2);
+      EXPECT_EQ(r.Group.Num_ALat, 0);
+      EXPECT_EQ(r.Group.Num_Lat, db.Num_Lat);
+      EXPECT_EQ(r.Group.Multip, db.Multip);
+      // Every operator of the database's group, and as many: the same group.
+      EXPECT_EQ(qm::Missing_Operator(r.Group, db), "");
+      EXPECT_EQ(r.Group.Symop_Symb[0], "x,y,z");
+      EXPECT_GT(r.Group.MSymop[0].Phase, 0.0f);
+    }
+  }
+  EXPECT_EQ(grey, 230);
 }
 
 TEST(MagneticCif, TranslationList) {
