@@ -114,20 +114,30 @@ TEST(StavelDialogues, IntegralAlongLIsTheSumOfTheIntegratorOverTheSteps) {
 }
 
 TEST(StavelDialogues, SharpSpotsAndSuffixedNames) {
-  // A close-packed stacking of one layer type.
-  Begin_Model(2.5, 2.5, 2.0412, 120.0, Neutron);
-  const int ni = Add_Atom_Type("NI", 10.3);
-  Add_Layer({{ni, 0.0, 0.0, 0.0, 1.0, 0.0}});
-  Set_Transition(1, 1, 1.0, 1.0 / 3.0, 2.0 / 3.0, 1.0);
-  Eng.th2_max = 100.0 * Eng.deg2rad;
-  Eng.d_theta = 0.01 * Eng.deg2rad;
-  ASSERT_TRUE(Prepare_Model());
-  // The engine's infinite crystal keeps a little diffuse intensity: the rod is above the threshold
-  // at l = 0, a broad maximum there.
-  EXPECT_FALSE(Test_Sharp_Spot(1, 0, 0.01));
-  // No scattering: the walk along l reaches the limiting sphere and finds nothing.
-  Eng.atom_occ[1][1] = 0.0;
-  EXPECT_FALSE(Test_Sharp_Spot(1, 0, 0.01));
+  // A close-packed stacking of one layer type: the rod (1, 0) holds the Bragg peak of the perfect
+  // stacking at l = 2/3, a little diffuse intensity of the engine's infinite crystal between
+  // peaks, and both scale with the square of the scattering length.
+  struct Spot_Case {
+    double length, d_l;
+    bool sharp;
+    const char* why;
+  };
+  const Spot_Case spots[] = {
+      {10.3, 0.01, false, "above the threshold at l = 0 already: a broad maximum there"},
+      {0.3, 1.0 / 3.0, true, "below it at l = 0 and 1/3, reached on the Bragg peak at 2/3"},
+      {0.3, 0.01, false, "reached on the rising flank before the peak"},
+      {0.0, 0.01, false, "no scattering: the walk reaches the limiting sphere and finds nothing"},
+  };
+  for (const Spot_Case& c : spots) {
+    Begin_Model(2.5, 2.5, 2.0412, 120.0, Neutron);
+    const int ni = Add_Atom_Type("NI", c.length);
+    Add_Layer({{ni, 0.0, 0.0, 0.0, 1.0, 0.0}});
+    Set_Transition(1, 1, 1.0, 1.0 / 3.0, 2.0 / 3.0, 1.0);
+    Eng.th2_max = 100.0 * Eng.deg2rad;
+    Eng.d_theta = 0.01 * Eng.deg2rad;
+    ASSERT_TRUE(Prepare_Model());
+    EXPECT_EQ(Test_Sharp_Spot(1, 0, c.d_l), c.sharp) << c.why;
+  }
   struct Name_Case {
     std::string name, suffix, out;
   };
