@@ -226,7 +226,8 @@ void Summarise_Profile_Parameters(const Profile_Shifts& w, int nvk) {
   }
 }
 
-// Listing steps A, B, F, G, H, I of the pair.
+// The pattern header, the main blocks, the second wavelength's half-widths, the further shape
+// parameters, the propagation vectors and the phase-dependent shifts of the pair.
 void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
   const int pattern = w.Pattern;
   const PCR_Phase_Type& ph = PCR_Phases[w.Phase];
@@ -242,6 +243,14 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
   if (list_out && (ph.Str != Str_Profile_Strain || !irf4)) List_Profile_Parameters(w);
   const int npr = ph.Npr[pattern];
   const bool shape_pair = npr == Npr_Triple_PV || npr > Npr_Pearson_VII;
+  // The half-widths of the second wavelength, when the pattern gives them their own U, V, W.
+  const bool lambda2_uvw = pat.Ratio_Negative == 1;
+  if (list_out && !irf4 && lambda2_uvw) {
+    values.clear();
+    values.emplace_back(" => U,V,W for Lambda(2): ");
+    for (int k = par::U_Lam2; k <= par::W_Lam2; ++k) Triple(w, k);
+    quellix::system::Write_Format_Unit(Listing_Unit, "(A,3(/,5X,3F8.5))", values);
+  }
   if (list_out && !irf4 && shape_pair) {
     const char* title = tof              ? " => Absorption parameters: "
                         : npr == Npr_TCH ? " => Further shape parameters (S_L and D_L): "
@@ -256,6 +265,12 @@ void List_Main_Blocks(const Profile_Shifts& w, bool list_out, bool list_sum) {
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
   if (nvk > 0 && list_out) List_Propagation_Vectors(w, nvk);
   if (list_sum && !irf4) Summarise_Profile_Parameters(w, nvk);
+  if (list_sum && !irf4 && lambda2_uvw) {
+    values.clear();
+    values.emplace_back(" => U,V,W for Lambda(2)  : ");
+    for (int k = par::U_Lam2; k <= par::W_Lam2; ++k) Pair(w, k);
+    quellix::system::Write_Format_Unit(Summary_Unit, "(A,/,3(27X,2F10.5,/),/)", values);
+  }
   if (list_sum && !irf4 && shape_pair) {
     values.clear();
     values.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");

@@ -668,6 +668,37 @@ TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
 namespace tarnvale {
 namespace {
 
+// A pattern whose second wavelength has half-widths of its own lists them after the main block,
+// a refined W2 with its shift and deviation, in the listing and in the summary.
+TEST_F(Cycle_Listing, HalfWidthsOfTheSecondWavelengthAreListedWithTheirShifts) {
+  PCR_Patterns[1].Ratio_Negative = 1;
+  PAR(1, 43, 1) = 0.02f;
+  PAR(1, 44, 1) = -0.01f;
+  PAR(1, 45, 1) = 0.01f;
+  PAR_Aux(1, 45, 1) = 4.0f;
+  PAR_Code(1, 45, 1) = 1.0f;
+  Refined_Params.VX[4] = 0.002f;
+  Refined_Params.RJAC(4, 4) = 4.0e-6f;
+  testing::Unit_Files files;
+  Shift_And_List(1, Cycle_Pass::Cycle);
+  EXPECT_FLOAT_EQ(PAR(1, 45, 1), 0.012f);
+  const std::string out = files.Text(7), sum = files.Text(8);
+  EXPECT_TRUE(Contains(out,
+                       "\n => U,V,W for Lambda(2): \n      0.02000 0.00000 0.00000\n     -0.01000 0.00000 0.00000\n"
+                       "      0.01200 0.00200 0.00200\n"))
+      << out;
+  EXPECT_TRUE(Contains(sum, "\n => U,V,W for Lambda(2)  : \n" + std::string(27, ' ') + "   0.02000   0.00000\n" +
+                                std::string(27, ' ') + "  -0.01000   0.00000\n" + std::string(27, ' ') +
+                                "   0.01200   0.00200\n"))
+      << sum;
+  // Without its own half-widths the pattern lists none.
+  PCR_Patterns[1].Ratio_Negative = 0;
+  testing::Unit_Files again;
+  Shift_And_List(2, Cycle_Pass::Cycle);
+  EXPECT_FALSE(Contains(again.Text(7), "Lambda(2)"));
+  EXPECT_FALSE(Contains(again.Text(8), "Lambda(2)"));
+}
+
 TEST_F(Cycle_Listing, FurtherShapeParametersOfThePseudoVoigtWithAxialDivergence) {
   PCR_Phases[1].Npr[1] = 7;
   PAR(1, 41, 1) = 0.02f;
