@@ -50,6 +50,7 @@
 #include "setup/symmetry_mode_listing.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
+#include "base/parameter_slots.h"
 #include "base/run_arrays.h"
 #include "base/run_dimensions.h"
 #include "base/screen_messages.h"
@@ -183,6 +184,21 @@ void Check_Pattern_Wavelengths() {
   }
 }
 
+// The directions of the multi-axial preferred orientation of the phase in pattern p, each with
+// its March-Dollase ratio and fraction and their codes.
+void List_Multi_Axial_Directions(int phase, int p) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const int naxes = ph.naxes[p];
+  List_Line("(a)", " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
+  List_Line("(i6,i6)", naxes, ph.N_Int_steps[p]);
+  List_Line("(a)", "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+  for (int a = 1; a <= std::min(naxes, Max_Preferred_Axes); ++a) {
+    const auto& axis = ph.Pref_hkl(a, p);
+    List_Line("(3f6.2,2(f12.4,f9.3))", axis[1], axis[2], axis[3], PAR(phase, par::PO_MDol(a), p),
+              PAR_Code(phase, par::PO_MDol(a), p), PAR(phase, par::PO_Frac(a), p), PAR_Code(phase, par::PO_Frac(a), p));
+  }
+}
+
 void Check_Points_And_Reflections(int p) {
   int reflections = 0;
   for (int k = 1; k <= PCR.Nph; ++k) {
@@ -241,6 +257,7 @@ void Write_Phase_Header(int phase) {
       if (npr == Npr_TCH || npr == Npr_PV_Axial) Ensure_Quadrature_Tables();
     }
     List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
+    if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) List_Multi_Axial_Directions(phase, p);
   }
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
   const int ajbt = std::abs(ph.Jbt);

@@ -1,4 +1,5 @@
-// Anode indices, calculation modes and the chemical content of a phase's cell.
+// Anode indices, calculation modes, the chemical content of a phase's cell and the phase header's
+// account of a multi-axial preferred orientation.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "../../common/temp_path.h"
 #include "setup/calculation_modes.h"
 #include "setup/phase_content.h"
+#include "setup/prepare_refinement.h"
 #include "setup_fixture.h"
 #include "system/units.h"
 
@@ -165,6 +167,45 @@ TEST_F(ContentTest, SharedFirstSiteAndEmptyFirstSite) {
   EXPECT_FLOAT_EQ(Setup_State.First_Site_Factor[1], 1.0f);
   EXPECT_NEAR(Setup_State.Site_Occupation[2], 1.0f, 1e-5f);
   EXPECT_TRUE(std::isfinite(atz));
+}
+
+// The phase header of a pattern with the multi-axial March-Dollase-Wright model lists its
+// directions with their ratios, fractions and codes; a pattern of one direction lists none.
+TEST(PhaseHeader, MultiAxialPreferredOrientationListsEveryDirectionWithItsCodes) {
+  testing::Make_Small_Run(2);
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4, 4, 4, 90, 90, 90);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Phase_Name = "Textured";
+  for (int p = 1; p <= 2; ++p) {
+    ph.Contrib[p] = 1;
+    ph.Jtyp[p] = PCR_Patterns[p].Job;
+  }
+  PCR_Patterns[1].Nor = 3;
+  PCR_Patterns[2].Nor = 1;
+  ph.naxes[1] = 2;
+  ph.N_Int_steps[1] = 12;
+  ph.Pref_hkl(1, 1)[3] = 1.0f;  // [001] and [110]
+  ph.Pref_hkl(2, 1)[1] = 1.0f;
+  ph.Pref_hkl(2, 1)[2] = 1.0f;
+  PAR(1, 85, 1) = 0.85f;  // ratio and fraction of the first direction, then of the second
+  PAR(1, 86, 1) = 0.6f;
+  PAR(1, 87, 1) = 1.2f;
+  PAR(1, 88, 1) = 0.4f;
+  PAR_Code(1, 85, 1) = 41.0f;
+  PAR_Code(1, 86, 1) = 51.0f;
+  Listing out;
+  Write_Phase_Header(1);
+  const std::string text = out.Text();
+  EXPECT_NE(text.find(" => Preferred orientation vector:   0.0000  0.0000  1.0000\n"
+                      " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)\n"
+                      "     2    12\n"
+                      "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n"
+                      "  0.00  0.00  1.00      0.8500   41.000      0.6000   51.000\n"
+                      "  1.00  1.00  0.00      1.2000    0.000      0.4000    0.000\n"
+                      " =>-------> Pattern#  2\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("multi-axial", text.find("Pattern#  2")), std::string::npos) << text;
 }
 
 }  // namespace
