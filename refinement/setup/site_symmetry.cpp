@@ -136,6 +136,121 @@ void Write_Operator_Line(int unit, int k, int c, const quellix::Vec3f& t, bool h
                        " + {", t[0], t[1], t[2], "}");
 }
 
+// The moment text (Mx, My, Mz) of a matrix code in a listing: in the hexagonal listing codes of
+// magnitude up to 24 name a cubic entry and those above a hexagonal one, in the cubic listing
+// every code names a cubic entry; negative codes name the entries times the inversion. Empty for
+// a code that names none.
+std::string_view Moment_Text(int c, bool hexagonal) {
+  if (c == 0) return {};
+  if (hexagonal && std::abs(c) > 24) {
+    const int entry = c > 0 ? c - 24 : -12 - c;
+    if (entry < 1 || entry > 24) return {};
+    return quellix::spacegroups::Hexagonal_Operations[entry - 1].Moment;
+  }
+  const int entry = c > 0 ? c : 24 - c;
+  if (entry < 1 || entry > 48) return {};
+  return quellix::spacegroups::Cubic_Operations[entry - 1].Moment;
+}
+
+bool Is_Magnetic(const PCR_Phase_Type& ph) {
+  const int a = std::abs(ph.Jbt);
+  return a == Jbt_Magnetic || a == Jbt_Conical || a == Jbt_Nuclear_Magnetic || a == Jbt_Modulated;
+}
+
+bool Basis_Function_Mode(const PCR_Phase_Type& ph) { return ph.Isy == Isy_Basis_Functions && Is_Magnetic(ph); }
+
+// The first row of the phase's representations in the basis-function table: the representations
+// of the phases before it come first.
+int Representation_Base(int phase) {
+  int base = 0;
+  for (int k = 1; k < phase; ++k) base += std::abs(PCR_Phases[k].Magnetic.MagMat);
+  return base;
+}
+
+// The basis vectors of operator k, a line (and its continuation past six vectors) per
+// representation, the imaginary parts after the real ones when the phase has complex ones.
+void Write_Basis_Vectors(int unit, int phase, int k) {
+  const auto& mag = PCR_Phases[phase].Magnetic;
+  const int base = Representation_Base(phase);
+  const int nb = std::clamp(mag.N_Bas, 0, Max_Basis_Functions);
+  auto& values = quellix::system::detail::Value_Scratch();
+  for (int r = 1; r <= std::abs(mag.MagMat); ++r) {
+    const int set = base + r;
+    if (set > Irrep_Basis.Bas_Real.Last1() || k > Irrep_Basis.Bas_Real.Last2()) return;
+    for (const bool imaginary : {false, true}) {
+      if (imaginary && mag.MagMat >= 0) continue;
+      const Basis_Function_Set& vectors = imaginary ? Irrep_Basis.Bas_Imag(set, k) : Irrep_Basis.Bas_Real(set, k);
+      values.clear();
+      values.emplace_back(imaginary ? "  Basis Vectors (Imag) : " : "  Basis Vectors (Real) : ");
+      for (int b = 1; b <= nb; ++b) {
+        values.emplace_back("(");
+        for (int c = 0; c < 3; ++c) values.emplace_back(vectors[b][c]);
+        values.emplace_back(") ");
+      }
+      quellix::system::Write_Format_Unit(unit, "(1X,A,6(A,3F8.4,A),/,26X,6(A,3F8.4,A))", values);
+    }
+  }
+}
+
+// The matrices attached to operator k: of the displacements of a modulated phase (" DPhas: ")
+// and of the moments of a magnetic phase (" MPhas: "), each with its phase.
+void Write_Operator_Matrices(int unit, int phase, int k, bool hexagonal) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const auto& mag = ph.Magnetic;
+  const char* format = hexagonal ? "(4X,A,I2,A,A19,A,F12.4)" : "(4X,A,I2,A,A13,A,F12.4)";
+  const int width = hexagonal ? 19 : 13;
+  if (std::abs(ph.Jbt) == Jbt_Modulated) {
+    for (int i = 1; i <= mag.DepMat && i <= mag.DepMat_Index.Last1() && k <= mag.DepMat_Index.Last2(); ++i) {
+      const std::string_view text = Moment_Text(mag.DepMat_Index(i, k), hexagonal);
+      if (text.empty()) continue;
+      Write_Format_To_Unit(unit, format, "  (", i,
+                           "): ", quellix::strings::Fit_Text(quellix::spacegroups::Displacement_Text(text), width),
+                           " DPhas: ", mag.DepMat_Phase(i, k));
+    }
+  }
+  for (int i = 1; i <= mag.MagMat && i <= mag.MagMat_Index.Last1() && k <= mag.MagMat_Index.Last2(); ++i) {
+    const std::string_view text = Moment_Text(mag.MagMat_Index(i, k), hexagonal);
+    if (text.empty()) continue;
+    Write_Format_To_Unit(unit, format, "  (", i, "): ", quellix::strings::Fit_Text(text, width),
+                         " MPhas: ", mag.MagMat_Phase(i, k));
+  }
+}
+
+// What follows the line of operator k of a magnetic phase: its basis vectors in basis-function
+// mode, else its displacement and moment matrices.
+void Write_Operator_Attachments(int unit, int phase, int k, bool hexagonal) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  if (!Is_Magnetic(ph)) return;
+  if (Basis_Function_Mode(ph)) Write_Basis_Vectors(unit, phase, k);
+  else Write_Operator_Matrices(unit, phase, k, hexagonal);
+}
+
+// After the operators: the real or imaginary kind of each basis-function coefficient, and whether
+// the centre of a centric magnetic group carries time reversal. The second is the sign given for
+// the centre after those of the operators; a group without a centre, or whose signs were not
+// given, says nothing of it.
+void Write_Symmetry_Closing(int unit, int phase, bool hexagonal) {
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const auto& mag = ph.Magnetic;
+  if (Basis_Function_Mode(ph)) {
+    Write_Format_To_Unit(unit, "(/,A)", " => Real(0)-Imaginary(1) indicators of basis functions coefficients");
+    auto& values = quellix::system::detail::Value_Scratch();
+    values.clear();
+    for (int i = 1; i <= std::clamp(mag.N_Bas, 0, Max_Basis_Functions); ++i) {
+      values.emplace_back("  C");
+      values.emplace_back(i);
+      values.emplace_back(":");
+      values.emplace_back(mag.Ci_Imag[i]);
+      values.emplace_back(hexagonal ? "  " : ",");
+    }
+    quellix::system::Write_Format_Unit(unit, "(4X,9(A,I1,A,I1,A))", values);
+  }
+  if (mag.Cen == 1 || mag.Nsym < 0 || mag.Nsym + 1 > mag.Time_Rev.Last()) return;
+  const int centre = mag.Time_Rev[mag.Nsym + 1];
+  if (centre == -1) Write_Format_To_Unit(unit, "(/,A,/)", " => The magnetic structure is non-centrosymmetric");
+  if (centre == 1) Write_Format_To_Unit(unit, "(/,A,/)", " => The magnetic structure is centrosymmetric");
+}
+
 // Lattice descriptions by lattice index 1..8 (P, A, B, C, I, R, F, Z).
 constexpr std::array<const char*, 9> Lattice_Descriptions = {"",
                                                              "  P: { 000 }                                       ",
@@ -159,7 +274,10 @@ void Write_Operator_Lines(int phase, int unit) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const auto& mag = ph.Magnetic;
   const bool hexagonal = mag.Laue >= 8 && mag.Laue <= 12;
-  for (int k = 1; k <= mag.Nsym; ++k) Write_Operator_Line(unit, k, mag.Sym_Index[k], mag.Sym_Trans[k], hexagonal);
+  for (int k = 1; k <= mag.Nsym; ++k) {
+    Write_Operator_Line(unit, k, mag.Sym_Index[k], mag.Sym_Trans[k], hexagonal);
+    Write_Operator_Attachments(unit, phase, k, hexagonal);
+  }
 }
 
 void Write_Phase_Symmetry_Info(int phase, int unit) {
@@ -199,10 +317,12 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
       mag.Sym_Index[k] = code;
       mag.Sym_Trans[k] = op.Translation;
       Write_Operator_Line(unit, k, code, op.Translation, hexagonal);
+      Write_Operator_Attachments(unit, phase, k, hexagonal);
     }
     const int lattice = mag.Cen * std::max(g.Num_Centrings, 1);
     mag.Lattice_Factor = static_cast<float>(lattice);
     mag.Lattice_Factor_Sq = lattice * lattice;
+    Write_Symmetry_Closing(unit, phase, hexagonal);
     return;
   }
   if (ph.Isy == Isy_Shubnikov) {
@@ -211,7 +331,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
       Write_Format_To_Unit(unit, "(a)", "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[i])));
     Write_Format_To_Unit(unit, "(a)", "      ");
     // A nuclear and magnetic phase lists its group's operators in the group's own report.
-    if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) return;
+    if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) return Write_Symmetry_Closing(unit, phase, false);
   } else {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file");
     Write_Format_To_Unit(unit, "(a,i3,a,i3,/)", "  => NUMSPG:", mag.Laue, " NMAGR:", mag.MagMat);
@@ -221,6 +341,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     Write_Format_To_Unit(unit, "(/,a,a)", head, tail);
   }
   Write_Operator_Lines(phase, unit);
+  Write_Symmetry_Closing(unit, phase, mag.Laue >= 8 && mag.Laue <= 12);
 }
 
 void List_Phase_Symmetry(int phase) {

@@ -24,11 +24,15 @@ void List_Site_Symmetry(int phase, int atom);
 
 // The operator lines of a phase whose operators were read from the file (Isy other than 0 and
 // 2): operator k with its code and translation, from the hexagonal table when the phase's Laue
-// class is hexagonal (8 to 12), else from the cubic one, on the unit.
+// class is hexagonal (8 to 12), else from the cubic one, on the unit; for a magnetic phase each
+// followed by its basis vectors (Isy -2) or by its displacement and moment matrices with their
+// phases.
 void Write_Operator_Lines(int phase, int unit);
 
 // The symmetry listing of the phase on the unit: the space group of its symbol with its reduced
-// operators, or the operators read from the control file (also as a Shubnikov group). An
+// operators, or the operators read from the control file (also as a Shubnikov group), then for
+// basis functions the real or imaginary kind of their coefficients, and for a centric magnetic
+// group whose time reversal was given whether its magnetic structure is centrosymmetric. An
 // illegal symbol stops the run.
 void Write_Phase_Symmetry_Info(int phase, int unit);
 inline void Write_Phase_Symmetry_Info_Entry(int phase, int unit) { Write_Phase_Symmetry_Info(phase, unit); }

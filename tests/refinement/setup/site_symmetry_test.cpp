@@ -1,5 +1,7 @@
-// Site multiplicities, site point groups and orbits of atoms against gemmi's operators, and the
-// operator lines of phases whose operators come from the control file.
+// Site multiplicities, site point groups and orbits of atoms against gemmi's operators, the
+// operator lines of phases whose operators come from the control file, with the basis vectors
+// and the displacement and moment matrices of magnetic phases, and the closing lines of the
+// symmetry listing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,6 +156,129 @@ TEST(SiteSymmetry, OperatorLinesFromTheTwoTables) {
       << text;
   EXPECT_NE(text.find("   2: (14) -3+ ( 0, 0, z) --> (   y,-x+y,-z)"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "\n"), 5);
+}
+
+// The listing of a phase written on unit 7 to a file of the test's own.
+std::string Symmetry_Listing(int phase) {
+  const std::string path = quellix::testing_support::Unique_Temp_Path("setup_symmetry");
+  quellix::system::Open_Unit(7, path, {quellix::system::File_Status::Replace});
+  Write_Phase_Symmetry_Info(phase, 7);
+  const std::string text = Written_To(7, path);
+  std::remove(path.c_str());
+  return text;
+}
+
+// A magnetic phase given by complex basis functions on hexagonal axes: after each operator the
+// real and the imaginary basis vectors of its representation (the phase's representations
+// follow those of the phase before it), then the kind of each coefficient.
+TEST(SiteSymmetry, BasisFunctionsFollowTheirOperatorWithTheKindOfEachCoefficient) {
+  testing::Make_Small_Run();
+  PCR.Nph = 2;
+  PCR_Phases[1].Magnetic.MagMat = 2;  // two representations of an earlier phase
+  PCR_Phase_Type& ph = PCR_Phases[2];
+  ph.Jbt = Jbt_Magnetic;
+  ph.Isy = Isy_Basis_Functions;
+  auto& mag = ph.Magnetic;
+  mag.Laue = 11;
+  mag.Nsym = 2;
+  mag.Cen = 1;
+  mag.Sym_Index[1] = 25;
+  mag.Sym_Index[2] = 26;
+  mag.MagMat = -1;  // one representation, complex
+  mag.N_Bas = 2;
+  mag.Ci_Imag[1] = 0;
+  mag.Ci_Imag[2] = 1;
+  Irrep_Basis.Bas_Real(3, 1)[1] = {1.0f, 0.0f, 0.0f};
+  Irrep_Basis.Bas_Real(3, 1)[2] = {0.0f, 1.0f, 0.0f};
+  Irrep_Basis.Bas_Imag(3, 1)[2] = {0.0f, 0.0f, 0.5f};
+  Irrep_Basis.Bas_Real(3, 2)[1] = {-1.0f, 1.0f, 0.0f};
+  const std::string text = Symmetry_Listing(2);
+  EXPECT_NE(text.find("   1: ( 1)   1            --> ( x  ,   y, z) + {  0.0000  0.0000  0.0000}\n"
+                      "   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  1.0000  0.0000) \n"
+                      "   Basis Vectors (Imag) : (  0.0000  0.0000  0.0000) (  0.0000  0.0000  0.5000) \n"
+                      "   2: ( 2)  3+ ( 0, 0, z) --> (  -y, x-y, z)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   Basis Vectors (Real) : ( -1.0000  1.0000  0.0000) (  0.0000  0.0000  0.0000) \n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n\n => Real(0)-Imaginary(1) indicators of basis functions coefficients\n      C1:0    C2:1"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Count(text, "Basis Vectors"), 4);
+  EXPECT_EQ(text.find("magnetic structure"), std::string::npos) << text;
+}
+
+// A modulated phase: after each operator its displacement matrix (" DPhas: ") and its moment
+// matrix (" MPhas: ") with their phases; the cubic listing takes the cubic table, the hexagonal
+// listing the table a code names (above 24 the hexagonal one) in fields of 19 characters.
+TEST(SiteSymmetry, ModulatedPhasesListTheDisplacementAndMomentMatricesOfEachOperator) {
+  struct Case {
+    int laue, op, displacement, moment;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {14, 1, -1, 2,
+       "   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}\n"
+       "      ( 1): (-Dx,-Dy,-Dz) DPhas:       0.2500\n"
+       "      ( 1): (-Mx,-My, Mz) MPhas:       0.5000\n"},
+      {11, 25, 26, 2,
+       "   1: ( 1)   1            --> ( x  ,   y, z) + {  0.0000  0.0000  0.0000}\n"
+       "      ( 1): (   -Dy, Dx-Dy, Dz) DPhas:       0.2500\n"
+       "      ( 1): (-Mx,-My, Mz)       MPhas:       0.5000\n"},
+  };
+  for (const Case& c : cases) {
+    testing::Make_Small_Run();
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Jbt = Jbt_Modulated;
+    ph.Isy = Isy_Operators;
+    auto& mag = ph.Magnetic;
+    mag.Laue = c.laue;
+    mag.Nsym = 1;
+    mag.Cen = 1;
+    mag.Sym_Index[1] = c.op;
+    mag.DepMat = 1;
+    mag.MagMat = 1;
+    mag.DepMat_Index(1, 1) = c.displacement;
+    mag.DepMat_Phase(1, 1) = 0.25f;
+    mag.MagMat_Index(1, 1) = c.moment;
+    mag.MagMat_Phase(1, 1) = 0.5f;
+    const std::string text = Symmetry_Listing(1);
+    EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+    EXPECT_EQ(text.find("indicators"), std::string::npos);
+  }
+}
+
+// A centric magnetic group from its symbol with the time reversal of its operators and of its
+// centre: the centre's sign says whether the magnetic structure is centrosymmetric; without
+// signs nothing is said.
+TEST(SiteSymmetry, TheCentresTimeReversalSaysWhetherTheMagneticStructureIsCentrosymmetric) {
+  struct Case {
+    int centre;
+    const char* line;
+  };
+  for (const Case& c : {Case{-1, "\n\n => The magnetic structure is non-centrosymmetric\n\n"},
+                        Case{1, "\n\n => The magnetic structure is centrosymmetric\n\n"}, Case{0, nullptr}}) {
+    testing::Make_Small_Run();
+    testing::Set_Phase_Symmetry(1, "P -1", 5, 6, 7, 80, 85, 95);
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Jbt = Jbt_Nuclear_Magnetic;
+    ph.Isy = Isy_Symbol;
+    auto& mag = ph.Magnetic;
+    mag.MagMat = 1;
+    mag.Time_Rev[1] = c.centre != 0 ? 1 : 0;
+    mag.Time_Rev[2] = c.centre;
+    mag.MagMat_Index(1, 1) = 1;
+    const std::string text = Symmetry_Listing(1);
+    EXPECT_NE(text.find("   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}\n"
+                        "      ( 1): ( Mx, My, Mz) MPhas:       0.0000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Count(text, "magnetic structure"), c.line != nullptr ? 1 : 0) << text;
+    if (c.line != nullptr) {
+      EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
