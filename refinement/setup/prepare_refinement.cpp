@@ -59,6 +59,7 @@
 #include "sfac/rigid_body_groups.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
+#include "system/format_engine.h"
 #include "system/units.h"
 #include "model/pcr_codes.h"
 #include "base/run_units.h"
@@ -103,6 +104,9 @@ Read_Status Prepare_Pattern_Points(int p) {
   if (pat.Uni == Uni_Laue) return List_Laue_Sets(p);
   Write_Pattern_Global_Parameters(p);
   if (Job_Reads_Data(pat.Job)) {
+    Write_Screen_Message(quellix::system::Write_Format("(a,i2)", " => Reading intensity file of pattern ", p) + "  " +
+                         std::string(quellix::strings::Trim_Right(Data_File(p))) +
+                         std::string(quellix::strings::Trim_Right(Data_Ext(p))));
     if (Read_Pattern_Data(p) == Read_Status::Stopped) return Read_Status::Stopped;
     Apply_Intensity_Correction(p);
     if (pat.Iwg == Iwg_Coefficients) Read_Variance_Corrections(p, pat.NPTS);

@@ -111,6 +111,8 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   EXPECT_TRUE(
       Has(sym, "  -> Information on Atom: Si     at position:    0.12500   0.12500   0.12500  Multiplicity:   8"));
   EXPECT_TRUE(Has(r.out, " => End of preliminary calculations !")) << r.out;
+  // The data file named on the command line is read as the first pattern's.
+  EXPECT_TRUE(Has(r.out, " => Reading intensity file of pattern  1  si.dat\n")) << r.out;
   // The results file starts with its header records.
   const std::string rpa = Read_Text_File(dir_ / "si.rpa");
   EXPECT_EQ(rpa.rfind("TITL  Silicon standard, constant-wavelength X-rays", 0), 0u) << rpa;
