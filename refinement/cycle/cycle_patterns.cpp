@@ -125,6 +125,8 @@ void Calc_Integrated_Patterns(const Run_Model& model, Run_Arrays& arrays, const 
       }
       continue;
     }
+    if (pcr.Single_Pattern_Form)
+      Write_Screen_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
     bool domains = false;
     for (int k = 1; k <= pcr.Nph; ++k) domains = domains || model.phases[k].N_Domains > 0;
     if (domains)

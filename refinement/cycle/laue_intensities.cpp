@@ -567,6 +567,8 @@ void Calc_Laue_Cycle_Terms(int npar, const PCR_Control_Type& pcr, const PCR_Patt
   for (int k = 1; k <= pcr.Nph; ++k) domains = domains || phases[k].N_Domains != 0;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Laue_Pattern_In_Use(n, pcr, patterns)) continue;
+    if (pcr.Single_Pattern_Form)
+      Write_Screen_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
     Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);
     if (domains)
       Calc_Laue_Intensities_B(n, npar, pcr, patterns, phases, settings, params, refl, points, sx_stats, warning);

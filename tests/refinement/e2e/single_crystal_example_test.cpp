@@ -65,6 +65,10 @@ TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Valu
     EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 0.03) << line;
   }
   EXPECT_NE(out.find(" => Header of the Integrated Intensity file:"), std::string::npos);
+  // A control file of the single-pattern form says on the screen what each cycle calculates.
+  EXPECT_NE(e2e::Read(dir_ / "screen.txt")
+                .find(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...\n"),
+            std::string::npos);
   EXPECT_NE(out.find(" -> Type of data:  F2 and Sig(F2) have been input"), std::string::npos);
   EXPECT_NE(sum.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
   // The reflection listing, the sorted profile list and the worst observations.
