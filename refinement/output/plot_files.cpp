@@ -318,9 +318,12 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
                          "\\rDate of fit: \\Z09 ", Date_Text(date), "/ ", Time_Text(time),
                          "\\Z12\\r" + names + "\\rChi2 = ", PCR.Chi2_Previous, "\"");
   } else {
+    // A calculated pattern randomised with counting noise says so under its date.
+    const bool noise = PCR.Dum != 0;
     Write_Format_To_Unit(Prf_Unit, "(9A)", "X TextBox /F=2/S=3/A=RT ", "\"", "File:", code,
-                         " \\rPattern calculation: \\Z09 ", Date_Text(date), "/ ", Time_Text(time),
-                         "\\Z12\\r" + names + "\"");
+                         noise ? "\\rPattern calculation: \\Z09 " : " \\rPattern calculation: \\Z09 ", Date_Text(date),
+                         "/ ", Time_Text(time),
+                         (noise ? "\\Z12\\rRandomized with Poisson noise\\r" : "\\Z12\\r") + names + "\"");
   }
   Write_Format_To_Unit(
       Prf_Unit, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",

@@ -230,6 +230,34 @@ TEST(Igor_Waves, PhasesFromTenKeepWavesOfTheirOwn) {
   EXPECT_NE(text.find("\\rPhase number 12\\rChi2 = "), std::string::npos) << text.substr(text.find("X TextBox"), 300);
 }
 
+// The text box of a calculated pattern: the calculation's date, and a pattern randomised with
+// counting noise says so on the line after it.
+TEST(Igor_Waves, ACalculatedPatternWithCountingNoiseSaysSoInItsTextBox) {
+  struct Case {
+    int dum;
+    const char* after_code;
+    const char* after_time;
+  };
+  for (const Case& c :
+       {Case{0, " \\rPattern calculation: \\Z09 ", "\\Z12\\rPhase number 1\""},
+        Case{1, "\\rPattern calculation: \\Z09 ", "\\Z12\\rRandomized with Poisson noise\\rPhase number 1\""}}) {
+    Plot_Pattern(10, 1);
+    PCR_Patterns[1].Job = 2;
+    PCR.Dum = c.dum;
+    Data_File(0) = "simul";
+    testing::Unit_Files files({17});
+    Write_Igor_Waves(1, 24, 1, 10);
+    const std::string text = files.Text(17);
+    const std::size_t box = text.find("X TextBox /F=2/S=3/A=RT \"File:simul");
+    ASSERT_NE(box, std::string::npos) << text;
+    const std::string line = text.substr(box, text.find('\n', box) - box);
+    EXPECT_EQ(line.find(c.after_code), std::string("X TextBox /F=2/S=3/A=RT \"File:simul").size()) << line;
+    EXPECT_EQ(line.size() - line.rfind(c.after_time), std::string(c.after_time).size()) << line;
+    EXPECT_EQ(line.find("Poisson") != std::string::npos, c.dum != 0) << line;
+  }
+  PCR.Dum = 0;
+}
+
 TEST(PL_Files, Prf4LeavesTheRunsProfilesAndPl2UsesThePlotPositions) {
   Plot_Pattern(20, 2);
   const std::string code = quellix::testing_support::Unique_Temp_Path("pl_files", "");
