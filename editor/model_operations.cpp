@@ -8,6 +8,7 @@
 #include "model/pcr_phase_model.h"
 #include "model/pattern_operations.h"
 #include "base/run_arrays.h"
+#include "base/screen_messages.h"
 #include "base/shell_state.h"
 
 namespace tarnvale::editor {
@@ -124,6 +125,10 @@ void Reset_Phase_Slot(int ph) {
 
 bool Delete_Phase(int ph) {
   const int nph = PCR.Nph;
+  if (nph == 0) {
+    Write_Screen_Message(" => Error deleting Phase. None phase is defined at the moment!");
+    return false;
+  }
   if (ph < 1 || ph >= nph || nph > PCR_Max_Phases) return false;
   const auto at = [](int k) -> PCR_Phase_Type& { return PCR_Phases[k]; };
 

@@ -31,7 +31,8 @@ void Reset_Phase_Slot(int ph);
 // Removes phase ph (1..Nph - 1) from the model: the phases after it, their atoms, the soft
 // constraints naming those atoms, their basis functions and their columns of the run-wide
 // tables move one place down. Nph is not changed (the caller lowers it); the slot freed at the
-// end is reset. False, model unchanged, when ph is out of range.
+// end is reset. False, model unchanged, when ph is out of range; with no phase in the model the
+// screen line " => Error deleting Phase. None phase is defined at the moment!" says so too.
 bool Delete_Phase(int ph);
 
 }  // namespace tarnvale::editor

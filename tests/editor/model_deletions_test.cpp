@@ -16,6 +16,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "base/run_arrays.h"
+#include "base/screen_messages.h"
 
 namespace tarnvale::editor {
 namespace {
@@ -271,6 +272,23 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
   Mode_Tables.Magnetic_Modes = {};
   Mode_Tables.Scalar_Modes = {};
   for (auto& ph : PCR_Phases) ph = PCR_Phase_Type{};
+}
+
+// A model without phases: the deletion is refused with its screen line and changes nothing; a
+// phase outside the model is refused without a line.
+TEST(Model_Deletion_Edges, DeletingAPhaseOfAModelWithoutPhasesSaysThereIsNone) {
+  std::vector<std::string> screen;
+  Set_Screen_Line_Writer([&](std::string_view line) { screen.emplace_back(line); });
+  PCR.Nph = 0;
+  PCR_Phases[1].Phase_Name = "kept";
+  EXPECT_FALSE(editor::Delete_Phase(1));
+  EXPECT_EQ(PCR_Phases[1].Phase_Name, "kept");
+  PCR.Nph = 2;
+  EXPECT_FALSE(editor::Delete_Phase(3));
+  Set_Screen_Line_Writer(nullptr);
+  EXPECT_EQ(screen, std::vector<std::string>{" => Error deleting Phase. None phase is defined at the moment!"});
+  PCR.Nph = 0;
+  PCR_Phases[1] = PCR_Phase_Type{};
 }
 
 // Only a pattern that others follow is moved over; the last one, and a number outside the
