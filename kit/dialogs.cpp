@@ -299,12 +299,16 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
   f.Format = c.Format;
   QWidget* w = nullptr;
   switch (c.Kind) {
-    case Control_Kind::Label: w = new QLabel(To_Q(c.Caption), parent); break;
+    case Control_Kind::Label:
+      w = new QLabel(To_Q(c.Caption), parent);
+      w->setProperty("kit_caption", true);
+      break;
     case Control_Kind::Group_Box: {
       auto* label = new QLabel(To_Q(c.Caption), parent);
       QFont font = label->font();
       font.setBold(true);
       label->setFont(font);
+      label->setProperty("kit_caption", true);
       w = label;
       break;
     }
@@ -708,6 +712,12 @@ void WDialogHide() {
   if (rec == nullptr || rec->Widget == nullptr) return;
   rec->Widget->hide();
   rec->Shown = false;
+}
+
+void WDialogTitle(std::string_view title) {
+  Dialog_Record* rec = Find_Dialog(State().Current_Dialog);
+  if (rec == nullptr || rec->Box == nullptr) return;
+  rec->Box->setWindowTitle(To_Q(std::string(title)));
 }
 
 void WDialogUnload(std::optional<int> dialog) {

@@ -17,6 +17,9 @@ void WDialogLoad(int dialog, std::optional<int> owner = std::nullopt);
 // other types return at once and the buttons arrive as events.
 void WDialogShow(int x = -1, int y = -1, int focus = 0, int type = 2);
 void WDialogHide();
+// The title of the current dialog's window, in place of its resource caption until it is
+// unloaded (a dialog shown in a pane has no title of its own).
+void WDialogTitle(std::string_view title);
 // Unloads the given dialog, or the current one.
 void WDialogUnload(std::optional<int> dialog = std::nullopt);
 void WDialogSelect(int dialog);

@@ -441,6 +441,16 @@ std::string Box_Title() {
   return box != nullptr ? From_Q(box->windowTitle()) : std::string();
 }
 
+std::string Chooser_Title() {
+  auto* dialog = qobject_cast<QFileDialog*>(State().Active_Modal.data());
+  return dialog != nullptr ? From_Q(dialog->windowTitle()) : std::string();
+}
+
+std::string Chooser_Filter() {
+  auto* dialog = qobject_cast<QFileDialog*>(State().Active_Modal.data());
+  return dialog != nullptr ? From_Q(dialog->nameFilters().join('\n')) : std::string();
+}
+
 long Paint_Count(int window) {
   Canvas* c = Drawing_Canvas(window);
   return c != nullptr ? c->Paint_Count : -1;
@@ -675,6 +685,27 @@ std::string Help_Text() { return Help_Window_Text(); }
 bool Dialog_Visible(int dialog) {
   Dialog_Record* d = Find_Dialog(dialog);
   return d != nullptr && d->Widget != nullptr && d->Widget->isVisible();
+}
+
+std::string Dialog_Title(int dialog) {
+  Dialog_Record* d = Find_Dialog(dialog);
+  return d != nullptr && d->Widget != nullptr ? From_Q(d->Widget->windowTitle()) : std::string();
+}
+
+std::vector<std::string> Shown_Captions(int dialog) {
+  std::vector<std::string> captions;
+  Dialog_Record* d = Find_Dialog(dialog);
+  if (d == nullptr || d->Widget == nullptr) return captions;
+  // The label and group controls are marked; the captions the form puts beside fields are not.
+  for (QLabel* label : d->Widget->findChildren<QLabel*>())
+    if (label->property("kit_caption").toBool() && !label->text().isEmpty()) captions.push_back(From_Q(label->text()));
+  return captions;
+}
+
+std::string Grid_Row_Label(int dialog, int grid, int row) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr || row < 1 || row > t->rowCount() || t->verticalHeaderItem(row - 1) == nullptr) return {};
+  return From_Q(t->verticalHeaderItem(row - 1)->text());
 }
 
 bool Field_Enabled(int dialog, int field) {

@@ -57,6 +57,10 @@ void Answer_Colour(int rgb);
 bool Box_Open();
 std::string Box_Text();
 std::string Box_Title();
+// The title and the filter (the chooser's own form, "Data Files (*.dat *.xy)", one entry a line)
+// of the open file chooser; empty when none is open.
+std::string Chooser_Title();
+std::string Chooser_Filter();
 
 // Inspection.
 long Paint_Count(int window);
@@ -105,6 +109,11 @@ int Toolbar_Button_Count(int window);
 int Toolbar_In_Row(int window, int row);
 std::string Help_Text();  // plain text of the help window, blank when none is open
 bool Dialog_Visible(int dialog);
+// The title a loaded dialog's window shows; the captions of its label and group controls (its
+// tab pages' too) in the order they were made; the label of a grid's row.
+std::string Dialog_Title(int dialog);
+std::vector<std::string> Shown_Captions(int dialog);
+std::string Grid_Row_Label(int dialog, int grid, int row);
 bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);
 bool Field_Fixed_Pitch(int dialog, int field);  // the font the field shows has a fixed pitch

@@ -190,10 +190,14 @@ TEST_F(Choosers, SaveChooserAddsTheExtensionAndAsksBeforeOverwriting) {
       {a, Save_Dialog, 0, 1, a},
   };
   for (const Case& c : cases) {
-    std::string name = "initial";
+    std::string name = "initial", title, filter;
     bool asked = false;
     kt::Script_Begin();
-    kt::Script_Step([&] { kt::Answer_File(c.Answer); });
+    kt::Script_Step([&] {
+      title = kt::Chooser_Title();
+      filter = kt::Chooser_Filter();
+      kt::Answer_File(c.Answer);
+    });
     if (c.Box_Answer != 0)
       kt::Script_Step([&] {
         asked = kt::Box_Open();
@@ -203,7 +207,10 @@ TEST_F(Choosers, SaveChooserAddsTheExtensionAndAsksBeforeOverwriting) {
     EXPECT_EQ(asked, c.Box_Answer != 0) << c.Answer;
     EXPECT_EQ(Dialog_Info(Exit_Button), c.Exit) << c.Answer;
     EXPECT_EQ(name, c.Name) << c.Answer;
+    EXPECT_EQ(title, "Save 3D model file");
+    EXPECT_EQ(filter, "3D model files (*.w3d)");
   }
+  EXPECT_EQ(kt::Chooser_Title(), "");  // none open
 }
 
 TEST_F(Choosers, DirectoryAndColourChoosers) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../common/temp_path.h"
+#include "grids.h"
 #include "kit_fixture.h"
 
 namespace {
@@ -207,6 +208,22 @@ TEST_F(Dialog_Fields, TabPagesHoldTheirOwnFieldsAndReportPageChanges) {
   std::string label;
   WDialogGetString(1201, label);
   EXPECT_EQ(label, "Si1");
+}
+
+// A title put on a loaded dialog replaces its caption until the dialog is loaded again; the
+// captions of its labels are its label controls' (not those the form puts beside fields); a grid
+// row shows the label put on it.
+TEST_F(Dialog_Fields, TitleCaptionsAndRowLabelsAreThoseShown) {
+  EXPECT_EQ(kt::Dialog_Title(104), "Test Dialog");
+  WDialogTitle("Test Dialog: Pattern 2 ");
+  EXPECT_EQ(kt::Dialog_Title(104), "Test Dialog: Pattern 2 ");
+  EXPECT_EQ(kt::Shown_Captions(104), std::vector<std::string>{"Values"});
+  WGridLabelRow(1012, 2, "Second row");
+  EXPECT_EQ(kt::Grid_Row_Label(104, 1012, 2), "Second row");
+  EXPECT_EQ(kt::Grid_Row_Label(104, 1012, 9), "");
+  WDialogUnload();
+  WDialogLoad(104);
+  EXPECT_EQ(kt::Dialog_Title(104), "Test Dialog");
 }
 
 TEST_F(Dialog_Fields, TrackBarProgressBarAndDisabledTabPage) {
