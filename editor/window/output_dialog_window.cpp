@@ -154,8 +154,18 @@ void Get(Output_Controls& c) {
   c.Plot = Get_Limits(1526, c.Plot);
 }
 
-void Put_Phase_Grid(int page, int grid, const Phase_Row* rows, int count, const Phase_Row& read_only, int columns) {
+// The rows of the three phase grids: the file each row's boxes write.
+const std::vector<const char*> Drawing_Rows = {"SCHAKAL Format", "STRUPLO Format"};
+const std::vector<const char*> Overlap_Rows = {"Overlapped peaks"};
+const std::vector<const char*> Atom_File_Rows = {"Atoms within a primitive cell for magnetic phase",
+                                                 "Magnetic phase information for VALDICE program",
+                                                 "Atoms inside a conventional cell"};
+
+void Put_Phase_Grid(int page, int grid, const Phase_Row* rows, const std::vector<const char*>& labels,
+                    const Phase_Row& read_only, int columns) {
   kit::WDialogSelect(page);
+  const int count = static_cast<int>(labels.size());
+  for (int r = 1; r <= count; ++r) kit::WGridLabelRow(grid, r, labels[r - 1]);
   for (int ph = 1; ph <= Output_Phase_Columns; ++ph) {
     const bool off = ph > columns || read_only[ph];
     kit::WGridLabelColumn(grid, ph, off ? "-" : std::to_string(ph));
@@ -185,10 +195,10 @@ std::string Cell_Text(int grid, int column, int row) {
 void Put_Phases(const Output_Phase_Controls& c) {
   Phase_Row none{};
   const int n = std::min(PCR.Nph, Output_Phase_Columns);
-  Put_Phase_Grid(350, 1523, c.Drawing.data(), 2, none, n);
+  Put_Phase_Grid(350, 1523, c.Drawing.data(), Drawing_Rows, none, n);
   Phase_Row overlap_rows[2] = {{}, c.Overlap};
-  Put_Phase_Grid(250, 1513, overlap_rows, 1, none, n);
-  Put_Phase_Grid(317, 1522, c.Atoms.data(), 3, c.Atoms_Read_Only, n);
+  Put_Phase_Grid(250, 1513, overlap_rows, Overlap_Rows, none, n);
+  Put_Phase_Grid(317, 1522, c.Atoms.data(), Atom_File_Rows, c.Atoms_Read_Only, n);
   kit::WDialogSelect(318);
   kit::WGridRows(1524, c.Distances.Last());
   for (int r = 1; r <= c.Distances.Last(); ++r) {
@@ -289,11 +299,14 @@ void Register_Output_Dialog() {
   for (int ph = 1; ph <= Output_Phase_Columns; ++ph)
     phase_columns.push_back(Grid_Column_Of(std::to_string(ph), kit::Cell_Kind::Check_Box));
   kit::Register_Dialog(
-      Page(350, "Graphical Format (SCH)", {Label_Control(0, "Phases"), Grid_Control(1523, phase_columns, 2)}));
+      Page(350, "Graphical Format (SCH)",
+           {Label_Control(0, "Phases"), Grid_Control(1523, phase_columns, static_cast<int>(Drawing_Rows.size()))}));
   kit::Register_Dialog(
-      Page(250, "Overlapped peaks List (INT)", {Label_Control(0, "Phases"), Grid_Control(1513, phase_columns, 1)}));
+      Page(250, "Overlapped peaks List (INT)",
+           {Label_Control(0, "Phases"), Grid_Control(1513, phase_columns, static_cast<int>(Overlap_Rows.size()))}));
   kit::Register_Dialog(
-      Page(317, "Atoms Information File (ATM)", {Label_Control(0, "Phases"), Grid_Control(1522, phase_columns, 3)}));
+      Page(317, "Atoms Information File (ATM)",
+           {Label_Control(0, "Phases"), Grid_Control(1522, phase_columns, static_cast<int>(Atom_File_Rows.size()))}));
   std::vector<kit::Grid_Column> distance_columns = {Grid_Column_Of("GC", kit::Cell_Kind::Check_Box),
                                                     Grid_Column_Of("Max. Distance", kit::Cell_Kind::String),
                                                     Grid_Column_Of("Max. Distance (Angle)", kit::Cell_Kind::String),

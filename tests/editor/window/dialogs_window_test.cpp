@@ -416,6 +416,7 @@ TEST_F(Morvo_Dialogs, Output_Switches) {
   fs::copy_file(Examples() / "pnma_x.dat", root_ + "/out.dat");
   bool sav_enabled_before = false;
   int row2 = -1;
+  std::vector<std::string> phase_rows;
   kt::Script_Begin();
   kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Output); });
   kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1019); });
@@ -432,7 +433,13 @@ TEST_F(Morvo_Dialogs, Output_Switches) {
     kit::WGridGetCellCheckBox(1519, 1, 2, row2);
     kt::Choose_Tab(Output_Dialog_Id, 1510, 328);
   });
-  kt::Script_Step([] { kt::Choose_Tab(328, 1509, 318); });
+  kt::Script_Step([&] {
+    // Each row of the phase grids names the file its boxes write.
+    const struct { int page, grid, rows; } grids[] = {{350, 1523, 2}, {250, 1513, 1}, {317, 1522, 3}};
+    for (const auto& g : grids)
+      for (int r = 1; r <= g.rows; ++r) phase_rows.push_back(kt::Grid_Row_Label(g.page, g.grid, r));
+    kt::Choose_Tab(328, 1509, 318);
+  });
   kt::Script_Step([] { kt::Click_Grid_Check_Box(318, 1524, 1, 1); });  // GC of phase 1
   kt::Script_Step([&] {
     Picture(Output_Dialog_Id, "morvo_dialog_326");
@@ -443,6 +450,10 @@ TEST_F(Morvo_Dialogs, Output_Switches) {
   ASSERT_EQ(Run({root_ + "/out.pcr"}), 0);
   EXPECT_TRUE(sav_enabled_before);
   EXPECT_EQ(row2, 0);
+  EXPECT_EQ(phase_rows, (std::vector<std::string>{"SCHAKAL Format", "STRUPLO Format", "Overlapped peaks",
+                                                  "Atoms within a primitive cell for magnetic phase",
+                                                  "Magnetic phase information for VALDICE program",
+                                                  "Atoms inside a conventional cell"}));
   Read_Back(root_ + "/out");
   EXPECT_EQ(PCR.Rpa, -1);
   EXPECT_EQ(PCR.Sym, 1);
