@@ -11,6 +11,7 @@
 #include "model/pcr_model.h"
 #include "scattering_sets.h"
 #include "window/dialog_tables.h"
+#include "system/format_engine.h"
 
 namespace tarnvale::editor::window {
 
@@ -105,6 +106,8 @@ void Register_Scattering_Dialog() {
 void Edit_Scattering_Sets(int& pattern) {
   const int parent = kit::Dialog_Current();
   kit::WDialogLoad(Scattering_Dialog);
+  kit::WDialogTitle("User given Scattering Sets: " +
+                    quellix::system::Write_Format("(a,i1,a)", "Pattern ", pattern, " "));
   kit::WDialogColour(Analytic_Spinner, 65535, -1);
   kit::WDialogColour(Tabulated_Spinner, 65535, -1);
   kit::WDialogRangeInteger(Analytic_Spinner, 0, PCR_Max_Scattering_Sets);

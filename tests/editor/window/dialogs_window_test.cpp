@@ -270,13 +270,14 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
 TEST_F(Morvo_Dialogs, Scattering_Sets) {
   fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/sc.pcr");
   bool grid_before = true, grid_after = false;
-  std::string refusal;
+  std::string refusal, title;
   kt::Script_Begin();
   kt::Script_Step([] {
     int pattern = 1;
     Edit_Scattering_Sets(pattern);
   });
   kt::Script_Step([&] {
+    title = kt::Dialog_Title(Scattering_Dialog);
     grid_before = kt::Field_Enabled(Scattering_Dialog, 1193);
     kt::Click_Check_Box(Scattering_Dialog, 1189);
   });
@@ -317,6 +318,7 @@ TEST_F(Morvo_Dialogs, Scattering_Sets) {
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   ASSERT_EQ(Run({root_ + "/sc.pcr"}), 0);
+  EXPECT_EQ(title, "User given Scattering Sets: Pattern 1 ");  // the pattern the sets are of
   EXPECT_FALSE(grid_before);
   EXPECT_TRUE(grid_after);
   EXPECT_EQ(refusal, "Analytic and tabulated scattering sets cannot be given for one pattern");
