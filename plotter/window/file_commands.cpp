@@ -515,6 +515,8 @@ void Register_Pravik_Dialog() {
   // The labels are numbered after the impurity label: 1020 to 1023 are the spacing buttons.
   int label = 1031;
   for (const auto& [id, text] : reals) {
+    if (id == 1373) c.push_back(make(1006, K::Group_Box, "Experimental parameters"));
+    if (id == 1377) c.push_back(make(1007, K::Group_Box, "Pravik 04 parameters"));
     c.push_back(make(label++, K::Label, text));
     kit::Control f = make(id, K::Real, "");
     // The wavelength is shown to a millionth of an angstrom, so that OK keeps what it was given.

@@ -4,6 +4,7 @@
 // checked in the written file; Cancel leaves the file and the state as they were. The raw-data
 // command's efficiency dialog (158) after its chooser, checked in the profile list. Each
 // dialog's picture is kept in the build folder.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -209,9 +210,11 @@ TEST_F(File_Dialogs_Session, PravikDialogWritesTheSpacingChosenAndTheWholeWavele
     box_texts_.clear();
     const fs::path out = work_ / ("mno_" + std::to_string(++run) + ".prv");
     std::string wavelength_shown;
+    std::vector<std::string> captions;
     Command(40098, {[&] {
                       ASSERT_TRUE(kt::Dialog_Visible(150));
                       kt::Save_Screen_Picture(150, Picture(150));
+                      captions = kt::Shown_Captions(150);
                       kit::WDialogSelect(150);
                       kit::WDialogGetString(1373, wavelength_shown);
                       if (c.click > 0) kt::Click_Check_Box(150, c.click);
@@ -225,6 +228,14 @@ TEST_F(File_Dialogs_Session, PravikDialogWritesTheSpacingChosenAndTheWholeWavele
     ASSERT_EQ(box_texts_.size(), 1u);
     EXPECT_EQ(box_texts_[0], "Do you want to run PRAVIK06?");
     EXPECT_NE(wavelength_shown.find("1.540598"), std::string::npos) << wavelength_shown;
+    // The experiment's values and the indexing program's own stand under captions of their own.
+    for (const auto& [group, first] : {std::pair<std::string, std::string>{"Experimental parameters", "Wavelength (A)"},
+                                       {"Pravik 04 parameters", "Data absolute error (EPS)"}}) {
+      const auto at = std::find(captions.begin(), captions.end(), group);
+      ASSERT_NE(at, captions.end()) << group;
+      ASSERT_NE(at + 1, captions.end()) << group;
+      EXPECT_EQ(*(at + 1), first);
+    }
     const std::vector<std::string> lines = Lines(out);
     ASSERT_GE(lines.size(), 10u);
     std::istringstream first(lines[6]);
