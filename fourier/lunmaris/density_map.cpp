@@ -439,6 +439,14 @@ void Convert_Ascii_Map() {
   Write_Binary_Map(grid, values);
 }
 
+void Check_Ascii_Input() {
+  const int kind = State.Input_Kind;
+  if (kind != 2 && kind != 3) return;
+  std::ifstream in(State.Asc_File);
+  std::string first;
+  if (!in || !std::getline(in, first)) Fail(kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
+}
+
 void Load_Density_Map() {
   auto& s = State;
   s.Error_Flag = false;

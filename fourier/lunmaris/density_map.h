@@ -28,6 +28,11 @@ void Read_Map_Peaks(int unit);
 // oblique flags from the cell's angles.
 void Build_Extended_Map();
 
+// The ASCII input chosen to open (State.Input_Kind 2, an ASCII section file, or 3, an ASCII
+// density map) opened as text and its first line read: State.Error_Flag set with "Error opening
+// the ASC file" or "Error opening the MAP file" when it cannot be. Other kinds are not looked at.
+void Check_Ascii_Input();
+
 // Reads the ASCII map State.Asc_File (structure keywords, title on line 2, GRID line, then
 // DENSITY_MAP and the values) and writes the binary map State.Bin_File.
 void Convert_Ascii_Map();

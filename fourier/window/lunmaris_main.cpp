@@ -302,6 +302,9 @@ void Open_Input() {
     Set_Enabled({Cmd_Edit, Cmd_Calculations, Cmd_Fourier_Program}, 1);
     Set_Enabled({Cmd_Plot}, 0);
   } else {
+    // An ASCII input is opened itself before its binary map is read or made.
+    Check_Ascii_Input();
+    if (State.Error_Flag) return;
     Load_Density_Map();
     if (State.Error_Flag) return;
     Set_Enabled({Cmd_Edit, Cmd_Calculations, Cmd_Plot}, 1);

@@ -244,6 +244,33 @@ TEST(DensityMapLoading, AsciiMapsConvertAndLoad) {
   EXPECT_FALSE(State.Error_Flag) << Last_Message;
 }
 
+// An ASCII section file or ASCII map chosen to open is opened itself: one that cannot be opened
+// or read is said by its kind; a readable one, and a binary map, pass.
+TEST(DensityMapLoading, AnAsciiInputThatCannotBeOpenedIsSaidByItsKind) {
+  const fs::path dir = Fresh_Tool_Folder("lunmaris", "ascii_input");
+  std::ofstream(dir / "layer.asc") << "section\n";
+  fs::create_directories(dir / "folder.map");
+  struct Case {
+    int kind;
+    fs::path file;
+    const char* message;  // nullptr: no failure
+  };
+  const Case cases[] = {
+      {2, dir / "gone.asc", "Error opening the ASC file"},
+      {3, dir / "folder.map", "Error opening the MAP file"},
+      {2, dir / "layer.asc", nullptr},
+      {1, dir / "gone.asc", nullptr},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    State.Input_Kind = c.kind;
+    State.Asc_File = c.file.string();
+    Check_Ascii_Input();
+    EXPECT_EQ(State.Error_Flag, c.message != nullptr) << c.file;
+    EXPECT_EQ(Last_Message, c.message != nullptr ? c.message : "") << c.file;
+  }
+}
+
 TEST(DensityMapLoading, AnAsciiMapOfTheBondValenceSumsLoadsToItsValues) {
   namespace bv = quellix::bondvalence;
   namespace sg = quellix::spacegroups;
