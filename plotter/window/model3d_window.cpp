@@ -232,8 +232,7 @@ void Save_W3d() {
                        "From Quorvis you can change the orientation and save the image " + "in various formats",
                    "Information");
   std::string name;
-  kit::WSelectFile("Winteracter 3D model files|*.w3d|", kit::Save_Dialog | kit::Append_Extension, name,
-                   "Save 3D model file");
+  kit::WSelectFile("3D model files|*.w3d|", kit::Save_Dialog | kit::Append_Extension, name, "Save 3D model file");
   if (kit::Dialog_Info(kit::Exit_Button) != 1 || quellix::strings::Trim_Blanks(name).empty()) return;
   if (!kit::W3dSave(Model3D_W3d_Name(name)))
     qm::Show_Error_Box("Unable to write the model file " + Model3D_W3d_Name(name));

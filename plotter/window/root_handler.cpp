@@ -595,8 +595,7 @@ bool Run_Program_Command(int id) {
     }
     case cmd::Run_PDF_Program:
       s.Path_Buffer.clear();
-      if (Choose_File("Select a XTD file (*.xtd)|*.xtd|", "Run Tessorin program", s.Path_Buffer))
-        Pdf_Run(s.Path_Buffer);
+      if (Choose_File("Select a XTD file (*.xtd)|*.xtd|", "Run Pelgrin program", s.Path_Buffer)) Pdf_Run(s.Path_Buffer);
       return true;
     case cmd::Help_News:
     case cmd::News_Text_Editor:

@@ -191,6 +191,21 @@ TEST_F(Root_Handler_Test, NavigationCopyAndFittingClearAll) {
   EXPECT_TRUE(s.Fit_Clear_Pending);
 }
 
+// "Run Pelgrin" asks for the structure file under the name of the suite's PDF program; Cancel
+// runs nothing.
+TEST_F(Root_Handler_Test, ThePdfProgramsChooserNamesTheSuitesPdfProgram) {
+  Start({});
+  std::string title, filter;
+  Send(40207, {[&] {
+         title = kt::Chooser_Title();
+         filter = kt::Chooser_Filter();
+         kt::Answer_File("");
+       }});
+  EXPECT_EQ(title, "Run Pelgrin program");
+  EXPECT_EQ(filter.find("Select a XTD file (*.xtd)"), 0u) << filter;
+  EXPECT_TRUE(State().Path_Buffer.empty());
+}
+
 TEST_F(Root_Handler_Test, XSpaceMenuMixedProfilesAndFocus) {
   Start({});
   kt::Resize_Window(0, 1200, 800);

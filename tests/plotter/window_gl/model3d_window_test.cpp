@@ -94,6 +94,7 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
 
   int handle = -1;
   bool checked = false, greyed = false, grey_corner = false;
+  std::string model_filter;
   int purple = 0, green = 0;
   float distance_up = 0, distance_top = 0, rotation_after_drag = 0, elevation_low = 0, elevation_high = 0;
   float step_after_medium = 0, rotation_before_spin = 0, rotation_after_spin = 0;
@@ -172,7 +173,10 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   kt::Script_Step([] { kt::Answer_Colour(RGB(0, 200, 0)); });
   kt::Script_Step([&] { kt::Choose_Menu(handle, 40223); });
   kt::Script_Step([] { kt::Answer_Box(1); });
-  kt::Script_Step([&] { kt::Answer_File((out / "model.v1").string()); });
+  kt::Script_Step([&] {
+    model_filter = kt::Chooser_Filter();
+    kt::Answer_File((out / "model.v1").string());
+  });
   kt::Script_Step([&] { kt::Choose_Menu(handle, 40039); });
   std::string printed_box;
   kt::Script_Step([&] {  // where the print went
@@ -205,7 +209,8 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   EXPECT_EQ(Model3D_Window_Handle(), -1);
   EXPECT_EQ(State().Plot_Mode, "multi_log");
 
-  // The model file read back: the same model.
+  // The model file, offered as the suite's own kind of file, read back: the same model.
+  EXPECT_EQ(model_filter, "3D model files (*.w3d)");
   ASSERT_TRUE(fs::exists(out / "model.w3d"));
   ASSERT_TRUE(kit::W3d_Load((out / "model.w3d").string()));
   EXPECT_EQ(kit::W3d_Vertex_Count(), vertices);
