@@ -14,6 +14,7 @@
 #include "metrics/cell_io.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
 #include "system/binary_layout.h"
@@ -478,6 +479,7 @@ void Load_Density_Map() {
   }
   if (!Open_For_Reading(s.Bin_File)) return Fail("Error opening the binary file");
   const std::string bin = s.Bin_File, inp = s.Inp_File;
+  const Given_Settings given = Given_Settings_Of(Input);
   Init_Map_View();
   Read_Map_Header(Map_Unit, File_Size(bin));
   // The map's own record of its names does not replace the files this run has in hand.
@@ -488,6 +490,25 @@ void Load_Density_Map() {
     if (!s.Error_Flag) Read_Map_Peaks(Map_Unit);
   }
   sys::Close_Unit(Map_Unit);
+  if (s.Input_Kind == 0) Keep_Given_Settings(given, Input);
+}
+
+Given_Settings Given_Settings_Of(const Fourier_Input& input) {
+  return {input.Inp_Title, input.S_Min, input.S_Max, input.Sigma_Cut, input.Peak_Count};
+}
+
+void Keep_Given_Settings(const Given_Settings& given, Fourier_Input& input) {
+  // fourier reads its input turned to lower case: a title it gave back so is the one written.
+  if (quellix::strings::Equal_Ignoring_Case(quellix::strings::Trim_Right(input.Inp_Title),
+                                            quellix::strings::Trim_Right(given.Title)))
+    input.Inp_Title = given.Title;
+  // The map holds the s range of the reflections it took (within the limits given) and the
+  // number of peaks found: written back as limits, they would leave out the reflections at
+  // either end of that range and search fewer peaks next time.
+  input.S_Min = given.S_Min;
+  input.S_Max = given.S_Max;
+  input.Sigma_Cut = given.Sigma_Cut;
+  input.Peak_Count = given.Peak_Count;
 }
 
 }  // namespace lunmaris

@@ -10,8 +10,23 @@
 namespace lunmaris {
 
 // Loads the map of the current input (State.Input_Kind): runs fourier first for a control file,
-// converts an ASCII map first. On failure State.Error_Flag is set and a message was shown.
+// converts an ASCII map first. On failure State.Error_Flag is set and a message was shown. The
+// map run from the control file in hand leaves the settings the file gave as they were
+// (Keep_Given_Settings), so that the input saved afterwards is the one run.
 void Load_Density_Map();
+
+// What a control file sets that its map holds otherwise: the title (fourier gives it back in
+// lower case), the s limits (the map holds the range of the reflections taken), the sigma cut
+// and the number of peaks asked for (the map holds the number found).
+struct Given_Settings {
+  std::string Title;
+  float S_Min = 0, S_Max = 0, Sigma_Cut = 0;
+  int Peak_Count = 0;
+};
+Given_Settings Given_Settings_Of(const Fourier_Input& input);
+// The settings put back over those a map brought; the title only when the map's differs from it
+// in case alone.
+void Keep_Given_Settings(const Given_Settings& given, Fourier_Input& input);
 
 // The block readers, on a unit opened for unformatted reading; each sets State.Error_Flag with
 // its message on failure. The header refuses grids of 0 or negative divisions, beyond the

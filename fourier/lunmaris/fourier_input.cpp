@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,24 @@ std::string Name_From(const std::string& directory, const std::string& name) {
 
 std::string Fixed(std::string_view format, float value) { return quellix::system::Write_Format(format, value); }
 
+// A limit in ten columns with four decimals, or, when those do not give the value back as the
+// reader takes it, with the digits that do: a limit written rounded would leave out the
+// reflections that lie between it and the value set.
+std::string Limit_Field(float value) {
+  const std::string fixed = Fixed("(f10.4)", value);
+  float read = 0;
+  if (fourier::Read_Number(quellix::strings::Trim_Blanks(fixed), read) && read == value) return fixed;
+  std::array<char, 32> digits{};
+  for (const int precision : {7, 8, 9}) {
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision).ptr;
+    const std::string text(digits.data(), end);
+    if (fourier::Read_Number(text, read) && read == value)
+      return std::string(text.size() < 10 ? 10 - text.size() : 1, ' ') + text;
+  }
+  return fixed;
+}
+
 }  // namespace
 
 bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>& lines, std::string& message) {
@@ -367,8 +386,8 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
   }
   lines.push_back(" F000 " + sys::Write_Format("(2f10.4)", f.F000, f.Inp_Scale));
   if (std::fabs(f.S_Min) > 0.0001f || std::fabs(f.S_Max) > 0.0001f)
-    lines.push_back(" Reflec Srange " + sys::Write_Format("(2f10.4)", f.S_Min, f.S_Max));
-  if (std::fabs(f.Sigma_Cut) > 0.0001f) lines.push_back(" Reflec Sigma " + Fixed("(f10.4)", f.Sigma_Cut));
+    lines.push_back(" Reflec Srange " + Limit_Field(f.S_Min) + Limit_Field(f.S_Max));
+  if (std::fabs(f.Sigma_Cut) > 0.0001f) lines.push_back(" Reflec Sigma " + Limit_Field(f.Sigma_Cut));
   lines.push_back(" ");
   lines.push_back(" !---- Files Information ----!");
   lines.push_back(" File fou " + Name_From(directory, f.Refl_File));
@@ -378,7 +397,10 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
   lines.push_back(" ");
   if (f.List_Kind != 0) {
     lines.push_back(" !---- Additional List ----!");
-    const std::string dist = " List dist " + sys::Write_Format("(3f7.3)", f.Dist_Min, f.Dist_Max, f.Angle_Dist_Max);
+    // Without a range of its own ("list dist" alone) fourier takes its default distances.
+    const std::string dist =
+        f.Dist_Max > 0 ? " List dist " + sys::Write_Format("(3f7.3)", f.Dist_Min, f.Dist_Max, f.Angle_Dist_Max)
+                       : std::string(" List dist");
     if (f.List_Kind == 1 || f.List_Kind == 3) lines.push_back(" List atom");
     if (f.List_Kind == 2 || f.List_Kind == 3) lines.push_back(dist);
     lines.push_back(" ");

@@ -14,6 +14,7 @@
 #include "sgtables/space_group_info.h"
 #include "strings/fixed_text.h"
 #include "strings/trimming.h"
+#include "system/format_engine.h"
 
 namespace lunmaris::window {
 
@@ -52,6 +53,17 @@ void Fail(const char* message) {
 
 void Enable(std::initializer_list<int> fields, bool on) {
   for (int f : fields) kit::WDialogFieldState(f, on ? kit::Enabled : kit::Disabled);
+}
+
+// Reads a real field written with the format: a field that still shows the text written for the
+// record's value keeps that value whole, so that an OK without an edit never rounds the input to
+// the digits shown (a reflection limit rounded inwards would leave reflections out).
+void Get_Real(int field, float& value, std::string_view format) {
+  std::string text;
+  kit::WDialogGetString(field, text);
+  const std::string shown = quellix::system::Write_Format(format, static_cast<double>(value));
+  if (quellix::strings::Trim_Blanks(text) == quellix::strings::Trim_Blanks(shown)) return;
+  kit::WDialogGetReal(field, value);
 }
 
 }  // namespace
@@ -178,8 +190,9 @@ void Page_Cell(std::string_view action) {
         kit::WDialogPutReal(fields[i], i < 3 ? cell.Lengths[i] : cell.Angles[i - 3], i < 3 ? "(f8.4)" : "(f8.3)");
       break;
     case 'r': {
-      std::array<float, 6> v{};
-      for (int i = 0; i < 6; ++i) kit::WDialogGetReal(fields[i], v[i]);
+      std::array<float, 6> v{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                             cell.Angles[0],  cell.Angles[1],  cell.Angles[2]};
+      for (int i = 0; i < 6; ++i) Get_Real(fields[i], v[i], i < 3 ? "(f8.4)" : "(f8.3)");
       if (kit::Field_Error() != 0) return Fail("Some fields are undefined on Cell parameters");
       quellix::metrics::Cell_Type made;
       quellix::metrics::Reset_Metrics_Error();
@@ -303,8 +316,8 @@ void Page_Fourier(std::string_view action) {
       int kind = 1, radio = 1;
       kit::WDialogGetMenu(1016, kind);
       Input.Synthesis_Kind = std::max(1, kind);
-      kit::WDialogGetReal(1014, Input.F000);
-      kit::WDialogGetReal(1015, Input.Inp_Scale);
+      Get_Real(1014, Input.F000, "(f10.4)");
+      Get_Real(1015, Input.Inp_Scale, "(f10.4)");
       kit::WDialogGetRadioButton(1019, radio);
       if (radio == 2)
         for (int i = 0; i < 3; ++i) kit::WDialogGetInteger(1025 + i, Input.Inp_Grid[i]);
@@ -443,9 +456,9 @@ void Page_Reflections(std::string_view action) {
       kit::WDialogGetString(1050, Input.Refl_File);
       Input.Refl_File = std::string(quellix::strings::Trim_Blanks(Input.Refl_File));
       if (Input.Refl_File.empty()) return Fail("You need select a reflection file");
-      kit::WDialogGetReal(1077, Input.S_Min);
-      kit::WDialogGetReal(1149, Input.S_Max);
-      kit::WDialogGetReal(1150, Input.Sigma_Cut);
+      Get_Real(1077, Input.S_Min, "(f8.4)");
+      Get_Real(1149, Input.S_Max, "(f8.4)");
+      Get_Real(1150, Input.Sigma_Cut, "(f8.4)");
       for (int i = 0; i < 9; ++i) kit::WDialogGetInteger(columns[i], Input.Column_Pos[i]);
       if (kit::Field_Error() != 0) Fail("Some fields are undefined on Reflections Information");
       break;
@@ -528,9 +541,9 @@ void Page_Output_Info(std::string_view action) {
       kit::WDialogGetCheckBox(1118, geometry);
       Input.List_Kind = (atoms ? 1 : 0) + (geometry ? 2 : 0);
       if (geometry) {
-        kit::WDialogGetReal(1119, Input.Dist_Min);
-        kit::WDialogGetReal(1122, Input.Dist_Max);
-        kit::WDialogGetReal(1126, Input.Angle_Dist_Max);
+        Get_Real(1119, Input.Dist_Min, "(f8.3)");
+        Get_Real(1122, Input.Dist_Max, "(f8.3)");
+        Get_Real(1126, Input.Angle_Dist_Max, "(f8.3)");
       }
       if (kit::Field_Error() != 0) Fail("Some fields are undefined on List Information");
       break;

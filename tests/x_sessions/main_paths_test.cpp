@@ -151,7 +151,7 @@ TEST_F(X_Session, Lunmaris_Runs_Fourier_And_Exits) {
   Start({LUNMARIS_EXE, "p212121.inp"}, {"TARNVALE=" + suite.string()});
   // The control file is run through fourier at once and its map is drawn.
   ASSERT_TRUE(Wait_File(Dir / "p212121.bin"));
-  Click_Control(Wait_Window("Lunmaris Program: fe-o test structure"), "Exit");
+  Click_Control(Wait_Window("Lunmaris Program: Fe-O test structure"), "Exit");
   Choose_Menu({"File", "Exit"}, "Lunmaris Program");
   EXPECT_EQ(Wait_Exit(), 0);
 }
@@ -304,7 +304,7 @@ TEST_F(X_Session, Lunmaris_Wheel_Over_The_Input_Dialog_Changes_No_Value) {
   const fs::path suite = Suite({FOURIER_EXE});
   Start({LUNMARIS_EXE, "p212121.inp"}, {"TARNVALE=" + suite.string()});
   ASSERT_TRUE(Wait_File(Dir / "p212121.bin"));
-  Click_Control(Wait_Window("Lunmaris Program: fe-o test structure"), "Exit");
+  Click_Control(Wait_Window("Lunmaris Program: Fe-O test structure"), "Exit");
   auto save = [&](const std::string& name) {
     Choose_Menu({"File", "Save"}, "Lunmaris Program");
     Choose_File((Dir / name).string());

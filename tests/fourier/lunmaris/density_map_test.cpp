@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace lunmaris;
 using quellix::testing_support::Fresh_Tool_Folder;
 using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 
 // A suite directory holding the console program under its own name.
 std::string Suite_With_Fourier() {
@@ -438,3 +439,93 @@ TEST(ExtendedMap, ResamplesTheMappedRegionPeriodically) {
 }
 
 }  // namespace
+
+// The count fourier's listing gives after "Reflections used:" (-1 when it gives none).
+int Reflections_Used(const fs::path& listing) {
+  const std::string text = Read_Text_File(listing);
+  const std::size_t at = text.find("Reflections used:");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + 17));
+}
+
+// An input saved after its run with no edit is the input run: the next run takes every
+// reflection of the first and gives the same map. The map holds the s range of the reflections it
+// took and the number of peaks found, and fourier gives the title back in lower case; none of it
+// replaces what the file set: the shipped example (160 reflections, its title in capitals), a
+// range typed with five decimals, which four would narrow, and more peaks asked than the grid
+// holds. A binary map opened alone writes the range it holds so that it reads back to the same
+// numbers.
+TEST(DensityMapLoading, AnInputSavedAfterItsRunIsTheOneRun) {
+  const std::string suite = Suite_With_Fourier();
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "fourier";
+  const std::string example = Read_Text_File(examples / "p212121.inp");
+  struct Case {
+    const char* name;
+    std::string control;
+    int used;           // reflections of the first run
+    const char* range;  // the range line the save writes, or none
+    const char* scan;   // the peak line the save writes
+  };
+  std::string typed = example;
+  typed.insert(typed.find("end"), "refl sran 0.10546 0.45003\n");
+  std::string many = example;
+  many.replace(many.find("grid 64 64 64"), 13, "grid 8 8 8");
+  many.replace(many.find("scan 4"), 6, "scan 900");
+  const Case cases[] = {
+      {"example", example, 160, nullptr, " Scan      4"},
+      {"typed", typed, 150, " Reflec Srange    0.10546   0.45003", " Scan      4"},
+      {"many", many, 160, nullptr, " Scan    900"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Fresh_Tool_Folder("lunmaris", std::string("saved_") + c.name);
+    std::ofstream(dir / "p212121.inp") << c.control;
+    fs::copy_file(examples / "p212121.fou", dir / "p212121.fou");
+    // The program works in the folder of the file it opened, as its Open makes it.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Fresh();
+    State.Suite_Dir = suite;
+    State.Inp_File = (dir / "p212121.inp").string();
+    State.Input_Kind = 0;
+    {
+      std::ifstream in(State.Inp_File);
+      Read_Fourier_Input(in);
+    }
+    Load_Density_Map();
+    ASSERT_FALSE(State.Error_Flag) << Last_Message;
+    const int used = Reflections_Used(dir / "p212121.fout");
+    if (c.used == 150) EXPECT_LT(used, 160);  // the range leaves some out
+    else EXPECT_EQ(used, c.used);
+    const std::vector<float> first = Map.Rho.values;
+    Hooks.Save_File = [&](const std::string&, const std::string&, const std::string&) {
+      return std::optional<std::string>((dir / "saved.inp").string());
+    };
+    Write_Fourier_Input();
+    ASSERT_FALSE(State.Error_Flag) << Last_Message;
+    const std::string saved = Read_Text_File(dir / "saved.inp");
+    EXPECT_NE(saved.find(" Title  Fe-O test structure in P 21 21 21"), std::string::npos) << saved;
+    if (c.range == nullptr) EXPECT_EQ(saved.find("Reflec"), std::string::npos) << saved;
+    else EXPECT_NE(saved.find(std::string(c.range) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(std::string(c.scan) + "\n"), std::string::npos) << saved;
+
+    ASSERT_EQ(Run_Tool(dir, FOURIER_EXE, {"saved"}, "", {}, true), 0) << Read_Text_File(dir / "screen.txt");
+    EXPECT_EQ(Reflections_Used(dir / "saved.fout"), used);
+    Fresh();
+    State.Input_Kind = 1;
+    State.Bin_File = (dir / "p212121.bin").string();
+    Load_Density_Map();
+    ASSERT_FALSE(State.Error_Flag) << Last_Message;
+    EXPECT_EQ(Map.Rho.values, first);
+
+    // The map opened alone: its range (that of the reflections taken) written whole.
+    Hooks.Save_File = [&](const std::string&, const std::string&, const std::string&) {
+      return std::optional<std::string>((dir / "from_map.inp").string());
+    };
+    Write_Fourier_Input();
+    ASSERT_FALSE(State.Error_Flag) << Last_Message;
+    EXPECT_NE(Read_Text_File(dir / "from_map.inp").find(" Reflec Srange "), std::string::npos);
+    ASSERT_EQ(Run_Tool(dir, FOURIER_EXE, {"from_map"}, "", {}, true), 0) << Read_Text_File(dir / "screen.txt");
+    EXPECT_EQ(Reflections_Used(dir / "from_map.fout"), used);
+    fs::current_path(here);
+  }
+}

@@ -300,11 +300,14 @@ TEST(FourierInputWriter, WrittenFilesRunThroughTheConsoleProgram) {
   struct Case {
     const char* name;
     const char* extra;  // lines read into the sample before writing
+    const char* line;   // a line the file holds
   };
   const Case cases[] = {
-      {"plain", "grid 16 16 16\n"},
-      {"difference", "four diff\ngrid 12 12 12\nlist dist 1.0 2.0\n"},
-      {"patterson", "four patt fosq\ngrid 8 8 8\nscan 0\n"},
+      {"plain", "grid 16 16 16\n", " Grid   16  16  16"},
+      {"difference", "four diff\ngrid 12 12 12\nlist dist 1.0 2.0\n", " List dist   1.000  2.000  2.000"},
+      {"patterson", "four patt fosq\ngrid 8 8 8\nscan 0\n", " Fourier patterson fosq"},
+      // Distances without a range of their own keep fourier's default range.
+      {"distances", "grid 8 8 8\nlist dist\n", " List dist"},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Tool_Folder("lunmaris", c.name);
@@ -323,6 +326,7 @@ TEST(FourierInputWriter, WrittenFilesRunThroughTheConsoleProgram) {
     Input.Refl_File = (dir / "data.fou").string();
     Write_Fourier_Input();
     ASSERT_FALSE(State.Error_Flag);
+    EXPECT_NE(Read_Text_File(dir / "data.inp").find(std::string(c.line) + "\n"), std::string::npos) << c.name;
     const int status = Run_Tool(dir, FOURIER_EXE, {"data"}, "", {}, true);
     EXPECT_EQ(status, 0) << c.name << Read_Text_File(dir / "screen.txt");
     EXPECT_TRUE(fs::exists(dir / "data.bin")) << c.name;

@@ -282,11 +282,12 @@ TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
     const std::string t = text(key);
     return t.empty() ? std::nan("") : std::stod(t);
   };
-  // The console program keeps the title in lower case in the map it writes.
-  EXPECT_EQ(text("start_title").rfind("Lunmaris Program: fe-o test structure", 0), 0u) << text("start_title");
+  // The console program keeps the title in lower case in the map it writes; the program shows
+  // the title of the control file it ran.
+  EXPECT_EQ(text("start_title").rfind("Lunmaris Program: Fe-O test structure", 0), 0u) << text("start_title");
   EXPECT_EQ(text("main_title"), "Lunmaris Program");
   EXPECT_EQ(number("main_toolbar"), Main_Toolbar);
-  EXPECT_EQ(text("map_title").rfind("Lunmaris Program: fe-o test structure", 0), 0u) << text("map_title");
+  EXPECT_EQ(text("map_title").rfind("Lunmaris Program: Fe-O test structure", 0), 0u) << text("map_title");
   EXPECT_EQ(number("map_toolbar_1"), Map_Toolbar_1);
   EXPECT_EQ(number("map_toolbar_2"), Map_Toolbar_2);
   EXPECT_EQ(number("contour_checked"), 1);
@@ -343,7 +344,7 @@ TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
   ASSERT_TRUE(asc.good());
   std::string line;
   std::getline(asc, line);
-  EXPECT_EQ(line.rfind("fe-o test structure in p 21 21 21", 0), 0u) << line;
+  EXPECT_EQ(line.rfind("Fe-O test structure in P 21 21 21", 0), 0u) << line;
   std::getline(asc, line);
   EXPECT_EQ(line.rfind("CELL      5.10000     6.30000     7.20000", 0), 0u) << line;
   int n = 0, matched = 0;
