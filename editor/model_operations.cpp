@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "data/resolution_file.h"
+#include "model/pcr_codes.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "model/pattern_operations.h"
+#include "base/parameter_slots.h"
 #include "base/run_arrays.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
@@ -174,6 +176,22 @@ bool Delete_Phase(int ph) {
   }
   Reset_Phase_Slot(nph);
   return true;
+}
+
+void Free_Codes_Of_Phase_Kind(int ph, int jbt) {
+  if (ph < 1 || ph > PCR_Max_Phases) return;
+  const int kind = std::abs(jbt);
+  if (kind != Jbt_Profile_Fixed_Scale && kind != Jbt_Profile_Variable_Scale) return;
+  const int first = Atom_Offset(ph);
+  for (int a = first + 1; a <= std::min(first + PCR_Phases[ph].Nat, PCR_Max_Atoms); ++a) {
+    PCR_Atoms[a].Atom_Codes.fill(0.0f);
+    PCR_Atoms[a].Atom_Aux.fill(0.0f);
+  }
+  if (kind != Jbt_Profile_Fixed_Scale) return;
+  for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
+    PAR_Code(ph, par::Scale, p) = 0.0f;
+    PAR_Aux(ph, par::Scale, p) = 0.0f;
+  }
 }
 
 }  // namespace tarnvale::editor

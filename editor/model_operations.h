@@ -35,4 +35,11 @@ void Reset_Phase_Slot(int ph);
 // screen line " => Error deleting Phase. None phase is defined at the moment!" says so too.
 bool Delete_Phase(int ph);
 
+// The codes a phase of kind jbt refines no more, as the refinement program leaves them: a
+// profile-matching phase refines no atom parameter (the control-file reader clears its atoms'
+// codes) and one of constant scale factor not its scale (the run fixes it). Their codes and
+// parameter numbers in phase ph are cleared, so that a save numbers the rest without the holes a
+// run would stop on, as it does after a deleted phase. Nothing for another kind.
+void Free_Codes_Of_Phase_Kind(int ph, int jbt);
+
 }  // namespace tarnvale::editor

@@ -133,7 +133,10 @@ void Close_Phases(const Phases_Controls& c) {
   PCR_Phase_Type& ph = PCR_Phases[c.Current];
   // A name left as shown keeps the model's text whole.
   if (c.Name != Name_Cell(ph.Phase_Name)) ph.Phase_Name = Name_Cell(c.Name);
-  if (c.Item >= 1 && c.Item <= Calculation_Items) ph.Jbt = Calculation_Jbt(c.Item);
+  if (c.Item >= 1 && c.Item <= Calculation_Items && ph.Jbt != Calculation_Jbt(c.Item)) {
+    ph.Jbt = Calculation_Jbt(c.Item);
+    Free_Codes_Of_Phase_Kind(c.Current, ph.Jbt);
+  }
   if (c.Automatic) {
     ph.ATZ = 0.0f;
   } else {

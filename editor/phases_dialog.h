@@ -45,6 +45,7 @@ void Phases_Radio(Phases_Controls& controls, bool automatic);
 int Selected_Jbt(const Phases_Controls& controls);
 // OK: the name, kind and coefficient of the phase shown (a coefficient text left as shown keeps
 // the model's value; a text that is not a number in 0..1e15 keeps it too). Nothing with no phase.
+// A new kind frees the codes it refines no more (Free_Codes_Of_Phase_Kind).
 void Close_Phases(const Phases_Controls& controls);
 
 }  // namespace tarnvale::editor

@@ -4,6 +4,9 @@
 // the removal of a phase with its atoms, the limit of 16, and the file an OK without edit writes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "editor_fixture.h"
@@ -12,6 +15,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "phases_dialog.h"
+#include "../common/tool_process.h"
 
 namespace tarnvale::editor {
 namespace {
@@ -250,6 +254,76 @@ TEST_F(Phases_Dialog, Single_Phase_Contributes_To_The_Single_Pattern) {
   PCR_Phases[1].Contrib[1] = 0;
   Close_Phases(c);
   EXPECT_EQ(PCR_Phases[1].Contrib[1], 1);
+}
+
+// The count of refined parameters a control file gives and the parameter numbers its codes carry
+// (a code 10 n + m, |m| <= 1, of any sign), read from the file written.
+struct Written_Numbering {
+  int Count = 0;
+  std::set<int> Numbers;
+};
+Written_Numbering Numbering_Of(const std::string& text) {
+  Written_Numbering w;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("!Number of refined parameters") != std::string::npos) w.Count = std::stoi(line);
+    if (line.empty() || line[0] == '!' || line.find_first_not_of(" .0123456789-E+") != std::string::npos) continue;
+    std::istringstream values(line);
+    for (double v; values >> v;)
+      if (std::fabs(v) >= 10 && std::fabs(v) < 10000 &&
+          std::fabs(std::fabs(v) - 10 * std::floor(std::fabs(v) / 10) - 1) < 1e-3)
+        w.Numbers.insert(static_cast<int>(std::fabs(v) / 10));
+  }
+  return w;
+}
+
+// A phase turned into a profile-matching one refines no atom parameter, and with a constant scale
+// factor not its scale either: in a file that numbers its parameters itself (mix_x with Aut 0, 19
+// parameters) the numbers those codes held are freed and the rest closed up, as after a deleted
+// phase, so that the saved file runs (no hole in the normal matrix). With Aut 1 the run numbers
+// them itself and the same change runs too.
+TEST_F(Phases_Dialog, A_Phase_Made_Profile_Matching_Frees_Its_Codes_And_The_Saved_File_Runs) {
+  Write("mix_x.dat", Read((Examples() / "mix_x.dat").string()));
+  const std::string aut0 = Read(std::string(TARNVALE_TEST_DATA) + "/editor/mixa0_2ph.pcr");
+  std::string aut1 = aut0;
+  const std::size_t flags = aut1.find("\n", aut1.find("!Job Npr Nph")) + 1;
+  aut1[aut1.find('\n', flags) - 1] = '1';
+  struct Case {
+    const char* name;
+    const std::string& file;
+    int phase, item, count;  // the parameters left: 19 less the atoms' and the scale
+  };
+  const Case cases[] = {
+      {"phase 1, constant scale", aut0, 1, 4, 16},
+      {"phase 2, constant scale", aut0, 2, 4, 17},
+      {"Aut 1, phase 1, constant scale", aut1, 1, 4, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("mixa0.pcr", c.file);
+    Editor.Code_File = "mixa0";
+    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
+    Phases_Controls controls = Open_Phases();
+    while (controls.Current < c.phase) Phases_Step(controls, Phases_Command::Next);
+    controls.Item = c.item;
+    Close_Phases(controls);
+    Mark_Model_Changed();
+    ASSERT_TRUE(Save_Control_File());
+    const std::string saved = Read("mixa0.pcr");
+    const Written_Numbering w = Numbering_Of(saved);
+    if (&c.file == &aut0) {
+      EXPECT_EQ(w.Count, c.count) << saved;
+      std::set<int> all;
+      for (int n = 1; n <= c.count; ++n) all.insert(n);
+      EXPECT_EQ(w.Numbers, all) << saved;
+    }
+    const int status = quellix::testing_support::Run_Tool(".", TARNCON_EXE, {"mixa0", "mix_x.dat"});
+    const std::string listing = Read("mixa0.out");
+    EXPECT_EQ(status, 0) << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+    EXPECT_EQ(listing.find("Hole in the matrix"), std::string::npos);
+    EXPECT_NE(listing.find("Convergence reached"), std::string::npos);
+  }
 }
 
 }  // namespace
