@@ -64,6 +64,17 @@ void Show(Phases_Controls& c) {
   c.Add = n < Dialog_Max_Phases;
 }
 
+// Whether the controls hold anything OK would store for the phase shown.
+bool Typed_For_Phase(const Phases_Controls& c) {
+  if (c.Current < 1 || c.Current > PCR.Nph) return false;
+  const PCR_Phase_Type& ph = PCR_Phases[c.Current];
+  if (c.Name != Name_Cell(ph.Phase_Name)) return true;
+  if (c.Item >= 1 && c.Item <= Calculation_Items && Calculation_Jbt(c.Item) != ph.Jbt) return true;
+  if (c.Automatic) return std::fabs(ph.ATZ) > 0.001f;
+  double v = ph.ATZ;
+  return Field_Real_Value(c.Coefficient, ph.ATZ, ATZ_Format, v) && v != static_cast<double>(ph.ATZ);
+}
+
 void Single_Contribution() {
   if (PCR.Nph == 1 && PCR.NPATT == 1) PCR_Phases[1].Contrib[1] = 1;
 }
@@ -92,6 +103,8 @@ Phases_Controls Open_Phases() {
 
 void Phases_Step(Phases_Controls& c, Phases_Command command) {
   const int n = PCR.Nph;
+  const int left = c.Current;
+  const bool typed = command != Phases_Command::Delete && Typed_For_Phase(c);
   switch (command) {
     case Phases_Command::First: c.Current = std::min(1, n); break;
     case Phases_Command::Last: c.Current = n; break;
@@ -116,6 +129,10 @@ void Phases_Step(Phases_Controls& c, Phases_Command command) {
       break;
   }
   Show(c);
+  c.Note = typed && c.Current != left ? "What was typed for phase " + std::to_string(left) +
+                                            " was dropped: OK stores the name, calculation and coefficient of the "
+                                            "phase shown"
+                                      : Phases_Rule_Note;
 }
 
 void Phases_Radio(Phases_Controls& c, bool automatic) {

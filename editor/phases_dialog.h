@@ -11,6 +11,9 @@ inline constexpr int Dialog_Max_Phases = 16;
 inline constexpr int Phase_Name_Length = 164;
 inline constexpr int Calculation_Items = 13;
 inline constexpr const char* ATZ_Format = "(f8.2)";
+inline constexpr const char* Phases_Rule_Note =
+    "OK stores the name, calculation and coefficient of the phase shown; moving to another phase drops "
+    "what was typed";
 
 // The text of item 1..13 of the list 1270 and the calculation kind it stands for.
 const char* Calculation_Text(int item);
@@ -30,14 +33,17 @@ struct Phases_Controls {
   bool Phase_Fields = false;   // 1239, 1270, 1232
   bool Contributions = false;  // 1283
   bool First = false, Previous = false, Add = true, Delete = false, Next = false, Last = false;
+  // The line under the fields that says what OK stores, and which phase's typing a move dropped.
+  std::string Note = Phases_Rule_Note;
 };
 
 enum class Phases_Command { First, Previous, Add, Delete, Next, Last };
 
 Phases_Controls Open_Phases();
-// A navigation, Add or Delete button. What was typed for the phase left is dropped; the phase
-// shown gets its stored name, kind and coefficient, the radio buttons following its ATZ. Add
-// stops at 16 phases; a new phase starts from a reset slot with no atoms.
+// A navigation, Add or Delete button, with the controls as the user left them. What was typed
+// for the phase left is dropped, and the note then names that phase; the phase shown gets its
+// stored name, kind and coefficient, the radio buttons following its ATZ. Add stops at 16 phases;
+// a new phase starts from a reset slot with no atoms.
 void Phases_Step(Phases_Controls& controls, Phases_Command command);
 // A click on 1205 (automatic) or 1206 (provided by user).
 void Phases_Radio(Phases_Controls& controls, bool automatic);

@@ -19,13 +19,15 @@ namespace {
 
 constexpr int Name_Field = 1239, Kind_List = 1270, Coefficient_Field = 1268, Automatic_Radio = 1205, User_Radio = 1206,
               Contributions_Button = 1283, Symmetry_Button = 1232, First = 1136, Previous = 1137, Add = 1138,
-              Delete = 1139, Next = 1140, Last = 1141;
+              Delete = 1139, Next = 1140, Last = 1141, Note_Label = 1284;
 constexpr int Dark_Blue = 128 * 65536;
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
 
 void Put(const Phases_Controls& c) {
   kit::WDialogSelect(Phases_Dialog);
+  kit::WDialogTitle(c.Title);
+  kit::WDialogPutString(Note_Label, c.Note);
   if (c.Current >= 1) {
     kit::WDialogPutString(Name_Field, c.Name);
     kit::WDialogPutOption(Kind_List, c.Item);
@@ -92,6 +94,7 @@ void Register_Phases_Dialog() {
                 Label_Control(1021, "Next"),
                 Button_Control(Last, "Last Phase"),
                 Label_Control(1057, "Last"),
+                Label_Control(Note_Label, Phases_Rule_Note),
                 Button_Control(kit::Id_OK, "OK"),
                 Button_Control(kit::Id_Cancel, "Cancel")};
   kit::Register_Dialog(d);
@@ -132,6 +135,8 @@ void Edit_Phases() {
     for (const auto& s : steps) {
       if (s.Button != button) continue;
       const int before = c.Current;
+      // What the fields hold now, so that the step can say when it drops what was typed.
+      Take(c);
       Phases_Step(c, s.Command);
       if (s.Command == Phases_Command::Add || s.Command == Phases_Command::Delete || c.Current != before)
         Mark_Model_Changed();

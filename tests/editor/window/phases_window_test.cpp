@@ -25,6 +25,7 @@
 #include "window/pattern_contributions_window.h"
 #include "window/phase_symmetry_window.h"
 #include "window/phases_dialog_window.h"
+#include "phases_dialog.h"
 
 namespace tarnvale::editor::window {
 namespace {
@@ -118,6 +119,46 @@ TEST_F(Morvo_Phases, Fields_Add_Delete_And_OK) {
   EXPECT_FLOAT_EQ(PCR_Phases[1].ATZ, 50.25f);
   EXPECT_EQ(PCR_Phases[2].Phase_Name, second_name);
   EXPECT_NEAR(PCR_Phases[2].ATZ, 224.684f, 1e-3);  // the radio clicked on phase 2 was never stored
+}
+
+// The dialog's title names the phase shown, and its note says what OK stores and which phase's
+// typing a move to another phase dropped: the name typed on phase 1, then Next; Previous with
+// nothing typed leaves the rule alone.
+TEST_F(Morvo_Phases, Title_Names_The_Phase_And_The_Note_Says_What_A_Move_Dropped) {
+  fs::copy_file(Examples() / "mix_x.pcr", root_ + "/mix_x.pcr");
+  fs::copy_file(Examples() / "mix_x.dat", root_ + "/mix_x.dat");
+  std::vector<std::string> titles, notes;
+  const auto seen = [&] {
+    titles.push_back(kt::Dialog_Title(Phases_Dialog));
+    std::string note;
+    kit::WDialogSelect(Phases_Dialog);
+    kit::WDialogGetString(1284, note);
+    notes.push_back(note);
+  };
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Phases); });
+  kt::Script_Step([&] {
+    seen();
+    kt::Type_Into_Field(Phases_Dialog, 1239, "Halite typed");
+    kt::Press_Button(Phases_Dialog, 1140);
+  });
+  kt::Script_Step([&] {
+    seen();
+    kt::Press_Button(Phases_Dialog, 1137);
+  });
+  kt::Script_Step([&] {
+    seen();
+    kt::Press_Button(Phases_Dialog, kit::Id_Cancel);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mix_x.pcr"}), 0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Phase Information: Phase 1", "Phase Information: Phase 2",
+                                              "Phase Information: Phase 1"}));
+  const std::string rule = Phases_Rule_Note;
+  EXPECT_EQ(notes, (std::vector<std::string>{rule,
+                                             "What was typed for phase 1 was dropped: OK stores the name, "
+                                             "calculation and coefficient of the phase shown",
+                                             rule}));
 }
 
 // The contribution dialog of the Phases dialog's button: it opens on the first pattern the phase
