@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "separated_fields.h"
 #include "math/splines.h"
 #include "messages/message_boxes.h"
 #include "plotter_state.h"
@@ -126,7 +127,8 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
     // Variances are rooted; a sigma kept as a deviation is written as it is.
     const float s = have_sigma ? p.sigma[i] : 0.0f;
     const float sigma = p.sigma_is_variance ? std::sqrt(std::max(s, 0.0f)) : s;
-    out << sys::Write_Format("(F14.4,2X,2F16.4)", x, p.y[i] - (a * x + b), sigma) << '\n';
+    out << Separated_Real(x, 14, 4) << "  " << Separated_Real(p.y[i] - (a * x + b), 16, 4)
+        << Separated_Real(sigma, 16, 4) << '\n';
   }
   out.close();
   if (!out) {
@@ -150,7 +152,7 @@ bool Write_Background_Points(const std::string& path, std::string& error) {
   const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);
   for (int i = 1; i <= n; ++i) {
     const Point_Entry& p = s.Bkg_Point_List[i];
-    out << sys::Write_Format("(2F15.5)", p.x, p.y) << '\n';
+    out << Separated_Real(p.x, 15, 5) << Separated_Real(p.y, 15, 5) << '\n';
   }
   out.close();
   return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plotter_state.h"
+#include "separated_fields.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
@@ -82,12 +83,20 @@ void Control_Line(Writer& w, bool cw, int n_back, int n_fit_peaks) {
   const Peak_Fit_Setup& s = Fit_Setup();
   const Fit_Control_Options& o = Fit_Options();
   const int constr = o.constr ? 1 : 0;
-  if (cw)
-    w.Format("(2F10.4,9I6,F10.4)", s.x_ini, s.x_fin, n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max,
-             constr, o.percent);
-  else
-    w.Format("(2F15.4,9I6,F10.4)", s.x_ini, s.x_fin, n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max,
-             constr, o.percent);
+  const int width = cw ? 10 : 15;
+  w.Line(Separated_Real(s.x_ini, width, 4) + Separated_Real(s.x_fin, width, 4) +
+         sys::Write_Format("(9I6)", n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max, constr) +
+         Separated_Real(o.percent, 10, 4));
+}
+
+// A value with its flag and label, as the global parameters are written.
+void Global_Line(Writer& w, float value, int decimals, int flag, const char* label) {
+  w.Line(Separated_Real(value, 14, decimals) + sys::Write_Format("(4X,I2,5X,A)", flag, std::string(label)));
+}
+
+// A background point: its x, its value and the flag.
+void Background_Line(Writer& w, float x, float value, int flag) {
+  w.Line(Separated_Real(x, 14, 4) + Separated_Real(value, 14, 4) + sys::Write_Format("(I6)", flag));
 }
 
 }  // namespace
@@ -277,17 +286,19 @@ std::string Write_CW_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2, 
   w.Line(title);
   w.Line("! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
   Control_Line(w, true, nb, n_fit);
-  w.Format("(2F12.6,A)", Fit_Setup().lambda[0], Fit_Setup().lambda[1], std::string("  <=  Lambda1 & Lambda2"));
+  w.Line(Separated_Real(Fit_Setup().lambda[0], 12, 6) + Separated_Real(Fit_Setup().lambda[1], 12, 6) +
+         "  <=  Lambda1 & Lambda2");
   w.Line("!  Global Profile Parameters:");
-  for (int p = 0; p < 9; ++p) w.Format("(F14.6,4X,I2,5X,A)", v(p), c(p), std::string(CW_Labels[p]));
+  for (int p = 0; p < 9; ++p) Global_Line(w, v(p), 6, c(p), CW_Labels[p]);
   w.Line("!  Background Parameters:");
   w.Line("!     2Theta        Background   Flag ");
-  for (int j = 1; j <= nb; ++j) w.Format("(2F14.4,I6)", st.Bkg_Point_List[j].x, v(8 + j), c(8 + j));
+  for (int j = 1; j <= nb; ++j) Background_Line(w, st.Bkg_Point_List[j].x, v(8 + j), c(8 + j));
   w.Line("!  Reflection Parameters:");
   w.Line("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
   for (int j = 0; j < n_fit; ++j) {
     const int b = 9 + nb + 4 * j;
-    w.Format("(F14.6,F14.3,2F14.6,4I3)", v(b), v(b + 1), v(b + 2), v(b + 3), c(b), c(b + 1), c(b + 2), c(b + 3));
+    w.Line(Separated_Real(v(b), 14, 6) + Separated_Real(v(b + 1), 14, 3) + Separated_Real(v(b + 2), 14, 6) +
+           Separated_Real(v(b + 3), 14, 6) + sys::Write_Format("(4I3)", c(b), c(b + 1), c(b + 2), c(b + 3)));
   }
   w.Format("(A,F14.6)", std::string("!  Chi2 = "), chi2);
   if (w.status == 0) w.status = sys::Flush_Unit(w.unit);
@@ -311,18 +322,19 @@ std::string Write_TOF_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2,
   w.Line(title);
   w.Line("!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ");
   Control_Line(w, false, nb, n_fit);
-  w.Format("(F14.6,A)", Fit_Setup().d2tof, std::string("  <=  d to T.O.F. coefficient"));
+  w.Line(Separated_Real(Fit_Setup().d2tof, 14, 6) + "  <=  d to T.O.F. coefficient");
   w.Line("!  Global Profile Parameters:");
-  for (int p = 0; p < 6; ++p) w.Format("(F14.4,4X,I2,5X,A)", v(p), c(p), std::string(TOF_Labels[p]));
+  for (int p = 0; p < 6; ++p) Global_Line(w, v(p), 4, c(p), TOF_Labels[p]);
   w.Line("!  Background Parameters:");
   w.Line("!       TOF        Background   Flag ");
-  for (int j = 1; j <= nb; ++j) w.Format("(2F14.4,I6)", st.Bkg_Point_List[j].x, v(5 + j), c(5 + j));
+  for (int j = 1; j <= nb; ++j) Background_Line(w, st.Bkg_Point_List[j].x, v(5 + j), c(5 + j));
   w.Line("!  Reflection Parameters:");
   w.Line("!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
   for (int j = 0; j < n_fit; ++j) {
     const int b = 6 + nb + 6 * j;
-    w.Format("(6F14.4,2X,6I2)", v(b), v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5), c(b), c(b + 1), c(b + 2),
-             c(b + 3), c(b + 4), c(b + 5));
+    std::string line;
+    for (int k = 0; k < 6; ++k) line += Separated_Real(v(b + k), 14, 4);
+    w.Line(line + sys::Write_Format("(2X,6I2)", c(b), c(b + 1), c(b + 2), c(b + 3), c(b + 4), c(b + 5)));
   }
   w.Format("(A,G14.6)", std::string("!  Chi2 = "), chi2);
   if (w.status == 0) w.status = sys::Flush_Unit(w.unit);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "separated_fields.h"
 #include "messages/message_boxes.h"
 #include "plotter_state.h"
 #include "strings/fixed_text.h"
@@ -86,7 +87,7 @@ bool Write_Free_Peak_File(const std::string& path, std::string& error) {
       << "! peak_position   peak_intensity    peak_background\n";
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
     const Peak_Entry& p = s.Peak_List[i];
-    out << sys::Write_Format("(3F15.5)", p.x, p.y, p.background) << '\n';
+    out << Separated_Real(p.x, 15, 5) << Separated_Real(p.y, 15, 5) << Separated_Real(p.background, 15, 5) << '\n';
   }
   return static_cast<bool>(out);
 }
@@ -124,7 +125,7 @@ bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::s
       << std::string(16, ' ') << "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n";
   for (int i = 1; i <= n_peaks; ++i) {
     const Peak_Entry& e = s.Peak_List[i];
-    out << sys::Write_Format("(F14.5,2F16.3)", e.x, e.y, e.background) << '\n';
+    out << Separated_Real(e.x, 14, 5) << Separated_Real(e.y, 16, 3) << Separated_Real(e.background, 16, 3) << '\n';
   }
   return static_cast<bool>(out);
 }
@@ -193,7 +194,7 @@ bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std:
   if (key) out << key << sys::Write_Format("(I5)", n) << '\n';
   for (int i = 1; i <= n; ++i) {
     const Peak_Entry& e = s.Peak_List[i];
-    out << sys::Write_Format("(3F15.5)", e.x, e.y, e.background) << '\n';
+    out << Separated_Real(e.x, 15, 5) << Separated_Real(e.y, 15, 5) << Separated_Real(e.background, 15, 5) << '\n';
   }
   return static_cast<bool>(out);
 }

@@ -15,6 +15,7 @@
 
 #include "../common/installed.h"
 #include "pattern_exports.h"
+#include "peak_lists.h"
 #include "patterns/pattern_file.h"
 #include "plotter_state.h"
 
@@ -118,6 +119,53 @@ TEST_F(Pattern_Exports, LargeIntensitiesKeepTheirSeparatingBlank) {
   for (double v; row >> v;) values.push_back(v);
   ASSERT_EQ(values.size(), 10u);
   EXPECT_NEAR(values[2], 2.5e6, 1.0);
+
+  // Fields that a value fills keep a blank before it: the XY export's intensity and sigma in
+  // their sixteen columns, the background points in their fifteen, read back to the values.
+  Add({10.0f, 11.0f}, {3.0e11f, 200.0f}, {4.0e11f, 5.0f}, false);
+  State().Profile_Shown[1] = 0;
+  ASSERT_TRUE(Write_XYS_Pattern((dir / "big.xys").string(), 2, 0.0f, 100.0f, 0.0f, 0.0f, error)) << error;
+  quellix::patterns::Diffraction_Pattern back;
+  quellix::patterns::Reset_Pattern_Error();
+  quellix::patterns::Read_Pattern_File((dir / "big.xys").string(), back, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+  ASSERT_EQ(back.n_points, 2);
+  EXPECT_FLOAT_EQ(back.y[0], 3.0e11f);
+  EXPECT_FLOAT_EQ(back.x[1], 11.0f);
+  State().N_Background_Points = 1;
+  State().Bkg_Point_List[1] = {12.5f, 1.5e10f};
+  ASSERT_TRUE(Write_Background_Points((dir / "big.bgr").string(), error));
+  std::istringstream point(Lines(dir / "big.bgr")[3]);
+  double px = 0, py = 0;
+  ASSERT_TRUE(point >> px >> py);
+  EXPECT_DOUBLE_EQ(px, 12.5);
+  EXPECT_FLOAT_EQ(static_cast<float>(py), 1.5e10f);
+}
+
+// The peak lists the plotter writes for the indexing and propagation-vector programs keep a blank
+// before a peak whose intensity or background fills its field: the last line of each reads back
+// free-format to the peak written.
+TEST_F(Pattern_Exports, PeakListsKeepLargeIntensitiesApart) {
+  Plotter_State& s = State();
+  s.N_Peaks = 1;
+  s.Peak_List[1] = {41.25f, 3.0e9f, 2.0e9f};
+  std::string error;
+  ASSERT_TRUE(Write_Free_Peak_File((dir / "p.pks").string(), error)) << error;
+  Pravik_Settings pravik;
+  pravik.lines_used = 1;
+  ASSERT_TRUE(Write_Pravik_File((dir / "p.prv").string(), pravik, error)) << error;
+  ASSERT_TRUE(Write_Sombrix_File((dir / "p.sat").string(), Sombrix_Settings{}, error)) << error;
+  for (const char* file : {"p.pks", "p.prv", "p.sat"}) {
+    const std::vector<std::string> lines = Lines(dir / file);
+    ASSERT_FALSE(lines.empty()) << file;
+    std::istringstream row(lines.back());
+    std::vector<double> values;
+    for (double v; row >> v;) values.push_back(v);
+    ASSERT_EQ(values.size(), 3u) << file << ": " << lines.back();
+    EXPECT_FLOAT_EQ(static_cast<float>(values[0]), 41.25f) << file;
+    EXPECT_FLOAT_EQ(static_cast<float>(values[1]), 3.0e9f) << file;
+    EXPECT_FLOAT_EQ(static_cast<float>(values[2]), 2.0e9f) << file;
+  }
 }
 
 TEST_F(Pattern_Exports, XysWindowBackgroundAndSigma) {

@@ -2,7 +2,9 @@
 // reader's refusals of broken files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "operations_fixture.h"
 #include "peak_fit_file.h"
@@ -136,6 +138,52 @@ TEST_F(Peak_Fit_File, TheTimeOfFlightFormReadsBackAsWrittenUnderFreshNames) {
   EXPECT_NEAR(f.shift_beta, vs.value[b + 4], 1e-4f);
   EXPECT_NEAR(f.shift_eta, vs.value[b + 5], 1e-4f);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + k]);
+}
+
+// Intensities of counts x microseconds (the ISIS reading multiplies by 1000) fill a peak line's
+// fixed field, which then ran into the position before it (" 33881.1680414097696.0000"), and a
+// constant-wavelength intensity of 1e10 does not fit its field: every value keeps a blank before
+// it and reads back as written, in both forms, with the flags after them.
+TEST_F(Peak_Fit_File, LargeIntensitiesReadBackToTheValuesWritten) {
+  struct Case {
+    bool cw;
+    float position, intensity, background;
+  };
+  const Case cases[] = {
+      {false, 33881.168f, 414097696.0f, 2.5e6f}, {false, 9000.5f, 4.0e8f, 1.0e9f}, {false, 7000.25f, 3.0e12f, 12.5f},
+      {true, 41.375f, 4.0e8f, 125.5f},           {true, 88.125f, 1.0e10f, 2.0e9f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.intensity) + (c.cw ? " CW" : " TOF"));
+    auto vs = Job(c.cw);
+    const int globals = c.cw ? 9 : 6, per_peak = c.cw ? 4 : 6;
+    const int first_peak = globals + 3;
+    vs.value[globals + 1] = c.background;
+    vs.value[first_peak] = c.position;
+    vs.value[first_peak + 1] = c.intensity;
+    vs.value[first_peak + per_peak + 1] = c.intensity / 3;
+    std::remove("big.pik");
+    const std::string name = c.cw ? Write_CW_Peak_Fit_File(vs, 1.5f, "big.dat", "large intensities")
+                                  : Write_TOF_Peak_Fit_File(vs, 1.5f, "big.dat", "large intensities");
+    ASSERT_FALSE(name.empty());
+    Reset_Plotter_State();
+    Fit_Setup() = {};
+    Fit_Options() = {};
+    std::string message;
+    ASSERT_TRUE(Read_Peak_Fit_File(name, message)) << message;
+    std::remove(name.c_str());
+    const auto& st = State();
+    EXPECT_FLOAT_EQ(st.Bkg_Point_List[2].y, c.background);
+    ASSERT_EQ(st.Fit_N_Peaks, 2);
+    for (int j = 1; j <= 2; ++j) {
+      const auto& f = st.Fit_Peaks[j];
+      const int b = first_peak + per_peak * (j - 1);
+      EXPECT_FLOAT_EQ(f.position, vs.value[b]) << j;
+      EXPECT_FLOAT_EQ(f.height, vs.value[b + 1]) << j;
+      EXPECT_NEAR(f.shift_width, vs.value[b + 2], 1e-3f) << j;
+      for (int k = 0; k < per_peak; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + k]) << j;
+    }
+  }
 }
 
 TEST_F(Peak_Fit_File, ConstantWavelengthNamesScaleTheRangeAndKeepEveryDigit) {
