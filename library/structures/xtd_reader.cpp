@@ -75,27 +75,6 @@ bool Digit_At(std::string_view s, std::size_t pos, int& value) {
   return true;
 }
 
-// The charge a species word such as Fe3+, O2-, Fe+3 or O-2 carries.
-float Charge_Of_Species(std::string_view species) {
-  const std::string s = Fit_Text(species, 5);
-  int sign = 1;
-  std::size_t p = s.find('+');
-  if (p == std::string::npos) {
-    p = s.find('-');
-    sign = -1;
-  }
-  if (p == std::string::npos) return 0.0f;
-  const std::size_t pos = p + 1;
-  int value = 0;
-  bool ok = false;
-  if (pos == 2 || pos == 4) {
-    ok = Digit_At(s, 3, value);
-  } else if (pos == 3) {
-    ok = Digit_At(s, 2, value) || Digit_At(s, 4, value);
-  }
-  return ok ? static_cast<float>(sign * value) : 0.0f;
-}
-
 // Walks the ATOM lines of first..last, each followed when asked by its anisotropic line, and
 // hands every atom read to `store`. Atoms that fail are not stored; the message of the first
 // failure is returned (empty when every atom was read).
@@ -156,6 +135,26 @@ bool Build_Group_From_Operator_Lines(const std::vector<std::string>& lines, int 
 }
 
 }  // namespace
+
+float Charge_Of_Species(std::string_view species) {
+  const std::string s = Fit_Text(species, 5);
+  int sign = 1;
+  std::size_t p = s.find('+');
+  if (p == std::string::npos) {
+    p = s.find('-');
+    sign = -1;
+  }
+  if (p == std::string::npos) return 0.0f;
+  const std::size_t pos = p + 1;
+  int value = 0;
+  bool ok = false;
+  if (pos == 2 || pos == 4) {
+    ok = Digit_At(s, 3, value);
+  } else if (pos == 3) {
+    ok = Digit_At(s, 2, value) || Digit_At(s, 4, value);
+  }
+  return ok ? static_cast<float>(sign * value) : 0.0f;
+}
 
 void Locate_XTD_Phase_Block(const std::vector<std::string>& lines, int nlines, std::optional<int> phase_number,
                             int& first, int& last) {

@@ -42,7 +42,11 @@ void Read_XTD_Crystal(const std::vector<std::string>& lines, int nlines, metrics
 // The ATOM lines of the range (each with its anisotropic line) into a list the caller created
 // with room for them; Natoms becomes the number read. Nothing is converted.
 void Read_XTD_Atoms(const std::vector<std::string>& lines, int first, int last, atoms::Atom_List_Type& atm);
-// One ATOM line: "ATOM label species x y z [Biso [Occ [Spin [Charge]]]] [# info]".
+// The charge a species word carries: Fe3+, O2-, Fe+3 or O-2 (its first five characters); 0 for
+// a word without one.
+float Charge_Of_Species(std::string_view species);
+// One ATOM line: "ATOM label species x y z [Biso [Occ [Spin [Charge]]]] [# info]"; a charge not
+// given (or 0) is the species' own.
 void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom);
 // One anisotropic line (keyword and six values) of kind "u_ij", "b_ij" or "beta" into the atom.
 void Read_XTD_Aniso(std::string_view line, atoms::Atom_Type& atom, std::string_view aniso_type);

@@ -2,7 +2,10 @@
 #include "structures/xtd_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +32,21 @@ void Put(int unit, std::string_view line) { system::Write_Record(unit, line.empt
 // The value with its uncertainty, as its leftmost `width` characters.
 std::string Value_Text(float value, float sigma, std::size_t width) {
   return Fit_Text(strings::Format_Value_Sigma(value, sigma, 30), width);
+}
+
+// The occupancy with its uncertainty; one known exactly, with the digits that give it back when
+// the five decimals do not: an occupancy weighed by the site's multiplicity (1/48 of a site of P m
+// -3 m) cut to five decimals changes the sums the file is read for.
+std::string Occupancy_Text(float occ, float sigma) {
+  std::string text = Value_Text(occ, sigma, 14);
+  if (sigma > 0.0f || !std::isfinite(occ)) return text;
+  const std::string shown(Trim_Right(text));
+  char* end = nullptr;
+  if (std::strtof(shown.c_str(), &end) == occ && end != shown.c_str()) return text;
+  std::array<char, 32> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), occ, std::chars_format::fixed);
+  if (written.ec != std::errc()) return text;
+  return Fit_Text(std::string_view(digits.data(), static_cast<std::size_t>(written.ptr - digits.data())), 14);
 }
 
 // A text right-justified in `width` columns (its leftmost characters when longer).
@@ -93,7 +111,7 @@ void Write_Atom_Lines(int unit, const std::vector<atoms::Atom_Type>& atoms, int 
     std::string line = "Atom   " + Right_Justified(Trim_Right(a.Label), L + 1) + "  " + Fit_Text(a.Chem, 2) + "   ";
     for (int k = 0; k < 3; ++k) line += Value_Text(a.X[k], a.X_Std[k], 14);
     line += Value_Text(a.Biso, a.Biso_Std, 14);
-    line += Value_Text(a.Occ, a.Occ_Std, 14);
+    line += Occupancy_Text(a.Occ, a.Occ_Std);
     line += Write_Format("(2f8.2)", a.Moment, a.Charge);
     line += "   # " + Fit_Text(a.Info, 40);
     Put(unit, line);

@@ -1,6 +1,7 @@
 #include "bv_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "strings/keyword_readers.h"
 #include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
+#include "structures/xtd_reader.h"
 #include "structures/xtd_writer.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -339,6 +341,13 @@ bool Import_CIF_File(std::string_view chosen) {
     return false;
   }
   d.Atom_Count = d.Atoms.Natoms;
+  // The CIF gives the ions by their type symbols ("Zr4+", "O2-"), which the reader keeps without
+  // their charges: the charges are taken from them, as draskel takes them from the same CIF, so
+  // that the file written gives the bond-valence sums.
+  for (int i = 0; i < d.Atoms.Natoms; ++i) {
+    quellix::atoms::Atom_Type& atom = d.Atoms.Atom[i];
+    if (std::fabs(atom.Charge) < 1.0e-5f) atom.Charge = st::Charge_Of_Species(atom.Sfac_Symbol);
+  }
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   namespace sy = quellix::system;

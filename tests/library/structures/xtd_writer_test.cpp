@@ -114,6 +114,30 @@ TEST(XtdWriter, CrystalReadsBackUnchanged) {
   EXPECT_EQ(lines, again);
 }
 
+// Occupancies without an uncertainty read back whole: those of five decimals as they stand,
+// those weighed by a site's multiplicity (1/48 and 1/16 of P m -3 m, 1/3) with the digits that
+// give them back, where five decimals changed the sums a file is read for.
+TEST(XtdWriter, OccupanciesReadBackWhole) {
+  const Crystal c =
+      Read(Split_Lines("Cell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\n"
+                       "Atom Sr1 Sr2+ 0.5 0.5 0.5 0.5 0.5\nAtom Ti1 Ti4+ 0 0 0 0.5 0.25\n"
+                       "Atom O1 O2- 0.5 0 0 0.5 0.75\n"));
+  atoms::Atom_List_Type atm = c.atm;
+  ASSERT_EQ(atm.Natoms, 3);
+  const float occupancies[3] = {1.0f / 48, 0.5f, 1.0f / 3};
+  for (int i = 0; i < 3; ++i) atm.Atom[i].Occ = occupancies[i];
+  const auto lines = Written([&](int unit) { Write_XTD(unit, c.cell, c.spg, atm); });
+  const Crystal back = Read(lines);
+  ASSERT_EQ(back.atm.Natoms, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(back.atm.Atom[i].Occ, occupancies[i]) << i;
+  // Five decimals where they are the value: Ti's occupancy, then the spin.
+  bool half = false;
+  for (const std::string& line : lines)
+    half = half ||
+           (line.find("Ti1") != std::string::npos && line.find(" 0.50000          0.00    4.00") != std::string::npos);
+  EXPECT_TRUE(half);
+}
+
 TEST(XtdWriter, LayoutOfHeaderAndAtomLines) {
   const Crystal c = Read(Split_Lines(Garnet));
   const auto lines = Written([&](int unit) { Write_XTD(unit, c.cell, c.spg, c.atm); });

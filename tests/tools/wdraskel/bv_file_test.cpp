@@ -496,3 +496,62 @@ TEST_F(BV_File, ImportOfCifFilesWrittenByGemmi) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a bond-valence listing that give each atom's valence and its sum.
+std::vector<std::string> Valence_Lines(const fs::path& listing) {
+  std::vector<std::string> lines;
+  std::ifstream in(listing);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("Valence:") != std::string::npos || line.find("Sums:") != std::string::npos ||
+        line.find("=> Bond-valence and coordination of atom:") != std::string::npos)
+      lines.push_back(line);
+  return lines;
+}
+
+// A CIF that gives its ions by their type symbols (monoclinic ZrO2).
+const char* Zirconia_Cif =
+    "data_zro2\n_cell_length_a 5.1507\n_cell_length_b 5.2028\n_cell_length_c 5.3156\n_cell_angle_alpha 90\n"
+    "_cell_angle_beta 99.196\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n"
+    "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "_atom_site_B_iso_or_equiv\n_atom_site_occupancy\nZr1 Zr4+ 0.2754 0.0395 0.2083 0.45 1.0\n"
+    "O1 O2- 0.0700 0.3317 0.3447 0.70 1.0\nO2 O2- 0.4496 0.7569 0.4792 0.60 1.0\n";
+
+// The import keeps the charges the CIF's type symbols give (where the file written held 0.00 for
+// every atom and the run said the charges must be provided), and draskel run on the imported file
+// gives the valences and sums it gives run on the CIF itself.
+TEST_F(BV_File, ImportKeepsTheChargesOfTheCifAndTheRunGivesTheConsolesValences) {
+  struct Case {
+    const char* code;
+    std::vector<float> charges;
+  };
+  const Case cases[] = {{"zro2c", {4, -2, -2}}, {"srtio3", {2, 4, -2}}};
+  quellix::system::Toolbar_Settings_Type settings;
+  settings.Suite_Directory = fs::path(DRASKEL_EXE).parent_path().string() + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path imported = Fresh_Tool_Folder("wdraskel", std::string("charges_") + c.code);
+    const fs::path console = imported / "console";
+    fs::create_directories(console);
+    const std::string cif = std::string(c.code) + ".cif";
+    for (const fs::path& dir : {imported, console}) {
+      if (std::string(c.code) == "zro2c") std::ofstream(dir / cif) << Zirconia_Cif;
+      else fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/draskel" / cif, dir / cif);
+    }
+    fs::current_path(start_);
+    ASSERT_TRUE(wd::Import_CIF_File((imported / cif).string())) << (wd::Messages.empty() ? "" : wd::Messages[0].Text);
+    ASSERT_TRUE(wd::Load_BV_File());
+    ASSERT_EQ(wd::BV_Input.Atoms.Natoms, static_cast<int>(c.charges.size()));
+    for (std::size_t i = 0; i < c.charges.size(); ++i) EXPECT_FLOAT_EQ(wd::BV_Input.Atoms.Atom[i].Charge, c.charges[i]);
+    const std::vector<std::string> argv = wd::Draskel_Command(settings, wd::Run_Code(), false);
+    ASSERT_EQ(Run_Tool(imported, argv[0], {argv.begin() + 1, argv.end()}), 0)
+        << Read_Text_File(imported / "screen.txt");
+    ASSERT_EQ(Run_Tool(console, DRASKEL_EXE, {c.code, "dummy"}), 0) << Read_Text_File(console / "screen.txt");
+    const std::vector<std::string> sums = Valence_Lines(console / (std::string(c.code) + ".bvs"));
+    ASSERT_EQ(sums.size(), 3 * c.charges.size()) << "the console's run gives no valences";
+    EXPECT_EQ(Valence_Lines(imported / (wd::Run_Code() + ".bvs")), sums);
+  }
+}
+
+}  // namespace
