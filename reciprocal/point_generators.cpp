@@ -50,16 +50,19 @@ bool refuse(double capacity) {
 
 }  // namespace
 
-int Generate_Plane_Nodes(const Vec3f& u, const Vec3f& v, float d_min) {
+int Generate_Plane_Nodes(const Vec3f& u, const Vec3f& v, float d_min, const Vec3f& layer) {
   Viewer_Model_Type& m = Viewer_Model;
   const auto& cell = m.Cells[0];
   const double r = 1.0 / d_min;
   const double lu = quellix::math::Metric_Length(u, cell.GR), lv = quellix::math::Metric_Length(v, cell.GR);
   const double cg = quellix::math::Metric_Scalar_Product(u, v, cell.GR) / (lu * lv);
   const double sg = std::sqrt(1.0 - std::min(1.0, cg * cg));
-  // |i u + j v| <= r needs |i| <= r / (|u| sin g) and |j| <= r / (|v| sin g).
+  // |layer + i u + j v| <= r needs |i u + j v| <= r + |layer|, so |i| <= (r + |layer|) / (|u| sin g)
+  // and |j| <= (r + |layer|) / (|v| sin g).
+  const double reach = r + quellix::math::Metric_Length(layer, cell.GR);
+  const bool through_origin = layer[0] == 0.0f && layer[1] == 0.0f && layer[2] == 0.0f;
   int nu = 0, nv = 0;
-  if (!(lu > 0.0 && lv > 0.0 && sg > 0.0) || !bound(r / (lu * sg), nu) || !bound(r / (lv * sg), nv)) {
+  if (!(lu > 0.0 && lv > 0.0 && sg > 0.0) || !bound(reach / (lu * sg), nu) || !bound(reach / (lv * sg), nv)) {
     refuse(0.0);
     return 0;
   }
@@ -71,12 +74,13 @@ int Generate_Plane_Nodes(const Vec3f& u, const Vec3f& v, float d_min) {
   m.Plane_Coords.clear();
   for (int i = -(nu + 1); i <= nu + 1; ++i)
     for (int j = -(nv + 1); j <= nv + 1; ++j) {
-      if (i == 0 && j == 0) continue;
+      if (through_origin && i == 0 && j == 0) continue;
       const Vec3f w = {i * u[0] + j * v[0], i * u[1] + j * v[1], i * u[2] + j * v[2]};
-      const float d = 1.0f / quellix::math::Metric_Length(w, cell.GR);
+      const Vec3f h = {layer[0] + w[0], layer[1] + w[1], layer[2] + w[2]};
+      const float d = 1.0f / quellix::math::Metric_Length(h, cell.GR);
       if (d < d_min) continue;
       quellix::reflections::Reflection_Type node;
-      node.H = {nint(w[0]), nint(w[1]), nint(w[2])};
+      node.H = {nint(h[0]), nint(h[1]), nint(h[2])};
       node.S = d;
       m.Plane_Reflections.Ref.push_back(node);
       m.Plane_Coords.push_back(times(b, w));

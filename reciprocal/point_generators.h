@@ -12,12 +12,16 @@
 
 namespace reciprocal {
 
-// Nodes i u + j v (d >= d_min, the origin left out) of the plane spanned by u and v, in the
-// frame of Get_Orientation_Matrix(u, v, cell 1). The index ranges follow from the plane's angle,
-// so oblique planes keep all their nodes. Returns the number of nodes; a plane whose node count
-// is not positive or too large for one list shows a message box, sets Read_Status to -1 and
-// returns 0 with the lists unchanged.
-int Generate_Plane_Nodes(const quellix::Vec3f& u, const quellix::Vec3f& v, float d_min);
+// Nodes layer + i u + j v (d >= d_min, the origin left out) of the plane spanned by u and v
+// through the lattice vector `layer` (zero for the plane through the origin; the displayed layer
+// L of a view along a*, b* or c* is L times that axis), each with its own indices and spacing,
+// placed where i u + j v lies in the frame of Get_Orientation_Matrix(u, v, cell 1), so that every
+// layer is drawn on the net of the plane through the origin. The index ranges follow from the
+// plane's angle and the layer's length, so oblique planes and upper layers keep all their nodes.
+// Returns the number of nodes; a plane whose node count is not positive or too large for one list
+// shows a message box, sets Read_Status to -1 and returns 0 with the lists unchanged.
+int Generate_Plane_Nodes(const quellix::Vec3f& u, const quellix::Vec3f& v, float d_min,
+                         const quellix::Vec3f& layer = {0, 0, 0});
 
 // Every node of cell 1 within 1/D_Min (ranges from the direct cell lengths) and, when there are
 // observed reflections, the spot list of the 3-D view: their coordinates (turned by the rotation

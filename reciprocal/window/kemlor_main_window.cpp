@@ -182,7 +182,11 @@ std::string File_Code(const std::string& name) {
 
 bool Generate_Plane() {
   Viewer_Model.Read_Status = 0;
-  Generate_Plane_Nodes(Plane_Plot.Plane_Basis[0], Plane_Plot.Plane_Basis[1], Viewer_Model.D_Min);
+  // The nodes of the layer shown along a*, b* or c*, not those of the zero layer renamed.
+  quellix::Vec3f layer{0, 0, 0};
+  const int axis = Plane_Plot.View_Axis;
+  if (axis >= 1 && axis <= 3) layer[axis - 1] = static_cast<float>(Viewer_Model.Current_Layer[axis - 1]);
+  Generate_Plane_Nodes(Plane_Plot.Plane_Basis[0], Plane_Plot.Plane_Basis[1], Viewer_Model.D_Min, layer);
   Plane_Plot.Symbol_Size = Orientation_Reference_Length;
   return Viewer_Model.Read_Status == 0;
 }
@@ -304,8 +308,9 @@ void Open_Command() {
   Window_State.Plot_3D = false;
   Plane_Plot.Plane_Basis = {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{0, 1, 0}};
   Plane_Plot.View_Axis = 3;
-  if (!Generate_Plane()) return;
+  // The layers first: the plane generated is that of the starting layer.
   Set_Layer_Ranges();
+  if (!Generate_Plane()) return;
   Set_Plot_Units();
   if (m.Obs_Reflections.Nref > 0) {
     Plane_Plot.Show_Intensities = true;
@@ -393,7 +398,7 @@ void Layer_Command(int step) {
     const auto& range = Viewer_Model.Layer_Range[axis - 1];
     layer = step > 0 ? std::min(layer + 1, range[1]) : std::max(layer - 1, range[0]);
   }
-  if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+  if (Window_State.Plot_2D && Generate_Plane()) Draw_Reciprocal_Plane();
 }
 
 void Toggle_Command(int command, bool& flag) {

@@ -23,13 +23,14 @@ qm::Cell_Type make_cell(Vec3f l, Vec3f a) {
   return c;
 }
 
-// Nodes i u + j v (or h k l) within 1/d_min counted over a box far larger than needed.
-int brute_plane(const qm::Cell_Type& cell, const Vec3f& u, const Vec3f& v, float d_min) {
+// Nodes layer + i u + j v (or h k l) within 1/d_min, the origin aside, counted over a box far
+// larger than needed.
+int brute_plane(const qm::Cell_Type& cell, const Vec3f& u, const Vec3f& v, float d_min, const Vec3f& layer = {}) {
   int n = 0;
   for (int i = -60; i <= 60; ++i)
     for (int j = -60; j <= 60; ++j) {
-      if (i == 0 && j == 0) continue;
-      const Vec3f w{i * u[0] + j * v[0], i * u[1] + j * v[1], i * u[2] + j * v[2]};
+      const Vec3f w{layer[0] + i * u[0] + j * v[0], layer[1] + i * u[1] + j * v[1], layer[2] + i * u[2] + j * v[2]};
+      if (w[0] == 0 && w[1] == 0 && w[2] == 0) continue;
       n += 1.0f / quellix::math::Metric_Length(w, cell.GR) >= d_min;
     }
   return n;
@@ -75,17 +76,29 @@ TEST(PointGenerators, PlaneAndLatticeNodes) {
     EXPECT_NEAR(r.S, 4.0f / std::sqrt(float(r.H[0] * r.H[0] + r.H[1] * r.H[1])), 1e-5f);
     EXPECT_NEAR(m.Plane_Coords[n][2], 0.0f, 1e-6f);
   }
-  // Oblique cells and planes keep every node within the resolution.
+  // Oblique cells and planes keep every node within the resolution, and so do the layers above
+  // the plane through the origin (their node on the viewing axis included).
   struct Case {
     Vec3f lengths, angles, u, v;
     float d_min;
+    Vec3f layer;
   };
-  for (const Case& c : {Case{{3.0f, 3.0f, 5.0f}, {90, 90, 120}, {1, 0, 0}, {0, 1, 0}, 0.8f},
-                        Case{{5.1f, 6.3f, 7.4f}, {103.2f, 96.7f, 111.9f}, {1, 1, 0}, {0, 1, 1}, 0.9f},
-                        Case{{4.0f, 9.0f, 5.0f}, {60, 70, 50}, {1, 0, 0}, {1, 1, 0}, 1.1f}}) {
+  for (const Case& c : {Case{{3.0f, 3.0f, 5.0f}, {90, 90, 120}, {1, 0, 0}, {0, 1, 0}, 0.8f, {}},
+                        Case{{5.1f, 6.3f, 7.4f}, {103.2f, 96.7f, 111.9f}, {1, 1, 0}, {0, 1, 1}, 0.9f, {}},
+                        Case{{4.0f, 9.0f, 5.0f}, {60, 70, 50}, {1, 0, 0}, {1, 1, 0}, 1.1f, {}},
+                        Case{{5.1f, 6.2f, 7.3f}, {90, 104.5f, 90}, {1, 0, 0}, {0, 1, 0}, 1.0f, {0, 0, 2}},
+                        Case{{5.1f, 6.3f, 7.4f}, {103.2f, 96.7f, 111.9f}, {1, 0, 0}, {0, 0, 1}, 0.9f, {0, -3, 0}}}) {
     m.Cells[0] = make_cell(c.lengths, c.angles);
     m.D_Min = c.d_min;
-    EXPECT_EQ(reciprocal::Generate_Plane_Nodes(c.u, c.v, c.d_min), brute_plane(m.Cells[0], c.u, c.v, c.d_min));
+    EXPECT_EQ(reciprocal::Generate_Plane_Nodes(c.u, c.v, c.d_min, c.layer),
+              brute_plane(m.Cells[0], c.u, c.v, c.d_min, c.layer));
+    for (int n = 0; n < m.Plane_Reflections.Nref; ++n) {
+      const auto& r = m.Plane_Reflections.Ref[n];
+      const Vec3f h{float(r.H[0]), float(r.H[1]), float(r.H[2])};
+      // Its own spacing, and the place of its part in the plane through the origin.
+      EXPECT_NEAR(r.S, 1.0f / quellix::math::Metric_Length(h, m.Cells[0].GR), 1e-5f);
+      EXPECT_NEAR(m.Plane_Coords[n][2], 0.0f, 1e-5f);
+    }
     reciprocal::Generate_Lattice_Nodes();
     EXPECT_EQ(m.Plane_Reflections.Nref, brute_lattice(m.Cells[0], c.d_min));
   }

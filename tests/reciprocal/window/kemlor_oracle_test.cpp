@@ -144,6 +144,68 @@ TEST(Kemlor_Oracle, PlanePlotsMatchNumpyPositionsAndGemmiAbsences) {
   }
 }
 
+// The layer l = 2 of the monoclinic c* view (two layers up from the plane shown at opening) holds
+// the nodes of that layer against gemmi's cell and absences (scripts/reference/
+// gen_kemlor_plane_reference.py): every hk2 node with d >= d_min, (0 0 2) and the nodes near the
+// rim such as (-5 0 2) at 1.0195 angstrom among them, each at the place of h a* + k b* on the net
+// of the zero layer, with a dot at every allowed node's pixel and none at the absent ones.
+TEST(Kemlor_Oracle, AnUpperLayerDrawsTheNodesOfTheLayerItself) {
+  const std::vector<Node> zero = Reference(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/mono_c_plane.txt");
+  const std::vector<Node> nodes = Reference(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/mono_c_layer2.txt");
+  ASSERT_GT(nodes.size(), 50u);
+  const auto has = [&](int h, int k) {
+    return std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) { return n.H == h && n.K == k && !n.Absent; });
+  };
+  ASSERT_TRUE(has(0, 0) && has(-5, 0));
+  const fs::path root = fs::temp_directory_path() / ("kemlor_layer_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  int layer = -1, missing_dots = 0, stray_dots = 0, unmatched = 0, plane_nodes = 0;
+  std::string label;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Layer_Up); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Layer_Up); });
+  kt::Script_Step([&] {
+    layer = Viewer_Model.Current_Layer[2];
+    label = Plane_Plot.Last_Label;
+    plane_nodes = Viewer_Model.Plane_Reflections.Nref;
+    for (const Node& n : nodes) {
+      const auto& ref = Viewer_Model.Plane_Reflections.Ref;
+      const bool found = std::any_of(ref.begin(), ref.begin() + plane_nodes, [&](const auto& r) {
+        return r.H == quellix::Vec3i{n.H, n.K, n.L};
+      });
+      if (!found) ++unmatched;
+    }
+    // The units stay those the zero layer was fitted with.
+    kit::Window_Select(0);
+    const Mapping map = Fit(zero, kit::Window_Info(1), kit::Window_Info(2));
+    for (const Node& n : nodes) {
+      if (n.H == 0 && n.K == 0) continue;  // under the origin's cross
+      const bool lit = Lit_Near(n.X * map.Scale - map.X0, map.Y1 - n.Y * map.Scale);
+      if (!n.Absent && !lit) ++missing_dots;
+      if (n.Absent && lit) ++stray_dots;
+    }
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  fs::remove_all(root);
+  EXPECT_EQ(layer, 2);
+  EXPECT_EQ(label, "L= 2");
+  EXPECT_EQ(plane_nodes, static_cast<int>(nodes.size()));
+  EXPECT_EQ(unmatched, 0);
+  EXPECT_EQ(missing_dots, 0);
+  EXPECT_EQ(stray_dots, 0);
+}
+
 // A grey page rendered by Ghostscript, rows from the top of the page.
 struct Grey_Page {
   int Width = 0, Height = 0;

@@ -252,7 +252,8 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   } allowed, forbidden, absent_circle;
   std::string hovered, hovered_away;
   std::string picked, cell_status, group_status, label_b, ps_head;
-  int nodes = 0, nodes_b = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99, view_after = 0;
+  int nodes = 0, nodes_b = 0, nodes_up = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99,
+      view_after = 0;
   std::string file_after_cancel;
   bool plot_2d = false, title_shown = false;
   std::vector<Screen_Node> screen_nodes;
@@ -367,6 +368,7 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   kt::Script_Step([&] {
     layer_after_up = Viewer_Model.Current_Layer[1];
     highest_k = Viewer_Model.Layer_Range[1][1];
+    nodes_up = Viewer_Model.Plane_Reflections.Nref;
     kt::Choose_Menu(0, Cmd_Open);
   });
   kt::Script_Step([&] { kt::Answer_File(""); });
@@ -395,7 +397,8 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_GE(highest_k, 1);
   EXPECT_EQ(layer_after_up, 1);
   EXPECT_GT(nodes_b, 0);
-  EXPECT_EQ(nodes_after_cancel, nodes_b) << "a cancelled Open keeps the plane";
+  EXPECT_GT(nodes_up, 0);
+  EXPECT_EQ(nodes_after_cancel, nodes_up) << "a cancelled Open keeps the plane";
   EXPECT_EQ(file_after_cancel, "mono.xtd");
   EXPECT_EQ(ps_head, "%!PS");
   EXPECT_EQ(Window_State.Plot_2D, false);
