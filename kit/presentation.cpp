@@ -15,6 +15,7 @@
 #include "display_list.h"
 #include "graphics.h"
 #include "kit_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace kit {
@@ -885,21 +886,32 @@ void Pg_Legend(const std::vector<std::string>& texts, int n, std::string_view op
   // Entries from the top: inside the key area when one is set (on its right part with 'R'),
   // else at the upper right inside the plot area.
   const double step = in_key ? std::min(0.04, static_cast<double>(a[3] - a[1]) / std::max(1, count)) : 0.04;
-  const double left = in_key ? (right ? a[2] - 0.12 : a[0]) : s.Area[2] - 0.25;
   const double top = in_key ? a[3] : s.Area[3];
+  // The texts without the blanks around them (a number written in a fixed field keeps its
+  // leading ones), each after its line and marker.
+  std::vector<std::string> shown(count);
+  double widest = 0;
   for (int k = 0; k < count; ++k) {
-    const double fy = top - step / 2 - 0.02 - step * k, fx = std::max(0.0, left);
+    std::string& text = shown[k];
+    text = std::string(quellix::strings::Trim_Blanks(texts[k]));
+    if (shares && k < static_cast<int>(s.Pie_Shares.size()))
+      text += " " + quellix::system::Write_Format("(F5.1)", static_cast<double>(s.Pie_Shares[k])) + "%";
+    widest = std::max(widest, Text_Width_Fraction(text));
+  }
+  // The entries start where they are placed, moved left as far as their widest text needs to end
+  // inside the key area (or the plot area, or the picture): a text past the edge is cut off.
+  const double edge = std::min(1.0, in_key ? static_cast<double>(a[2]) : static_cast<double>(s.Area[2]));
+  const double place = in_key ? (right ? a[2] - 0.12 : a[0]) : s.Area[2] - 0.25;
+  const double fx = std::max(0.0, std::min(place, edge - 0.06 - widest - 0.005));
+  for (int k = 0; k < count; ++k) {
+    const double fy = top - step / 2 - 0.02 - step * k;
     {
       Batch b(t);
       b.Colour(Colour_Of(Style(k + 1).Colour1));
       b.Line(Fraction_Pixel(t, fx, fy), Fraction_Pixel(t, fx + 0.05, fy));
       Draw_Marker(b, Fraction_Pixel(t, fx + 0.025, fy), Style(k + 1).Symbol, 3, Style(k + 1).Fill != 0);
     }
-    std::string text = texts[k];
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (shares && k < static_cast<int>(s.Pie_Shares.size()))
-      text += " " + quellix::system::Write_Format("(F5.1)", static_cast<double>(s.Pie_Shares[k])) + "%";
-    Text_At_Fraction(t, fx + 0.06, fy, text);
+    Text_At_Fraction(t, fx + 0.06, fy, shown[k]);
   }
 }
 

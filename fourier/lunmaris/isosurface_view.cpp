@@ -225,6 +225,26 @@ void Walk_Isosurface_Groups(const std::function<void(int code, int first, int co
   }
 }
 
+std::array<int, 4> Quadrilateral_Outline(int first) {
+  const auto& p = View.Isosurface_Points;
+  const auto length = [&](int i, int j) {
+    const float dx = p[i][0] - p[j][0], dy = p[i][1] - p[j][1], dz = p[i][2] - p[j][2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  };
+  const int a = first, b = first + 1, c = first + 2, d = first + 3;
+  // Of the three places of the fourth vertex, the outline that does not cross itself is the
+  // shortest: a crossing one runs along both diagonals.
+  const std::array<std::array<int, 4>, 3> outlines{{{a, b, c, d}, {a, b, d, c}, {a, d, b, c}}};
+  std::size_t best = 0;
+  float shortest = 0;
+  for (std::size_t k = 0; k < outlines.size(); ++k) {
+    const auto& o = outlines[k];
+    const float perimeter = length(o[0], o[1]) + length(o[1], o[2]) + length(o[2], o[3]) + length(o[3], o[0]);
+    if (k == 0 || perimeter < shortest) best = k, shortest = perimeter;
+  }
+  return outlines[best];
+}
+
 void Walk_Bond_Lines(const std::function<void(int from, int to)>& line) {
   const auto& b = Bonds;
   if (!b.Bond_List_Loaded) return;

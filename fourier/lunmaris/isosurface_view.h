@@ -40,6 +40,11 @@ std::array<float, 2> Isosurface_Depth_Limits();
 // one point; a group cut short by the end of the count is not passed on.
 void Walk_Isosurface_Groups(const std::function<void(int code, int first, int count)>& group);
 
+// The outline of a kind-5 group of four points from `first` (a quadrilateral given as one of its
+// triangles and its fourth vertex): the points in the order of its outline, the fourth put
+// between the two corners of the triangle it closes on, where the outline is shortest.
+std::array<int, 4> Quadrilateral_Outline(int first);
+
 // The bonds to draw: for each entry in increasing z and each neighbour not below it, the pair of
 // entry numbers (1-based). The ordering work area is kept between calls.
 void Walk_Bond_Lines(const std::function<void(int from, int to)>& line);

@@ -415,6 +415,16 @@ void Draw_Isosurface_View() {
       }
       kit::IGrPolygonSimple(x, y, corners);
     };
+    // A quadrilateral given as a triangle and its fourth vertex, drawn whole: its line was drawn
+    // from the kit's drawing position, which no polygon sets, across the picture.
+    auto quadrilateral = [&](int start) {
+      const std::array<int, 4> outline = Quadrilateral_Outline(start);
+      for (int k = 0; k < 4; ++k) {
+        x[k] = pts[outline[k]][0];
+        y[k] = pts[outline[k]][1];
+      }
+      kit::IGrPolygonSimple(x, y, 4);
+    };
     switch (code) {
       case 1: polygon(first, 3); break;
       case 2: polygon(first, 4); break;
@@ -427,14 +437,10 @@ void Draw_Isosurface_View() {
         polygon(first + 3, 3);
         polygon(first + 6, 4);
         break;
-      case 5:
-        polygon(first, 3);
-        kit::Line_To(pts[first + 3][0], pts[first + 3][1]);
-        break;
+      case 5: quadrilateral(first); break;
       case 6:
         polygon(first, 3);
-        polygon(first + 3, 3);
-        kit::Line_To(pts[first + 6][0], pts[first + 6][1]);
+        quadrilateral(first + 3);
         break;
       default: break;
     }

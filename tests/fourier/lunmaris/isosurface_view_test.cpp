@@ -5,8 +5,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "density_map.h"
+#include "densitymaps/isosurface_cube_table.h"
 #include "isosurface_view.h"
 #include "spacegroups/set_spacegroup.h"
 #include "../../common/tool_process.h"
@@ -122,6 +124,60 @@ TEST(IsosurfaceView, TurnsColoursAndGroups) {
   std::vector<std::array<int, 3>> groups;
   Walk_Isosurface_Groups([&](int code, int first, int n) { groups.push_back({code, first, n}); });
   EXPECT_EQ(groups, (std::vector<std::array<int, 3>>{{2, 0, 4}, {1, 5, 3}}));
+}
+
+// A quadrilateral of the cube table given as a triangle and its fourth vertex (kind 5, and the
+// last four points of kind 6) is drawn along its outline: over every such entry, the pieces'
+// outlines run once along each segment of the surface's loop in the cube (two points on a common
+// face: a coordinate 0 or 1 they share) and twice along the one diagonal the pieces share, never
+// across the loop.
+TEST(IsosurfaceView, QuadrilateralsOfTheCubeTableAreDrawnAlongTheirOutline) {
+  namespace dm = quellix::densitymaps;
+  dm::Fill_Isosurface_Cube_Table();
+  const auto on_one_face = [](const std::array<float, 3>& p, const std::array<float, 3>& q) {
+    for (int a = 0; a < 3; ++a)
+      if (p[a] == q[a] && (p[a] == 0.0f || p[a] == 1.0f)) return true;
+    return false;
+  };
+  int quadrilaterals = 0;
+  for (int code = 0; code < 256; ++code) {
+    const dm::Isosurface_Cube_Entry& entry = dm::Isosurface_Cube_Table[code];
+    const int groups = entry[0], kind = entry[1];
+    if (kind != 5 && kind != 6) continue;
+    SCOPED_TRACE(code);
+    const int points = dm::Isosurface_Group_Points(kind);
+    View.Isosurface_Points.assign(static_cast<std::size_t>(groups * points), {0, 0, 0, 0});
+    for (int i = 0; i < groups * points; ++i) {
+      const auto m = dm::Get_Cube_Edge_Midpoint(entry[2 + i]);
+      View.Isosurface_Points[i] = {m[0], m[1], m[2], static_cast<float>(kind)};
+    }
+    // Each segment drawn, by the cube edges of its ends, and how often.
+    std::map<std::pair<int, int>, int> drawn;
+    const auto draw = [&](int i, int j) {
+      const int a = entry[2 + i], b = entry[2 + j];
+      ++drawn[{std::min(a, b), std::max(a, b)}];
+    };
+    for (int g = 0; g < groups; ++g) {
+      int first = g * points;
+      if (kind == 6) {
+        draw(first, first + 1), draw(first + 1, first + 2), draw(first + 2, first);
+        first += 3;
+      }
+      const std::array<int, 4> o = Quadrilateral_Outline(first);
+      for (int k = 0; k < 4; ++k) draw(o[k], o[(k + 1) % 4]);
+      ++quadrilaterals;
+    }
+    int shared = 0, loop = 0;
+    for (const auto& [edges, times] : drawn) {
+      const auto p = dm::Get_Cube_Edge_Midpoint(edges.first), q = dm::Get_Cube_Edge_Midpoint(edges.second);
+      if (times == 2) ++shared;
+      else if (times == 1 && on_one_face(p, q)) ++loop;
+      else ADD_FAILURE() << "segment " << edges.first << "-" << edges.second << " drawn " << times << " times";
+    }
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(loop, kind == 5 ? 6 : 5);
+  }
+  EXPECT_GE(quadrilaterals, 8);
 }
 
 TEST(IsosurfaceView, SurfaceOfAMapIsCentredInItsWindow) {

@@ -28,6 +28,7 @@
 #include "lunmaris_resources.h"
 #include "dialogs.h"
 #include "input_dialog.h"
+#include "isosurface_view.h"
 #include "map_dialogs.h"
 #include "map_sections.h"
 #include "presentation.h"
@@ -666,6 +667,133 @@ TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
   EXPECT_TRUE(direction_enabled_after);
   EXPECT_EQ(direction, 2);
   EXPECT_EQ(animated, 7);
+}
+
+// The legend of the contour levels in windows 902 and 1260 pixels wide: every level's value is
+// drawn whole inside the picture, its last digit lit, where the values ran past the right edge
+// with their leading blanks and only their first character showed.
+TEST_F(Lunmaris_Window, The_Legend_Shows_Every_Level_Value_Whole) {
+  struct Seen {
+    int width = 0, values = 0, cut = 0, unlit = 0;
+  };
+  std::vector<Seen> seen;
+  kt::Script_Begin();
+  for (const int width : {902, 1260}) {
+    kt::Script_Step([width] { kt::Resize_Window(0, width, 700); });
+    kt::Script_Step([] {
+      kt::Record_Drawn_Texts(true);
+      kt::Choose_Menu(0, Cmd_Legend);
+    });
+    kt::Script_Step([&seen] {
+      Seen s;
+      kit::Window_Select(0);
+      s.width = kit::Window_Info(1);
+      for (const kt::Drawn_Text& d : kt::Drawn_Texts()) {
+        // The level values: numbers of three decimals, right of the section (the scales' numbers
+        // are beside it).
+        char* end = nullptr;
+        std::strtod(d.Text.c_str(), &end);
+        if (d.Text.empty() || end != d.Text.c_str() + d.Text.size() || d.Text.find('.') + 4 != d.Text.size() ||
+            d.Left < 3 * s.width / 4)
+          continue;
+        ++s.values;
+        if (d.Left < 0 || d.Right >= s.width) ++s.cut;
+        // The ink of the last character is on the picture.
+        bool lit = false;
+        for (int x = std::max(0, d.Right - 4); x <= std::min(d.Right, s.width - 1); ++x)
+          for (int y = d.Top; y <= d.Bottom; ++y) lit = lit || kt::Pixel(0, x, y) != View.Background_Colour;
+        if (!lit) ++s.unlit;
+      }
+      seen.push_back(s);
+      kt::Record_Drawn_Texts(false);
+      if (seen.size() == 1) {
+        kt::Save_Screen_Picture(0, (LUNMARIS_PICTURES + std::string("/lunmaris_legend.png")), false);
+        kt::Choose_Menu(0, Cmd_Legend);  // off again, for the next width
+      }
+    });
+  }
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Leave_Map); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "p212121.inp").string()}), 0);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.width);
+    EXPECT_EQ(s.values, View.Level_Count);
+    EXPECT_EQ(s.cut, 0);
+    EXPECT_EQ(s.unlit, 0);
+  }
+}
+
+// The isosurface of an ellipsoidal density, whose mesh holds quadrilaterals given as a triangle
+// and a fourth vertex (kinds 5 and 6): every lit pixel of the view lies on the outline of a
+// piece of the mesh, where lines drawn from the kit's drawing position crossed the picture.
+TEST_F(Lunmaris_Window, The_Isosurface_Draws_Its_Mesh_And_Nothing_Across_It) {
+  std::ofstream map(dir_ / "blob.map");
+  map << "Blob test\nBlob test map\nCELL 8 8 8 90 90 90\nSPGR P 1\nGRID 12 12 12 0 11 0 11 0 11\nDENSITY_MAP\n";
+  for (int k = 0; k < 12; ++k)
+    for (int j = 0; j < 12; ++j)
+      for (int i = 0; i < 12; ++i) {
+        const double x = (i - 5.6) / 12 / 0.17, y = (j - 6.3) / 12 / 0.24, z = (k - 5.2) / 12 / 0.29;
+        map << 100 * std::exp(-(x * x + y * y + z * z)) << "\n";
+      }
+  map.close();
+  int quadrilaterals = 0, lit = 0, off_mesh = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Isosurface); });
+  kt::Script_Step([&] {
+    kit::Window_Select(0);
+    const int width = kit::Window_Info(1), height = kit::Window_Info(2);
+    const auto& w = View.Plot_Window;
+    const auto& pts = View.Isosurface_Points;
+    // The pixels within three of the outline of a piece of the mesh.
+    std::vector<char> near(static_cast<std::size_t>(width) * height, 0);
+    const auto segment = [&](int i, int j) {
+      const double x0 = (pts[i][0] - w[0]) / (w[1] - w[0]) * width, y0 = (w[3] - pts[i][1]) / (w[3] - w[2]) * height;
+      const double x1 = (pts[j][0] - w[0]) / (w[1] - w[0]) * width, y1 = (w[3] - pts[j][1]) / (w[3] - w[2]) * height;
+      const int steps = 2 + static_cast<int>(2 * std::hypot(x1 - x0, y1 - y0));
+      for (int s = 0; s <= steps; ++s) {
+        const double x = x0 + (x1 - x0) * s / steps, y = y0 + (y1 - y0) * s / steps;
+        for (int dy = -3; dy <= 3; ++dy)
+          for (int dx = -3; dx <= 3; ++dx) {
+            const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+            if (px >= 0 && py >= 0 && px < width && py < height) near[static_cast<std::size_t>(py) * width + px] = 1;
+          }
+      }
+    };
+    const auto triangle = [&](int f) { segment(f, f + 1), segment(f + 1, f + 2), segment(f + 2, f); };
+    const auto quadrilateral = [&](int f) {
+      const std::array<int, 4> o = Quadrilateral_Outline(f);
+      for (int k = 0; k < 4; ++k) segment(o[k], o[(k + 1) % 4]);
+      ++quadrilaterals;
+    };
+    Walk_Isosurface_Groups([&](int code, int f, int) {
+      if (code == 1) triangle(f);
+      if (code == 2 || code == 3) {
+        const int q = code == 2 ? f : f + 3;
+        if (code == 3) triangle(f);
+        for (int k = 0; k < 4; ++k) segment(q + k, q + (k + 1) % 4);
+      }
+      if (code == 4) {
+        triangle(f), triangle(f + 3);
+        for (int k = 0; k < 4; ++k) segment(f + 6 + k, f + 6 + (k + 1) % 4);
+      }
+      if (code == 5) quadrilateral(f);
+      if (code == 6) triangle(f), quadrilateral(f + 3);
+    });
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (kt::Pixel(0, x, y) == View.Background_Colour) continue;
+        ++lit;
+        if (!near[static_cast<std::size_t>(y) * width + x]) ++off_mesh;
+      }
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_isosurface_blob.png").string(), false);
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "blob.map").string()}), 0);
+  EXPECT_GT(quadrilaterals, 10);
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(off_mesh, 0);
 }
 
 TEST_F(Lunmaris_Window, The_Browser_Of_The_Settings_Gets_The_Help_Page_As_One_Argument) {
