@@ -2,8 +2,8 @@
 //   /usr/bin/python3 scripts/generate/gen_scattering_tables.py scripts/generate/tables/scattering_tables.txt
 // X-ray form-factor coefficients a1..a4, b1..b4, c of International Tables for
 // Crystallography Vol. C, Table 6.1.1.4 (neutral atoms through python3-gemmi's IT92 copy;
-// rows h, c, cv, o, fe, the ions and valence silicon as the printed table gives them; o-2, ze
-// and d added).
+// rows h, c, cv, o, fe, the ions, o-2 among them, and valence silicon as the printed table
+// gives them; ze and d added).
 #include "scattering/table_rows.h"
 
 namespace quellix::scattering {
@@ -220,7 +220,7 @@ const std::array<Xray_Form_Row, Xray_Form_Count> Xray_Form_Rows = {{
     {"cm  ", 96, {36.6488f, 24.4096f, 17.399f, 4.21665f}, {0.465154f, 3.08997f, 13.4346f, 88.4834f}, 13.2887f, true},  // IT92
     {"bk  ", 97, {36.7881f, 24.7736f, 17.8919f, 4.23284f}, {0.451018f, 3.04619f, 12.8946f, 86.003f}, 13.2754f, true},  // IT92
     {"cf  ", 98, {36.9185f, 25.1995f, 18.3317f, 4.24391f}, {0.437533f, 3.00775f, 12.4044f, 83.7881f}, 13.2674f, true},  // IT92
-    {"o-2 ", 8, {4.758f, 3.637f, 0.0f, 0.0f}, {7.831f, 30.05f, 0.0f, 0.0f}, 1.594f, true},  // printed
+    {"o-2 ", 8, {3.75040f, 2.84294f, 1.54298f, 1.62091f}, {16.5151f, 6.59203f, 0.319201f, 43.3486f}, 0.242060f, true},  // printed
     {"ze  ", 1, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, true},  // printed
     {"d   ", 1, {0.493002f, 0.322912f, 0.140191f, 0.040810f}, {10.5109f, 26.1257f, 3.14236f, 57.7997f}, 0.003038f, true},  // printed
 }};

@@ -14,8 +14,8 @@ comes from a published compilation, read through Debian's packages:
 
 - X-ray form factors of the neutral atoms: International Tables for Crystallography Vol. C,
   Table 6.1.1.4 (four Gaussians and a constant), as held by python3-gemmi (its IT92 table).
-  The ion rows and valence silicon are not in that copy: the data file gives them in full, as
-  the table prints them (checked against python3-cctbx's copy of it). An entry the data file
+  The ion rows (O2- among them) and valence silicon are not in that copy: the data file gives
+  them in full, as the table prints them (checked against python3-cctbx's copy of it). An entry the data file
   does not give stays untabulated (flag false).
 - Coherent neutron scattering lengths: V. F. Sears, Neutron News 3 (1992) 26-37 (gemmi's
   Neutron92); incoherent and absorption cross-sections: the same compilation as held by
@@ -229,8 +229,8 @@ def xray_rows(data):
                     % len(missing), "tabulated."] if missing else [])
     header(lines, "X-ray form-factor coefficients a1..a4, b1..b4, c of International Tables for",
            ["Crystallography Vol. C, Table 6.1.1.4 (neutral atoms through python3-gemmi's IT92 copy;",
-            "rows h, c, cv, o, fe, the ions and valence silicon as the printed table gives them; o-2, ze",
-            "and d added)."] + untabulated)
+            "rows h, c, cv, o, fe, the ions, o-2 among them, and valence silicon as the printed table",
+            "gives them; ze and d added)."] + untabulated)
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Xray_Form_Row, Xray_Form_Count> Xray_Form_Rows = {{"]
     for label, z, a, b, c, known, source in out:

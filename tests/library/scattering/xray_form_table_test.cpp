@@ -57,7 +57,7 @@ TEST_F(XrayFormTable, PrintedEntriesAreStoredExactly) {
       {52, "fe  ", 26, {11.7695f, 7.3573f, 3.5222f, 2.3045f}, {4.7611f, 0.3072f, 15.3535f, 76.8805f}, 1.0369f},
       {54, "fe+3", 26, {11.1764f, 7.3863f, 3.3948f, 0.0724f}, {4.6147f, 0.3005f, 11.6729f, 38.5566f}, 0.9707f},
       {89, "mo+6", 42, {17.8871f, 11.175f, 6.57891f, 0}, {1.03649f, 8.48061f, 0.058881f, 0}, 0.344941f},
-      {212, "o-2 ", 8, {4.758f, 3.637f, 0, 0}, {7.831f, 30.05f, 0, 0}, 1.594f},
+      {212, "o-2 ", 8, {3.75040f, 2.84294f, 1.54298f, 1.62091f}, {16.5151f, 6.59203f, 0.319201f, 43.3486f}, 0.242060f},
       {213, "ze  ", 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
       {214,
        "d   ",
@@ -134,15 +134,17 @@ TEST_F(XrayFormTable, EveryEntryIsTabulatedAndAnUntabulatedOneIsNeverFound) {
   EXPECT_EQ(sc::Find_Xray_Form_Factor("fe+2"), -1);
 }
 
-// The ions and valence silicon against cctbx's copy of the table
-// (scripts/reference/make_ion_form_reference.py): each coefficient equal to the table's within
-// its printed digits (half a unit of its last decimal), and f(s) as cctbx evaluates it.
-TEST_F(XrayFormTable, IonsEqualTheTableWithinItsPrintedDigits) {
-  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/xray_ion_reference.txt");
+// Every row against cctbx's copy of the table (scripts/reference/make_xray_it1992_reference.py):
+// each coefficient equal to the table's within its printed digits (half a unit of its last
+// decimal), and f(s) as cctbx evaluates it up to s = 2, O2- (whose row once tended to 1.594
+// instead of the core's 0.67) among them. The rows the table does not hold are the program's own:
+// the zero scatterer and deuterium (hydrogen's row).
+TEST_F(XrayFormTable, EveryRowEqualsTheTableWithinItsPrintedDigits) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/xray_it1992_reference.txt");
   ASSERT_TRUE(in) << "missing reference table";
   std::string line;
   std::vector<float> s_values;
-  int species = 0;
+  std::set<std::string> compared;
   while (std::getline(in, line)) {
     if (line.starts_with("# s = ")) {
       std::istringstream header(line.substr(line.find(':') + 1));
@@ -173,10 +175,18 @@ TEST_F(XrayFormTable, IonsEqualTheTableWithinItsPrintedDigits) {
       double expected = 0.0;
       row >> expected;
       EXPECT_NEAR(sc::Xray_Form_Factor(e, s), expected, 1e-4 * std::max(1.0, std::fabs(expected))) << "s=" << s;
+      if (label == "o-2") {
+        EXPECT_NEAR(sc::Xray_Form_Factor(e, s), expected, 0.01 * expected) << "s=" << s;
+      }
     }
-    ++species;
+    compared.insert(e.Label);
   }
-  EXPECT_EQ(species, 112);  // 107 ions and valence silicon, and the ions o-1, k+1, fe+3, mo+6 printed before
+  EXPECT_EQ(compared.size(), 212u);
+  EXPECT_EQ(compared.count("o-2 "), 1u);
+  std::vector<std::string> not_in_source;
+  for (const sc::Xray_Form_Factor_Type& e : sc::Xray_Form_Table)
+    if (compared.count(e.Label) == 0) not_in_source.push_back(e.Label);
+  EXPECT_EQ(not_in_source, (std::vector<std::string>{"ze  ", "d   "}));
 }
 
 TEST_F(XrayFormTable, ValuesAtZeroAndAtHalf) {
@@ -189,7 +199,7 @@ TEST_F(XrayFormTable, ValuesAtZeroAndAtHalf) {
                                          {"o   ", 7.9994f, NAN},
                                          {"fe  ", 25.9904f, 11.5057f},
                                          {"fe+3", 23.0006f, NAN},
-                                         {"o-2 ", 9.989f, NAN},
+                                         {"o-2 ", 9.99929f, 2.27419f},
                                          {"ze  ", 0.0f, 0.0f},
                                          {"d   ", 0.999953f, 0.1030f}}) {
     SCOPED_TRACE(c.key);
