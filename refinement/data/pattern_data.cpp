@@ -323,15 +323,12 @@ void Read_Code_10(int n) {
     y *= Pattern_Reader.fac_y;
     float v = (s * Pattern_Reader.fac_y) * (s * Pattern_Reader.fac_y);
     sum_var += v;
-    if (v < 1.0e-5f) v = 1.0f;
+    // A point keeps the variance of its own sigma whatever its intensity; one without a sigma
+    // takes the variance of one unit of the file's intensity, scaled as its intensity is.
+    if (v < 1.0e-5f) v = Pattern_Reader.fac_y * Pattern_Reader.fac_y;
     c.TXV(k) = x;
-    if (y >= 1.0e-5f) {
-      c.Y(k) = y;
-      c.VAR(k) = v;
-    } else {
-      c.Y(k) = 1.0e-5f;
-      c.VAR(k) = 1.0f;
-    }
+    c.Y(k) = y >= 1.0e-5f ? y : 1.0e-5f;
+    c.VAR(k) = v;
     cnorm += c.VAR(k) / std::max(c.Y(k), 0.001f);
     if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);
   }

@@ -68,7 +68,14 @@ void Header(PCR_Pattern_Type& p) {
     if (line.starts_with("BANK")) break;
     const std::string_view t(line);
     std::size_t at;
-    if ((at = t.find("fac_y")) != std::string_view::npos) qp::Read_Free_Real(t.substr(at + 5), Pattern_Reader.fac_y);
+    if ((at = t.find("fac_y")) != std::string_view::npos) {
+      qp::Read_Free_Real(t.substr(at + 5), Pattern_Reader.fac_y);
+      // A factor of 0 or below would give every point the variance 0, an unbounded weight.
+      if (!(Pattern_Reader.fac_y > 0.0f) || !std::isfinite(Pattern_Reader.fac_y)) {
+        List_Line(" => A fac_y that is not a positive number is taken as 1.0: " + line);
+        Pattern_Reader.fac_y = 1.0f;
+      }
+    }
     if ((at = t.find("Instrument:")) != std::string_view::npos)
       instrument = std::string(qstr::Trim_Blanks(t.substr(at + 11)));
     if (t.find("Run number :") != std::string_view::npos && !instrument.empty()) {
@@ -193,21 +200,19 @@ void Read_TOF_Banks(int n) {
     ++k;
     y *= Pattern_Reader.fac_y;
     float v = (s * Pattern_Reader.fac_y) * (s * Pattern_Reader.fac_y);
+    sum_var += v;
+    // A point keeps the variance of its own sigma whatever its intensity (a bin of zero counts
+    // has the sigma of its neighbours, not a weight of its own); one without a sigma takes the
+    // variance of one unit of the file's intensity, scaled as its intensity is.
+    if (v < 1.0e-5f) v = Pattern_Reader.fac_y * Pattern_Reader.fac_y;
     // A deviation whose square overflows single precision (1e30, say) would weigh the point by
     // nothing and make the sum of the variances infinite.
     if (!std::isfinite(y) || !std::isfinite(v))
       Stop_Data_Reading(
           " Error reading a multi-bank TOF file: a point whose intensity or variance (the square of its standard "
           "deviation) is not a finite number ");
-    sum_var += v;
-    if (v < 1.0e-5f) v = Pattern_Reader.fac_y;
-    if (y >= 1.0e-5f) {
-      c.Y(k) = y;
-      c.VAR(k) = v;
-    } else {
-      c.Y(k) = 1.0e-5f;
-      c.VAR(k) = Pattern_Reader.fac_y;
-    }
+    c.Y(k) = y >= 1.0e-5f ? y : 1.0e-5f;
+    c.VAR(k) = v;
     c.IWW(k) = ralf ? 1 : std::max(1, qp::Nearest_Integer(c.Y(k) / c.VAR(k)));
     c.TXV(k) = x;
     if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);

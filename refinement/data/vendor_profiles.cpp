@@ -306,9 +306,12 @@ void Read_GSAS_Data(int n) {
       for (int i = 1; i < read; ++i) {
         const float dt = c.TXV(i + 1) - c.TXV(i);
         if (!(dt > 0.0f)) Stop_Data_Reading(" => Error in the input GSAS-file: a RALF bin without positive width!");
-        c.Y(i) = 1000.0f * c.Y(i) / dt;
-        const float s = 1000.0f * c.VAR(i) / dt;
-        c.VAR(i) = s * s < 1.0e-5f ? 1.0f : s * s;
+        const float unit = 1000.0f / dt;
+        c.Y(i) = unit * c.Y(i);
+        const float s = unit * c.VAR(i);
+        // A point without a sigma: the variance of one unit of the file's intensity, scaled as
+        // its intensity is.
+        c.VAR(i) = s * s < 1.0e-5f ? unit * unit : s * s;
         sum += c.VAR(i) / std::max(c.Y(i), 0.001f);
       }
       p.Cnorm = static_cast<float>(sum / read);

@@ -558,6 +558,58 @@ TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
   }
 }
 
+// A point of zero or negative intensity keeps the variance of its own sigma, scaled as its
+// intensity is (its intensity held at the floor 1e-5); a point without a sigma takes the variance
+// of one unit of the file's intensity, scaled so too. The time-of-flight banks once gave a point
+// below the floor the variance fac_y (1000) whatever its sigma, and the x-y-sigma files 1.
+TEST(Read_Pattern_Data, A_Variance_Comes_From_The_Points_Sigma_In_The_Units_Of_Its_Intensity) {
+  struct Case {
+    const char* name;
+    const char* extension;
+    int ins;
+    std::string text;
+    float factor;  // the intensity's scale: fac_y, or that of an INTER line
+  };
+  const std::string points = "1000 0 2\n1010 50 0\n1020 -3 4\n1030 60 5\n";
+  const std::vector<Case> cases = {
+      {"bank, fac_y 1", ".gsa", 14, "title\nfac_y 1.0\nBANK 1\n" + points, 1.0f},
+      {"bank, fac_y by default", ".gsa", 14, "title\nBANK 1\n" + points, 1000.0f},
+      {"bank, fac_y 0 taken as 1", ".gsa", 14, "title\nfac_y 0.0\nBANK 1\n" + points, 1.0f},
+      {"x-y-sigma, no heading", ".xys", 10, points, 1.0f},
+      {"x-y-sigma, INTER fac_y 2", ".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 2.0 0 0.0\n" + points, 2.0f},
+  };
+  const float read_y[4] = {0.0f, 50.0f, -3.0f, 60.0f}, read_s[4] = {2.0f, 0.0f, 4.0f, 5.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = quellix::testing_support::Unique_Temp_Path("sigma_units", c.extension);
+    std::ofstream(path) << c.text;
+    Set_Up_Run(1, path, c.ins);
+    if (c.ins == 14) PCR_Patterns[1].Job = -1;
+    ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, 4);
+    for (int i = 0; i < 4; ++i) {
+      const float y = c.factor * read_y[i], s = c.factor * (read_s[i] > 0.0f ? read_s[i] : 1.0f);
+      EXPECT_FLOAT_EQ(Y(i + 1), std::max(y, 1.0e-5f)) << i;
+      EXPECT_FLOAT_EQ(VAR(i + 1), s * s) << i;
+    }
+  }
+  // A bank of POWGEN on logarithmic bins in counts per bin (tests/data/powgen_nac): its point of
+  // zero counts at 102863.47 us, sigma 182.538, divided by its bin as every other point.
+  Set_Up_Run(1, std::string(TARNVALE_TEST_DATA) + "/powgen_nac/nac_b2.gsa", 14, 2000);
+  PCR_Patterns[1].Job = -1;
+  ASSERT_EQ(Read_Pattern_Data(1), Read_Status::Done);
+  int zero = 0;
+  for (int i = 1; i < PCR_Patterns[1].NPTS; ++i)
+    if (std::fabs(TXV(i) - 102863.474971f) < 0.01f) zero = i;
+  ASSERT_GT(zero, 0);
+  const double width = static_cast<double>(TXV(zero + 1)) - TXV(zero);
+  const double s = 1000.0 * 182.538019463 / width;
+  EXPECT_NEAR(Y(zero), 1.0e-5 / width, 1e-4 * 1.0e-5 / width);
+  EXPECT_NEAR(VAR(zero), s * s, 1e-4 * s * s);
+  const double next = 1000.0 * 222.781988582 / (static_cast<double>(TXV(zero + 2)) - TXV(zero + 1));
+  EXPECT_NEAR(VAR(zero + 1), next * next, 1e-4 * next * next);
+}
+
 TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
   // A GSAS bank that ends before NCHAN: NPTS counts what was read.
   const std::string gsas = quellix::testing_support::Unique_Temp_Path("short", ".gsa");

@@ -1,0 +1,97 @@
+// Real data weighted as measured: a bank of POWGEN at long d (tests/data/powgen_nac: a slice of
+// a public Na2Ca3Al2F14 + CaF2 bank with its calibration's constants) whose one point of zero
+// counts keeps the weight of its sigma.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "refined_values.h"
+#include "tarncon_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Data(const std::string& folder) { return fs::path(TARNVALE_TEST_DATA) / folder; }
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// The Chi2 of the last "Global user-weigthed Chi2 (Bragg contrib.):" line of a text.
+double Last_Chi2(const std::string& text) {
+  const std::string label = "Global user-weigthed Chi2 (Bragg contrib.):";
+  const std::size_t at = text.rfind(label);
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size(), 14));
+}
+
+class Real_Data_Weights : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_weights_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The bank in a folder of its own under dir_, with the control file as given; the run's listing
+  // and screen.
+  struct Run {
+    int status = -1;
+    std::string out, sum, screen;
+  };
+  Run Run_Bank(const std::string& name, const std::string& pcr, const std::string& gsa) {
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    e2e::Write(d / "nac_b2.pcr", pcr);
+    e2e::Write(d / "nac_b2.gsa", gsa);
+    Run r;
+    r.status = e2e::Run_Tarncon(d, {"nac_b2"});
+    r.out = e2e::Read(d / "nac_b2.out");
+    r.sum = e2e::Read(d / "nac_b2.sum");
+    r.screen = e2e::Read(d / "screen.txt");
+    return r;
+  }
+  fs::path dir_;
+};
+
+const char* const Zero_Point = "      102863.474971137           0.000000000 ";
+
+// The point of zero counts at 102863.47 us has the sigma 182.5 of its neighbours. It once took a
+// variance of 1000 whatever that sigma, which the bin's width then divided again: some 3e7 times
+// the weight its sigma gives, enough to move the background by 6 to 8 deviations. Kept with its
+// sigma, the fit is that of the same point given a count just above the floor of the reader (1e-6,
+// where its sigma always counted): the same scales and background within a hundredth of a
+// deviation.
+TEST_F(Real_Data_Weights, AZeroCountKeepsTheWeightOfItsSigma) {
+  const std::string pcr = e2e::Read(Data("powgen_nac") / "nac_b2.pcr");
+  const std::string gsa = e2e::Read(Data("powgen_nac") / "nac_b2.gsa");
+  std::string above = gsa;
+  Replace(above, Zero_Point, "      102863.474971137           0.000001000 ");
+  const Run zero = Run_Bank("zero", pcr, gsa);
+  const Run floor = Run_Bank("above", pcr, above);
+  ASSERT_EQ(zero.status, 0) << zero.screen;
+  ASSERT_EQ(floor.status, 0) << floor.screen;
+  for (const Run* r : {&zero, &floor})
+    EXPECT_NE(r->screen.find("Convergence reached at this CYCLE"), std::string::npos);
+  const auto a = e2e::Final_Refined_Values(zero.out), b = e2e::Final_Refined_Values(floor.out);
+  ASSERT_EQ(a.size(), 6u) << zero.out.substr(zero.out.size() > 6000 ? zero.out.size() - 6000 : 0);
+  ASSERT_EQ(b.size(), 6u);
+  for (const auto& [name, v] : b) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(a.count(name), 1u);
+    EXPECT_GT(v.sigma, 0.0);
+    EXPECT_NEAR(a.at(name).value, v.value, 0.01 * v.sigma);
+    EXPECT_NEAR(a.at(name).sigma, v.sigma, 0.01 * v.sigma);
+  }
+  EXPECT_NEAR(Last_Chi2(zero.sum), Last_Chi2(floor.sum), 0.002);
+}
+
+}  // namespace
