@@ -219,6 +219,9 @@ struct Int_Reading {
   float muR = 0.0f;
   std::size_t extra_column = 1;  // 1-based column where the free text after the fields starts
   int unscaled = 0;              // records whose code names no scale factor given
+  int zero_f = 0;                // F data: records of F = 0, left out
+  int zero_f_line = 0;           // the line of the first of them
+  std::string file_name{};       // the file read, as it was opened
 };
 
 Slot_Counts Count_Earlier_Slots(int pattern, int phase) {
@@ -610,6 +613,17 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
       ++x.unscaled;
       domain = 0;
     }
+    // An F of 0 gives its F^2 no standard deviation (2 F sigma(F) = 0), a weight without bound
+    // that would outweigh every other observation: it takes no part, and the listing names its
+    // line. (Files of clusters are read as F^2.)
+    const bool zero_f = d.Itypdata == 1 && r.f2 == 0.0f;
+    if (zero_f) {
+      const int number = qs::Unit_Line_Number(Int_Unit);
+      List_Line("(a,3i4,a,i0,a)", " -> Reflection: (", r.h, r.k, r.l, ") on line ", number,
+                " has F = 0, whose F^2 has no standard deviation (2 F sigma(F) = 0), and is excluded");
+      if (x.zero_f++ == 0) x.zero_f_line = number;
+      domain = 0;
+    }
     // sin(theta)/lambda.
     Vec3f hv{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (vectors && r.ivk != 0)
@@ -720,7 +734,7 @@ void Sum_Observed_Values(Int_Reading& x, int top) {
           st.SumF2_Sat += f2;
           st.SumF2w_Sat += w;
         }
-      } else {
+      } else if (f > 0.0f) {  // an F of 0 was listed with its line when it was read
         const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(j, pattern));
         List_Line("(a,3i4,a,i2,a,f5.1,a)", " -> Reflection: (", c.h, c.k, c.l, ")  of domain ", ra.ICOD(j, pattern),
                   " is excluded because fobs < ", nsig, "*sigma");
@@ -802,8 +816,15 @@ void Read_Int_File(int pattern, int phase) {
   Read_Header(x);
   List_Data_Kind(x);
   if (x.vectors) Read_Propagation_Vectors(ph);
+  x.file_name = qs::Unit_File_Name(Int_Unit);
   Read_Records(x, slots);
   qs::Close_Unit(Int_Unit);
+  if (x.zero_f > 0)
+    Write_Screen_Message(" => Warning: " + std::to_string(x.zero_f) + " reflection(s) of phase " +
+                         std::to_string(phase) +
+                         " with F = 0 excluded: 2 F sigma(F) gives their F^2 no standard deviation (listed; the "
+                         "first on line " +
+                         std::to_string(x.zero_f_line) + " of " + x.file_name + ")");
   if (x.unscaled > 0)
     Write_Screen_Message(" => Warning: " + std::to_string(x.unscaled) + " reflections of phase " +
                          std::to_string(phase) +

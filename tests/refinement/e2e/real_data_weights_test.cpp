@@ -1,12 +1,14 @@
 // Real data weighted as measured: a bank of POWGEN at long d (tests/data/powgen_nac: a slice of
 // a public Na2Ca3Al2F14 + CaF2 bank with its calibration's constants) whose one point of zero
-// counts keeps the weight of its sigma.
+// counts keeps the weight of its sigma; and single-crystal F data (tests/data/sx_f_zero) whose F
+// of 0 takes no part, the line named, instead of an unbounded weight.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "refined_values.h"
@@ -92,6 +94,46 @@ TEST_F(Real_Data_Weights, AZeroCountKeepsTheWeightOfItsSigma) {
     EXPECT_NEAR(a.at(name).sigma, v.sigma, 0.01 * v.sigma);
   }
   EXPECT_NEAR(Last_Chi2(zero.sum), Last_Chi2(floor.sum), 0.002);
+}
+
+// NaCl F data with 4 0 0 given F = 0 and sigma(F) 0.2: 2 F sigma(F) would give its F^2 a deviation
+// of 0, a weight without bound (the run converged at Chi2 0.8E+12). It takes no part, the listing
+// naming its line and the screen counting it, and the fit is that of the file without it.
+TEST_F(Real_Data_Weights, AnFOfZeroIsLeftOutNamingItsLine) {
+  const std::string pcr = e2e::Read(Data("sx_f_zero") / "fz.pcr");
+  const std::string data = e2e::Read(Data("sx_f_zero") / "fz.int");
+  std::string without = data;
+  Replace(without, "   4   0   0       0.0000       0.2000  1\n", "");
+  std::map<std::string, std::map<std::string, e2e::Refined_Value>> values;
+  std::map<std::string, std::string> screens, sums, outs;
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"zero", data}, {"without", without}}) {
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    e2e::Write(d / "fz.pcr", pcr);
+    e2e::Write(d / "fz.int", text);
+    ASSERT_EQ(e2e::Run_Tarncon(d, {"fz", "fz.int"}), 0) << e2e::Read(d / "screen.txt");
+    screens[name] = e2e::Read(d / "screen.txt");
+    sums[name] = e2e::Read(d / "fz.sum");
+    outs[name] = e2e::Read(d / "fz.out");
+    values[name] = e2e::Final_Refined_Values(outs[name]);
+  }
+  EXPECT_NE(outs["zero"].find(" -> Reflection: (   4   0   0) on line 15 has F = 0, whose F^2 has no standard "
+                              "deviation (2 F sigma(F) = 0), and is excluded"),
+            std::string::npos)
+      << outs["zero"].substr(0, 12000);
+  EXPECT_NE(
+      screens["zero"].find(" => Warning: 1 reflection(s) of phase 1 with F = 0 excluded: 2 F sigma(F) gives their "
+                           "F^2 no standard deviation (listed; the first on line 15 of fz.int)"),
+      std::string::npos)
+      << screens["zero"];
+  EXPECT_EQ(screens["without"].find("F = 0"), std::string::npos);
+  EXPECT_LT(Last_Chi2(sums["zero"]), 2.0);
+  EXPECT_NEAR(Last_Chi2(sums["zero"]), Last_Chi2(sums["without"]), 1e-3);
+  ASSERT_EQ(values["zero"].size(), 4u);
+  for (const auto& [name, v] : values["without"]) {
+    SCOPED_TRACE(name);
+    EXPECT_NEAR(values["zero"][name].value, v.value, 1e-3 * v.sigma);
+  }
 }
 
 }  // namespace
