@@ -1,6 +1,6 @@
-// The Gaussian widths of constant-wavelength reflections kept physical by the shifts of a cycle:
-// the shifts of U, V and W projected, in the metric of their covariance, onto the widths they
-// would take below zero.
+// The Gaussian widths of constant-wavelength and time-of-flight reflections kept physical by the
+// shifts of a cycle: the shifts of U, V and W (Sig-2, Sig-1 and Sig-0) projected, in the metric of
+// their covariance, onto the widths they would take below zero.
 #include "cycle/width_guard.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ Width_Columns Distinct_Parameters(const Caglioti_Terms& terms) {
 
 // The coefficients of the width's change by the shifts of the distinct parameters.
 void Set_Coefficients(const Gaussian_Width& w, const Caglioti_Terms& terms, Width_Columns& c) {
-  const double t = w.tan_theta;
+  const double t = w.x;
   const double g[3] = {t * t, t, 1.0};
   for (int a = 0; a < c.count; ++a) {
     c.coefficient[a] = 0.0;
@@ -124,10 +124,11 @@ Width_Hold Hold_Gaussian_Widths(std::span<const Gaussian_Width> widths, const Ca
 
 namespace {
 
-// The Caglioti terms of a phase in a pattern, as the shifts move them.
-Caglioti_Terms Pair_Terms(const PCR_Control_Type& pcr, const PCR_Phase_Type& ph, int n, int npar) {
+// The width terms of a phase in a pattern, as the shifts move them: a time-of-flight pattern has
+// one set (Sig-2, Sig-1, Sig-0 in the slots of U, V, W), whose second-wavelength slots hold others.
+Caglioti_Terms Pair_Terms(const PCR_Control_Type& pcr, const PCR_Phase_Type& ph, int n, int npar, bool tof) {
   Caglioti_Terms terms;
-  for (int s = 0; s < 2; ++s) {
+  for (int s = 0; s < (tof ? 1 : 2); ++s) {
     const int first = s == 0 ? par::U : par::U_Lam2;
     for (int j = 0; j < 3; ++j) {
       const int p = static_cast<int>(std::lround(ph.PAR_Aux(first + j, n)));
@@ -143,6 +144,28 @@ bool Any_Term(const Caglioti_Terms& terms) {
   return std::any_of(terms.number.begin(), terms.number.end(), [](int p) { return p > 0; });
 }
 
+// The reflections of time-of-flight phase p in pattern n inside the measured range whose Gaussian
+// variances the cycle computed positive (HALFG holds the variance; one set to 1.0e-10 came out
+// negative), with their d-spacings.
+void TOF_Pair_Widths(const Run_Model& model, const Run_Arrays& arrays, int n, int p,
+                     std::vector<Gaussian_Width>& widths, std::vector<float>& positions) {
+  const PCR_Phase_Type& ph = model.phases[p];
+  const Refl_Arrays_Type& refl = arrays.refl;
+  int first = 1, count = 0;
+  Reflection_Block(n, Sort_All_Phases, first, count);
+  for (int k = 1; k <= count; ++k) {
+    const Reflection_Code_Parts code = Decode_Reflection_Code(refl.IREFS(k, n));
+    const float variance = refl.HALFG(k, n), tof = refl.REFS(k, 2, n), d = refl.REFS(k, 4, n);
+    if (code.phase != p || !(variance > 1.0e-10f) || !std::isfinite(variance) || !(d > 0.0f)) continue;
+    if (!Reflection_In_Measured_Range(n, tof, model.patterns, arrays.points)) continue;
+    const float x = d * d;
+    const float scale = std::fabs(ph.PAR(par::Sig_2, n)) * x * x + std::fabs(ph.PAR(par::Sig_1, n)) * x +
+                        std::fabs(ph.PAR(par::Sig_0, n));
+    widths.push_back({.x = x, .hg2 = variance, .floor = 1.0e-5f * scale, .set = 0});
+    positions.push_back(d);
+  }
+}
+
 // The reflections of phase p in pattern n inside the measured range whose Gaussian widths the
 // cycle computed positive (a width set to 1.0e-10 came out negative), with their positions.
 void Pair_Widths(const Run_Model& model, const Run_Arrays& arrays, int n, int p, std::vector<Gaussian_Width>& widths,
@@ -150,6 +173,10 @@ void Pair_Widths(const Run_Model& model, const Run_Arrays& arrays, int n, int p,
   widths.clear();
   positions.clear();
   const PCR_Pattern_Type& pat = model.patterns[n];
+  if (pat.Uni == Uni_TOF) {
+    TOF_Pair_Widths(model, arrays, n, p, widths, positions);
+    return;
+  }
   const PCR_Phase_Type& ph = model.phases[p];
   const Refl_Arrays_Type& refl = arrays.refl;
   int first = 1, count = 0;
@@ -165,7 +192,7 @@ void Pair_Widths(const Run_Model& model, const Run_Arrays& arrays, int n, int p,
     const float t = std::tan(two_theta * 0.5f * 0.017453292f);
     // The roundings of U tan^2 + V tan + W: a width that close to zero is no longer known.
     const float scale = std::fabs(ph.PAR(u, n)) * t * t + std::fabs(ph.PAR(u + 1, n)) * t + std::fabs(ph.PAR(u + 2, n));
-    widths.push_back({.tan_theta = t, .hg2 = hg * hg, .floor = 1.0e-5f * scale, .set = set});
+    widths.push_back({.x = t, .hg2 = hg * hg, .floor = 1.0e-5f * scale, .set = set});
     positions.push_back(two_theta);
   }
 }
@@ -178,19 +205,26 @@ void Hold_Cycle_Gaussian_Widths(const Run_Model& model, Run_Arrays& arrays, int 
   std::vector<Gaussian_Width> widths;
   std::vector<float> positions;
   for (int n = 1; n <= pcr.NPATT; ++n) {
-    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n) || model.patterns[n].Uni != Uni_Angle)
+    const int uni = model.patterns[n].Uni;
+    if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n) ||
+        (uni != Uni_Angle && uni != Uni_TOF))
       continue;
+    const bool tof = uni == Uni_TOF;
     for (int p = 1; p <= std::min(pcr.Nph, PCR_Max_Phases); ++p) {
       const PCR_Phase_Type& ph = model.phases[p];
       if (ph.Contrib[n] == 0) continue;
-      const Caglioti_Terms terms = Pair_Terms(pcr, ph, n, npar);
+      const Caglioti_Terms terms = Pair_Terms(pcr, ph, n, npar, tof);
       if (!Any_Term(terms)) continue;
       Pair_Widths(model, arrays, n, p, widths, positions);
       const Width_Hold hold = Hold_Gaussian_Widths(widths, terms, rp.RJAC, rp.VX.data());
       if (hold.first_held < 0) continue;
-      const std::string line = quellix::system::Write_Format(
-          "(a,i3,a,i3,a,f8.3)", " WARNING, shifts of U, V, W held: the Gaussian FWHM^2 of phase", p, " in pattern", n,
-          " would go below zero at 2theta:", positions[hold.first_held]);
+      const std::string line =
+          tof ? quellix::system::Write_Format(
+                    "(a,i3,a,i3,a,f8.4)", " WARNING, shifts of Sig-2, Sig-1, Sig-0 held: the Gaussian sigma^2 of phase",
+                    p, " in pattern", n, " would go below zero at d:", positions[hold.first_held])
+              : quellix::system::Write_Format(
+                    "(a,i3,a,i3,a,f8.3)", " WARNING, shifts of U, V, W held: the Gaussian FWHM^2 of phase", p,
+                    " in pattern", n, " would go below zero at 2theta:", positions[hold.first_held]);
       Write_Screen_Message(line);
       Listing_Line(line);
     }

@@ -1,17 +1,21 @@
-// The Gaussian widths of constant-wavelength reflections kept physical by the shifts of a cycle.
+// The Gaussian widths of constant-wavelength and time-of-flight reflections kept physical by the
+// shifts of a cycle.
 //
-// The Gaussian FWHM of a reflection is the square root of HG^2 = U tan^2(theta) + V tan(theta) + W
-// (plus the terms of strain, size and the instrument), which the peak calculation sets to
-// 1.0e-10 where it comes out negative. Near zero the calculated pattern goes with the square
-// root of HG^2, ever steeper just above zero and flat below it, so a Gauss-Newton step of U, V and
-// W taken from just above lands below (a Newton step on the root of g lands at -g); once there a
+// The Gaussian FWHM of a constant-wavelength reflection is the square root of HG^2 = U tan^2(theta)
+// + V tan(theta) + W (plus the terms of strain, size and the instrument), the variance of a
+// time-of-flight one sigma^2 = Sig-2 d^4 + Sig-1 d^2 + Sig-0 (plus its own such terms): both a
+// quadratic in one variable x (tan theta, or d^2), which the peak calculation sets to 1.0e-10 where
+// it comes out negative. Near zero the calculated pattern goes with the square root of the width,
+// ever steeper just above zero and flat below it, so a Gauss-Newton step of its three terms taken
+// from just above lands below (a Newton step on the root of g lands at -g); once there a
 // reflection no longer tells the step anything, and a fit whose best state lies at the edge (the
 // X-ray pattern of the PbSO4 round robin refined with the neutron pattern) wanders there without
-// converging. The cycle therefore holds the shifts of U, V and W: when they would take the HG^2
-// of a reflection the cycle found positive below its floor, they are changed, in the metric of
-// their covariance (the least change of the linearised sum), so that the reflection keeps half
-// of its HG^2. At a best state on the edge the held shifts tend to zero, so the convergence test
-// is met there; a fit that never comes near the edge is not touched.
+// converging. The cycle therefore holds the shifts of the three terms: when they would take the
+// width of a reflection the cycle found positive below its floor, they are changed, in the metric
+// of their covariance (the least change of the linearised sum), so that the reflection keeps half
+// of its width. At a best state on the edge the held shifts tend to zero, so the convergence test
+// is met there; a fit that never comes near the edge is not touched. The terms themselves may
+// take any sign (a real time-of-flight calibration has a negative Sig-1): only the width is kept.
 #pragma once
 
 #include <array>
@@ -25,17 +29,20 @@
 
 namespace tarnvale {
 
-// A reflection whose squared Gaussian width the cycle found positive: tan(theta), that squared
-// width, the floor below which the shifts may not take it (a few hundred roundings of its terms)
-// and the set of Caglioti terms its width takes (0: U, V, W; 1: the second wavelength's U2, V2, W2).
+// A reflection whose squared Gaussian width the cycle found positive: the variable x of its width's
+// quadratic (tan(theta), or d^2 of time of flight), that squared width (the variance of time of
+// flight), the floor below which the shifts may not take it (a few hundred roundings of its terms)
+// and the set of terms its width takes (0: U, V, W, or Sig-2, Sig-1, Sig-0; 1: the second
+// wavelength's U2, V2, W2).
 struct Gaussian_Width {
-  float tan_theta = 0.0f;
+  float x = 0.0f;
   float hg2 = 0.0f;
   float floor = 0.0f;
   int set = 0;
 };
 
-// The Caglioti terms of a phase in a pattern: for set s and term j (U, V, W) at index 3 s + j, the
+// The width terms of a phase in a pattern: for set s and term j (U, V, W; for time of flight Sig-2,
+// Sig-1, Sig-0, set 0 only) at index 3 s + j, the
 // refined parameter that carries it (0: not refined) and the factor R_pr x multiplier by which
 // the parameter's solution moves it.
 struct Caglioti_Terms {
@@ -65,10 +72,10 @@ inline constexpr int Max_Width_Projections = 8;
 Width_Hold Hold_Gaussian_Widths(std::span<const Gaussian_Width> widths, const Caglioti_Terms& terms,
                                 const quellix::Table2<float>& covariance, float* shifts);
 
-// Holds the Gaussian widths of every phase in every constant-wavelength profile pattern of the
-// cycles (VX of arrays.params, after the damping; RJAC the covariance): the reflections inside
-// the measured range whose widths the cycle computed positive. A pair whose shifts were held
-// writes a warning line to the screen and the listing.
+// Holds the Gaussian widths of every phase in every constant-wavelength and time-of-flight profile
+// pattern of the cycles (VX of arrays.params, after the damping; RJAC the covariance): the
+// reflections inside the measured range whose widths the cycle computed positive. A pair whose
+// shifts were held writes a warning line to the screen and the listing.
 void Hold_Cycle_Gaussian_Widths(const Run_Model& model, Run_Arrays& arrays, int npar);
 
 }  // namespace tarnvale

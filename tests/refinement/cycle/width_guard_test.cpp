@@ -21,7 +21,7 @@ std::vector<Gaussian_Width> Parabola_Widths() {
   std::vector<Gaussian_Width> w;
   for (float t = 0.15f; t < 3.0f; t += 0.01f) {
     const float scale = std::fabs(U) * t * t + std::fabs(V) * t + std::fabs(W);
-    w.push_back({.tan_theta = t, .hg2 = Hg2(t), .floor = 1.0e-5f * scale, .set = 0});
+    w.push_back({.x = t, .hg2 = Hg2(t), .floor = 1.0e-5f * scale, .set = 0});
   }
   return w;
 }
@@ -51,7 +51,7 @@ quellix::Table2<float> Covariance() {
 
 // The squared width after shifts (1-based, parameters 1..7).
 double After(const Gaussian_Width& w, const std::vector<float>& shifts) {
-  const double t = w.tan_theta;
+  const double t = w.x;
   const int b = w.set == 0 ? 1 : 5;
   return w.hg2 + 0.7 * (shifts[b] * t * t + shifts[b + 1] * t + shifts[b + 2]);
 }
@@ -81,7 +81,7 @@ TEST(Gaussian_Width_Hold, ShiftsThatKeepEveryWidthAboveItsFloorAreNotTouched) {
 TEST(Gaussian_Width_Hold, AWidthGoingBelowZeroKeepsHalfOfItsSquareByTheLeastChangeInTheCovariance) {
   // One width: W would drop by twice the width's square.
   const quellix::Table2<float> c = Covariance();
-  const Gaussian_Width w{.tan_theta = 1.4f, .hg2 = Hg2(1.4f), .floor = 1.0e-7f, .set = 0};
+  const Gaussian_Width w{.x = 1.4f, .hg2 = Hg2(1.4f), .floor = 1.0e-7f, .set = 0};
   std::vector<float> shifts = {0.0f, 2.0e-6f, -1.0e-6f, -2.0f * w.hg2 / 0.7f, 0.5f, 0.0f, 0.0f, 0.0f};
   const std::vector<float> before = shifts;
   const Width_Hold hold = Hold_Gaussian_Widths(std::span(&w, 1), Terms(), c, shifts.data());
@@ -90,7 +90,7 @@ TEST(Gaussian_Width_Hold, AWidthGoingBelowZeroKeepsHalfOfItsSquareByTheLeastChan
   EXPECT_FALSE(hold.scaled);
   EXPECT_NEAR(After(w, shifts), 0.5 * w.hg2, 1.0e-4 * w.hg2);
   // The change is C a times a number, a = 0.7 (t^2, t, 1): the least in the metric of C.
-  const double t = w.tan_theta, a[3] = {0.7 * t * t, 0.7 * t, 0.7};
+  const double t = w.x, a[3] = {0.7 * t * t, 0.7 * t, 0.7};
   double ca[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) ca[i] += c(i + 1, j + 1) * a[j];
@@ -127,7 +127,7 @@ TEST(Gaussian_Width_Hold, NoWidthOfTheRangeGoesBelowItsFloorWhateverHoldsIt) {
     EXPECT_EQ(hold.scaled, c.singular);
     for (const Gaussian_Width& w : widths) {
       const double floor = std::min(w.hg2, w.floor);
-      EXPECT_GE(After(w, shifts), floor * (1.0 - 1.0e-4) - 1.0e-12) << "tan " << w.tan_theta;
+      EXPECT_GE(After(w, shifts), floor * (1.0 - 1.0e-4) - 1.0e-12) << "tan " << w.x;
     }
     // The set the widths do not take keeps its shifts, and so does the fourth parameter.
     const int other = c.set == 0 ? 5 : 1;

@@ -1,7 +1,8 @@
 // Real data weighted as measured: a bank of POWGEN at long d (tests/data/powgen_nac: a slice of
 // a public Na2Ca3Al2F14 + CaF2 bank with its calibration's constants) whose one point of zero
-// counts keeps the weight of its sigma; and single-crystal F data (tests/data/sx_f_zero) whose F
-// of 0 takes no part, the line named, instead of an unbounded weight.
+// counts keeps the weight of its sigma and whose calibration's negative Sig-1 refines; and
+// single-crystal F data (tests/data/sx_f_zero) whose F of 0 takes no part, the line named,
+// instead of an unbounded weight.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -94,6 +95,53 @@ TEST_F(Real_Data_Weights, AZeroCountKeepsTheWeightOfItsSigma) {
     EXPECT_NEAR(a.at(name).sigma, v.sigma, 0.01 * v.sigma);
   }
   EXPECT_NEAR(Last_Chi2(zero.sum), Last_Chi2(floor.sum), 0.002);
+}
+
+// POWGEN's calibration has a negative sig-1 (-167.42 in POWGEN_1066.instprm): the Gaussian
+// variance Sig-2 d^4 + Sig-1 d^2 + Sig-0 stays positive at every d. Refined, Sig-1 moves as the
+// data ask, with a deviation of its own, to a Chi2 no worse than with it fixed; no guard puts it
+// back because of its sign (which once held it at its start with a deviation of 0, its multiplier
+// halved at every cycle, the other parameters keeping the shifts solved with it). What the cycle
+// holds is the variance at the reflections.
+TEST_F(Real_Data_Weights, ANegativeSig1OfTheCalibrationRefines) {
+  const std::string gsa = e2e::Read(Data("powgen_nac") / "nac_b2.gsa");
+  std::string pcr = e2e::Read(Data("powgen_nac") / "nac_b2.pcr");
+  const Run fixed = Run_Bank("fixed", pcr, gsa);
+  Replace(pcr, "       6    !Number of refined parameters", "       7    !Number of refined parameters");
+  Replace(pcr,
+          "    281.386   -167.422     56.032      0.000      0.000      0.000      0.000   0\n"
+          "       0.00       0.00",
+          "    281.386   -167.422     56.032      0.000      0.000      0.000      0.000   0\n"
+          "       0.00      71.00");
+  const Run refined = Run_Bank("refined", pcr, gsa);
+  ASSERT_EQ(fixed.status, 0) << fixed.screen;
+  ASSERT_EQ(refined.status, 0) << refined.screen;
+  EXPECT_NE(refined.screen.find("Convergence reached at this CYCLE"), std::string::npos) << refined.screen;
+  EXPECT_EQ(refined.screen.find("sigma-1 < 0"), std::string::npos) << refined.screen;
+  const auto values = e2e::Final_Refined_Values(refined.out);
+  ASSERT_EQ(values.count("Sig-1_ph1_pat1"), 1u) << refined.out.substr(refined.out.size() - 4000);
+  const e2e::Refined_Value sig1 = values.at("Sig-1_ph1_pat1");
+  EXPECT_GT(sig1.sigma, 0.0);
+  EXPECT_GT(std::fabs(sig1.value + 167.422), sig1.sigma) << "Sig-1 did not move from its start";
+  EXPECT_LE(Last_Chi2(refined.sum), Last_Chi2(fixed.sum) * 1.0001);
+  // The rewritten control file keeps Sig-1's code whole: no multiplier halved.
+  const std::string rewritten = e2e::Read(dir_ / "refined" / "nac_b2.pcr");
+  EXPECT_NE(rewritten.find("\n       0.00      71.00       0.00"), std::string::npos) << rewritten;
+  // From a start of 3000 the first step would take the variance of the shortest reflections
+  // below zero: the shifts are held so that it keeps half of it, the listing says where, and the
+  // fit converges to the same Sig-1 within its deviation.
+  Replace(pcr, "    281.386   -167.422     56.032", "    281.386   3000.000     56.032");
+  const Run wide = Run_Bank("wide", pcr, gsa);
+  ASSERT_EQ(wide.status, 0) << wide.screen;
+  EXPECT_NE(wide.screen.find("Convergence reached at this CYCLE"), std::string::npos) << wide.screen;
+  EXPECT_NE(
+      wide.out.find(" WARNING, shifts of Sig-2, Sig-1, Sig-0 held: the Gaussian sigma^2 of phase  1 in pattern  1 "
+                    "would go below zero at d:"),
+      std::string::npos);
+  const auto from_wide = e2e::Final_Refined_Values(wide.out);
+  ASSERT_EQ(from_wide.count("Sig-1_ph1_pat1"), 1u);
+  EXPECT_NEAR(from_wide.at("Sig-1_ph1_pat1").value, sig1.value, sig1.sigma);
+  EXPECT_NEAR(Last_Chi2(wide.sum), Last_Chi2(refined.sum), 0.02 * Last_Chi2(refined.sum));
 }
 
 // NaCl F data with 4 0 0 given F = 0 and sigma(F) 0.2: 2 F sigma(F) would give its F^2 a deviation
