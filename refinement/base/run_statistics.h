@@ -65,8 +65,8 @@ struct Run_Statistics_Type {
 
   // Cycles that ran out at NCY without converging: the largest shift over its deviation of the
   // last cycle ("[Max] Shift(name)/(eps*Sigma)= r"); empty otherwise. Set
-  // by the cycle driver when its cycles end, cleared when they start; the series names the
-  // pattern among those warned.
+  // by the cycle driver when its cycles end, cleared when they start; the run's last lines say it,
+  // and the series names the pattern among those warned.
   std::string Unconverged_End;
 };
 

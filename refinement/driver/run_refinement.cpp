@@ -156,6 +156,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Run_Statistics.Unsound_End_Diverts = false;
   Run_Statistics.Kept_Best_Cycle = 0;
   Run_Statistics.Kept_Best_State_Line.clear();
+  Run_Statistics.Unconverged_End.clear();
   if (std::abs(PCR.Cry) == Cry_Annealing) {
     int pattern = 1, n = PCR.Nre;
     cycles_failed = Run_Simulated_Annealing(pattern, n) == Step_Status::Cycles_Failed;
@@ -189,6 +190,15 @@ void Run_Refinement(int mode, std::optional<int> option) {
   if (!Run_Statistics.Kept_Best_State_Line.empty()) {
     Write_Screen_Message(Run_Statistics.Kept_Best_State_Line);
     Write_Both(Run_Statistics.Kept_Best_State_Line);
+  }
+  // Cycles that ran out before the shifts passed the convergence test are no converged fit: the
+  // run says so with the last cycle's largest shift over its deviation, as a series does.
+  if (!cycles_failed && !Run_Statistics.Unconverged_End.empty()) {
+    const std::string line = " => W A R N I N G: the fit did not converge in its NCY = " + std::to_string(PCR.NCY) +
+                             " cycles (" + Run_Statistics.Unconverged_End +
+                             " at the last): its results are those of its last cycle";
+    Write_Screen_Message(line);
+    Write_Both(line);
   }
   Write_Both(Screen_Date_Line(" => END   Date:", date, time));
   quellix::system::Close_Unit(Listing_Unit);

@@ -177,8 +177,11 @@ TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
 // A finish asked by the stop file ends the run with the final output of the cycle it ends, as
 // after a last cycle: the summary holds that cycle's results (atoms, profile and global
 // parameters, R-factors, Chi2) and equals the summary of the run whose NCY is that cycle, but for
-// its times and its MaxCycle.
+// its times, its MaxCycle and the last line of the run whose cycles ran out at NCY unconverged,
+// which says so (a finish is the user's).
 TEST_F(Tarncon_Cycles, AFinishByTheStopFileWritesTheResultsOfTheLastCycle) {
+  const std::string unconverged = " => W A R N I N G: the fit did not converge in its NCY = 1 cycles ([Max] Shift(";
+  bool said = false;
   auto summary = [&](bool stop_file) {
     std::string pcr = pcr_;
     const std::string flags = "   0   0   1   0   1   0   4";
@@ -190,17 +193,25 @@ TEST_F(Tarncon_Cycles, AFinishByTheStopFileWritesTheResultsOfTheLastCycle) {
     EXPECT_EQ(Run({"si", "si.dat"}), 0) << Read(dir_ / "stdout.txt");
     std::istringstream in(Read(dir_ / "si.sum"));
     std::string kept;
-    for (std::string line; std::getline(in, line);)
+    said = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with(unconverged)) {
+        said = true;
+        continue;
+      }
       if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos &&
           line.find("minutes") == std::string::npos && line.find("MaxCycle") == std::string::npos)
         kept += line + "\n";
+    }
     return kept;
   };
   const std::string finished = summary(true);
+  EXPECT_FALSE(said);
   for (const char* result : {" ==> RESULTS OF REFINEMENT:", " ==> ATOM PARAMETERS:", " => Zero-point:", "  Rwp:",
                              " => Global user-weigthed Chi2 (Bragg contrib.):"})
     EXPECT_NE(finished.find(result), std::string::npos) << result << " in\n" << finished;
   EXPECT_EQ(finished, summary(false));
+  EXPECT_TRUE(said);
 }
 
 // Dum 2: once the Chi2 of a cycle is no lower than the best one before it the run stops for

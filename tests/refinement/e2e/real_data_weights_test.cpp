@@ -1,8 +1,8 @@
 // Real data weighted as measured: a bank of POWGEN at long d (tests/data/powgen_nac: a slice of
 // a public Na2Ca3Al2F14 + CaF2 bank with its calibration's constants) whose one point of zero
-// counts keeps the weight of its sigma and whose calibration's negative Sig-1 refines; and
-// single-crystal F data (tests/data/sx_f_zero) whose F of 0 takes no part, the line named,
-// instead of an unbounded weight.
+// counts keeps the weight of its sigma, whose calibration's negative Sig-1 refines, and whose
+// run stopped at NCY before converging says so; and single-crystal F data (tests/data/sx_f_zero)
+// whose F of 0 takes no part, the line named, instead of an unbounded weight.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -142,6 +142,37 @@ TEST_F(Real_Data_Weights, ANegativeSig1OfTheCalibrationRefines) {
   ASSERT_EQ(from_wide.count("Sig-1_ph1_pat1"), 1u);
   EXPECT_NEAR(from_wide.at("Sig-1_ph1_pat1").value, sig1.value, sig1.sigma);
   EXPECT_NEAR(Last_Chi2(wide.sum), Last_Chi2(refined.sum), 0.02 * Last_Chi2(refined.sum));
+}
+
+// A run whose cycles run out at NCY before its shifts pass the test says so at its end, on the
+// screen and in the summary, with the last cycle's largest shift over its deviation; a run that
+// converged does not.
+TEST_F(Real_Data_Weights, ARunThatEndsAtNcyUnconvergedSaysSo) {
+  const std::string gsa = e2e::Read(Data("powgen_nac") / "nac_b2.gsa");
+  std::string pcr = e2e::Read(Data("powgen_nac") / "nac_b2.pcr");
+  const Run converged = Run_Bank("converged", pcr, gsa);
+  Replace(pcr, "\n 30  0.0500", "\n  1  0.0500");
+  const Run stopped = Run_Bank("stopped", pcr, gsa);
+  ASSERT_EQ(converged.status, 0) << converged.screen;
+  ASSERT_EQ(stopped.status, 0) << stopped.screen;
+  const std::string warning = " => W A R N I N G: the fit did not converge in its NCY = 1 cycles ([Max] Shift(";
+  EXPECT_EQ(converged.screen.find(" did not converge in its NCY"), std::string::npos);
+  EXPECT_EQ(converged.sum.find(" did not converge in its NCY"), std::string::npos);
+  // The ratio is the last one the cycles showed.
+  const std::string mark = "Conv. not yet reached -> [Max] Shift(";
+  const std::size_t last = stopped.screen.rfind(mark);
+  ASSERT_NE(last, std::string::npos) << stopped.screen;
+  const std::size_t name_end = stopped.screen.find(")/(eps*Sigma)=", last);
+  const std::string name = stopped.screen.substr(last + mark.size(), name_end - last - mark.size());
+  const double ratio = std::stod(stopped.screen.substr(name_end + 14, 12));
+  for (const std::string* text : {&stopped.screen, &stopped.sum}) {
+    const std::size_t at = text->find(warning);
+    ASSERT_NE(at, std::string::npos) << *text;
+    const std::size_t open = at + warning.size();
+    EXPECT_EQ(text->substr(open, name.size()), name);
+    const std::size_t equals = text->find(")/(eps*Sigma)=", open);
+    EXPECT_NEAR(std::stod(text->substr(equals + 14, 12)), ratio, 0.01) << text->substr(at, 200);
+  }
 }
 
 // NaCl F data with 4 0 0 given F = 0 and sigma(F) 0.2: 2 F sigma(F) would give its F^2 a deviation
