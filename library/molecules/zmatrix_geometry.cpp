@@ -60,11 +60,15 @@ bool Place_Atom_By_Zmatrix(const Vec3f& values, Vec3f& x, const Vec3f& a, const 
   const float d = values[0];
   const float ca = math::Cos_Deg(values[1]);
   const float sa = std::fabs(math::Sin_Deg(values[1]));
-  // Components along the bond a-b, in the plane a-b-c towards c, and along the plane normal;
-  // the last is d sa |sin tau| with the sign of tau, so that 270 lies where 90 does.
+  // A torsion means its angle modulo 360, wherever it was written or moved to: it is reduced
+  // into [-180, 180] (exactly: a torsion already there is kept as it is), and the component
+  // along the plane normal is d sa sin(tau), of the sign of sin tau, so that 270 lies where -90
+  // does (taken from the sign of tau, 270 stood where 90 does: the mirror image).
+  const float tau = static_cast<float>(std::remainder(static_cast<double>(values[2]), 360.0));
+  // Components along the bond a-b, in the plane a-b-c towards c, and along the plane normal.
   const float r = d * ca;
-  const float s = d * sa * math::Cos_Deg(values[2]);
-  const float y = d * sa * std::fabs(math::Sin_Deg(values[2])) * (values[2] < 0.0f ? -1.0f : 1.0f);
+  const float s = d * sa * math::Cos_Deg(tau);
+  const float y = d * sa * math::Sin_Deg(tau);
 
   const Vec3f v = Minus(b, a);
   const float lv = Length(v);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "model/pcr_model.h"
 
@@ -36,23 +37,44 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
     return;
   }
   const float old = value;
-  const float moved = old + shift;
+  float moved = old + shift;
   rp.IANA[i] = 1;
   first = multiplier;
+  // An angle of a rigid group means itself modulo a turn: it is compared with its limits by the
+  // equivalent that lies within them, or by the one nearest to them. Only the first value takes
+  // the turns: later values move by the shift itself.
+  float turns = 0.0f;
+  if (Exists(rp.VL_Ch) && i <= rp.VL_Ch.Last() && rp.VL_Ch[i] != 0) {
+    const float within = Angle_Within_Limits(moved, rp.VLIM1[i], rp.VLIM2[i]);
+    turns = within - moved;
+    moved = within;
+  }
   if (rp.VLIM1[i] > moved) {
     value = rp.VLIM1[i];
-    rp.SHF[i] = rp.VLIM1[i] - old;
+    rp.SHF[i] = rp.VLIM1[i] - turns - old;
     ++work.NPOUT;
     rp.JPOUT[work.NPOUT] = -i;
   } else if (moved > rp.VLIM2[i]) {
     value = rp.VLIM2[i];
-    rp.SHF[i] = rp.VLIM2[i] - old;
+    rp.SHF[i] = rp.VLIM2[i] - turns - old;
     ++work.NPOUT;
     rp.JPOUT[work.NPOUT] = i;
   } else {
     value = moved;
     rp.SHF[i] = shift;
   }
+}
+
+float Angle_Within_Limits(float angle, float lower, float upper) {
+  constexpr double turn = 2.0 * std::numbers::pi;
+  if (!(upper >= lower) || !std::isfinite(angle) || !std::isfinite(lower) || !std::isfinite(upper)) return angle;
+  if (angle >= lower && angle <= upper) return angle;
+  // The equivalent in [lower, lower + turn), then the nearer end when it lies beyond upper.
+  const double above = std::fmod(static_cast<double>(angle) - lower, turn);
+  const double inside = lower + (above < 0.0 ? above + turn : above);
+  if (inside <= upper) return static_cast<float>(inside);
+  const double past_upper = inside - upper, before_lower = lower + turn - inside;
+  return static_cast<float>(past_upper <= before_lower ? inside : inside - turn);
 }
 
 float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, const PCR_Control_Type& pcr,

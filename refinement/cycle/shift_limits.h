@@ -30,10 +30,18 @@ void Start_Cycle_Work(int nfitpar, bool limits_in_use, Refined_Params_Type& para
 // Moves value by shift, or, for a parameter with box limits, tests the first value of parameter
 // i met in the cycle against VLIM1(i)..VLIM2(i) (a value beyond is set to the limit and recorded
 // in JPOUT as -i or +i) and moves every later value by the same effective shift scaled by its
-// multiplier relative to the first one's. The limits, IANA, SHF and JPOUT are those of params,
-// the first multipliers and NPOUT those of work.
+// multiplier relative to the first one's. An angle of a rigid group (VL_Ch(i) set: held in
+// radians) is first taken by whole turns to its equivalent within the limits (or nearest them).
+// The limits, IANA, SHF and JPOUT are those of params, the first multipliers and NPOUT those of
+// work.
 void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, Refined_Params_Type& params,
                              Cycle_Work_Type& work);
+
+// The equivalent of an angle (radians) by whole turns that lies within lower..upper; when none
+// does (limits less than a turn apart), the equivalent nearest to them, just beyond the nearer
+// limit. An angle within the limits, limits that are no finite range and an angle that is no
+// number come back as they are.
+float Angle_Within_Limits(float angle, float lower, float upper);
 
 // The common update of a refined value: shift = R m VX(i), through the limits when Nre of pcr is
 // not 0 and i <= NFITPAR, else added; returns the shift.

@@ -1,11 +1,13 @@
 // The final listing of the refined parameters: the inverse of the least-squares matrix, the
 // correlations above 50 % and the table of names, values and deviations.
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "output/final_output.h"
 #include "base/run_arrays.h"
+#include "setup/rigid_bodies.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "model/pcr_codes.h"
@@ -76,10 +78,13 @@ void Write_Final_Parameter_Table(int n, int cry) {
                            ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
                            : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
   Write_Format_To_Unit(Listing_Unit, "(5x,a,/)", dashes);
+  // The angles of rigid groups, which the run holds in radians, in the degrees of the atom lines.
+  const std::vector<bool> angle = Rigid_Angle_Parameters(n);
   for (int k = 1; k <= n; ++k) {
+    const float unit = angle[static_cast<std::size_t>(k)] ? static_cast<float>(180.0 / std::numbers::pi) : 1.0f;
     Write_Format_To_Unit(Listing_Unit, "(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ",
-                         Right_Justified_Name(Refined_Params.NAMPAR[k]), Refined_Params.VALX[k], "( +/-",
-                         Refined_Params.SVALX[k], " )");
+                         Right_Justified_Name(Refined_Params.NAMPAR[k]), Refined_Params.VALX[k] * unit, "( +/-",
+                         Refined_Params.SVALX[k] * unit, " )");
   }
 }
 

@@ -573,10 +573,9 @@ void Write_Limits() {
     std::string name(qs::Trim_Right(rp.NAMPAR[n]));
     qs::Adjust_Left(name);
     name.resize(qs::Len_Trim(name));
-    // Angles of rigid groups and helices that the search set-up turned into radians (and
-    // marked) are given back in degrees; the run keeps its radians.
-    const bool angle = search && Exists(rp.VL_Ch) && rp.VL_Ch[n] != 0 &&
-                       ((name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0);
+    // Angles of rigid groups whose limits the set-up turned into radians (and marked) are given
+    // back in degrees; the run keeps its radians.
+    const bool angle = Exists(rp.VL_Ch) && n >= 1 && n <= rp.VL_Ch.Last() && rp.VL_Ch[n] != 0;
     const float factor = angle ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
     // A step the file gave negative is written negative, with the digits that keep its sign
     // (-0.001 when it is 0).

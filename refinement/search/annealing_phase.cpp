@@ -5,6 +5,7 @@
 #include "search/annealing_cost.h"
 #include "search/annealing_files.h"
 #include "search/annealing_sf.h"
+#include "cycle/shift_limits.h"
 #include "base/live_plot.h"
 #include "base/run_statistics.h"
 #include "random/random_deviates.h"
@@ -153,6 +154,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
       }
     }
   }
+  bool turned = false;
   for (int i = 1; i <= n; ++i) {
     SA_Parameter& q = p[i - 1];
     const int np = rp.ILI[i];
@@ -164,9 +166,15 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     const bool drawn_above = rp.VX[i] == 1.0f && domains != nullptr && domains->N_Dom >= 1;
     if (s.InitConf != 1 && !drawn_above && np <= rows)
       values[np] = q.lo + quellix::random::Random_Uniform() * (q.hi - q.lo);
+    // An angle of the control file beyond its limits starts from its equivalent within them.
+    if (s.InitConf == 1 && np <= rows && np <= rp.VL_Ch.Last() && rp.VL_Ch[np] != 0) {
+      const float within = Angle_Within_Limits(values[np], q.lo, q.hi);
+      turned = turned || within != values[np];
+      values[np] = within;
+    }
     q.x = np <= rows ? values[np] : 0.0f;
   }
-  if (s.InitConf != 1) {
+  if (s.InitConf != 1 || turned) {
     // Into the model through the best list's restoring walk (entry 1 is overwritten anyway).
     for (int np = 1; np <= rows; ++np) rp.SOLUC(np, 1) = values[np];
     Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);

@@ -606,7 +606,7 @@ Step_Status Prepare_Refinement() {
   Flag_Phases_Without_Atom_Codes();
   List_Limits_And_Search();
   List_Parameter_Names();
-  Convert_Search_Angle_Limits();
+  Convert_Rigid_Angle_Limits();
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");
   for (int p = 1; p <= npat; ++p)

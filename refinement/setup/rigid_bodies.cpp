@@ -31,6 +31,32 @@ bool First_Of_Group(const PCR_Atom_Type& a) { return Check_Digit_One(a.Atom, 6);
 
 }  // namespace
 
+bool Is_Rigid_Angle_Slot(const PCR_Atom_Type& a, int k) {
+  // A free atom (a label without digits) holds no group angles.
+  if (Check_No_Digits(a.Atom, 8)) return false;
+  if (k == apar::ThRGB || k == apar::PhRGB || k == apar::ChRGB) return First_Of_Group(a);
+  if (k == apar::TheIn) return a.Mag == 0 || a.Mag == 2 || a.Mag == 3;
+  if (k == apar::PhiIn) return a.Mag == 0 || a.Mag == 3;
+  return false;
+}
+
+std::vector<bool> Rigid_Angle_Parameters(int count) {
+  std::vector<bool> angle(static_cast<std::size_t>(std::max(count, 0)) + 1, false);
+  for (int k = 1; k <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++k) {
+    const PCR_Phase_Type& ph = PCR_Phases[k];
+    if (std::abs(ph.Jbt) != Jbt_Rigid_Bodies) continue;
+    const int offset = Atom_Offset(k);
+    for (int i = 1; i <= ph.Nat && offset + i <= PCR_Max_Atoms; ++i) {
+      const PCR_Atom_Type& a = PCR_Atoms[offset + i];
+      for (int slot : {apar::ThRGB, apar::PhRGB, apar::TheIn, apar::PhiIn, apar::ChRGB}) {
+        const int np = static_cast<int>(a.Atom_Aux[slot]);
+        if (np >= 1 && np <= count && Is_Rigid_Angle_Slot(a, slot)) angle[static_cast<std::size_t>(np)] = true;
+      }
+    }
+  }
+  return angle;
+}
+
 void List_Rigid_Body_Atoms(int k) {
   PCR_Phase_Type& ph = PCR_Phases[k];
   const int offset = Atom_Offset(k);
@@ -67,32 +93,37 @@ void List_Rigid_Body_Atoms(int k) {
     PCR_Atom_Type& a = PCR_Atoms[offset + i];
     if (a.Vek < 1) continue;
     auto& p = a.Atom_Par;
-    if (First_Of_Group(a)) p[apar::ThRGB] *= To_Radians, p[apar::PhRGB] *= To_Radians, p[apar::ChRGB] *= To_Radians;
-    if (a.Mag == 0 || a.Mag == 3) p[apar::TheIn] *= To_Radians, p[apar::PhiIn] *= To_Radians;
-    if (a.Mag == 2) p[apar::TheIn] *= To_Radians;
+    for (int slot : {apar::ThRGB, apar::PhRGB, apar::TheIn, apar::PhiIn, apar::ChRGB})
+      if (Is_Rigid_Angle_Slot(a, slot)) p[slot] *= To_Radians;
   }
   ph.Rigid_Angles_In_Radians = true;
 }
 
-void Convert_Search_Angle_Limits() {
-  // Both global searches draw and move the angles in the units the structure factor takes them.
-  const int cry = std::abs(PCR.Cry);
-  if ((cry != Cry_Annealing && cry != Cry_Monte_Carlo) || PCR.Nre < 1) return;
+void Convert_Rigid_Angle_Limits() {
+  // Every run compares the angles with their limits, and a search draws and moves them, in the
+  // unit the structure factor takes them in; the limits lines give them in degrees.
+  if (PCR.Nre < 1) return;
   Refined_Params_Type& rp = Refined_Params;
   if (!Exists(rp.VL_Ch) || !Exists(rp.NAMPAR)) return;
+  int largest = 0;
+  for (int t = 1; t <= PCR.Nre; ++t) largest = std::max(largest, rp.ILI[t]);
+  largest = std::min(largest, rp.VL_Ch.Last());
+  const std::vector<bool> angle = Rigid_Angle_Parameters(largest);
+  const int cry = std::abs(PCR.Cry);
+  const bool search = cry == Cry_Annealing || cry == Cry_Monte_Carlo;
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
-    if (n < 1) continue;
-    const std::string name(quellix::strings::Trim_Right(rp.NAMPAR[n]));
-    const bool angle = (name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0;
-    if (!angle || rp.VL_Ch[n] != 0) continue;
+    if (n < 1 || n > largest || !angle[static_cast<std::size_t>(n)] || rp.VL_Ch[n] != 0) continue;
     rp.VLIM1[n] *= To_Radians;
     rp.VLIM2[n] *= To_Radians;
     rp.DVX[t] *= To_Radians;
     rp.VL_Ch[n] = 1;
+    const std::string name(quellix::strings::Trim_Right(rp.NAMPAR[n]));
     List_Line("(15x,a)", "WARNING! (Angular parameters changed internally to radians: ");
-    List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, rp.VLIM1[n], rp.VLIM2[n],
-              rp.DVX[t]);
+    if (search)
+      List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, rp.VLIM1[n], rp.VLIM2[n],
+                rp.DVX[t]);
+    else List_Line("(15x,a,a,2f10.4)", "Limits for the refinement: ", name, rp.VLIM1[n], rp.VLIM2[n]);
   }
 }
 

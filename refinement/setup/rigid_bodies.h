@@ -1,12 +1,14 @@
 // Rigid-body phases and local frames at the start of a run: the listing of the rigid-body atom
-// parameters with their angles taken into radians, the annealing limits of rigid-body angles
-// taken into radians, the layered coordinates of rigid groups, and the local Cartesian frame of
+// parameters with their angles taken into radians, the limits of rigid-body angles taken into
+// radians, the layered coordinates of rigid groups, and the local Cartesian frame of
 // an atom from the bonds its local-frame text names.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "math/small_types.h"
+#include "model/pcr_phase_model.h"
 
 namespace tarnvale {
 
@@ -14,10 +16,21 @@ namespace tarnvale {
 // the angles of atoms with DEG set are turned into radians once (Rigid_Angles_In_Radians).
 void List_Rigid_Body_Atoms(int k);
 
-// In a global search (annealing or Monte-Carlo), the limits and step of every searched rigid-body angle ("hRGB" in
-// characters 2-5 of its name, or a name beginning "PhiIn") not yet converted are turned into
-// radians and marked (VL_Ch), with the listing lines. Needs the parameter names.
-void Convert_Search_Angle_Limits();
+// Whether slot k of atom a of a rigid-body phase is an angle the run holds in radians: THETA,
+// PHI and CHI of a group's first atom, and the internal angles of a group atom (theta and phi of
+// the spherical KIND 0, the bond and torsion angles of a Z-matrix group, KIND 0 or 3, phi of the
+// cylindrical KIND 2). A free atom holds none.
+bool Is_Rigid_Angle_Slot(const PCR_Atom_Type& a, int k);
+
+// Per refined parameter 1..count (index 0 unused), whether an item its code refers to is such an
+// angle of the rigid-body phases. Needs the decoded codes.
+std::vector<bool> Rigid_Angle_Parameters(int count);
+
+// The limits (and the search step) of every limited parameter that is a rigid-body angle and
+// not yet converted are turned from the degrees of the limits lines into radians and marked
+// (VL_Ch), with the listing lines, in every run: the cycles compare such an angle with its limits
+// as the searches draw and move it. Needs the decoded codes.
+void Convert_Rigid_Angle_Limits();
 
 // The group origin of the first atom of each group along the layer axis, from angstroms to a
 // fraction of the cell length, once per phase (Layer_Coordinates_Scaled).

@@ -25,9 +25,10 @@ TEST(ZmatrixGeometry, PlacesAgainstTheWorkedFrame) {
     Vec3f values, x;
   };
   const std::vector<Case> cases = {
-      {{1, 90, 90}, {0, 0, 1}},    {{1, 90, -90}, {0, 0, -1}}, {{1.5f, 120, 180}, {-0.75f, -1.299038f, 0}},
-      {{1, 90, 0}, {0, 1, 0}},     {{1, 90, 180}, {0, -1, 0}}, {{2, 0, 37}, {2, 0, 0}},
-      {{2, 180, -37}, {-2, 0, 0}}, {{1, 90, 270}, {0, 0, 1}},  {{1, 90, -270}, {0, 0, -1}},
+      {{1, 90, 90}, {0, 0, 1}},    {{1, 90, -90}, {0, 0, -1}},  {{1.5f, 120, 180}, {-0.75f, -1.299038f, 0}},
+      {{1, 90, 0}, {0, 1, 0}},     {{1, 90, 180}, {0, -1, 0}},  {{2, 0, 37}, {2, 0, 0}},
+      {{2, 180, -37}, {-2, 0, 0}}, {{1, 90, 270}, {0, 0, -1}},  {{1, 90, -270}, {0, 0, 1}},
+      {{1, 90, 540}, {0, -1, 0}},  {{1, 90, -450}, {0, 0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.values[0]) + " " + std::to_string(c.values[1]) + " " + std::to_string(c.values[2]));
@@ -53,6 +54,24 @@ TEST(ZmatrixGeometry, MeasuresWhatItPlaces) {
   Vec3f values{};
   ASSERT_TRUE(Calc_Zmatrix_Values(values, {0, 0, 1}, A, B, C));
   Expect_Near(values, {1, 90, 90}, 1e-5f);
+}
+
+TEST(ZmatrixGeometry, ATorsionMeansItsAngleModulo360) {
+  // A torsion written or moved beyond -180..180 places the atom where the same angle within
+  // that range does: t, t + 360 and t - 360 (and twice that) put it at one position, which is
+  // not the mirror image of t's through the plane of the references.
+  const Vec3f a{0.3f, -0.2f, 0.5f}, b{1.6f, 0.1f, 0.4f}, c{2.1f, 1.3f, -0.2f};
+  for (float t : {-179.0f, -163.882f, -90.0f, -35.0f, 0.0f, 16.118f, 90.0f, 135.0f, 180.0f}) {
+    Vec3f x{};
+    ASSERT_TRUE(Place_Atom_By_Zmatrix({1.43f, 112.0f, t}, x, a, b, c));
+    for (float turns : {-2.0f, -1.0f, 1.0f, 2.0f}) {
+      SCOPED_TRACE(std::to_string(t) + " + " + std::to_string(turns) + " x 360");
+      Vec3f y{};
+      ASSERT_TRUE(Place_Atom_By_Zmatrix({1.43f, 112.0f, t + 360.0f * turns}, y, a, b, c));
+      // The angle as a float beyond 180 keeps fewer fraction bits: some 1e-5 degree.
+      Expect_Near(y, x, 2e-6f);
+    }
+  }
 }
 
 TEST(ZmatrixGeometry, TorsionNearMinus180IsStoredAs180) {

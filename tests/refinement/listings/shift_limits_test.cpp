@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "listing_fixture.h"
 #include "output/cycle_listing.h"
 #include "model/pcr_model.h"
@@ -57,6 +59,53 @@ TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
     EXPECT_FLOAT_EQ(Refined_Params.SHF[3], c.shf);
     EXPECT_EQ(Refined_Params.IANA[3], 1);
   }
+}
+
+// An angle of a rigid group (held in radians) means itself modulo a turn: a value beyond its
+// limits by whole turns is its equivalent within them, also for limits that cross 180 degrees,
+// and one with no equivalent within them is held at the nearer limit. Later values of the
+// parameter move by the shift itself.
+TEST_F(Shift_Limits, AnAngleIsTestedByItsEquivalentWithinTheLimits) {
+  struct Case {
+    float low, high, start, shift;  // degrees
+    float value;                    // after the call
+    int record;
+    float shf;
+  };
+  const Case cases[] = {
+      {-180, 180, 179, 3, -178, 0, 3},       // across 180 the short way
+      {170, 190, -175, -2, 183, 0, -2},      // limits across 180, a start beyond them by a turn
+      {0, 360, -70, 0.5f, 290.5f, 0, 0.5f},  // the range 0..360 holds every torsion
+      {-180, 180, 545, 1, -174, 0, 1},       // two turns away
+      {150, 210, 140, -20, 150, -3, 10},     // no equivalent within: the nearer limit
+      {150, 210, 200, -300, 210, 3, -350},   // -100 is 260, nearer to 210 than to 150
+      {-180, 180, 10, 5, 15, 0, 5},          // within: as any parameter
+  };
+  constexpr float rad = 0.017453292519943295f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.shift) + " in " + std::to_string(c.low) + ".." +
+                 std::to_string(c.high));
+    SetUp();
+    Box(3, c.low * rad, c.high * rad);
+    Refined_Params.VL_Ch[3] = 1;
+    float v = c.start * rad, w = -10.0f * rad;
+    Apply_Shift_With_Limits(v, c.shift * rad, 1.0f, 3, Refined_Params, work);
+    Apply_Shift_With_Limits(w, -c.shift * rad, -1.0f, 3, Refined_Params, work);
+    EXPECT_NEAR(v / rad, c.value, 1e-3);
+    EXPECT_EQ(work.NPOUT, c.record != 0 ? 1 : 0);
+    if (c.record != 0) {
+      EXPECT_EQ(Refined_Params.JPOUT[1], c.record);
+    }
+    EXPECT_NEAR(Refined_Params.SHF[3] / rad, c.shf, 1e-3);
+    EXPECT_NEAR(w / rad, -10.0f - c.shf, 1e-3);
+    Refined_Params.VL_Ch[3] = 0;
+  }
+  // Not an angle: a value beyond the limits is held at them.
+  SetUp();
+  Box(3, -180 * rad, 180 * rad);
+  float v = 179 * rad;
+  Apply_Shift_With_Limits(v, 3 * rad, 1.0f, 3, Refined_Params, work);
+  EXPECT_NEAR(v / rad, 180.0f, 1e-4);
 }
 
 TEST_F(Shift_Limits, ParameterWithoutBoxIsShiftedAndNotMarked) {

@@ -1,7 +1,7 @@
-// Local frames from bonds, rigid-body layered coordinates and the annealing limits of
-// rigid-body angles.
+// Local frames from bonds, rigid-body layered coordinates and the limits of rigid-body angles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -134,29 +134,76 @@ TEST_F(Rigid_Test, LayeredGroupOrigins) {
   EXPECT_TRUE(ph.Layer_Coordinates_Scaled);
 }
 
-// In an annealing run the limits and step of rigid-body angles are taken into radians once.
-TEST_F(Rigid_Test, SearchAngleLimits) {
-  PCR.Cry = 3;
-  PCR.Nre = 2;
-  Refined_Params.ILI[1] = 4;
-  Refined_Params.ILI[2] = 5;
-  Refined_Params.NAMPAR[4] = "ThRGB_C1_ph1";
-  Refined_Params.NAMPAR[5] = "X_C2";
-  for (int n : {4, 5}) Refined_Params.VLIM1[n] = 0.0f, Refined_Params.VLIM2[n] = 180.0f, Refined_Params.VL_Ch[n] = 0;
-  Refined_Params.DVX[1] = 10.0f;
-  Refined_Params.DVX[2] = 10.0f;
-  Run_Files files;
-  Convert_Search_Angle_Limits();
-  Convert_Search_Angle_Limits();
-  EXPECT_NEAR(Refined_Params.VLIM2[4], 3.14159265f, 1e-6);
-  EXPECT_NEAR(Refined_Params.DVX[1], 0.17453292f, 1e-7);
-  EXPECT_EQ(Refined_Params.VL_Ch[4], 1);
-  EXPECT_FLOAT_EQ(Refined_Params.VLIM2[5], 180.0f);
-  EXPECT_EQ(Refined_Params.VL_Ch[5], 0);
-  const std::string out = files.Text(7);
-  EXPECT_TRUE(Has_Line(
-      out, "               Limits and step for Simulated Annealing: ThRGB_C1_ph1    0.0000    3.1416    0.1745"))
-      << out;
+// The limits and step of a parameter whose code refers to an angle of a rigid group are taken
+// into radians once, in a search and in a refinement alike, whatever the limits line names it;
+// the limits of a coordinate, and of a Cartesian group's internal coordinate, stay as they are.
+TEST_F(Rigid_Test, RigidAngleLimits) {
+  PCR_Phases[1].Jbt = 4;
+  PCR_Phases[1].Nat = 2;
+  PCR_Atom_Type& first = PCR_Atoms[Atom_Offset(1) + 1];
+  PCR_Atom_Type& second = PCR_Atoms[Atom_Offset(1) + 2];
+  first.Atom = "C1";
+  second.Atom = "C2";
+  for (const int cry : {3, 0}) {
+    for (const int kind : {0, 1}) {
+      SCOPED_TRACE("Cry " + std::to_string(cry) + ", KIND " + std::to_string(kind));
+      PCR.Cry = cry;
+      first.Mag = second.Mag = kind;
+      // 4: THETA of the group; 5: the group's x; 6: the torsion (or z, KIND 1) of its second atom.
+      first.Atom_Aux[7] = 4.0f;
+      first.Atom_Aux[1] = 5.0f;
+      second.Atom_Aux[11] = 6.0f;
+      PCR.Nre = 3;
+      const char* names[] = {"", "Theta", "X_C2", "Tors"};
+      for (int t = 1; t <= 3; ++t) {
+        const int n = 3 + t;
+        Refined_Params.ILI[t] = n;
+        Refined_Params.NAMPAR[n] = names[t];
+        Refined_Params.VLIM1[n] = 0.0f, Refined_Params.VLIM2[n] = 180.0f, Refined_Params.VL_Ch[n] = 0;
+        Refined_Params.DVX[t] = 10.0f;
+      }
+      Run_Files files;
+      Convert_Rigid_Angle_Limits();
+      Convert_Rigid_Angle_Limits();
+      EXPECT_NEAR(Refined_Params.VLIM2[4], 3.14159265f, 1e-6);
+      EXPECT_NEAR(Refined_Params.DVX[1], 0.17453292f, 1e-7);
+      EXPECT_EQ(Refined_Params.VL_Ch[4], 1);
+      EXPECT_FLOAT_EQ(Refined_Params.VLIM2[5], 180.0f);
+      EXPECT_EQ(Refined_Params.VL_Ch[5], 0);
+      EXPECT_EQ(Refined_Params.VL_Ch[6], kind == 0 ? 1 : 0);
+      EXPECT_NEAR(Refined_Params.VLIM2[6], kind == 0 ? 3.14159265f : 180.0f, 1e-5);
+      const std::string out = files.Text(7);
+      EXPECT_TRUE(Has_Line(out, cry == 3 ? "               Limits and step for Simulated Annealing: Theta    0.0000 "
+                                           "   3.1416    0.1745"
+                                         : "               Limits for the refinement: Theta    0.0000    3.1416"))
+          << out;
+    }
+  }
+}
+
+// The angles of the spherical, cylindrical and Z-matrix kinds and a group's orientation are the
+// slots the run holds in radians; a free atom (no digit in its label) has none.
+TEST_F(Rigid_Test, RigidAngleSlots) {
+  PCR_Atom_Type a;
+  a.Atom = "M1";
+  struct Case {
+    int kind;
+    std::vector<int> angles;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, {7, 8, 10, 11, 15}}, {1, {7, 8, 15}}, {2, {7, 8, 10, 15}}, {3, {7, 8, 10, 11, 15}}}) {
+    a.Mag = c.kind;
+    for (int k = 1; k <= 16; ++k) {
+      const bool angle = std::find(c.angles.begin(), c.angles.end(), k) != c.angles.end();
+      EXPECT_EQ(Is_Rigid_Angle_Slot(a, k), angle) << "KIND " << c.kind << " slot " << k;
+    }
+  }
+  a.Atom = "M2";
+  a.Mag = 0;
+  EXPECT_FALSE(Is_Rigid_Angle_Slot(a, 7));
+  EXPECT_TRUE(Is_Rigid_Angle_Slot(a, 11));
+  a.Atom = "Ow";
+  for (int k = 1; k <= 16; ++k) EXPECT_FALSE(Is_Rigid_Angle_Slot(a, k)) << k;
 }
 
 }  // namespace
