@@ -3,6 +3,10 @@
 #include "random/random_deviates.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "strings/fixed_text.h"
+#include "model/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -19,6 +23,28 @@ Code_Item Atom_Of_Item(int item) { return Atom_Item(item / 65, item % 65); }
 quellix::Slot_Vector<float> Scratch;
 
 }  // namespace
+
+std::string Search_Parameter_Outside_Model(int pattern) {
+  const Refined_Params_Type& rp = Refined_Params;
+  for (int t = 1; t <= PCR.Nre && t <= rp.ILI.Last(); ++t) {
+    const int np = rp.ILI[t];
+    bool carried = false;
+    int offset = 0;
+    for (int p = 1; p <= Phases_In_Use() && !carried; offset += Atoms_Of(p), ++p) {
+      if (std::abs(PCR_Phases[p].Irf[pattern]) != Irf_Integrated) continue;
+      Walk_SA_Items(pattern, p, offset, Atoms_Of(p),
+                    [&](Code_Item it) { carried = carried || Number_Of(it.number) == np; });
+    }
+    if (carried) continue;
+    std::string name(quellix::strings::Trim_Right(np >= 1 && np <= rp.NAMPAR.Last() ? rp.NAMPAR[np] : ""));
+    name.erase(0, name.find_first_not_of(' '));
+    return "The limits line of parameter " + std::to_string(np) + " (" + name +
+           ") names a parameter that no refinement code of the searched phases refers to: the search would "
+           "move a number the model does not hold. Give the parameter's code back, or remove its limits line and "
+           "count it off Nre";
+  }
+  return "";
+}
 
 std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, int n, SA_Cross_Reference& x) {
   x.Atom.Fill(0);

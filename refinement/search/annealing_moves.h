@@ -40,6 +40,12 @@ void Walk_SA_Items(int pattern, int phase, int offset, int nat, F&& f) {
       for (int c = 1; c <= 2; ++c) f(Domain_Item(*d, i, c));
 }
 
+// The refusal of the first limits line whose parameter no item of the searched phases (those
+// whose observations in the pattern are integrated intensities) refers to, naming the
+// parameter by its number and name: a search would move a number the model does not hold and
+// list it among its results. "" when every limited parameter is an item of the model.
+std::string Search_Parameter_Outside_Model(int pattern);
+
 // Builds the cross-reference of search parameters ILI(1..n). Returns "" or, when the items do
 // not fit the lists, the refusal message.
 std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, int n, SA_Cross_Reference& x);

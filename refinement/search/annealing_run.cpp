@@ -5,6 +5,7 @@
 #include <string>
 
 #include "search/annealing_files.h"
+#include "search/annealing_moves.h"
 #include "search/annealing_phase.h"
 #include "search/configuration_blocks.h"
 #include "cycle/cycle_equations.h"
@@ -43,6 +44,11 @@ Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
     return Step_Status::Done;
   }
   if (!note.empty()) Tell(note);
+  if (const std::string why = Search_Parameter_Outside_Model(pattern); !why.empty()) {
+    Tell(why);
+    Show_Stop_Warning(" " + why, 1);
+    return Step_Status::Done;
+  }
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
   Set_Random_Seed(seeds);
   SA_Switches_Stopped = false;

@@ -101,6 +101,11 @@ Step_Status Run_MonteCarlo_Search(int& pattern) {
     s.Nsolu = SA_Max_Solutions;
   }
   if (s.Nsolu < 1) s.Nsolu = 1;
+  if (const std::string why = Search_Parameter_Outside_Model(pattern); !why.empty()) {
+    Tell(why);
+    Show_Stop_Warning(" " + why, 1);
+    return Step_Status::Done;
+  }
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
   Set_Random_Seed(seeds);
   SA_Best_List best;

@@ -87,6 +87,44 @@ TEST(Refinement_Found_Inputs, ALaueFileCountBeyondItsNamesIsRefusedAtTheFirstLin
   EXPECT_EQ(Read(dir / "laue_nacl_1.hkl"), hkl);
 }
 
+// A search whose limits line names a parameter that no code of the model refers to (the PbO
+// annealing with the code of Pb z taken away in the editor, its limits line and count kept; the
+// Monte-Carlo search with the same done by hand) is refused naming the parameter: it would search
+// a number the model does not hold and report it among its results. Nothing is written.
+TEST(Refinement_Found_Inputs, ASearchOfAParameterTheModelDoesNotHoldIsRefusedNamingIt) {
+  const std::string untick = Read(fs::path(TARNVALE_TEST_DATA) / "run_failures" / "found_sa_pbo_untick_zpb.pcr");
+  ASSERT_FALSE(untick.empty());
+  std::string mc = Read(Examples() / "sa_pbo_mc.pcr");
+  const std::string pb_codes = "                 11.00     0.00    21.00     0.00      0.00\n";
+  ASSERT_NE(mc.find(pb_codes), std::string::npos);
+  mc.replace(mc.find(pb_codes), pb_codes.size(), "                 11.00     0.00     0.00     0.00      0.00\n");
+  struct Case {
+    const char* code;
+    std::string pcr;
+  };
+  for (const Case& c : {Case{"sa_pbo_untick_zpb", untick}, Case{"sa_pbo_mc", mc}}) {
+    SCOPED_TRACE(c.code);
+    const fs::path dir = Fresh_Folder(c.code);
+    const std::string code(c.code);
+    Write(dir / (code + ".pcr"), c.pcr);
+    const std::string data = Read(Examples() / "sa_pbo.int");
+    Write(dir / "sa_pbo.int", data);
+    const Process_Result r = Run_Program(dir, TARNCON_EXE, {code, "sa_pbo"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string refusal =
+        "The limits line of parameter 2 (Z_Pb) names a parameter that no refinement code of the searched phases "
+        "refers to";
+    EXPECT_TRUE(Contains(r.out, refusal)) << r.out;
+    EXPECT_TRUE(Contains(r.err, refusal)) << r.err;
+    EXPECT_TRUE(Contains(Read(dir / (code + ".out")), " => " + refusal));
+    EXPECT_FALSE(Contains(r.out, "Sol#")) << r.out;
+    EXPECT_EQ(Read(dir / (code + ".pcr")), c.pcr);
+    EXPECT_EQ(Read(dir / "sa_pbo.int"), data);
+    for (const char* written : {"1.so", ".new", ".prf", ".cfg"})
+      EXPECT_FALSE(fs::exists(dir / (code + written))) << written;
+  }
+}
+
 // A file the run cannot open is named with the system's reason, and the control file, only read
 // until the end of the run, is left as it was.
 TEST(Refinement_Found_Inputs, AnOutputThatCannotBeOpenedIsNamedWithTheSystemsReason) {
