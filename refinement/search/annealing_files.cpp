@@ -43,30 +43,55 @@ void Files(std::string_view format, const std::string& text) {
     if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, format, text);
 }
 
-// The first 8 characters of a parameter's name (the reader may keep the blanks that led the
-// name on its limit line: they are not part of it).
-std::string Short_Name(int np) {
+// A parameter's name as its limits line gives it (the reader may keep the blanks that led the
+// name there: they are not part of it).
+std::string Parameter_Name(int np) {
   std::string_view name = Refined_Params.NAMPAR[np];
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  return quellix::strings::Fit_Text(name, 8);
+  return std::string(quellix::strings::Trim_Right(name));
 }
 
-std::vector<std::string> Short_Names() {
-  const Refined_Params_Type& rp = Refined_Params;
-  std::vector<std::string> names;
-  for (int i = 1; i <= std::min(PCR.Nre, SA_Max_Record_Parameters); ++i) names.push_back(Short_Name(rp.ILI[i]));
-  return names;
+// The width of a parameter's column, at least `narrowest` and wide enough for its whole name
+// after `gap` blanks: names of eight characters keep the columns of eight, and a longer one
+// (PhiIn_M10, the torsion of atom 10 of a group) widens its own column rather than losing
+// the characters that tell it from PhiIn_M1.
+int Column_Width(const std::string& name, int narrowest, int gap) {
+  return std::max(narrowest, static_cast<int>(name.size()) + gap);
 }
 
-// Values 1..min(n, 46) of the parameters, as the control file gives them.
-std::vector<float> Record_Values(const std::vector<SA_Parameter>& p, bool averages) {
+std::string Right_Field(int value, int width) { return sys::Write_Format("(i" + std::to_string(width) + ")", value); }
+std::string Value_Field(float value, int width) {
+  return sys::Write_Format("(f" + std::to_string(width) + ".4)", value);
+}
+
+// The record columns of the .anl and .cfg files: the names over the values, each column ten
+// characters or as wide as its name and two blanks.
+std::vector<int> Record_Widths() {
   const Refined_Params_Type& rp = Refined_Params;
-  std::vector<float> v;
-  const std::size_t n = std::min(
-      {p.size(), static_cast<std::size_t>(SA_Max_Record_Parameters), static_cast<std::size_t>(std::max(PCR.Nre, 0))});
-  for (std::size_t i = 0; i < n; ++i)
-    v.push_back(SA_Shown_Value(rp.ILI[static_cast<int>(i) + 1], averages ? p[i].avg : p[i].x));
-  return v;
+  std::vector<int> widths;
+  for (int i = 1; i <= std::min(PCR.Nre, SA_Max_Record_Parameters); ++i)
+    widths.push_back(Column_Width(Parameter_Name(rp.ILI[i]), 10, 2));
+  return widths;
+}
+
+std::string Record_Names() {
+  const Refined_Params_Type& rp = Refined_Params;
+  const std::vector<int> widths = Record_Widths();
+  std::string line;
+  for (std::size_t i = 0; i < widths.size(); ++i)
+    line += "  " + quellix::strings::Fit_Text(Parameter_Name(rp.ILI[static_cast<int>(i) + 1]),
+                                              static_cast<std::size_t>(widths[i] - 2));
+  return line;
+}
+
+// Values 1..min(n, 46) of the parameters, as the control file gives them, in their record columns.
+std::string Record_Values(const std::vector<SA_Parameter>& p, bool averages) {
+  const Refined_Params_Type& rp = Refined_Params;
+  const std::vector<int> widths = Record_Widths();
+  std::string line;
+  for (std::size_t i = 0; i < std::min(p.size(), widths.size()); ++i)
+    line += Value_Field(SA_Shown_Value(rp.ILI[static_cast<int>(i) + 1], averages ? p[i].avg : p[i].x), widths[i]);
+  return line;
 }
 
 }  // namespace
@@ -83,19 +108,22 @@ std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<
   std::vector<std::string> lines;
   for (int g = 1; g <= n; g += 8) {
     const int last = std::min(n, g + 7);
-    std::vector<std::string> names;
-    std::vector<int> numbers;
+    std::vector<int> widths;
+    std::string names = "  ", numbers = "  ";
     for (int i = g; i <= last; ++i) {
-      names.push_back(Short_Name(rp.ILI[i]));
-      numbers.push_back(rp.ILI[i]);
+      const std::string name = Parameter_Name(rp.ILI[i]);
+      widths.push_back(Column_Width(name, 9, 1));
+      names += " " + quellix::strings::Fit_Text(name, static_cast<std::size_t>(widths.back() - 1));
+      numbers += Right_Field(rp.ILI[i], widths.back());
     }
-    lines.push_back(sys::Write_Format("(2x,8(1x,a8))", names));
-    lines.push_back(sys::Write_Format("(2x,8i9)", numbers));
+    lines.push_back(names);
+    lines.push_back(numbers);
     for (const std::vector<float>& row : rows) {
-      std::vector<float> v;
+      std::string values = "  ";
       for (int i = g; i <= last; ++i)
-        v.push_back(i - 1 < static_cast<int>(row.size()) ? SA_Shown_Value(rp.ILI[i], row[i - 1]) : 0.0f);
-      lines.push_back(sys::Write_Format("(2x,8f9.4)", v));
+        values += Value_Field(i - 1 < static_cast<int>(row.size()) ? SA_Shown_Value(rp.ILI[i], row[i - 1]) : 0.0f,
+                              widths[static_cast<std::size_t>(i - g)]);
+      lines.push_back(values);
     }
   }
   return lines;
@@ -395,15 +423,14 @@ void Set_SA_Cost_Label(int phase, int pattern, bool chi2) {
 
 void Write_SA_Phase_Headers(int phase, int n) {
   (void)n;
-  const std::vector<std::string> names = Short_Names();
+  const std::string names = Record_Names();
   const std::string& name = PCR_Phases[phase].Phase_Name;
   if (sys::Is_Unit_Connected(SA_Anl_Unit)) {
     sys::Write_Format_To_Unit(SA_Anl_Unit, "(a,a30)", "! ", quellix::strings::Fit_Text(name, 164));
-    sys::Write_Format_To_Unit(SA_Anl_Unit, "(a,46(2x,a8))", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ",
-                              names);
+    sys::Write_Format_To_Unit(SA_Anl_Unit, "(a)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
   }
   if (sys::Is_Unit_Connected(SA_Cfg_Unit))
-    sys::Write_Format_To_Unit(SA_Cfg_Unit, "(a,46(2x,a8))", "! NT    Temp   R-optimum", names);
+    sys::Write_Format_To_Unit(SA_Cfg_Unit, "(a)", "! NT    Temp   R-optimum" + names);
   if (Animation.Snl_Pattern == 0 || !sys::Is_Unit_Connected(SA_Snl_Unit)) return;
   // The animation's header of the phase.
   const PCR_Phase_Type& f = PCR_Phases[phase];
@@ -444,7 +471,7 @@ void Write_SA_Initial_Listing(float cost, const std::vector<float>& x) {
 
 void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Parameter>& p) {
   if (sys::Is_Unit_Connected(SA_Cfg_Unit))
-    sys::Write_Format_To_Unit(SA_Cfg_Unit, "(i4,51f10.4)", nt, t, cost, Record_Values(p, false));
+    sys::Write_Format_To_Unit(SA_Cfg_Unit, "(i4,2f10.4,a)", nt, t, cost, Record_Values(p, false));
 }
 
 void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p) {
@@ -465,7 +492,7 @@ void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Pa
   }
   for (const std::string& l : SA_Parameter_Group_Lines({avg, sig, step})) Files("(a)", l);
   if (sys::Is_Unit_Connected(SA_Anl_Unit))
-    sys::Write_Format_To_Unit(SA_Anl_Unit, "(i4,51f10.4)", r.NT, r.T, r.Mean_Cost, r.Acceptance, r.Mean_Step, r.Cp,
+    sys::Write_Format_To_Unit(SA_Anl_Unit, "(i4,5f10.4,a)", r.NT, r.T, r.Mean_Cost, r.Acceptance, r.Mean_Step, r.Cp,
                               Record_Values(p, true));
 }
 

@@ -297,6 +297,15 @@ TEST_F(Torsion_Solution, TheAnnealingFindsTheMoleculeAndItsTorsionsAreTheReverse
     EXPECT_GT(std::fabs(found[a].internal[2]), 30.0) << found[a].label;
     EXPECT_LT(std::fabs(found[a].internal[2]), 150.0) << found[a].label;
   }
+  // The best configurations name every parameter whole, the torsions of M9 and M10 apart, on
+  // the screen and in the annealing's records.
+  const std::string screen = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(screen.find(" =>    X_RGB_M1 Y_RGB_M1 Z_RGB_M1 ThRGB_M1 PhRGB_M1 ChRGB_M1 PhiIn_M9 PhiIn_M10\n"
+                        " =>           1        2        3        4        5        6        7         8\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("PhiIn_M1 "), std::string::npos) << screen;
+  EXPECT_NE(e2e::Read(dir_ / "tor_x_sa.cfg").find("  PhiIn_M9  PhiIn_M10\n"), std::string::npos);
 }
 
 // Torsions searched over 0 to 360 (the range of the pages' angles) reach every conformation: the
