@@ -25,13 +25,14 @@ void Both_Lines(std::string_view format, const Args&... values) {
   quellix::system::Write_Format_To_Unit(Summary_Unit, format, values...);
 }
 
-// Shows the message in the stop box and ends the run.
+// Writes the message to the listing, shows it in the stop box and ends the run.
 [[noreturn]] void Stop_Setup(std::string_view message);
 
 // Stops with the run's open-error message when the last file catalogue call failed.
 void Stop_On_Open_Error();
 
-// The stop of a set-up file reader: shows the message in the stop box and returns Stopped, which
+// The stop of a set-up file reader: writes the message to the listing, shows it in the stop box
+// and returns Stopped, which
 // the reader returns and its callers pass up to the driver, which ends the run.
 [[nodiscard]] Read_Status Setup_Reading_Stopped(std::string_view message);
 

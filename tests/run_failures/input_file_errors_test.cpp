@@ -1,8 +1,8 @@
 // Files the refinement reads besides the control file and the observed data that cannot be used
-// (a resolution file, a background file, an intensity-correction file, a numerical profile): the
-// run stops with status 1 and the reader's message on standard error (and in the listing where
-// the reader lists it), writes no profile plot and no updated control file, and leaves its
-// inputs as they were.
+// (a resolution file, a background file, an intensity-correction file, a reflection file, a
+// numerical profile): the run stops with status 1 and the reader's message on standard error and
+// in the listing, writes no profile plot and no updated control file, and leaves its inputs as
+// they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +66,7 @@ TEST(Input_File_Errors, EachStopSaysWhyAndWritesNoResults) {
        "si",
        {"si.dat"},
        {" => Error opening a BAC-file: si.bac"},
-       {}},
+       {" => Error opening a BAC-file: si.bac   - or - si.bac ()"}},
       {"a background file of too few values",
        [](const fs::path& d) {
          Silicon_With_Switch(d, 3, 1);
@@ -81,7 +81,7 @@ TEST(Input_File_Errors, EachStopSaysWhyAndWritesNoResults) {
        "si",
        {"si.dat"},
        {" => Error opening file: cor.cor"},
-       {}},
+       {" => Error opening file: cor.cor Unit:25 (No such file or directory)"}},
       {"an intensity-correction file of too many pairs",
        [](const fs::path& d) {
          Silicon_With_Switch(d, 16, 1);
@@ -92,13 +92,29 @@ TEST(Input_File_Errors, EachStopSaysWhyAndWritesNoResults) {
        "si",
        {"si.dat"},
        {" => More than 150 pairs in the intensity-correction file: si.cor\n"},
-       {}},
+       {" => More than 150 pairs in the intensity-correction file: si.cor"}},
+      {"a reflection file (Irf 2) that is not there",
+       [](const fs::path& d) {
+         std::string pcr = Read(Examples() / "sol_x_le.pcr");
+         const std::string phase = "Chloro-aminophenol\n!\n";
+         const std::string irf = "   0   0   0 0.0 0.0 1.0   2   0";
+         ASSERT_NE(pcr.find(phase), std::string::npos);
+         ASSERT_NE(pcr.find(irf), std::string::npos);
+         pcr.replace(pcr.find(phase), phase.size(), phase + "COMMANDS\nFILE_HKL 1 1 gone1.hkl\nEND COMMANDS\n");
+         pcr.replace(pcr.find(irf), irf.size(), "   0   0   0 0.0 0.0 1.0   2   2");
+         Write(d / "sol_x_le.pcr", pcr);
+         Copy_Example(d, "sol_x.dat");
+       },
+       "sol_x_le",
+       {"sol_x"},
+       {" => Error opening the file gone1.hkl"},
+       {" => Error opening the file gone1.hkl"}},
       {"a numerical profile file that is not there",
        [](const fs::path& d) { Silicon_With_Switch(d, 1, 8); },
        "si",
        {"si.dat"},
        {" => Error opening file: global.shp"},
-       {}},
+       {" => Error opening file: global.shp Unit:24 (No such file or directory)"}},
   };
   for (const Input_Case& c : cases) {
     SCOPED_TRACE(c.name);
