@@ -16,6 +16,8 @@
 #include "molecules/molecule_conversions.h"
 #include "molecules/molecule_reports.h"
 #include "molecules/molecule_types.h"
+#include "molecules/torsion_sides.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "structures/structure_file_frame.h"
 #include "structures/xtd_reader.h"
@@ -70,6 +72,35 @@ void Both_Info(const std::string& text, int listing) {
   qm::Info_Message(text, listing);
 }
 
+// Says, for every torsion of the Z-matrix z that also turns atoms on the near side of its bond
+// (the side of its N2), which ones: a search or a refinement of such a torsion swings part of
+// the rest of the molecule with it and tears the molecule apart. The cure is the order of the
+// atoms: every atom on the near side of a bond that is to turn before the first atom beyond it.
+void Warn_Torsions_Turning_Both_Sides(const qmol::Molecule_Type& z, int listing) {
+  qmol::Molecule_Type copy = z, cartesian;
+  qmol::Reset_Error_Molecules();
+  qmol::Zmatrix_to_Cartesian(copy, &cartesian);
+  if (qmol::Molecule_Error) {
+    qmol::Reset_Error_Molecules();
+    return;
+  }
+  const auto label = [&](int i) {
+    return std::string(quellix::strings::Trim_Right(z.Atom_Label[static_cast<std::size_t>(i)]));
+  };
+  for (int i = 3; i < z.N_Atoms; ++i) {
+    const std::vector<int> near = qmol::Near_Side_Atoms_Turned(z.Atom_Conn, z.Atom_Species, cartesian.Atom_Coord, i);
+    if (near.empty()) continue;
+    const quellix::Vec3i& p = z.Atom_Conn[static_cast<std::size_t>(i)];
+    std::string atoms;
+    for (int j : near) atoms += " " + label(j);
+    Both_Info("Warning: the torsion of " + label(i) + " about " + label(p[0] - 1) + "-" + label(p[1] - 1) +
+                  " also turns" + atoms + ", on the side of " + label(p[1] - 1) +
+                  ": refined or searched, it moves both sides of the bond. Put every atom on that side before the "
+                  "first atom beyond the bond (none of them may take an atom beyond it as N2 or N3)",
+              listing);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -110,6 +141,7 @@ void List_Converted(const qmol::Molecule_Type& m, std::size_t k, char kind,
     return;
   }
   Report(result, listing);
+  if (kind == 'Z') Warn_Torsions_Turning_Both_Sides(result, listing);
 }
 
 // The molecule blocks of the open file one after another, up to ten: the reader starts on the
@@ -189,6 +221,7 @@ int Run(int argc, char** argv) {
     qmol::Molecule_Type& m = molecules[k];
     Both_Info("Molecule " + std::to_string(k + 1) + " as read", listing);
     Report(m, listing);
+    if (m.Coordinates_Type == "Z") Warn_Torsions_Turning_Both_Sides(m, listing);
     for (const char kind : std::string("CFSZ")) {
       if (m.Coordinates_Type == std::string(1, kind)) continue;
       Both_Info("Molecule " + std::to_string(k + 1) + " in " +

@@ -140,6 +140,47 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
   }
 }
 
+// A quaternary carbon on a chain of three, with a methyl, an amine and a carboxyl: the torsion of
+// O1 about the bond Cc-Cq turns the carboxyl. Listed with the methyl and the amine after the
+// carboxyl and placed from O1 (their N3), that torsion also swings them, and brennic says so,
+// naming the atoms; listed before the carboxyl (every atom on the near side of the bond before
+// the first atom beyond it), nothing is said. The listing is written in both cases, status 0.
+TEST_F(Brennic, SaysWhenATorsionTurnsBothSidesOfItsBond) {
+  const std::string head =
+      "TITLE A quaternary carbon with a methyl, an amine and a carboxyl\nCELL 10 11 12 90 90 90\nSPGR P 1\n"
+      "MOLE 9 Aib Z\nR1 C 0.0 0.0 0.0 0 0 0 1.0 1.0\nR2 C 1.39 0.0 0.0 1 0 0 1.0 1.0\n"
+      "R3 C 1.39 120.0 0.0 2 1 0 1.0 1.0\nCq C 1.52 120.0 180.0 1 2 3 1.0 1.0\n";
+  const std::string warning =
+      " => Warning: the torsion of O1 about Cc-Cq also turns Cm N, on the side of Cq: refined or searched, it moves "
+      "both sides of the bond. Put every atom on that side before the first atom beyond the bond (none of them may "
+      "take an atom beyond it as N2 or N3)";
+  struct Case {
+    const char* order;
+    std::string atoms;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"carboxyl first",
+       "Cc C 1.53 109.5 60.0 4 1 2 1.0 1.0\nO1 O 1.25 118.0 90.0 5 4 1 1.0 1.0\n"
+       "O2 O 1.25 118.0 180.0 5 4 6 1.0 1.0\nCm C 1.53 109.5 -60.0 4 5 6 1.0 1.0\nN N 1.47 109.5 60.0 4 5 6 1.0 1.0\n",
+       true},
+      {"near side first",
+       "Cm C 1.53 109.5 -60.0 4 1 2 1.0 1.0\nN N 1.47 109.5 180.0 4 1 2 1.0 1.0\n"
+       "Cc C 1.53 109.5 60.0 4 1 2 1.0 1.0\nO1 O 1.25 118.0 90.0 7 4 1 1.0 1.0\nO2 O 1.25 118.0 180.0 7 4 8 1.0 1.0\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    std::ofstream(dir / "aib.xtd") << head << c.atoms;
+    const Run_Result r = Run_Program({BRENNIC_EXE, "aib"}, dir);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const std::string listing = Read_File(dir / "aib.tpcr");
+    EXPECT_EQ(Count(r.screen, warning), c.warned ? 1 : 0) << r.screen;
+    EXPECT_EQ(Count(listing, warning + "\n"), c.warned ? 1 : 0) << listing;
+    EXPECT_EQ(Count(r.screen, "Warning: the torsion"), c.warned ? 1 : 0) << r.screen;
+  }
+}
+
 // The molecules before a block that does not read are listed; the block is named with its
 // reason after them, and the run ends with status 1.
 TEST_F(Brennic, BlockThatDoesNotReadEndsTheList) {

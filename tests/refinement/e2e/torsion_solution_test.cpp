@@ -262,6 +262,8 @@ TEST_F(Torsion_Solution, TheGroupIsBrennicsZmatrixOfTheXyzMolecule) {
     EXPECT_NEAR(group[a].internal[0], brennic[a].internal[0], 1e-5);
     for (int k = 1; k < 3; ++k) EXPECT_NEAR(group[a].internal[k], brennic[a].internal[k], 6e-4);
   }
+  // No torsion of this order turns atoms on both sides of its bond.
+  EXPECT_EQ(e2e::Read(dir_ / "tor_x.tpcr").find("Warning: the torsion"), std::string::npos);
 }
 
 // An annealing is a random search: fixed seeds are tried in turn until the best configuration of
