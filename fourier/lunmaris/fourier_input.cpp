@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -301,25 +300,14 @@ std::string Name_From(const std::string& directory, const std::string& name) {
   return rel.empty() ? target.string() : rel.string();
 }
 
-std::string Fixed(std::string_view format, float value) { return quellix::system::Write_Format(format, value); }
-
-// A limit in ten columns with four decimals, or, when those do not give the value back as the
-// reader takes it, with the digits that do: a limit written rounded would leave out the
-// reflections that lie between it and the value set.
-std::string Limit_Field(float value) {
-  const std::string fixed = Fixed("(f10.4)", value);
-  float read = 0;
-  if (fourier::Read_Number(quellix::strings::Trim_Blanks(fixed), read) && read == value) return fixed;
-  std::array<char, 32> digits{};
-  for (const int precision : {7, 8, 9}) {
-    const auto end =
-        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general, precision).ptr;
-    const std::string text(digits.data(), end);
-    if (fourier::Read_Number(text, read) && read == value)
-      return std::string(text.size() < 10 ? 10 - text.size() : 1, ' ') + text;
-  }
-  return fixed;
+// A number in the field its line gives it, or, when that field does not give the value back as
+// the reader takes it, with the digits that do: a value written rounded would change the map (a
+// limit would leave out the reflections between it and the value set) at every save.
+std::string Kept(float value, int width, int decimals) {
+  return quellix::system::Write_Fixed_Keeping_Value(value, width, decimals);
 }
+
+std::string Limit_Field(float value) { return Kept(value, 10, 4); }
 
 }  // namespace
 
@@ -348,8 +336,8 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
   lines.push_back(" Title  " + quellix::strings::Fit_Text(f.Inp_Title, 80));
   lines.push_back(" ");
   lines.push_back(" !---- Cell Parameters ----!");
-  lines.push_back(" Cell " + sys::Write_Format("(3f8.4,3f8.2)", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
-                                               cell.Angles[0], cell.Angles[1], cell.Angles[2]));
+  lines.push_back(" Cell " + Kept(cell.Lengths[0], 8, 4) + Kept(cell.Lengths[1], 8, 4) + Kept(cell.Lengths[2], 8, 4) +
+                  Kept(cell.Angles[0], 8, 2) + Kept(cell.Angles[1], 8, 2) + Kept(cell.Angles[2], 8, 2));
   lines.push_back(" ");
   lines.push_back(" !---- Space Group ----!");
   lines.push_back(" Spgr " + quellix::strings::Fit_Text(f.Inp_SpG, 20));
@@ -364,8 +352,8 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
       const auto& a = f.Inp_Atoms.Atom[i];
       std::string line = " Atom  " +
                          quellix::strings::Fit_Text(a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())), 4) +
-                         sys::Write_Format("(3f8.4)", a.X[0], a.X[1], a.X[2]);
-      if (a.Occ > 0) line += Fixed("(f8.3)", a.Occ);
+                         Kept(a.X[0], 8, 4) + Kept(a.X[1], 8, 4) + Kept(a.X[2], 8, 4);
+      if (a.Occ > 0) line += Kept(a.Occ, 8, 3);
       lines.push_back(line);
     }
     lines.push_back(" ");
@@ -384,7 +372,7 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
     }
     lines.push_back(line);
   }
-  lines.push_back(" F000 " + sys::Write_Format("(2f10.4)", f.F000, f.Inp_Scale));
+  lines.push_back(" F000 " + Kept(f.F000, 10, 4) + Kept(f.Inp_Scale, 10, 4));
   if (std::fabs(f.S_Min) > 0.0001f || std::fabs(f.S_Max) > 0.0001f)
     lines.push_back(" Reflec Srange " + Limit_Field(f.S_Min) + Limit_Field(f.S_Max));
   if (std::fabs(f.Sigma_Cut) > 0.0001f) lines.push_back(" Reflec Sigma " + Limit_Field(f.Sigma_Cut));
@@ -399,7 +387,7 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
     lines.push_back(" !---- Additional List ----!");
     // Without a range of its own ("list dist" alone) fourier takes its default distances.
     const std::string dist =
-        f.Dist_Max > 0 ? " List dist " + sys::Write_Format("(3f7.3)", f.Dist_Min, f.Dist_Max, f.Angle_Dist_Max)
+        f.Dist_Max > 0 ? " List dist " + Kept(f.Dist_Min, 7, 3) + Kept(f.Dist_Max, 7, 3) + Kept(f.Angle_Dist_Max, 7, 3)
                        : std::string(" List dist");
     if (f.List_Kind == 1 || f.List_Kind == 3) lines.push_back(" List atom");
     if (f.List_Kind == 2 || f.List_Kind == 3) lines.push_back(dist);

@@ -221,6 +221,12 @@ std::string Write_Format(std::string_view format, const Args&... values) {
   return text;
 }
 
+// A real in the field of the descriptor Fw.d when that text reads back as the value itself;
+// otherwise the shortest fixed-point text that does, right-justified in w columns after at least
+// one blank. A file written again from what it was read into so keeps a value given with more
+// decimals than its field shows, instead of rounding it a little more at each save.
+std::string Write_Fixed_Keeping_Value(float value, int width, int decimals);
+
 template <class... Args>
 int Write_Format_To_Unit(int unit, std::string_view format, const Args&... values) {
   auto& list = detail::Value_Scratch();

@@ -2,12 +2,15 @@
 //
 // Reals are converted from their exact binary values with correct rounding (ties to even on
 // exact ties, so 0.125 in F5.2 is " 0.12"), as the Fortran run time on this platform does.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "system/format_engine.h"
+#include "system/format_fields.h"
 #include "system/format_walk.h"
 
 namespace quellix::system {
@@ -591,6 +594,21 @@ int Write_Format_Unit(int unit, std::string_view format, std::span<const Format_
   for (const std::string& record : records)
     if (const int s = Write_Record(unit, record)) return s;
   return 0;
+}
+
+std::string Write_Fixed_Keeping_Value(float value, int width, int decimals) {
+  const std::string fixed = Write_Format("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
+  if (!std::isfinite(value)) return fixed;
+  float read = 0;
+  if (detail::Read_Real_Field(fixed, decimals, 0, false, read) == 0 && read == value) return fixed;
+  std::array<char, 64> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+  if (end.ec != std::errc()) return fixed;
+  std::string text(digits.data(), end.ptr);
+  // A point, so that a formatted read takes no implied decimals from the field.
+  if (text.find('.') == std::string::npos) text += '.';
+  const int pad = std::max(1, width - static_cast<int>(text.size()));
+  return std::string(static_cast<std::size_t>(pad), ' ') + text;
 }
 
 }  // namespace quellix::system

@@ -52,13 +52,17 @@ int Count_Keyword(const std::vector<std::string>& lines, bool (*is_kind)(std::st
 }
 bool Is_Orx_Keyword(std::string_view key) { return key == "ORX_CMD"; }
 
-std::string Two_Reals(std::string_view text, float first_default, float second_default, std::string_view format) {
+// Two reals of a keyword line in fields of `width` columns with three decimals, or with the
+// digits that give a value back where three decimals do not: a limit written rounded by an
+// unedited save would change the neighbours draskel finds.
+std::string Two_Reals(std::string_view text, float first_default, float second_default, int width) {
   float a = 0, b = 0;
   if (quellix::system::Read_List(text, a, b) != 0) {
     a = first_default;
     b = second_default;
   }
-  return quellix::system::Write_Format(format, a, b);
+  return quellix::system::Write_Fixed_Keeping_Value(a, width, 3) +
+         quellix::system::Write_Fixed_Keeping_Value(b, width, 3);
 }
 
 }  // namespace
@@ -190,11 +194,11 @@ bool Read_BV_File() {
     } else if (Is_Orx_Keyword(key)) {
       if (orx < d.Orx_Count) d.Orx_Texts[orx++] = Cut(Text_After_First_Blank(line), 80);
     } else if (key == "DMAX") {
-      d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, "(2f6.3)");
+      d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, 6);
     } else if (key == "TOL") {
       float tolerance = 0;
       if (quellix::system::Read_List(work.size() > 3 ? work.substr(3) : "", tolerance) != 0) tolerance = 20.0f;
-      d.Tolerance = quellix::system::Write_Format("(f8.3)", tolerance);
+      d.Tolerance = quellix::system::Write_Fixed_Keeping_Value(tolerance, 8, 3);
     } else if (key == "DISTANCE" || key == "DIST") {
       d.Distances = 1;
     } else if (key == "RESTRAINTS") {
@@ -202,7 +206,7 @@ bool Read_BV_File() {
     } else if (key == "RESTR_FILE") {
       d.Restraints_File = Trimmed_From(line, 11);
     } else if (key == "RESTDA") {
-      d.Restraint_Limits = Two_Reals(work.size() > 6 ? work.substr(6) : "", 2.5f, 45.0f, "(2f8.3)");
+      d.Restraint_Limits = Two_Reals(work.size() > 6 ? work.substr(6) : "", 2.5f, 45.0f, 8);
     } else if (key == "SOFTBVS") {
       d.Soft_BVS = 1;
     } else if (key == "PERCOLATION") {

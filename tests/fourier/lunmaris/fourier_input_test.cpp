@@ -209,6 +209,37 @@ TEST(FourierInputWriter, WritesTheLayoutThatReadsBackToTheSameRecord) {
   EXPECT_FLOAT_EQ(Input.Inp_Atoms.Atom[0].Occ, 0.5f);
 }
 
+// A value typed with more decimals than its field shows is part of the map asked for: a save
+// keeps it, and the file written again from what it reads back is the same text.
+TEST(FourierInputWriter, ValuesWithMoreDecimalsThanTheirFieldsAreKeptBySaves) {
+  Fresh_Input();
+  Read_Text(
+      " Title  digits\n Cell 5.43102 7.6401 5.37961 90.125 101.0625 89.99\n Spgr P 1\n"
+      " Atom O1 0.12345 0.25 0.987654 0.020833\n Fourier fobs\n F000 40.12345 1.00005\n"
+      " File fou data.fou\n Form h k l fo ph\n List dist 1.2345 3.0 2.80005\n End\n");
+  ASSERT_FALSE(State.Error_Flag);
+  const Fourier_Input before = Input;
+  std::vector<std::string> first, second;
+  std::string message;
+  ASSERT_TRUE(Fourier_Input_Lines(".", first, message)) << message;
+  std::string text;
+  for (const auto& line : first) text += line + "\n";
+  Fresh_Input();
+  Read_Text(text);
+  ASSERT_FALSE(State.Error_Flag) << text;
+  EXPECT_EQ(Input.Inp_Cell.Lengths, before.Inp_Cell.Lengths) << text;
+  EXPECT_EQ(Input.Inp_Cell.Angles, before.Inp_Cell.Angles) << text;
+  ASSERT_EQ(Input.Inp_Atoms.Natoms, 1);
+  EXPECT_EQ(Input.Inp_Atoms.Atom[0].X, before.Inp_Atoms.Atom[0].X) << text;
+  EXPECT_EQ(Input.Inp_Atoms.Atom[0].Occ, before.Inp_Atoms.Atom[0].Occ) << text;
+  EXPECT_EQ(Input.F000, before.F000) << text;
+  EXPECT_EQ(Input.Inp_Scale, before.Inp_Scale) << text;
+  EXPECT_EQ(Input.Dist_Min, before.Dist_Min) << text;
+  EXPECT_EQ(Input.Angle_Dist_Max, before.Angle_Dist_Max) << text;
+  ASSERT_TRUE(Fourier_Input_Lines(".", second, message)) << message;
+  EXPECT_EQ(second, first);
+}
+
 TEST(FourierInputWriter, RefusesWhatTheConsoleProgramWouldMisread) {
   struct Case {
     std::array<int, 9> columns;

@@ -321,5 +321,28 @@ TEST(Format_Api, FieldAppendersWriteWhatTheFormatWrites) {
   }
 }
 
+// A value given with more decimals than its field shows keeps them, written after a blank with
+// the digits that read back as it; a value its field holds is written in the field as before.
+TEST(Format_Api, FixedFieldsKeepTheValuesTheirDecimalsCannotShow) {
+  struct Case {
+    float value;
+    int width, decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {90.0f, 8, 2, "   90.00"},       {90.123f, 8, 2, "  90.123"},  {-0.5f, 8, 3, "  -0.500"},
+      {0.020833f, 8, 3, " 0.020833"},  {3.2345f, 6, 3, " 3.2345"},   {100.0f, 6, 3, "  100."},
+      {1234567.0f, 6, 3, " 1234567."}, {5.43102f, 8, 4, " 5.43102"}, {0.0f, 10, 4, "    0.0000"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Write_Fixed_Keeping_Value(c.value, c.width, c.decimals);
+    EXPECT_EQ(text, c.text) << c.value;
+    float read = 0;
+    ASSERT_EQ(Read_List(text, read), 0) << text;
+    EXPECT_EQ(read, c.value) << text;
+    EXPECT_EQ(Write_Fixed_Keeping_Value(read, c.width, c.decimals), text) << "written again";
+  }
+}
+
 }  // namespace
 }  // namespace quellix::system

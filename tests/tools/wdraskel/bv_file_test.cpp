@@ -234,6 +234,17 @@ TEST_F(BV_File, WhatEachCaseReadsAndWrites) {
   EXPECT_EQ(plain[plain.size() - 2].size(), 135u);
   EXPECT_EQ(plain[plain.size() - 2].substr(0, 17), "DMAX  3.200 0.000");
   EXPECT_EQ(plain.back().substr(0, 13), "TOL    20.000");
+
+  // Limits given with more decimals than their fields show keep them, so that an unedited save
+  // gives draskel the neighbours the file asked for.
+  Write_Lines("digits.xtd",
+              With(Rutile_Structure, {"DIST", "DMAX 2.9125 1.25", "TOL 25.0625", "RESTDA 2.6125 80", "RESTRAINTS"}));
+  wd::Set_Codes_From_Name("digits.xtd");
+  wd::BV_Input.Map_Kind = 3;
+  ASSERT_TRUE(wd::Load_BV_File());
+  EXPECT_EQ(d.Distance_Limits, " 2.9125 1.250");
+  EXPECT_EQ(d.Tolerance, " 25.0625");
+  EXPECT_EQ(d.Restraint_Limits, "  2.6125  80.000");
 }
 
 TEST_F(BV_File, ListsBeyondTheGridsAreCutWithAMessage) {
