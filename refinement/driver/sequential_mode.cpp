@@ -19,6 +19,7 @@
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "base/stop_file_and_clocks.h"
+#include "cycle/r_factors.h"
 #include "strings/fixed_text.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
@@ -425,6 +426,8 @@ void Run_Series_Pattern(const std::string& code, const std::string& data, const 
   bool stopped = false;
   std::string reason;
   Series_State.Temperature_Not_Found = false;
+  // A run that stops before its first R-factors shows none, not those of the pattern before.
+  Pattern_Statistics = Pattern_Statistics_Type{};
   {
     const Series_Run_Scope scope(pattern, reason);
     try {
@@ -480,13 +483,18 @@ void Finish_Series_Pattern(const std::string& code, const std::string& data, con
   ++Series_State.Processed_File_Count;
   Message_Unit = 6;
   std::string per_run;
+  std::size_t chi2_column = 70;
   if (Shell_Modes.Multi_Pattern_Form) {
     per_run = "     " + quellix::system::Write_Format("(a,i3)",
                                                       " ## Tarnvale processing sequential multi_pattern file number: ",
                                                       Series_State.Processed_File_Count);
+    chi2_column = 72;
   } else {
     per_run = "      ## Tarnvale processing " + data + extension;
   }
+  // The Chi2 of the run's first pattern stands at a fixed column, over the end of a longer name.
+  per_run.resize(chi2_column - 1, ' ');
+  per_run += quellix::system::Write_Format("(a,g12.3)", ": Chi2 = ", Pattern_Chi2(1, Pattern_Statistics));
   Write_Screen_Message(per_run);
   Message_Unit = Series_Log_Unit;
   Delete_File(code + ".out");

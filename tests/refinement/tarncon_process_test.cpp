@@ -771,6 +771,37 @@ TEST_F(Series, AFailedCopyIsLoggedAndLpromptSharesTheSeriesLog) {
 }
 
 // A command line that cannot be used ends with the status of such a command line.
+// Each run of a series is shown with the Chi2 of its pattern from column 70, the figure its own
+// summary gives: the first run of the shipped series against a plain run of the same start.
+TEST_F(Tarncon, EachRunOfASeriesShowsTheChi2OfItsPattern) {
+  const std::string examples = std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/";
+  Write("single.pcr", Read(examples + "pnma_s.pcr"));
+  Write("pnma_s.pcr", Read(examples + "pnma_s.pcr"));
+  for (const char* n : {"1", "2", "3"}) {
+    const std::string data = std::string("pnma_s") + n + ".dat";
+    Write(data, Read(examples + data));
+  }
+  ASSERT_EQ(Run_Tarncon({"single", "pnma_s1.dat"}).status, 0);
+  const std::string sum = Read("single.sum");
+  const std::size_t chi2_at = sum.find("Chi2:");
+  ASSERT_NE(chi2_at, std::string::npos) << sum;
+  const double single_chi2 = std::stod(sum.substr(chi2_at + 5, 10));
+
+  const Process_Result r = Run_Tarncon({"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* n : {"1", "2", "3"}) {
+    const std::string head = std::string("      ## Tarnvale processing pnma_s") + n + ".dat";
+    const std::size_t at = r.out.find(head);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    ASSERT_GT(line.size(), 78u) << line;
+    EXPECT_EQ(line.substr(0, 78), head + std::string(69 - head.size(), ' ') + ": Chi2 = ") << line;
+    if (std::string(n) == "1") {
+      EXPECT_NEAR(std::stod(line.substr(78)), single_chi2, 0.006) << line;
+    }
+  }
+}
+
 TEST_F(Series, AMalformedArgumentLineStops) {
   const Process_Result r = Run_Tarncon({"seq", "sq", "run.dat", "x", "y"});
   EXPECT_EQ(r.status, Exit_Command_Line);
