@@ -234,8 +234,14 @@ void Rewrite_Instrm_File_UB(const std::string& file_name, const Mat3f& ub, float
     Set_Instrm_Data_Error("Error updating the file: " + name);
     return;
   }
-  for (const auto& line : lines) out << line << '\n';
-  if (!out) Set_Instrm_Data_Error("Error updating the file: " + name);
+  // Each line is flushed as it is written, so that a failed write names the line it stopped at.
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (!(out << lines[k] << '\n').flush()) {
+      Set_Instrm_Data_Error("Error updating the file: " + name +
+                            Write_Format("(a,i4)", " at line:", static_cast<int>(k + 1)));
+      return;
+    }
+  }
 }
 
 }  // namespace quellix::instrument

@@ -2,6 +2,8 @@
 // listing; the UB update of an instrument file in place.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,6 +34,19 @@ void Write_Lines(const fs::path& path, const std::vector<std::string>& lines) {
   std::ofstream out(path);
   for (const auto& l : lines) out << l << "\n";
 }
+
+// While it lives, no file this process writes grows beyond `bytes` (the write fails with EFBIG).
+struct File_Size_Limit {
+  struct rlimit saved {};
+  explicit File_Size_Limit(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit low = saved;
+    low.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &low);
+  }
+  ~File_Size_Limit() { ::setrlimit(RLIMIT_FSIZE, &saved); }
+};
 
 std::vector<std::string> Read_Lines(const fs::path& path) {
   std::ifstream in(path);
@@ -174,6 +189,29 @@ TEST(InstrumentReport, RewriteUBInPlace) {
   qi::Rewrite_Instrm_File_UB((file.string() + "_missing"), ub, 2.0f);
   EXPECT_EQ(qi::Err_Instrm_Data_Mess,
             Module_Message("Error opening the file: " + file.string() + "_missing => ZERO lines found!"));
+  fs::remove(file);
+  fs::remove(file.string() + ".bak");
+}
+
+// The rewritten file is longer than the one read (the WAVE value and the UB rows take their
+// fields), so a limit between the two sizes lets the copy be written and stops the rewrite: the
+// message names the line the write stopped at.
+TEST(InstrumentReport, RewriteUBNamesTheLineAFailedWriteStoppedAt) {
+  const fs::path file = Scratch("rewrite_full");
+  std::vector<std::string> lines{"WAVE 1", "UBMAT", "1 0 0", "0 1 0", "0 0 1"};
+  for (int i = 0; i < 20; ++i) lines.push_back("NAME x");
+  Write_Lines(file, lines);  // 171 bytes
+  qi::Load_Default_Diffractometer();
+  const quellix::Mat3f ub = {{{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.0f, 0.0f, 0.3f}}};
+  qi::Reset_Instrm_Data_Error();
+  {
+    // Lines 1 to 5 take 133 bytes, each "NAME x" line 7 more: line 15 would end at byte 203.
+    const File_Size_Limit limit(200);
+    qi::Rewrite_Instrm_File_UB(file.string(), ub, 1.54f);
+  }
+  EXPECT_TRUE(qi::Err_Instrm_Data);
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("Error updating the file: " + file.string() + " at line:  15"));
+  EXPECT_EQ(Read_Lines(file.string() + ".bak"), lines);
   fs::remove(file);
   fs::remove(file.string() + ".bak");
 }
