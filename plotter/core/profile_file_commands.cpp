@@ -2,6 +2,7 @@
 #include "profile_file_commands.h"
 
 #include <array>
+#include <cstdio>
 
 #include "main_commands.h"
 #include "messages/message_boxes.h"
@@ -72,6 +73,12 @@ void Open_Prf_File(std::string_view name_in) {
     return;
   }
   const int shown = s.ProfilePRFactive;
+  // A profile file shown from no valid slot is an inconsistency the commands never make: it is
+  // named on the standard output, and the new profile becomes the one shown.
+  if (s.Prf_Loaded && (shown < 1 || shown > s.nperfiles)) {
+    std::printf("Fault /vstrl_io_files/Open_Prf_File/37\n");
+    std::fflush(stdout);
+  }
   if (s.Prf_Loaded && shown >= 1 && shown <= s.nperfiles) {
     // Only the profile kept gives the plot its titles.
     const bool replace =

@@ -74,11 +74,14 @@ TEST_F(Profile_File_Commands, FailuresAndTheFullList) {
   State().nperfiles = Max_Profiles;
   Open_Prf_File((Prf_Dir / "plus3_2theta_1phase.prf").string());
   EXPECT_EQ(boxes.back(), "The maximum number of profiles has been attained!");
-  // A shown profile without a valid slot: the new one is simply added, nothing at slot 0 read.
+  // A shown profile without a valid slot: the fault is named on the standard output and the new
+  // one is simply added, nothing at slot 0 read.
   State().nperfiles = 0;
   State().Prf_Loaded = true;
   State().ProfilePRFactive = 0;
+  ::testing::internal::CaptureStdout();
   Open_Prf_File((Prf_Dir / "plus3_2theta_1phase.prf").string() + std::string(2, '\0'));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Fault /vstrl_io_files/Open_Prf_File/37\n");
   EXPECT_EQ(State().nperfiles, 1);
   EXPECT_TRUE(questions.empty());
 }
