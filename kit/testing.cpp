@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -39,6 +41,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kit::testing {
 
@@ -65,6 +68,17 @@ Window_Record* Top_Window(int handle) {
   Window_Record* w = Find_Window(handle);
   while (w != nullptr && w->Top == nullptr && w->Parent >= 0) w = Find_Window(w->Parent);
   return w;
+}
+
+// The captions from the menu bar down to `target`, in `path`; false when it is not among `actions`.
+bool Find_Menu_Path(const QList<QAction*>& actions, const QAction* target, std::vector<std::string>& path) {
+  for (QAction* a : actions) {
+    path.push_back(From_Q(a->text()));
+    if (a == target) return true;
+    if (a->menu() != nullptr && Find_Menu_Path(a->menu()->actions(), target, path)) return true;
+    path.pop_back();
+  }
+  return false;
 }
 
 QAction* Tool_Action(int window, int item) {
@@ -643,6 +657,17 @@ std::string Menu_Caption(int window, int item) {
   if (w == nullptr) return {};
   auto it = w->Items.find(item);
   return it != w->Items.end() ? From_Q(it->second->text()) : std::string();
+}
+
+std::string Menu_Path(int window, int item) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr || w->Top == nullptr) return {};
+  auto it = w->Items.find(item);
+  std::vector<std::string> path;
+  if (it == w->Items.end() || !Find_Menu_Path(w->Top->menuBar()->actions(), it->second, path)) return {};
+  std::string text;
+  for (const std::string& caption : path) text += (text.empty() ? "" : " > ") + caption;
+  return text;
 }
 
 bool Toolbar_Button_Enabled(int window, int item) {

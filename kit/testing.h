@@ -101,6 +101,9 @@ std::vector<int> Shown_Push_Buttons(int dialog);
 std::array<int, 2> Window_Minimum_Size(int window);
 std::string Window_Title_Of(int window);
 std::string Menu_Caption(int window, int item);
+// The captions from the menu bar down to a menu item, joined by " > " ("&File > Export > Free
+// Format File (.dat)"); empty when the window's menu has no such item.
+std::string Menu_Path(int window, int item);
 bool Toolbar_Button_Enabled(int window, int item);
 bool Toolbar_Button_Checked(int window, int item);
 std::string Toolbar_Button_Text(int window, int item);  // the text the button shows

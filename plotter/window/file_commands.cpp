@@ -87,8 +87,8 @@ constexpr int Raw_Dialog = 158;
 
 void Open_Raw_Data_Command() {
   std::string name;
-  kit::WSelectFile("Raw Data File (*.pa5,*.pe5,*.pa5o)|*.pa5;*.pe5;*.pa5o|", kit::Dir_Change, name,
-                   "Select Raw Data file");
+  kit::WSelectFile("Input RawData File (*.pa5,*.pe5,*.pa5o)|*.pa5;*.pe5;*.pa5o|", kit::Dir_Change, name,
+                   "Select RawData file to open");
   if (kit::Dialog_Info(kit::Exit_Button) != 1 || name.empty()) return;
   kit::WDialogLoad(Raw_Dialog);
   kit::WDialogPutRadioButton(1525);

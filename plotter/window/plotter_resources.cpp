@@ -90,7 +90,7 @@ kit::Toolbar_Resource Toolbar(int id, const std::array<int, N>& buttons) {
 void Register_Plotter_Resources() {
   kit::Menu_Resource menu{Main_Menu, {}};
   std::vector<kit::Menu_Entry> file = Items({40014, 40016, 40015, 40157, 0, 40212, 40211, 40210, 0});
-  file.push_back(Popup(0, "Export pattern", Items({40208, 40209})));
+  file.push_back(Popup(0, "Save Data as...", Items({40208, 40209})));
   for (auto& e :
        Items({40009, 40044, 0, 40030, 40169, 40179, 0, 40122, 40019, 0, 40038, 40067, 40068, 40069, 40070, 0, 40005}))
     file.push_back(std::move(e));
@@ -108,11 +108,12 @@ void Register_Plotter_Resources() {
   calc.push_back(Popup(40091, "", std::move(peaks)));
   calc.push_back(Popup(40120, "", Items({40138, 40139, 0, 40159, 40148, 40144, 40145, 40002})));
   calc.push_back(Item(40154));
-  calc.push_back(Popup(40215, "", Items({40220, 40221, 0, 40216, 40217, 40218, 40219, 0, 40222})));
   calc.push_back(Item(40140));
   menu.Entries.push_back(Popup(0, "&Calculations", std::move(calc)));
+  menu.Entries.push_back(
+      Popup(0, "&Tools", {Popup(40215, "", Items({40220, 40221, 0, 40216, 40217, 40218, 40219, 0, 40222}))}));
   menu.Entries.push_back(Popup(0, "&Options", Items({40033})));
-  menu.Entries.push_back(Popup(0, "Ext. Applications",
+  menu.Entries.push_back(Popup(0, "&Ext. Applications",
                                Items({40128, 40132, 40107, 0, 40135, 40117, 40129, 40142, 40134, 40108, 0, 40188, 40192,
                                       40178, 40193, 40197, 0, 40213, 40207})));
   menu.Entries.push_back(

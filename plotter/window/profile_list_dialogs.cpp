@@ -281,7 +281,7 @@ void Register_Dialogs() {
        "GRAPH SHOW",
        {Make(1032, K::Group_Box, "SHOW LOADED PROFILES"), Make(1040, K::Check_Box, "Y calc."),
         Make(1042, K::Check_Box, "Y obs. - Y calc."), Make(1044, K::Check_Box, "Reflexions"),
-        Make(1739, K::Check_Box, "Background"),
+        Make(1739, K::Check_Box, "Background"), Make(0, K::Label, "Files Loaded"),
         Grid(1033,
              {Column("File", kit::Cell_Kind::String, 200, true), Column("Type", kit::Cell_Kind::String, 60, true),
               Column("", kit::Cell_Kind::Check_Box, 30, false), Column("Title", kit::Cell_Kind::String, 240, true)}),

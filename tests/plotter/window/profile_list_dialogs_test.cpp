@@ -251,6 +251,9 @@ TEST_F(Profile_List_Dialogs, DeleteSortAndShowKeepEachProfilesTick) {
   kt::Script_Step([] {
     Picture(Show_Dialog, "vistrell_dialog_119.png");
     EXPECT_FALSE(kt::Field_Enabled(Show_Dialog, 1040));
+    // A label names the grid of the loaded files.
+    const std::vector<std::string> captions = kt::Shown_Captions(Show_Dialog);
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Files Loaded"), captions.end());
     kt::Press_Button(Show_Dialog, 1408);
   });
   kt::Script_Step([] {

@@ -206,6 +206,38 @@ TEST_F(Root_Handler_Test, ThePdfProgramsChooserNamesTheSuitesPdfProgram) {
   EXPECT_TRUE(State().Path_Buffer.empty());
 }
 
+// The menus name their pop-ups as the program's texts do: the exports under "Save Data as...",
+// the spectral lines under "&Tools", the programs under "&Ext. Applications".
+TEST_F(Root_Handler_Test, MenuItemsStandUnderTheirPopups) {
+  Start({});
+  const struct {
+    int item;
+    const char* path;
+  } cases[] = {
+      {40208, "&File > Save Data as... > Free Format File (.dat)"},
+      {40209, "&File > Save Data as... > XY / XYS Data File (.xys)"},
+      {40220, "&Tools > Spectral Lines > Enable"},
+      {40222, "&Tools > Spectral Lines > Settings"},
+      {40135, "&Ext. Applications > Run Tarnvale"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kt::Menu_Path(0, c.item), c.path) << c.item;
+}
+
+// "Open Raw Data file" asks for the raw data file under the program's own title and filter,
+// which lets all three extensions through; Cancel loads nothing.
+TEST_F(Root_Handler_Test, TheRawDataChooserNamesItsFiles) {
+  Start({});
+  std::string title, filter;
+  Send(40157, {[&] {
+         title = kt::Chooser_Title();
+         filter = kt::Chooser_Filter();
+         kt::Answer_File("");
+       }});
+  EXPECT_EQ(title, "Select RawData file to open");
+  EXPECT_EQ(filter, "Input RawData File (*.pa5,*.pe5,*.pa5o) (*.pa5 *.pe5 *.pa5o)") << filter;
+  EXPECT_EQ(State().nperfiles, 0);
+}
+
 TEST_F(Root_Handler_Test, XSpaceMenuMixedProfilesAndFocus) {
   Start({});
   kt::Resize_Window(0, 1200, 800);
