@@ -720,7 +720,7 @@ void Handle_Menu_Command(int command) {
       // The dialog lists the planes of an ED-plane file: without one there is nothing to show,
       // and the user is told what the entry needs.
       if (!Viewer_Model.ED_Planes_Loaded) {
-        kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, No_ED_Planes_Text, "Info Message");
+        kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, No_ED_Planes_Text, "Information Message");
       } else if (!Window_State.Planes_Dialog_Open) {
         Open_ED_Plane_Angles();
         Window_State.Planes_Dialog_Open = true;

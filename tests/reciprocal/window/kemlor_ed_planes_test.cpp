@@ -143,7 +143,7 @@ TEST(Kemlor_ED_Planes, TheEntryWithoutPlanesSaysWhatItNeeds) {
   kt::Script_End();
   kit::Kit_Close();
   EXPECT_EQ(box, No_ED_Planes_Text);
-  EXPECT_EQ(title, "Info Message");
+  EXPECT_EQ(title, "Information Message");
   EXPECT_FALSE(dialog_shown);
   EXPECT_TRUE(still_closed);
 }
