@@ -44,6 +44,32 @@ int Restraint_Rows() {
   return rows;
 }
 
+Restraint_Kinds Active_Restraint_Kinds() {
+  Restraint_Kinds kinds;
+  for (int f = 1; f <= N_Phases; ++f) {
+    if (!Restr_Active[f]) continue;
+    kinds.active = true;
+    kinds.distances = kinds.distances || Dist_Count[f] > 0;
+    kinds.angles = kinds.angles || Angle_Count[f] > 0;
+  }
+  return kinds;
+}
+
+Fit_Progress_Lines Fit_Progress(int iteration, float r_factor, float chi2, float rd, float ra, Restraint_Kinds kinds) {
+  if (!kinds.active) {
+    const std::string rest = sys::Write_Format("(i3,a,f8.3,a,g11.4)", iteration,
+                                               "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", r_factor, "  Chi2=", chi2);
+    return {"    Iteration: " + rest, " => Iteration: " + rest};
+  }
+  if (!kinds.distances && !kinds.angles) return {};
+  std::string rest = sys::Write_Format("(i3,a,f8.3,a,g11.4)", iteration, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):", r_factor,
+                                       "  Chi2=", chi2);
+  if (kinds.distances) rest += sys::Write_Format("(a,g11.4)", "  Rest_dist:", rd);
+  if (kinds.angles) rest += sys::Write_Format("(a,g11.4)", "  Rest_ang:", ra);
+  const std::string listing = "    Iteration: " + rest;
+  return {kinds.distances && kinds.angles ? "    Iteration:" + rest : listing, listing};
+}
+
 namespace {
 
 // The restraint rows from `row` on: residuals, or with fjac the Jacobian; the sums of squares of
@@ -120,19 +146,10 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
     }
     ++Fit_Conditions.n_function_calls;
     const int it = Fit_Conditions.n_function_calls;
-    if (Restraint_Rows() > 0) {
-      const std::string line =
-          sys::Write_Format("(a,i3,a,f8.3,a,g11.4,a,g11.4,a,g11.4)", "    Iteration: ", it,
-                            "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):", static_cast<float>(rf), "  Chi2=", chi2,
-                            "  Rest_dist:", static_cast<float>(rd), "  Rest_ang:", static_cast<float>(ra));
-      Screen(line);
-      Listing(line);
-    } else {
-      Screen(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", "    Iteration: ", it,
-                               "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", static_cast<float>(rf), "  Chi2=", chi2));
-      Listing(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", " => Iteration: ", it,
-                                "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", static_cast<float>(rf), "  Chi2=", chi2));
-    }
+    const Fit_Progress_Lines lines = Fit_Progress(it, static_cast<float>(rf), chi2, static_cast<float>(rd),
+                                                  static_cast<float>(ra), Active_Restraint_Kinds());
+    if (!lines.screen.empty()) Screen(lines.screen);
+    if (!lines.listing.empty()) Listing(lines.listing);
     Best_Chi2 = chi2;
   } else if (iflag == 2) {
     std::fill(fjac.begin(), fjac.end(), 0.0f);

@@ -172,6 +172,32 @@ TEST(PelgrinSharpening, RestraintModeTakesThePairsOfTheDistanceRestraints) {
   }
 }
 
+TEST(PelgrinRestraints, ProgressLinesFollowTheKindsOfRestraintsInUse) {
+  // Iteration 7, R-F 12.3456, chi2 2.5, distance sum 0.0125, angle sum 123.4: F8.3 and G11.4
+  // fields (fixed form and four blanks from 0.1 up, exponent form below). The iteration stands
+  // in three columns right after the label: "    Iteration: " + "  7", or "    Iteration:" +
+  // "  7" on the screen when both kinds of restraint have rows.
+  struct Case {
+    Restraint_Kinds kinds;
+    std::string screen, listing;
+  };
+  const std::string head = "  7  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):";
+  const std::string fit = "  12.346  Chi2=  2.500    ";
+  const std::string rd = "  Rest_dist: 0.1250E-01", ra = "  Rest_ang:  123.4    ";
+  const Case cases[] = {
+      {{false, false, false}, "    Iteration: " + head + " " + fit, " => Iteration: " + head + " " + fit},
+      {{true, true, true}, "    Iteration:" + head + fit + rd + ra, "    Iteration: " + head + fit + rd + ra},
+      {{true, true, false}, "    Iteration: " + head + fit + rd, "    Iteration: " + head + fit + rd},
+      {{true, false, true}, "    Iteration: " + head + fit + ra, "    Iteration: " + head + fit + ra},
+      {{true, false, false}, "", ""},
+  };
+  for (const Case& c : cases) {
+    const Fit_Progress_Lines lines = Fit_Progress(7, 12.3456f, 2.5f, 0.0125f, 123.4f, c.kinds);
+    EXPECT_EQ(lines.screen, c.screen);
+    EXPECT_EQ(lines.listing, c.listing);
+  }
+}
+
 TEST(PelgrinRestraints, RefinementOnTheRestraintsAlone) {
   // The pattern is switched off: three distance restraints hold the free atom C2 between C1 and
   // O1, whose distance (2.6 A) the two targets 1.40 and 1.20 fill; the fit meets them.
@@ -186,7 +212,20 @@ TEST(PelgrinRestraints, RefinementOnTheRestraintsAlone) {
   ASSERT_EQ(Run_Pelgrin(dir, {"mol"}), 0) << Read(dir / "screen.txt");
   const std::string listing = Read(dir / "mol_pdf.out");
   EXPECT_NE(listing.find(" => Refinement to be performed ONLY on RESTRAINTS"), std::string::npos);
-  EXPECT_NE(Read(dir / "screen.txt").find("Rest_dist:"), std::string::npos);
+  // Distance restraints only: the progress lines carry the distance sum and no angle sum, on the
+  // screen and in the listing alike.
+  for (const std::string& text : {Read(dir / "screen.txt"), listing}) {
+    std::istringstream lines(text);
+    int progress = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("Chi2=") == std::string::npos) continue;
+      ++progress;
+      EXPECT_EQ(line.rfind("    Iteration: ", 0), 0u) << line;
+      EXPECT_NE(line.find("  Rest_dist:"), std::string::npos) << line;
+      EXPECT_EQ(line.find("Rest_ang:"), std::string::npos) << line;
+    }
+    EXPECT_GT(progress, 0) << text;
+  }
   // C2 ends on the line C1-O1, 1.40 A from C1: x = 0.10 + 0.14 = 0.24, y = 0.20, z = 0.30.
   const std::string out = Read(dir / "mol_new.xtd");
   const std::size_t at = out.find("C2");
