@@ -51,8 +51,8 @@ const std::vector<File_Type_Entry>& File_Type_Entries() {
       {40033, "SMB (Input Wendral Files)", {"*.smb"}, "Input Wendral File|*.smb|"},
       {40026, "SUB (Profile Output Files)", {"*.sub"}, "Profile Output File|*.sub|"},
       {40025, "SUM (Summary Information Files)", {"*.sum"}, "Summary Information File|*.sum|"},
-      // The chooser lists the files the entry counts.
-      {40066, "SUP (Output File of Sombrix)", {"*.sup"}, "Sombrix Output File|*.sup|"},
+      // Sombrix writes its results as .kup files: the entry counts the files its chooser lists.
+      {40066, "SUP (Output File of Sombrix)", {"*.kup"}, "Sombrix Output File|*.kup|"},
       {40028, "SYM (Symmetry Output Files)", {"*.sym"}, "Symmetry Output File|*.sym|"},
       {40131, "TPCR (Info to be pasted in PCR files)", {"*.tpcr"}, "Info to be Pasted in PCR Files|*.tpcr|"},
   };

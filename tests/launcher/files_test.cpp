@@ -61,7 +61,7 @@ TEST_F(Files_Test, StartArgumentAndChosenPathsSplitAtTheLastDot) {
 
 TEST_F(Files_Test, FileTypeEntriesFollowTheFiles) {
   ASSERT_EQ(tl::File_Type_Entries().size(), 37u);
-  EXPECT_STREQ(tl::File_Type_Of_Command(40066)->Filter, "Sombrix Output File|*.sup|");
+  EXPECT_STREQ(tl::File_Type_Of_Command(40066)->Filter, "Sombrix Output File|*.kup|");
   std::map<int, bool> states;
   tl::Hooks.Menu_State = [&](int item, bool enabled) { states[item] = enabled; };
   tl::Update_File_Type_Menu();
@@ -72,7 +72,10 @@ TEST_F(Files_Test, FileTypeEntriesFollowTheFiles) {
   Touch("out.sup");
   tl::Update_File_Type_Menu();
   EXPECT_TRUE(states[40052]);
-  EXPECT_TRUE(states[40059]);  // a .xy file alone enables the XY, XYS entry
+  EXPECT_TRUE(states[40059]);   // a .xy file alone enables the XY, XYS entry
+  EXPECT_FALSE(states[40066]);  // no program of the suite writes .sup files
+  Touch("run.kup");             // the results of sombrix
+  tl::Update_File_Type_Menu();
   EXPECT_TRUE(states[40066]);
   EXPECT_FALSE(states[40018]);
 }
