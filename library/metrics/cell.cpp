@@ -80,9 +80,31 @@ void Get_Reciprocal_Cell(const Vec3f& l, const Vec3f& ang, Vec3f& rl, Vec3f& ra,
         Arccos_Deg((ca * cb - cg) / (sa * sb))};
 }
 
-void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell, std::string_view frame,
-                              const Vec3f* length_su, const Vec3f* angle_su) {
-  Reset_Metrics_Error();
+namespace {
+
+// The smallest (V / abc)^2 a cell may have: below it the single precision of the cosines (1e-7)
+// leaves the volume a fraction of rounding, and the reciprocal cell infinite or meaningless (an
+// angle of 0.0005 degrees beside two right ones gives 8e-17).
+constexpr double Smallest_Volume_Radicand = 1.0e-6;
+
+// (V / abc)^2 of three angles in degrees, in double precision.
+double Volume_Radicand_Of(const Vec3f& angles) {
+  constexpr double degree = 3.14159265358979323846 / 180.0;
+  const double ca = std::cos(angles[0] * degree), cb = std::cos(angles[1] * degree), cg = std::cos(angles[2] * degree);
+  return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+}
+
+// Whether a built record describes a cell: a positive finite volume and a finite reciprocal cell.
+bool Has_Volume(const Cell_Type& cell) {
+  if (!(cell.Volume > 0.0f) || !std::isfinite(cell.Volume) || !std::isfinite(cell.Rec_Volume)) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(cell.Rec_Lengths[i]) || !std::isfinite(cell.Rec_Angles[i])) return false;
+  return true;
+}
+
+// Builds the record; false when the angles form no cell at all (then nothing else is built).
+bool Build_Cell(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell, std::string_view frame,
+                const Vec3f* length_su, const Vec3f* angle_su) {
   if (length_su != nullptr && angle_su != nullptr) {
     cell.Lengths_Sigma = *length_su;
     cell.Angles_Sigma = *angle_su;
@@ -93,13 +115,14 @@ void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Ty
     cell.Angles_Aux = {0, 0, 0};
   }
   cell.Lengths = lengths;
-  for (int i = 0; i < 3; ++i) cell.Angles[i] = angles[i] < 1.0e-5f ? 90.0f : angles[i];
+  // An angle of zero stands for a right one; a negative angle stays, and makes no cell.
+  for (int i = 0; i < 3; ++i) cell.Angles[i] = std::fabs(angles[i]) < 1.0e-5f ? 90.0f : angles[i];
 
   // A triple of angles that no cell can have would give square roots of negative numbers
   // further on: it is rejected here.
   if (!Angles_Form_A_Cell(cell.Angles)) {
     Set_Metrics_Error(" Bad cell parameters: the three cell angles cannot form a cell ");
-    return;
+    return false;
   }
 
   Get_Reciprocal_Cell(cell.Lengths, cell.Angles, cell.Rec_Lengths, cell.Rec_Angles, cell.Volume, cell.Rec_Volume);
@@ -114,7 +137,7 @@ void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Ty
   math3d::Invert_Matrix3(cell.Cr_Orth_cel, cell.Orth_Cr_cel, ifail);
   if (ifail != 0) {
     Set_Metrics_Error(" Bad cell parameters ");
-    return;
+    return true;
   }
   cell.GD = Get_Metric_Tensor(cell.Lengths, cell.Angles);
   // Lengths so long that their squares overflow (1e30) leave no usable metric.
@@ -122,7 +145,7 @@ void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Ty
     for (float g : row)
       if (!std::isfinite(g)) {
         Set_Metrics_Error(" Bad cell parameters: the metric tensor of these lengths is not finite ");
-        return;
+        return true;
       }
   const Vec3f& r = cell.Rec_Lengths;
   const float car = Cos_Deg(cell.Rec_Angles[0]), cbr = Cos_Deg(cell.Rec_Angles[1]), cgr = Cos_Deg(cell.Rec_Angles[2]);
@@ -138,7 +161,7 @@ void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Ty
     // In frame C the Busing-Levy frame (x along a*, z along c) is the Cartesian frame itself.
     cell.BL_M = Transpose(cell.Orth_Cr_cel);
     cell.BL_Minv = Transpose(cell.Cr_Orth_cel);
-    return;
+    return true;
   }
   const float sgr = Sin_Deg(cell.Rec_Angles[2]), sbr = Sin_Deg(cell.Rec_Angles[1]);
   cell.BL_M = Mat3f{{{r[0], r[1] * cgr, r[2] * cbr},
@@ -146,6 +169,23 @@ void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Ty
                      {0, 0, 1.0f / cell.Lengths[2]}}};
   math3d::Invert_Matrix3(cell.BL_M, cell.BL_Minv, ifail);
   if (ifail != 0) Set_Metrics_Error(" Bad cell parameters ");
+  return true;
+}
+
+}  // namespace
+
+void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell, std::string_view frame,
+                              const Vec3f* length_su, const Vec3f* angle_su) {
+  Reset_Metrics_Error();
+  if (!Build_Cell(lengths, angles, cell, frame, length_su, angle_su)) return;
+  // The record is filled as far as it can be, for callers that look no further; the flag says
+  // that it is no cell, and why.
+  const bool edges = lengths[0] > 0.0f && lengths[1] > 0.0f && lengths[2] > 0.0f;
+  if (!edges) {
+    Set_Metrics_Error(" Bad cell parameters: a cell edge is not a positive length ");
+  } else if (!(Volume_Radicand_Of(cell.Angles) >= Smallest_Volume_Radicand) || !Has_Volume(cell)) {
+    Set_Metrics_Error(" Bad cell parameters: the cell angles leave the cell no volume ");
+  }
 }
 
 void Get_Volume_With_Sigma(const Vec3f& l, const Vec3f& ang, const Vec3f& lsu, const Vec3f& asu, float& volume,

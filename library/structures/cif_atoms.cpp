@@ -98,10 +98,23 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
         return false;
       }
     }
-    for (int k = 0; k < 3; ++k) a.X[k] = Row_Number(*loop, r, x[k], &a.X_Std[k]);
+    // A coordinate must be a number: "?" and "." give none, as an absent column does. An
+    // occupancy given as "?" or "." is full, as one not given; any other text is no number.
+    const auto no_number = [&](int column, const char* given) {
+      const Cif_Value& value = loop->At(r, column);
+      Set_Error_Formats(" Error reading atoms: " + loop->Names[column] + " of atom " + a.Label + " at line " +
+                        std::to_string(value.Line + 1) + " " + given + " ('" + value.Text.substr(0, 20) + "')");
+      atm = atoms::Atom_List_Type{};
+      return false;
+    };
+    for (int k = 0; k < 3; ++k)
+      if (!CIF_Number(&loop->At(r, x[k]), a.X[k], &a.X_Std[k]))
+        return no_number(x[k], Is_CIF_Unknown(&loop->At(r, x[k])) ? "gives no coordinate" : "is not a number");
     a.Occ = 1.0f;
     a.Occ_Std = 0.0f;
-    if (occupancy >= 0 && !Is_CIF_Unknown(&loop->At(r, occupancy))) a.Occ = Row_Number(*loop, r, occupancy, &a.Occ_Std);
+    if (occupancy >= 0 && !Is_CIF_Unknown(&loop->At(r, occupancy)) &&
+        !CIF_Number(&loop->At(r, occupancy), a.Occ, &a.Occ_Std))
+      return no_number(occupancy, "is not a number");
     // The bounds of the keyword files' atoms: beyond a million cells a coordinate keeps no
     // fraction and its lattice index leaves the integers of the neighbour searches; an occupancy
     // beyond a hundred fits no convention and takes the occupancy-weighted sums out of range.

@@ -80,14 +80,35 @@ bool Number_Item(const Cif_Block_Data& data, int& n_ini, std::string_view name, 
   return true;
 }
 
-std::array<float, 6> Cell_From(const Cif_Block_Data& data, int& n_ini, std::array<float, 6>& sd) {
+// The cell items of a block: each read with its s.u.; an angle that is absent or given as "?"
+// or "." is 90 degrees. A cell edge that is absent or not given, and any cell item whose value is
+// no number, leave the reason in `problem` (naming the item and its line); n_ini moves to the
+// line of _cell_angle_gamma when that is read.
+std::array<float, 6> Cell_From(const Cif_Block_Data& data, int& n_ini, std::array<float, 6>& sd, std::string& problem) {
   static constexpr std::string_view names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                                 "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   std::array<float, 6> values{1, 1, 1, 90, 90, 90};
   sd = {};
+  problem.clear();
+  const int block_line = n_ini;
   for (int k = 0; k < 6; ++k) {
-    int line = n_ini;
-    if (Number_Item(data, line, names[k], values[k], &sd[k]) && k == 5) n_ini = line;
+    int line = 0;
+    const Cif_Value* value = Find_CIF_Value(data, names[k], &line);
+    float v = 0, s = 0;
+    if (CIF_Number(value, v, &s)) {
+      values[k] = v;
+      sd[k] = s;
+      if (k == 5) n_ini = line;
+      continue;
+    }
+    if (!problem.empty() || (k >= 3 && Is_CIF_Unknown(value))) continue;
+    if (value == nullptr) {
+      problem = "the data block of line " + std::to_string(block_line + 1) + " has no " + std::string(names[k]);
+    } else {
+      const std::string shown = value->Text.substr(0, 40);
+      problem = std::string(names[k]) + " of line " + std::to_string(value->Line + 1) +
+                (Is_CIF_Unknown(value) ? " gives no length ('" + shown + "')" : " is not a number ('" + shown + "')");
+    }
   }
   return values;
 }
@@ -413,22 +434,21 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
 }
 
 // A space-group number the file gives (_space_group_IT_number, or the older
-// _symmetry_Int_Tables_number) that is not the type of the group taken is reported, naming both;
-// the group stays the one the operators or symbols give. A group of no tabulated type (number 0)
-// and a number outside 1..230 are not compared.
+// _symmetry_Int_Tables_number; a file may give both, and each is compared) that is not the type
+// of the group taken is reported, naming both; the group stays the one the operators or symbols
+// give. A group of no tabulated type (number 0) and a number outside 1..230 are not compared.
 void Warn_Of_Contradicting_Number(const Cif_Block_Data& data, const spacegroups::Spg_Type& spg) {
   if (spg.Group_Number <= 0) return;
   for (const std::string_view name : {"_space_group_IT_number", "_symmetry_Int_Tables_number"}) {
     int line = 0;
     float number = 0;
     if (!Number_Item(data, line, name, number, nullptr)) continue;
-    if (!(number >= 1.0f && number <= 230.0f) || number != std::floor(number)) return;
+    if (!(number >= 1.0f && number <= 230.0f) || number != std::floor(number)) continue;
     const int given = static_cast<int>(number);
     if (given != spg.Group_Number)
       Add_Structure_Warning(" => Warning: the space-group number " + std::to_string(given) + " of line " +
                             std::to_string(line + 1) + " is not that of the group taken, " + Group_Name(spg) +
                             ", of type " + std::to_string(spg.Group_Number) + ": the group is kept");
-    return;
   }
 }
 
@@ -483,8 +503,10 @@ void Read_CIF_Cell(const std::vector<std::string>& lines, int& n_ini, int n_end,
                    std::array<float, 6>* cell_sd) {
   const Cif_Block_Data data = Parse_Range(lines, n_ini, n_end);
   std::array<float, 6> sd{};
-  cell_values = Cell_From(data, n_ini, sd);
+  std::string problem;
+  cell_values = Cell_From(data, n_ini, sd, problem);
   if (cell_sd) *cell_sd = sd;
+  if (!problem.empty()) Set_Error_Formats(" => Invalid cell: " + problem);
 }
 
 void Read_CIF_Chemical_Name(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& name) {
@@ -593,13 +615,18 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
 
   std::array<float, 6> sd{};
   int line = first;
-  const std::array<float, 6> values = Cell_From(data, line, sd);
+  std::string problem;
+  const std::array<float, 6> values = Cell_From(data, line, sd, problem);
+  if (!problem.empty()) {
+    Set_Error_Formats(" => Invalid cell in the data block: " + problem);
+    return;
+  }
   const Vec3f lengths{values[0], values[1], values[2]}, angles{values[3], values[4], values[5]};
   if (const int edge = Edge_Beyond_Bound(lengths); edge >= 0) {
     static constexpr std::string_view names[3] = {"_cell_length_a", "_cell_length_b", "_cell_length_c"};
     int edge_line = 0;
     Find_CIF_Value(data, names[edge], &edge_line);
-    Set_Error_Formats(" => Invalid cell in the data block: " + Edge_Bound_Message(edge) + " (line " +
+    Set_Error_Formats(" => Invalid cell in the data block: " + Edge_Bound_Message(edge, lengths[edge]) + " (line " +
                       std::to_string(edge_line + 1) + ")");
     return;
   }

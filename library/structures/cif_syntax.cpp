@@ -333,6 +333,34 @@ const Cif_Loop* Find_CIF_Loop(const Cif_Block_Data& data, std::string_view name)
   return nullptr;
 }
 
+bool Is_CIF_Numeric_Text(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < n && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < n && text[i] == '(') {
+    ++i;
+    if (digits() == 0 || i >= n || text[i] != ')') return false;
+    ++i;
+  }
+  return i == n;
+}
+
 bool Is_CIF_Unknown(const Cif_Value* value) {
   return value == nullptr ||
          (!value->Quoted && value->Text.size() == 1 && (value->Text[0] == '?' || value->Text[0] == '.'));
@@ -340,14 +368,11 @@ bool Is_CIF_Unknown(const Cif_Value* value) {
 
 bool CIF_Number(const Cif_Value* value, float& number, float* su) {
   if (Is_CIF_Unknown(value)) return false;
-  const std::string_view text = value->Text;
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c == ' ' || c == '\t' || c == '\n' || c == '!' || c == '#') return false;
-  const std::size_t open = text.find('(');
-  if (open != std::string_view::npos && text.back() != ')') return false;
-  // A text of one word, read as the line reader reads its numbers; the module's error is left
-  // clear.
+  std::string_view text = value->Text;
+  if (!Is_CIF_Numeric_Text(text)) return false;
+  // The plus sign CIF allows is no part of the value; the rest is read as the line reader reads
+  // its numbers, and the module's error is left clear.
+  if (text[0] == '+') text.remove_prefix(1);
   float read = 0, sigma = 0;
   const bool ok = strings::Read_Number_Sigma_Word(text, read, sigma) && std::isfinite(read);
   strings::Reset_String_Error();

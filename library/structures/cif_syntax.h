@@ -55,8 +55,15 @@ const Cif_Loop* Find_CIF_Loop(const Cif_Block_Data& data, std::string_view name)
 // True for the unquoted marks "?" (unknown) and "." (inapplicable), and for a missing value.
 bool Is_CIF_Unknown(const Cif_Value* value);
 
-// Reads a number written as value or value(su), such as 5.4307(2) (su 0.0002); false for the
-// unknown marks and for any text that is not one such number.
+// Whether a text is a number as CIF writes one: an optional sign, digits with at most one point
+// (at least one digit), an optional exponent (e or E, an optional sign, digits) and an optional
+// uncertainty of digits in parentheses: "+6.2", "-.5e+2", "5.", "1.5(3)"; not "nan", "6,2",
+// "1/2", "1.5e" nor "6.2x".
+bool Is_CIF_Numeric_Text(std::string_view text);
+
+// Reads a number written as value or value(su), such as 5.4307(2) (su 0.0002) or +6.2; false for
+// the unknown marks, for any text that is not one such number and for a value beyond the single
+// precision range.
 bool CIF_Number(const Cif_Value* value, float& number, float* su = nullptr);
 
 // A data-block header of a list of lines: the 0-based line and the block's name.

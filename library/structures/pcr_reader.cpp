@@ -156,12 +156,18 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
       return;
     }
     if (const int edge = Edge_Beyond_Bound({reals[0], reals[1], reals[2]}); edge >= 0) {
-      Set_Error_Formats(" => Problems reading Cell Parameters on PCR file: " + Edge_Bound_Message(edge) + " (line " +
-                        std::to_string(first + cell_line + 1) + ")");
+      Set_Error_Formats(" => Problems reading Cell Parameters on PCR file: " + Edge_Bound_Message(edge, reals[edge]) +
+                        " (line " + std::to_string(first + cell_line + 1) + ")");
       return;
     }
     metrics::Set_Cell_From_Parameters({reals[0], reals[1], reals[2]}, {reals[3], reals[4], reals[5]}, cell,
                                       cartesian_frame.value_or(""));
+    if (metrics::Metrics_Error_State.Flag) {
+      Set_Error_Formats(" => Problems reading Cell Parameters on PCR file (line " +
+                        std::to_string(first + cell_line + 1) + "):" + metrics::Metrics_Error_State.Message);
+      metrics::Reset_Metrics_Error();
+      return;
+    }
   }
 
   // Space group: the text before "<--Space".

@@ -373,8 +373,12 @@ void Read_SHELX_Crystal(const std::vector<std::string>& lines, int n_lines, metr
   if (const int edge = Edge_Beyond_Bound(lengths); edge >= 0) {
     std::string text;
     const int cell_line = Find_Instruction(lines, 0, last, "CELL", text);
-    Set_Error_Formats("No valid CELL instruction in the SHELX file: " + Edge_Bound_Message(edge) + " (line " +
-                      std::to_string(cell_line + 1) + ")");
+    if (cell_line < 0) {
+      Set_Error_Formats("No valid CELL instruction (wavelength and six cell parameters) in the SHELX file");
+      return;
+    }
+    Set_Error_Formats("No valid CELL instruction in the SHELX file: " + Edge_Bound_Message(edge, lengths[edge]) +
+                      " (line " + std::to_string(cell_line + 1) + ")");
     return;
   }
   metrics::Set_Cell_From_Parameters(lengths, angles, cell, cartesian_frame.value_or("A"), &length_sd, &angle_sd);

@@ -1,6 +1,7 @@
 #include "structures/structure_file_frame.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "strings/fixed_text.h"
@@ -10,12 +11,18 @@ namespace quellix::structures {
 
 int Edge_Beyond_Bound(const Vec3f& lengths) {
   for (int k = 0; k < 3; ++k)
-    if (!(std::fabs(lengths[k]) <= Longest_Cell_Edge)) return k;
+    if (!(lengths[k] > 0.0f && lengths[k] <= Longest_Cell_Edge)) return k;
   return -1;
 }
 
-std::string Edge_Bound_Message(int edge) {
-  return std::string("the cell edge ") + "abc"[std::clamp(edge, 0, 2)] + " is not a length within 1.0E+06 angstroms";
+std::string Edge_Bound_Message(int edge, float length) {
+  const std::string name = std::string("the cell edge ") + "abc"[std::clamp(edge, 0, 2)];
+  if (std::isfinite(length) && length <= 0.0f) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, length).ptr;
+    return name + " of " + std::string(text, end) + " angstroms is not a positive length";
+  }
+  return name + " is not a length within 1.0E+06 angstroms";
 }
 
 void Load_File_Lines(std::string_view file_name, File_Lines_Type& file_lines) {

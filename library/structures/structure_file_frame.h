@@ -28,11 +28,11 @@ inline std::string Structure_Warning;
 // The longest cell edge the readers take, in angstroms, as the control file's: the search grid of
 // the distance listings is sized by the edges, and no crystal comes near it.
 inline constexpr float Longest_Cell_Edge = 1.0e6f;
-// The first cell edge (0 a, 1 b, 2 c) that is not a finite length within Longest_Cell_Edge, -1
-// when there is none; and what a refusal says of it ("the cell edge b is not a length within
-// 1.0E+06 angstroms").
+// The first cell edge (0 a, 1 b, 2 c) that is not a positive length within Longest_Cell_Edge,
+// -1 when there is none; and what a refusal says of it, given its length ("the cell edge b is not
+// a length within 1.0E+06 angstroms", "the cell edge a of -5 angstroms is not a positive length").
 int Edge_Beyond_Bound(const Vec3f& lengths);
-std::string Edge_Bound_Message(int edge);
+std::string Edge_Bound_Message(int edge, float length);
 
 // Lowers the flag and blanks the message.
 inline void Reset_Error_Formats() { Clear_Error(Err_Formats, Err_Formats_Mess); }

@@ -385,16 +385,18 @@ void Read_XTD_Cell_Record(const std::vector<std::string>& lines, int first, int 
   }
   const Vec3f lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
   if (const int edge = Edge_Beyond_Bound(lengths); edge >= 0) {
-    Set_Error_Formats(std::string(Bad_Cell) + " " + Edge_Bound_Message(edge) + " (line " + std::to_string(line + 1) +
-                      ")");
+    Set_Error_Formats(std::string(Bad_Cell) + " " + Edge_Bound_Message(edge, lengths[edge]) + " (line " +
+                      std::to_string(line + 1) + ")");
     return;
   }
   const Vec3f length_su{s[0], s[1], s[2]}, angle_su{s[3], s[4], s[5]};
   metrics::Cell_Type built;
   metrics::Set_Cell_From_Parameters(lengths, angles, built, cartesian_frame.value_or("A"), &length_su, &angle_su);
-  // A cell whose metric cannot be built (a zero length, impossible angles) is no cell.
+  // A cell whose metric cannot be built (angles that make no cell) is no cell.
   if (metrics::Metrics_Error_State.Flag || !(built.Volume > 0.0f) || !std::isfinite(built.Volume)) {
-    Set_Error_Formats(Bad_Cell);
+    Set_Error_Formats(std::string(Bad_Cell) + std::string(strings::Trim_Right(metrics::Metrics_Error_State.Message)) +
+                      " (line " + std::to_string(line + 1) + ")");
+    metrics::Reset_Metrics_Error();
     return;
   }
   cell = built;

@@ -413,13 +413,31 @@ TEST_F(Felvarin, ControlFileInputWritesANewFileBesideIt) {
   EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[5], 0.04167f, 1e-5f);
 }
 
-// A structure file its reader rejects stops the run with a non-zero status and no control file.
+// A structure file its reader rejects stops the run with a non-zero status and no control file:
+// among them a cell edge that is no number, missing or not positive, named with its line (once
+// written as a cell of 1 A or -5 A into a control file).
 TEST_F(Felvarin, RejectedStructureStopsWithoutOutput) {
-  Write("broken.cif", "data_broken\n_cell_length_a 5.0\nloop_\n_atom_site_label\n");
-  const Run_Result r = Run_Felvarin({"broken.cif"}, dir);
-  EXPECT_NE(r.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find(" => Message Error: "), std::string::npos) << r.screen;
-  EXPECT_FALSE(fs::exists(dir / "broken.pcr"));
+  const std::string rest =
+      "_cell_length_b 5.4\n_cell_length_c 5.4\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 Fe 0 0 0\nO1 O 0.5 0.5 0.5\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"data_broken\n_cell_length_a 5.0\nloop_\n_atom_site_label\n", ""},
+      {"data_f\n_cell_length_a nan\n" + rest, "_cell_length_a of line 2 is not a number ('nan')"},
+      {"data_f\n" + rest, "the data block of line 1 has no _cell_length_a"},
+      {"data_f\n_cell_length_a -5\n" + rest, "the cell edge a of -5 angstroms is not a positive length (line 2)"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    Write("broken.cif", text);
+    const Run_Result r = Run_Felvarin({"broken.cif"}, dir);
+    EXPECT_EQ(r.status, 1) << r.screen;
+    EXPECT_NE(r.screen.find(" => Message Error: broken.cif: " + std::string(message.empty() ? "" : " => ")),
+              std::string::npos)
+        << r.screen;
+    EXPECT_NE(r.screen.find(message), std::string::npos) << r.screen;
+    EXPECT_FALSE(fs::exists(dir / "broken.pcr"));
+  }
 }
 
 // Structure files written with an independent crystallographic toolbox (committed with their
@@ -571,6 +589,7 @@ TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
 TEST_F(Felvarin, EveryTestCifGivesTheGroupAndAtomsOfTheIndependentReader) {
   struct Block {
     std::string file;
+    std::array<double, 6> cell{};
     std::vector<std::array<int, 12>> ops;
     std::vector<std::array<double, 5>> atoms;  // x, y, z, occupancy, site multiplicity
   };
@@ -584,7 +603,9 @@ TEST_F(Felvarin, EveryTestCifGivesTheGroupAndAtomsOfTheIndependentReader) {
     if (key == "block") {
       std::string file;
       words >> file >> number;
-      if (number == 1) blocks.push_back({file, {}, {}});
+      if (number == 1) blocks.push_back({file, {}, {}, {}});
+    } else if (number == 1 && key == "cell") {
+      for (double& v : blocks.back().cell) words >> v;
     } else if (number == 1 && key == "op") {
       std::array<int, 12> op{};
       for (int& v : op) words >> v;
@@ -609,6 +630,7 @@ TEST_F(Felvarin, EveryTestCifGivesTheGroupAndAtomsOfTheIndependentReader) {
     const std::string code = fs::path(b.file).stem().string();
     Read_Back(code);
     const quellix::spacegroups::Spg_Type& g = tarnvale::PCR_Phases[1].Magnetic.SpG;
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(tarnvale::PCR_Phases[1].Cell_Pattern(k + 1, 1), b.cell[k], 1e-4) << k;
     ASSERT_EQ(g.Multiplicity, static_cast<int>(b.ops.size())) << tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol;
     for (const auto& op : b.ops) {
       bool held = false;

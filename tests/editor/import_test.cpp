@@ -102,13 +102,56 @@ TEST_F(Import, What_The_CIF_Reader_Says_Is_Shown) {
   EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, "P 1 21/c 1");
   ASSERT_EQ(Reported_Messages.size(), 1u);
   EXPECT_NE(Reported_Messages[0].find("-x,y+1/5,-z"), std::string::npos) << Reported_Messages[0];
-  Write("worse.cif", "data_m\n_cell_length_a 7\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/5,-z\n" + atoms);
+  Write("worse.cif",
+        "data_m\n_cell_length_a 7\n_cell_length_b 7\n_cell_length_c 7\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+        "x,y,z\n-x,y+1/5,-z\n" +
+            atoms);
   ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
   Reported_Messages.clear();
   EXPECT_FALSE(Import_Structure_File(Import_Kind::CIF, dir_ + "/worse.cif"));
   EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, kept);
   ASSERT_EQ(Reported_Messages.size(), 1u);
   EXPECT_NE(Reported_Messages[0].find("give no group"), std::string::npos) << Reported_Messages[0];
+}
+
+// Numbers are read as CIF writes them, a plus sign included (once a cell of b = 1 A, beta = 90 and
+// an atom at the origin); a cell edge that is no number, missing or not positive is refused with
+// the item and its line, and the model loaded before is kept.
+TEST_F(Import, Cif_Numbers_Are_Read_Or_The_Cell_Refused_By_Its_Line) {
+  const std::string rest =
+      "_cell_length_c 7.3\n_cell_angle_alpha 90\n_cell_angle_beta +101.5\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+      "O1 O +0.1234 0.2345(3) +0.3456 +0.5\n";
+  Write("plus.cif", "data_f\n_cell_length_a 5.4321\n_cell_length_b +6.2\n" + rest);
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::CIF, dir_ + "/plus.cif"))
+      << (Reported_Messages.empty() ? "" : Reported_Messages[0]);
+  EXPECT_FLOAT_EQ(PCR_Phases[1].Cell_Pattern(2, 1), 6.2f);
+  EXPECT_FLOAT_EQ(PCR_Phases[1].Cell_Pattern(5, 1), 101.5f);
+  ASSERT_EQ(PCR_Phases[1].Nat, 1);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.1234f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[3], 0.3456f);
+  // Half of the site of the general position, 4 of the 4 positions.
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[5], 0.5f);
+
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"data_f\n_cell_length_a nan\n_cell_length_b 6.2\n", "_cell_length_a of line 2 is not a number ('nan')"},
+      {"data_f\n_cell_length_b 6.2\n", "the data block of line 1 has no _cell_length_a"},
+      {"data_f\n_cell_length_a -5\n_cell_length_b 6.2\n",
+       "the cell edge a of -5 angstroms is not a positive length (line 2)"},
+  };
+  for (const auto& [head, message] : refused) {
+    SCOPED_TRACE(head);
+    Write("q.ins", Quartz);
+    ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+    const float a = PCR_Phases[1].Cell_Pattern(1, 1);
+    Reported_Messages.clear();
+    Write("bad.cif", head + rest);
+    EXPECT_FALSE(Import_Structure_File(Import_Kind::CIF, dir_ + "/bad.cif"));
+    ASSERT_EQ(Reported_Messages.size(), 1u);
+    EXPECT_NE(Reported_Messages[0].find(message), std::string::npos) << Reported_Messages[0];
+    EXPECT_FLOAT_EQ(PCR_Phases[1].Cell_Pattern(1, 1), a);
+  }
 }
 
 // Files with more symmetry than the group construction takes are refused before the model is

@@ -155,6 +155,14 @@ TEST(Cell, BadParametersAreErrors) {
       {"angle of 180", {5, 5, 5}, {180, 90, 90}},
       {"length whose square overflows", {5, 1e30f, 5}, {90, 90, 90}},
       {"two long lengths", {1e20f, 1e20f, 5}, {90, 90, 100}},
+      // Edges that are no positive lengths, even two negative ones whose volume is positive.
+      {"negative length", {-5, 5, 5}, {90, 90, 90}},
+      {"two negative lengths", {-5, -5, 5}, {90, 90, 90}},
+      // Angles of a cell too flat for single precision, and a negative angle (a zero one is a
+      // right angle).
+      {"angle of 0.0005 degrees", {5, 5, 5}, {0.0005f, 90, 90}},
+      {"angles of a flat cell", {5, 5, 5}, {60, 30, 90}},
+      {"negative angle", {5, 5, 5}, {90, -30, 90}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +176,11 @@ TEST(Cell, BadParametersAreErrors) {
   Cell_Type cell;
   Set_Cell_From_Parameters({5, 5, 5}, {90, 90, 90}, cell);
   EXPECT_FALSE(Metrics_Error_State.Flag) << "a good construction clears the flag";
+  // A sharp cell that single precision still holds is a cell: V = abc sqrt(1 - 3c^2 + 2c^3).
+  Set_Cell_From_Parameters({5, 5, 5}, {10, 10, 10}, cell);
+  EXPECT_FALSE(Metrics_Error_State.Flag) << Metrics_Error_State.Message;
+  const double c = std::cos(10.0 * 3.14159265358979323846 / 180.0);
+  EXPECT_NEAR(cell.Volume, 125.0 * std::sqrt(1.0 - 3.0 * c * c + 2.0 * c * c * c), 2e-3 * cell.Volume);
 }
 
 TEST(Cell, HelpersAndVolumeUncertainty) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gemmi/numb.hpp>
 #include <gemmi/small.hpp>
 
 #include "metrics/displacements.h"
@@ -461,6 +462,10 @@ TEST(ReadCifCrystal, GroupTakenAndWhatIsSaidAboutIt) {
        {"the space-group number 221 of line 8 is not that of the group taken, P n -3 m:1 (Hall P 4n 2 3 -1n), of "
         "type 224"}},
       {"_symmetry_Int_Tables_number 14\n_symmetry_space_group_name_H-M 'P 1 21/c 1'", "-P 2ybc", {}},
+      // Both numbers are compared, the older one too when the first agrees.
+      {"_space_group_IT_number 14\n_symmetry_Int_Tables_number 62\n_symmetry_space_group_name_H-M 'P 1 21/c 1'",
+       "-P 2ybc",
+       {"the space-group number 62 of line 9 is not that of the group taken, P 1 21/c 1 (Hall -P 2ybc), of type 14"}},
       {"_space_group_IT_number 231\n_symmetry_space_group_name_H-M 'P 1 21/c 1'", "-P 2ybc", {}},
       // A loop of the whole group of a symbol, in any order.
       {"_symmetry_space_group_name_H-M 'F d -3 m:1'\n_symmetry_space_group_name_Hall '-F 4vw 2vw 3'\n" +
@@ -595,6 +600,63 @@ TEST(CifSyntax, FaultsInTheirOrderOfPrecedence) {
   }
 }
 
+// A number is read as gemmi reads it (gemmi::cif::as_number, NaN for no number): the sign
+// CIF allows before a value, a point without digits on one side, exponents of either case and an
+// uncertainty in parentheses; the special words, commas, fractions and trailing letters are no
+// numbers. Three readings differ by design and are left out: gemmi takes "+-1" for -1 (CIF allows
+// one sign) and "1.5()" for 1.5 (CIF writes digits in the parentheses), and its doubles hold
+// 1e39, which single precision does not.
+TEST(CifSyntax, NumbersAreReadAsGemmiReadsThem) {
+  const std::vector<std::string> words = {
+      "6.2",      "+6.2",    "-6.2",  "+101.5",  "+0.5",    ".5",    "+.5",       "-.5e+2", "5.",     "5.e3",  "12",
+      "+12",      "1e-6",    "1.5E2", "2.5e-03", "+1.5(3)", "12(3)", "0.2345(3)", "nan",    "NaN",    "inf",   "-inf",
+      "Infinity", "abc",     "6,2",   "6.2x",    "1/2",     "1.5(3", "1.5e",      "1.5e+",  "1.5d2",  "1.2.3", "0x10",
+      "1_000",    "1.5(3)x", ".",     "-",       "+",       ".e5",   "e5",        "--1",    "1.5(-3)"};
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word);
+    const double oracle = gemmi::cif::as_number(word);
+    qs::Cif_Value value;
+    value.Text = word;
+    float number = 0;
+    const bool read = qs::CIF_Number(&value, number);
+    EXPECT_EQ(read, !std::isnan(oracle));
+    EXPECT_EQ(qs::Is_CIF_Numeric_Text(word), !std::isnan(oracle));
+    if (read && !std::isnan(oracle)) {
+      EXPECT_FLOAT_EQ(number, static_cast<float>(oracle));
+    }
+  }
+  // The unknown marks give no number, as gemmi's null values.
+  for (const std::string mark : {"?", "."}) {
+    qs::Cif_Value value;
+    value.Text = mark;
+    float number = 0;
+    EXPECT_FALSE(qs::CIF_Number(&value, number)) << mark;
+  }
+}
+
+// "?" and "." say a value is not given: an angle so given is a right angle and an occupancy
+// full, as when the item is absent, while a plus sign is read as the number it signs.
+TEST(ReadCifCrystal, UnknownMarksOfAnglesAndOccupanciesKeepTheirDefaults) {
+  const std::vector<std::string> lines = Lines_Of(
+      "data_t\n_cell_length_a +4.5\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_alpha ?\n_cell_angle_beta .\n"
+      "_cell_angle_gamma +120\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\nNa1 +0.25 0 0 ?\nCl1 0.5 0.5 0.5 .\n");
+  qs::Reset_Error_Formats();
+  qm::Cell_Type cell;
+  qg::Spg_Type spg;
+  qa::Atom_List_Type atm;
+  qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 4.5f);
+  EXPECT_FLOAT_EQ(cell.Angles[0], 90.0f);
+  EXPECT_FLOAT_EQ(cell.Angles[1], 90.0f);
+  EXPECT_FLOAT_EQ(cell.Angles[2], 120.0f);
+  ASSERT_EQ(atm.Natoms, 2);
+  EXPECT_FLOAT_EQ(atm.Atom[0].X[0], 0.25f);
+  EXPECT_FLOAT_EQ(atm.Atom[0].Occ, 1.0f);
+  EXPECT_FLOAT_EQ(atm.Atom[1].Occ, 1.0f);
+}
+
 TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
   const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
   struct Case {
@@ -617,6 +679,35 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
        " Error reading atoms: the coordinate of atom Cl1 at line 15 is not a finite number within 1.0E+06"},
       {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "_atom_site_occupancy\nNa1 0 0 0 2147483648\n"),
        " Error reading atoms: the occupancy of atom Na1 at line 15 is not a finite number within 1.0E+02"},
+      // A cell edge must be a number and given; an angle that is no number is refused too.
+      {"data_t\n_cell_length_a nan\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" +
+           atoms + "Na1 0 0 0\n",
+       " => Invalid cell in the data block: _cell_length_a of line 2 is not a number ('nan')"},
+      {"data_t\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" + atoms + "Na1 0 0 0\n",
+       " => Invalid cell in the data block: the data block of line 1 has no _cell_length_a"},
+      {"data_t\n_cell_length_a 4\n_cell_length_b ?\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
+           "Na1 0 0 0\n",
+       " => Invalid cell in the data block: _cell_length_b of line 3 gives no length ('?')"},
+      {"data_t\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 6,2\n_symmetry_space_group_name_H-M 'P 1'\n" +
+           atoms + "Na1 0 0 0\n",
+       " => Invalid cell in the data block: _cell_length_c of line 4 is not a number ('6,2')"},
+      {"data_t\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_beta 1/2\n"
+       "_symmetry_space_group_name_H-M 'P 1'\n" +
+           atoms + "Na1 0 0 0\n",
+       " => Invalid cell in the data block: _cell_angle_beta of line 5 is not a number ('1/2')"},
+      {"data_t\n_cell_length_a -5\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
+           "Na1 0 0 0\n",
+       " => Invalid cell in the data block: the cell edge a of -5 angstroms is not a positive length (line 2)"},
+      {"data_t\n_cell_length_a 4\n_cell_length_b 0\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" + atoms +
+           "Na1 0 0 0\n",
+       " => Invalid cell in the data block: the cell edge b of 0 angstroms is not a positive length (line 3)"},
+      // So must a coordinate ("?" gives none), and an occupancy that is written.
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "Na1 0 6.2x 0\n"),
+       " Error reading atoms: _atom_site_fract_y of atom Na1 at line 14 is not a number ('6.2x')"},
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "Na1 0 0 ?\n"),
+       " Error reading atoms: _atom_site_fract_z of atom Na1 at line 14 gives no coordinate ('?')"},
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "_atom_site_occupancy\nNa1 0 0 0 inf\n"),
+       " Error reading atoms: _atom_site_occupancy of atom Na1 at line 15 is not a number ('inf')"},
       {Cubic("_symmetry_Int_Tables_number 1"), " => No Space Group/No Symmetry information in this file"},
       {Cubic("loop_\n_symmetry_equiv_pos_as_xyz\nx,y\n"), " => The symmetry operators of line 8 give no group:"},
   };
@@ -742,9 +833,12 @@ TEST(CifItemReaders, ValuesInEveryForm) {
   qs::Read_CIF_Cell(lines, n_ini, last, cell, &sd);
   EXPECT_FLOAT_EQ(cell[0], 5.4307f);
   EXPECT_NEAR(sd[0], 0.0002f, 1e-8);
-  EXPECT_FLOAT_EQ(cell[1], 1.0f);
   EXPECT_FLOAT_EQ(cell[5], 120.0f);
   EXPECT_EQ(lines[n_ini], "_cell_angle_gamma 120");
+  // An edge of "?" has no length to take: the cell is refused, naming the item and its line.
+  EXPECT_TRUE(qs::Err_Formats);
+  EXPECT_EQ(qs::Err_Formats_Mess, " => Invalid cell: _cell_length_b of line 18 gives no length ('?')");
+  qs::Reset_Error_Formats();
   n_ini = 0;
   qs::Read_CIF_Hall_Symbol(lines, n_ini, last, text);
   EXPECT_EQ(text, "-P 2ybc");

@@ -100,6 +100,12 @@ TEST(PcrCrystal, MalformedFilesAreRejected) {
       {head + "!  a  b  c  alpha beta gamma\n 4 4 2e6 90 90 90\n", std::nullopt,
        " => Problems reading Cell Parameters on PCR file: the cell edge c is not a length within 1.0E+06 angstroms "
        "(line 6)"},
+      {head + "!  a  b  c  alpha beta gamma\n 4 -4 -2 90 90 90\n", std::nullopt,
+       " => Problems reading Cell Parameters on PCR file: the cell edge b of -4 angstroms is not a positive length "
+       "(line 6)"},
+      {head + "!  a  b  c  alpha beta gamma\n 4 4 4 90 90 0.0005\n", std::nullopt,
+       " => Problems reading Cell Parameters on PCR file (line 6): Bad cell parameters: the cell angles leave the cell "
+       "no volume"},
       {head + "   <--Space group symbol\n", std::nullopt, " => Problems reading Space group on PCR file"},
       {head + "Q 9 9    <--Space group symbol\n", std::nullopt, " => Problems reading Space group on PCR file: Q 9 9"},
       {head + "P 1      <--Space group symbol\n!Nat Dis\n   3   0\n!Atom   Typ   X Y Z\nFe FE 0 0 0 0.5 1.0 0 0 0 0\n" +

@@ -154,6 +154,14 @@ TEST(XtdCrystal, MalformedFilesAreRejected) {
   const std::vector<Case> cases{
       {"cell 5 5 5 90 90\nspgr P 1\natom C1 C 0 0 0\n", " Bad Cell Parameters...", 0},
       {"cell 0 0 0 90 90 90\nspgr P 1\n", " Bad Cell Parameters...", 0},
+      // An edge that is no positive length, even where two such make a positive volume, and
+      // angles that leave the cell no volume.
+      {"cell -5 -4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0\n",
+       " Bad Cell Parameters... the cell edge a of -5 angstroms is not a positive length (line 1)", 0},
+      {"title t\ncell 4 4 4 0.0005 90 90\nspgr P 1\natom C1 C 0 0 0\n",
+       " Bad Cell Parameters... Bad cell parameters: the cell angles leave the cell no volume (line 2)", 0},
+      {"cell 4 4 4 90 -30 90\nspgr P 1\natom C1 C 0 0 0\n",
+       " Bad Cell Parameters... Bad cell parameters: the three cell angles cannot form a cell (line 1)", 0},
       {"cell 4 4 4 90 90 90\natom C1 C 0 0 0\n", " Problems reading the Space Group symbol/number", 0},
       {"cell 4 4 4 90 90 90\nspgr Q 7 7\natom C1 C 0 0 0\n", " Problems building the space group Q 7 7: ", 0},
       // A bad atom among good ones is not lost in silence, whichever place it has.

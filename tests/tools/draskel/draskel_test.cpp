@@ -537,6 +537,16 @@ TEST(DraskelRun, AtomNumbersBeyondTheirBoundsStopTheReading) {
        " => Invalid cell in the data block: the cell edge a is not a length within 1.0E+06 angstroms (line 3)"},
       {"srtio3.cif", "_cell_length_c 3.905", "_cell_length_c 1.1e6",
        " => Invalid cell in the data block: the cell edge c is not a length within 1.0E+06 angstroms (line 5)"},
+      // A cell edge that is no number, is not given or is no positive length (once a = 1 A or a
+      // volume of -145.8 and no distance, with status 0).
+      {"srtio3.cif", "_cell_length_a 3.905", "_cell_length_a nan",
+       " => Invalid cell in the data block: _cell_length_a of line 3 is not a number ('nan')"},
+      {"srtio3.cif", "_cell_length_a 3.905\n", "",
+       " => Invalid cell in the data block: the data block of line 1 has no _cell_length_a"},
+      {"srtio3.cif", "_cell_length_a 3.905", "_cell_length_a -5",
+       " => Invalid cell in the data block: the cell edge a of -5 angstroms is not a positive length (line 3)"},
+      {"srtio3.cif", "O1 O2- 0.50000 0.00000", "O1 O2- 0.50000 ?",
+       " Error reading atoms: _atom_site_fract_y of atom O1 at line 18 gives no coordinate ('?')"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
