@@ -70,7 +70,7 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
   search.Centrings.assign(
       spg.Centring_Vectors.begin(),
       spg.Centring_Vectors.begin() + std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
-  Prepare_Neighbour_Search(search, cell, dmax, Translation_Box(dmax, cell.Lengths, 3.0f));
+  if (!Prepare_Neighbour_Search(search, cell, dmax)) return;
 
   Matrix<int> counts(n, n);
   std::vector<std::string> labels(n);

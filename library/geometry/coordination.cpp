@@ -15,17 +15,6 @@
 namespace quellix::geometry {
 namespace {
 
-// Translations from -(trunc(dmax/a) + 1) to +(trunc(dmax/a) + 1) per axis; dmax is one that
-// Search_Distance_Fits took, so with a positive cell edge every count fits an int.
-Vec3i Silent_Half_Width(float dmax, const metrics::Cell_Type& cell) {
-  Vec3i n{};
-  for (int m = 0; m < 3; ++m) {
-    const float reach = std::trunc(dmax / cell.Lengths[m]);
-    n[m] = std::fabs(reach) < 1.0e6f ? static_cast<int>(reach) + 1 : 1;
-  }
-  return n;
-}
-
 bool Record_Fits(int n_atoms, float dmax) {
   if (!Search_Distance_Fits(dmax)) return false;
   const Coordination_Info_Type& c = Coordination_Info;
@@ -76,10 +65,10 @@ std::vector<char>& Flags(int which) {
   return flags[which];
 }
 
-void Prepare(Neighbour_Search& search, float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
+bool Prepare(Neighbour_Search& search, float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
              const atoms::Atom_List_Type& atoms) {
   Set_Operator_Images(search, atoms, spg, spg.Multiplicity);
-  Prepare_Neighbour_Search(search, cell, dmax, Silent_Half_Width(dmax, cell));
+  return Prepare_Neighbour_Search(search, cell, dmax);
 }
 
 }  // namespace
@@ -128,7 +117,7 @@ void Set_Coordination_Info(int /*max_coor*/, float dmax, const metrics::Cell_Typ
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   if (!Record_Fits(n, dmax)) return;
   Neighbour_Search& search = Search_Workspace();
-  Prepare(search, dmax, cell, spg, atoms);
+  if (!Prepare(search, dmax, cell, spg, atoms)) return;
   for (int i = 0; i < n; ++i)
     if (!Sphere_Of_Atom(search, i, atoms, true)) return;
 }
@@ -146,7 +135,7 @@ void Update_Coordination_Info_Atom(int iat, int /*max_coor*/, float dmax, const 
   old_flag[iat] = 1;
   for (int k = 0; k < c.Coordination_Number[iat]; ++k) old_flag[c.Neighbour_Atom(iat, k)] = 1;
   Neighbour_Search& search = Search_Workspace();
-  Prepare(search, dmax, cell, spg, atoms);
+  if (!Prepare(search, dmax, cell, spg, atoms)) return;
   if (!Sphere_Of_Atom(search, iat, atoms, false)) return;
   old_flag[iat] = 0;
   for (int k = 0; k < c.Coordination_Number[iat]; ++k) new_flag[c.Neighbour_Atom(iat, k)] = 1;

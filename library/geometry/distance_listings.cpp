@@ -41,13 +41,14 @@ std::string Operator_Text(const spacegroups::Spg_Type& spg, int k) {
                                                          : std::string();
 }
 
-void Prepare_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
-                    const atoms::Atom_List_Type& atoms, float dmax, float box_extra) {
+// False, with the error set, for a search that would grow beyond its bound.
+bool Prepare_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
+                    const atoms::Atom_List_Type& atoms, float dmax) {
   Set_Operator_Images(search, atoms, spg, Search_Operator_Count(spg));
   search.Centrings.assign(
       spg.Centring_Vectors.begin(),
       spg.Centring_Vectors.begin() + std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
-  Prepare_Neighbour_Search(search, cell, dmax, Translation_Box(dmax, cell.Lengths, box_extra));
+  return Prepare_Neighbour_Search(search, cell, dmax);
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
   const bool angles = Angle_Distance > 0.001f;
 
   Neighbour_Search search;
-  Prepare_Search(search, cell, spg, atoms, Max_Distance, 2.5f);
+  if (!Prepare_Search(search, cell, spg, atoms, Max_Distance)) return;
   if (listing && spg.Centre_Code == 2) {
     Write_Record(lun, "");
     Write_Inversion_Operators(lun, spg);
@@ -153,7 +154,7 @@ void List_Distances(int lun, float dmax, const metrics::Cell_Type& cell, const s
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   if (!Search_Distance_Fits(dmax)) return;
   Neighbour_Search search;
-  Prepare_Search(search, cell, spg, atoms, dmax, 1.0f);
+  if (!Prepare_Search(search, cell, spg, atoms, dmax)) return;
   if (spg.Centre_Code == 2) Write_Inversion_Operators(lun, spg);
   for (int i = 0; i < n; ++i) {
     const atoms::Atom_Type& centre = atoms.Atom[i];

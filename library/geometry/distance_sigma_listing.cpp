@@ -77,7 +77,7 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
 
   Neighbour_Search search;
   Set_Operator_Images(search, atoms, spg, spg.Multiplicity);
-  Prepare_Neighbour_Search(search, cell, Max_Distance, Translation_Box(Max_Distance, cell.Lengths, 2.5f));
+  if (!Prepare_Neighbour_Search(search, cell, Max_Distance)) return;
 
   std::vector<std::string> aligned(n);
   for (int j = 0; j < n; ++j) aligned[j] = Aligned_Label(atoms.Atom[j].Label);

@@ -73,15 +73,4 @@ void Triangle_Angles(float d12, float d23, float d13, float& at_centre, float& a
   at_p = 180.0f - at_centre - at_q;
 }
 
-Vec3i Translation_Box(float dmax, const Vec3f& lengths, float extra) {
-  Vec3i n{};
-  for (int m = 0; m < 3; ++m) {
-    // A box beyond any cell a search can list (a distance not a number, or an edge of zero) is
-    // held to that bound before it becomes an int.
-    const float reach = std::round(dmax / lengths[m] + extra);
-    n[m] = std::isnan(reach) ? 0 : static_cast<int>(std::clamp(reach, -Max_Translation_Box, Max_Translation_Box));
-  }
-  return n;
-}
-
 }  // namespace quellix::geometry

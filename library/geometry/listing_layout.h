@@ -28,10 +28,4 @@ std::string Aligned_Label(std::string_view label);
 // the centre (opposite d13), at q (opposite d12) and at p.
 void Triangle_Angles(float d12, float d23, float d13, float& at_centre, float& at_q, float& at_p);
 
-// The largest half-width Translation_Box gives along an axis.
-inline constexpr float Max_Translation_Box = 1.0e6f;
-// Half-width of the box of lattice translations along each axis: nint(dmax / a + extra), held
-// within +-Max_Translation_Box (0 for a ratio that is not a number).
-Vec3i Translation_Box(float dmax, const Vec3f& lengths, float extra);
-
 }  // namespace quellix::geometry

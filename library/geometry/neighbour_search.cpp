@@ -10,7 +10,10 @@
 #include <cmath>
 #include <tuple>
 
+#include "geometry/geometry_error.h"
 #include "spacegroups/operator_algebra.h"
+#include "strings/trimming.h"
+#include "system/format_engine.h"
 
 namespace quellix::geometry {
 namespace {
@@ -35,10 +38,23 @@ void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& 
       search.Sources.push_back({spacegroups::Apply_Symmetry_Operator(spg.Operators[k], atoms.Atom[j].X), j, k});
 }
 
-void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, float max_distance,
-                              const Vec3i& half_width) {
+double Search_Image_Count(const Neighbour_Search& search) {
+  // Around a centre the search visits the bins of a box 2 reach + 1 bins wide along each axis
+  // and takes the images in them: as many as the box holds cells, times the images of a cell.
+  const double images = static_cast<double>(search.Sources.size() * search.Centrings.size());
+  double bins = 1.0, cells = 1.0;
+  for (int m = 0; m < 3; ++m) {
+    const double reach = static_cast<double>(search.Max_Distance) / search.Spacing[m];
+    const double dims = search.Dims[m];
+    bins *= 2.0 * reach * dims + 2.0;
+    cells *= 2.0 * reach + 2.0 / dims;
+  }
+  const double count = std::max(bins, images * cells);
+  return std::isnan(count) ? HUGE_VAL : count;
+}
+
+bool Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, float max_distance) {
   search.Max_Distance = max_distance;
-  search.Half_Width = half_width;
   search.Cr_Orth_cel = cell.Cr_Orth_cel;
   for (int m = 0; m < 3; ++m) search.Spacing[m] = 1.0f / cell.Rec_Lengths[m];
   if (search.Centrings.empty()) search.Centrings.push_back({0, 0, 0});
@@ -52,6 +68,15 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
     const double per_axis = max_distance > 0 ? search.Spacing[m] / max_distance : cap;
     search.Dims[m] =
         std::isfinite(per_axis) ? static_cast<int>(std::clamp(per_axis, 1.0, static_cast<double>(cap))) : cap;
+  }
+  search.Entries.clear();
+  if (const double count = Search_Image_Count(search); !(count <= Max_Search_Images)) {
+    Set_Error_Geometry(" => Distance search to " + system::Write_Format("(f0.4)", max_distance) +
+                       " A: " + std::string(strings::Trim_Blanks(system::Write_Format("(es9.2)", count))) +
+                       " images around each atom, more than the " +
+                       std::string(strings::Trim_Blanks(system::Write_Format("(es8.1)", Max_Search_Images))) +
+                       " it may examine (a cell edge far too short for the distance)");
+    return false;
   }
   const int n_bins = search.Dims[0] * search.Dims[1] * search.Dims[2];
 
@@ -93,6 +118,7 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
   std::vector<int>& next = search.Next;
   next.assign(search.Bin_Start.begin(), search.Bin_Start.end() - 1);
   for (std::size_t k = 0; k < entries.size(); ++k) search.Entries[next[bins[k]]++] = entries[k];
+  return true;
 }
 
 void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {
@@ -131,7 +157,6 @@ void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {
           bool keep = true;
           for (int m = 0; m < 3 && keep; ++m) {
             cand.Shift[m] = cell_shift[m] - e.Floor[m];
-            if (std::abs(cand.Shift[m]) > search.Half_Width[m]) keep = false;
             const float z = e.Reduced[m] + static_cast<float>(cell_shift[m]);
             if (std::abs(z - xo[m]) > reach[m]) keep = false;
           }

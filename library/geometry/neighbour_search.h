@@ -1,8 +1,10 @@
 // The image search shared by the neighbour listings: every image of every atom (by operator,
-// centring vector and lattice translation within a box) that lies within a distance of a centre,
-// found through a grid of cells over the unit cell so that the cost grows with the number of
-// neighbours, and handed over in the order of the plain loops (atom, operator, translation
-// t1, t2, t3, centring vector) with their duplicate test.
+// centring vector and lattice translation) that lies within a distance of a centre, found through
+// a grid of cells over the unit cell so that the cost grows with the number of neighbours, and
+// handed over in the order of the plain loops (atom, operator, translation t1, t2, t3, centring
+// vector) with their duplicate test. The translations are those the distance needs, however far
+// from the origin cell the sites are written: a site given at y = 3.5 has the neighbours of the
+// same site at y = 0.5.
 #pragma once
 
 #include <algorithm>
@@ -47,8 +49,7 @@ struct Neighbour_Search {
   std::vector<Image_Source> Sources;  // in the order of the loops: by atom, then by operator
   std::vector<Vec3f> Centrings{{0, 0, 0}};
   float Max_Distance = 0;
-  Vec3i Half_Width{};  // lattice translations from -n to +n per axis
-  Vec3f Spacing{};     // plane spacings 1/a*, 1/b*, 1/c*
+  Vec3f Spacing{};  // plane spacings 1/a*, 1/b*, 1/c*
   Mat3f Cr_Orth_cel{};
   // The grid: every (source, centring) pair binned by its position reduced to the cell.
   Vec3i Dims{1, 1, 1};
@@ -74,11 +75,20 @@ struct Neighbour_Search {
 void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg,
                          int n_ops);
 
-// Prepares the grid for the given sources and centring vectors (the null vector first).
-void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, float max_distance,
-                              const Vec3i& half_width);
-// Fills search.Candidates with every image whose translation lies in the box and which may pass
-// the plane-spacing test around xo, sorted in the order of the plain loops.
+// The most images a search may examine around one centre: far beyond any structure's sphere of
+// neighbours (a few hundred thousand for thousands of atoms in a cubic group), and within a few
+// tens of megabytes of candidates.
+inline constexpr double Max_Search_Images = 2097152.0;
+
+// Prepares the grid for the given sources and centring vectors (the null vector first). False,
+// with the geometry module's error set and nothing prepared, when a search around one centre
+// would examine more than Max_Search_Images images or grid bins (a cell edge far below the
+// distance: 1e-6 A against 3.2 A), so that no search grows without bound.
+bool Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, float max_distance);
+// The images and grid bins a search prepared for max_distance would examine around one centre.
+double Search_Image_Count(const Neighbour_Search& search);
+// Fills search.Candidates with every image which may pass the plane-spacing test around xo,
+// sorted in the order of the plain loops.
 void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo);
 
 // Runs the tests of the plain loops around xo on the candidates, in their order: the plane

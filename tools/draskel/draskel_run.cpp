@@ -542,14 +542,7 @@ void Run_Sequence(int argc, char** argv) {
   } else {
     geometry::List_Distances_Angles_Restraints(o.dmax, o.dangl, Cell, SpG, Atoms);
   }
-  if (geometry::Err_Geometry) {
-    const std::string m(strings::Trim_Right(geometry::Err_Geometry_Mess.substr(0, 150)));
-    Put(Listing_Unit, "");
-    Put(Listing_Unit, m);
-    Put(Screen_Unit, "");
-    Put(Screen_Unit, m);
-    Stop_Draskel(1);
-  }
+  if (geometry::Err_Geometry) Fail_With(std::string(strings::Trim_Right(geometry::Err_Geometry_Mess.substr(0, 150))));
 
   // 14-15.
   if (o.vdist) Write_Bond_Distributions(Atoms, o.dmax, Listing_Unit);

@@ -1,6 +1,7 @@
 // The coordination record and the silent searches, checked against the plain loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "atoms/atom_types.h"
 #include "geometry/coordination.h"
+#include "geometry/distance_listings.h"
 #include "geometry/geometry_error.h"
 #include "metrics/cell.h"
 #include "spacegroups/operator_algebra.h"
@@ -44,14 +46,21 @@ struct Neighbour {
   Vec3f t;
 };
 
-// The plain loops over atoms, operators and the translation box, as the searches define them.
+// The plain loops over atoms, operators and a box of translations, as the searches define them.
+// The box holds every image within dmax of the centre: the sphere reaches dmax a* cells along a
+// (more than dmax / a in an oblique cell), and the operator images of sites written anywhere in
+// the box of the sites lie a few cells further. (The box of trunc(dmax / a) + 1 translations
+// around the written images lost the neighbours beyond it.)
 std::vector<Neighbour> Plain_Sphere(const Structure& s, int i, float dmax) {
   std::vector<Neighbour> out;
   const Vec3f xo = s.atoms.Atom[i].X;
   Vec3i n{};
   Vec3f q{};
+  float farthest = 0;
+  for (const atoms::Atom_Type& a : s.atoms.Atom)
+    for (float x : a.X) farthest = std::max(farthest, std::abs(x));
   for (int m = 0; m < 3; ++m) {
-    n[m] = static_cast<int>(std::trunc(dmax / s.cell.Lengths[m])) + 1;
+    n[m] = static_cast<int>(std::ceil(dmax * s.cell.Rec_Lengths[m] + 2.0f * farthest)) + 2;
     q[m] = 1.0f / s.cell.Rec_Lengths[m];
   }
   for (int j = 0; j < s.atoms.Natoms; ++j) {
@@ -226,6 +235,66 @@ TEST(CoordinationSearch, AgreesWithThePlainLoops) {
     EXPECT_FALSE(Err_Geometry);
     for (int i = 0; i < s.atoms.Natoms; ++i) Expect_Sphere(s, i, c.dmax);
   }
+}
+
+// A site written cells away from the origin cell has the neighbours of the same site in it, and
+// is the same neighbour of the others: SrTiO3 with Sr at y = 0.5, 3.5 and 4.5 (and z = -2.5).
+TEST(CoordinationSearch, SitesWrittenCellsAwayHaveTheNeighboursOfTheirCellSites) {
+  const float a = 3.905f;
+  std::vector<std::vector<float>> reference;
+  for (const Vec3f sr : {Vec3f{0.5f, 0.5f, 0.5f}, Vec3f{0.5f, 3.5f, 0.5f}, Vec3f{0.5f, 4.5f, -2.5f}}) {
+    SCOPED_TRACE(sr[1]);
+    const Structure s = Make({a, a, a}, {90, 90, 90}, "P m -3 m", {sr, {0, 0, 0}, {0.5f, 0, 0}});
+    int mc = 0;
+    Allocate_Coordination_Info(3, s.spg.Multiplicity, 3.0f, mc);
+    Reset_Error_Geometry();
+    Set_Coordination_Info(mc, 3.0f, s.cell, s.spg, s.atoms);
+    ASSERT_FALSE(Err_Geometry) << Err_Geometry_Mess;
+    std::vector<std::vector<float>> spheres(3);
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < Coordination_Info.Coordination_Number[i]; ++k)
+        spheres[i].push_back(Coordination_Info.Neighbour_Distance(i, k));
+      std::sort(spheres[i].begin(), spheres[i].end());
+      Expect_Sphere(s, i, 3.0f);
+    }
+    // Within 3 A: Sr has 12 O at a / sqrt 2, Ti 6 O at a / 2, O its 2 Ti, 4 Sr and 8 O (Ti-Sr
+    // is a sqrt 3 / 2 = 3.38 A).
+    EXPECT_EQ(std::count_if(spheres[0].begin(), spheres[0].end(),
+                            [a](float d) { return std::abs(d - a / std::sqrt(2.0f)) < 1e-4f; }),
+              12);
+    EXPECT_EQ(spheres[0].size(), 12u);
+    EXPECT_EQ(spheres[1].size(), 6u);
+    EXPECT_EQ(spheres[2].size(), 14u);
+    std::vector<float> all;
+    for (const auto& sphere : spheres) all.insert(all.end(), sphere.begin(), sphere.end());
+    if (reference.empty()) reference.push_back(all);
+    else EXPECT_EQ(all, reference[0]);
+  }
+}
+
+// A cell edge far below the distance (1e-6 A against 3.2 A) would give billions of images around
+// each atom: every search refuses it, with its count, before it collects one.
+TEST(CoordinationSearch, ASearchBeyondItsBoundIsRefusedBeforeItStarts) {
+  const Structure s = Make({1e-6f, 5.4f, 5.4f}, {90, 90, 90}, "P m -3 m", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}});
+  ASSERT_FALSE(metrics::Metrics_Error_State.Flag);
+  const std::string message = " => Distance search to 3.2000 A: ";
+  int mc = 0;
+  Allocate_Coordination_Info(2, s.spg.Multiplicity, 3.2f, mc);
+  Reset_Error_Geometry();
+  Set_Coordination_Info(mc, 3.2f, s.cell, s.spg, s.atoms);
+  ASSERT_TRUE(Err_Geometry);
+  EXPECT_EQ(Err_Geometry_Mess.substr(0, message.size()), message);
+  EXPECT_NE(Err_Geometry_Mess.find("images around each atom, more than the 2.1E+06 it may examine"), std::string::npos)
+      << Err_Geometry_Mess;
+  EXPECT_EQ(Coordination_Info.Coordination_Number[0], 0);
+  Reset_Error_Geometry();
+  List_Distances_Angles(3.2f, 0.0f, s.cell, s.spg, s.atoms);
+  ASSERT_TRUE(Err_Geometry);
+  EXPECT_EQ(Err_Geometry_Mess.substr(0, message.size()), message);
+  Reset_Error_Geometry();
+  List_Distances_Angles_Restraints(3.2f, 0.0f, s.cell, s.spg, s.atoms);
+  ASSERT_TRUE(Err_Geometry);
+  EXPECT_EQ(Err_Geometry_Mess.substr(0, message.size()), message);
 }
 
 TEST(CoordinationSearch, EdgeCases) {

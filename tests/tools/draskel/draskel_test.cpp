@@ -318,6 +318,61 @@ TEST(DraskelRun, BondValenceSumsAgreeWithPymatgen) {
   }
 }
 
+// The sums are those of the structure wherever its sites are written (a site given at y = 3.5 or
+// 4.5 for 0.5 once lost neighbours, or all of them), with a plus sign before a number. The
+// expected sums are the library's parameters over pymatgen's distances.
+TEST(DraskelRun, SumsOfSitesWrittenAnywhereAndPartlyOccupied) {
+  const auto reference = Read_Reference().at("srtio3");
+  bv::BV_Atom_List_Type list;
+  bv::Allocate_BV_Atom_List(3, list);
+  const char* keys[3][2] = {{"Sr", "Sr2+"}, {"Ti", "Ti4+"}, {"O", "O2-"}};
+  const float charges[3] = {2, 4, -2};
+  for (int i = 0; i < 3; ++i) {
+    list.Atom[i].Chem = keys[i][0];
+    list.Atom[i].Sfac_Symbol = keys[i][1];
+    list.Atom[i].Charge = charges[i];
+    list.Atom[i].Occ = 1;
+  }
+  bv::Reset_BV_Error();
+  bv::Set_BV_Species_List(list);
+  bv::Set_BV_Table(list);
+  ASSERT_FALSE(bv::BV_Error) << bv::BV_Error_Message;
+  const auto& t = bv::BV_Parameter_Tables;
+  const int sr = list.Atom[0].Aux_Index[0], ti = list.Atom[1].Aux_Index[0], o = list.Atom[2].Aux_Index[0];
+  const auto expected = [&](float sr_occupancy) {
+    std::map<std::string, float> sums;
+    for (const auto& [label, atom] : reference)
+      for (float d : atom.distances) {
+        const int cation = label == "Sr1" ? sr : label == "Ti1" ? ti : (d < 2.3f ? ti : sr);
+        const float weight = label == "O1" && cation == sr ? sr_occupancy : 1.0f;
+        sums[label] += weight * std::exp((t.BV_D0(cation, o) - d) / t.BV_B(cation, o));
+      }
+    return sums;
+  };
+  struct Case {
+    std::string from, to;
+    float sr_occupancy;
+  };
+  const std::vector<Case> cases = {
+      {"Sr1 Sr2+ 0.50000 0.50000", "Sr1 Sr2+ 0.50000 3.50000", 1.0f},
+      {"Sr1 Sr2+ 0.50000 0.50000 0.50000", "Sr1 Sr2+ 0.50000 4.50000 -2.50000", 1.0f},
+      {"_cell_length_b 3.905", "_cell_length_b +3.905", 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const fs::path dir = Fresh_Tool_Folder("draskel", "anywhere");
+    std::string text = Read_Text_File(Examples / "srtio3.cif");
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(dir / "s.cif") << text;
+    ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"s"}), 0);
+    const auto sums = Summary_Sums(Read_Text_File(dir / "s_sum.bvs"));
+    ASSERT_EQ(sums.size(), 3u);
+    for (const auto& [label, value] : expected(c.sr_occupancy)) EXPECT_NEAR(sums.at(label), value, 0.0015) << label;
+  }
+}
+
 TEST(DraskelRun, FailuresEndWithAnErrorStatus) {
   const fs::path dir = Fresh_Tool_Folder("draskel", "failures");
   EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"missing"}), 1);
@@ -547,6 +602,11 @@ TEST(DraskelRun, AtomNumbersBeyondTheirBoundsStopTheReading) {
        " => Invalid cell in the data block: the cell edge a of -5 angstroms is not a positive length (line 3)"},
       {"srtio3.cif", "O1 O2- 0.50000 0.00000", "O1 O2- 0.50000 ?",
        " Error reading atoms: _atom_site_fract_y of atom O1 at line 18 gives no coordinate ('?')"},
+      // A cell of 1e-6 A: the distance search would take billions of images around each atom
+      // (once it grew until the memory ran out); it is refused before it starts.
+      {"srtio3.cif", "_cell_length_a 3.905", "_cell_length_a 1e-6",
+       " => Distance search to 3.2000 A: 1.22E+10 images around each atom, more than the 2.1E+06 it may examine (a "
+       "cell edge far too short for the distance)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
