@@ -1,6 +1,7 @@
 // The bond-valence atom list: allocation, the species list with radii, and one bond's valence.
 #include "bondvalence/bv_atom_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bondvalence/bv_tables.h"
@@ -80,32 +81,35 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult, s
   if (list.Num_Atoms <= 0) return;
   const int n_atoms = std::min<int>(list.Num_Atoms, static_cast<int>(list.Atom.size()));
 
-  // Scaling to the first atom needs its occupancy and every multiplicity non-zero; otherwise
-  // the occupancies would become infinite or undefined.
+  // The site occupancies need every multiplicity non-zero; otherwise they would become
+  // infinite or undefined.
   if (gen_mult) {
-    bool scalable = list.Atom[0].Occ != 0.0f && *gen_mult != 0;
+    bool scalable = *gen_mult != 0;
     for (int i = 0; i < n_atoms && scalable; ++i) scalable = list.Atom[i].Mult != 0;
     if (!scalable) {
-      Set_Error(BV_Error, BV_Error_Message,
-                " Occupancies cannot be scaled: zero occupancy of the first atom or zero "
-                "multiplicity");
+      Set_Error(BV_Error, BV_Error_Message, " Occupancies cannot be scaled: zero multiplicity");
       return;
     }
   }
 
   if (tol) list.Radius_Tol = *tol;
 
-  // Site occupancies: with the general multiplicity the first atom is taken as fully occupied
-  // and every other atom scaled to it.
-  float w1 = 1.0f;
-  if (gen_mult) {
-    const atoms::Atom_Type& first = list.Atom[0];
-    w1 = 1.0f / (first.Occ * static_cast<float>(*gen_mult) / static_cast<float>(first.Mult));
-  }
+  // Site occupancies: with the general multiplicity each atom's occupancy per general position
+  // becomes the occupancy of its own site (1 for a full site), so that a sum weights every
+  // neighbour by its own occupancy. Occupancies that give a site more than 1 carry a common
+  // scale (a keyword file may write 0.5 and 1.0 for two full sites of 2 and 4 of 16 positions):
+  // they are divided by the fullest site's, which is then full. (Scaling them all to the first
+  // atom, taken as full, doubled every valence of a structure whose first site is half occupied.)
+  float fullest = 1.0f;
+  if (gen_mult)
+    for (int i = 0; i < n_atoms; ++i) {
+      const atoms::Atom_Type& a = list.Atom[i];
+      fullest = std::max(fullest, a.Occ * static_cast<float>(*gen_mult) / static_cast<float>(a.Mult));
+    }
   list.N_Atoms_UCell = 0.0f;
   for (int i = 0; i < n_atoms; ++i) {
     atoms::Atom_Type& a = list.Atom[i];
-    const float f = gen_mult ? static_cast<float>(*gen_mult) / static_cast<float>(a.Mult) * w1 : 1.0f;
+    const float f = gen_mult ? static_cast<float>(*gen_mult) / static_cast<float>(a.Mult) / fullest : 1.0f;
     a.Free_Value[0] = a.Occ * f;
     a.Free_Value[1] = a.Occ_Std * f;
     list.N_Atoms_UCell += static_cast<float>(a.Mult) * a.Free_Value[0];

@@ -1,5 +1,6 @@
 // Draskel's start, instructions and run sequence, the charge check, the bond-valence tables and
 // sums, and the closing lines.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -558,10 +559,11 @@ void Run_Sequence(int argc, char** argv) {
       ion.Chem = o.test_symbol;
       ion.Sfac_Symbol = o.test_species;
       ion.Charge = o.test_charge;
-      // A site of its own: the occupancy scaling of the species list needs a multiplicity, and
-      // the map routines leave the test species out of the structure anyway.
+      // A full site of its own, one position of the general ones: the site occupancies of the
+      // species list need a multiplicity (and take none above 1 for a scale), and the map
+      // routines leave the test species out of the structure anyway.
       ion.Mult = 1;
-      ion.Occ = 1.0f;
+      ion.Occ = 1.0f / static_cast<float>(std::max(SpG.Multiplicity, 1));
     }
     bv::Reset_BV_Error();
     bv::Set_BV_Species_List(BV_Atoms, SpG.Multiplicity, o.radius_tolerance, o.bvel_map, o.bvel_map && o.soft_bvs);

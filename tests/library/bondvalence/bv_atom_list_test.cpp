@@ -134,8 +134,36 @@ TEST_F(BVAtomList, OccupanciesAndCellCount) {
   EXPECT_FLOAT_EQ(list.Atom[0].Free_Value[0], 0.5f);
   EXPECT_FLOAT_EQ(list.N_Atoms_UCell, 96.0f * 0.5f + 192.0f * 0.5f);
 
-  // A first atom with zero occupancy cannot serve as the scale.
-  bv::BV_Atom_List_Type bad = Make_List({{"Na1", "Na", 1.0f, 96, 0.0f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}});
+  // Each site keeps its own occupancy: a half-occupied first site scales no other one (scaled to
+  // it as to a full site, the others came out doubled). Occupancies that give a site more than
+  // one carry a common scale, and the fullest site is full: 0.5 and 1.0 for sites of 2 and 4 of
+  // 16 positions are two full sites.
+  struct Case {
+    const char* name;
+    std::vector<Ion> atoms;
+    int gen_mult;
+    std::vector<float> sites;
+  };
+  const std::vector<Case> cases = {
+      {"half-occupied first site",
+       {{"Sr1", "Sr", 2.0f, 1, 0.5f / 48}, {"Ti1", "Ti", 4.0f, 1, 1.0f / 48}, {"O1", "O", -2.0f, 3, 3.0f / 48}},
+       48,
+       {0.5f, 1.0f, 1.0f}},
+      {"empty first site", {{"Na1", "Na", 1.0f, 96, 0.0f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}}, 192, {0.0f, 0.5f}},
+      {"common scale", {{"Ti1", "Ti", 4.0f, 2, 0.5f}, {"O1", "O", -2.0f, 4, 1.0f}}, 16, {1.0f, 1.0f}},
+      {"common scale, a partial site", {{"Ti1", "Ti", 4.0f, 2, 0.25f}, {"O1", "O", -2.0f, 4, 1.0f}}, 16, {0.5f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bv::Reset_BV_Error();
+    bv::BV_Atom_List_Type l = Make_List(c.atoms);
+    bv::Set_BV_Species_List(l, c.gen_mult);
+    ASSERT_FALSE(bv::BV_Error) << bv::BV_Error_Message;
+    for (std::size_t i = 0; i < c.sites.size(); ++i) EXPECT_FLOAT_EQ(l.Atom[i].Free_Value[0], c.sites[i]) << i;
+  }
+
+  // A zero multiplicity gives no site occupancy.
+  bv::BV_Atom_List_Type bad = Make_List({{"Na1", "Na", 1.0f, 0, 0.5f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}});
   bv::Set_BV_Species_List(bad, 192);
   EXPECT_TRUE(bv::BV_Error);
   EXPECT_EQ(bad.Num_Species, 0);

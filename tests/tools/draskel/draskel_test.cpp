@@ -319,8 +319,10 @@ TEST(DraskelRun, BondValenceSumsAgreeWithPymatgen) {
 }
 
 // The sums are those of the structure wherever its sites are written (a site given at y = 3.5 or
-// 4.5 for 0.5 once lost neighbours, or all of them), with a plus sign before a number. The
-// expected sums are the library's parameters over pymatgen's distances.
+// 4.5 for 0.5 once lost neighbours, or all of them), with a plus sign before a number, and each
+// neighbour weighs by its own occupancy: with Sr half present, Ti keeps its sum and O loses half
+// of its Sr bonds (scaled to the first atom, Sr, taken as full, every sum came out doubled). The
+// expected sums are the library's parameters over pymatgen's distances, weighted so.
 TEST(DraskelRun, SumsOfSitesWrittenAnywhereAndPartlyOccupied) {
   const auto reference = Read_Reference().at("srtio3");
   bv::BV_Atom_List_Type list;
@@ -357,6 +359,7 @@ TEST(DraskelRun, SumsOfSitesWrittenAnywhereAndPartlyOccupied) {
       {"Sr1 Sr2+ 0.50000 0.50000", "Sr1 Sr2+ 0.50000 3.50000", 1.0f},
       {"Sr1 Sr2+ 0.50000 0.50000 0.50000", "Sr1 Sr2+ 0.50000 4.50000 -2.50000", 1.0f},
       {"_cell_length_b 3.905", "_cell_length_b +3.905", 1.0f},
+      {"Sr1 Sr2+ 0.50000 0.50000 0.50000 1.0", "Sr1 Sr2+ 0.50000 0.50000 0.50000 0.5", 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
