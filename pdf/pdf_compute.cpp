@@ -101,10 +101,7 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   Grid_Of(pattern, r0, dr);
   const float r_last = r0 + dr * static_cast<float>(npts - 1);
   float dmax = 0.0f;
-  if (!Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax))
-    Stop_Program(Translation_Box_Message(i_phase, r_last));
-  if (N_Translations > Max_Key_Translations)
-    Stop_Program("Phase " + std::to_string(i_phase) + " needs more than 1048575 lattice translations");
+  Set_Phase_Translations(i_phase, cell, r0, r_last, dmax);
   const double rlow = std::max(static_cast<double>(r0) - dmax, 0.1);
   const double rhigh = static_cast<double>(r_last) + dmax;
   const double rlow2 = rlow * rlow, rhigh2 = rhigh * rhigh;
@@ -345,6 +342,13 @@ std::string Translation_Box_Message(int phase, float rmax) {
          std::to_string(static_cast<long long>(Max_Translation_Box)) + " lattice points";
 }
 
+void Set_Phase_Translations(int phase, const mt::Cell_Type& cell, float rmin, float rmax, float& dmax) {
+  if (!Set_Lattice_Translations(cell, rmin, rmax, N_Translations, Lattice_Translations, &dmax))
+    Stop_Program(Translation_Box_Message(phase, rmax));
+  if (N_Translations > Max_Key_Translations)
+    Stop_Program("Phase " + std::to_string(phase) + " needs more than 1048575 lattice translations");
+}
+
 bool Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax, int& n,
                               std::vector<std::array<float, 3>>& translations, float* dmax_out) {
   const auto& A = cell.Cr_Orth_cel;
@@ -370,8 +374,17 @@ bool Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax,
           const double c = A[r][0] * t1 + A[r][1] * t2 + A[r][2] * t3;
           s += c * c;
         }
-        if (s >= rlow * rlow && s <= q * q)
+        if (s >= rlow * rlow && s <= q * q) {
+          // Beyond the translations a pair key holds the list is of no use: it stops there,
+          // before it takes the memory of the whole box (a cell refined to a tenth of its edge
+          // took a gigabyte).
+          if (list.size() > static_cast<std::size_t>(Max_Key_Translations)) {
+            n = static_cast<int>(list.size());
+            translations.clear();
+            return true;
+          }
           list.push_back({s, {static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)}});
+        }
       }
   std::stable_sort(list.begin() + 1, list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   translations.resize(list.size());

@@ -36,9 +36,15 @@ inline std::vector<std::array<float, 3>> Lattice_Translations;
 inline int N_Translations = 0;
 // Translations that can bring a pair into [rmin, rmax], shortest first, (0,0,0) first. False
 // (and no translation) when the box of lattice points to be searched holds more than
-// Max_Translation_Box points: a cell edge far too long or too short for the range.
+// Max_Translation_Box points: a cell edge far too long or too short for the range. More than
+// Max_Key_Translations translations are not listed: n is then Max_Key_Translations + 1 and the
+// list empty.
 bool Set_Lattice_Translations(const quellix::metrics::Cell_Type& cell, float rmin, float rmax, int& n,
                               std::vector<std::array<float, 3>>& translations, float* dmax = nullptr);
+// The translations of a phase's cell into N_Translations and Lattice_Translations, or the stop
+// of the run naming the phase: a box beyond its bound, or more translations than a pair key
+// holds (" => Phase 1 needs more than 1048575 lattice translations").
+void Set_Phase_Translations(int phase, const quellix::metrics::Cell_Type& cell, float rmin, float rmax, float& dmax);
 // Points of that box (infinite when a length is not a positive finite number).
 double Lattice_Translation_Box(const quellix::metrics::Cell_Type& cell, float rmax);
 // The stop's message for phase `phase` whose box up to rmax is too large.

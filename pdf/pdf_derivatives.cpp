@@ -202,8 +202,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   Grid_Of(pattern, r0, dr);
   const float r_last = r0 + dr * static_cast<float>(npts - 1);
   float dmax = 0.0f;
-  if (!Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax))
-    Stop_Program(Translation_Box_Message(f, r_last));
+  Set_Phase_Translations(f, cell, r0, r_last, dmax);
   const double margin = options.margin >= 0.0 ? options.margin : dmax;
   const double rlow = std::max(static_cast<double>(r0) - margin, 0.1);
   const double rhigh = static_cast<double>(r_last) + margin;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "leastsquares/lm_fits.h"
@@ -17,6 +19,7 @@
 #include "refinement_codes/restraints.h"
 #include "restraint_costs.h"
 #include "sharpening.h"
+#include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "structures/cif_template.h"
 #include "exchange/vesta_file.h"
@@ -129,6 +132,47 @@ void Refinement_Or_Calculation() {
   }
 }
 
+namespace {
+
+// The line of the phase's block that gives an atom ("ATOM label ..."), for a message.
+std::string Atom_Line(int phase, const std::string& label) {
+  const std::string wanted = quellix::strings::Make_Upper_Case(label);
+  for (int l = Phase_First_Line[phase]; l < Phase_First_Line[phase + 1] && l <= XTD_Lines.NLines; ++l) {
+    const std::string line(quellix::strings::Trim_Blanks(XTD_Lines.Line[l - 1]));
+    std::istringstream words(quellix::strings::Make_Upper_Case(line));
+    std::string keyword, name;
+    words >> keyword >> name;
+    if (keyword == "ATOM" && name == wanted) return line;
+  }
+  return {};
+}
+
+// A fit needs peaks to fit: an atom whose displacement gives the pairs with itself a peak wider
+// than the range of the G(r) leaves the model without a peak there, and the fit then walks the
+// cell far off (a Biso of 12345.6789 took the cell of nickel below a tenth of its edge, 113 s
+// and a gigabyte before the lattice translations ran out). The widths are those of the pair sum,
+// 2.35482 sqrt(2 U) for an atom with itself.
+void Check_Peak_Widths() {
+  double range = 0.0;
+  for (int p = 1; p <= N_Patterns; ++p)
+    range = std::max(range, static_cast<double>(PDF_Patterns[p].Rmax) - PDF_Patterns[p].Rmin);
+  for (int i = 1; i <= N_Phases; ++i)
+    for (const quellix::atoms::Atom_Type& a : Phase_Atoms[i].Atom) {
+      const double u = (static_cast<double>(a.U[0]) + a.U[1] + a.U[2]) / 3.0;
+      const double h = 2.35482 * std::sqrt(std::max(2.0 * u, 0.0));
+      if (h <= range) continue;
+      const std::string label(quellix::strings::Trim_Blanks(a.Label));
+      const auto text = [](double v) {
+        return std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(f12.1)", static_cast<float>(v))));
+      };
+      Stop_Program("The displacement of atom " + label + " of phase " + std::to_string(i) + " gives its pairs peaks " +
+                   text(h) + " A wide, more than the " + text(range) +
+                   " A range of the G(r): there is no peak to fit. Line read as: " + Atom_Line(i, label));
+    }
+}
+
+}  // namespace
+
 void Global_Iterations() {
   PDF_Run_State& rs = Run_State;
   const auto& lists = quellix::refinement_codes::Restraint_Lists;
@@ -166,6 +210,7 @@ void Global_Iterations() {
     if (any_active()) Compute_PDF_Patterns();
     return;
   }
+  Check_Peak_Widths();
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;
   const int n = Fit_Conditions.n_free;
   float best = 1.0e9f;

@@ -138,6 +138,12 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
        {"x", "calc"},
        "the cell edge c is not a length within 1.0E+06 angstroms (line 4)"},
       {"cell_edge_tiny", with_cell("0.00001 3.524 3.524"), {"x", "calc"}, cell_box},
+      // A box the reading takes that holds more translations than a pair key: refused as the
+      // list reaches them, before it takes the memory of the whole box.
+      {"cell_translations",
+       with_cell("0.3000  0.3000  0.3000"),
+       {"x", "calc"},
+       " => Phase 1 needs more than 1048575 lattice translations"},
       {"scale_huge",
        "SCALE_FACTOR 1e30\n" + phase,
        {"x", "calc"},
@@ -162,6 +168,28 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_EQ(screen.find("Pelgrin Finished"), std::string::npos) << c.name;
   }
+}
+
+// A fit of an atom whose displacement leaves the G(r) no peak (pairs 41.6 A wide in a range of
+// 18.5 A) is refused with its line before the first iteration: it once walked the cell below a
+// tenth of its edge for 113 s and a gigabyte before the lattice translations ran out.
+TEST(PelgrinRun, AFitOfPeaksWiderThanTheRangeIsRefusedBeforeItsIterations) {
+  const fs::path dir = Fresh_Folder("wide_peaks");
+  std::string text = Read(Example("ni_fit.xtd"));
+  const std::string atom = "ATOM  Ni1  Ni  0.00000  0.00000  0.00000  0.4000  1.0000";
+  const std::size_t at = text.find(atom);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, atom.size(), "ATOM  Ni1  Ni  0.00000  0.00000  0.00000  12345.6789  1.0000");
+  Write(dir / "x.xtd", text);
+  fs::copy_file(Example("ni_obs.gr"), dir / "ni_obs.gr");
+  EXPECT_EQ(Run_Pelgrin(dir, {"x"}), 1);
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => The displacement of atom Ni1 of phase 1 gives its pairs peaks 41.6 A wide, more than "
+                        "the 18.5 A range of the G(r): there is no peak to fit. Line read as: ATOM  Ni1  Ni  0.00000  "
+                        "0.00000  0.00000  12345.6789  1.0000"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Iteration:"), std::string::npos) << screen;
 }
 
 // A result file that cannot be opened is named with the system's reason, whatever it is: here a
