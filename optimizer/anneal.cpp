@@ -107,6 +107,17 @@ bool Check_Common(Anneal_Conditions_Type& c, int npar) {
         " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL up to 1.0E+08 for variables: NUM_TEMPS, NM_CYCL");
     return false;
   }
+  // The specific heat of a temperature is the spread of the costs over its square: below a last
+  // temperature of 1e-12 (the costs keep far below 1e6) it leaves the single precision it is
+  // listed in, as "Cp: Infinity" for a T_ini of 1e-40. The temperatures are those the run
+  // takes, with the defaults that complete the conditions.
+  const double t_ini = c.T_ini <= 0.0f ? 5.0 : c.T_ini, cooling = c.anneal <= 0.001f ? 0.9 : c.anneal;
+  if (!(t_ini * std::pow(cooling, std::max(c.num_temps, 1) - 1) >= 1.0e-12)) {
+    Set_Error(
+        " Wrong cooling: the last temperature, T_INI x ANNEAL^(NUM_TEMPS-1), is below 1.0E-12: PROVIDE a "
+        "larger T_INI or ANNEAL, or fewer NUM_TEMPS");
+    return false;
+  }
   // Statistics are taken over nm_cycl - num_therm cycles: at least one must be left.
   if (std::max(c.num_therm, 0) >= c.nm_cycl) {
     Set_Error(" Too many thermalization cycles: PROVIDE a number < NM_CYCL for variable: NUM_THERM");

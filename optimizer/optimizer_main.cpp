@@ -1,12 +1,14 @@
 // The run sequence of the optimizer.
 #include "optimizer_main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <type_traits>
 
 #include "anneal.h"
@@ -364,6 +366,37 @@ void Read_Profile_Observations(const st::File_Lines_Type& lines, int reflections
   if (!why.empty()) Fail(why);
 }
 
+// The Debye-Waller factor exp(-B s^2) of a negative B grows with sin(theta)/lambda: at the
+// largest s of the observations it must keep the squared structure factors well within the
+// numbers (exp(64)), or the search ran on NaN costs (B = -1000 gave "Final Cost: NaN"). An atom
+// beyond is refused with its ATOM line before the search.
+void Check_Displacements(const st::File_Lines_Type& lines) {
+  float s_max = 0.0f;
+  for (const auto& r : Hkl.Ref) s_max = std::max(s_max, r.S);
+  if (!(s_max > 0.0f)) return;
+  const double lowest = -32.0 / (static_cast<double>(s_max) * s_max);
+  for (int n = 0; n < A.Natoms; ++n) {
+    const quellix::atoms::Atom_Type& a = A.Atom[n];
+    if (a.Thermal_Type != "isotr" || a.Biso >= lowest) continue;
+    const std::string label(quellix::strings::Trim_Blanks(a.Label));
+    std::string written;
+    for (int k = 0; k < lines.NLines && written.empty(); ++k) {
+      std::istringstream words(quellix::strings::Make_Upper_Case(lines.Line[k]));
+      std::string keyword, name;
+      words >> keyword >> name;
+      if (keyword == "ATOM" && name == quellix::strings::Make_Upper_Case(label))
+        written = "line " + std::to_string(k + 1) + ": " + std::string(quellix::strings::Trim_Blanks(lines.Line[k]));
+    }
+    const auto text = [](const char* format, float v) {
+      return std::string(quellix::strings::Trim_Blanks(sys::Write_Format(format, v)));
+    };
+    Fail(" => The Biso of atom " + label + " is below " + text("(f12.2)", static_cast<float>(lowest)) +
+             ", where exp(-B s^2) overflows at the largest sin(theta)/lambda of the observations, " +
+             text("(f10.4)", s_max),
+         "    (" + written + ")");
+  }
+}
+
 // The observations of the terms that need them (reflections, powder groups, profile) and the
 // structure factors of the starting model.
 void Read_Observations(const st::File_Lines_Type& lines) {
@@ -397,6 +430,7 @@ void Read_Observations(const st::File_Lines_Type& lines) {
   if (empty || !(Sum_Obs > 0.0f))
     Fail(" => No usable observations in the file: " + hkl_name, "    (no reflection read, or all observations zero)");
   if (Selected(10) || Selected(11)) Read_Profile_Observations(lines, reflections_kept);
+  Check_Displacements(lines);
   namespace sf = quellix::scattering;
   sf::SF_Error = false;
   const auto lambda = cp.Cost_Lambda > 0.0f ? std::optional<float>(cp.Cost_Lambda) : std::nullopt;

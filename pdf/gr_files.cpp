@@ -107,6 +107,13 @@ bool Check_Sigmas(const PDF_Pattern_Type& pattern) {
       Screen(sys::Write_Format("(a,f12.5)", " => The standard deviation of G(r) is not positive at r =", pattern.X[m]));
       return false;
     }
+    // The weight 1/sigma^2 of a point and its weighted squares must stay within the numbers the
+    // fit sums in: a sigma of 1e-40 gave a weight of 1e80 and a Chi2 of NaN.
+    if (s < 1.0e-15f) {
+      Screen(sys::Write_Format("(a,f12.5,a)", " => The standard deviation of G(r) at r =", pattern.X[m],
+                               " is below 1.0E-15: its weight 1/sigma^2 leaves the numbers"));
+      return false;
+    }
   }
   return true;
 }

@@ -49,15 +49,23 @@ bool Read_Calculation_Section() {
       Run.log_scale = true;
     } else if (k == "POWDER") {
       Run.sim_type = 3;
+      // A level or scale that is written must be read: one that is no number took its default
+      // (100 and 1) without a word, and a negative scale or level gave every count 0.
       if (std::size_t p = rest.find("BCKG_LEVEL"); p != std::string::npos) {
         float b = Model.Bckg_Level;
-        Model.Bckg_Level = Read_Reals(std::string_view(rest).substr(p + 10), &b, 1) ? b : 100.0f;
+        if (!Read_Reals(std::string_view(rest).substr(p + 10), &b, 1) || !(b >= 0.0f))
+          return Reader_Error("ERROR reading the BCKG_LEVEL of the POWDER line (a finite number of zero or more): " +
+                              line.written);
+        Model.Bckg_Level = b;
       }
       if (std::size_t p = rest.find("SCALEF"); p == std::string::npos) {
         Model.ScaleF = 1.0f;
       } else {
         float s = 1.0f;
-        Model.ScaleF = Read_Reals(std::string_view(rest).substr(p + 6), &s, 1) ? s : 1.0f;
+        if (!Read_Reals(std::string_view(rest).substr(p + 6), &s, 1) || !(s > 0.0f))
+          return Reader_Error("ERROR reading the SCALEF of the POWDER line (a positive finite number): " +
+                              line.written);
+        Model.ScaleF = s;
         rest = rest.substr(0, p);
       }
       double v[3] = {};

@@ -9,6 +9,8 @@
 #include "control_file.h"
 #include "engine_state.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
+#include "system/format_engine.h"
 
 namespace stavel {
 
@@ -59,6 +61,16 @@ bool Read_Layer_Atom(int n, int t, const std::string& rest) {
   if (occ < 0.0f || occ > 1.0f)
     return Reader_Error("ERROR reading atomic parameters. Occupation must be between 0 and 1");
   if (!biso_read) return Reader_Error("ERROR reading atomic parameters");
+  // The Debye-Waller factor exp(-B sin^2(theta) / lambda^2) of a negative B grows with the angle:
+  // at sin(theta) = 1, the farthest any diffraction reaches, it must keep the squared structure
+  // factors well within the numbers (exp(64)), or the pattern and the fit became NaN (B = -1e4).
+  if (const double reach = 32.0 * static_cast<double>(Model.lambda1) * Model.lambda1;
+      !std::isfinite(biso) || -static_cast<double>(biso) > reach)
+    return Reader_Error("ERROR reading atomic parameters: the Biso " + w[5] + " of atom " + w[0] + " (line " +
+                        std::to_string(n) + ") is below " +
+                        std::string(quellix::strings::Trim_Blanks(
+                            quellix::system::Write_Format("(f12.3)", static_cast<float>(-reach)))) +
+                        ": exp(-B/lambda^2) overflows");
   float codes[5] = {};
   if (!Read_Codes_Line(n + 1, codes, 5)) return Reader_Error("ERROR reading atomic parameters refinement codes");
   for (int c = 0; c < 5; ++c) Codes.atom_mult[1 + c][t][a] = codes[c];
@@ -96,6 +108,11 @@ bool Read_Real_Or_Fraction(std::string_view word, float& value, std::string& mes
   if (den == 0.0f) {
     // A zero denominator is no number.
     message = " Error reading the denominator of a fraction! -> " + rest;
+    return false;
+  }
+  // Nor is a fraction beyond the numbers (1/1e-40), which went on as an infinity.
+  if (!std::isfinite(num / den)) {
+    message = " Error reading a fraction: " + text + " is no finite number";
     return false;
   }
   value = num / den;

@@ -91,6 +91,35 @@ TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
       std::string::npos);
 }
 
+// A Biso whose Debye-Waller factor leaves the numbers at the largest sin(theta)/lambda of the
+// observations is refused with its ATOM line before the search: -1000 once ran to "Final Cost:
+// NaN" with status 0. One at the bound (-32 / s^2, -128.08 for s = 0.4999) still runs.
+TEST(VarcosinRun, ADisplacementThatOverflowsAtTheDataIsRefused) {
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/varcosin";
+  for (const auto& [biso, status] : {std::pair<const char*, int>{"-1000", 1}, {"-128.0", 0}}) {
+    SCOPED_TRACE(biso);
+    const fs::path dir = Fresh_Tool_Folder("varcosin", "biso");
+    std::string text = Read_Text_File(examples / "catio3.xtd");
+    const std::string atom = "ATOM Ca1 Ca 0.95 0.0 0.25 0.55 0.5";
+    const std::size_t at = text.find(atom);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, atom.size(), std::string("ATOM Ca1 Ca 0.95 0.0 0.25 ") + biso + " 0.5");
+    std::ofstream(dir / "catio3.xtd") << text;
+    fs::copy_file(examples / "catio3_xray_f2.hkl", dir / "catio3_xray_f2.hkl");
+    EXPECT_EQ(Varcosin(dir, {"catio3"}), status);
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    if (status == 1) {
+      EXPECT_NE(screen.find(" => The Biso of atom Ca1 is below -128.08, where exp(-B s^2) overflows at the largest "
+                            "sin(theta)/lambda of the observations, 0.4999\n    (line 6: ATOM Ca1 Ca 0.95 0.0 0.25 "
+                            "-1000 0.5)"),
+                std::string::npos)
+          << screen;
+    }
+    for (const char* word : {"NaN", "Infinity"})
+      EXPECT_EQ(Read_Text_File(dir / "catio3.out").find(word), std::string::npos);
+  }
+}
+
 TEST(VarcosinRun, RutileFromAPowderProfile) {
   // Neutron |F| of rutile at the published oxygen position, spread over a profile of 40 points
   // in the refinement program's profile-points layout.
@@ -194,6 +223,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"search step NaN", {"stepnan"}, "", 1, " => A refinement instruction cannot be read"},
       {"threshold infinite", {"thrinf"}, "", 1, " Wrong threshold: PROVIDE a finite number for variable: THRESHOLD"},
       {"2^31 temperatures", {"tempmany"}, "", 1, too_many_cycles},
+      // A last temperature whose specific heat leaves the numbers (once "Cp: Infinity").
+      {"initial temperature 1e-40", {"ttiny"}, "", 1, " Wrong cooling: the last temperature, T_INI x ANNEAL^"},
       {"4e6 cycles at each of 30 temperatures", {"cyclmany"}, "", 1, too_many_cycles},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
@@ -228,6 +259,7 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("stepnan", "VARY xyz O1 0.0 0.5 0.05 0", "VARY xyz O1 0.0 0.5 nan 0");
   variant("thrinf", "SEEDVAL 1234", "THRESHOLD inf\nSEEDVAL 1234");
   variant("tempmany", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 0.9 2147483647");
+  variant("ttiny", "TEMPARM 1.0 0.9 30", "TEMPARM 1e-40 0.9 30");
   variant("cyclmany", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 4000000 2 0.01");
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {

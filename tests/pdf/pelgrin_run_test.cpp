@@ -192,6 +192,26 @@ TEST(PelgrinRun, AFitOfPeaksWiderThanTheRangeIsRefusedBeforeItsIterations) {
   EXPECT_EQ(screen.find("Iteration:"), std::string::npos) << screen;
 }
 
+// A standard deviation whose weight 1/sigma^2 leaves the numbers stops the reading of the G(r)
+// file (a sigma of 1e-40 once gave a Chi2 of NaN, status 0).
+TEST(PelgrinRun, AWeightBeyondTheNumbersStopsTheReading) {
+  const fs::path dir = Fresh_Folder("tiny_sigma");
+  fs::copy_file(Example("ni_fit.xtd"), dir / "ni_fit.xtd");
+  std::string data = Read(Example("ni_obs.gr"));
+  const std::string point = "   1.500      -1.399569     0.0200";
+  const std::size_t at = data.find(point);
+  ASSERT_NE(at, std::string::npos);
+  data.replace(at, point.size(), "   1.500      -1.399569     1e-40");
+  Write(dir / "ni_obs.gr", data);
+  EXPECT_EQ(Run_Pelgrin(dir, {"ni_fit"}), 1);
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => The standard deviation of G(r) at r =     1.50000 is below 1.0E-15: its weight "
+                        "1/sigma^2 leaves the numbers"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Iteration:"), std::string::npos);
+}
+
 // A result file that cannot be opened is named with the system's reason, whatever it is: here a
 // folder stands where the listing or the profile file goes.
 TEST(PelgrinRun, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {

@@ -30,8 +30,9 @@ TEST(CalculationSection, PowderRangesAndModes) {
   EXPECT_FLOAT_EQ(Model.ScaleF, 1.0f);
   ASSERT_TRUE(Calculation({"SIMULATION", "POWDER 5 180 0.05"}));
   EXPECT_EQ(stavel::Run.n_points, 3501);
-  ASSERT_TRUE(Calculation({"SIMULATION", "POWDER 5 80 0.02 BCKG_LEVEL abc"}));
-  EXPECT_FLOAT_EQ(Model.Bckg_Level, 100.0f);
+  // A level that is written must be a number: "abc" once took 100 without a word.
+  EXPECT_FALSE(Calculation({"SIMULATION", "POWDER 5 80 0.02 BCKG_LEVEL abc"}));
+  EXPECT_EQ(Reader.err_flts_mess.substr(0, 42), "ERROR reading the BCKG_LEVEL of the POWDER");
   ASSERT_TRUE(Calculation({"SIMULATION", "POWDER 5 80 0.02 BCKG_LEVEL 20 SCALEF 3"}));
   EXPECT_FLOAT_EQ(Model.Bckg_Level, 20.0f);
   EXPECT_FLOAT_EQ(Model.ScaleF, 3.0f);

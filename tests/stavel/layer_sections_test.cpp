@@ -99,6 +99,8 @@ TEST(LayerSections, FractionReader) {
   EXPECT_FLOAT_EQ(v, 0.25f);
   v = 7;
   EXPECT_FALSE(Read_Real_Or_Fraction("1/0", v, message));
+  EXPECT_FALSE(Read_Real_Or_Fraction("1/1e-40", v, message));
+  EXPECT_EQ(message, " Error reading a fraction: 1/1e-40 is no finite number");
   EXPECT_FALSE(Read_Real_Or_Fraction("abc", v, message));
   EXPECT_EQ(message, " Error reading a real number! ");
   EXPECT_FALSE(Read_Real_Or_Fraction("x/2", v, message));

@@ -220,6 +220,21 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
       {"code NaN", "CELL  2.5 2.5 2.0412 120\n   0 0 0 0", "CELL  2.5 2.5 2.0412 120\n   0 nan 0 0",
        "ERROR reading the refinement codes of the cell parameters"},
       {"stacking vector NaN", "LT  0.0  0 0 1", "LT  0.0  0 nan 1", "ERROR reading transition vectors coordinates"},
+      // A fraction beyond the numbers (once written "Infinity" into the refined control file), a
+      // Biso whose Debye-Waller factor overflows at the wavelength (once a pattern and Chi2 of
+      // NaN, status 0), and a scale or level of the POWDER line that is written but no number or
+      // negative (once the default of 1 or 100, or counts of 0, without a word).
+      {"stacking vector 1/1e-40", "LT  0.0  0 0 1", "LT  0.0  0 1/1e-40 1",
+       " Error reading a fraction: 1/1E-40 is no finite number"},
+      {"Biso -1e4", "ATOM  NI 1  0.0 0.0 0.0  0.4 1.0", "ATOM  NI 1  0.0 0.0 0.0  -1e4 1.0",
+       "ERROR reading atomic parameters: the Biso -1E4 of atom NI (line 16) is below -75.950: exp(-B/lambda^2) "
+       "overflows"},
+      {"scale no number", "SCALEF 1000", "SCALEF many",
+       "ERROR reading the SCALEF of the POWDER line (a positive finite number)"},
+      {"scale negative", "SCALEF 1000", "SCALEF -1e4",
+       "ERROR reading the SCALEF of the POWDER line (a positive finite number)"},
+      {"level no number", "BCKG_LEVEL 10", "BCKG_LEVEL ten",
+       "ERROR reading the BCKG_LEVEL of the POWDER line (a finite number of zero or more)"},
       // A code names its parameter by ten times its number: beyond the largest number the
       // multiplier would keep the rest of the code.
       {"code 1e30", "CELL  2.5 2.5 2.0412 120\n   0 0 0 0", "CELL  2.5 2.5 2.0412 120\n   0 1e30 0 0",

@@ -244,7 +244,9 @@ bool Read_List_Block(const std::vector<std::string>& lines, int i, const std::st
         dS = std::sqrt(4.0f - (lambda * S) * (lambda * S)) * tol * Half_Deg / lambda;
       }
     }
-    if (!Finite(S) || S <= 0.0f || !Finite(dS) || !Finite(x)) {
+    // The spacing d = 1/S is listed too: a 1/d too small for its inverse (a 2theta of 1e-40)
+    // gave "Infinity" in the listing.
+    if (!Finite(S) || S <= 0.0f || !Finite(1.0f / S) || !Finite(dS) || !Finite(x)) {
       Screen(" => Observation " + std::to_string(j + 1) + " of " + keyword +
              " gives no positive 1/d within reach of the wavelength");
       return false;

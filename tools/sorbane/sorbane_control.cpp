@@ -69,8 +69,9 @@ bool Read_Cell_Line(const std::string& values, const std::string& text, int& sta
     quellix::metrics::Reset_Metrics_Error();
     quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
     if (quellix::metrics::Metrics_Error_State.Flag) {
-      quellix::messages::Write_Info_Window(std::string(" => Error in the cell parameters: ") +
-                                           quellix::metrics::Metrics_Error_State.Message);
+      quellix::messages::Write_Info_Window(
+          std::string(" => Error in the cell parameters:") +
+          std::string(quellix::strings::Trim_Right(quellix::metrics::Metrics_Error_State.Message)) + ": " + text);
       return false;
     }
     ctl.cell_given = true;

@@ -135,6 +135,8 @@ TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
       {cell + "D_LIST 3\n 2.0\n 3.0\n", " => The file ends before the 3 observations of D_LIST"},
       {cell + "D_LIST 2\n 2.0\n abc\n", " => Error reading observation 2 of D_LIST"},
       {cell + "D_LIST 2\n 2.0\n 0.0\n", " => Observation 2 of D_LIST gives no positive 1/d"},
+      // A 1/d too small for its spacing to be a number (once listed as "Infinity").
+      {cell + "2THETA_LIST 2\n 1e-40\n 20\n", " => Observation 1 of 2THETA_LIST gives no positive 1/d"},
       {cell + "TOF_LIST 1\n 2000\n", " => Times of flight need a non-zero dtt1: give TOFTOL before TOF_LIST"},
       {cell + "TOFTOL 0 10\nD_LIST 1\n 2\n", " => Times of flight need a non-zero dtt1: give TOFTOL before D_LIST"},
       {cell + "NSOL 6001\n" + list, " => The number of solutions to be retained (NSOL) should be between 1 and 6000"},

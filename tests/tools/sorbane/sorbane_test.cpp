@@ -675,6 +675,11 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
        " => Error in the cell parameters: they must be positive finite numbers"},
       {head + "CELL 5 6 7 90 -90 90\nWAVE 1\n",
        " => Error in the cell parameters: they must be positive finite numbers"},
+      // Angles that leave the cell no volume in single precision (once NaN in sin(theta)/lambda
+      // and a* = Infinity in the listing).
+      {head + "CELL 5 6 7 0.0005 90 90\nWAVE 1\n",
+       " => Error in the cell parameters: Bad cell parameters: the cell angles leave the cell no volume: CELL 5 6 7 "
+       "0.0005 90 90"},
       {head + cell + "WAVE 1\nSCALE 0\n", " => The scale factor (SCALE) must be a positive finite number: SCALE 0"},
       {head + cell + "WAVE 1\nSCALE nan\n", " => The scale factor (SCALE) must be a positive finite number: SCALE nan"},
       {head + cell + "WAVE 1\nEPSIL -0.1\n", " => The tolerance (EPSIL) must be a positive finite number: EPSIL -0.1"},
