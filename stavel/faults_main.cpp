@@ -1,6 +1,7 @@
 // Main routine of the stacking-faults program.
 #include "faults_main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -109,13 +110,17 @@ bool Write_Powder_Pattern(const std::string& name) {
   std::vector<float> values(Run.n_points);
   for (int i = 1; i <= Run.n_points; ++i) {
     const float mean = static_cast<float>(Model.Bckg_Level + static_cast<double>(Model.ScaleF) * source[i]);
-    int count = 0;
-    if (mean > 0.0f) quellix::random::Draw_Poisson_Deviate(mean, count);
+    // A count of 2^31 or more (a large SCALEF at a peak top) is no int: drawn as a real.
+    double count = 0;
+    if (mean > 0.0f) quellix::random::Draw_Poisson_Count(mean, count);
     values[i - 1] = static_cast<float>(count);
   }
   for (int i = 0; i < Run.n_points; i += 8) {
     std::vector<float> row(values.begin() + i, values.begin() + std::min(i + 8, Run.n_points));
-    out << quellix::system::Write_Format("(8f14.2)", row) << '\n';
+    // Counts of 1e11 or more do not fit the field of two decimals: their row is written with an
+    // exponent, which the free-format readers read alike.
+    const bool large = *std::max_element(row.begin(), row.end()) >= 1.0e11f;
+    out << quellix::system::Write_Format(large ? "(8es14.6)" : "(8f14.2)", row) << '\n';
   }
   return quellix::system::Close_Written_Stream(out, name);
 }

@@ -94,6 +94,25 @@ void Draw_Poisson_Deviate(float mean, int& count) {
   }
 }
 
+void Draw_Poisson_Count(float mean, double& count) {
+  count = 0.0;
+  if (!(mean < 1073741824.0f)) {
+    Reset_Random_Error();
+    if (!std::isfinite(mean)) {
+      Set_Error(Random_Error_Flag, Random_Error_Message, "Negative or undefined mean in Draw_Poisson_Deviate");
+      return;
+    }
+    float z = 0.0f;
+    Draw_Normal_By_Method(2, z);
+    const double m = mean;
+    count = std::max(std::round(m + static_cast<double>(z) * std::sqrt(m)), 0.0);
+    return;
+  }
+  int n = 0;
+  Draw_Poisson_Deviate(mean, n);
+  count = n;
+}
+
 void Log_Gamma(double x, double& value) {
   if (x <= 0.0 && std::fabs(x - std::trunc(x)) <= 2.2250738585072014e-308) {
     value = 0.0;

@@ -41,6 +41,11 @@ void Draw_Chi_Square_Deviate(int ndf, bool first, float& result);
 
 // ---- Counting distributions ------------------------------------------------------------------
 void Draw_Poisson_Deviate(float mean, int& count);
+// A Poisson count of any mean single precision holds, as a real: the count of Draw_Poisson_Deviate
+// (the same draws) for a mean below 2^30, else the normal approximation mean + z sqrt(mean)
+// rounded, which an int would not hold (from 2^31 on it came out 0). Negative, infinite or
+// undefined means are refused as there.
+void Draw_Poisson_Count(float mean, double& count);
 void Draw_Poisson_By_Product(float mean, int& count);
 void Draw_Poisson_Normal_Approx(float mean, int method, int form, int& count);
 void Draw_Normal_By_Method(int method, float& z);

@@ -91,13 +91,14 @@ void Write_Simulated_Pattern(int p) {
   Stop_If_Open_Failed();
   const int seeds[2] = {0, 0};
   Set_Random_Seed(std::span<const int>(seeds, 2));
-  std::vector<int> counts(n > 0 ? n : 0);
+  // A count of 2^31 or more is drawn and written whole (as a 32-bit count it came out 0).
+  std::vector<long long> counts(n > 0 ? n : 0);
   for (int i = 1; i <= n; ++i) {
-    int c = 0;
+    double c = 0;
     const float mean = Pattern_Arrays.Y(i, p);
-    if (mean > 0.0f && std::isfinite(mean)) quellix::random::Draw_Poisson_Deviate(mean, c);
+    if (mean > 0.0f && mean < 9.0e18f) quellix::random::Draw_Poisson_Count(mean, c);
     Pattern_Arrays.Y(i, p) = static_cast<float>(c);
-    counts[i - 1] = c;
+    counts[i - 1] = static_cast<long long>(c);
   }
   Write_Format_To_Unit(Simulated_Unit, "(3f16.6,2x,a)", pat.Thmin, pat.Step, pat.Thmax, File_Title());
   if (!counts.empty()) Write_Format_To_Unit(Simulated_Unit, "(8i10)", counts);

@@ -105,6 +105,43 @@ TEST(StavelProgram, FaultFreePowderFollowsTheCrystalPatternWithinPoissonNoise) {
   EXPECT_GT(highest, 1.0e4);
 }
 
+// Counts of 2^31 and more (a scale that takes the peak tops to billions) follow the crystal's
+// pattern as the smaller ones do: drawn into a 32-bit count, every one of them came out 0. At
+// such counts the noise is far below the 0.3 % by which the two calculations differ.
+TEST(StavelProgram, CountsBeyondTheIntegersFollowTheCrystalPattern) {
+  const fs::path data = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/stavel";
+  const fs::path dir = Fresh_Folder("perfect_1e9");
+  std::string control = Read_File(data / "fcc_perfect.flts");
+  const std::size_t at = control.find("SCALEF 5000");
+  ASSERT_NE(at, std::string::npos);
+  control.replace(at, 11, "SCALEF 1e9");
+  std::ofstream(dir / "fcc_perfect.flts") << control;
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_perfect.flts"}), 0) << Read_File(dir / "screen.txt");
+  const std::vector<double> counts = Pattern_Values(dir / "fcc_perfect.dat");
+  std::vector<double> ref;
+  std::ifstream in(data / "fcc_powder_gemmi.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    double tt, y;
+    row >> tt >> y;
+    ref.push_back(y);
+  }
+  ASSERT_EQ(counts.size(), ref.size());
+  double cross = 0.0, square = 0.0;
+  for (std::size_t i = 0; i < ref.size(); ++i) cross += counts[i] * ref[i], square += ref[i] * ref[i];
+  ASSERT_GT(square, 0.0);
+  const double scale = cross / square;
+  int beyond = 0;
+  for (std::size_t i = 0; i < ref.size(); ++i) {
+    const double mean = scale * ref[i];
+    if (mean < 1.0e6) continue;
+    EXPECT_NEAR(counts[i] / mean, 1.0, 0.01) << "point " << i << ": " << counts[i] << " for " << mean;
+    beyond += counts[i] >= 2147483648.0;
+  }
+  EXPECT_GT(beyond, 20);
+}
+
 TEST(StavelProgram, ShippedStreakSimulation) {
   const fs::path dir = Fresh_Folder("streak");
   std::ofstream(dir / "fcc_streak.flts") << Read_File(fs::path(TARNVALE_SOURCE_DIR) /

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -112,6 +113,36 @@ TEST_F(RandomTest, CountErrorsLeaveTheCountUnchanged) {
   Draw_Poisson_Deviate(0.0f, c);
   EXPECT_FALSE(Random_Error_Flag);
   EXPECT_EQ(c, 0) << "no uniform reaches exp(0) = 1";
+}
+
+// A count of any mean single precision holds: below 2^30 the count of Draw_Poisson_Deviate from
+// the same draws, beyond it the normal approximation as a real (an int count of 2^31 or more came
+// out 0); means with no count are refused.
+TEST_F(RandomTest, PoissonCountsBeyondTheIntegers) {
+  for (const float mean : {4.5f, 700.0f, 1.0e6f}) {
+    Set_Random_Seed({12345, 678});
+    int as_int = 0;
+    Draw_Poisson_Deviate(mean, as_int);
+    Set_Random_Seed({12345, 678});
+    double as_real = -1;
+    Draw_Poisson_Count(mean, as_real);
+    EXPECT_EQ(as_real, static_cast<double>(as_int)) << mean;
+  }
+  for (const float mean : {2.0e9f, 3.6e9f, 1.0e12f}) {
+    const Moments m = Sample(4000, [&] {
+      double k = 0;
+      Draw_Poisson_Count(mean, k);
+      return k;
+    });
+    EXPECT_NEAR(m.mean / mean, 1.0, 6.0 * std::sqrt(1.0 / (4000.0 * mean))) << mean;
+    EXPECT_NEAR(m.variance / mean, 1.0, 0.1) << mean;
+  }
+  for (const float mean : {-1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    double k = -7;
+    Draw_Poisson_Count(mean, k);
+    EXPECT_TRUE(Random_Error_Flag) << mean;
+    EXPECT_EQ(k, 0.0) << mean;
+  }
 }
 
 TEST_F(RandomTest, RandomOrderIsAPermutation) {
