@@ -152,7 +152,9 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
     const Vec3f& x2 = atm.Atom[1].X;
     if (std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]) < 0.001f) scale += q[1];
   }
-  if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
+  // A first site occupied to less than a millionth is no scale: the others would leave the
+  // numbers (a first occupancy of 1e-40 wrote INF).
+  if (!(scale > 1.0e-6f) || !std::isfinite(scale)) scale = 1.0f;
 
   bool any_aniso = false;
   for (int i = 0; i < n; ++i) {

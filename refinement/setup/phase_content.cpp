@@ -57,8 +57,10 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
     if (dx < 0.001f) occupation += second.Atom_Par[apar::Occ];
   }
   float f = m1 > 0 ? general * occupation / static_cast<float>(m1) : 0.0f;
-  // An empty first site gives nothing to normalise by: keep the occupations as given.
-  if (!(f > 0.0f)) f = 1.0f;
+  // An empty first site gives nothing to normalise by: keep the occupations as given. So does one
+  // occupied to less than a millionth, by which the others would leave the numbers (a first
+  // occupancy of 1e-40 gave a content of Infinity and an ATZ of NaN).
+  if (!(f > 1.0e-6f)) f = 1.0f;
   Setup_State.First_Site_Factor[phase] = f;
 
   for (int i = 1; i <= nat; ++i) {

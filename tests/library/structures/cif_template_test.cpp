@@ -199,6 +199,17 @@ TEST(WriteCifTemplate, StructuralDataLayout) {
 
   // A data name without blanks; an empty title gives data_?.
   EXPECT_EQ(qs::CIF_Template_Lines(2, "   ", c.cell, c.spg, c.atm)[4], "data_?");
+
+  // A first site holding less than a millionth of a site is no scale: the occupancies are the
+  // sites' own (scaled to 1e-40, Fe1's was written INF).
+  Crystal tiny = Small_Phase();
+  tiny.atm.Atom[0].Occ = 1.0e-40f;
+  const std::vector<std::string> unscaled = qs::CIF_Template_Lines(2, "t", tiny.cell, tiny.spg, tiny.atm);
+  const auto row =
+      std::find_if(unscaled.begin(), unscaled.end(), [](const std::string& l) { return l.rfind(" Fe1 ", 0) == 0; });
+  ASSERT_NE(row, unscaled.end());
+  EXPECT_NE(row->find(" 0.50000 Uani"), std::string::npos) << *row;
+  for (const std::string& l : unscaled) EXPECT_EQ(l.find("INF"), std::string::npos) << l;
 }
 
 TEST(WriteCifTemplate, FormsDifferInTheirSections) {

@@ -167,6 +167,14 @@ TEST_F(ContentTest, SharedFirstSiteAndEmptyFirstSite) {
   EXPECT_FLOAT_EQ(Setup_State.First_Site_Factor[1], 1.0f);
   EXPECT_NEAR(Setup_State.Site_Occupation[2], 1.0f, 1e-5f);
   EXPECT_TRUE(std::isfinite(atz));
+  // So does a first site holding less than a millionth of a site: divided by it, the others left
+  // the numbers (a content of Infinity, an ATZ of NaN).
+  Atom(1, "Fe1", "FE", 0.25f, 0.25f, 0.25f, 1.0e-40f);
+  Calc_Cell_Content(1, s, atz, false);
+  EXPECT_FLOAT_EQ(Setup_State.First_Site_Factor[1], 1.0f);
+  EXPECT_NEAR(Setup_State.Site_Occupation[2], 1.0f, 1e-5f);
+  EXPECT_TRUE(std::isfinite(s));
+  EXPECT_TRUE(std::isfinite(atz));
 }
 
 // The phase header of a pattern with the multi-axial March-Dollase-Wright model lists its
