@@ -228,6 +228,8 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
   if (sel[5] != 0 || sel[6] != 0) {
     bv::Set_BV_Table(Ac);
     if (bv::BV_Error) Cost_Error(bv::BV_Error_Message);
+    else if (const std::string warning = bv::BV_Missing_Pairs_Warning(Ac); !warning.empty())
+      quellix::messages::Write_Info_Window(warning);
   }
 }
 

@@ -192,6 +192,27 @@ void Set_BV_Table(const BV_Atom_List_Type& a, std::optional<int> n_user_lines,
   if (soft) Remove_SoftBV_Table();
 }
 
+std::string BV_Pairs_Without_Parameters(const BV_Atom_List_Type& a) {
+  const BV_Parameter_Tables_Type& t = BV_Parameter_Tables;
+  const int n = std::min(Species_Count(a), t.BV_D0.rows);
+  const int n_cations = std::min(a.Num_Cations, n);
+  std::string pairs;
+  for (int i = 0; i < n_cations; ++i)
+    for (int k = n_cations; k < n; ++k) {
+      if (t.BV_D0(i, k) > 0.0f) continue;
+      if (!pairs.empty()) pairs += ' ';
+      pairs.append(strings::Trim_Right(a.Species[i])).append("-").append(strings::Trim_Right(a.Species[k]));
+    }
+  return pairs;
+}
+
+std::string BV_Missing_Pairs_Warning(const BV_Atom_List_Type& a) {
+  const std::string pairs = BV_Pairs_Without_Parameters(a);
+  if (pairs.empty()) return pairs;
+  return " => Warning: no bond-valence parameters for " + pairs +
+         ": their bonds are summed with d0 = 0 (give the pairs with BVPAR)";
+}
+
 void Set_User_BVEL_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
                               const std::vector<std::string>& user_lines) {
   BV_Parameter_Tables_Type& t = BV_Parameter_Tables;

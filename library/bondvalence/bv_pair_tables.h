@@ -42,6 +42,13 @@ void Set_BV_Table(const BV_Atom_List_Type& a, std::optional<int> n_user_lines = 
 // for the same list). A line of three words gives b 0.37, the value of an unset pair.
 void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines, const std::vector<std::string>& user_lines);
 
+// The cation-anion pairs of a that hold no bond-valence parameter in the matrices of
+// Set_BV_Table (d0 0: the table gives none and no user line did), as "TI+4-TE-2 V+5-SE-2",
+// empty when every pair has one; and the warning the programs show for them on the screen and
+// in their listing, empty when there is none.
+std::string BV_Pairs_Without_Parameters(const BV_Atom_List_Type& a);
+std::string BV_Missing_Pairs_Warning(const BV_Atom_List_Type& a);
+
 // Builds the six Morse matrices and BV_Ref for the species of a: from BVEL_Oxide_Table (oxides
 // only), or with soft from SoftBV_Table and Ionic_Species_Table; missing cations as above.
 void Set_BVEL_Table(const BV_Atom_List_Type& a, std::optional<int> n_user_lines = std::nullopt,

@@ -229,6 +229,10 @@ void Write_XTD_Distances_BVS(int n) {
     for (int i = 0; i < atoms.Natoms; ++i) run.bv.Atom[i] = atoms.Atom[i];
     qbv::Set_BV_Species_List(run.bv, spg.Multiplicity, ph.Tolerance);
     if (!qbv::BV_Error) qbv::Set_BV_Table(run.bv);
+    if (const std::string warning = qbv::BV_Missing_Pairs_Warning(run.bv); !qbv::BV_Error && !warning.empty()) {
+      Write_Screen_Message(warning);
+      qy::Write_Format_To_Unit(dis, "(a)", warning);
+    }
     if (qbv::BV_Error) {
       qy::Write_Format_To_Unit(dis, "(a)", std::string(qs::Trim_Right(qbv::BV_Error_Message)));
       qy::Write_Format_To_Unit(dis, "(/,a)", " => PROGRAM DRASKEL finished in error!");

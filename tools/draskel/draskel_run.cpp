@@ -372,6 +372,12 @@ void Set_Bond_Valence_Tables() {
                      o.user_bv_parameters ? &o.bvpar_lines : nullptr, o.soft_bvs);
     if (!bv::BV_Error && o.user_bv_parameters)
       bv::Set_User_BV_Parameters(BV_Atoms, static_cast<int>(o.bvpar_lines.size()), o.bvpar_lines);
+    // A pair the table holds no parameters for is said on the screen too, not in the listing's
+    // pair table alone (as a d0 of 0).
+    if (const std::string warning = bv::BV_Missing_Pairs_Warning(BV_Atoms); !bv::BV_Error && !warning.empty()) {
+      Put(Screen_Unit, warning);
+      Put(Listing_Unit, warning);
+    }
   }
   if (bv::BV_Error) Fail_With("    Setting Table: " + std::string(strings::Trim_Right(bv::BV_Error_Message)));
 }

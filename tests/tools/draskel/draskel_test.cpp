@@ -376,6 +376,25 @@ TEST(DraskelRun, SumsOfSitesWrittenAnywhereAndPartlyOccupied) {
   }
 }
 
+// A pair the built-in table holds no parameters for is said on the screen, not only as a d0 of 0
+// in the listing's pair table; parameters given with BVPAR leave nothing to say.
+TEST(DraskelRun, APairWithoutParametersIsSaidOnTheScreen) {
+  const std::string structure =
+      "TITLE telluride\nCELL 6 6 6 90 90 90\nSPGR P m -3 m\n"
+      "ATOM Ti1 Ti4+ 0 0 0 0.5 0.02083\nATOM Te1 Te2- 0.5 0 0 0.5 0.0625\nDMAX 3.2\n";
+  const std::string warning =
+      " => Warning: no bond-valence parameters for TI+4-TE-2: their bonds are summed with d0 = 0 (give the pairs "
+      "with BVPAR)";
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given);
+    const fs::path dir = Fresh_Tool_Folder("draskel", "missing_pair");
+    std::ofstream(dir / "m.xtd") << structure << (given ? "BVPAR Ti+4 Te-2 2.6 0.37\n" : "");
+    ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"m"}), 0) << Read_Text_File(dir / "screen.txt");
+    EXPECT_EQ(Read_Text_File(dir / "screen.txt").find(warning) != std::string::npos, !given);
+    EXPECT_EQ(Read_Text_File(dir / "m.bvs").find(warning) != std::string::npos, !given);
+  }
+}
+
 TEST(DraskelRun, FailuresEndWithAnErrorStatus) {
   const fs::path dir = Fresh_Tool_Folder("draskel", "failures");
   EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"missing"}), 1);
