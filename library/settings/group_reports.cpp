@@ -57,8 +57,16 @@ void Labelled(int unit, std::string_view label, std::string_view value) {
   Line(unit, line);
 }
 
-// A label followed by an integer in I3.
-void Number(int unit, std::string_view label, int value) { Line(unit, Write_Format("(a,i3)", label, value)); }
+// An integer in a field of `width` characters, widened to hold every digit: a group built from
+// operators on the grid of 24ths may have more than 999 operators or 99 centring vectors, which
+// the plain field wrote as stars.
+std::string Integer_Field(int value, int width) {
+  const int digits = static_cast<int>(std::to_string(value).size());
+  return Write_Format("(i" + std::to_string(std::max(width, digits)) + ")", value);
+}
+
+// A label followed by an integer in I3 (wider where its digits need it).
+void Number(int unit, std::string_view label, int value) { Line(unit, std::string(label) + Integer_Field(value, 3)); }
 
 // Places the text at column (1-based), overwriting what stands there and extending the line.
 void Place(std::string& line, std::size_t column, std::string_view text) {
@@ -75,7 +83,7 @@ void Write_Vector_Block(int unit, const std::vector<Vec3f>& vectors, int first, 
   count = std::min(count, static_cast<int>(vectors.size()) - first);
   Two_Column_Buffer buffer(std::max(1 + count / 2, 1));
   for (int k = 1; k <= count; ++k)
-    buffer.Put(k, Write_Format("(a,i2,a)", label, k, "): ") + Vector_Text(vectors[first + k - 1]));
+    buffer.Put(k, std::string(label) + Integer_Field(k, 2) + "): " + Vector_Text(vectors[first + k - 1]));
   for (const std::string& line : buffer.lines) Line(unit, line);
 }
 
@@ -93,7 +101,7 @@ void Write_Full_Operator_List(const Spg_Type& g, int unit) {
   for (int i = 0; i < g.Multiplicity; ++i) {
     const std::string& text = g.Operator_Texts[i];
     spacegroups::Describe_Operator_Text(text, symbol);
-    std::string line = Write_Format("(a,i3,a)", " => SYMM(", i + 1, "): ");
+    std::string line = " => SYMM(" + Integer_Field(i + 1, 3) + "): ";
     line += Trim_Right(text);
     Place(line, 50, "Symbol: " + std::string(Trim_Right(symbol)));
     Line(unit, line);
@@ -106,7 +114,7 @@ void Write_Reduced_Operator_List(const Spg_Type& g, int unit) {
   Two_Column_Buffer buffer(Buffer_Lines);
   int count = 1;
   for (int i = 1; i <= g.Num_Reduced_Ops; ++i) {
-    buffer.Put(i, Write_Format("(a,i3,a)", " => SYMM(", i, "): ") + std::string(Trim_Right(g.Operator_Texts[i - 1])));
+    buffer.Put(i, " => SYMM(" + Integer_Field(i, 3) + "): " + std::string(Trim_Right(g.Operator_Texts[i - 1])));
     if (i % 2 == 0) {
       ++count;
       if (count == Buffer_Lines) {
@@ -173,7 +181,7 @@ void Write_Wyckoff_Positions(const spacegroups::Wyckoff_Set_Type& w, std::string
   Line(unit, "    Multp     Site        Representative Coordinates (centring translations excluded)");
   for (int s = 1; s <= n; ++s) {
     const auto& orbit = w.Orbits[order[n - s]];
-    std::string multiplicity = Write_Format("(i3)", orbit.Multiplicity);
+    std::string multiplicity = Integer_Field(orbit.Multiplicity, 3);
     std::string letter = Fit_Text(Site_Letters.substr(n - s, 1), 12);
     const int lines = orbit.Num_Positions > 0 ? (orbit.Num_Positions + 2) / 3 : 0;
     for (int l = 0; l < lines; ++l) {
@@ -185,7 +193,7 @@ void Write_Wyckoff_Positions(const spacegroups::Wyckoff_Set_Type& w, std::string
               Fit_Text(p < orbit.Positions.size() ? std::string_view(orbit.Positions[p]) : std::string_view{}, 40));
       }
       Line(unit, line);
-      multiplicity = "   ";
+      multiplicity.assign(multiplicity.size(), ' ');
       letter = std::string(12, ' ');
     }
     Line(unit, " ");
@@ -288,7 +296,7 @@ void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::op
         symbol.resize(100);
       }
     }
-    std::string line = Write_Format("(a,i3,a)", " => SYMM(", i + 1, "): ");
+    std::string line = " => SYMM(" + Integer_Field(i + 1, 3) + "): ";
     line += Trim_Right(text);
     Place(line, 60, "Symbol: " + std::string(Trim_Right(symbol)));
     Line(unit, line);

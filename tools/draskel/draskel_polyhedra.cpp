@@ -37,6 +37,13 @@ float Distance(const Vec3f& a, const Vec3f& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// A count right-aligned in `width` characters, widened to hold every digit: a bond distance that
+// a thousand bonds share was listed as "***".
+std::string Count_Field(int count, int width) {
+  const int digits = static_cast<int>(std::to_string(count).size());
+  return system::Write_Format("(i" + std::to_string(std::max(width, digits)) + ")", count);
+}
+
 }  // namespace
 
 void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int unit) {
@@ -94,21 +101,21 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
       if (d.empty()) continue;
       math::SORT(d, static_cast<int>(d.size()), index);
       Put(unit, "");
-      Put(unit, system::Write_Format("(a,i4)", " Bond type: " + species[u] + " - " + species[w] + "      Num: ",
-                                     static_cast<int>(d.size())));
+      Put(unit, " Bond type: " + species[u] + " - " + species[w] +
+                    "      Num: " + Count_Field(static_cast<int>(d.size()), 4));
       Put(unit, "  Num. Bonds         Distance");
       float reference = d[index[0]];
       int members = 0;
       for (std::size_t k = 0; k < d.size(); ++k) {
         const float v = d[index[k]];
         if (members > 0 && std::fabs(v - reference) > 0.001f) {
-          Put(unit, system::Write_Format("(3x,i3,12x,f12.4)", members, reference));
+          Put(unit, "   " + Count_Field(members, 3) + system::Write_Format("(12x,f12.4)", reference));
           reference = v;
           members = 0;
         }
         ++members;
       }
-      Put(unit, system::Write_Format("(3x,i3,12x,f12.4)", members, reference));
+      Put(unit, "   " + Count_Field(members, 3) + system::Write_Format("(12x,f12.4)", reference));
     }
 }
 
@@ -139,7 +146,7 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
         system::Write_Format("(a,5x,3f10.4,5x,3f10.4)",
                              " Central Atom (Fract. & Cartesian Coord.): " + std::string(strings::Trim_Right(at.Label)),
                              at.X[0], at.X[1], at.X[2], xc[0], xc[1], xc[2]));
-    Put(unit, system::Write_Format("(a,i3)", " Atoms around for which distances are calculated: ", ci));
+    Put(unit, " Atoms around for which distances are calculated: " + Count_Field(ci, 3));
     Put(unit,
         " Label         Fract. Coord.          Symm. Operator             Traslation                     Ext. "
         "Coord.               Cartesian Coord.           Distance");
@@ -164,7 +171,7 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
                                      T[2], xp[0], xp[1], xp[2], v[0], v[1], v[2], d));
     }
     const int n = static_cast<int>(vertex.size());
-    Put(unit, system::Write_Format("(a,i3)", " Coordination number: ", n));
+    Put(unit, " Coordination number: " + Count_Field(n, 3));
     const float V = math3d::Get_Polyhedron_Volume(n, vertex, xc);
     Put(unit, system::Write_Format("(a,f8.3)", " Polyhedron volume: ", V));
     Vec3f C{}, B{};

@@ -394,6 +394,30 @@ TEST(GroupReports, NonConventionalCentringsAndThreeShortOperators) {
   EXPECT_EQ(lines.size(), block + 7);
 }
 
+// A group built from operators on the grid of 24ths may hold more than 999 operators and 99
+// centring vectors: their numbers widen their fields (they were written as stars).
+TEST(GroupReports, CountsBeyondTheirFieldsAreWrittenWhole) {
+  // 4/m with the 144 centring vectors of a grid of twelfths in the ab plane (a lattice of no
+  // conventional symbol, whose vectors are counted with the null one).
+  const std::vector<std::string> ops = {"x,y,z", "x+1/12,y,z", "-y,x,z", "-x,-y,-z"};
+  qs::Reset_Error_Symmetry();
+  qs::Spg_Type g;
+  qs::Set_SpaceGroup(" ", g, &ops, static_cast<int>(ops.size()), "GEN");
+  ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+  ASSERT_EQ(g.Multiplicity, 1152);
+  const std::vector<std::string> lines = Report(g, true);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(" =>    General multiplicity: 1152"));
+  EXPECT_TRUE(has(" Centring vectors:144"));
+  EXPECT_TRUE(has(" => Latt(100): "));
+  EXPECT_TRUE(has(" => SYMM(1000): "));
+  EXPECT_TRUE(has(" => SYMM(  1): "));
+  EXPECT_FALSE(has("***"));
+}
+
 qs::Wyckoff_Set_Type Three_Orbits() {
   qs::Wyckoff_Set_Type w;
   w.Num_Orbits = 3;

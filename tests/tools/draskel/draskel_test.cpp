@@ -395,6 +395,33 @@ TEST(DraskelRun, APairWithoutParametersIsSaidOnTheScreen) {
   }
 }
 
+// Counts of the bond distributions beyond their fields are written whole: rock salt as 800 Na and
+// 800 Cl in P 1 has 4800 Na-Cl bonds of one length, once listed as "***".
+TEST(DraskelRun, BondCountsBeyondTheirFieldsAreWrittenWhole) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "many_bonds");
+  std::ofstream out(dir / "rs.xtd");
+  out << "TITLE rock salt in P 1, 10 x 10 x 2 cells\nCELL 56.4 56.4 11.28 90 90 90\nSPGR P 1\n";
+  const float corners[4][3] = {{0, 0, 0}, {0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}};
+  int n = 0;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      for (int k = 0; k < 2; ++k)
+        for (const auto& c : corners) {
+          ++n;
+          out << "ATOM Na" << n << " Na1+ " << (i + c[0]) / 10 << ' ' << (j + c[1]) / 10 << ' ' << (k + c[2]) / 2
+              << " 0.5 1.0\nATOM Cl" << n << " Cl1- " << (i + c[0] + 0.5f) / 10 << ' ' << (j + c[1]) / 10 << ' '
+              << (k + c[2]) / 2 << " 0.5 1.0\n";
+        }
+  out << "DMAX 3.0\nVDIST\n";
+  out.close();
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"rs"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string listing = Read_Text_File(dir / "rs.bvs");
+  EXPECT_NE(listing.find(
+                " Bond type: NA - CL      Num: 4800\n  Num. Bonds         Distance\n   4800                  2.8200"),
+            std::string::npos)
+      << listing.substr(listing.find(" Bond type:"), 300);
+}
+
 TEST(DraskelRun, FailuresEndWithAnErrorStatus) {
   const fs::path dir = Fresh_Tool_Folder("draskel", "failures");
   EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"missing"}), 1);
