@@ -9,6 +9,7 @@
 
 #include "math3d/primitives.h"
 #include "spacegroups/lattice_centring.h"
+#include "spacegroups/operator_text.h"
 #include "spacegroups/rotation_classes.h"
 #include "system/format_engine.h"
 
@@ -253,6 +254,21 @@ bool Known_Product(const Grid_Operator& a, const std::array<int, 3>& rows, const
 }
 
 // Number of further powers of a generator that can be new, by its rotation order.
+// Whether some power of an integer matrix, up to the sixth, is the identity: the rotation part of
+// every operation of a crystal (orders 1, 2, 3, 4 and 6), and of no shear.
+bool Has_Finite_Order(const Mat3i& rotation) {
+  Mat3i power = rotation;
+  for (int k = 1; k <= 6; ++k) {
+    if (power == Identity) return true;
+    Mat3i next{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int m = 0; m < 3; ++m) next[i][j] += power[i][m] * rotation[m][j];
+    power = next;
+  }
+  return false;
+}
+
 int Powers_Of(const Mat3i& rotation) {
   switch (Find_Rotation_Order(rotation)) {
     case 2:
@@ -352,7 +368,9 @@ bool Close_Operator_Table(std::span<const Grid_Operator> generators, std::span<c
     } else if (!products) {
       Set_Symmetry_Error(" Dimension of Table exceeded (I)");
     } else if (count_in_message) {
-      Set_Symmetry_Error(" Dimension of Table exceeded (II): " + system::Write_Format("(I5)", n + 1));
+      // Operators of finite order whose products are not (two rotations of no common lattice).
+      Set_Symmetry_Error(" Dimension of Table exceeded (II): " + system::Write_Format("(I5)", n + 1) +
+                         ": the products of the operators hold more rotations than any space group");
     } else {
       Set_Symmetry_Error(" Dimension of Table exceeded (II)");
     }
@@ -659,6 +677,14 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
 
   const int capacity = static_cast<int>(std::min(rotations.size(), translations.size()));
   int g = std::clamp(count, 0, capacity);
+  // A rotation part of no finite order (a shear, x+y,y,z) is no operation of a crystal: its
+  // powers are all distinct, and the closure would only say that its table overflowed.
+  for (int k = 0; k < g; ++k)
+    if (!Has_Finite_Order(rotations[k])) {
+      Set_Symmetry_Error(" The operator " + Format_Operator_Text(rotations[k], translations[k]) +
+                         " is no crystallographic operation: no power of its rotation part is the identity");
+      return;
+    }
   Replace_Pairs_By_Quotients(rotations, translations, g);
 
   // Pure translations make the lattice.

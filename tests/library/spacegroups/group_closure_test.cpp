@@ -226,20 +226,29 @@ TEST(GroupClosure, TranslationsInTwentyFourthsKeepTheirGrid) {
 }
 
 TEST(GroupClosure, Failures) {
-  // A shear has no finite order: the table overflows.
+  // A shear has no finite order: it is refused as no operation of a crystal, named (its table
+  // overflowed with " Dimension of Table exceeded (II):    49", which did not say why).
   const Mat3i shear{{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Closure_Result r = Close({shear}, {Vec3f{0, 0, 0}});
   EXPECT_TRUE(r.error);
-  EXPECT_EQ(r.message, " Dimension of Table exceeded (II):    49");
-  // Powers of this rotation grow as Fibonacci numbers: the table is full before any overflow
-  // (a SHELX file with the operators -y,x-y,z and -x+y,x,-z reached it).
+  EXPECT_EQ(r.message,
+            " The operator x+y,y,z is no crystallographic operation: no power of its rotation part is the identity");
+  // Powers of this rotation grow as Fibonacci numbers: no finite order either (a SHELX file with
+  // the operators -y,x-y,z and -x+y,x,-z reached it as their product).
   const Mat3i golden{{{-1, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   const Mat3i three{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}};
   for (const auto& gens : std::vector<std::vector<Mat3i>>{{golden}, {three, golden}}) {
     const Closure_Result g = Close(gens, std::vector<Vec3f>(gens.size(), Vec3f{0, 0, 0}));
     EXPECT_TRUE(g.error);
-    EXPECT_EQ(g.message.rfind(" Dimension of Table exceeded", 0), 0u) << g.message;
+    EXPECT_EQ(g.message.rfind(" The operator -x+y,x,-z is no crystallographic operation", 0), 0u) << g.message;
   }
+  // Operators of finite order whose products are not: the overflow says so.
+  const Mat3i four{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const Closure_Result p = Close({three, four}, {Vec3f{0, 0, 0}, Vec3f{0, 0, 0}});
+  EXPECT_TRUE(p.error);
+  EXPECT_EQ(p.message.rfind(" Dimension of Table exceeded (II):", 0), 0u) << p.message;
+  EXPECT_NE(p.message.find("the products of the operators hold more rotations than any space group"), std::string::npos)
+      << p.message;
   // Generators whose products need more than 191 centring vectors.
   const Closure_Result t = Close_Texts({"x+1/12,y,z", "x,y+1/12,z", "x,y,z+1/12"});
   EXPECT_TRUE(t.error);

@@ -710,6 +710,9 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
        " Error reading atoms: _atom_site_occupancy of atom Na1 at line 15 is not a number ('inf')"},
       {Cubic("_symmetry_Int_Tables_number 1"), " => No Space Group/No Symmetry information in this file"},
       {Cubic("loop_\n_symmetry_equiv_pos_as_xyz\nx,y\n"), " => The symmetry operators of line 8 give no group:"},
+      // A shear is no operation of a crystal, and is said to be none.
+      {Cubic("loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx+y,y,z\n"),
+       " => The symmetry operators of line 8 give no group: The operator x+y,y,z is no crystallographic operation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
