@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Sweeps the example inputs of the console programs other than the refinement (whose control
-files sweep_refinement_examples.py sweeps) and fourier through sweep_numeric_fields.py: every
+files sweep_refinement_examples.py sweeps) through sweep_numeric_fields.py: every
 number of an input in turn becomes nan, inf, -1, 0, -0, 1e30, 2147483647, 2147483648 and
 100000000, and each program runs in a scratch folder with the changed copy and the files it
 reads beside it, its memory bounded (4000 MB by default, --memory-cap). The inputs are those of
@@ -13,12 +13,15 @@ screen holds NaN or an infinity, when it changed an input, when its resident mem
 2048 MB, or when it does not end in time.
 
     sweep_console_examples.py BUILD [--jobs N] [--only NAME]... [--timeout S] [--memory-cap MB]
+                              [--values V,V,...]
 
 BUILD is the build folder, the sanitizer build's for undefined behaviour (build-asan). The
 inputs run in a fixed order and the reports of each come in the order of its lines, then a table
 of the runs per input (runs, reported, the largest peak of memory and the reported runs by
-kind). --only keeps the inputs whose name (as the table gives it) or program is NAME. Exit status
-1 when any run is reported.
+kind). --only keeps the inputs whose name (as the table gives it) or program is NAME; --values
+goes to sweep_numeric_fields.py (other values in turn for each number, "+" the number with a
+leading plus sign: the degenerate values `--values 0.0005,-1e4,1e-40,+`). Exit status 1 when any
+run is reported.
 """
 import argparse
 import os
@@ -98,6 +101,11 @@ def cases():
     add("draskel srtio3.cif", "tools/draskel/draskel", "draskel/srtio3.cif", options=KEYWORD_FILE)
     add("pir_irreps dialogue", "irreps/gwendral/pir_irreps", None, options=["--stdin"],
         text=("dialogue.txt", "62\n0.5 0 0\nFI\n\n"))
+    # The Fourier program's control file (its title on the first line) and its reflections.
+    add("fourier p212121.inp", "fourier/fourier", "fourier/p212121.inp", others=["fourier/p212121.fou"],
+        args=["p212121"], options=["--lines", "2-999", "--comment", "!", "--symbol", "titl", "--symbol", "spgr"])
+    add("fourier p212121.fou", "fourier/fourier", "fourier/p212121.fou", others=["fourier/p212121.inp"],
+        args=["p212121"], options=["--lines", "1-6"])
     return out
 
 
@@ -113,6 +121,7 @@ def main():
     parser.add_argument("--only", action="append", default=[])
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--memory-cap", type=int, default=4000)
+    parser.add_argument("--values", default="")
     a = parser.parse_args()
     sweep = os.path.join(HERE, "sweep_numeric_fields.py")
     with open(sweep, encoding="utf-8") as f:
@@ -137,6 +146,8 @@ def main():
             print(f"== {c['name']}", flush=True)
             command = [sys.executable, sweep, program, path, "--jobs", str(a.jobs), "--timeout", str(a.timeout),
                        "--keyboard", c["keyboard"], "--memory-cap", str(a.memory_cap)] + c["options"]
+            if a.values:
+                command += ["--values", a.values]
             for other in c["others"]:
                 command += ["--with", os.path.join(EXAMPLES, other)]
             for arg in c["args"] or []:

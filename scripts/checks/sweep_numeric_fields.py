@@ -5,7 +5,8 @@ largest integer, a count beyond the integer range and a count of a hundred milli
 the runs that show undefined behaviour (a sanitizer's "runtime error" or an AddressSanitizer
 report), that end by an uncaught exception or a signal, that end with status 0 while an output
 file or the screen (standard output) holds NaN or an infinity, that did not end in time, that
-changed an input file, or whose resident memory went beyond a bound.
+changed an input file, or whose resident memory went beyond a bound. (A binary output is
+searched in its text before its first NUL byte.)
 
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
                             [--stdin] [--rewrites] [--comment TEXT]... [--symbol TEXT]... [--jobs N]
@@ -27,7 +28,8 @@ as they are. A number glued to a "#" is the index of a label ("IRREPR#1(A):"), w
 copy unread, and is left as it is too. --jobs runs that many programs at a time; --lines keeps the numbers of those lines
 only (from 1).
 
---values replaces the values put in turn for each number (a list separated by commas). With
+--values replaces the values put in turn for each number (a list separated by commas; "+"
+stands for the number itself with a leading plus sign, which every reader takes). With
 --round-trip (and --rewrites) a run that ends with status 0 and rewrote its input runs again on
 the rewritten input, as the next run of a user would, without cycles (the first number of the
 line after the "!NCY" comment made 0, so that the second run refines nothing and writes back
@@ -85,6 +87,11 @@ def variants(text, comments=(), symbols=(), values=VALUES):
         if symbols and on_symbol_line(text, match.start(), symbols):
             continue
         for value in values:
+            if value == "+":
+                # The number as written with the sign a reader must take before it ("+0.5").
+                if match.group(0)[0] in "+-":
+                    continue
+                value = "+" + match.group(0)
             if value == match.group(0):
                 continue
             yield match.start(), match.group(0), value, text[: match.start()] + value + text[match.end():]
@@ -284,7 +291,11 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 if not os.path.isfile(full):
                     continue
                 with open(full, "rb") as f:
-                    body = f.read().lower()
+                    body = f.read()
+                # A binary file (a map, or a VTK file whose data follow its XML head) is searched
+                # in its text before the first NUL byte only: its bytes spell "nan" and "inf"
+                # by chance.
+                body = body.split(b"\0", 1)[0].lower()
                 if re.search(rb"(?<![a-z])nan(?![a-z])", body):
                     nonfinite.append(f"status 0 with NaN in {entry}")
                 elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", body):
