@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "metrics/cell.h"
 #include "metrics/displacements.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
@@ -23,6 +24,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/keyword_readers.h"
+#include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "structures/cif_atoms.h"
@@ -80,6 +82,21 @@ quellix::metrics::Cell_Type Set_Phase_Cell(const std::array<float, 6>& v) {
   quellix::metrics::Cell_Type cell;
   quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
   return cell;
+}
+
+// What keeps six numbers from being a cell, empty when they are one: an edge that is not a
+// positive length within 1.0E+06 angstroms, or angles that make no cell. The imports refuse
+// such a cell before the model is touched (a negative edge went into the control file, which
+// the refinement then refused).
+std::string Cell_Problem(const std::array<float, 6>& v) {
+  namespace qs = quellix::structures;
+  if (const int edge = qs::Edge_Beyond_Bound({v[0], v[1], v[2]}); edge >= 0)
+    return qs::Edge_Bound_Message(edge, v[edge]);
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
+  const std::string problem(quellix::strings::Trim_Blanks(quellix::metrics::Metrics_Error_State.Message));
+  quellix::metrics::Reset_Metrics_Error();
+  return problem;
 }
 
 // A file without a title names the phase after the file: a blank phase-name line would be
@@ -204,6 +221,23 @@ bool Import_SHELX_File(std::string& code_file) {
         "Too many symmetry generators in the file (at most " + std::to_string(Max_Import_Generators) + ")";
     return false;
   }
+  // So is the cell: a file without one, or with no cell in it, leaves the model as it was.
+  std::array<float, 6> values{};
+  float lambda = 0.0f;
+  i = 0;
+  qs::Read_SHELX_Cell(lines, i, last, values, nullptr, &lambda);
+  if (const std::string problem = Cell_Problem(values); !problem.empty()) {
+    int cell_line = -1;
+    for (int k = 0; k <= last && cell_line < 0; ++k) {
+      std::istringstream words(quellix::strings::Make_Upper_Case(lines[k]));
+      std::string first;
+      if (words >> first && first == "CELL") cell_line = k;
+    }
+    Import_Error_Message = "Invalid CELL instruction" +
+                           (cell_line >= 0 ? " (line " + std::to_string(cell_line + 1) + ")" : std::string()) + ": " +
+                           problem;
+    return false;
+  }
   Structure_Import_Prologue();
 
   i = 0;
@@ -211,10 +245,6 @@ bool Import_SHELX_File(std::string& code_file) {
   qs::Read_SHELX_Title(lines, i, last, title);
   Set_Titles(title, true, code);
 
-  std::array<float, 6> values{};
-  float lambda = 0.0f;
-  i = 0;
-  qs::Read_SHELX_Cell(lines, i, last, values, nullptr, &lambda);
   const quellix::metrics::Cell_Type cell = Set_Phase_Cell(values);
   PCR_Pattern_Type& pattern = PCR_Patterns[1];
   pattern.Lambda1 = lambda;
@@ -319,6 +349,11 @@ bool Import_XTD_File(const std::string& file_name) {
   qstr::Find_Keyword_Numbers(lines, i, last, "cell", reals, integers, count);
   if (count != 6) {
     Import_Error_Message = "Cannot read Cell parameters!";
+    return false;
+  }
+  if (const std::string problem = Cell_Problem({reals[0], reals[1], reals[2], reals[3], reals[4], reals[5]});
+      !problem.empty()) {
+    Import_Error_Message = "Invalid cell (line " + std::to_string(i + 1) + "): " + problem;
     return false;
   }
   Structure_Import_Prologue();

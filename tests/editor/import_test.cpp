@@ -154,6 +154,37 @@ TEST_F(Import, Cif_Numbers_Are_Read_Or_The_Cell_Refused_By_Its_Line) {
   }
 }
 
+// A SHELX or keyword file whose cell is no cell (an edge that is not a positive length, angles of
+// no volume) is refused with the line before the model is touched; such a cell went into the
+// control file, which the refinement then refused.
+TEST_F(Import, Cells_That_Are_No_Cells_Are_Refused_By_Their_Line) {
+  std::string negative = Quartz;
+  negative.replace(negative.find("CELL 0.71073 4.9134"), 19, "CELL 0.71073 -4.9134");
+  struct Case {
+    Import_Kind kind;
+    const char* file;
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {Import_Kind::SHELX, "neg.ins", negative,
+       "Invalid CELL instruction (line 2): the cell edge a of -4.9134 angstroms is not a positive length"},
+      {Import_Kind::XTD, "flat.xtd", "TITLE flat\nCELL 4 4 4 0.0005 90 90\nSPGR P 1\nATOM C1 C 0 0 0 0.5 1\n",
+       "Invalid cell (line 2): Bad cell parameters: the cell angles leave the cell no volume"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write("q.ins", Quartz);
+    ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+    const float a = PCR_Phases[1].Cell_Pattern(1, 1);
+    Reported_Messages.clear();
+    Write(c.file, c.text);
+    EXPECT_FALSE(Import_Structure_File(c.kind, dir_ + "/" + c.file));
+    ASSERT_EQ(Reported_Messages.size(), 1u);
+    EXPECT_NE(Reported_Messages[0].find(c.message), std::string::npos) << Reported_Messages[0];
+    EXPECT_FLOAT_EQ(PCR_Phases[1].Cell_Pattern(1, 1), a);
+  }
+}
+
 // Files with more symmetry than the group construction takes are refused before the model is
 // touched: the model loaded before stays whole.
 TEST_F(Import, Oversized_Symmetry_Is_Refused_With_The_Model_Kept) {
