@@ -52,6 +52,9 @@ std::array<float, 4> Exponential_Sums(int pattern, int species, float s2) {
   for (int i = 0; i < 4; ++i) {
     const float* g = &c[1 + 7 * i];
     J[i] = g[0] * std::exp(-g[1] * s2) + g[2] * std::exp(-g[3] * s2) + g[4] * std::exp(-g[5] * s2) + g[6];
+    // Far beyond the range of its fit a term of a negative exponent leaves the numbers, where the
+    // radial integral has vanished (as in Magnetic_Form_Factor).
+    if (!std::isfinite(J[i])) J[i] = 0.0f;
   }
   return J;
 }

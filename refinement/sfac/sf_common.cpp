@@ -82,7 +82,11 @@ float Magnetic_Form_Factor(int pattern, int iat, float s2) {
     return f;
   }
   const auto& c = t.FF_Val[row];
-  return c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) + c[7];
+  const float f = c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) + c[7];
+  // A term of a negative exponent (the c of Mn2+ and others, fitted below sin(theta)/lambda of
+  // about 1) leaves the numbers far beyond the range of its fit, where the moment's form factor
+  // has vanished: an edge of 0.0005 A gave s = 4500 and a search's structure factors of NaN.
+  return std::isfinite(f) ? f : 0.0f;
 }
 
 int Atom_Operator_Range(const PCR_Atom_Type& atom, int nsym, int* ops) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -178,6 +179,11 @@ TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
       {" 40.00000   0.9300", " 40.00000   0.0000", "The cooling factor Anneal must be positive and at most 1"},
       {" 40.00000   0.9300", " 40.00000   1e30  ", "The cooling factor Anneal must be positive and at most 1"},
       {" 40.00000   0.9300", "  0.00000   0.9300", "The starting temperature T_ini must be positive"},
+      // A last temperature whose specific heat leaves the numbers (once "Cp: Infinity").
+      {" 40.00000   0.9300", "    1e-40   0.9300",
+       "The last temperature, T_ini x Anneal^(NumTemps-1), must not be below"},
+      {" 40.00000   0.9300", " 40.00000   0.0005",
+       "The last temperature, T_ini x Anneal^(NumTemps-1), must not be below"},
       {"      60       5       0       1       0", "       5       5       0       1       0",
        "NumThCyc must be lower than NCyclM"},
   };
@@ -411,6 +417,31 @@ TEST(Annealing_Run_Magnetic, FindsTheMomentOfACollinearAntiferromagnetAndRepeats
 }  // namespace
 
 namespace {
+
+// Far beyond the range of their fits the magnetic form factors of a negative exponent (Mn2+'s)
+// leave the numbers: a cell of 0.0005 A takes its reflections to sin(theta)/lambda 4500, where
+// the form factor has vanished, and the search's listing holds no NaN (it once held 405 lines of
+// them).
+TEST(Monte_Carlo_Run_Magnetic, FormFactorsFarBeyondTheirFitsVanish) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mcmag_tiny_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "sa_mag_mc.pcr");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"   5.000000   5.800000", "   0.000500   5.800000"},
+        {"   50000       3", "     500       3"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  std::ofstream(dir / "sa_mag_mc.pcr") << pcr;
+  fs::copy_file(e2e::Examples_Folder() / "sa_mag.int", dir / "sa_mag.int");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sa_mag_mc", "sa_mag"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string listing = e2e::Read(dir / "sa_mag_mc.out");
+  EXPECT_NE(listing.find("4500.00000"), std::string::npos);
+  EXPECT_EQ(listing.find("NaN"), std::string::npos);
+  fs::remove_all(dir);
+}
 
 // The magnetic example searched by Monte-Carlo sampling: 50000 trials over Rx in [0, 5], Rz in
 // [-5, 0] (which picks the description with Rx >= 0). The generator starts from the clock, so
