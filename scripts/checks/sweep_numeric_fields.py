@@ -290,11 +290,13 @@ def run_one(a, program, name, args, env, original, at, old, new, text):
                 full = os.path.join(work, entry)
                 if not os.path.isfile(full):
                     continue
-                with open(full, "rb") as f:
-                    body = f.read()
                 # A binary file (a map, or a VTK file whose data follow its XML head) is searched
                 # in its text before the first NUL byte only: its bytes spell "nan" and "inf"
-                # by chance.
+                # by chance. It is not read whole either: read into the sweep's own memory, a map
+                # of hundreds of megabytes stayed in the peak of every run forked after it.
+                with open(full, "rb") as f:
+                    head = f.read(65536)
+                    body = head if b"\0" in head else head + f.read()
                 body = body.split(b"\0", 1)[0].lower()
                 if re.search(rb"(?<![a-z])nan(?![a-z])", body):
                     nonfinite.append(f"status 0 with NaN in {entry}")
