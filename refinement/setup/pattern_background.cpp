@@ -238,6 +238,21 @@ Read_Status Calc_Pattern_Background(int pattern) {
       for (int i = 1; i <= points; ++i) b[i - 1] += w * Setup_State.Background_Profiles(i, c, pattern);
     }
   }
+  // A background that is no number stops the run before any cycle: an origin Bkpos of 1e-40
+  // took the powers of the polynomial beyond the numbers, and the profile file held -Infinity.
+  for (int i = 0; i < n; ++i) {
+    if (std::isfinite(b[i])) continue;
+    const Background_Kind kind = Pattern_Background_Kind(pattern);
+    const bool polynomial = kind == Background_Kind::Polynomial || kind == Background_Kind::Debye_Polynomial;
+    const auto text = [](float v) {
+      return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(g12.5)", v)));
+    };
+    return Setup_Reading_Stopped(
+        " The background of pattern " + std::to_string(pattern) + " is no finite number at " + text(x[i]) +
+        (polynomial
+             ? ": the origin Bkpos of its polynomial, " + text(pat.Bkpos) + ", takes its powers beyond the numbers"
+             : std::string()));
+  }
   return Read_Status::Done;
 }
 

@@ -203,6 +203,25 @@ TEST(PatternBackgroundDeathTest, ShortBackgroundFileOfAGridStops) {
       ::testing::ExitedWithCode(Exit_Stopped), "End of file \\*.BAC");
 }
 
+// An origin of 1e-30 takes the powers of the polynomial beyond the numbers: the set-up stops
+// naming the pattern and the origin instead of writing -Infinity into the profile file.
+TEST(PatternBackgroundDeathTest, BackgroundOfNoNumberStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::Boxes_To_Stderr();
+        Make_Pattern(20, 10.0f, 1.0f, true);
+        PCR_Pattern_Type& pat = PCR_Patterns[1];
+        pat.Nba = 0;
+        pat.Nba_Sign = 1;
+        pat.Bkpos = 1e-30f;
+        for (int s = 14; s <= 19; ++s) pat.GLB[s] = 10.0f;
+        testing::End_Run_If_Stopped(Calc_Pattern_Background(1));
+      },
+      ::testing::ExitedWithCode(Exit_Stopped),
+      "background of pattern 1 is no finite number at 10\\.000.*origin Bkpos of its polynomial, 0\\.10000E-29");
+}
+
 TEST(PatternBackground, ModelLinesAndTheFileFlag) {
   struct Case {
     int nba;
