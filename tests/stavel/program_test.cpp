@@ -67,6 +67,27 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
   EXPECT_GT(v[best], 20 * 10.0);
 }
 
+// The intensities of the crystal's pattern from gemmi, one per 2theta of the reference file.
+std::vector<double> Crystal_Pattern(const fs::path& file) {
+  std::vector<double> ref;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    double tt, y;
+    row >> tt >> y;
+    ref.push_back(y);
+  }
+  return ref;
+}
+
+// The least-squares scale that takes the reference onto the counts (0 for a reference of zeros).
+double Scale_Onto(const std::vector<double>& counts, const std::vector<double>& ref) {
+  double cross = 0.0, square = 0.0;
+  for (std::size_t i = 0; i < ref.size(); ++i) cross += counts[i] * ref[i], square += ref[i] * ref[i];
+  return square > 0.0 ? cross / square : 0.0;
+}
+
 // A fault-free ABC stacking is the fcc crystal: with no background and a large scale the counts
 // follow the crystal's pattern from gemmi (rods of the program's infinite crystal, Lp, the same
 // pseudo-Voigt; scripts/reference/make_stavel_powder_reference.py) within their Poisson noise, up to one scale.
@@ -76,20 +97,10 @@ TEST(StavelProgram, FaultFreePowderFollowsTheCrystalPatternWithinPoissonNoise) {
   fs::copy_file(data / "fcc_perfect.flts", dir / "fcc_perfect.flts");
   ASSERT_EQ(Run_Stavel(dir, {"fcc_perfect.flts"}), 0) << Read_File(dir / "screen.txt");
   const std::vector<double> counts = Pattern_Values(dir / "fcc_perfect.dat");
-  std::vector<double> ref;
-  std::ifstream in(data / "fcc_powder_gemmi.txt");
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream row(line);
-    double tt, y;
-    row >> tt >> y;
-    ref.push_back(y);
-  }
+  const std::vector<double> ref = Crystal_Pattern(data / "fcc_powder_gemmi.txt");
   ASSERT_EQ(counts.size(), ref.size());
-  double cross = 0.0, square = 0.0;
-  for (std::size_t i = 0; i < ref.size(); ++i) cross += counts[i] * ref[i], square += ref[i] * ref[i];
-  ASSERT_GT(square, 0.0);
-  const double scale = cross / square;
+  const double scale = Scale_Onto(counts, ref);
+  ASSERT_GT(scale, 0.0);
   double chi2 = 0.0;
   int used = 0;
   for (std::size_t i = 0; i < ref.size(); ++i) {
@@ -118,20 +129,10 @@ TEST(StavelProgram, CountsBeyondTheIntegersFollowTheCrystalPattern) {
   std::ofstream(dir / "fcc_perfect.flts") << control;
   ASSERT_EQ(Run_Stavel(dir, {"fcc_perfect.flts"}), 0) << Read_File(dir / "screen.txt");
   const std::vector<double> counts = Pattern_Values(dir / "fcc_perfect.dat");
-  std::vector<double> ref;
-  std::ifstream in(data / "fcc_powder_gemmi.txt");
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream row(line);
-    double tt, y;
-    row >> tt >> y;
-    ref.push_back(y);
-  }
+  const std::vector<double> ref = Crystal_Pattern(data / "fcc_powder_gemmi.txt");
   ASSERT_EQ(counts.size(), ref.size());
-  double cross = 0.0, square = 0.0;
-  for (std::size_t i = 0; i < ref.size(); ++i) cross += counts[i] * ref[i], square += ref[i] * ref[i];
-  ASSERT_GT(square, 0.0);
-  const double scale = cross / square;
+  const double scale = Scale_Onto(counts, ref);
+  ASSERT_GT(scale, 0.0);
   int beyond = 0;
   for (std::size_t i = 0; i < ref.size(); ++i) {
     const double mean = scale * ref[i];
