@@ -341,7 +341,7 @@ Step_Status Run_LSQ_Cycles(Run_Model& model, Run_Arrays& arrays, Cycle_Records& 
     if (!Solve_Normal_Equations(model, arrays, records.files, c, values.covariance, npar, st, writers.kept_state)) {
       return Step_Status::Cycles_Failed;
     }
-    if (pcr.Cry == Cry_Profile) Hold_Cycle_Gaussian_Widths(model, arrays, npar);
+    if (pcr.Cry == Cry_Profile) Hold_Cycle_Widths(model, arrays, npar);
     Finish_Cycle(model, arrays, records, c, ncy, st, list, writers);
     if (Stop_On_Non_Finite(model, arrays, records.modes, c, npar, chi2, false)) {
       return Step_Status::Cycles_Failed;

@@ -67,15 +67,10 @@ void Slot_Guards(PCR_Phase_Type& ph, int k, int pattern, const PCR_Pattern_Type&
     fire(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
   } else if (pat.Uni == Uni_TOF && pat.Iabscor == 4 && k == par::TOF_Abs1) {
     fire(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == par::Gam_1) {
-    // Held, it keeps the deviation the cycle solved for it: a deviation of 0 would read as a
-    // value known exactly.
-    fire(value - w.PAR_SHIFT[par::Gam_1], w.PAR_SIG[k],
-         " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
-  // Sig-1 may be negative, as real calibrations have it: the cycle holds the shifts of Sig-2,
-  // Sig-1 and Sig-0 where they would take the variance of a reflection below zero
-  // (cycle/width_guard.h).
+  // Sig-1 and Gam-1 may be negative, as real calibrations and samples have them: the cycle holds
+  // the shifts of Sig-2, Sig-1 and Sig-0, and of Gam-2, Gam-1 and Gam-0, where they would take the
+  // variance or the Lorentzian width of a reflection below zero (cycle/width_guard.h).
 }
 
 void Global_Guards(int phase, PCR_Phase_Type& ph, int pattern, const PCR_Pattern_Type& pat, Profile_Shifts& w) {

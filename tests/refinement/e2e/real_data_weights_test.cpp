@@ -1,8 +1,9 @@
 // Real data weighted as measured: a bank of POWGEN at long d (tests/data/powgen_nac: a slice of
 // a public Na2Ca3Al2F14 + CaF2 bank with its calibration's constants) whose one point of zero
-// counts keeps the weight of its sigma, whose calibration's negative Sig-1 refines, and whose
-// run stopped at NCY before converging says so; and single-crystal F data (tests/data/sx_f_zero)
-// whose F of 0 takes no part, the line named, instead of an unbounded weight.
+// counts keeps the weight of its sigma, whose calibration's negative Sig-1 refines (as a negative
+// Gam-1 of its Lorentzian width does), and whose run stopped at NCY before converging says so;
+// and single-crystal F data (tests/data/sx_f_zero) whose F of 0 takes no part, the line named,
+// instead of an unbounded weight.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "refined_values.h"
 #include "tarncon_process.h"
@@ -172,6 +174,66 @@ TEST_F(Real_Data_Weights, ARunThatEndsAtNcyUnconvergedSaysSo) {
     EXPECT_EQ(text->substr(open, name.size()), name);
     const std::size_t equals = text->find(")/(eps*Sigma)=", open);
     EXPECT_NEAR(std::stod(text->substr(equals + 14, 12)), ratio, 0.01) << text->substr(at, 200);
+  }
+}
+
+// The Lorentzian width gamma = Gam-2 d^2 + Gam-1 d + Gam-0 may need a negative Gam-1: with Gam-2
+// at 5 (wider than the sample's 2.26) the data ask for Gam-1 -16 and Gam-0 73, a width of 65
+// microseconds and more at every d of the bank. Refined from there, Gam-1 keeps the shifts the
+// cycle solves, with a deviation of its own (once, a guard put a Gam-1 below zero back to its value
+// before the cycle at every cycle and halved its multiplier, so that it stayed at its start). With
+// Gam-2 at 20 and Gam-1 refined from 0, the first step would take the width of the shortest
+// reflections below zero: the shifts are held so that it keeps half of it, the listing says where,
+// and the fit converges to a Gam-1 of -42, the width positive at every d (it was put back at 0 in
+// each of 30 cycles and did not converge).
+TEST_F(Real_Data_Weights, ANegativeGam1RefinesWhereTheLorentzianWidthStaysPositive) {
+  const std::string gsa = e2e::Read(Data("powgen_nac") / "nac_b2.gsa");
+  const std::string start = e2e::Read(Data("powgen_nac") / "nac_b2.pcr");
+  const Run fixed = Run_Bank("fixed", start, gsa);
+  ASSERT_EQ(fixed.status, 0) << fixed.screen;
+  const std::string lorentzian =
+      "     2.260     6.910     0.000     0.000     0.000\n      0.00      0.00      0.00      0.00      0.00";
+  struct Case {
+    const char* name;
+    const char* terms;  // the Gam line of the first phase and its codes
+    const char* refined;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"negative",
+       "     5.000   -16.000    70.000     0.000     0.000\n      0.00     71.00     81.00      0.00      0.00", "8",
+       false},
+      {"held", "    20.000     0.000     0.000     0.000     0.000\n      0.00     71.00      0.00      0.00      0.00",
+       "7", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pcr = start;
+    Replace(pcr, lorentzian, c.terms);
+    Replace(pcr, "       6    !Number of refined parameters",
+            std::string("       ") + c.refined + "    !Number of refined parameters");
+    const Run run = Run_Bank(c.name, pcr, gsa);
+    ASSERT_EQ(run.status, 0) << run.screen;
+    EXPECT_NE(run.screen.find("Convergence reached at this CYCLE"), std::string::npos) << run.screen;
+    EXPECT_EQ(run.screen.find("gamma-1 < 0"), std::string::npos) << run.screen;
+    EXPECT_EQ(run.out.find(" => Lorentzian-FWHM <0"), std::string::npos);
+    EXPECT_EQ(
+        run.out.find(" WARNING, shifts of Gam-2, Gam-1, Gam-0 held: the Lorentzian FWHM of phase  1 in pattern  1 "
+                     "would go below zero at d:") != std::string::npos,
+        c.held);
+    const auto values = e2e::Final_Refined_Values(run.out);
+    ASSERT_EQ(values.count("Gam-1_ph1_pat1"), 1u) << run.out.substr(run.out.size() - 4000);
+    const e2e::Refined_Value gam1 = values.at("Gam-1_ph1_pat1");
+    EXPECT_GT(gam1.sigma, 0.0);
+    EXPECT_LT(gam1.value + gam1.sigma, 0.0);
+    const double gam2 = c.held ? 20.0 : 5.0, gam0 = c.held ? 0.0 : values.at("Gam-0_ph1_pat1").value;
+    for (double d = 2.6; d < 4.6; d += 0.1) EXPECT_GT(gam2 * d * d + gam1.value * d + gam0, 10.0) << d;
+    EXPECT_LE(Last_Chi2(run.sum), Last_Chi2(fixed.sum) * 1.03);
+    // The rewritten control file keeps Gam-1's code whole: no multiplier halved.
+    EXPECT_NE(
+        e2e::Read(dir_ / c.name / "nac_b2.pcr")
+            .find(std::string("\n") + (c.held ? "      0.00     71.00      0.00" : "      0.00     71.00     81.00")),
+        std::string::npos);
   }
 }
 
