@@ -1,12 +1,14 @@
 // The institute's fixed-column profile formats: codes 2, 3, 6 and -4 (multidetector and
 // multi-counter files) and 4, 5, 7, 8, 11 and -11 (counts with deviations, monitors or times).
 //
-// Every variance is at least 1: a zero variance would be an infinite weight in the cycle.
+// Every variance is at least 1: a zero variance would be an infinite weight in the cycle. A point
+// whose intensity or variance is not a finite number stops the reading at its line.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "data/finite_observations.h"
 #include "data/pattern_data.h"
 #include "data/profile_formats.h"
 #include "patterns/pattern_text.h"
@@ -56,6 +58,9 @@ void Constant_X(const Pattern_Columns& c, const PCR_Pattern_Type& p) {
 
 float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
 
+// The file as the refusal of a point names it.
+constexpr std::string_view File_Kind = "an intensity file";
+
 // Reads `count` values of a one-record layout from the next record into the targets.
 bool Read_Record(std::string_view format, std::span<const qs::Format_Target> targets) {
   if (qp::Read_Line(Data_Unit, Line, 256) != 0) return false;
@@ -72,6 +77,7 @@ void Pairs(const Pattern_Columns& c, std::string_view format, int first, int las
       t.emplace_back(c.Y(j));
     }
     if (!Read_Record(format, t)) Bad();
+    for (int j = i; j <= std::min(last, i + 9); ++j) Check_Finite_Point(File_Kind, c.Y(j), c.Y(j));
   }
 }
 
@@ -123,10 +129,12 @@ void Read_Code_2(int n) {
   t.emplace_back(angle);
   for (int i = 1; i <= 10; ++i) t.emplace_back(c.Y(i));
   if (!Read_Record("(f7.3,10f6.0)", t)) Bad();
+  for (int i = 1; i <= 10; ++i) Check_Finite_Point(File_Kind, c.Y(i), c.Y(i));
   for (int j = 1; j < 40; ++j) {
     t.clear();
     for (int i = 10 * j + 1; i <= 10 * j + 10; ++i) t.emplace_back(c.Y(i));
     if (!Read_Record("(f7.3,10f6.0)", t)) Bad();
+    for (int i = 10 * j + 1; i <= 10 * j + 10; ++i) Check_Finite_Point(File_Kind, c.Y(i), c.Y(i));
   }
   c.Y(1) = c.Y(2);
   c.Y(400) = c.Y(399);
@@ -212,6 +220,7 @@ void Read_Code_6(int n) {
   List_Line(qs::Write_Format("(a,2f8.0)", "   -> Monitors: ", m1, m2));
   if (!(p.Step > 0.0f)) Stop_Data_Reading(" Error on Intensity file, the step must be positive! ");
   const int lines = qp::Nearest_Integer(18.0 / p.Step);
+  const int first_line = qs::Unit_Line_Number(Data_Unit) + 1;  // that of points 1 to 10
   int before_end = 0;
   for (int k = 1; k <= lines; ++k) {
     Check_Point_Limit(10 * k);
@@ -227,7 +236,11 @@ void Read_Code_6(int n) {
   }
   p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
   Counter_Fix(c, p.NPTS);
-  for (int i = 1; i <= p.NPTS; ++i) c.VAR(i) = c.Y(i) * p.Cnorm / static_cast<float>(c.IWW(i));
+  for (int i = 1; i <= p.NPTS; ++i) {
+    c.VAR(i) = c.Y(i) * p.Cnorm / static_cast<float>(c.IWW(i));
+    // The monitors' ratio may take a variance beyond single precision.
+    Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), first_line + (i - 1) / 10);
+  }
   Constant_X(c, p);
 }
 
@@ -293,6 +306,7 @@ void Read_Code_Minus_4(int n) {
       const float g = ((q - bb) / e) * tt * f;
       c.Y(i) = yy;
       c.VAR(i) = Floor_Variance(y / (g * g));
+      Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i));
       c.TXV(i) = p.Thmin + static_cast<float>(i - 1) * p.Step;
       sum += c.VAR(i) / c.Y(i);
     }
@@ -325,6 +339,9 @@ void Read_Code_4(int n) {
     for (int j = 0; j < 10 && first + j <= p.NPTS; ++j) {
       c.Y(first + j) = yg[j];
       s[first + j] = sg[j];
+      // The counts on the line before the deviations.
+      Check_Finite_Point(File_Kind, yg[j], yg[j], qs::Unit_Line_Number(Data_Unit) - 1);
+      Check_Finite_Point(File_Kind, yg[j], sg[j] * sg[j]);
     }
   }
   double sum = 0.0;
@@ -358,15 +375,21 @@ void Read_Code_5(int n) {
   List_Line(qs::Write_Format("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, m1, m2));
   Check_Point_Limit(p.NPTS);
   const std::size_t npts = std::max(p.NPTS, 0);
+  // The lines after which the counts and the deviations start: a point refused is named at the
+  // line of its number.
+  const int counts_after = qs::Unit_Line_Number(Data_Unit);
   if (npts > 0) Free_Values(c.Y_Span().first(npts));
   if (flag != 0) {
     List_Line("   -> Standard deviations of Yi read from file ");
     List_Line("");
+    const int deviations_after = qs::Unit_Line_Number(Data_Unit);
     if (npts > 0) Free_Values(c.VAR_Span().first(npts));
     double sum = 0.0;
     for (int i = 1; i <= p.NPTS; ++i) {
       c.Y(i) = std::max(c.Y(i), 1.0e-4f);
       c.VAR(i) *= c.VAR(i);
+      if (!Finite_Observation(c.Y(i), c.VAR(i)))
+        Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), Free_List_Line(deviations_after, i));
       if (c.VAR(i) < 1.0e-6f) c.VAR(i) = 1.0f;
       sum += c.VAR(i) / c.Y(i);
     }
@@ -379,7 +402,11 @@ void Read_Code_5(int n) {
       p.Cnorm = 1.0f;
       List_Line("   -> Standard deviations of Yi assumed SQRT(Yi) ");
     }
-    for (int i = 1; i <= p.NPTS; ++i) c.VAR(i) = Floor_Variance(p.Cnorm * c.Y(i));
+    for (int i = 1; i <= p.NPTS; ++i) {
+      c.VAR(i) = Floor_Variance(p.Cnorm * c.Y(i));
+      if (!Finite_Observation(c.Y(i), c.VAR(i)))
+        Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), Free_List_Line(counts_after, i));
+    }
   }
   Constant_X(c, p);
   Write_Rpa_Record(n);
@@ -402,6 +429,8 @@ void Read_Code_7(int n) {
       t.emplace_back(s[i]);
     }
     if (!Read_Record("(5(f7.2,1x,f8.1,1x,f5.1))", t)) Bad();
+    for (int i = first; i <= std::min(p.NPTS, first + 4); ++i)
+      Check_Finite_Point(File_Kind, c.Y(i), 0.5f * s[i] * s[i]);
   }
   if (p.NPTS < 2) Stop_Data_Reading(" Error on Intensity file: fewer than two points were read! ");
   p.Constant_Step = 0;
@@ -443,6 +472,7 @@ void Read_Code_8(int n) {
         ++done;
         if (pass == 0) c.Y(done) = row[j];
         else s[done] = row[j];
+        Check_Finite_Point(File_Kind, c.Y(done), pass == 0 ? row[j] : row[j] * row[j]);
       }
     }
   }
@@ -467,6 +497,7 @@ void Read_Code_11(int n) {
   p.NPTS = qp::Int_Part((p.Thmax - p.Thmin) / p.Step + 1.5);
   List_Line(qs::Write_Format("(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, p.NPTS));
   Check_Point_Limit(p.NPTS);
+  const int first_line = qs::Unit_Line_Number(Data_Unit) + 1;  // that of points 1 to 5
   std::vector<qs::Format_Target> t;
   for (int first = 1; first <= p.NPTS; first += 5) {
     t.clear();
@@ -485,6 +516,8 @@ void Read_Code_11(int n) {
   for (int i = 1; i <= p.NPTS; ++i) {
     c.Y(i) = c.Y(i) * mean / c.BK(i);
     c.VAR(i) = Floor_Variance(c.Y(i));
+    // A count normalised by a short time may go beyond single precision.
+    Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), first_line + (i - 1) / 5);
   }
   std::fill(c.BK_Span().begin(), c.BK_Span().end(), 0.0f);
   Constant_X(c, p);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/finite_observations.h"
 #include "data/int_file_format.h"
 #include "data/sx_factors.h"
 #include "math/trigonometry.h"
@@ -421,6 +422,23 @@ bool Scale_Code_Given(const PCR_Phase_Type& ph, int pattern, int code) {
   return code <= 6 * lines || code >= 22;
 }
 
+// A record whose intensity or variance, as the reflection arrays keep them (F^2 and (2 F sigma)^2
+// for F data), is not a finite number (NaN or an infinity read, a sigma whose square single
+// precision cannot hold) stops the reading at its line, listed and on the stop box: it would weigh
+// the reflection by nothing or by NaN.
+void Refuse_Not_Finite(const Int_Reading& x, const Int_Record& r) {
+  const float sigma = r.sigma < 1.0e-8f ? (x.vectors ? 0.001f : 2.0f) : r.sigma;
+  const bool f_data = x.d.Itypdata == 1;
+  const float deviation = f_data ? 2.0f * r.f2 * sigma : sigma;
+  if (Finite_Observation(f_data ? r.f2 * r.f2 : r.f2, deviation * deviation)) return;
+  const std::string message = Not_Finite_Observation_Message("the integrated intensity file", "a reflection");
+  const std::string where = Reading_Stopped_At(x.file_name, qs::Unit_Line_Number(Int_Unit));
+  List_Line("(a)", message);
+  List_Line("(a)", where);
+  qs::Close_Unit(Int_Unit);
+  Stop_Reading(message + "\n" + where);
+}
+
 // False, with the reason listed, for a record the arrays cannot hold: indices the packed code
 // cannot keep, a value or sigma whose squares single precision cannot hold, a propagation
 // vector the phase lacks.
@@ -605,6 +623,7 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
     if (!Read_Int_Record(line, x.format, variant, r)) break;
     if (Ends_Int_List(r, vectors)) break;
     int domain = Record_Domain(r.domain, cluster);
+    Refuse_Not_Finite(x, r);
     if (!Record_Usable(x, r)) continue;
     // A code whose scale factor the control file does not give would be fitted with a scale of 0.
     if (!cluster && !Scale_Code_Given(ph, x.pattern, r.domain)) {

@@ -2,6 +2,7 @@
 // and the wavelength histogram.
 #include "data/laue_data.h"
 
+#include "data/finite_observations.h"
 #include "data/integrated_intensities.h"
 
 #include <algorithm>
@@ -144,6 +145,16 @@ void Refuse_Unusable_Line(const Raw_Line& r, int set, const std::string& name, i
     List_Line("(a)", Reflection_Text(r, set) + " has indices outside -128..127");
     Write_Screen_Message(" => Laue file " + name + ": reflection indices outside -128..127");
     Stop_Run(" Reflection indices outside -128..127 ");
+  }
+  // An intensity or variance that is not a finite number (NaN or an infinity read, a sigma whose
+  // square single precision cannot hold) would weigh the reflection by nothing or by NaN.
+  const float sigma = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
+  if (!Finite_Observation(r.I, sigma * sigma)) {
+    const std::string message = Not_Finite_Observation_Message("a Laue intensity file", "a reflection");
+    const std::string where = Reading_Stopped_At(name, quellix::system::Unit_Line_Number(unit));
+    quellix::system::Close_Unit(unit);
+    List_Line("(a)", Reflection_Text(r, set) + " has an intensity or variance that is not a finite number");
+    Stop_Run(message + "\n" + where);
   }
   // NaN or an infinity (a wavelength, a d-spacing) would pass every range test of the reading
   // and reach the listing and the statistics as it stands.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/finite_observations.h"
 #include "data/profile_formats.h"
 #include "data/resolution_file.h"
 #include "math/splines.h"
@@ -179,6 +180,8 @@ void Read_Code_1(int n) {
       Stop_Data_Reading(qs::Write_Format("(a,i0,a)", " Error on Intensity file: record ", record,
                                          " of counters and counts is not ten (I2,F6.0) pairs "));
     }
+    // A count is its own variance: NaN, an infinity or a count beyond single precision is refused.
+    for (int j = i; j <= std::min(i + 9, p.NPTS); ++j) Check_Finite_Point("an intensity file", c.Y(j), c.Y(j));
   }
   for (int i = 1; i <= p.NPTS; ++i) {
     if (c.Y(i) <= 1.0e-5f) c.Y(i) = 1.0f;
@@ -326,6 +329,9 @@ void Read_Code_10(int n) {
     // A point keeps the variance of its own sigma whatever its intensity; one without a sigma
     // takes the variance of one unit of the file's intensity, scaled as its intensity is.
     if (v < 1.0e-5f) v = Pattern_Reader.fac_y * Pattern_Reader.fac_y;
+    // A deviation whose square overflows single precision (1e30, say), or an intensity scaled
+    // beyond it, would weigh the point by nothing and make the sum of the variances infinite.
+    Check_Finite_Point("a profile DATA file", y, v);
     c.TXV(k) = x;
     c.Y(k) = y >= 1.0e-5f ? y : 1.0e-5f;
     c.VAR(k) = v;
@@ -429,9 +435,15 @@ void Warn_Short_GSAS_Bank(int bank, int points, int announced) {
   List_Line(line);
 }
 
-void Stop_Data_Reading(std::string_view message) {
+namespace {
+
+// The lines of a failure of a profile reader, named at `at` (0: where the unit stands), listed,
+// shown on the stop box and then back to Read_Pattern_Data.
+[[noreturn]] void Stop_Reading_At(std::string_view message, int at) {
   std::vector<std::string> lines{std::string(qstr::Trim_Right(message))};
-  if (qs::Is_Unit_Connected(Data_Unit)) {
+  if (qs::Is_Unit_Connected(Data_Unit) && at > 0) {
+    lines.push_back(Reading_Stopped_At(qs::Unit_File_Name(Data_Unit), at));
+  } else if (qs::Is_Unit_Connected(Data_Unit)) {
     const std::string name = qs::Unit_File_Name(Data_Unit);
     const int line = qs::Unit_Line_Number(Data_Unit);
     // One more read tells an end of the file from a line that stopped the reader (the reading
@@ -466,6 +478,32 @@ void Stop_Data_Reading(std::string_view message) {
   }
   Show_Stop_Warning(text, 0);
   throw Data_Reading_Stopped{};
+}
+
+}  // namespace
+
+void Stop_Data_Reading(std::string_view message) { Stop_Reading_At(message, 0); }
+
+void Stop_Data_Reading(std::string_view message, int line) { Stop_Reading_At(message, std::max(line, 1)); }
+
+void Check_Finite_Point(std::string_view file, float y, float variance, int line) {
+  if (Finite_Observation(y, variance)) return;
+  Stop_Reading_At(Not_Finite_Observation_Message(file, "a point"), line > 0 ? line : qs::Unit_Line_Number(Data_Unit));
+}
+
+void Check_Number_Word(std::string_view file, std::string_view word) {
+  if (Not_Finite_Number_Word(word))
+    Stop_Reading_At(Not_Finite_Observation_Message(file, "a point"), qs::Unit_Line_Number(Data_Unit));
+}
+
+int Free_List_Line(int after, int index) {
+  qs::Rewind_Unit(Data_Unit);
+  std::string line;
+  for (int k = 0; k < after; ++k)
+    if (qs::Read_Record(Data_Unit, line) != 0) return after;
+  std::vector<float> values(static_cast<std::size_t>(std::max(index, 1)));
+  qp::Read_Free_Reals_From_Unit(Data_Unit, values, line);
+  return qs::Unit_Line_Number(Data_Unit);
 }
 
 void Check_Point_Limit(int npts) {

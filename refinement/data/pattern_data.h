@@ -49,6 +49,8 @@ void Read_JCP_Data(int n);
 // stopped, and the points announced and read, on the screen's stop box and in the listing; then
 // back to Read_Pattern_Data, which returns Stopped. Called within Read_Pattern_Data only.
 [[noreturn]] void Stop_Data_Reading(std::string_view message);
+// The same, naming line `line` of the data file (one already read) as where reading stopped.
+[[noreturn]] void Stop_Data_Reading(std::string_view message, int line);
 // The point-limit check: NPTS above MaxPOINT is listed, shown and stops the reading.
 void Check_Point_Limit(int npts);
 // The .rpa data record of pattern n ("DATT ", Numor, Bank_Number, Tsamp), when Rpa > 0.

@@ -38,6 +38,19 @@ void List_Line(std::string_view text);
 // the listing, naming the bank of the file and both counts.
 void Warn_Short_GSAS_Bank(int bank, int points, int announced);
 
+// The rule of every profile reader for the numbers of a point (data/finite_observations.h): a
+// point whose intensity or variance, as the reader stores them, is not a finite number stops the
+// reading at line `line` of the data file (0: the line just read), " Error reading <file>: a point
+// whose intensity or variance (the square of its standard deviation) is not a finite number ".
+void Check_Finite_Point(std::string_view file, float y, float variance, int line = 0);
+// The same for a word of a point's line that reads as a number single precision cannot hold (nan,
+// inf, 1e39), where the reader would take a word that is no number for the end of its data.
+void Check_Number_Word(std::string_view file, std::string_view word);
+// The line of the data file that holds value `index` (1-based) of a free-form list whose first
+// record follows line `after`, found by reading the file again from its start (the reading then
+// stops: its position no longer matters).
+int Free_List_Line(int after, int index);
+
 // The message of a bad header or bad data in the institute formats.
 inline constexpr std::string_view Intensity_File_Message = " Error on Intensity file, check your instr parameter! ";
 

@@ -207,10 +207,7 @@ void Read_TOF_Banks(int n) {
     if (v < 1.0e-5f) v = Pattern_Reader.fac_y * Pattern_Reader.fac_y;
     // A deviation whose square overflows single precision (1e30, say) would weigh the point by
     // nothing and make the sum of the variances infinite.
-    if (!std::isfinite(y) || !std::isfinite(v))
-      Stop_Data_Reading(
-          " Error reading a multi-bank TOF file: a point whose intensity or variance (the square of its standard "
-          "deviation) is not a finite number ");
+    Check_Finite_Point("a multi-bank TOF file", y, v);
     c.Y(k) = y >= 1.0e-5f ? y : 1.0e-5f;
     c.VAR(k) = v;
     c.IWW(k) = ralf ? 1 : std::max(1, qp::Nearest_Integer(c.Y(k) / c.VAR(k)));

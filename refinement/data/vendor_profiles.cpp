@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/finite_observations.h"
 #include "data/pattern_data.h"
 #include "data/profile_formats.h"
 #include "data/resolution_file.h"
@@ -96,6 +97,13 @@ void Read_UXD_Data(int n) {
   const char separator = qp::Data_Separator(Line);
   qs::Backspace_Unit(Data_Unit);
   const bool with_x = kind == Data::Two_Theta_Counts || kind == Data::Two_Theta_Cps;
+  // Counts per second become counts as they are read, so that a count that the step time takes
+  // beyond single precision is refused at its line.
+  if (kind == Data::Two_Theta_Cps && !step_time_given) {
+    Write_Screen_Message(" => Warning: counts per second without _STEPTIME in the UXD file: a step time of 1 is taken");
+    step_time = 1.0f;
+  }
+  const float count_factor = kind == Data::Two_Theta_Cps ? step_time : 1.0f;
   const int max_points = Run_Dimensions.MaxPOINT;
   int m = 0;
   bool over = false;
@@ -121,7 +129,9 @@ void Read_UXD_Data(int n) {
       }
       float v = 0.0f;
       if (!qp::Read_Free_Real(quellix::strings::Trim_Blanks(field), v)) {
-        // A line that is no data (a second range's header) ends the data.
+        // A line that is no data (a second range's header) ends the data; a number single
+        // precision cannot hold (nan, inf, 1e39) is refused.
+        Check_Number_Word("a UXD file", quellix::strings::Trim_Blanks(field));
         over = true;
         break;
       }
@@ -132,19 +142,12 @@ void Read_UXD_Data(int n) {
       }
       first = false;
       Check_Point_Limit(m + 1);
-      c.Y(++m) = v;
+      c.Y(++m) = v * count_factor;
+      Check_Finite_Point("a UXD file", c.Y(m), c.Y(m));
     }
   }
   p.NPTS = m;
   p.Thmax = p.Thmin + static_cast<float>(m - 1) * p.Step;
-  if (kind == Data::Two_Theta_Cps) {
-    if (!step_time_given) {
-      Write_Screen_Message(
-          " => Warning: counts per second without _STEPTIME in the UXD file: a step time of 1 is taken");
-      step_time = 1.0f;
-    }
-    for (int i = 1; i <= m; ++i) c.Y(i) *= step_time;
-  }
   for (int i = 1; i <= m; ++i) c.VAR(i) = c.Y(i);
   for (float& v : c.VAR_Span())
     if (v <= 1.0e-5f) v = 1.0f;
@@ -230,6 +233,11 @@ void Read_GSAS_Data(int n) {
     List_Line("          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
   }
   int read = 0;
+  // Each record of the bank holds per_record points, one record a line: a point refused is named
+  // at its line.
+  const int first_line = qs::Unit_Line_Number(Data_Unit) + 1;
+  const auto line_of = [&](int i) { return first_line + (i - 1) / per_record; };
+  constexpr std::string_view File_Kind = "a GSAS file";
   std::vector<qs::Format_Target> targets;
   while (read < nchan) {
     if (qp::Read_Line(Data_Unit, line, 80) != 0) break;
@@ -286,6 +294,7 @@ void Read_GSAS_Data(int n) {
       if (c.Y(i) <= 1.0e-5f) c.Y(i) = 1.0f;
       if (c.IWW(i) <= 0) c.IWW(i) = 1;
       c.VAR(i) = c.Y(i) / static_cast<float>(c.IWW(i));
+      Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), line_of(i));
       c.TXV(i) = p.Thmin + static_cast<float>(i - 1) * p.Step;
     }
     p.Cnorm = 1.0f;
@@ -294,6 +303,7 @@ void Read_GSAS_Data(int n) {
   if (esd_data) {
     for (int i = 1; i <= read; ++i) {
       c.VAR(i) *= c.VAR(i);
+      Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), line_of(i));
       if (c.VAR(i) < 1.0e-5f) c.VAR(i) = 1.0f;  // no zero variance: an infinite weight
       sum += c.VAR(i) / std::max(c.Y(i), 0.001f);
       c.TXV(i) = p.Thmin + static_cast<float>(i - 1) * p.Step;
@@ -312,6 +322,7 @@ void Read_GSAS_Data(int n) {
         // A point without a sigma: the variance of one unit of the file's intensity, scaled as
         // its intensity is.
         c.VAR(i) = s * s < 1.0e-5f ? unit * unit : s * s;
+        Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), line_of(i));
         sum += c.VAR(i) / std::max(c.Y(i), 0.001f);
       }
       p.Cnorm = static_cast<float>(sum / read);
@@ -323,6 +334,7 @@ void Read_GSAS_Data(int n) {
       p.Constant_Step = 1;
       for (int i = 1; i <= read; ++i) {
         c.VAR(i) *= c.VAR(i);
+        Check_Finite_Point(File_Kind, c.Y(i), c.VAR(i), line_of(i));
         if (c.VAR(i) < 1.0e-5f) c.VAR(i) = 1.0f;
         sum += c.VAR(i) / std::max(c.Y(i), 0.001f);
       }
@@ -376,11 +388,13 @@ void Read_XRDML_Data(int n) {
   if (!qp::Read_Free_Real(qp::Tag_Value(line, "<endPosition>", "</endPosition>"), p.Thmax))
     fail("unreadable <endPosition>");
   std::vector<std::string> texts;
+  std::vector<int> lines;  // the line of each scan's counts
   if (scans < 1) fail("<intensities unit=\"counts\"> string not found!");
   while (static_cast<int>(texts.size()) < scans) {
     if (!next()) fail("<intensities unit=\"counts\"> string not found!");
     if (!qp::Contains(line, qp::XRDML_Counts_Tag)) continue;
     texts.emplace_back(quellix::strings::Trim_Blanks(qp::Tag_Value(line, qp::XRDML_Counts_Tag, qp::XRDML_Counts_End)));
+    lines.push_back(qs::Unit_Line_Number(Data_Unit));
   }
   const int npts = quellix::strings::Count_Line_Items(texts[0]);
   Check_Point_Limit(npts);
@@ -390,8 +404,18 @@ void Read_XRDML_Data(int n) {
   const std::span<float> y = c.Y_Span().first(npts);
   std::fill(y.begin(), y.end(), 0.0f);
   std::vector<float> work(npts, 0.0f);
-  for (const std::string& text : texts)
-    if (!qp::Add_Scan_Counts(text, y, work)) fail("error reading the intensities");
+  constexpr std::string_view File_Kind = "an XRDML file";
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (!qp::Add_Scan_Counts(texts[k], y, work)) {
+      // A count single precision cannot hold (nan, inf, 1e39) is refused at its line.
+      for (const std::string_view word : quellix::strings::Split_Words_At(texts[k], " \t\r"))
+        if (Not_Finite_Number_Word(word))
+          Stop_Data_Reading(Not_Finite_Observation_Message(File_Kind, "a point"), lines[k]);
+      fail("error reading the intensities");
+    }
+    // A sum of scans beyond single precision likewise.
+    for (const float v : y) Check_Finite_Point(File_Kind, v, v, lines[k]);
+  }
   Minimum_Variances(c, npts);
   for (int i = 1; i <= npts; ++i) c.TXV(i) = p.Thmin + static_cast<float>(i - 1) * p.Step;
 }
@@ -456,6 +480,7 @@ void Read_UDF_Data(int n) {
     const std::string_view format = take == 8 ? "(7(f8.0,1x),f8.0)" : "(8(f8.0,1x))";
     // A line that does not read ends the points: what follows it is not taken as data.
     if (qs::Read_Format(Line, format, std::span<const qs::Format_Target>(targets)) != 0) break;
+    for (int j = 1; j <= take; ++j) Check_Finite_Point("a UDF file", c.Y(read + j), c.Y(read + j));
     read += take;
   }
   p.NPTS = read;
@@ -513,7 +538,12 @@ void Read_Xcelerator_CSV_Data(int n) {
       const bool ok = comma != std::string_view::npos
                           ? qp::Read_Free_Real(t.substr(0, comma), x) && qp::Read_Free_Real(t.substr(comma + 1), y)
                           : qp::Read_Free_Reals(t, x, y);
-      if (!ok) break;  // the failed line is no point
+      if (!ok) {
+        // The failed line is no point, unless it holds a number single precision cannot hold.
+        for (const std::string_view word : quellix::strings::Split_Words_At(t, " ,\t\r"))
+          Check_Number_Word("a CSV file", word);
+        break;
+      }
       ++read;
       c.TXV(read) = x;
       c.Y(read) = y;
@@ -583,6 +613,7 @@ void Read_JCP_Data(int n) {
         for (int j = 0; j < 5 && first + j <= declared; ++j) {
           c.TXV(first + j) = x + static_cast<float>(j) * p.Step;
           c.Y(first + j) = v5[j];
+          Check_Finite_Point("a JCP file", v5[j], v5[j]);
           read = first + j;
         }
         if (!(5 * k + 1 <= declared)) break;

@@ -19,6 +19,7 @@
 #include "base/run_statistics.h"
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
+#include "messages/message_boxes.h"
 
 namespace tarnvale {
 namespace {
@@ -300,21 +301,20 @@ TEST(Read_Integrated_Intensities, Indices_Beyond_The_Code_Are_Refused) {
 }
 
 // Found by fuzzing: a sigma written as "0.1+34" reads as 1e33, whose square overflowed the
-// variance sum to infinity. Values and sigmas beyond what single precision can square are
-// listed and not used (F data from 1e7, their squares being taken).
+// variance sum to infinity: such a sigma now stops the reading at its line (below). Values and
+// sigmas whose squares single precision holds but the sums of the statistics might not are listed
+// and not used (F data from 1e7, their squares being taken).
 TEST(Read_Integrated_Intensities, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   struct Row {
     int itypdata;
     const char* record;
     bool kept;
   };
-  const Row rows[] = {{0, "   2   0   0      44.3135       0.1+34  1", false},
-                      {0, "   2   0   0      1.0+16       1.0000  1", false},
-                      {0, "   2   0   0      1.0+14       1.0000  1", true},
-                      {0, "   2   0   0      1.0+10       1.0-07  1", false},  // (F2/sigma)^2 overflows
-                      {0, "   2   0   0      1.0+10       1.0-04  1", true},
-                      {1, "   2   0   0      2.0+07       1.0000  1", false},
-                      {1, "   2   0   0      9.0+06       1.0000  1", true}};
+  const Row rows[] = {
+      {0, "   2   0   0      1.0+16       1.0000  1", false}, {0, "   2   0   0      1.0+14       1.0000  1", true},
+      {0, "   2   0   0      1.0+10       1.0-07  1", false},  // (F2/sigma)^2 overflows
+      {0, "   2   0   0      1.0+10       1.0-04  1", true},  {1, "   2   0   0      2.0+07       1.0000  1", false},
+      {1, "   2   0   0      9.0+06       1.0000  1", true}};
   for (const Row& r : rows) {
     Reader_Run run;
     run.Read(1, Header + "1.5400 " + std::to_string(r.itypdata) + " 0\n   1   0   0      10.0000       1.0000  1\n" +
@@ -327,6 +327,49 @@ TEST(Read_Integrated_Intensities, Values_Beyond_Single_Precision_Squares_Are_Ref
         !r.kept)
         << r.record;
   }
+}
+
+// A reflection whose intensity or variance, as the arrays keep them, is not a finite number stops
+// the reading, naming the file and the line, on every road of the file: F^2 (a NaN, a sigma whose
+// square overflows), F (an F whose square does, a NaN sigma) and flipping ratios (an infinity). The
+// same file with the reflection as it was reads.
+TEST(Read_Integrated_Intensities, A_Reflection_That_Is_Not_A_Finite_Number_Stops_At_Its_Line) {
+  struct Row {
+    const char* header;  // wavelength, data kind
+    const char* record;
+  };
+  const Row rows[] = {
+      {"1.5400 0 0", "   2   0   0          nan       1.0000  1"},
+      {"1.5400 0 0", "   2   0   0      44.3135       0.1+34  1"},
+      {"1.5400 1 0", "   2   0   0       1.0+20       1.0000  1"},
+      {"1.5400 1 0", "   2   0   0      44.3135          NaN  1"},
+      {"1.5400 2 0 1.0 1.0", "   2   0   0          Inf       0.0100  1  0.5000  0.0000  0.0000  0.0000"}};
+  std::string box;
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [&](quellix::messages::Box_Kind, std::string_view, std::string_view text) { box.assign(text); };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.record);
+    const std::string before =
+        Header + r.header + "\n   1   0   0      10.0000       1.0000  1  0.5000  0.0000  0.0000  0.0000\n";
+    for (const char* record : {"   2   0   0      44.3135       1.0000  1  0.5000  0.0000  0.0000  0.0000", r.record}) {
+      Reader_Run run;
+      box.clear();
+      const Read_Status status = run.Try_Read(1, before + record + "\n");
+      if (record != r.record) {
+        EXPECT_EQ(status, Read_Status::Done) << box;
+        EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
+        continue;
+      }
+      EXPECT_EQ(status, Read_Status::Stopped);
+      EXPECT_NE(box.find(" Error reading the integrated intensity file: a reflection whose intensity or variance (the "
+                         "square of its standard deviation) is not a finite number"),
+                std::string::npos)
+          << box;
+      EXPECT_NE(box.find(" => Reading of " + run.paths.back() + " stopped at line 6"), std::string::npos) << box;
+    }
+  }
+  quellix::messages::Set_Message_Backend(quellix::messages::Console_Backend());
 }
 
 TEST(Read_Integrated_Intensities, No_Observation_Gives_A_Unit_Mean_Variance) {

@@ -3,6 +3,7 @@
 // broken files that must stop the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -608,6 +609,74 @@ TEST(Read_Pattern_Data, A_Variance_Comes_From_The_Points_Sigma_In_The_Units_Of_I
   EXPECT_NEAR(VAR(zero), s * s, 1e-4 * s * s);
   const double next = 1000.0 * 222.781988582 / (static_cast<double>(TXV(zero + 2)) - TXV(zero + 1));
   EXPECT_NEAR(VAR(zero + 1), next * next, 1e-4 * next * next);
+}
+
+// Every road of the profile readers refuses a point whose intensity or variance is not a finite
+// number, naming the file and the line of that number: NaN or an infinity read (where a format's
+// field takes it, or a free-form word the reader would take for the end of its data), a deviation
+// whose square single precision cannot hold, an intensity scaled (by a monitor, a time, a step
+// time, a bin width) beyond it. Each fixture of the table reads as before without the change.
+TEST(Read_Pattern_Data, A_Point_That_Is_Not_A_Finite_Number_Stops_At_Its_Line) {
+  struct Case {
+    const char* file;
+    int ins;
+    std::string from, to;  // the first `from` of the fixture becomes `to`
+  };
+  const std::vector<Case> cases = {
+      {"ka7old.dat", 1, " 2   905 2  1000", " 2   nan 2  1000"},                         // counts, NaN
+      {"code2.dat", 2, "  5.000   100   100", "  5.000   Inf   100"},                    // an infinity
+      {"code3.dat", 3, " 1     905 1    1000", " 1     905 1   1e+39"},                  // beyond single precision
+      {"nls.dat", 4, "    10.2    10.8    12.5", "    10.2  1.0e30    12.5"},            // a deviation squared
+      {"pb5.dat", 5, "10.0 10.0 10.0 10.0 10.0 10.2", "10.0 10.0 10.0 10.0 10.0 1e30"},  // free-form deviations
+      {"ka7.dat", 6, "   677 1   905", "  3e38 1   905"},  // a count times the monitors' ratio
+      {"code-4.dat", -4, "                            101    1000", "                            nan    1000"},
+      {"code7.dat", 7, "  10.05    100.0  10.0", "  10.05    100.0  1e30"},
+      {"dmc.dat", 8, "    26.0    30.1    31.6", "    26.0    30.1     NaN"},
+      {"pattern.uxd", 9, "  10.0500      100", "  10.0500      nan"},
+      {"pattern.xys", 10, "     100.00000      10.00000", "     100.00000        1.0e30"},
+      {"timevar.dat", 11, "     1       100", "     1    3.0e38"},  // a count made per mean time
+      {"std.gsa", 12, " 2   905 2  1000", " 2   nan 2  1000"},
+      {"esd.gsa", 12, "     905    30.1", "     905  1.0e30"},
+      {"alt.gsa", 12, "0.90500.030", "0.90501e+37"},  // a RALF bin's deviation
+      {"pattern.xrdml", 13, " 905 1000 905 ", " 905 1e39 905 "},
+      {"pattern.udf", 13, "     431,     677,", "     431,     nan,"},
+      {"pattern.csv", 13, "10.0500,100", "10.0500,inf"},
+      {"pattern.jcp", 13, "    905.000   1000.000", "    905.000        nan"},
+      {"banks.isis", 14, "   1010.00    100.000   10.000", "   1010.00    100.000  1.0e+30"},
+  };
+  Keep_Stop_Box_Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " code " + std::to_string(c.ins));
+    const std::string text = Read_Text(Fixture(c.file));
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(c.from.size(), c.to.size());
+    const int line =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const std::string extension = std::filesystem::path(c.file).extension().string();
+    for (const bool changed : {false, true}) {
+      std::string data = text;
+      if (changed) data.replace(at, c.from.size(), c.to);
+      const std::string path = quellix::testing_support::Unique_Temp_Path("not_finite", extension, false);
+      std::ofstream(path) << data;
+      Set_Up_Run(1, path, c.ins);
+      if (c.ins == 14 || std::string(c.file) == "alt.gsa") PCR_Patterns[1].Job = -1;
+      Stop_Box_Text.clear();
+      const Read_Status status = Read_Pattern_Data(1);
+      if (!changed) {
+        EXPECT_EQ(status, Read_Status::Done) << Stop_Box_Text;
+        continue;
+      }
+      EXPECT_EQ(status, Read_Status::Stopped);
+      EXPECT_NE(Stop_Box_Text.find(": a point whose intensity or variance (the square of its standard deviation) is "
+                                   "not a finite number"),
+                std::string::npos)
+          << Stop_Box_Text;
+      const std::string where = " => Reading of " + path + " stopped at line " + std::to_string(line);
+      EXPECT_NE(Stop_Box_Text.find(where), std::string::npos) << Stop_Box_Text << "\n" << where;
+    }
+  }
+  quellix::messages::Set_Message_Backend(quellix::messages::Console_Backend());
 }
 
 TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {

@@ -142,12 +142,12 @@ TEST_F(Laue_Reader, Without_A_Wavelength_Window_Every_Wavelength_Is_Taken) {
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 1);
 }
 
-// Intensities or sigmas beyond what single precision can square are listed and not used: the
-// statistics stay finite.
+// Intensities or sigmas whose squares single precision holds but the sums of the statistics might
+// not are listed and not used: the statistics stay finite. (A sigma whose square overflows stops
+// the reading at its line: Broken_Files_Stop_The_Run_With_Their_Message.)
 TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   std::string text = "t\n";
-  text += Raw(1, 0, 0, 10.0f, 1.0e33f, D_Cubic(1, 0, 0), 0.0f, 1.3f);  // sigma squared overflows
-  text += Raw(1, 1, 0, 1.0e16f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.3f);   // intensity
+  text += Raw(1, 1, 0, 1.0e16f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.3f);                                 // intensity
   text += "1 1 1 1.0e10 1.0e-7 0.0 " + std::to_string(D_Cubic(1, 1, 1)) + " 0.0 0.0 1.3 0.0 0.0\n";  // over sigma
   text += Raw(2, 0, 0, 20.0f, 2.0f, D_Cubic(2, 0, 0), 0.0f, 1.3f);
   Scratch_File f("laue_range.hkl", text);
@@ -163,7 +163,7 @@ TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   for (std::size_t at = 0;
        (at = out.find("has an intensity or sigma out of range and is not used", at)) != std::string::npos; ++at)
     ++refused;
-  EXPECT_EQ(refused, 3);
+  EXPECT_EQ(refused, 2);
 }
 
 TEST_F(Laue_Reader, A_Reflection_Without_D_Spacing_Or_Wavelength_Is_Excluded_With_Finite_Columns) {
@@ -242,6 +242,13 @@ TEST(Laue_Reader_Death, Broken_Files_Stop_The_Run_With_Their_Message) {
        "at line 5 of laue_lambda_nan.hkl is not finite"},
       {"laue_d_inf.hkl", "title\n   1   1   1      40.6   1.8   0.00   inf   0.00   35.5  1.3   0 0\n" + three, 200,
        "at line 2 of laue_d_inf.hkl is not finite"},
+      // An intensity or variance that is not a finite number (a NaN, a sigma whose square
+      // overflows) names the file and the line, as every reader of observations does.
+      {"laue_intensity_nan.hkl",
+       "title\n" + three + "   1   1   1       nan   1.8   0.00   2.309   0.00   35.5  1.3   0 0\n", 200,
+       "a reflection whose intensity or variance"},
+      {"laue_sigma_1e33.hkl", "title\n" + three + Raw(2, 0, 0, 10.0f, 1.0e33f, D_Cubic(2, 0, 0), 0.0f, 1.3f), 200,
+       "Reading of laue_sigma_1e33.hkl stopped at line 5"},
   };
   for (const Broken_Laue& c : cases) {
     SCOPED_TRACE(c.name);
