@@ -237,6 +237,76 @@ void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph
 
 void Terminate_At_Qmax(PDF_Pattern_Type& pattern) { Band_Limit(pattern, pattern.Ycalc); }
 
+Termination_Range Termination_Extent(const PDF_Pattern_Type& pattern) {
+  Termination_Range range;
+  if (!pattern.Qmax_Large || pattern.Npts < 2) return range;
+  float r0 = 0, dr = 0;
+  Grid_Of(pattern, r0, dr);
+  // Below, every point of the grid from half a step above 0 (G(r) goes to 0 with r, and 1/r of
+  // the pair sum is not taken at r = 0); above, Termination_Ripples periods of the ripple.
+  const double below = std::floor(static_cast<double>(r0) / dr - 0.5);
+  range.below = static_cast<int>(std::clamp(below, 0.0, 1.0e7));
+  const double above = std::ceil(Termination_Ripples * 2.0 * 3.14159265358979323846 / pattern.Qmax / dr);
+  range.above = static_cast<int>(std::clamp(above, 0.0, 1.0e7));
+  range.taper =
+      static_cast<int>(std::clamp(std::ceil(Termination_Taper * 2.0 * 3.14159265358979323846 / pattern.Qmax / dr), 0.0,
+                                  static_cast<double>(range.above)));
+  return range;
+}
+
+PDF_Pattern_Type Termination_Pattern(const PDF_Pattern_Type& pattern, const Termination_Range& range) {
+  PDF_Pattern_Type extended = pattern;
+  extended.Y.clear();
+  extended.Sigma.clear();
+  float r0 = 0, dr = 0;
+  Grid_Of(pattern, r0, dr);
+  const int n = pattern.Npts + range.below + range.above;
+  extended.Npts = n;
+  extended.X.resize(n);
+  for (int m = 0; m < n; ++m)
+    extended.X[m] = m >= range.below && m < range.below + pattern.Npts
+                        ? pattern.X[m - range.below]
+                        : static_cast<float>(static_cast<double>(r0) + static_cast<double>(m - range.below) * dr);
+  extended.Ycalc.assign(n, 0.0f);
+  return extended;
+}
+
+void Band_Limit_Extended(const PDF_Pattern_Type& extended, const Termination_Range& range, std::span<float> values) {
+  // The last `taper` points fall to 0 as a cosine, so that the range ends without a step.
+  const int n = extended.Npts;
+  if (n < 2) return;
+  for (int t = 0; t < range.taper && t < n; ++t) {
+    const double w = 0.5 * (1.0 - std::cos(3.14159265358979323846 * (t + 1) / (range.taper + 1)));
+    values[n - 1 - t] = static_cast<float>(values[n - 1 - t] * w);
+  }
+  // G(r) is a sine transform, odd in r: the terminated curve is B(r) - B(-r), B the band limit of
+  // the curve as computed (0 below its first point). B(-r) lies among the zeros that pad the
+  // transform, three times the points long, where the curve's far end does not reach: the band
+  // limit shifted by -2 r0 (the phase factor of the shift), read backwards.
+  float r0 = 0, dr = 0;
+  Grid_Of(extended, r0, dr);
+  const int nf = 3 * n;
+  std::vector<quellix::fft::Complex> data(nf, {0.0f, 0.0f});
+  for (int m = 0; m < n; ++m) data[m] = {values[m], 0.0f};
+  std::vector<quellix::fft::Complex> spectrum = quellix::fft::FFT_Array(data);
+  // Each frequency of the transform stands for a band of width dq: the band that holds Qmax is
+  // kept by the part of it below Qmax, so that the cut lies at Qmax, not at a frequency of the
+  // transform up to dq from it, which would take a ripple at Qmax into the curve at every r.
+  const double dq = 2.0 * 3.14159265358979323846 / (nf * static_cast<double>(dr));
+  std::vector<quellix::fft::Complex> shifted(nf, {0.0f, 0.0f});
+  const double shift = 2.0 * r0 / dr;
+  for (int j = 0; j < nf; ++j) {
+    const int signed_j = j <= nf / 2 ? j : j - nf;
+    const double kept = std::clamp((extended.Qmax - (std::abs(signed_j) - 0.5) * dq) / dq, 0.0, 1.0);
+    spectrum[j] *= static_cast<float>(kept);
+    const double a = -2.0 * 3.14159265358979323846 * signed_j * shift / nf;
+    shifted[j] = spectrum[j] * quellix::fft::Complex(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+  }
+  const std::vector<quellix::fft::Complex> direct = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
+  const std::vector<quellix::fft::Complex> mirror = quellix::fft::FFT_Array(shifted, std::nullopt, true);
+  for (int m = 0; m < n; ++m) values[m] = direct[m].real() - mirror[(nf - m) % nf].real();
+}
+
 // Band limit at Qmax: the frequencies from the cut on are removed.
 void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
   const int npts = pattern.Npts;
@@ -531,11 +601,24 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   const PDF_Phase_Type& ph = PDF_Phases[i_phase];
   const int npts = pattern.Npts;
   pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), npts), 0.0f);
+  const Termination_Range range = Termination_Extent(pattern);
+  if (pattern.Qmax_Large) {
+    // The curve on the extended grid, terminated there; the pairs below are those of the pattern's
+    // own range.
+    PDF_Pattern_Type extended = Termination_Pattern(pattern, range);
+    Phase_Pair_Sum(i_pattern, i_phase, extended, false);
+    Envelopes(extended, ph);
+    for (int m = 0; m < extended.Npts; ++m)
+      extended.Ycalc[m] = static_cast<float>(pattern.Scale * ph.Conc * Damping[m] * Accumulator[m] * Envelope[m]);
+    Band_Limit_Extended(extended, range, extended.Ycalc);
+    for (int m = 0; m < npts; ++m) pattern.Ycalc[m] = extended.Ycalc[range.below + m];
+  }
   Phase_Pair_Sum(i_pattern, i_phase, pattern, true);
-  Envelopes(pattern, ph);
-  for (int m = 0; m < npts; ++m)
-    pattern.Ycalc[m] = static_cast<float>(pattern.Scale * ph.Conc * Damping[m] * Accumulator[m] * Envelope[m]);
-  if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
+  if (!pattern.Qmax_Large) {
+    Envelopes(pattern, ph);
+    for (int m = 0; m < npts; ++m)
+      pattern.Ycalc[m] = static_cast<float>(pattern.Scale * ph.Conc * Damping[m] * Accumulator[m] * Envelope[m]);
+  }
   const double t1 = Cpu_Seconds();
   float f = 1;
   std::string u;
@@ -574,15 +657,24 @@ void Compute_PDF_Patterns() {
     PDF_Pattern_Type& pattern = PDF_Patterns[p];
     const int npts = pattern.Npts;
     pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), npts), 0.0f);
-    std::vector<double> sum(npts, 0.0);
+    // With a Qmax termination the curve is computed on the extended grid and cut.
+    const Termination_Range range = Termination_Extent(pattern);
+    PDF_Pattern_Type extended = pattern.Qmax_Large ? Termination_Pattern(pattern, range) : PDF_Pattern_Type{};
+    const PDF_Pattern_Type& grid = pattern.Qmax_Large ? extended : pattern;
+    std::vector<double> sum(grid.Npts, 0.0);
     for (int f = 1; f <= N_Phases; ++f) {
       const PDF_Phase_Type& ph = PDF_Phases[f];
-      Phase_Pair_Sum(p, f, pattern, false);
-      Envelopes(pattern, ph);
-      for (int m = 0; m < npts; ++m) sum[m] += ph.Conc * Damping[m] * Accumulator[m] * Envelope[m];
+      Phase_Pair_Sum(p, f, grid, false);
+      Envelopes(grid, ph);
+      for (int m = 0; m < grid.Npts; ++m) sum[m] += ph.Conc * Damping[m] * Accumulator[m] * Envelope[m];
     }
-    for (int m = 0; m < npts; ++m) pattern.Ycalc[m] = static_cast<float>(pattern.Scale * sum[m]);
-    if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
+    if (pattern.Qmax_Large) {
+      for (int m = 0; m < extended.Npts; ++m) extended.Ycalc[m] = static_cast<float>(pattern.Scale * sum[m]);
+      Band_Limit_Extended(extended, range, extended.Ycalc);
+      for (int m = 0; m < npts; ++m) pattern.Ycalc[m] = extended.Ycalc[range.below + m];
+    } else {
+      for (int m = 0; m < npts; ++m) pattern.Ycalc[m] = static_cast<float>(pattern.Scale * sum[m]);
+    }
   }
 }
 

@@ -106,6 +106,25 @@ void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph
 // Removes the frequencies from Qmax on from the values on the pattern's grid.
 void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values);
 void Terminate_At_Qmax(PDF_Pattern_Type& pattern);
+// The termination at Qmax is a convolution that reaches far (its kernel, sin(Qmax u) / (pi u),
+// falls as 1/u), of the curve odd in r (G(r) is a sine transform): the G(r) of a pattern is
+// computed on its grid extended below to its first point half a step or more above 0 (where G(r)
+// goes to 0) and above by Termination_Ripples periods of the ripple, 2 pi / Qmax, the last
+// Termination_Taper of them falling to 0, terminated there with its mirror image below 0 and cut to
+// the pattern's points: its value at an r does not depend on the range asked for, and is that of
+// the whole curve to a part in 10^3 of its largest. `below` and `above`: the points added;
+// `taper`: those of the fall.
+inline constexpr double Termination_Ripples = 32, Termination_Taper = 8;
+struct Termination_Range {
+  int below = 0, above = 0, taper = 0;
+};
+// The points a pattern's grid is extended by (none without a Qmax termination).
+Termination_Range Termination_Extent(const PDF_Pattern_Type& pattern);
+// The pattern on its grid extended by `range` (its calculated values 0, no observations).
+PDF_Pattern_Type Termination_Pattern(const PDF_Pattern_Type& pattern, const Termination_Range& range);
+// Terminates at Qmax the values computed on the extended grid, its last `taper` points first
+// brought down to 0, the curve odd about r = 0.
+void Band_Limit_Extended(const PDF_Pattern_Type& extended, const Termination_Range& range, std::span<float> values);
 
 // The calculated G(r) of every active pattern: the sum over the phases, each weighted by its
 // concentration, into Ycalc.

@@ -377,24 +377,29 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     if (!Pattern_Active[p]) continue;
     PDF_Pattern_Type& pattern = PDF_Patterns[p];
     const int npts = pattern.Npts;
-    const std::size_t np = npts;
+    // With a Qmax termination the curve and its derivatives are computed on the extended grid,
+    // terminated there and cut to the pattern's points.
+    const Termination_Range range = Termination_Extent(pattern);
+    const PDF_Pattern_Type extended = pattern.Qmax_Large ? Termination_Pattern(pattern, range) : PDF_Pattern_Type{};
+    const PDF_Pattern_Type& grid = pattern.Qmax_Large ? extended : pattern;
+    const std::size_t np = grid.Npts;
     Unscaled.assign(np, 0.0);
     dY.assign(np * static_cast<std::size_t>(n), 0.0);
     Phase_DGE.Resize(N_Phases, std::vector<double>(np, 0.0));
     for (int f = 1; f <= N_Phases; ++f) {
       const PDF_Phase_Type& ph = PDF_Phases[f];
-      Phase_Sum(p, f, pattern, n, fd, options);
-      Pattern_Envelopes(pattern, ph, Dmp, Env);
+      Phase_Sum(p, f, grid, n, fd, options);
+      Pattern_Envelopes(grid, ph, Dmp, Env);
       dEnv.assign(np, 0.0f);
       if (!options.envelope) std::fill(Env.begin(), Env.end(), 1.0f);
       if (options.envelope && ph.Size > 0.001f)
-        Particle_Envelope(std::span<const float>(pattern.X.data(), np), ph.Size, ph.Size_N >= 3 ? ph.Size_N : 5, Env,
+        Particle_Envelope(std::span<const float>(grid.X.data(), np), ph.Size, ph.Size_N >= 3 ? ph.Size_N : 5, Env,
                           dEnv);
       const double N = Atoms_Per_Unit_Cell(f);
       const double four_pi = 12.566370614359172;
       Gf.assign(np, 0.0);
       for (std::size_t mm = 0; mm < np; ++mm) {
-        const double r = pattern.X[mm];
+        const double r = grid.X[mm];
         if (r > 0.0 && N > 0.0) Gf[mm] = A[mm] / (N * r) - four_pi * ph.Num_Dens * r;
         Phase_DGE[f][mm] = Dmp[mm] * Gf[mm] * Env[mm];
         Unscaled[mm] += ph.Conc * Phase_DGE[f][mm];
@@ -407,7 +412,7 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
                                          [](double v) { return v != 0.0; });
         if (!touched) continue;
         for (std::size_t mm = 0; mm < np; ++mm) {
-          const double r = pattern.X[mm];
+          const double r = grid.X[mm];
           if (!(r > 0.0) || !(N > 0.0)) continue;
           const double dg =
               dA[static_cast<std::size_t>(k) * np + mm] / (N * r) - A[mm] / (N * N * r) * dN[k] - four_pi * r * dRho[k];
@@ -434,7 +439,7 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     if (damp.Code > 0 && !fd[damp.Code - 1]) {
       const double sign = damp.Value < 0.0f ? -1.0 : 1.0;
       for (std::size_t mm = 0; mm < np; ++mm) {
-        const double r = pattern.X[mm];
+        const double r = grid.X[mm];
         dY[static_cast<std::size_t>(damp.Code - 1) * np + mm] +=
             damp.Multiplier * sign * (-pattern.Qdamp * r * r) * Unscaled[mm];
       }
@@ -446,17 +451,19 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
       for (std::size_t mm = 0; mm < np; ++mm)
         dY[static_cast<std::size_t>(scale.Code - 1) * np + mm] += scale.Multiplier * Unscaled[mm];
 
-    pattern.Ycalc.assign(std::max(pattern.X.size(), np), 0.0f);
-    for (std::size_t mm = 0; mm < np; ++mm) pattern.Ycalc[mm] = static_cast<float>(pattern.Scale * Unscaled[mm]);
-    if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
+    const std::size_t first = range.below, own = static_cast<std::size_t>(std::max(npts, 0));
     Column.assign(np, 0.0f);
+    for (std::size_t mm = 0; mm < np; ++mm) Column[mm] = static_cast<float>(pattern.Scale * Unscaled[mm]);
+    if (pattern.Qmax_Large) Band_Limit_Extended(grid, range, Column);
+    pattern.Ycalc.assign(std::max(pattern.X.size(), own), 0.0f);
+    for (std::size_t mm = 0; mm < own; ++mm) pattern.Ycalc[mm] = Column[first + mm];
     for (int k = 0; k < n; ++k) {
       if (fd[k]) continue;
       for (std::size_t mm = 0; mm < np; ++mm)
         Column[mm] = static_cast<float>(dY[static_cast<std::size_t>(k) * np + mm]);
-      if (pattern.Qmax_Large) Band_Limit(pattern, Column);
-      for (std::size_t mm = 0; mm < np && row0 + static_cast<int>(mm) < m; ++mm)
-        fjac[static_cast<std::size_t>(k) * m + row0 + mm] = Column[mm];
+      if (pattern.Qmax_Large) Band_Limit_Extended(grid, range, Column);
+      for (std::size_t mm = 0; mm < own && row0 + static_cast<int>(mm) < m; ++mm)
+        fjac[static_cast<std::size_t>(k) * m + row0 + mm] = Column[first + mm];
     }
     row0 += npts;
   }

@@ -1,13 +1,13 @@
 // G(r) of the direct pair sum against an independent pair list (ase's neighbour search on the
 // crystal it builds, periodictable's weights), its invariances, the coordination of the first
-// shell and the band limit at Qmax.
+// shell and the termination at Qmax: a direct convolution, whatever the range asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include "fft/mixed_radix_fft.h"
 #include "pelgrin_model.h"
 
 namespace {
@@ -101,35 +101,64 @@ TEST(PelgrinGr, FirstShellIntegratesToTwelveNeighbours) {
   EXPECT_NEAR(sum, 12.0, 1e-3);
 }
 
-TEST(PelgrinGr, QmaxTerminationKeepsOnlyTheLowFrequencies) {
-  const auto& p = Calculate("ni_qmax", Ni_Pattern + "QMAX 10.0\n" + Ni_Phase);
-  ASSERT_TRUE(p.Qmax_Large);
-  const int n = p.Npts, nf = 2 * n - 1;
-  std::vector<quellix::fft::Complex> data(nf);
-  for (int m = 0; m < n; ++m) data[m] = {p.Ycalc[m], 0.0f};
-  const auto spectrum = quellix::fft::FFT_Array(data);
-  // Frequencies from Qmax on (index nf Qmax dr / 2 pi) are gone from the calculated curve; well
-  // below the cut the curve keeps its strength.
-  const int kcut = static_cast<int>(std::ceil(nf * 10.0 * 0.01 / (2 * M_PI)));
-  auto largest = [&](const std::vector<quellix::fft::Complex>& s, int from, int to) {
-    double m = 0;
-    for (int k = from; k < to; ++k) m = std::max(m, static_cast<double>(std::abs(s[k])));
-    return m;
+// The curve terminated at Qmax is the whole curve convolved with the termination's kernel,
+// sin(Qmax u) / (pi u), the curve odd in r: summed directly here from the curve without the
+// termination on a range far wider than the pattern's (from 0.01 A to 45 A, its last 10 A falling
+// to 0), it agrees with the program's at every r of the pattern, the ends too, to 0.02.
+TEST(PelgrinGr, QmaxTerminationIsTheConvolutionOfTheWholeCurve) {
+  const std::string pattern = "PATTERN_1 1.0\nJOBTYPE X-rays\nDAMP 0.03\n";
+  const pelgrin::PDF_Pattern_Type terminated =
+      Calculate("ni_qmax", pattern + "PDF_RANGE 1.5 0.01 20.0\nQMAX 25.0\n" + Ni_Phase);
+  const pelgrin::PDF_Pattern_Type whole = Calculate("ni_whole", pattern + "PDF_RANGE 0.01 0.01 45.0\n" + Ni_Phase);
+  ASSERT_TRUE(terminated.Qmax_Large);
+  ASSERT_FALSE(whole.Qmax_Large);
+  const double q = 25.0, dr = 0.01;
+  std::vector<double> g(whole.Npts);
+  for (int m = 0; m < whole.Npts; ++m) {
+    const double r = whole.X[m], fall = std::clamp((45.0 - r) / 10.0, 0.0, 1.0);
+    g[m] = whole.Ycalc[m] * 0.5 * (1 - std::cos(M_PI * fall));
+  }
+  const auto kernel = [q](double u) { return std::fabs(u) < 1e-12 ? q / M_PI : std::sin(q * u) / (M_PI * u); };
+  double worst = 0, peak = 0;
+  float at = 0;
+  for (int m = 0; m < terminated.Npts; ++m) {
+    const double r = terminated.X[m];
+    double sum = 0;
+    for (int j = 0; j < whole.Npts; ++j) {
+      const double s = whole.X[j];
+      sum += g[j] * (kernel(r - s) - kernel(r + s)) * dr;
+    }
+    peak = std::max(peak, std::fabs(sum));
+    if (std::fabs(sum - terminated.Ycalc[m]) > worst)
+      worst = std::fabs(sum - terminated.Ycalc[m]), at = static_cast<float>(r);
+  }
+  EXPECT_GT(peak, 10.0);
+  EXPECT_LT(worst, 0.02) << "at r = " << at;
+}
+
+// The value at an r does not hang on the range asked for: the G(r) of the shipped nickel with
+// QMAX 30 over the observed range, 1.5 to 20 A, is that over a range 10 A wider at each end (from
+// the grid's first point above 0), to 0.02, at the ends too.
+TEST(PelgrinGr, QmaxTerminationIsTheSameOverAWiderRange) {
+  std::string model = Read(std::string(TARNVALE_SOURCE_DIR) + "/docs/examples/pelgrin/ni.xtd");
+  const auto with = [&](const std::string& range) {
+    std::string text = model;
+    text.replace(text.find("PDF_RANGE  0.50  0.01  20.00"), 28, "PDF_RANGE  " + range);
+    text.replace(text.find("QMAX  0.0"), 9, "QMAX  30.0");
+    return text;
   };
-  const std::vector<float> terminated = p.Ycalc;
-  const auto& full = Calculate("ni_full", Ni_Pattern + Ni_Phase);
-  for (int m = 0; m < n; ++m) data[m] = {full.Ycalc[m], 0.0f};
-  const auto full_spectrum = quellix::fft::FFT_Array(data);
-  // Beyond twice the cut only the leakage of the curve's ends remains, far below the strength
-  // the curve has there without the cut; below the cut the two agree.
-  const double high = largest(spectrum, 2 * kcut, nf - 2 * kcut);
-  const double high_full = largest(full_spectrum, 2 * kcut, nf - 2 * kcut);
-  EXPECT_LT(high, 0.02 * high_full);
-  double worst_low = 0;
-  for (int k = 1; k < kcut / 2; ++k)
-    worst_low = std::max(worst_low, static_cast<double>(std::abs(spectrum[k] - full_spectrum[k])));
-  EXPECT_LT(worst_low, 0.05 * largest(full_spectrum, 1, kcut / 2));
-  (void)terminated;
+  const pelgrin::PDF_Pattern_Type data = Calculate("ni_data_range", with("1.50  0.01  20.00"));
+  const pelgrin::PDF_Pattern_Type wider = Calculate("ni_wider_range", with("0.01  0.01  30.00"));
+  ASSERT_TRUE(data.Qmax_Large);
+  double worst = 0;
+  float at = 0;
+  for (int m = 0; m < data.Npts; ++m) {
+    const int w = static_cast<int>(std::lround((data.X[m] - wider.X[0]) / 0.01));
+    ASSERT_NEAR(wider.X[w], data.X[m], 1e-4);
+    if (std::fabs(wider.Ycalc[w] - data.Ycalc[m]) > worst)
+      worst = std::fabs(wider.Ycalc[w] - data.Ycalc[m]), at = data.X[m];
+  }
+  EXPECT_LT(worst, 0.02) << "at r = " << at;
 }
 
 }  // namespace
