@@ -19,6 +19,7 @@
 #include "system/units.h"
 #include "model/pcr_codes.h"
 #include "base/run_units.h"
+#include "data/integrated_intensities.h"
 
 namespace tarnvale {
 
@@ -26,6 +27,21 @@ namespace {
 
 namespace qy = quellix::system;
 namespace qs = quellix::strings;
+
+// The columns the final output writes into the Fourier file of |Fou| 6 of pattern n, as its
+// first phase is refined there: the observed amplitude with the calculated A and B of a powder
+// pattern (h k l Fobs A B); the signed magnetic amplitude of flipping ratios and its sigma (h k l
+// Fo sigma), or with Fou -6 Fo, Fc, the phase and sigma; the coefficients of other integrated
+// intensities, Fo or Fo - Fc with the calculated phase, as A and B with sigma (h k l A B sigma).
+enum class Fou6_Columns { Powder, Flipping_Ratios, Integrated };
+Fou6_Columns Fou6_Layout(int n) {
+  const PCR_Phase_Type& ph = PCR_Phases[1];
+  const bool integrated =
+      (std::abs(ph.Irf[n]) == Irf_Integrated && ph.Contrib[n] != 0) || PCR.Cry == Cry_All_Integrated;
+  if (!integrated) return Fou6_Columns::Powder;
+  return Integrated_Data[1][n].Itypdata == 2 || PCR_Settings.itypd == 2 ? Fou6_Columns::Flipping_Ratios
+                                                                        : Fou6_Columns::Integrated;
+}
 
 }  // namespace
 
@@ -77,7 +93,9 @@ void Write_Fourier_Template(int n) {
   const PCR_Phase_Type& ph = PCR_Phases[1];
   const auto& cell = ph.Phase_Cell;
   const int fou = PCR_Patterns[n].Fou;
-  const bool msf = fou == Fou_Maximum_Entropy && PCR_Settings.itypd == 2;
+  const Fou6_Columns fou6 = Fou6_Layout(n);
+  const bool msf = fou == Fou_Maximum_Entropy && fou6 == Fou6_Columns::Flipping_Ratios;
+  const bool aabb = std::abs(fou) == Fou_Maximum_Entropy && fou6 == Fou6_Columns::Integrated;
 
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Template file to be used with the program FOURIER");
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Title of the job");
@@ -101,6 +119,7 @@ void Write_Fourier_Template(int n) {
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Type of Fourier synthesis ");
   const int jbt = std::abs(ph.Jbt);
   const char* kind = jbt == Jbt_Profile_Fixed_Scale || jbt == Jbt_Profile_Variable_Scale ? "Fourier Patt FOSQ"
+                     : aabb                                                              ? "Fourier AABB "
                      : fou < 0                                                           ? "Fourier Diff "
                      : msf                                                               ? "Fourier Fobs msf"
                                                                                          : "Fourier Fobs ";
@@ -110,6 +129,9 @@ void Write_Fourier_Template(int n) {
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Format of the Fourier-reflection file");
   const int a_fou = std::abs(fou);
   if (a_fou == 3) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l   A  B  fo ");
+  else if (a_fou == Fou_Maximum_Entropy && fou6 == Fou6_Columns::Powder)
+    qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo a b");
+  else if (aabb) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l a b sfo");
   else if (a_fou == 4 || fou == -Fou_Maximum_Entropy)
     qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo fc phase");
   else if (fou == Fou_Maximum_Entropy) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo sfo");

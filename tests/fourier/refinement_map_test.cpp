@@ -1,9 +1,10 @@
 // The refinement's Fourier files read by the Fourier program: tarncon writes the control file and
-// the reflection file of an X-ray example (Fou 3), fourier reads them, and its maps equal an
-// independent synthesis of the same structure factors (numpy's FFT, with the peaks of the map
-// found by scipy on the direct sum: scripts/oracles/fourier_map_numpy.py).
+// the reflection file of an example (Fou 3, and Fou 6 of a powder pattern), fourier reads them,
+// and its maps equal an independent synthesis of the same structure factors (numpy's FFT, with
+// the peaks of the map found by scipy on the direct sum: scripts/oracles/fourier_map_numpy.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -324,6 +325,84 @@ TEST(Refinement_Acentric_Map, NeutronFou3FileGivesTheMapOfItsStructureFactors) {
   double off = 0;
   for (std::size_t i = 0; i < reference.size(); ++i) off = std::max(off, std::fabs(double{maps[0][i]} - reference[i]));
   EXPECT_LT(off, 1e-5 * top);
+}
+
+// The Fourier file of a powder pattern with Fou 6 (h k l |Fobs| A B, the .msf) and its control
+// file's form line "h k l fo a b": the neutron map of the CaTiO3-like Pnma example is the
+// independent synthesis of |Fobs| with the phase of A + iB, and its largest extrema lie on the
+// atoms, the maxima on Ca, O1 and O2 and the deepest minimum on Ti (a negative scattering length).
+TEST(Refinement_Powder_Fou6, MapOfThePowderPatternIsTheMapOfItsStructure) {
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
+  const fs::path dir = Fresh_Tool_Folder("fourier_refinement", "pnma_n_fou6");
+  fs::copy_file(examples / "pnma_n.dat", dir / "pnma_n.dat");
+  auto lines = Lines(Read_Text_File(examples / "pnma_n.pcr"));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
+      auto w = Words(lines[i + 1]);
+      ASSERT_EQ(w.size(), 17u);
+      w[14] = "6";
+      lines[i + 1].clear();
+      for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
+    }
+  {
+    std::ofstream pcr(dir / "pnma_n.pcr");
+    for (const auto& l : lines) pcr << l << '\n';
+  }
+  ASSERT_EQ(Run_Tool(dir, TARNCON_EXE, {"pnma_n", "pnma_n.dat"}), 0) << Read_Text_File(dir / "screen.txt");
+  std::string inp = Read_Text_File(dir / "pnma_n.inp");
+  ASSERT_NE(inp.find("\nForm    h k l fo a b\n"), std::string::npos) << inp;
+  ASSERT_NE(inp.find("\nFourier Fobs \n"), std::string::npos) << inp;
+  ASSERT_NE(inp.find("File  fou pnma_n.msf"), std::string::npos) << inp;
+  inp.replace(inp.find("Scan   5"), 8, "Scan   8");
+  std::ofstream(dir / "pnma_n.inp") << inp;
+  ASSERT_EQ(Run_Tool(dir, FOURIER_EXE, {"pnma_n"}), 0) << Read_Text_File(dir / "screen.txt");
+  std::array<int, 3> n{};
+  const std::vector<float> map = Read_Grid(dir / "pnma_n.pgrid", n);
+  ASSERT_FALSE(map.empty());
+  std::vector<std::string> args = {(fs::path(TARNVALE_SOURCE_DIR) / "scripts/oracles/fourier_map_numpy.py").string(),
+                                   "pnma_n.msf", "h,k,l,fo,a,b", "P n m a"};
+  std::array<double, 6> cell{};
+  std::vector<std::pair<std::string, std::array<double, 3>>> atoms;
+  for (const auto& l : Lines(inp)) {
+    const auto w = Words(l);
+    if (!w.empty() && w[0] == "Cell" && w.size() == 7)
+      for (int i = 0; i < 6; ++i) args.push_back(w[i + 1]), cell[i] = std::stod(w[i + 1]);
+    if (!w.empty() && w[0] == "Atom" && w.size() == 6)
+      atoms.push_back({w[1], {std::stod(w[2]), std::stod(w[3]), std::stod(w[4])}});
+  }
+  ASSERT_EQ(atoms.size(), 4u);
+  for (int v : n) args.push_back(std::to_string(v));
+  args.insert(args.end(), {"0", "fobs", "reference.f32"});
+  ASSERT_EQ(Run_Tool(dir, "/usr/bin/python3", args), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string bytes = Read_Text_File(dir / "reference.f32");
+  ASSERT_EQ(bytes.size(), 4 * map.size());
+  std::vector<float> reference(map.size());
+  std::memcpy(reference.data(), bytes.data(), bytes.size());
+  float top = 0;
+  for (float v : reference) top = std::max(top, std::fabs(v));
+  ASSERT_GT(top, 1.0f);
+  for (std::size_t i = 0; i < map.size(); ++i) ASSERT_NEAR(map[i], reference[i], 1e-5 * top) << i;
+  // The three highest maxima and the deepest minimum, on the atoms.
+  quellix::metrics::Cell_Type metric;
+  quellix::metrics::Set_Cell_From_Parameters({float(cell[0]), float(cell[1]), float(cell[2])},
+                                             {float(cell[3]), float(cell[4]), float(cell[5])}, metric);
+  quellix::spacegroups::Spg_Type group;
+  quellix::spacegroups::Set_SpaceGroup("P n m a", group);
+  std::vector<Peak> peaks = Read_Peaks(dir / "pnma_n.pks");
+  ASSERT_EQ(peaks.size(), 8u);
+  const auto atom_of = [&](const Peak& p) {
+    for (const auto& [label, x] : atoms)
+      if (fourier_test::Distance_To_Images(metric, group, p.x, x.data()) < 0.1) return label;
+    return std::string();
+  };
+  std::vector<std::string> maxima;
+  for (const Peak& p : peaks)
+    if (p.height > 0 && maxima.size() < 3) maxima.push_back(atom_of(p));
+  std::sort(maxima.begin(), maxima.end());
+  EXPECT_EQ(maxima, (std::vector<std::string>{"Ca", "O1", "O2"}));
+  const auto deepest =
+      std::min_element(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.height < b.height; });
+  EXPECT_EQ(atom_of(*deepest), "Ti");
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The spin-density map end to end: the magnetic example with the Fourier switch at 6 writes, per
 // phase, the reflection file, the trace file named from the run's code and the density grid,
-// which reads back with its header sizes; no trace file lands under a fixed name.
+// which reads back with its header sizes; no trace file lands under a fixed name. The map of the
+// flipping-ratio example, whose Fe3+ has a multipole form factor, is the density summed by numpy
+// from the published <j0> and <j2> (scripts/oracles/spin_density_numpy.py).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tarncon_process.h"
 
@@ -48,6 +54,74 @@ TEST(SpinDensityMapRun, EachPhaseGetsItsOwnMapFiles) {
     EXPECT_TRUE(fs::exists(dir / (base + "_fft.inf")));
   }
   EXPECT_FALSE(fs::exists(dir / "do_fft_Tarnvale.inf"));
+  fs::remove_all(dir);
+}
+
+// Replaces the one occurrence of from in text by to.
+void Replace_Once(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+TEST(SpinDensityMapRun, MapOfAFormFactorModelIsItsIndependentSum) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_spin_sum_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(e2e::Examples_Folder() / "fr_fe.int", dir / "fr_fe.int");
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "fr_fe.pcr");
+  // Fou 6, no cycle, and <j2> beside <j0> in the Fe3+ form factor: 1.0 <j0> + 0.6 <j2>.
+  Replace_Once(pcr, "   0   0   1   0   1   0   0   0   0   1   0   0   0   2   0   0   0",
+               "   0   0   1   0   1   0   0   0   0   1   0   0   0   2   6   0   0");
+  Replace_Once(pcr, "\n 15  0.05", "\n  0  0.05");
+  Replace_Once(pcr, "\n   1.00000   0.00000   0.00000", "\n   1.00000   0.60000   0.00000");
+  e2e::Write(dir / "fr_fe.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"fr_fe"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string grid = e2e::Read(dir / "fr_fe_dens.pgrid");
+  constexpr std::size_t points = 64u * 64u * 64u;
+  ASSERT_EQ(grid.size(), 152u + 4u * points) << e2e::Read(dir / "screen.txt");
+  std::vector<float> map(points);
+  std::memcpy(map.data(), grid.data() + 152, 4 * points);
+
+  // One Fe3+ on 1a of P m -3 m, a = 4 A, Biso 0.35, moment 1, every reflection to s = 1 and F000.
+  const std::string oracle =
+      (fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "scripts" / "oracles" / "spin_density_numpy.py").string();
+  ASSERT_EQ(e2e::Run_Program(dir,
+                             {"/usr/bin/python3",
+                              oracle,
+                              "Fe",
+                              "3",
+                              "P m -3 m",
+                              "4",
+                              "4",
+                              "4",
+                              "90",
+                              "90",
+                              "90",
+                              "0",
+                              "0",
+                              "0",
+                              "0.35",
+                              "1",
+                              "0.6",
+                              "1",
+                              "64",
+                              "64",
+                              "64",
+                              "reference.f32"},
+                             "oracle.txt"),
+            0)
+      << e2e::Read(dir / "oracle.txt");
+  const std::string bytes = e2e::Read(dir / "reference.f32");
+  ASSERT_EQ(bytes.size(), 4 * points);
+  std::vector<float> reference(points);
+  std::memcpy(reference.data(), bytes.data(), bytes.size());
+  const float top = *std::max_element(reference.begin(), reference.end());
+  ASSERT_GT(top, 1.0f);  // the 3d shell of Fe3+ on the origin
+  double off = 0;
+  for (std::size_t i = 0; i < points; ++i) off = std::max(off, std::fabs(double{map[i]} - reference[i]));
+  // The form factors and the sum in single precision: a part in 10^4 of the peak.
+  EXPECT_LT(off, 3e-4 * top);
   fs::remove_all(dir);
 }
 

@@ -21,6 +21,8 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "base/run_files.h"
+#include "data/integrated_intensities.h"
+#include "model/pcr_codes.h"
 #include "base/shell_state.h"
 #include "strings/fixed_text.h"
 #include "structures/shelx_reader.h"
@@ -286,23 +288,36 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
   Use_Patterns(3);
   Set_Phase(1, "P m -3 m", {4, 4, 4}, {90, 90, 90}, 12);
   for (int i = 1; i <= 12; ++i) Set_Atom(i, "X", "FE", {0.02f * static_cast<float>(i), 0.1f, 0.3f}, 1.0f, 0.5f, 1);
+  // The Form record of Fou 6 names the columns of the .msf the pattern writes: a powder
+  // pattern's h k l Fobs A B, flipping ratios' h k l Fo sigma (Fou -6: Fo Fc phase sigma), other
+  // integrated intensities' h k l A B sigma.
+  enum Data { Powder, Integrated, Ratios };
   const struct {
     int fou, jbt;
+    Data data;
     bool numbered;
     const char* kind;
     const char* form;  // nullptr: no Form record
     const char* name;
   } cases[] = {
-      {3, 0, false, "Fourier Fobs ", "Form    h k l   A  B  fo ", "/run.fou"},
-      {-4, 0, true, "Fourier Diff ", "Form    h k l fo fc phase", "/run_2.fou"},
-      {6, 0, true, "Fourier Fobs ", "Form    h k l fo sfo", "/run_2.msf"},
-      {-6, 2, false, "Fourier Patt FOSQ", "Form    h k l fo fc phase", "/run.msf"},
-      {5, 0, false, "Fourier Fobs ", nullptr, "/run.fou"},
+      {3, 0, Powder, false, "Fourier Fobs ", "Form    h k l   A  B  fo ", "/run.fou"},
+      {-4, 0, Powder, true, "Fourier Diff ", "Form    h k l fo fc phase", "/run_2.fou"},
+      {6, 0, Powder, true, "Fourier Fobs ", "Form    h k l fo a b", "/run_2.msf"},
+      {-6, 2, Powder, false, "Fourier Patt FOSQ", "Form    h k l fo a b", "/run.msf"},
+      {6, 0, Integrated, false, "Fourier AABB ", "Form    h k l a b sfo", "/run.msf"},
+      {-6, 0, Integrated, false, "Fourier AABB ", "Form    h k l a b sfo", "/run.msf"},
+      {6, 0, Ratios, false, "Fourier Fobs msf", "Form    h k l fo sfo", "/run.msf"},
+      {-6, 0, Ratios, false, "Fourier Diff ", "Form    h k l fo fc phase", "/run.msf"},
+      {5, 0, Powder, false, "Fourier Fobs ", nullptr, "/run.fou"},
   };
+  const int irf = PCR_Phases[1].Irf[2], contrib = PCR_Phases[1].Contrib[2];
   for (const auto& c : cases) {
     Pattern_Names.Suffix_On = c.numbered;
     PCR_Patterns[2].Fou = c.fou;
     PCR_Phases[1].Jbt = c.jbt;
+    PCR_Phases[1].Irf[2] = c.data == Powder ? 0 : Irf_Integrated;
+    PCR_Phases[1].Contrib[2] = 1;
+    Integrated_Data[1][2].Itypdata = c.data == Ratios ? 2 : 0;
     // The reflection file as the final output opens it.
     if (std::abs(c.fou) == 6) Open_Run_File(7, 2, 1, "msf");
     else Open_Run_File(7, 2);
@@ -320,6 +335,9 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
     EXPECT_EQ(lines[lines.size() - 4], "Scan  12");
   }
   Pattern_Names.Suffix_On = false;
+  PCR_Phases[1].Irf[2] = irf;
+  PCR_Phases[1].Contrib[2] = contrib;
+  Integrated_Data[1][2].Itypdata = 0;
 }
 
 TEST_F(Final_Writers, CompositionsEqualTheCellContentCountedByGemmi) {
