@@ -296,9 +296,11 @@ bool Read_Refl_Line(const std::string& rest) {
     if (!need(n >= 2, "You must write the values for (Smax-Smin) range")) return false;
     f.S_Min = std::min(v[0], v[1]);
     f.S_Max = std::max(v[0], v[1]);
+    f.S_Max_Given = true;
   } else if (w == "smax") {
     if (!need(n >= 1, "Write the value for Smax")) return false;
     f.S_Max = v[0];
+    f.S_Max_Given = true;
   } else if (w == "smin") {
     if (!need(n >= 1, "Write the value for Smin")) return false;
     f.S_Min = v[0];
@@ -450,8 +452,9 @@ void Read_Fourier_Control_File() {
   f.Fourier_Error = false;
   std::string raw_line;
   int line_status = 0;
-  // The line read last (counted from 1), named with the message of an error.
-  int line_number = 0;
+  // The line read last (counted from 1), named with the message of an error; the first refl line.
+  int line_number = 0, refl_line = 0;
+  std::string refl_text;
   while ((line_status = quellix::system::Read_Stream_Line(f.Control, raw_line)) == 0) {
     ++line_number;
     if (raw_line.size() > 80) raw_line.resize(80);
@@ -460,6 +463,8 @@ void Read_Fourier_Control_File() {
     if (first == std::string::npos) continue;
     raw_line.erase(0, first);
     if (raw_line[0] == '!') continue;
+    if (refl_line == 0 && Key4(quellix::strings::Make_Lower_Case(raw_line)) == "refl")
+      refl_line = line_number, refl_text = raw_line;
     if (!Read_Instruction(std::string(raw_line), raw_line, line_number)) break;
   }
   if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
@@ -472,6 +477,13 @@ void Read_Fourier_Control_File() {
   if (f.Fourier_Error && line_number > 0)
     Fourier_Error_Detail("at line " + std::to_string(line_number) + " of " + f.Input_File_Name +
                          (raw_line.empty() ? std::string() : ": " + raw_line));
+  // The window's upper limit is 0 until a refl line gives it: without one no reflection is taken.
+  if (!f.Fourier_Error && f.Keyword_Flags[Flag_Refl] && !f.S_Max_Given) {
+    Fourier_Error_Message(
+        "The reflection limits give no upper limit of sin(theta)/lambda: a \"refl smin\" or \"refl sigm\" line needs "
+        "\"refl smax\" or \"refl sran\" beside it");
+    Fourier_Error_Detail("at line " + std::to_string(refl_line) + " of " + f.Input_File_Name + ": " + refl_text);
+  }
   if (f.Keyword_Flags[Flag_Spgr]) {
     const int general = std::max(1, f.Fourier_SpG.Multiplicity);
     for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {

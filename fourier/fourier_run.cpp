@@ -96,6 +96,7 @@ void Init_Fourier_Settings() {
   Fourier.F000_Value = 0;
   Fourier.Map_Scale = 1;
   Fourier.S_Min = Fourier.S_Max = Fourier.Sigma_Cutoff = 0;
+  Fourier.S_Max_Given = false;
   Fourier.Grid_Divisions.fill(0);
   Fourier.Transform_Matrix = {};
   Fourier.Column_Map = {1, 2, 3, 4, 5, 0, 6, 0, 0};

@@ -75,6 +75,7 @@ struct Fourier_Settings {
   bool Msf_Input = false, Sf_List = false, Use_Mem_File = false;
   float F000_Value = 0, Map_Scale = 1;
   float S_Min = 0, S_Max = 0, Sigma_Cutoff = 0;
+  bool S_Max_Given = false;  // a refl line gave the upper limit of the window (sran or smax)
   std::array<int, 3> Grid_Divisions{};
   std::array<int, 6> Hkl_Limits{};  // hmin, hmax, kmin, kmax, lmin, lmax
   std::array<int, 3> Hkl_Abs_Max{};

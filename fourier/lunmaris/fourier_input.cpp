@@ -186,6 +186,13 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
     if (Read_Numbers(rest, v) == 6) Set_Cell(v);
   } else if (key == "f000") {
     const int n = Read_Numbers(rest, v);
+    // A word that is no number (nan, inf) is refused as the console program refuses it, not read
+    // as 0.
+    if (n < 2 && static_cast<int>(words.size()) > n) {
+      Show_Error("F000 Parameters in Input File: " + std::string(n == 0 ? "F000" : "the scale") + " = " + words[n] +
+                 " is not a finite number");
+      return false;
+    }
     if (n <= 2) {
       f.F000 = n >= 1 ? v[0] : 0.0f;
       if (n == 2) f.Inp_Scale = v[1];
@@ -331,6 +338,15 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
       message = "The columns of the reflection file must be numbered from 1 on, one quantity each";
       return false;
     }
+  // Limits of sin(theta)/lambda or a sigma cut-off take the upper limit with them: the console
+  // program's window ends at 0 without it (a Srange of Smin 0.1 and Smax 0 it reads as 0 to 0.1).
+  const bool range = std::fabs(f.S_Min) > 0.0001f || std::fabs(f.S_Max) > 0.0001f;
+  if ((range || std::fabs(f.Sigma_Cut) > 0.0001f) && !(f.S_Max > f.S_Min)) {
+    message =
+        "The reflection limits need the upper limit Smax of sin(theta)/lambda above Smin, also for a sigma "
+        "cut-off: the console program takes no reflection without it";
+    return false;
+  }
   const auto& cell = f.Inp_Cell;
   lines.push_back(" !---- Title ----!");
   lines.push_back(" Title  " + quellix::strings::Fit_Text(f.Inp_Title, 80));

@@ -868,6 +868,20 @@ TEST(FourierProgram, RefusedInputsGiveTheirReasonOnTheScreen) {
        Reflections,
        {"data"},
        {"No reflection of data.fou lies within the sin(theta)/lambda window and the sigma cut-off"}},
+      // A lower limit or a sigma cut-off without an upper limit, which stays 0: the missing limit
+      // is named, not the data.
+      {"smin_alone",
+       "refl smin 0.05\n",
+       Reflections,
+       {"data"},
+       {"The reflection limits give no upper limit of sin(theta)/lambda: a \"refl smin\" or \"refl sigm\" line "
+        "needs \"refl smax\" or \"refl sran\" beside it",
+        " => at line 13 of data.inp: refl smin 0.05"}},
+      {"sigm_alone",
+       "refl sigm 2\n",
+       Reflections,
+       {"data"},
+       {"The reflection limits give no upper limit of sin(theta)/lambda", " => at line 13 of data.inp: refl sigm 2"}},
       // Numbers no map can take, named with their line: beyond 1e15 or not finite, in any column
       // the map is made of (Fo, the phase, A and B of a file of A and B columns).
       {"fo_1e30",

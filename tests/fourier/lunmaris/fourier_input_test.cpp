@@ -110,6 +110,10 @@ TEST(FourierInputReader, LinesThatEndTheReadingOrAreLeftAlone) {
       {"atom O1 0 0\n", true, 1, 0, 0, "kept"},
       {"tran matr 1 0 0\n0 1\n0 0 1\ngrid 4 4 4\n", true, 1, 0, 0, "kept"},
       {"tran other 1 2\ngrid 4 4 4\n", false, 1, 0, 4, "kept"},
+      // An F(000) or a scale that is no number is refused, as the console program refuses it,
+      // rather than taken as 0.
+      {"f000 nan\ngrid 4 4 4\n", true, 1, 0, 0, "kept"},
+      {"f000 40 inf\n", true, 1, 0, 0, "kept"},
       {"cell 4 5 6 90 90 90\nunkn what\ngrid 4 4 4\n", false, 1, 4, 4, "kept"},
   };
   for (const auto& c : cases) {
@@ -117,6 +121,7 @@ TEST(FourierInputReader, LinesThatEndTheReadingOrAreLeftAlone) {
     Input.Inp_Title = "kept";
     Read_Text(c.text);
     EXPECT_EQ(State.Error_Flag, c.error) << c.text;
+    EXPECT_FLOAT_EQ(Input.F000, 0) << c.text;
     EXPECT_EQ(Input.Synthesis_Kind, c.kind) << c.text;
     EXPECT_FLOAT_EQ(Input.Inp_Cell.Lengths[0], c.cell_a) << c.text;
     EXPECT_EQ(Input.Inp_Grid[0], c.grid_x) << c.text;
@@ -264,6 +269,27 @@ TEST(FourierInputWriter, RefusesWhatTheConsoleProgramWouldMisread) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(" Form ") + c.words), lines.end());
     }
   }
+  // Limits the console program would read as a window that ends at 0: a sigma cut-off without
+  // the range, a lower limit without the upper one.
+  struct Limits {
+    float smin, smax, sigma;
+    bool ok;
+  };
+  for (const Limits& l : {Limits{0, 0, 2, false}, Limits{0.1f, 0, 0, false}, Limits{0.1f, 0, 2, false},
+                          Limits{0, 0.6f, 2, true}, Limits{0, 0, 0, true}}) {
+    Sample_Input();
+    Input.S_Min = l.smin, Input.S_Max = l.smax, Input.Sigma_Cut = l.sigma;
+    std::vector<std::string> lines;
+    std::string message;
+    EXPECT_EQ(Fourier_Input_Lines(".", lines, message), l.ok) << l.smin << " " << l.smax << " " << l.sigma;
+    if (!l.ok) {
+      EXPECT_NE(message.find("upper limit Smax"), std::string::npos) << message;
+    }
+  }
+  // An F(000) that is no number, named as the console program names it.
+  Fresh_Input();
+  Read_Text("f000 nan\n");
+  EXPECT_EQ(Last_Message, "F000 Parameters in Input File: F000 = nan is not a finite number");
   // A reflection-file name that no relative form brings under 80 characters.
   Sample_Input();
   Input.Refl_File = "/" + std::string(90, 'r') + ".fou";
