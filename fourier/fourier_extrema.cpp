@@ -35,6 +35,28 @@ bool Negative_Definite(const double H[3][3]) {
   return H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && Det3(H) < 0;
 }
 
+// A unit eigenvector w of the symmetric H for its eigenvalue e (the largest cross product of two
+// rows of H - e I); false where none is found.
+bool Eigenvector(const double H[3][3], double e, double w[3]) {
+  const double A[3][3] = {
+      {H[0][0] - e, H[0][1], H[0][2]}, {H[1][0], H[1][1] - e, H[1][2]}, {H[2][0], H[2][1], H[2][2] - e}};
+  double best = 0;
+  for (int r = 0; r < 3; ++r) {
+    const double* p = A[r];
+    const double* q = A[(r + 1) % 3];
+    const double c[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+    const double norm = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    if (norm > best) {
+      best = norm;
+      for (int a = 0; a < 3; ++a) w[a] = c[a];
+    }
+  }
+  if (!(best > 0)) return false;
+  const double norm = std::sqrt(best);
+  for (int a = 0; a < 3; ++a) w[a] /= norm;
+  return true;
+}
+
 // The solution d of H d = b by Cramer's rule; false when H is singular.
 bool Solve3(const double H[3][3], const double b[3], double d[3]) {
   const double det = Det3(H);
@@ -128,23 +150,16 @@ bool Corners_Fit(const std::vector<float>& rho, const std::array<int, 3>& n, con
   return true;
 }
 
-// The point of the grid steps u brought into the cell, as fractions from 0 to below 1.
-std::array<float, 3> Cell_Place(const std::array<double, 3>& u, const std::array<int, 3>& n) {
-  std::array<float, 3> x{};
-  for (int a = 0; a < 3; ++a) {
-    const double v = u[a] / n[a];
-    x[a] = static_cast<float>(v - std::floor(v));
-    if (x[a] >= 1.0f) x[a] = 0.0f;
-  }
-  return x;
-}
+using Place_Test = std::function<bool(const std::array<float, 3>&)>;
 
 // The extremum of sign x spline from u (grid steps): Newton's steps where the spline curves as at
 // a maximum, steps of a quarter of a grid step up its gradient elsewhere, none longer than half a
-// step and each halved until sign x spline rises; converged once a Newton step is below 1e-3 of a
-// grid step (taken without a further evaluation), wherever the climb ends.
+// step and each halved until sign x spline rises; converged once a Newton step is below 1e-2 of a
+// grid step (taken without a further evaluation: Newton's steps square the distance left, so the
+// place is then a part in 10^4 of a step off), wherever the climb ends; given up (not converged)
+// where `leads_to_found` says the climb has come to an extremum found.
 Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& n,
-                                  std::array<double, 3> u, double sign) {
+                                  std::array<double, 3> u, double sign, const Place_Test& leads_to_found = {}) {
   Interpolated_Peak peak;
   Spline_Point p = Map_Spline_At(coefficients, n, u);
   for (int iteration = 0; iteration < 60; ++iteration) {
@@ -159,11 +174,23 @@ Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const 
     if (!newton) {
       const double norm = std::sqrt(G[0] * G[0] + G[1] * G[1] + G[2] * G[2]);
       if (!(norm > 1e-12 * std::fabs(p.value) + 1e-30)) return peak;  // a saddle point of the spline
-      for (int a = 0; a < 3; ++a) d[a] = 0.25 * G[a] / norm;
+      // Where the spline does not curve as at a maximum, the Newton step of its Hessian shifted
+      // below its largest eigenvalue (bounded by Gershgorin's discs) by a tenth of the Hessian's
+      // size: a step up the slope, as long as the curvature allows, rather than a fixed quarter.
+      double bound = -1e300, size = 0;
+      for (int a = 0; a < 3; ++a) {
+        bound = std::max(bound, H[a][a] + std::fabs(H[a][(a + 1) % 3]) + std::fabs(H[a][(a + 2) % 3]));
+        size = std::max(size, std::fabs(H[a][0]) + std::fabs(H[a][1]) + std::fabs(H[a][2]));
+      }
+      double S[3][3];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) S[a][b] = H[a][b] - (a == b ? bound + 0.1 * size + 1e-30 : 0.0);
+      if (!Solve3(S, minus_g, d))
+        for (int a = 0; a < 3; ++a) d[a] = 0.25 * G[a] / norm;
     }
     const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
-    if (newton && longest < 1e-3) {
-      // The last step taken on the quadratic: a millionth of a step off, the height to its cube.
+    if (newton && longest < 1e-2) {
+      // The last step taken on the quadratic: the height to the cube of the step.
       peak.x = Cell_Place({u[0] + d[0], u[1] + d[1], u[2] + d[2]}, n);
       peak.height =
           static_cast<float>(p.value + 0.5 * (p.gradient[0] * d[0] + p.gradient[1] * d[1] + p.gradient[2] * d[2]));
@@ -180,6 +207,7 @@ Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const 
         u = next;
         p = q;
         rose = true;
+        if (leads_to_found && leads_to_found(Cell_Place(u, n))) return peak;
       } else {
         for (double& v : d) v *= 0.5;
       }
@@ -217,6 +245,10 @@ bool Is_Grid_Extremum(const float* const rows[3][3], int im, int i, int ip) {
   const float centre = rows[1][1][i];
   if (!(centre != 0)) return false;
   const float sign = centre > 0 ? 1.0f : -1.0f, v = sign * centre;
+  // The face neighbours first, which turn most points down.
+  if (sign * rows[1][1][im] >= v || sign * rows[1][1][ip] > v || sign * rows[0][1][i] >= v ||
+      sign * rows[2][1][i] > v || sign * rows[1][0][i] >= v || sign * rows[1][2][i] > v)
+    return false;
   const int at[3] = {im, i, ip};
   for (int dz = 0; dz < 3; ++dz)
     for (int dy = 0; dy < 3; ++dy)
@@ -227,6 +259,39 @@ bool Is_Grid_Extremum(const float* const rows[3][3], int im, int i, int ip) {
         if (earlier ? u >= v : u > v) return false;
       }
   return true;
+}
+
+// Whether each point of a row of the scan region along a (the middle one of nine rows, at the
+// wrapped indices along_a[i + 1]) passes `test`(v, back, fore) with its value and those of its face
+// neighbours one step back and forward along a, b and c: most points are turned down by their face
+// neighbours, and where the row runs on without wrapping round the cell those are read beside it
+// in memory, the whole row at once.
+template <class Test>
+void Face_Mask(const float* const rows[3][3], const std::vector<int>& along_a, int count,
+               std::vector<unsigned char>& passes, const Test& test) {
+  passes.resize(static_cast<std::size_t>(count));
+  const float *c = rows[1][1], *b0 = rows[0][1], *b1 = rows[2][1], *c0 = rows[1][0], *c1 = rows[1][2];
+  const auto one = [&](int i) {
+    const int at = along_a[i + 1];
+    const float back[3] = {c[along_a[i]], b0[at], c0[at]}, fore[3] = {c[along_a[i + 2]], b1[at], c1[at]};
+    passes[i] = test(c[at], back, fore);
+  };
+  // The points whose index and neighbours along a follow on in memory: from lo to hi.
+  const int start = along_a[1];
+  int lo = 1, hi = count - 1;
+  while (lo < hi && along_a[lo] + 1 != along_a[lo + 1]) ++lo;
+  for (int i = lo; i < hi; ++i)
+    if (along_a[i] + 1 != along_a[i + 1] || along_a[i + 1] + 1 != along_a[i + 2] || along_a[i + 1] != start + i) {
+      hi = i;
+      break;
+    }
+  for (int i = 0; i < std::min(lo, count); ++i) one(i);
+  for (int i = lo; i < hi; ++i) {
+    const int at = start + i;
+    const float back[3] = {c[at - 1], b0[at], c0[at]}, fore[3] = {c[at + 1], b1[at], c1[at]};
+    passes[i] = test(c[at], back, fore);
+  }
+  for (int i = std::max(hi, lo); i < count; ++i) one(i);
 }
 
 // First and count of the grid indices along an axis of n points that cover the asymmetric unit
@@ -242,6 +307,27 @@ void Scan_Axis(float lo, float hi, int n, int& first, int& count) {
 }
 
 }  // namespace
+
+std::array<float, 3> Cell_Place(const std::array<double, 3>& u, const std::array<int, 3>& n) {
+  std::array<float, 3> x{};
+  for (int a = 0; a < 3; ++a) {
+    const double v = u[a] / n[a];
+    x[a] = static_cast<float>(v - std::floor(v));
+    if (x[a] >= 1.0f) x[a] = 0.0f;
+  }
+  return x;
+}
+
+bool Newton_Step(const std::vector<float>& coefficients, const std::array<int, 3>& n, std::array<double, 3>& u) {
+  const Spline_Point p = Map_Spline_At(coefficients, n, u);
+  const double minus_g[3] = {-p.gradient[0], -p.gradient[1], -p.gradient[2]};
+  double d[3];
+  if (!Solve3(p.hessian, minus_g, d)) return false;
+  const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+  const double scale = longest > 0.5 ? 0.5 / longest : 1.0;
+  for (int a = 0; a < 3; ++a) u[a] += scale * d[a];
+  return true;
+}
 
 Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& n,
                                    const std::array<float, 3>& x) {
@@ -288,7 +374,9 @@ Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::arr
 }
 
 Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::vector<float>& coefficients,
-                                      const std::array<int, 3>& n, const std::array<int, 3>& g) {
+                                      const std::array<int, 3>& n, const std::array<int, 3>& g, bool spline_is_map) {
+  const double sign = At(rho, n, g[0], g[1], g[2]) < 0 ? -1.0 : 1.0;
+  if (spline_is_map) return Spline_Extremum(coefficients, n, {double(g[0]), double(g[1]), double(g[2])}, sign);
   const std::array<float, 3> x = {static_cast<float>(g[0]) / n[0], static_cast<float>(g[1]) / n[1],
                                   static_cast<float>(g[2]) / n[2]};
   const Interpolated_Peak first = Interpolate_Peak(rho, n, x);
@@ -305,19 +393,18 @@ Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::
     }
     if (near) u = v;
   }
-  return Spline_Extremum(coefficients, n, u, At(rho, n, g[0], g[1], g[2]) < 0 ? -1.0 : 1.0);
+  return Spline_Extremum(coefficients, n, u, sign);
 }
 
-void Cell_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& n, const std::array<int, 3>& corner,
-                  float shallow, const std::function<bool(const std::array<float, 3>&)>& first_climb,
-                  std::vector<Interpolated_Peak>& found) {
+void Stationary_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& n,
+                        const std::array<double, 3>& start, float shallow, const Place_Test& first_climb,
+                        const Place_Test& leads_to_found, std::vector<Interpolated_Peak>& found) {
   found.clear();
-  std::array<double, 3> u = {corner[0] + 0.5, corner[1] + 0.5, corner[2] + 0.5};
-  const std::array<double, 3> centre = u;
+  std::array<double, 3> u = start;
   // Newton's steps to where the spline's gradient vanishes, whatever its curvature there, none
-  // longer than half a step, until one is below 1e-3 of a step: given up after ten, or beyond 1.5
-  // steps from the cell's centre.
-  for (int iteration = 0; iteration < 10; ++iteration) {
+  // longer than half a step, until one is below 1e-2 of a step (taken without a further
+  // evaluation): given up after ten, or beyond 1.5 steps from the start.
+  for (int iteration = 0; iteration < Stationary_Steps; ++iteration) {
     const Spline_Point p = Map_Spline_At(coefficients, n, u);
     const double minus_g[3] = {-p.gradient[0], -p.gradient[1], -p.gradient[2]};
     double d[3];
@@ -343,14 +430,15 @@ void Cell_Extrema(const std::vector<float>& coefficients, const std::array<int, 
           Most_Upward(m, v);
           for (const double side : {-0.25, 0.25}) {
             const Interpolated_Peak e = Spline_Extremum(
-                coefficients, n, {there[0] + side * v[0], there[1] + side * v[1], there[2] + side * v[2]}, sign);
+                coefficients, n, {there[0] + side * v[0], there[1] + side * v[1], there[2] + side * v[2]}, sign,
+                leads_to_found);
             if (e.converged) found.push_back(e);
           }
         }
         return;
       }
     }
-    if (longest < 1e-3) {
+    if (longest < 1e-2) {
       Interpolated_Peak peak;
       peak.x = Cell_Place(there, n);
       peak.height = static_cast<float>(height);
@@ -361,9 +449,110 @@ void Cell_Extrema(const std::vector<float>& coefficients, const std::array<int, 
     const double scale = longest > 0.5 ? 0.5 / longest : 1.0;
     for (int a = 0; a < 3; ++a) {
       u[a] += scale * d[a];
-      if (std::fabs(u[a] - centre[a]) > 1.5) return;
+      if (std::fabs(u[a] - start[a]) > 1.5) return;
     }
+    if (leads_to_found && leads_to_found(Cell_Place(u, n))) return;
   }
+}
+
+std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, const std::array<int, 3>& n,
+                                               const Scan_Region& region, float least,
+                                               const std::function<bool(const std::array<int, 3>&)>& no_shallow) {
+  std::vector<Extremum_Seed> seeds;
+  const auto& first = region.first;
+  const auto& count = region.count;
+  const std::size_t nx = n[0], ny = n[1];
+  std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
+  for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);
+  std::vector<unsigned char> passes;
+  for (int k = first[2]; k < first[2] + count[2]; ++k)
+    for (int j = first[1]; j < first[1] + count[1]; ++j) {
+      // rows[dy][dz]: the row of b index j + dy - 1 and c index k + dz - 1.
+      const float* rows[3][3];
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dz = 0; dz < 3; ++dz)
+          rows[dy][dz] = rho.data() + nx * (Wrapped(j + dy - 1, n[1]) + ny * Wrapped(k + dz - 1, n[2]));
+      // Sign x the map curves down along each axis, its magnitude at least `least`.
+      Face_Mask(rows, along_a, count[0], passes, [least](float v, const float back[3], const float fore[3]) {
+        const float s = v > 0 ? 1.0f : -1.0f;
+        return static_cast<unsigned char>((v != 0) & (s * v >= least) & (s * (back[0] + fore[0] - 2 * v) < 0) &
+                                          (s * (back[1] + fore[1] - 2 * v) < 0) &
+                                          (s * (back[2] + fore[2] - 2 * v) < 0));
+      });
+      for (int i = 0; i < count[0]; ++i) {
+        if (!passes[i]) continue;
+        const int im = along_a[i], at = along_a[i + 1], ip = along_a[i + 2];
+        const float v = rows[1][1][at];
+        const double s = v > 0 ? 1.0 : -1.0;
+        const double face[3][2] = {
+            {rows[1][1][im], rows[1][1][ip]}, {rows[0][1][at], rows[2][1][at]}, {rows[1][0][at], rows[1][2][at]}};
+        double G[3], H[3][3];
+        for (int a = 0; a < 3; ++a) {
+          H[a][a] = s * (face[a][0] + face[a][1] - 2.0 * v);
+          G[a] = s * (face[a][1] - face[a][0]) / 2;
+        }
+        H[0][1] = H[1][0] = s * (rows[2][1][ip] - rows[0][1][ip] - rows[2][1][im] + rows[0][1][im]) / 4;
+        H[0][2] = H[2][0] = s * (rows[1][2][ip] - rows[1][0][ip] - rows[1][2][im] + rows[1][0][im]) / 4;
+        H[1][2] = H[2][1] = s * (rows[2][2][at] - rows[2][0][at] - rows[0][2][at] + rows[0][0][at]) / 4;
+        // With eigenvalues e1 <= e2 <= e3 of H, its trace is their sum, the sum of its principal 2 x 2
+        // minors m2 = e1 e2 + e1 e3 + e2 e3 and its determinant their product. Two directions down
+        // and the third flat beside them (|e3| well below |e2|): m2 > 0, and e3 near det / m2.
+        const double trace = H[0][0] + H[1][1] + H[2][2];
+        const double m2 = H[0][0] * H[1][1] - H[0][1] * H[0][1] + H[0][0] * H[2][2] - H[0][2] * H[0][2] +
+                          H[1][1] * H[2][2] - H[1][2] * H[1][2];
+        if (!(m2 > 0)) continue;
+        const double det = Det3(H);
+        const double minus_g[3] = {-G[0], -G[1], -G[2]};
+        double d[3] = {0, 0, 0};
+        const auto within = [](const double o[3]) {
+          return std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2])}) <= Seed_Offset;
+        };
+        // The top of the quadratic within Seed_Offset steps where it curves down along all three;
+        // beyond them, but within Seed_Far, the quadratic misplaces it (an extremum narrow along
+        // one direction, whose curvature the differences on the grid miss), and Newton's steps on
+        // the spline start from the point itself.
+        const bool definite = Negative_Definite(H) && Solve3(H, minus_g, d);
+        const double offset = definite ? std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])}) : 1e30;
+        const bool top = offset <= Seed_Offset;
+        if (!top && no_shallow && no_shallow({at, Wrapped(j, n[1]), Wrapped(k, n[2])})) continue;
+        if (!top && offset <= Seed_Far) {
+          d[0] = d[1] = d[2] = 0;
+        } else if (!top) {
+          // A shallow one: e3 at most Shallow_Curvature |e2|, the slope along its direction w small,
+          // and the top of the quadratic across w within Seed_Offset steps; from there Newton's
+          // steps on the spline reach the shallow extremum. With e3 small, e3 = det / m2 nearly, and
+          // e1, e2 are the roots of x^2 - (trace - e3) x + m2 - e3 (trace - e3).
+          const double e3 = det / m2, sum = trace - e3, product = m2 - e3 * sum;
+          const double e2 = 0.5 * (sum + std::sqrt(std::max(sum * sum - 4 * product, 0.0)));
+          if (!(e2 < 0)) continue;
+          if (!(std::fabs(e3) <= Shallow_Curvature * -e2)) continue;
+          double w[3];
+          if (!Eigenvector(H, e3, w)) continue;
+          const double along = G[0] * w[0] + G[1] * w[1] + G[2] * w[2];
+          if (!(std::fabs(along) <= Shallow_Slope * -e2)) continue;
+          // Across w: the Hessian with e2 for e3 along w, on the slope without its part along w.
+          double M[3][3], across[3];
+          for (int a = 0; a < 3; ++a) {
+            across[a] = -(G[a] - along * w[a]);
+            for (int b = 0; b < 3; ++b) M[a][b] = H[a][b] + (e2 - e3) * w[a] * w[b];
+          }
+          if (!Solve3(M, across, d) || !within(d)) continue;
+        }
+        const std::array<int, 3> g = {at, Wrapped(j, n[1]), Wrapped(k, n[2])};
+        const std::array<double, 3> u = {g[0] + d[0], g[1] + d[1], g[2] + d[2]};
+        seeds.push_back({g, std::fabs(v), u, Cell_Place(u, n), !top});
+      }
+    }
+  return seeds;
+}
+
+float Corner_Magnitude(const std::vector<float>& rho, const std::array<int, 3>& n, const std::array<int, 3>& corner) {
+  float corners = 0;
+  for (int dz = 0; dz < 2; ++dz)
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx)
+        corners = std::max(corners, std::fabs(At(rho, n, corner[0] + dx, corner[1] + dy, corner[2] + dz)));
+  return corners;
 }
 
 Scan_Region Asymmetric_Scan_Region(const std::array<int, 3>& n, const quellix::spacegroups::Spg_Type& spg) {
@@ -374,22 +563,35 @@ Scan_Region Asymmetric_Scan_Region(const std::array<int, 3>& n, const quellix::s
 
 std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& n,
                                              const quellix::spacegroups::Spg_Type& spg) {
+  if (rho.empty() || rho.size() != static_cast<std::size_t>(n[0]) * n[1] * n[2]) return {};
+  return Find_Grid_Extrema(rho, n, Asymmetric_Scan_Region(n, spg));
+}
+
+std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& n,
+                                             const Scan_Region& region) {
   std::vector<Grid_Extremum> extrema;
-  if (rho.empty() || rho.size() != static_cast<std::size_t>(n[0]) * n[1] * n[2]) return extrema;
-  const Scan_Region region = Asymmetric_Scan_Region(n, spg);
   const auto& first = region.first;
   const auto& count = region.count;
   const std::size_t nx = n[0], ny = n[1];
   std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
   for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);
+  std::vector<unsigned char> passes;
   for (int k = first[2]; k < first[2] + count[2]; ++k)
     for (int j = first[1]; j < first[1] + count[1]; ++j) {
       const float* rows[3][3];
       for (int dy = 0; dy < 3; ++dy)
         for (int dz = 0; dz < 3; ++dz)
           rows[dy][dz] = rho.data() + nx * (Wrapped(j + dy - 1, n[1]) + ny * Wrapped(k + dz - 1, n[2]));
+      // A grid extremum is above (below) its face neighbours met before it and not below (above)
+      // those met after it.
+      Face_Mask(rows, along_a, count[0], passes, [](float v, const float back[3], const float fore[3]) {
+        const float s = v > 0 ? 1.0f : -1.0f;
+        return static_cast<unsigned char>((v != 0) & (s * back[0] < s * v) & (s * fore[0] <= s * v) &
+                                          (s * back[1] < s * v) & (s * fore[1] <= s * v) & (s * back[2] < s * v) &
+                                          (s * fore[2] <= s * v));
+      });
       for (int i = 0; i < count[0]; ++i)
-        if (Is_Grid_Extremum(rows, along_a[i], along_a[i + 1], along_a[i + 2]))
+        if (passes[i] && Is_Grid_Extremum(rows, along_a[i], along_a[i + 1], along_a[i + 2]))
           extrema.push_back(
               {{along_a[i + 1], Wrapped(j, n[1]), Wrapped(k, n[2])}, std::fabs(rows[1][1][along_a[i + 1]])});
     }

@@ -3,9 +3,12 @@
 // the summary blocks of the listing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "densitymaps/rho_peaks.h"
 #include "fourier_state.h"
+#include "fourier_threads.h"
 #include "geometry/basic_measures.h"
 #include "spacegroups/operator_algebra.h"
 #include "spacegroups/operator_text.h"
@@ -90,19 +93,6 @@ namespace {
 
 using Group = quellix::spacegroups::Spg_Type;
 
-// Whether x lies within the peaks' merging distance of one of the images (nearest lattice
-// translation).
-bool Near_Any(const std::vector<Vec3f>& images, const std::array<float, 3>& x,
-              const quellix::metrics::Cell_Type& cell) {
-  for (const Vec3f& y : images) {
-    Vec3f d{};
-    for (int a = 0; a < 3; ++a) d[a] = y[a] - x[a] - std::round(y[a] - x[a]);
-    if (quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell) <= quellix::densitymaps::Rho_Peak_Merge_Distance)
-      return true;
-  }
-  return false;
-}
-
 // The image of the site of x nearest to `found` (a place of the asymmetric unit).
 Vec3f Listed_Site(const std::array<float, 3>& x, const Vec3f& found, const Group& spg,
                   const quellix::metrics::Cell_Type& cell) {
@@ -124,68 +114,253 @@ Vec3f Listed_Site(const std::array<float, 3>& x, const Vec3f& found, const Group
   return listed;
 }
 
-// The extrema found, ordered by |height| (highest first), and the entries of the peak list they
-// give: from the highest down, each at its image in the asymmetric unit unless it lies within the
-// merging distance of an image of an entry before it (the same extremum, reached from another
-// cell or at another image), up to `wanted` entries. An extremum added below the last of `wanted`
-// entries leaves them as they are; one added above it makes the entries from it on again.
-class Peak_Entries {
+// Points of the cell (fractions of it) in boxes at least `reach` angstrom across along each axis,
+// so that every point within `reach` of a place lies in the box of that place or in one beside
+// it (the cell repeating); the boxes are fewer where that would make too many. Points are taken
+// out in the reverse of the order they came in.
+class Cell_Boxes {
  public:
-  Peak_Entries(int wanted, const Group& spg, const quellix::metrics::Cell_Type& cell)
-      : wanted_(static_cast<std::size_t>(wanted)), spg_(spg), cell_(cell) {}
-  // The |height| of the last of `wanted` entries; -1 while there are fewer.
-  float Last() const { return taken_.size() == wanted_ ? std::fabs(found_[taken_.back()].height) : -1.0f; }
-  std::size_t Size() const { return taken_.size(); }
-  const Interpolated_Peak& Entry(std::size_t i) const { return found_[taken_[i]]; }
-  const Vec3f& Placed(std::size_t i) const { return placed_[i]; }
-  void Add(const Interpolated_Peak& e) {
-    const float h = std::fabs(e.height);
-    const auto at = std::upper_bound(found_.begin(), found_.end(), h,
-                                     [](float v, const Interpolated_Peak& b) { return v > std::fabs(b.height); });
-    // The same extremum again (its height to 1e-4 near an image of one found) adds nothing.
-    for (auto same = at; same != found_.begin() && std::fabs((same - 1)->height) <= h * (1 + 1e-4f); --same)
-      if (Same_Place(e.x, (same - 1)->x)) return;
-    for (auto same = at; same != found_.end() && std::fabs(same->height) >= h * (1 - 1e-4f); ++same)
-      if (Same_Place(e.x, same->x)) return;
-    const std::size_t from = static_cast<std::size_t>(at - found_.begin());
-    found_.insert(at, e);
-    if (taken_.size() == wanted_ && from > taken_.back()) return;
-    // The entries before it stay; those from it on are taken again.
-    while (!taken_.empty() && taken_.back() >= from) {
-      taken_.pop_back();
-      placed_.pop_back();
-      images_.resize(images_.size() - spg_.Operators.size());
+  Cell_Boxes(const quellix::metrics::Cell_Type& cell, float reach) : cell_(cell) {
+    // A point within `reach` of x differs from it along axis a by at most reach a* in fractions.
+    constexpr std::int64_t Most_Boxes = std::int64_t{1} << 21;
+    std::int64_t total = 1;
+    for (int a = 0; a < 3; ++a) {
+      const double across = double{reach} * cell.Rec_Lengths[a];
+      n_[a] = across > 0 && across < 1 ? static_cast<int>(std::min(1.0 / across, 4096.0)) : 1;
+      total *= n_[a];
     }
-    quellix::densitymaps::Rho_Peak_List one(4, 1);
-    for (std::size_t i = from; i < found_.size() && taken_.size() < wanted_; ++i) {
-      const Interpolated_Peak& f = found_[i];
-      if (Near_Any(images_, f.x, cell_)) continue;
-      int none = 0;  // the library's step of an empty list places the point in the asymmetric unit
-      quellix::densitymaps::Add_Rho_Peak({f.x[0], f.x[1], f.x[2], f.height}, spg_, cell_, none, one);
-      placed_.push_back({one(1, 1), one(2, 1), one(3, 1)});
-      taken_.push_back(i);
-      for (const auto& op : spg_.Operators)
-        images_.push_back(quellix::spacegroups::Apply_Symmetry_Operator(op, placed_.back()));
+    while (total > Most_Boxes) {
+      const int a = static_cast<int>(std::max_element(n_.begin(), n_.end()) - n_.begin());
+      total /= n_[a];
+      n_[a] = std::max(1, n_[a] / 2);
+      total *= n_[a];
     }
+    head_.assign(static_cast<std::size_t>(total), -1);
+  }
+  void Push(const Vec3f& x, int id) {
+    const std::size_t box = Box(x);
+    items_.push_back({x, id, head_[box], box});
+    head_[box] = static_cast<int>(items_.size()) - 1;
+  }
+  void Pop() {
+    head_[items_.back().box] = items_.back().next;
+    items_.pop_back();
+  }
+  void Clear() {
+    while (!items_.empty()) Pop();
+  }
+  // Whether a point held, for which accept(id) holds, lies within `distance` (at most the reach) of
+  // x, through the nearest lattice translation.
+  template <class Accept>
+  bool Near(const Vec3f& x, float distance, const Accept& accept) const {
+    // Along each axis the boxes that the points within `distance` of x along it reach: at most
+    // three (all of them along an axis of three or fewer), two or one for the shorter distances.
+    int box[3][3], count[3];
+    for (int a = 0; a < 3; ++a) {
+      const double f = double{x[a]} - std::floor(double{x[a]}), across = double{distance} * cell_.Rec_Lengths[a];
+      const int lo = static_cast<int>(std::floor((f - across) * n_[a]));
+      const int hi = static_cast<int>(std::floor((f + across) * n_[a]));
+      count[a] = std::min({n_[a], hi - lo + 1, 3});
+      for (int m = 0; m < count[a]; ++m) box[a][m] = count[a] == n_[a] ? m : Wrap(lo + m, n_[a]);
+    }
+    for (int k = 0; k < count[2]; ++k)
+      for (int j = 0; j < count[1]; ++j)
+        for (int i = 0; i < count[0]; ++i) {
+          const int b[3] = {box[0][i], box[1][j], box[2][k]};
+          for (int p = head_[Index(b)]; p >= 0; p = items_[p].next) {
+            const Item& item = items_[p];
+            Vec3f d{};
+            for (int a = 0; a < 3; ++a) d[a] = item.x[a] - x[a] - std::round(item.x[a] - x[a]);
+            if (quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell_) <= distance && accept(item.id)) return true;
+          }
+        }
+    return false;
   }
 
  private:
-  // Whether x lies within 0.01 A of an image of y.
-  bool Same_Place(const std::array<float, 3>& x, const std::array<float, 3>& y) const {
-    for (const auto& op : spg_.Operators) {
-      const Vec3f z = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{y[0], y[1], y[2]});
-      Vec3f d{};
-      for (int a = 0; a < 3; ++a) d[a] = z[a] - x[a] - std::round(z[a] - x[a]);
-      if (quellix::geometry::Calc_Distance_Cell(Vec3f{}, d, cell_) <= 0.01f) return true;
-    }
+  struct Item {
+    Vec3f x;
+    int id, next;
+    std::size_t box;
+  };
+  static int Wrap(int i, int n) { return ((i % n) + n) % n; }
+  int Box_Along(float v, int a) const {
+    const double f = double{v} - std::floor(double{v});
+    return std::min(static_cast<int>(f * n_[a]), n_[a] - 1);
+  }
+  std::size_t Index(const int b[3]) const {
+    return static_cast<std::size_t>(b[0]) +
+           static_cast<std::size_t>(n_[0]) * (static_cast<std::size_t>(b[1]) + static_cast<std::size_t>(n_[1]) * b[2]);
+  }
+  std::size_t Box(const Vec3f& x) const {
+    const int b[3] = {Box_Along(x[0], 0), Box_Along(x[1], 1), Box_Along(x[2], 2)};
+    return Index(b);
+  }
+  const quellix::metrics::Cell_Type& cell_;
+  std::array<int, 3> n_{1, 1, 1};
+  std::vector<int> head_;
+  std::vector<Item> items_;
+};
+
+// The extrema found and the entries of the peak list they give: from the highest |height| down
+// (of equal heights the one found first), each at its image in the asymmetric unit unless it lies
+// within the merging distance of an image of an entry before it (the same extremum, reached from
+// another cell or at another image), up to `wanted` entries. The entries are made again from all
+// the extrema found when the search asks for the last of them and enough were found since they
+// were last made (a quarter more), or whenever it asks for the exact value; so the list costs a
+// few sorts of the extrema, whatever their number and whatever order they come in.
+class Peak_Entries {
+ public:
+  // `reach` (angstrom): the farthest Near_Found looks.
+  Peak_Entries(int wanted, const Group& spg, const quellix::metrics::Cell_Type& cell, float reach)
+      : wanted_(static_cast<std::size_t>(wanted)),
+        spg_(spg),
+        cell_(cell),
+        found_boxes_(cell, std::max(reach, quellix::densitymaps::Rho_Peak_Merge_Distance)),
+        image_boxes_(cell, quellix::densitymaps::Rho_Peak_Merge_Distance) {}
+  // The |height| of the last of `wanted` entries; -1 while there are fewer. The value of the
+  // entries last made, unless `exact` or a quarter more extrema were found since.
+  float Last(bool exact) {
+    if (found_.size() < wanted_) return -1.0f;  // fewer extrema than entries wanted
+    const std::size_t since = found_.size() - made_from_;
+    if (since > 0 && (exact || since >= std::max<std::size_t>(16, made_from_ / 4))) Make_Entries();
+    return last_;
+  }
+  // An extremum found; the same extremum again (within 0.01 A of an image of one found, its
+  // height the same to 1e-4) adds nothing.
+  void Add(const Interpolated_Peak& e) {
+    const float h = std::fabs(e.height);
+    const auto same_height = [&](int id) {
+      const float g = std::fabs(found_[static_cast<std::size_t>(id)].height);
+      return g >= h * (1 - 1e-4f) && g <= h * (1 + 1e-4f);
+    };
+    for (const auto& op : spg_.Operators)
+      if (found_boxes_.Near(quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{e.x[0], e.x[1], e.x[2]}), 0.01f,
+                            same_height))
+        return;
+    found_boxes_.Push({e.x[0], e.x[1], e.x[2]}, static_cast<int>(found_.size()));
+    found_.push_back(e);
+    exact_.push_back(0);
+  }
+  // Whether an image of x lies within `distance` (at most the reach) of an extremum found.
+  bool Near_Found(const std::array<float, 3>& x, float distance) const {
+    const auto any = [](int) { return true; };
+    for (const auto& op : spg_.Operators)
+      if (found_boxes_.Near(quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{x[0], x[1], x[2]}), distance, any))
+        return true;
     return false;
+  }
+  // The entries, made from every extremum found. With `exact` given, each extremum that would enter
+  // is first taken to the map's own extremum by it (dropped where it has none), from the first
+  // entry down as far as the budget allows (each costs `exact_cost`), and the entries made again
+  // until every one of them within the budget was.
+  void Finish(const Peak_Search_Options& options, Block_Threads& threads) {
+    Make_Entries();
+    if (!options.exact) return;
+    const double cost = std::max(options.exact_cost, 0.0);
+    double left = options.exact_budget;
+    bool prepared = false;
+    std::vector<std::size_t> next;
+    std::vector<Interpolated_Peak> exact;
+    std::vector<char> kept;
+    for (;;) {
+      next.clear();
+      for (std::size_t i : taken_)
+        if (exact_[i] == 0) {
+          if (static_cast<double>(next.size() + 1) * cost > left) break;
+          next.push_back(i);
+        }
+      if (next.empty()) break;
+      if (!prepared) {
+        if (options.prepare && !options.prepare()) return;
+        prepared = true;
+      }
+      left -= static_cast<double>(next.size()) * cost;
+      exact.resize(next.size());
+      kept.resize(next.size());
+      threads.Run(next.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
+          exact[j] = found_[next[j]];
+          kept[j] = options.exact(exact[j]) ? 1 : 0;
+        }
+      });
+      for (std::size_t j = 0; j < next.size(); ++j) {
+        exact_[next[j]] = kept[j] ? 1 : 2;
+        if (kept[j]) found_[next[j]] = exact[j];
+      }
+      image_boxes_.Clear();
+      taken_.clear();
+      taken_rank_.clear();
+      placed_.clear();
+      Make_Entries(true);
+    }
+  }
+  std::size_t Size() const { return taken_.size(); }
+  const Interpolated_Peak& Entry(std::size_t i) const { return found_[taken_[i]]; }
+  const Vec3f& Placed(std::size_t i) const { return placed_[i]; }
+
+ private:
+  // The extrema found since the entries were last made go into the order by |height|; the
+  // entries before the first of them stay, and the greedy pass goes on from it. `again`: made
+  // anew from all of them (heights changed).
+  void Make_Entries(bool again = false) {
+    const auto higher = [&](std::size_t a, std::size_t b) {
+      const float ha = std::fabs(found_[a].height), hb = std::fabs(found_[b].height);
+      return ha > hb || (ha == hb && a < b);
+    };
+    std::size_t from = 0;  // the first rank of the order that changed
+    if (again) {
+      order_.clear();
+      for (std::size_t i = 0; i < found_.size(); ++i)
+        if (exact_[i] != 2) order_.push_back(i);  // none where the map has no extremum
+      std::sort(order_.begin(), order_.end(), higher);
+    } else {
+      const std::size_t old = order_.size();
+      for (std::size_t i = made_from_; i < found_.size(); ++i) order_.push_back(i);
+      std::sort(order_.begin() + static_cast<std::ptrdiff_t>(old), order_.end(), higher);
+      from = order_.size();
+      if (old < order_.size()) {
+        const auto middle = order_.begin() + static_cast<std::ptrdiff_t>(old);
+        from = static_cast<std::size_t>(std::upper_bound(order_.begin(), middle, *middle, higher) - order_.begin());
+        std::inplace_merge(order_.begin(), middle, order_.end(), higher);
+      }
+    }
+    made_from_ = found_.size();
+    // The entries from rank `from` on are taken again.
+    while (!taken_rank_.empty() && taken_rank_.back() >= from) {
+      for (std::size_t k = 0; k < spg_.Operators.size(); ++k) image_boxes_.Pop();
+      taken_.pop_back();
+      taken_rank_.pop_back();
+      placed_.pop_back();
+    }
+    if (taken_.size() < wanted_) {
+      const auto any = [](int) { return true; };
+      quellix::densitymaps::Rho_Peak_List one(4, 1);
+      for (std::size_t r = from; r < order_.size() && taken_.size() < wanted_; ++r) {
+        const std::size_t i = order_[r];
+        const Interpolated_Peak& f = found_[i];
+        if (image_boxes_.Near({f.x[0], f.x[1], f.x[2]}, quellix::densitymaps::Rho_Peak_Merge_Distance, any)) continue;
+        int none = 0;  // the library's step of an empty list places the point in the asymmetric unit
+        quellix::densitymaps::Add_Rho_Peak({f.x[0], f.x[1], f.x[2], f.height}, spg_, cell_, none, one);
+        placed_.push_back({one(1, 1), one(2, 1), one(3, 1)});
+        taken_.push_back(i);
+        taken_rank_.push_back(r);
+        for (const auto& op : spg_.Operators)
+          image_boxes_.Push(quellix::spacegroups::Apply_Symmetry_Operator(op, placed_.back()), 0);
+      }
+    }
+    last_ = taken_.size() == wanted_ ? std::fabs(found_[taken_.back()].height) : -1.0f;
   }
   std::size_t wanted_;
   const Group& spg_;
   const quellix::metrics::Cell_Type& cell_;
   std::vector<Interpolated_Peak> found_;
-  std::vector<std::size_t> taken_;  // indices of the entries in found_
-  std::vector<Vec3f> placed_, images_;
+  std::vector<char> exact_;  // per extremum found: 1 taken to the map's own, 2 no extremum of the map
+  Cell_Boxes found_boxes_, image_boxes_;
+  std::vector<std::size_t> order_, taken_, taken_rank_;  // taken_: the entries' indices in found_, at ranks of order_
+  std::vector<Vec3f> placed_;
+  std::size_t made_from_ = 0;  // the extrema found when the entries were last made
+  float last_ = -1.0f;
 };
 
 // The cell of the grid the point x (fractions of the cell) lies in: its lowest corner.
@@ -218,6 +393,16 @@ class Known_Cells {
       Mark(Cell_Of({y[0], y[1], y[2]}, grid_));
     }
   }
+  // The 27 cells about the cell of x and of each of its images.
+  void Mark_Images_Around(const std::array<float, 3>& x, const Group& spg) {
+    for (const auto& op : spg.Operators) {
+      const Vec3f y = quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{x[0], x[1], x[2]});
+      const std::array<int, 3> c = Cell_Of({y[0], y[1], y[2]}, grid_);
+      for (int dz = -1; dz <= 1; ++dz)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) Mark({c[0] + dx, c[1] + dy, c[2] + dz});
+    }
+  }
   // The cells within two steps of grid point g.
   void Mark_Around(const std::array<int, 3>& g) {
     for (int dz = -2; dz <= 1; ++dz)
@@ -245,78 +430,254 @@ class Known_Cells {
 
 }  // namespace
 
+namespace {
+
+// The slab of the region at its c index z (the z-th from its first).
+Scan_Region Slab_Of(const Scan_Region& region, std::size_t z) {
+  Scan_Region slab = region;
+  slab.first[2] = region.first[2] + static_cast<int>(z);
+  slab.count[2] = 1;
+  return slab;
+}
+
+}  // namespace
+
 bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid, const Group& spg,
-                          const quellix::metrics::Cell_Type& cell, int& n, std::vector<std::array<float, 5>>& peaks) {
+                          const quellix::metrics::Cell_Type& cell, int& n, std::vector<std::array<float, 5>>& peaks,
+                          const Peak_Search_Options& options) {
   peaks.clear();
   const int wanted = std::max(n, 0);
   n = 0;
   if (wanted == 0 || rho.empty() || rho.size() != static_cast<std::size_t>(grid[0]) * grid[1] * grid[2]) return true;
+  Block_Threads threads(Peak_Search_Threads());
   std::vector<float> spline;
-  if (!Map_Spline_Coefficients(rho, grid, spline)) return false;
+  if (!Map_Spline_Coefficients(rho, grid, spline, &threads)) return false;
   const Scan_Region region = Asymmetric_Scan_Region(grid, spg);
-  Known_Cells known(region, grid);
-  Peak_Entries entries(wanted, spg, cell);
+  // The cells searched or holding an extremum found (or an image of one), or beside a peak
+  // narrower than the grid, on which the spline rings; those holding an extremum found; those
+  // beside one; those of the saddle points climbed from.
+  Known_Cells known(region, grid), holds_found(region, grid), beside_found(region, grid), climbed(region, grid);
+  // A point within Seed_Reach grid steps of an extremum found shows that one; a shallow seed
+  // within Shallow_Reach of one leads to it. The cells holding one (or an image) and those beside
+  // them are marked, and a point in such a cell is measured.
+  float step = 0;
+  for (int a = 0; a < 3; ++a) step = std::max(step, cell.Lengths[a] / grid[a]);
+  const float near = Seed_Reach * step, beside = Shallow_Reach * step;
+  Peak_Entries entries(wanted, spg, cell, std::max(near, beside));
+  const auto near_found = [&](const std::array<float, 3>& x) {
+    return holds_found.Has(Cell_Of(x, grid)) && entries.Near_Found(x, near);
+  };
   // The largest ratio of the |height| of an extremum that enters the list to the largest magnitude
   // of the map at the corners of the cell it lies in.
   float cell_rise = 1;
   const auto take = [&](const Interpolated_Peak& e) {
     const float corners = Corner_Magnitude(rho, grid, Cell_Of(e.x, grid));
-    if (corners > 0 && std::fabs(e.height) >= entries.Last())
+    if (corners > 0 && std::fabs(e.height) >= entries.Last(false))
       cell_rise = std::max(cell_rise, std::fabs(e.height) / corners);
     entries.Add(e);
     known.Mark_Images(e.x, spg);
+    holds_found.Mark_Images(e.x, spg);
+    beside_found.Mark_Images_Around(e.x, spg);
   };
+  // The work is done in batches, each computed on the threads from the state the batch began in
+  // and taken up in order, the batches growing from 64 to 4096 items: the same for every number
+  // of threads.
+  const auto next_batch = [](std::size_t size) { return std::min<std::size_t>(2 * size, 4096); };
+
   // First the grid's extrema from the largest down, each moved to the map's extremum between the
   // grid points, which is at least as high, until the grid value, raised by the largest ratio of
   // height to grid value met so far (with a tenth to spare), stays below the last of `wanted`
   // entries: most of the highest extrema, found at little cost.
-  std::vector<Grid_Extremum> points = Find_Grid_Extrema(rho, grid, spg);
+  std::vector<Grid_Extremum> points;
+  {
+    std::vector<std::vector<Grid_Extremum>> slabs(region.count[2]);
+    threads.Run(slabs.size(), 1, [&](std::size_t from, std::size_t to) {
+      for (std::size_t z = from; z < to; ++z) slabs[z] = Find_Grid_Extrema(rho, grid, Slab_Of(region, z));
+    });
+    for (auto& slab : slabs) points.insert(points.end(), slab.begin(), slab.end());
+  }
   std::stable_sort(points.begin(), points.end(),
                    [](const Grid_Extremum& a, const Grid_Extremum& b) { return a.magnitude > b.magnitude; });
   float rise = 1;
-  for (const Grid_Extremum& g : points) {
-    if (1.1f * rise * g.magnitude < entries.Last()) break;
-    const Interpolated_Peak e = Refine_Map_Extremum(rho, spline, grid, g.point);
-    if (!e.converged) continue;
-    rise = std::max(rise, std::fabs(e.height) / g.magnitude);
-    if (e.gaussian) known.Mark_Around(g.point);
-    take(e);
+  std::vector<Interpolated_Peak> refined;
+  bool below = false;
+  for (std::size_t first = 0, size = 64; first < points.size() && !below; first += size, size = next_batch(size)) {
+    const std::size_t last = std::min(points.size(), first + size);
+    refined.resize(last - first);
+    threads.Run(last - first, 8, [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i)
+        refined[i] = Refine_Map_Extremum(rho, spline, grid, points[first + i].point, options.spline_is_map);
+    });
+    for (std::size_t i = first; i < last; ++i) {
+      const Grid_Extremum& g = points[i];
+      const float bound = 1.1f * rise * g.magnitude;
+      if ((below = bound < entries.Last(false) && bound < entries.Last(true))) break;
+      const Interpolated_Peak& e = refined[i - first];
+      if (!e.converged) continue;
+      rise = std::max(rise, std::fabs(e.height) / g.magnitude);
+      if (e.gaussian) known.Mark_Around(g.point);
+      take(e);
+    }
   }
-  // Then every cell where the spline can have an extremum, from the largest magnitude of the map
-  // at its corners down, each searched unless it holds one found, until that magnitude, raised by
-  // the largest ratio of an extremum's height to the corners of its cell met so far (with a tenth
-  // to spare), stays below the last of `wanted` entries. The cells are gathered down to that bound
-  // as it stands; gathered again lower when every one was searched and the ratio grew.
-  const auto least = [&] { return std::max(entries.Last(), 0.0f) / (1.1f * cell_rise); };
-  // The cells of the saddle points climbed from (and of their images).
-  Known_Cells climbed(region, grid);
-  const auto first_climb = [&](const std::array<float, 3>& x) {
-    if (climbed.Has(Cell_Of(x, grid))) return false;
-    climbed.Mark_Images(x, spg);
-    return true;
+
+  // Then the extrema without a grid extremum of their own: a shoulder on a peak's flank, one far
+  // from the grid point it is seen from, one that curves little along one direction. From each
+  // seed (Find_Extremum_Seeds) whose top lies in a cell neither searched nor holding an extremum
+  // found (a shallow seed: whose point lies beside no such cell), and still does after a Newton
+  // step on the spline, Newton's steps to the spline's extremum, or to the saddle point beside a
+  // shallow one, which is climbed from; from the largest magnitude of the map at the seed down,
+  // until that magnitude, raised by the largest ratio of an extremum's height to the corners of
+  // its cell met so far (with a tenth to spare), stays below the last of `wanted` entries. The
+  // seeds are gathered down to that bound as it stands; gathered again lower when every one was
+  // taken and the ratio grew.
+  const auto least = [&](bool exact) { return std::max(entries.Last(exact), 0.0f) / (1.1f * cell_rise); };
+  const auto leads_to_found = [&](const std::array<float, 3>& x) {
+    return beside_found.Has(Cell_Of(x, grid)) && entries.Near_Found(x, beside);
   };
-  std::vector<Interpolated_Peak> found;
+  struct Run {
+    std::vector<Interpolated_Peak> found;
+    std::vector<std::array<float, 3>> climbs;
+  };
+  std::vector<Run> runs;
+  std::vector<std::size_t> chosen;
   for (float gathered = cell_rise;;) {
-    std::vector<Extremum_Cell> cells = Cells_Reaching(rho, grid, region, least());
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const Extremum_Cell& a, const Extremum_Cell& b) { return a.corners > b.corners; });
-    bool below = false;
-    for (const Extremum_Cell& c : cells) {
-      if ((below = c.corners < least())) break;
-      if (known.Has(c.corner)) continue;
-      known.Mark(c.corner);
-      if (!Cell_May_Hold_Extremum(spline, grid, c.corner)) continue;
-      Cell_Extrema(spline, grid, c.corner, least(), first_climb, found);
-      for (const auto& e : found) take(e);
+    std::vector<Extremum_Seed> seeds;
+    {
+      const float bound = least(true);
+      // No shallow seed beside an extremum found: its steps would lead to that one.
+      const auto beside_one = [&](const std::array<int, 3>& g) {
+        const std::array<float, 3> x = {static_cast<float>(g[0]) / grid[0], static_cast<float>(g[1]) / grid[1],
+                                        static_cast<float>(g[2]) / grid[2]};
+        return beside_found.Has(g) && entries.Near_Found(x, beside);
+      };
+      std::vector<std::vector<Extremum_Seed>> slabs(region.count[2]);
+      threads.Run(slabs.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t z = from; z < to; ++z)
+          slabs[z] = Find_Extremum_Seeds(rho, grid, Slab_Of(region, z), bound, beside_one);
+      });
+      for (auto& slab : slabs) seeds.insert(seeds.end(), slab.begin(), slab.end());
+    }
+    {
+      // From the largest magnitude down, of equal ones in scan order: the order of a stable sort,
+      // by a sort of their keys.
+      std::vector<std::pair<float, std::uint32_t>> keys(seeds.size());
+      for (std::size_t i = 0; i < seeds.size(); ++i) keys[i] = {-seeds[i].magnitude, static_cast<std::uint32_t>(i)};
+      std::sort(keys.begin(), keys.end());
+      std::vector<Extremum_Seed> sorted(seeds.size());
+      for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = seeds[keys[i].second];
+      seeds.swap(sorted);
+    }
+    below = false;
+    const auto under = [&](const Extremum_Seed& s) { return s.magnitude < least(false) && s.magnitude < least(true); };
+    for (std::size_t first = 0, size = 64; first < seeds.size() && !below; first += size, size = next_batch(size)) {
+      const std::size_t last = std::min(seeds.size(), first + size);
+      chosen.clear();
+      for (std::size_t i = first; i < last; ++i) {
+        const Extremum_Seed& s = seeds[i];
+        if ((below = under(s))) break;
+        const std::array<int, 3> at = Cell_Of(s.x, grid);
+        if (known.Has(at) || near_found(s.x)) continue;
+        known.Mark(at);
+        chosen.push_back(i);
+      }
+      const float shallow = least(false);
+      runs.assign(chosen.size(), Run{});
+      threads.Run(chosen.size(), 4, [&](std::size_t from, std::size_t to) {
+        for (std::size_t c = from; c < to; ++c) {
+          const Extremum_Seed& s = seeds[chosen[c]];
+          Run& run = runs[c];
+          // One Newton step first: a top that then lies in a cell holding an extremum found is that
+          // one. A shallow seed's steps end at its extremum: a saddle point they meet is not climbed
+          // from.
+          std::array<double, 3> u = s.u;
+          if (!Newton_Step(spline, grid, u) || leads_to_found(Cell_Place(u, grid))) continue;
+          const auto first_climb = [&](const std::array<float, 3>& x) {
+            if (climbed.Has(Cell_Of(x, grid))) return false;
+            run.climbs.push_back(x);
+            return true;
+          };
+          Stationary_Extrema(spline, grid, u, shallow, first_climb, leads_to_found, run.found);
+        }
+      });
+      for (std::size_t c = 0; c < chosen.size(); ++c) {
+        if ((below = under(seeds[chosen[c]]))) break;
+        for (const auto& x : runs[c].climbs) climbed.Mark_Images(x, spg);
+        for (const auto& e : runs[c].found) take(e);
+      }
     }
     if (below || cell_rise <= gathered) break;
     gathered = cell_rise;
   }
   // Each listed at the site it lies on, at the image nearest to its place in the asymmetric unit.
+  entries.Finish(options, threads);
   n = static_cast<int>(entries.Size());
   for (std::size_t p = 0; p < entries.Size(); ++p) {
     const Vec3f listed = Listed_Site(entries.Entry(p).x, entries.Placed(p), spg, cell);
     peaks.push_back({listed[0], listed[1], listed[2], entries.Entry(p).height, 0.0f});
+  }
+  return true;
+}
+
+bool Find_Map_Peaks() {
+  auto& f = Fourier;
+  f.Peak_List.clear();
+  f.Peaks_Found = 0;
+  // A Patterson map has the symmetry of the Laue group with the lattice's centring, whatever the
+  // translations of the crystal's group: its vectors are searched, and their sites counted, in it.
+  quellix::spacegroups::Spg_Type patterson;
+  const bool vectors = (f.Map_Kind == 4 || f.Map_Kind == 5) && Patterson_Group(f.Fourier_SpG, patterson);
+  const auto& group = vectors ? patterson : f.Fourier_SpG;
+  if (vectors)
+    Fourier_Info_Message("The peaks of the Patterson map are searched in its own symmetry, " +
+                         std::string(group.HM_Symbol == "Unknown" ? group.Laue_Class : group.HM_Symbol));
+  int n = f.Peak_Count;
+  bool searched = false;
+  if (f.Use_Mem_File) {
+    searched = Search_Density_Peaks(f.Rho, f.Grid_Divisions, group, f.Fourier_Cell, n, f.Peak_List);
+  } else {
+    // A map of reflections is searched on a grid of Search_Points_Per_Period points per period of
+    // its largest index along each axis, where its spline is the map; each extremum is then taken
+    // to the map's own on the Fourier sum of its coefficients, where that costs no more than
+    // about the map's synthesis.
+    const std::array<int, 3> grid = Peak_Search_Grid(f.Grid_Divisions, f.Hkl_Abs_Max);
+    std::vector<float> finer;
+    std::vector<std::complex<float>> half;
+    if (grid != f.Grid_Divisions) {
+      if (!Map_Coefficient_Grid(grid, half) || !Map_From_Coefficients(half, grid, finer)) {
+        Fourier_Error_Message("Allocating memory for the peak search");
+        return false;
+      }
+      half = {};
+      Fourier_Info_Message("The peaks are searched on a grid of " + std::to_string(grid[0]) + " x " +
+                           std::to_string(grid[1]) + " x " + std::to_string(grid[2]) + ", " +
+                           std::to_string(Search_Points_Per_Period) +
+                           " points or more per period of the largest index along each axis");
+    }
+    Map_Sum sum;
+    bool prepared = true;
+    Peak_Search_Options options;
+    options.spline_is_map = true;
+    options.prepare = [&] {
+      prepared = Map_Coefficient_Grid(f.Grid_Divisions, half);
+      if (prepared) sum = Map_Sum_Of(half, f.Grid_Divisions);
+      half = {};
+      return prepared;
+    };
+    options.exact = [&](Interpolated_Peak& e) { return Map_Sum_Extremum(sum, grid, e); };
+    options.exact_cost = static_cast<double>(Map_Term_Count());
+    options.exact_budget = Exact_Peak_Budget * grid[0] * grid[1] * static_cast<double>(grid[2]);
+    searched =
+        Search_Density_Peaks(finer.empty() ? f.Rho : finer, grid, group, f.Fourier_Cell, n, f.Peak_List, options) &&
+        prepared;
+  }
+  if (!searched) {
+    Fourier_Error_Message("Allocating memory for the peak search");
+    return false;
+  }
+  f.Peak_Count = f.Peaks_Found = n;
+  for (auto& p : f.Peak_List) {
+    p[4] = p[3];
+    p[3] = quellix::spacegroups::Get_Occupancy_Factor({p[0], p[1], p[2]}, group);
   }
   return true;
 }
@@ -331,24 +692,7 @@ void Search_And_Write_Peaks() {
                                             : "Number of peaks to found is negative");
     return;
   }
-  // A Patterson map has the symmetry of the Laue group with the lattice's centring, whatever the
-  // translations of the crystal's group: its vectors are searched, and their sites counted, in it.
-  quellix::spacegroups::Spg_Type patterson;
-  const bool vectors = (f.Map_Kind == 4 || f.Map_Kind == 5) && Patterson_Group(f.Fourier_SpG, patterson);
-  const auto& group = vectors ? patterson : f.Fourier_SpG;
-  if (vectors)
-    Fourier_Info_Message("The peaks of the Patterson map are searched in its own symmetry, " +
-                         std::string(group.HM_Symbol == "Unknown" ? group.Laue_Class : group.HM_Symbol));
-  int n = f.Peak_Count;
-  if (!Search_Density_Peaks(f.Rho, f.Grid_Divisions, group, f.Fourier_Cell, n, f.Peak_List)) {
-    Fourier_Error_Message("Allocating memory for the peak search");
-    return;
-  }
-  f.Peak_Count = f.Peaks_Found = n;
-  for (auto& p : f.Peak_List) {
-    p[4] = p[3];
-    p[3] = quellix::spacegroups::Get_Occupancy_Factor({p[0], p[1], p[2]}, group);
-  }
+  if (!Find_Map_Peaks()) return;
   std::ofstream out(f.Pks_File_Name, std::ios::out | std::ios::trunc);
   if (!out) {
     Fourier_Error_Message("Opening the Peaks Information File: " + f.Pks_File_Name);

@@ -313,7 +313,17 @@ void Set_Index_Limits() {
   }
   if (f.Fourier_Reflections.empty()) lim.fill(0);
   f.Hkl_Limits = lim;
-  for (int i = 0; i < 3; ++i) f.Hkl_Abs_Max[i] = std::max(std::abs(lim[2 * i]), lim[2 * i + 1]);
+  // The grid must hold every index the map is summed over, those of the equivalents h R of the
+  // reflections (and their Friedel mates) too: a file of one of each class of a cubic group lists
+  // h up to 5 where k reaches 8, and h R then reaches 8 along a, which a grid of 16 would fold onto
+  // -8.
+  f.Hkl_Abs_Max = {0, 0, 0};
+  for (const auto& r : f.Fourier_Reflections)
+    for (const auto& op : f.Fourier_SpG.Operators)
+      for (int j = 0; j < 3; ++j)
+        f.Hkl_Abs_Max[j] = std::max(
+            f.Hkl_Abs_Max[j], std::abs(r.H * op.Rotation[0][j] + r.K * op.Rotation[1][j] + r.L * op.Rotation[2][j]));
+  for (int i = 0; i < 3; ++i) f.Hkl_Abs_Max[i] = std::max({f.Hkl_Abs_Max[i], std::abs(lim[2 * i]), lim[2 * i + 1]});
   if (!f.Keyword_Flags[Flag_Refl]) {
     f.S_Min = smin;
     f.S_Max = smax;

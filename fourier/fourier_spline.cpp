@@ -5,6 +5,7 @@
 #include <new>
 
 #include "fourier_state.h"
+#include "fourier_threads.h"
 
 namespace fourier {
 
@@ -86,26 +87,41 @@ void Quintic(double x, double& value, double& first, double& second) {
 
 }  // namespace
 
-bool Map_Spline_Coefficients(const std::vector<float>& rho, const std::array<int, 3>& n, std::vector<float>& c) {
+bool Map_Spline_Coefficients(const std::vector<float>& rho, const std::array<int, 3>& n, std::vector<float>& c,
+                             Block_Threads* threads) {
   try {
     c = rho;
-    std::vector<float> state;
-    std::vector<double> sum;
     const std::size_t nx = n[0], ny = n[1], nz = n[2];
+    // Each line is filtered alone, so the lines are shared out among the threads as they come.
+    const auto share = [&](std::size_t items, const std::function<void(std::size_t, std::size_t)>& job) {
+      if (threads) threads->Run(items, 1, job);
+      else job(0, items);
+    };
     // Along a the lines are contiguous: sixteen at a time through a transposed copy, so that the
     // recursions run on rows as along b and c, where they take a plane's row at a time.
     constexpr std::size_t Batch = 16;
-    std::vector<float> block(nx * Batch);
-    for (std::size_t first = 0; first < ny * nz; first += Batch) {
-      const std::size_t width = std::min(Batch, ny * nz - first);
-      for (std::size_t w = 0; w < width; ++w)
-        for (std::size_t i = 0; i < nx; ++i) block[i * width + w] = c[(first + w) * nx + i];
-      Filter_Axis(block.data(), 1, 0, n[0], width, width, state, sum);
-      for (std::size_t w = 0; w < width; ++w)
-        for (std::size_t i = 0; i < nx; ++i) c[(first + w) * nx + i] = block[i * width + w];
-    }
-    Filter_Axis(c.data(), nz, nx * ny, n[1], nx, nx, state, sum);
-    Filter_Axis(c.data(), 1, 0, n[2], nx * ny, nx * ny, state, sum);
+    share((ny * nz + Batch - 1) / Batch, [&](std::size_t from, std::size_t to) {
+      std::vector<float> block(nx * Batch), state;
+      std::vector<double> sum;
+      for (std::size_t first = from * Batch; first < std::min(to * Batch, ny * nz); first += Batch) {
+        const std::size_t width = std::min(Batch, ny * nz - first);
+        for (std::size_t w = 0; w < width; ++w)
+          for (std::size_t i = 0; i < nx; ++i) block[i * width + w] = c[(first + w) * nx + i];
+        Filter_Axis(block.data(), 1, 0, n[0], width, width, state, sum);
+        for (std::size_t w = 0; w < width; ++w)
+          for (std::size_t i = 0; i < nx; ++i) c[(first + w) * nx + i] = block[i * width + w];
+      }
+    });
+    share(nz, [&](std::size_t from, std::size_t to) {
+      std::vector<float> state;
+      std::vector<double> sum;
+      Filter_Axis(c.data() + from * nx * ny, to - from, nx * ny, n[1], nx, nx, state, sum);
+    });
+    share(nx * ny, [&](std::size_t from, std::size_t to) {
+      std::vector<float> state;
+      std::vector<double> sum;
+      Filter_Axis(c.data() + from, 1, 0, n[2], nx * ny, to - from, state, sum);
+    });
   } catch (const std::bad_alloc&) {
     c.clear();
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -126,6 +127,20 @@ bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int,
                       std::array<int, 3>& grid, bool* modified = nullptr, std::array<std::int64_t, 3>* asked = nullptr,
                       std::array<std::int64_t, 3>* raised = nullptr);
 void Calc_Fourier_Map_FFT();
+// The coefficients of the map of the reflections (their symmetric part spread over every
+// equivalent and Friedel mate, divided by the volume) on the power-of-two grid n: the half h >= 0
+// of their Hermitian spectrum, h from 0 to n[0]/2 along a, as the transform to the real map takes
+// it; `used` receives the reflections inside the window and the sigma cut-off, `changed` those
+// whose coefficient the symmetry changed. False when there is no memory for them.
+bool Map_Coefficient_Grid(const std::array<int, 3>& n, std::vector<std::complex<float>>& half, int* used = nullptr,
+                          int* changed = nullptr);
+// The terms of the map's sum: the places of the half spectrum its reflections reach (about, where
+// a class is listed twice).
+std::size_t Map_Term_Count();
+// The map on the grid n of the coefficient grid `half` (consumed by the transform): F(000)/V added
+// and the map's scale applied. False when there is no memory for it.
+bool Map_From_Coefficients(std::vector<std::complex<float>>& half, const std::array<int, 3>& n,
+                           std::vector<float>& rho);
 // The map from the maximum-entropy density file Mem_File_Name; refuses axes matrices that are
 // not permutations, exchanged axes of unequal counts and upper limits not above 0.
 void Read_Mem_Density();
@@ -133,16 +148,6 @@ void Read_Mem_Density();
 void Calc_Map_Statistics();
 // The listing of the run on a unit (the screen when none is given).
 void Write_Fourier_Results(int unit = 6);
-// The n extrema of the map of the largest magnitude (deep minima count), by the heights where the
-// map has them between the grid points (Refine_Map_Extremum), in the order of those magnitudes,
-// each listed once in the given group: on entry n is the number wanted, on return the number
-// found; each peak holds x, y, z and the density, x, y, z moved onto the site they lie on within
-// the peaks' merging distance, at its image nearest to the asymmetric unit (the fifth value is
-// left to the caller). An extremum within the merging distance of an image of a higher one is
-// that one. False, with no peak, when there is no memory for the map's spline.
-bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
-                          const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
-                          std::vector<std::array<float, 5>>& peaks);
 // A peak near x where a Gaussian has it: the maximum of sign x map (the sign of the map at the
 // grid point nearest x) found from the quadratic through the logarithms of the map's magnitudes
 // at a grid point and its 18 face and edge neighbours (central differences; the values
@@ -160,11 +165,38 @@ struct Interpolated_Peak {
 };
 Interpolated_Peak Interpolate_Peak(const std::vector<float>& rho, const std::array<int, 3>& grid,
                                    const std::array<float, 3>& x);
+// How the peak search takes its map. `spline_is_map`: the map is a Fourier sum with at least
+// Search_Points_Per_Period grid points per period of its highest index along every axis, so that
+// its quintic spline is the map between the grid points (to a part in 10^3 of its highest terms)
+// and a peak narrower than the grid, on which the spline rings, cannot be. `exact`, when given:
+// takes an extremum of the spline to the map's own near it (its place and height on the map's
+// Fourier sum), false where the map has none (the spline's is no extremum of the map).
+// `exact` takes the entries from the first down, each at `exact_cost`, as far as `exact_budget`
+// reaches, after `prepare` (when given), which readies it (false when there is no memory for it).
+struct Peak_Search_Options {
+  bool spline_is_map = false;
+  std::function<bool(Interpolated_Peak&)> exact;
+  std::function<bool()> prepare;
+  double exact_cost = 0, exact_budget = 0;
+};
+inline constexpr int Search_Points_Per_Period = 4;
+// The n extrema of the map of the largest magnitude (deep minima count), by the heights where the
+// map has them between the grid points (Refine_Map_Extremum, Stationary_Extrema, then `exact`), in
+// the order of those magnitudes, each listed once in the given group: on entry n is the number
+// wanted, on return the number found; each peak holds x, y, z and the density, x, y, z moved onto
+// the site they lie on within the peaks' merging distance, at its image nearest to the asymmetric
+// unit (the fifth value is left to the caller). An extremum within the merging distance of an
+// image of a higher one is that one. False, with no peak, when there is no memory for the map's
+// spline.
+bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                          const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
+                          std::vector<std::array<float, 5>>& peaks, const Peak_Search_Options& options = {});
 // The coefficients of the quintic B-spline through the grid values of a periodic map (the map's
 // interpolation between its grid points, to a part in 10^4 of a well-sampled Fourier map's own),
 // on the map's grid; false when there is no memory for them.
+class Block_Threads;
 bool Map_Spline_Coefficients(const std::vector<float>& rho, const std::array<int, 3>& grid,
-                             std::vector<float>& coefficients);
+                             std::vector<float>& coefficients, Block_Threads* threads = nullptr);
 // The spline's value, gradient and Hessian at u, in grid steps along each axis.
 struct Spline_Point {
   double value = 0, gradient[3] = {}, hessian[3][3] = {};
@@ -176,9 +208,11 @@ Spline_Point Map_Spline_At(const std::vector<float>& coefficients, const std::ar
 // the grid, on which the spline rings), otherwise the extremum of sign x spline (the sign of the
 // map at g) by Newton's steps from Interpolate_Peak's maximum (from g when it lies beyond g's
 // neighbours), with the spline's value there, wherever the steps end; not converged when they
-// meet no extremum (a saddle point, which a coarse grid shows as an extremum).
+// meet no extremum (a saddle point, which a coarse grid shows as an extremum). Where the spline
+// is the map (Peak_Search_Options), the spline's extremum by Newton's steps from g.
 Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::vector<float>& coefficients,
-                                      const std::array<int, 3>& grid, const std::array<int, 3>& g);
+                                      const std::array<int, 3>& grid, const std::array<int, 3>& g,
+                                      bool spline_is_map = false);
 // A grid point where the map is positive and none of its 26 neighbours higher, or negative and none
 // lower (of equal neighbours the first in scan order), with the magnitude of the map there.
 struct Grid_Extremum {
@@ -196,35 +230,56 @@ struct Scan_Region {
   int first[3] = {0, 0, 0}, count[3] = {0, 0, 0};
 };
 Scan_Region Asymmetric_Scan_Region(const std::array<int, 3>& grid, const quellix::spacegroups::Spg_Type& spg);
-// A cell of the grid, from the grid point `corner` to the next along each axis, with the largest
-// magnitude of the map at its eight corners.
-struct Extremum_Cell {
-  std::array<int, 3> corner{};
-  float corners = 0;
-};
+// The grid extrema of the map in a region (the map's size checked by the caller).
+std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                                             const Scan_Region& region);
+// The point u (grid steps) brought into the cell, as fractions from 0 to below 1.
+std::array<float, 3> Cell_Place(const std::array<double, 3>& u, const std::array<int, 3>& grid);
+// One Newton step on the spline towards where its gradient vanishes, at most half a grid step long
+// along any axis, from u (grid steps); false where its Hessian is singular.
+bool Newton_Step(const std::vector<float>& coefficients, const std::array<int, 3>& grid, std::array<double, 3>& u);
 // The largest magnitude of the map at the eight corners of the cell from grid point `corner`.
 float Corner_Magnitude(const std::vector<float>& rho, const std::array<int, 3>& grid, const std::array<int, 3>& corner);
-// The cells with a corner in the region whose corners reach `least` (and are not all 0), in scan
-// order.
-std::vector<Extremum_Cell> Cells_Reaching(const std::vector<float>& rho, const std::array<int, 3>& grid,
-                                          const Scan_Region& region, float least);
-// Whether the map's spline may have a stationary point in the cell from grid point `corner`. Each
-// derivative of the spline is a weighted mean of the differences of its coefficients along the
-// axis (the B-spline's weights are positive, and those of the cell's rim small): where the mean
-// cannot be 0 the cell holds no extremum.
-bool Cell_May_Hold_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
-                            const std::array<int, 3>& corner);
-// The extrema of the spline in or near the cell from grid point `corner`, into `found`: by
-// Newton's steps from the cell's centre to where its gradient vanishes, a maximum where the map
-// is positive or a minimum where it is negative, wherever the steps end; none when they leave
-// the cell's neighbours. Where they end at a saddle point of |height| `shallow` or more that has
-// one direction up (down where the map is negative), the shallow extremum it meets, to which the
-// steps do not lead, is climbed to (Refine_Map_Extremum's climb) from either side of it along
-// that direction, unless `first_climb` of the saddle point's place says it was climbed from.
-void Cell_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
-                  const std::array<int, 3>& corner, float shallow,
-                  const std::function<bool(const std::array<float, 3>&)>& first_climb,
-                  std::vector<Interpolated_Peak>& found);
+// The extrema of the spline near the point `start` (grid steps), into `found`: by Newton's steps
+// from it to where its gradient vanishes (at most Stationary_Steps), a maximum where the map is
+// positive or a minimum where it is negative, wherever the steps end; none when they go beyond
+// 1.5 steps from the start.
+// Where they end at a saddle point of |height| `shallow` or more that has one direction up (down
+// where the map is negative), the shallow extremum it meets, to which the steps do not lead, is
+// climbed to (Refine_Map_Extremum's climb) from either side of it along that direction, unless
+// `first_climb` of the saddle point's place says it was climbed from. Steps and climbs are given up
+// where `leads_to_found` (when given) says they have come to an extremum found.
+void Stationary_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
+                        const std::array<double, 3>& start, float shallow,
+                        const std::function<bool(const std::array<float, 3>&)>& first_climb,
+                        const std::function<bool(const std::array<float, 3>&)>& leads_to_found,
+                        std::vector<Interpolated_Peak>& found);
+// A grid point of the map near which it may have a maximum (where it is positive) or a minimum
+// (negative) without a grid extremum of its own: where sign x the map curves down along each axis
+// (its second differences), the quadratic through the point and its 18 face and edge neighbours
+// (central differences, Hessian H with eigenvalues e1 <= e2 <= e3) has its top within
+// Seed_Offset grid steps along each axis; or, a shallow seed, where it curves down along two
+// directions and little along the third (|e3| at most Shallow_Curvature |e2|), its slope along
+// that third direction is at most Shallow_Slope |e2| and its top across it within Seed_Offset
+// steps (an extremum that curves little along one direction, which the quadratic misplaces along
+// it). With the magnitude there and the place of the top, in grid steps (u) and as fractions of
+// the cell in [0, 1) (x); for a shallow seed the top across the third direction.
+struct Extremum_Seed {
+  std::array<int, 3> point{};
+  float magnitude = 0;
+  std::array<double, 3> u{};
+  std::array<float, 3> x{};
+  bool shallow = false;
+};
+inline constexpr float Seed_Offset = 0.75f, Seed_Far = 1.5f, Seed_Reach = 0.5f, Shallow_Reach = 1.0f;
+inline constexpr double Shallow_Curvature = 0.5, Shallow_Slope = 0.5;
+// The seeds of the region whose magnitude reaches `least`, in scan order, none shallow at a grid
+// point for which `no_shallow` (when given) holds. Every grid extremum is one.
+std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                                               const Scan_Region& region, float least,
+                                               const std::function<bool(const std::array<int, 3>&)>& no_shallow = {});
+// The most Newton's steps Stationary_Extrema takes.
+inline constexpr int Stationary_Steps = 6;
 // The point of the special position x lies on: the mean of the images of x that lie within
 // tolerance (angstrom, nearest lattice translation) of it; x itself, reduced to [0, 1), for a
 // general position.
@@ -233,6 +288,43 @@ std::array<float, 3> Nearest_Site(const std::array<float, 3>& x, const quellix::
 // The symmetry of the group's Patterson map: its rotations, the inversion and its lattice's
 // centring translations. False when the group cannot be built.
 bool Patterson_Group(const quellix::spacegroups::Spg_Type& spg, quellix::spacegroups::Spg_Type& patterson);
+// The map as the Fourier sum of its coefficients: the rows of terms of one k and l, h from 0 up
+// (weighted 2 above h = 0, for the conjugate half), with F(000)/V and the map's scale.
+struct Map_Sum_Row {
+  int k = 0, l = 0, count = 0;
+  std::size_t first = 0;
+};
+struct Map_Sum {
+  std::vector<Map_Sum_Row> rows;
+  std::vector<double> re, im;
+  int h_last = 0, k_extent = 0, l_extent = 0;  // the largest |h|, |k|, |l| of a term
+  std::size_t terms = 0;
+  double constant = 0, scale = 1;
+};
+// The sum of the coefficient grid `half` of Map_Coefficient_Grid on the grid n.
+Map_Sum Map_Sum_Of(const std::vector<std::complex<float>>& half, const std::array<int, 3>& n);
+// The sum's value, gradient and Hessian at x (fractions of the cell; derivatives by them).
+Spline_Point Map_Sum_At(const Map_Sum& sum, const std::array<double, 3>& x);
+// The extremum of the sum that the extremum e of the map's spline shows, into e: by Newton's steps
+// on the sum (in steps of the grid the peaks are searched on), a maximum of sign x the sum (the
+// sign of e's height); false, e as it was, where the steps meet no such extremum within 1.5 steps
+// (the spline's is no extremum of the map).
+bool Map_Sum_Extremum(const Map_Sum& sum, const std::array<int, 3>& grid, Interpolated_Peak& e);
+// The grid the peaks of a map of the grid `grid` are searched on: each axis doubled until it holds
+// Search_Points_Per_Period points per period of the largest index along it (`extent`), within
+// Max_Grid_Axis and Max_Grid_Points; then, while the grid stays within Fine_Search_Grid_Points,
+// towards Fine_Search_Points_Per_Period, where the spline is the map to a far smaller part (the
+// cost is small, and a shallow extremum beside a saddle point is kept apart from it).
+inline constexpr int Fine_Search_Points_Per_Period = 8;
+inline constexpr std::int64_t Fine_Search_Grid_Points = std::int64_t{1} << 18;
+std::array<int, 3> Peak_Search_Grid(const std::array<int, 3>& grid, const std::array<int, 3>& extent);
+// The most the map's own extrema (Map_Sum_Extremum) may cost: the entries taken to them times the
+// terms of the sum within this many times the points of the grid searched (a few Newton steps
+// each, about the work of the map's synthesis).
+inline constexpr double Exact_Peak_Budget = 2;
+// The peaks of the map into Peak_List and Peaks_Found (scan), without the peaks file; false, with
+// the error written, when there is no memory for the search.
+bool Find_Map_Peaks();
 void Search_And_Write_Peaks();
 void Write_Peak_Table(std::ostream& out);
 void Write_Map_Summary(std::ostream& out);

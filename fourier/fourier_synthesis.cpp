@@ -114,9 +114,10 @@ struct Equivalent {
 // win, breaking the map's symmetry. The coefficient is their mean, the part of F(h) that keeps
 // the group's symmetry (in a centrosymmetric group the centrosymmetric part); returns the number
 // of reflections whose coefficient that changed beyond rounding.
-int Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, int half_x, float inv_v, bool patterson) {
-  auto& f = Fourier;
-  const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
+int Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, const std::array<int, 3>& n, int half_x, float inv_v,
+                        bool patterson, int& used) {
+  const auto& f = Fourier;
+  const int nx = n[0], ny = n[1], nz = n[2];
   const auto& ops = f.Fourier_SpG.Operators;
   const auto store = [&](int h, int k, int l, quellix::fft::Complex t) {
     const int i = Wrap(h, nx);
@@ -127,7 +128,7 @@ int Spread_Coefficients(std::vector<quellix::fft::Complex>& grid, int half_x, fl
   int changed = 0;
   for (const auto& r : f.Fourier_Reflections) {
     if (r.S < f.S_Min || r.S > f.S_Max || f.Sigma_Cutoff * r.SFo > r.Fo) continue;
-    ++f.Reflections_Used;
+    ++used;
     const quellix::fft::Complex c(r.Aa * inv_v, r.Bb * inv_v);
     quellix::fft::Complex sum(0, 0);
     int routes = 0;
@@ -187,6 +188,63 @@ void Report_Symmetric_Part(int changed) {
 
 }  // namespace
 
+bool Map_Coefficient_Grid(const std::array<int, 3>& n, std::vector<quellix::fft::Complex>& half, int* used,
+                          int* changed) {
+  const auto& f = Fourier;
+  // The map is real, so its coefficients are Hermitian: half of them (h = 0 to nx/2 along a)
+  // hold them all, and the transform to the real map takes half the work.
+  const int half_x = n[0] / 2 + 1;
+  try {
+    half.assign(static_cast<std::size_t>(half_x) * n[1] * n[2], quellix::fft::Complex(0, 0));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int count = 0;
+  const int symmetric =
+      Spread_Coefficients(half, n, half_x, 1.0f / f.Fourier_Cell.Volume, f.Map_Kind == 4 || f.Map_Kind == 5, count);
+  if (used) *used = count;
+  if (changed) *changed = symmetric;
+  return true;
+}
+
+bool Map_From_Coefficients(std::vector<quellix::fft::Complex>& half, const std::array<int, 3>& n,
+                           std::vector<float>& rho) {
+  const auto& f = Fourier;
+  const std::size_t total = static_cast<std::size_t>(n[0]) * n[1] * n[2];
+  try {
+    rho.resize(total);  // every value is written by the transform
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int ifail = 0;
+  quellix::fft::HFFT_Hermitian_To_Real(half, n, rho, ifail);
+  if (ifail != 0) return false;
+  const float f000 = f.F000_Value * (1.0f / f.Fourier_Cell.Volume);
+  for (std::size_t i = 0; i < total; ++i) rho[i] = f.Map_Scale * (rho[i] + f000);
+  return true;
+}
+
+std::size_t Map_Term_Count() {
+  const auto& f = Fourier;
+  std::size_t terms = 0;
+  std::vector<std::array<int, 3>> places;
+  for (const auto& r : f.Fourier_Reflections) {
+    if (r.S < f.S_Min || r.S > f.S_Max || f.Sigma_Cutoff * r.SFo > r.Fo) continue;
+    // The places of the class of h: every h R and its Friedel mate, each pair once.
+    places.clear();
+    for (const auto& op : f.Fourier_SpG.Operators) {
+      const auto& R = op.Rotation;
+      std::array<int, 3> p{};
+      for (int j = 0; j < 3; ++j) p[j] = r.H * R[0][j] + r.K * R[1][j] + r.L * R[2][j];
+      places.push_back(p);
+      places.push_back({-p[0], -p[1], -p[2]});
+    }
+    std::sort(places.begin(), places.end());
+    terms += static_cast<std::size_t>(std::unique(places.begin(), places.end()) - places.begin()) / 2;
+  }
+  return terms;
+}
+
 void Calc_Fourier_Map_FFT() {
   auto& f = Fourier;
   f.Fourier_Error = false;
@@ -202,45 +260,28 @@ void Calc_Fourier_Map_FFT() {
     return;
   }
   f.Grid_Steps = {1.0f / nx, 1.0f / ny, 1.0f / nz};
-  const std::size_t total = static_cast<std::size_t>(nx) * ny * nz;
-
-  const float volume = f.Fourier_Cell.Volume;
-  if (!(volume > 0)) {
+  if (!(f.Fourier_Cell.Volume > 0)) {
     Fourier_Error_Message("Cell volume is not positive");
     return;
   }
-  const float inv_v = 1.0f / volume;
-  const bool patterson = f.Map_Kind == 4 || f.Map_Kind == 5;
-
   Set_Map_Coefficients();
   try {
-    f.Rho.assign(total, 0.0f);
+    f.Rho.assign(static_cast<std::size_t>(nx) * ny * nz, 0.0f);
   } catch (const std::bad_alloc&) {
     Fourier_Error_Message("Allocating memory for RHO array");
     return;
   }
-  // The map is real, so its coefficients are Hermitian: half of them (h = 0 to nx/2 along a)
-  // hold them all, and the transform to the real map takes half the work.
-  const int half_x = nx / 2 + 1;
   std::vector<quellix::fft::Complex> grid;
-  try {
-    grid.assign(static_cast<std::size_t>(half_x) * ny * nz, quellix::fft::Complex(0, 0));
-  } catch (const std::bad_alloc&) {
+  int changed = 0;
+  if (!Map_Coefficient_Grid(f.Grid_Divisions, grid, &f.Reflections_Used, &changed)) {
     Fourier_Error_Message("Allocating memory for Re[RHO]");
     return;
   }
-
-  Report_Symmetric_Part(Spread_Coefficients(grid, half_x, inv_v, patterson));
-
-  int ifail = 0;
-  quellix::fft::HFFT_Hermitian_To_Real(grid, {nx, ny, nz}, f.Rho, ifail);
-  if (ifail != 0) {
+  Report_Symmetric_Part(changed);
+  if (!Map_From_Coefficients(grid, f.Grid_Divisions, f.Rho)) {
     Fourier_Error_Message("The FFT refused the grid of the map");
     return;
   }
-  grid = {};
-  const float f000 = f.F000_Value * inv_v;
-  for (std::size_t i = 0; i < total; ++i) f.Rho[i] = f.Map_Scale * (f.Rho[i] + f000);
   Calc_Map_Statistics();
 }
 

@@ -3,16 +3,23 @@
 
     /usr/bin/python3 scripts/reference/make_fourier_extrema_reference.py
 
-Six maps of six lattices, written to tests/data/fourier/extrema/:
+Nine maps of eight lattices, written to tests/data/fourier/extrema/:
 
 - p3121: the Fobs map of a quartz-like P 31 2 1 structure whose maximum of 6.159 a scan once left
   out (p3121.fou as it was found; F000 233.6537);
+- pa-3: the Fobs map of a P a -3 structure (Mo data to 0.60 A on a cell of 5.418 A) whose scan on
+  the automatic grid of 32, 4 points per period of its largest index, once listed a minimum of the
+  spline that the map does not have (pa-3.fou as it was found; F000 234.3576);
 - p21: Fobs of a P 21 structure (beta 103 degrees), Fo with 6 % noise, the model's phases, F000 0;
 - p212121_diff: the difference map (Fo - Fc) of a P 21 21 21 structure, Fc of the model without
   one of its oxygen atoms and with a shifted iron;
 - p43212: Fobs of a P 43 21 2 structure, Fo with 4 % noise, F000 0;
 - i-43d: Fobs of an I -4 3 d structure, Fo with 3 % noise, F000 0;
-- r-3: Fobs of an R -3 structure (hexagonal axes), Fo with 5 % noise, with its F000.
+- r-3: Fobs of an R -3 structure (hexagonal axes), Fo with 5 % noise, with its F000;
+- p21c_fine: Fobs of a P 21/c structure to d = 0.625 A, largest index 15 (2.1 points per period on a
+  grid of 32), Fo with 3 % noise, with its F000;
+- p-1_mid: Fobs of a P -1 structure to d = 0.625 A, largest index 11 (2.9 points per period on a
+  grid of 32), Fo with 3 % noise, with its F000.
 
 The generated structure factors are those of scripts/reference/make_fourier_acentric_reference.py
 (gemmi's IT92 coefficients, one reflection of each class of equivalents and Friedel mates), the
@@ -25,10 +32,11 @@ mean of the terms a place receives.
 
 Its extrema: numpy's FFT gives the map's value, gradient and Hessian on a grid of twelve points
 per period of its highest index along each axis; every stationary point lies within half a step
-of a point of that grid, whose quadratic Taylor expansion puts it there (a grid of 24 points per
-period finds the same ones), so every point whose Newton step is at most 0.75 steps along each
-axis is followed by Newton's steps on the direct sum above, with its analytic gradient and
-Hessian, to the map's own stationary point. The maxima above 0 and minima below 0 are kept
+of a point of that grid, whose quadratic Taylor expansion puts it there unless the map curves
+little along one direction, so every point whose Newton step is at most 0.75 steps along each
+axis, and every point where the square of the gradient is least among its 26 neighbours (a zero
+of the gradient lies beside one however the map curves), is followed by Newton's steps on the
+direct sum above, with its analytic gradient and Hessian, to the map's own stationary point. The maxima above 0 and minima below 0 are kept
 (Hessian definite of that sign), each once (images under the group's operators
 within 0.01 A are one). Then, from the largest |height| down, an extremum within 0.25 A of an
 image of one already taken is that one, as the peak list has it, and each is placed on the site
@@ -75,13 +83,20 @@ GENERATED = [
     ("r-3", "R -3:H", (5.6, 5.6, 7.6, 90, 90, 120),
      [("Fe1", "Fe", (0.0, 0.0, 0.355), 0.5), ("O1", "O", (0.306, 0.02, 0.25), 0.8),
       ("Li1", "Li", (0.0, 0.0, 0.0), 1.2), ("O2", "O", (0.21, 0.47, 0.08), 1.0)], 0.6, 0.05, None, None),
+    ("p21c_fine", "P 1 21/c 1", (7.3, 6.1, 9.7, 90, 104, 90),
+     [("Cu1", "Cu", (0.212, 0.063, 0.148), 0.5), ("S1", "S", (0.371, 0.718, 0.402), 0.6),
+      ("O1", "O", (0.048, 0.357, 0.297), 0.8), ("N1", "N", (0.611, 0.242, 0.081), 0.9)], 0.8, 0.03, None, None),
+    ("p-1_mid", "P -1", (6.0, 6.6, 7.1, 95, 101, 88),
+     [("Ni1", "Ni", (0.157, 0.291, 0.388), 0.5), ("Cl1", "Cl", (0.402, 0.113, 0.207), 0.7),
+      ("O1", "O", (0.311, 0.603, 0.129), 0.9), ("C1", "C", (0.082, 0.447, 0.713), 1.0)], 0.8, 0.03, None, None),
 ]
 
 # The suite's symbols of gemmi's groups where they differ (R on hexagonal axes is the default).
 SYMBOLS = {"R -3:H": "R -3"}
 
-# The map found failing: its file as found, the group, cell and F000 of its control file.
-FOUND = ("p3121", "P 31 2 1", (4.9130, 4.9130, 5.4050, 90, 90, 120), 233.6537)
+# The maps found failing: their files as found, the group, cell and F000 of their control files.
+FOUND = [("p3121", "P 31 2 1", (4.9130, 4.9130, 5.4050, 90, 90, 120), 233.6537),
+         ("pa-3", "P a -3", (5.4180, 5.4180, 5.4180, 90, 90, 90), 234.3576)]
 
 
 def operations(group):
@@ -195,12 +210,20 @@ def extrema(m):
     value, gradient, hessian = m.fine_grids()
     n = np.array(value.shape)
     # A stationary point lies within half a step of a point of the grid, where the map's quadratic
-    # Taylor expansion (a part in 10^3 over a twelfth of a period) puts it within that half step:
-    # every point whose Newton step is at most 0.75 steps along each axis is followed.
+    # Taylor expansion (a part in 10^3 over a twelfth of a period) puts it within that half step,
+    # unless the map curves little along one direction there: every point whose Newton step is at
+    # most 0.75 steps along each axis is followed, and so is every point where the square of the
+    # gradient is least among its 26 neighbours (a zero of the gradient lies beside such a point
+    # however the map curves), from the point itself.
     step = np.linalg.solve(hessian.reshape(-1, 3, 3), -gradient.reshape(-1, 3, 1))[:, :, 0]
     near = np.abs(step).max(axis=1) <= 0.75
+    square = (gradient ** 2).sum(axis=-1)
+    least = np.ones(value.shape, dtype=bool)
+    for shift in [(a, b, c) for a in (-1, 0, 1) for b in (-1, 0, 1) for c in (-1, 0, 1) if (a, b, c) != (0, 0, 0)]:
+        least &= square <= np.roll(square, shift, axis=(0, 1, 2))
     index = np.argwhere(near.reshape(value.shape))
-    x = (index + step[near]) / n
+    flat = np.argwhere(least & ~near.reshape(value.shape))
+    x = np.concatenate([(index + step[near]) / n, flat / n])
     for _ in range(30):
         _, g, h = m.derivatives(x)
         d = np.linalg.solve(h, -g[:, :, None])[:, :, 0]
@@ -269,8 +292,8 @@ def write_reference(name, group, cell, f000, kind):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    name, group, cell, f000 = FOUND
-    write_reference(name, group, cell, f000, "fobs")
+    for name, group, cell, f000 in FOUND:
+        write_reference(name, group, cell, f000, "fobs")
     for name, group, cell, sites, smax, noise, f000, difference in GENERATED:
         f000 = write_generated(name, group, cell, sites, smax, noise, f000, difference)
         write_reference(name, group, cell, f000, "diff" if difference is not None else "fobs")
