@@ -147,7 +147,14 @@ void Read_Linear_Restraints() {
     const std::size_t q = i;
     if (!Read_Data_Line("8iff", s.LR_Name[q], s.LR_Ncoef[q], s.LR_Value[q], s.LR_Sigma[q]))
       return Set_Reader_Error(failure);
-    if (s.LR_Ncoef[q] < 0 || s.LR_Ncoef[q] > Max_Restraint_Terms) {
+    // A restraint of no term restrains nothing, and has no line of terms to write back.
+    if (s.LR_Ncoef[q] < 1) {
+      Set_Reader_Error(" Wrong number of terms (" + Int_Text(s.LR_Ncoef[q], 3) + ") in linear restraint #" +
+                           Int_Text(i, 3) + " # a restraint holds one at least",
+                       Check_Line_Message());
+      return;
+    }
+    if (s.LR_Ncoef[q] > Max_Restraint_Terms) {
       Set_Reader_Error(" Wrong number of terms (" + Int_Text(s.LR_Ncoef[q], 3) + ") in linear restraint #" +
                            Int_Text(i, 3) + " # limited to: " + Int_Text(Max_Restraint_Terms, 3),
                        Check_Line_Message());

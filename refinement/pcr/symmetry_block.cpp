@@ -107,10 +107,23 @@ bool Read_Numeric_Matrix(Mat3i& r, float& phase) {
                         phase);
 }
 
-// A matrix line of the text form ("MSYM u,v,w,0.0" or "DSYM ..."), kept for the writer.
-bool Read_Text_Matrix(Block_State& b, Mat3i& r, float& phase, bool keep_comments) {
+// The keyword of an entry line of the text form: its first word, in upper case.
+std::string Entry_Keyword(const std::string& line) {
+  std::vector<std::string> words(1);
+  int n = 0;
+  qs::Split_Into_Words(line, words, n);
+  return n > 0 ? qs::Make_Upper_Case(std::string(qs::Trim_Right(words[0]))) : std::string();
+}
+
+// A matrix line of the text form ("MSYM u,v,w,0.0" or "DSYM ..."), kept for the writer. Its
+// keyword is the one of its kind: the writer counts the operators by their SYMM lines, so a
+// matrix typed on an operator's line, or an operator on a matrix's, would be written under
+// another count than it was read with.
+bool Read_Text_Matrix(Block_State& b, Mat3i& r, float& phase, bool keep_comments, std::string_view keyword) {
   std::string line;
   if (!Next_Entry_Line(b, line, keep_comments) || !Keep_Line(b, line)) return false;
+  if (Entry_Keyword(line) != keyword)
+    return Operator_Error(b, line, " the line of its matrix begins with " + std::string(keyword));
   sg::Parse_Magnetic_Operator_Text(qs::Trim_Right(line), r, phase);
   if (sg::Symmetry_Error_Flag) return Operator_Error(b, line);
   if (!std::isfinite(phase)) return Operator_Error(b, line, " its phase is not a finite number");
@@ -476,6 +489,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       std::string line;
       if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
       if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
+      if (const std::string key = Entry_Keyword(line); key != "SYMM" && key.rfind("GEN", 0) != 0)
+        return void(Operator_Error(b, line, " an operator line begins with SYMM (GEN for a generator)"));
       text = Cut(line.substr(5), 80);
       sg::Parse_Operator_Text(line, 5, r, &t);
       if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
@@ -487,10 +502,10 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       } else {
         if (displacement_mode)
           for (int k = 1; k <= m.DepMat; ++k)
-            if (!Read_Text_Matrix(b, dep[k], dep_phase[k], true)) return;
+            if (!Read_Text_Matrix(b, dep[k], dep_phase[k], true, "DSYM")) return;
         if (matrix_mode)
           for (int k = 1; k <= m.MagMat; ++k)
-            if (!Read_Text_Matrix(b, mag[k], mag_phase[k], false)) return;
+            if (!Read_Text_Matrix(b, mag[k], mag_phase[k], false, "MSYM")) return;
       }
       Count_Entry_Lines(b);
     }

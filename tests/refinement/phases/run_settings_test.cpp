@@ -216,6 +216,9 @@ TEST_F(Run_Settings, BrokenSettings) {
       {"31 linear restraints", 0, 0, 31, "", " Too many linear restraints (NLI):  31 # limited to:  30"},
       {"eleven terms", 0, 0, 1, "R 11 1.0 0.1\n",
        " Wrong number of terms ( 11) in linear restraint #  1 # limited to:  10"},
+      // A restraint of no term has no line of terms to write back.
+      {"no term", 0, 0, 1, "R 0 1.0 0.1\n 1.0 1\n",
+       " Wrong number of terms (  0) in linear restraint #  1 # a restraint holds one at least"},
       {"a letter among the terms", 0, 0, 2, "R 1 1.0 0.1\n 1.0 x\n", " Error reading the  2 linear restraints#"},
       {"an annealing line of the wrong kinds", 3, 0, 0, "10.0 0.9 x\n",
        " => Please check your input file at line:      1 !"},
