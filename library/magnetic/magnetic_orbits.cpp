@@ -251,12 +251,16 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
                          std::optional<std::span<const int>> stabilizer_operators,
                          std::optional<std::span<const Vec3f>> stabilizer_translations, std::optional<int> unit) {
   Code_Parts c;
+  // A component is refined when its code carries a parameter with a multiplier that is not 0,
+  // or marks it for a new parameter (a multiplier above 0.001 without one).
+  std::array<bool, 3> refined{};
   for (int i = 0; i < 3; ++i) {
     c.number[i] = static_cast<int>(std::fabs(codes[i]) / 10.0f);
     c.given[i] = std::fmod(codes[i], 10.0f);
-    if (c.number[i] < 1 && std::fabs(c.given[i]) > 0.01f) c.number[i] = ++parameter_count;
+    refined[i] = c.number[i] >= 1 ? c.given[i] != 0.0f : std::fabs(c.given[i]) > 0.001f;
+    if (c.number[i] < 1 && refined[i]) c.number[i] = ++parameter_count;
   }
-  if (std::fabs(codes[0]) + std::fabs(codes[1]) + std::fabs(codes[2]) < 0.01f) return;
+  if (!(std::fabs(codes[0]) + std::fabs(codes[1]) + std::fabs(codes[2]) > 0.001f)) return;
   const std::array<int, 3> decoded = c.number;
 
   const Vec3f x = math::Reduce_Vector_Modulo_One(position);
@@ -415,7 +419,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   // A component tied to one that is not refined has no parameter to follow: it stays fixed too
   // (a bare multiplier would get a parameter of its own later and break the tie).
   for (int i = 0; i < 3; ++i) {
-    if (std::fabs(c.given[i]) < 0.01f || strings::Trim_Right(c.text[i]) == "0" || c.number[i] == 0) {
+    if (!refined[i] || strings::Trim_Right(c.text[i]) == "0" || c.number[i] == 0) {
       codes[i] = 0;
       continue;
     }

@@ -30,4 +30,16 @@ inline float Compose_Code(int number, float multiplier) {
   return multiplier < 0.0f ? -magnitude : magnitude;
 }
 
+// Whether a code marks its value for automatic numbering: no parameter number and a multiplier
+// above 0.001 (a smaller one fixes the value, as 0 does).
+inline bool Marks_For_Numbering(float code) { return Code_Number(code) == 0 && std::fabs(code) > 0.001f; }
+
+// The multiplier of the parameter a mark for automatic numbering gets: the mark up to 1, one
+// less above 1 (1.5 gives 0.5, 2 gives 1), with its sign, wherever in the file the mark stands.
+inline float Marked_Multiplier(float mark) {
+  const float magnitude = std::fabs(mark);
+  if (!(magnitude > 1.001f)) return mark;
+  return mark < 0.0f ? -(magnitude - 1.0f) : magnitude - 1.0f;
+}
+
 }  // namespace tarnvale

@@ -244,9 +244,8 @@ bool Number_Marked_Items(const std::vector<int>& free_numbers, Marked_Numbering&
   bool failed = false;
   Walk_In_Numbering_Order(
       [&](const Code_Item& item) {
-        float m = item.code;
-        if (!(std::fabs(m) > 0.001f) || Number_Of(item.number) != 0) return true;
-        if (std::fabs(m) > 1.001f) m = m < 0.0f ? -(std::fabs(m) - 1.0f) : std::fabs(m) - 1.0f;
+        if (!(std::fabs(item.code) > 0.001f) || Number_Of(item.number) != 0) return true;
+        const float m = Marked_Multiplier(item.code);
         const bool from_free = state.Next_Free < free_numbers.size();
         const int n = from_free ? free_numbers[state.Next_Free] : state.Last + 1;
         if (n > Max_Param()) {
@@ -350,9 +349,12 @@ void Decode_Refinement_Codes() {
 }
 
 void Compose_Refinement_Codes() {
+  // A value without a parameter is fixed, and written 0, unless automatic numbering keeps its
+  // mark (a code of 0.001 or less marks nothing, so it refined nothing).
   auto compose = [](const Code_Item& item) {
     const int n = Number_Of(item.number);
-    item.code = (!PCR.Aut && n == 0) ? 0.0f : Compose_Code(n, n > 0 ? Written_Multiplier(n, item.code) : item.code);
+    if (n == 0 && !(PCR.Aut && Marks_For_Numbering(item.code))) item.code = 0.0f;
+    else item.code = Compose_Code(n, n > 0 ? Written_Multiplier(n, item.code) : item.code);
   };
   // Atoms of profile-matching phases are never decoded: an item of theirs without a number
   // still holds its code, which must reach the updated control file as it was read.

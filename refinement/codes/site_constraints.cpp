@@ -224,7 +224,10 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
   for (int i = 0; i < 3; ++i) {
     n[i] = Code_Number(codes[i]);
     m[i] = Code_Multiplier(codes[i]);
-    if (n[i] == 0 && std::fabs(m[i]) > 0.001f) n[i] = ++counter;
+    if (Marks_For_Numbering(codes[i])) {
+      n[i] = ++counter;
+      m[i] = Marked_Multiplier(m[i]);
+    }
   }
 
   if (unit) {
@@ -335,7 +338,10 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
       if (!rel.own[i]) m[i] = rel.ratio[i] * m_in[s];
     }
   }
-  for (int i = 0; i < 3; ++i) codes[i] = std::fabs(m[i]) >= 0.001f ? Compose_Code(n[i], m[i]) : 0.0f;
+  // A code keeps its parameter with any multiplier that is not 0 (360.0001 is parameter 36 with
+  // multiplier 0.0001); without a parameter only a mark is numbered.
+  for (int i = 0; i < 3; ++i)
+    codes[i] = m[i] != 0.0f && (n[i] > 0 || std::fabs(m[i]) >= 0.001f) ? Compose_Code(n[i], m[i]) : 0.0f;
 
   if (unit) {
     sys::Write_Format_To_Unit(*unit, "(a,3f10.4)", std::string("     Codes positions: "), codes[0], codes[1], codes[2]);
@@ -439,10 +445,10 @@ void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& 
   for (int k = 0; k < 6; ++k) {
     n[k] = Code_Number(codes[k]);
     m[k] = Code_Multiplier(codes[k]);
-    if (n[k] == 0 && std::fabs(m[k]) > 0.01f) n[k] = ++counter;
+    if (Marks_For_Numbering(codes[k])) n[k] = ++counter;
     total += std::fabs(codes[k]);
   }
-  if (total < 0.01f) return;
+  if (!(total > 0.001f)) return;
 
   const Vec3f x = quellix::math::Reduce_Vector_Modulo_One(position);
   // The lattice translations play no part: only the rotations act on a displacement tensor.
@@ -480,7 +486,7 @@ void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& 
     // A dependent beta is refined only through its source: when the source carries no
     // parameter the dependent stays fixed too (a bare multiplier would later get a parameter
     // of its own and break the tie).
-    if (std::fabs(m[k]) < 0.01f || s < 0 || n[s] == 0) {
+    if (!(n[k] > 0 ? m[k] != 0.0f : std::fabs(m[k]) > 0.001f) || s < 0 || n[s] == 0) {
       codes[k] = 0.0f;
       continue;
     }

@@ -59,10 +59,7 @@ void Add_Opposite_Vectors(int phase) {
   for (int i = 1; i <= nvk; ++i) {
     for (int c = 0; c < 3; ++c) {
       float& code = m.Kvec_Code[i][c];
-      if (Code_Number(code) == 0 && std::fabs(code) > 0.0001f && PCR.Aut) {
-        const int h = ++Maximum_Lcode;
-        code = code < 0.0f ? -(10.0f * static_cast<float>(h) + std::fabs(code)) : 10.0f * static_cast<float>(h) + code;
-      }
+      if (Marks_For_Numbering(code) && PCR.Aut) code = Compose_Code(++Maximum_Lcode, Marked_Multiplier(code));
       m.Kvec[i + nvk][c] = -m.Kvec[i][c];
       m.Kvec_Code[i + nvk][c] = -code;
     }
@@ -84,7 +81,7 @@ void Constrain_Cell_Codes(int phase, const Phase_Directives& d) {
         if (Zero(*code)) *code = 1.0f;
     if (d.Fix_Cell)
       for (float* code : c) *code = 0.0f;
-    if (Code_Number(a) == 0 && std::fabs(Code_Multiplier(a)) >= 0.01f) Number_Code(a);
+    if (Marks_For_Numbering(a)) a = Compose_Code(++Maximum_Lcode, Marked_Multiplier(a));
     switch (laue) {
       case 2:
         if (axis == 'b') alpha = gamma = 0.0f;
@@ -99,7 +96,7 @@ void Constrain_Cell_Codes(int phase, const Phase_Directives& d) {
         break;
       case 6:
       case 7:
-        if (Code_Number(alpha) == 0 && std::fabs(Code_Multiplier(alpha)) >= 0.01f) Number_Code(alpha);
+        if (Marks_For_Numbering(alpha)) alpha = Compose_Code(++Maximum_Lcode, Marked_Multiplier(alpha));
         b = cc = a;
         beta = gamma = alpha;
         break;

@@ -399,6 +399,12 @@ TEST(PositionConstraints, ListedCases) {
       {"P 4 2 2", {0.17f, 0.17f, 0}, {1, 0, 0}, 0, {11, 11, 0}, 1},
       // Already numbered codes keep their numbers; a negative multiplier carries over.
       {"P m m m", {0.21f, 0.33f, 0}, {-50.5f, 61, 71}, 9, {-50.5f, 61, 0}, 9},
+      // A mark above 1 gives one less as its multiplier, as the numbering of every other value
+      // does (1.5 refines with half the shift), and the coordinate tied to it follows.
+      {"P 4 2 2", {0.17f, 0.17f, 0}, {1.5f, 0, 0}, 0, {10.5f, 10.5f, 0}, 1},
+      {"P m m m", {0.21f, 0.33f, 0}, {-2.25f, 0.0005f, 0}, 0, {-11.25f, 0, 0}, 1},
+      // A numbered code keeps a multiplier of any size: 360.0001 is parameter 36.
+      {"P m m m", {0.21f, 0.33f, 0}, {360.0001f, 1, 0}, 40, {360.0001f, 411, 0}, 41},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -434,6 +440,8 @@ TEST(BetaConstraints, ListedCases) {
       {"P 4/m m m", {0, 0, 0.27f}, {1, 0, 1, 0, 0, 0}, 0, {11, 0, 21, 0, 0, 0}},
       // b11 not coded but b22 coded: b22 follows b11 and is fixed with it.
       {"P 4/m m m", {0, 0, 0.27f}, {0, 1, 1, 0, 0, 0}, 0, {0, 0, 21, 0, 0, 0}},
+      // A numbered code with a small multiplier keeps its parameter; a mark of 0.005 is numbered.
+      {"P 1", {0.1f, 0.2f, 0.3f}, {360.005f, 0.005f, 0, 0, 0, 0}, 40, {361, 411, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
