@@ -23,6 +23,7 @@ void Copy_Pattern_Slot(int from, int to) {
   PCR_Patterns[t] = PCR_Patterns[f];
   PCR.Pattern_Refined[t] = PCR.Pattern_Refined[f];
   PCR.W_PAT[t] = PCR.W_PAT[f];
+  PCR.W_PAT_Given[t] = PCR.W_PAT_Given[f];
   Data_File(to) = Data_File(from);
   Data_Ext(to) = Data_Ext(from);
   Resolution_File(to) = Resolution_File(from);
@@ -64,7 +65,7 @@ void Reset_Pattern_Slot(int p) {
   const std::size_t s = p;
   PCR_Patterns[s] = PCR_Pattern_Type{};
   PCR.Pattern_Refined[s] = 0;
-  PCR.W_PAT[s] = 1.0f;
+  PCR.W_PAT[s] = PCR.W_PAT_Given[s] = 1.0f;
   Data_File(p).clear();
   Data_Ext(p).clear();
   Resolution_File(p).clear();

@@ -248,6 +248,7 @@ bool Copy_Pattern(int s) {
 
   PCR.Pattern_Refined[ti] = PCR.Pattern_Refined[si];
   PCR.W_PAT[ti] = PCR.W_PAT[si];
+  PCR.W_PAT_Given[ti] = PCR.W_PAT_Given[si];
   Data_File(t) = Data_File(s);
   Data_Ext(t) = Data_Ext(s);
   Resolution_File(t) = Resolution_File(s);

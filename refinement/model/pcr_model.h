@@ -51,6 +51,10 @@ struct PCR_Control_Type {
   bool Single_Pattern_Form = true;
   quellix::Slots<int, PCR_Max_Patterns> Pattern_Refined{};  // 1 or 0 per pattern
   quellix::Slots<float, PCR_Max_Patterns> W_PAT{};          // weight of each pattern
+  // The weights as the W_PAT line gave them, before they were normalised to a sum of 1 over
+  // the refined patterns: written back while W_PAT holds what they give, so that a rewrite
+  // does not round the normalised weights and normalise the rounded ones again.
+  quellix::Slots<float, PCR_Max_Patterns> W_PAT_Given{};
   int Nph = 1;
   int Dum = 0, Ias = 0, Nre = 0, Cry = 0;
   bool Opt = false, Aut = false;
@@ -179,7 +183,7 @@ inline std::string& Resolution_File(int p) { return Shell_Files.Open_Names[p]; }
 inline Weighting_Record_Type& WGHT(int p) { return Pattern_Arrays.WGHT[p]; }
 
 // Resets the whole model before a control file is read; leaves NPATT, Pattern_Refined, W_PAT,
-// Title, Print_PCR, Chi2_Previous, Single_Pattern_Form and the file names alone.
+// W_PAT_Given, Title, Print_PCR, Chi2_Previous, Single_Pattern_Form and the file names alone.
 void Init_PCR_Defaults();
 // The five block initialisers, called by Init_PCR_Defaults in this order.
 void Init_Pattern_Global_Block();

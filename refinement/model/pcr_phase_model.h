@@ -483,6 +483,11 @@ struct PCR_Run_Settings_Type {
   float Polarp = 0.0f, Polarm = 0.0f;
   Mat3f UB_matrix{};
   bool UB_Given = false;
+  // The step (as signed as given) and the boundary code of limit line i (1..Nre) as the file
+  // gave them (slot 0 unused): a refinement's cycles keep their shifts and normal equations in
+  // the run arrays the reader puts them in, and its rewrite gives back these.
+  std::vector<float> Limit_Step_Given;
+  std::vector<int> Limit_Bound_Given;
   // Linear restraint i (1..NLI): name [8], terms, target and sigma; term j: coefficient, parameter.
   quellix::Slots<std::string, Max_Linear_Restraints> LR_Name;
   quellix::Slots<int, Max_Linear_Restraints> LR_Ncoef{};

@@ -1,10 +1,13 @@
 // Line access of the control-file readers.
 #include "pcr/pcr_lines.h"
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,20 +29,35 @@ void Add_Message(const std::string& text) {
   target.resize(quellix::strings::Len_Trim(target));
 }
 
-// The line each real of the model was last read from, by the real's address.
-std::unordered_map<const float*, int>& Read_Lines() {
-  static std::unordered_map<const float*, int> lines;
+// The line each number of the model was last read from, by the number's address.
+std::unordered_map<const void*, int>& Read_Lines() {
+  static std::unordered_map<const void*, int> lines;
   return lines;
+}
+
+// The reals read from the file, by the bits of their values in double precision (a single one
+// widened exactly).
+std::unordered_set<std::uint64_t>& Read_Values() {
+  static std::unordered_set<std::uint64_t> values;
+  return values;
+}
+
+int Line_Of(const void* address) {
+  const auto at = Read_Lines().find(address);
+  return at == Read_Lines().end() ? 0 : at->second;
 }
 
 }  // namespace
 
-int Line_Read_Into(const float& value) {
-  const auto at = Read_Lines().find(&value);
-  return at == Read_Lines().end() ? 0 : at->second;
-}
+int Line_Read_Into(const float& value) { return Line_Of(&value); }
+int Line_Read_Into(const int& value) { return Line_Of(&value); }
 
-void Forget_Read_Lines() { Read_Lines().clear(); }
+bool Value_Read_From_File(double value) { return Read_Values().contains(std::bit_cast<std::uint64_t>(value)); }
+
+void Forget_Read_Lines() {
+  Read_Lines().clear();
+  Read_Values().clear();
+}
 
 std::string Pattern_In_Words(std::string_view pattern) {
   std::vector<std::pair<char, int>> runs;  // 'i' integer, 'f' real, 'a' word
@@ -102,9 +120,15 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
                       std::string(quellix::strings::Trim_Right(PCR_Decoder.Line.substr(0, 130)))});
     return false;
   }
-  for (const quellix::system::Format_Target& t : targets)
-    if (t.kind == quellix::system::Format_Target::Kind::Single)
-      Read_Lines()[static_cast<const float*>(t.address)] = quellix::strings::FindFMT_Line_Number;
+  for (const quellix::system::Format_Target& t : targets) {
+    using Kind = quellix::system::Format_Target::Kind;
+    if (t.kind != Kind::Single && t.kind != Kind::Double && t.kind != Kind::Integer32) continue;
+    Read_Lines()[t.address] = quellix::strings::FindFMT_Line_Number;
+    if (t.kind == Kind::Integer32) continue;
+    const double value = t.kind == Kind::Single ? static_cast<double>(*static_cast<const float*>(t.address))
+                                                : *static_cast<const double*>(t.address);
+    Read_Values().insert(std::bit_cast<std::uint64_t>(value));
+  }
   // A text field comes back as the model holds texts: without trailing blanks (a field the line
   // does not reach is read as blanks, so it comes back empty).
   for (const quellix::system::Format_Target& t : targets) {

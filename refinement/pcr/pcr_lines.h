@@ -45,11 +45,17 @@ template <class... Args>
   return Read_Data_Line(pattern, std::span<const quellix::system::Format_Target>(list));
 }
 
-// The line of the control file from which a real of the model was last read by
+// The line of the control file from which a number of the model was last read by
 // Read_Data_Line (0 when none was), for a check that can only be made once the reading is done;
 // Forget_Read_Lines starts a new file.
 int Line_Read_Into(const float& value);
+int Line_Read_Into(const int& value);
 void Forget_Read_Lines();
+// Whether a real of exactly this value was read from the control file by Read_Data_Line since
+// Forget_Read_Lines: a value the run left as the file gave it, which the writer writes back with
+// every digit it was given, though its field shows fewer (a refined value, which the run moved,
+// takes its field's decimals).
+bool Value_Read_From_File(double value);
 
 // Reads the next line of the control file as it stands (nothing counted or echoed); false at
 // the end of the file or on a read failure.

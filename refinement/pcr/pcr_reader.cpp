@@ -225,6 +225,7 @@ bool Read_First_Lines(PCR_Reading& r) {
   PCR.NPATT = 1;
   PCR.W_PAT.fill(0.0f);
   PCR.W_PAT[1] = 1.0f;
+  PCR.W_PAT_Given = PCR.W_PAT;
   PCR.Pattern_Refined.fill(1);
   PCR.Chi2_Previous = 1.0e8f;
   PCR.Phase_Work_Flags.fill(0);
@@ -317,7 +318,7 @@ bool Read_First_Lines(PCR_Reading& r) {
           {" The weight of pattern " + std::to_string(i + 1) + " on the W_PAT line is not a number from 0", " to 1e6"});
       return false;
     }
-    for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = weights[i - 1];
+    for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = PCR.W_PAT_Given[i] = weights[i - 1];
     PCR.Single_Pattern_Form = false;
   } else {
     Step_Back_Line();

@@ -24,6 +24,7 @@
 #include "base/shell_state.h"
 #include "math/trigonometry.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/checked_files.h"
 #include "model/pcr_codes.h"
 
@@ -57,6 +58,43 @@ void Write_WGHT_Line(int p) {
   Put("(A,6F9.4,A)", "WGHT ", w.W[1], w.W[2], w.W[3], w.W[4], w.W[5], w.W[6], w.Refine ? "  refine" : "  fixed");
 }
 
+// The weights as the W_PAT line gave them when the weights are still in their proportions (none
+// changed since; a pattern deleted in the editor leaves the others' proportions), else none.
+// Both are normalised over the refined patterns and compared to the precision of the sums.
+std::vector<float> Given_Weights() {
+  double given_sum = 0.0, sum = 0.0;
+  for (int p = 1; p <= PCR.NPATT; ++p)
+    if (PCR.Pattern_Refined[p] != 0) {
+      given_sum += PCR.W_PAT_Given[p];
+      sum += PCR.W_PAT[p];
+    }
+  if (!(given_sum > 0.0) || !(sum > 0.0)) return {};
+  std::vector<float> given;
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    const double a = PCR.W_PAT_Given[p] / given_sum, b = PCR.W_PAT[p] / sum;
+    if (!(std::fabs(a - b) <= 1.0e-6 * std::max(a, b))) return {};
+    given.push_back(PCR.W_PAT_Given[p]);
+  }
+  return given;
+}
+
+// The W_PAT line of the given weights: each in six columns with three decimals, or with the
+// further decimals that give it back, a blank before it at least.
+std::string Given_Weights_Line(const std::vector<float>& given) {
+  std::string line = "W_PAT  ";
+  for (float w : given) {
+    std::string text;
+    for (int decimals = 3; decimals <= 12; ++decimals) {
+      text = quellix::system::Write_Format("(F24." + std::to_string(decimals) + ")", w);
+      if (std::strtof(text.c_str(), nullptr) == w) break;
+    }
+    if (std::strtof(text.c_str(), nullptr) != w) text = quellix::system::Write_Format("(G0)", w);
+    text = std::string(qs::Trim_Blanks(text));
+    line += std::string(text.size() < 6 ? 6 - text.size() : 1, ' ') + text;
+  }
+  return line;
+}
+
 void Write_Job_Lines(int opt, int aut) {
   if (pcr_writer::Writer_State.Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
@@ -74,10 +112,16 @@ void Write_Job_Lines(int opt, int aut) {
   }
   Line(std::string(qs::Trim_Right(pcr_writer::Format("(A,I5,6X,90I2)", "NPATT  ", PCR.NPATT, flags))) +
        " <- Flags for patterns (1:refined, 0: excluded)");
-  // The weights are normalised to a sum of 1 as they are read: one so small beside the others
-  // that three decimals would make it 0 (which drops the pattern) keeps its digits.
-  const bool tiny = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0.0f && w < 0.0005f; });
-  Put(tiny ? "(A,90(1X,G12.5))" : "(A,90F6.3)", "W_PAT  ", weights);
+  // The weights are normalised to a sum of 1 as they are read: while they are those the file
+  // gave, the file's weights are written with their digits, so that the next reading normalises
+  // the same weights. Otherwise one so small beside the others that three decimals would make it
+  // 0 (which drops the pattern) keeps its digits.
+  if (const std::vector<float> given = Given_Weights(); !given.empty()) {
+    Line(Given_Weights_Line(given));
+  } else {
+    const bool tiny = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0.0f && w < 0.0005f; });
+    Put(tiny ? "(A,90(1X,G12.5))" : "(A,90F6.3)", "W_PAT  ", weights);
+  }
   Line("!Nph Dum Ias Nre Cry Opt Aut");
   Put("(17I4)", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut);
   Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
@@ -559,14 +603,12 @@ void Write_Limits() {
   if (PCR.Nre == 0) return;
   Refresh_Cell_Parameter_Limits();
   Refined_Params_Type& rp = Refined_Params;
-  // A search keeps its steps and boundary conditions (a Monte Carlo search as well).
+  // A search (a Monte Carlo search as well) says that its steps and boundary conditions follow.
   const bool search = std::abs(PCR.Cry) >= 2;
   Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
               : "! Limits for selected parameters :");
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
-    float step = 0.0f;
-    int bound = 0;
     // The name follows the two blanks of its field: the set-up right-adjusts short names for
     // the listing, and those leading blanks are not part of the name (written, they would move
     // the name right on the first rewrite of a file).
@@ -577,12 +619,22 @@ void Write_Limits() {
     // back in degrees; the run keeps its radians.
     const bool angle = Exists(rp.VL_Ch) && n >= 1 && n <= rp.VL_Ch.Last() && rp.VL_Ch[n] != 0;
     const float factor = angle ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
-    // A step the file gave negative is written negative, with the digits that keep its sign
-    // (-0.001 when it is 0).
-    if (search) {
-      step = rp.DVX[t] * factor;
-      bound = rp.JPOUT[t];
-      if (rp.VX[t] != 0.0f) step = step > 0.0f ? -step : -0.001f;
+    // A refinement writes the steps and boundary codes its file gave too, which a search made of
+    // the file takes: as the model holds them where no run took it (the editor's save), as the
+    // reader kept them after a run, whose cycles keep their shifts and normal equations where the
+    // reader put them. A step a search file gave negative is written negative, with the digits
+    // that keep its sign (-0.001 when it is 0).
+    const PCR_Run_Settings_Type& given = PCR_Settings;
+    const bool kept = !search && pcr_writer::Writer_State.Run_Model;
+    float step = rp.DVX[t] * factor;
+    int bound = rp.JPOUT[t];
+    if (kept) {
+      const bool held =
+          t < static_cast<int>(given.Limit_Step_Given.size()) && t < static_cast<int>(given.Limit_Bound_Given.size());
+      step = held ? given.Limit_Step_Given[t] : 0.0f;
+      bound = held ? given.Limit_Bound_Given[t] : 0;
+    } else if (rp.VX[t] != 0.0f) {
+      step = step > 0.0f ? -step : -0.001f;
     }
     Put("(I4,3F12.4,I4,2X,A)", n, rp.VLIM1[n] * factor, rp.VLIM2[n] * factor, Beyond{step}, bound,
         qs::Fit_Text(name, 20));
@@ -739,6 +791,7 @@ std::string PCR_File_Text() {
   if (Writer_State.Single_Layout)
     Line("! Files => DAT-file: " + Bare_Name(qs::Trim_Right(Data_File(1))) + std::string(qs::Trim_Right(Data_Ext(1))) +
          ",  PCR-file: " + Bare_Name(qs::Trim_Right(Data_File(0))));
+  Writer_State.Run_Model = Codes_Decoded;
   if (Codes_Decoded) Compose_Refinement_Codes();
   const int opt = PCR.Opt ? 1 : 0;
   // Aut as the model holds it, with the count of refined parameters: a profile-matching phase

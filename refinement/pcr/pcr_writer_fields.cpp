@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pcr/pcr_lines.h"
 #include "pcr/pcr_writer_lines.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::pcr_writer {
 namespace {
@@ -52,7 +54,47 @@ Code_Reading Read_Code(float code) {
   const float magnitude = std::fabs(code);
   const int number = static_cast<int>(magnitude / 10.0f);
   const float multiplier = magnitude - 10.0f * static_cast<float>(number);
-  return {number, code < 0.0f, multiplier == 0.0f, number == 0 && multiplier > 0.001f};
+  const bool marked = number == 0 && multiplier > 0.001f;
+  // A code below 10 that marks nothing (0.001 or less) fixes its value, as 0 does.
+  if (number == 0 && !marked) return {0, false, true, false};
+  return {number, code < 0.0f, multiplier == 0.0f, marked};
+}
+
+double Real_Of(const qsys::Format_Value& value) {
+  return value.kind == qsys::Format_Value::Kind::Single ? static_cast<double>(value.single) : value.real;
+}
+
+// Whether a text reads back as the real written, in the precision of the model's value (single
+// for a value that single precision holds, since the reader reads the file's reals so).
+bool Gives_Back(const std::string& text, const qsys::Format_Value& value) {
+  const double v = Real_Of(value);
+  if (value.kind == qsys::Format_Value::Kind::Single || static_cast<double>(static_cast<float>(v)) == v)
+    return std::strtof(text.c_str(), nullptr) == static_cast<float>(v);
+  return std::strtod(text.c_str(), nullptr) == v;
+}
+
+// The text of a real that the control file gave with more digits than its field shows, which
+// the run left as it was: the fewest further decimals (of an F field; digits of the mantissa of
+// an E field) that give the value back, in the field's width while it holds them, else whole.
+// Read again, the value is the same and is written the same.
+std::string Kept_Text(const qsys::Format_Value& value, const qsys::Written_Field& field) {
+  const qsys::Format_Value one[] = {value};
+  const bool exponent = field.edit == qsys::Edit::E;
+  const int first = std::max(field.digits, 0) + 1;
+  std::string more;
+  for (int decimals = first; decimals <= first + 16; ++decimals) {
+    const std::string d = "." + std::to_string(decimals) + ")";
+    const std::string letter = exponent ? "(E" : "(F";
+    qsys::Write_Format_Text(more, letter + std::to_string(field.width) + d, one);
+    // A text that fills the field has lost the 0 before its point: written whole, with it.
+    if (more.find('*') != std::string::npos || more.front() != ' ') {
+      qsys::Write_Format_Text(more, letter + std::to_string(decimals + 24) + d, one);
+      more = std::string(quellix::strings::Trim_Blanks(more));
+    }
+    if (more.find('*') == std::string::npos && Gives_Back(more, value)) return more;
+  }
+  qsys::Write_Format_Text(more, "(G0)", one);
+  return more;
 }
 
 // Whether a value read back from its text keeps the meaning the value had.
@@ -67,11 +109,24 @@ bool Keeps_Meaning(const Field_Meaning& meaning, float value, float read) {
   return true;
 }
 
+// The text of a real in its field as the writer first writes it: the field's own text, or the
+// value whole when it is too wide for it.
+std::string Field_Text(const qsys::Format_Value& value, const qsys::Written_Field& field) {
+  const qsys::Format_Value one[] = {value};
+  std::string text;
+  qsys::Write_Format_Text(
+      text, "(F" + std::to_string(field.width) + "." + std::to_string(std::max(field.digits, 0)) + ")", one);
+  return text.find('*') == std::string::npos ? text : Whole_Number(value, field);
+}
+
 // The text of a real of an F field that keeps its meaning: the field's own text when it does,
-// else the value with the fewest further decimals that do (or that give the value back), in the
-// field's width while it holds them, else whole.
+// else the value with the fewest further decimals that do and that are written again as they
+// stand once read (or that give the value back), in the field's width while it holds them, else
+// whole. A text of fewer decimals whose value the field's own decimals would round the other way
+// is passed over: Brind 0.00049, which three decimals make the default 0, is not written 0.0005,
+// which they would write 0.001 at the next write, but 0.00049.
 std::string Meant_Text(const std::string& text, const qsys::Format_Value& value, const Field_Meaning& meaning,
-                       const qsys::Written_Field& field) {
+                       const qsys::Written_Field& field, int depth = 0) {
   const float v = value.kind == qsys::Format_Value::Kind::Single ? value.single : static_cast<float>(value.real);
   const auto read = [](const std::string& t) { return std::strtof(t.c_str(), nullptr); };
   if (Keeps_Meaning(meaning, v, read(text))) return text;
@@ -82,7 +137,14 @@ std::string Meant_Text(const std::string& text, const qsys::Format_Value& value,
     qsys::Write_Format_Text(more, "(F" + std::to_string(field.width) + digits, one);
     if (more.find('*') != std::string::npos) qsys::Write_Format_Text(more, "(F0" + digits, one);
     const float back = read(more);
-    if (Keeps_Meaning(meaning, v, back) || back == v) return more;
+    if (back == v) return more;
+    if (!Keeps_Meaning(meaning, v, back)) continue;
+    // Written again from the value it reads as, the text must stand (a few levels are enough:
+    // each reads fewer digits).
+    const qsys::Format_Value again(back);
+    if (depth >= 4 || quellix::strings::Trim_Blanks(Meant_Text(Field_Text(again, field), again, meaning, field,
+                                                               depth + 1)) == quellix::strings::Trim_Blanks(more))
+      return more;
   }
   qsys::Write_Format_Text(more, "(G0)", one);
   return more;
@@ -113,9 +175,15 @@ std::string Separated_Record(const std::string& record, const std::vector<const 
     std::string text = record.substr(f.begin, f.width);
     if (text.find('*') != std::string::npos) text = Whole_Number(values[f.value], f);
     const qsys::Format_Value& value = values[f.value];
-    if (f.value < meanings.size() && meanings[f.value].kind != Field_Meaning::Kind::Value && f.edit == qsys::Edit::F &&
-        value.kind != qsys::Format_Value::Kind::Integer)
+    const bool real = value.kind != qsys::Format_Value::Kind::Integer;
+    if (real && (f.edit == qsys::Edit::F || f.edit == qsys::Edit::E) && Value_Read_From_File(Real_Of(value)) &&
+        !Gives_Back(text, value)) {
+      // The value as the file gave it, which means what it meant when it was read.
+      text = Kept_Text(value, f);
+    } else if (f.value < meanings.size() && meanings[f.value].kind != Field_Meaning::Kind::Value &&
+               f.edit == qsys::Edit::F && real) {
       text = Meant_Text(text, value, meanings[f.value], f);
+    }
     if (!text.empty() && text.front() != ' ' && !out.empty() && out.back() != ' ') out.push_back(' ');
     out += text;
     at = f.begin + f.width;

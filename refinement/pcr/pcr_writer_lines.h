@@ -32,6 +32,9 @@ struct Writer_State_Type {
   // reflection file: each profile-matching phase is written with the Irf it holds and the file
   // with its Aut, not with the Irf 2 and the numbering of a run that named its reflection file.
   bool Kept_State = false;
+  // The model is one a run's set-up took (its codes were decoded): the cycles of a refinement
+  // keep their shifts where the reader put the steps of the limit lines.
+  bool Run_Model = false;
 };
 
 inline Writer_State_Type Writer_State;

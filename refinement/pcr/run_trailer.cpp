@@ -54,11 +54,17 @@ bool Read_Limits(int& largest) {
     rp.VLIM1[n] = 0.0f;
     rp.VLIM2[n] = 0.0f;
   }
+  // (A negative count reads no limit lines.)
+  const std::size_t lines = static_cast<std::size_t>(std::max(PCR.Nre, 0)) + 1;
+  PCR_Settings.Limit_Step_Given.assign(lines, 0.0f);
+  PCR_Settings.Limit_Bound_Given.assign(lines, 0);
   for (int i = 1; i <= PCR.Nre; ++i) {
     int number = 0;
     float low = 0.0f, high = 0.0f;
     std::string name;
     if (!Read_Data_Line("ifffi8", number, low, high, rp.DVX[i], rp.JPOUT[i], name)) return false;
+    PCR_Settings.Limit_Step_Given[i] = rp.DVX[i];
+    PCR_Settings.Limit_Bound_Given[i] = rp.JPOUT[i];
     if (number < 1 || number > extent) {
       Set_Reader_Error(" Limits given for parameter " + Int_Text(number, 6) + ", outside 1 .. " + Int_Text(extent, 6),
                        Check_Line_Message());

@@ -610,7 +610,7 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title) {
   PCR.Pcr = 1;
   for (int p = 1; p <= npatt; ++p) {
     PCR.Pattern_Refined[p] = 1;
-    PCR.W_PAT[p] = 1.0f;
+    PCR.W_PAT[p] = PCR.W_PAT_Given[p] = 1.0f;
     Data_File(p).clear();
     Data_Ext(p).clear();
     Resolution_File(p).clear();

@@ -64,7 +64,9 @@ TEST_F(Patterns_Dialog, OK_Without_Change_Writes_The_Same_File) {
       EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << step;
     }
   }
-  EXPECT_NE(Read("weights.pcr").find("W_PAT   0.123 0.877"), std::string::npos) << Read("weights.pcr").substr(0, 300);
+  // The weights are written as the file gave them, not normalised and rounded.
+  EXPECT_NE(Read("weights.pcr").find("W_PAT   0.12345 0.87654"), std::string::npos)
+      << Read("weights.pcr").substr(0, 300);
 }
 
 TEST_F(Patterns_Dialog, Empty_Model_And_Add) {

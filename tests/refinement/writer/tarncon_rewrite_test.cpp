@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../../common/control_file_numbers.h"
 #include "writer_fixture.h"
 
 namespace tarnvale {
@@ -145,6 +147,90 @@ TEST_F(Tarncon_Rewrite, AutOneNumbersAFractionInACodeSlotAsItsMultiplier) {
   EXPECT_NEAR(code - 10.0 * std::floor(code / 10.0), 0.25, 1e-6) << atom[3];
 }
 
+// The parameter number and the multiplier of a code read from what follows 10 n + m.
+std::pair<int, double> Number_And_Multiplier(const std::string& code) {
+  const double c = std::fabs(std::stod(code));
+  const int n = static_cast<int>(c / 10.0);
+  return {n, c - 10.0 * n};
+}
+
+// A code means one parameter and multiplier in every form of the file: in the multi-pattern form
+// with Aut 1, a mark of 1.5 on a coordinate that the site symmetry leaves free refines it with
+// half the shift of its parameter, as a single-pattern file and the guide have it, and a numbered
+// code of a small multiplier (360.0001) keeps its parameter and multiplier; the rewrite runs again
+// (without cycles) as written.
+TEST_F(Tarncon_Rewrite, AMarkAndASmallMultiplierOfTheMultiPatternFormKeepTheirMeaning) {
+  std::string text = Example("pnma_xn_start.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"\n 50  0.1000", "\n  1  0.1000"},
+           {"0.50000   0   0   0    0\n                   1.00     0.00     1.00     1.00      0.00",
+            "0.50000   0   0   0    0\n                   1.5     0.00   360.0001     1.00      0.00"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  Write("pnma_xn_start.pcr", text);
+  Write("pnma_x.dat", Example("pnma_x.dat"));
+  Write("pnma_n.dat", Example("pnma_n.dat"));
+  ASSERT_EQ(Run_Tarncon({"pnma_xn_start"}), 0) << Read("stdout.txt");
+  const std::string first = Read("pnma_xn_start.pcr");
+  const std::vector<std::string> codes = Words_Below(first, "Ca     CA", 0);
+  ASSERT_EQ(codes.size(), 5u) << first;
+  const auto [x_number, x_multiplier] = Number_And_Multiplier(codes[0]);
+  EXPECT_GE(x_number, 1) << codes[0];
+  EXPECT_NEAR(x_multiplier, 0.5, 1e-6) << codes[0];
+  const auto [z_number, z_multiplier] = Number_And_Multiplier(codes[2]);
+  EXPECT_GE(z_number, 1) << codes[2];
+  EXPECT_NEAR(z_multiplier, 0.0001, 2e-5) << codes[2];
+  Write("pnma_xn_start.pcr", quellix::testing_support::Without_Cycles(first));
+  ASSERT_EQ(Run_Tarncon({"pnma_xn_start"}), 0) << Read("stdout.txt");
+  // The data lines are those written (the comments give the run's Chi2 and R-factors).
+  EXPECT_EQ(quellix::testing_support::Control_File_Numbers(Read("pnma_xn_start.pcr")),
+            quellix::testing_support::Control_File_Numbers(quellix::testing_support::Without_Cycles(first)));
+}
+
+// The limit line of a least-squares refinement keeps the step and the boundary code the file
+// gave, which a search made of the file takes: rewritten after the cycles (whose shifts and
+// normal equations fill the run arrays the reader put them in) and again without them.
+TEST_F(Tarncon_Rewrite, TheLimitLineOfARefinementKeepsItsStepAndBoundaryCode) {
+  std::string text = Example("tof_sharp.pcr");
+  const std::string from = "   5      0.5000     20.0000      0.0000   0  Alpha1";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "   5      0.5000     20.0000     -0.2500   1  Alpha1");
+  Write("tof_sharp.pcr", text);
+  Write("tof_sharp.gsa", Example("tof_sharp.gsa"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Run_Tarncon({"tof_sharp"}), 0) << Read("stdout.txt");
+    const std::string rewritten = Read("tof_sharp.pcr");
+    const std::vector<std::string> limit = Words_Below(rewritten, "! Limits for selected parameters", 0);
+    ASSERT_EQ(limit.size(), 6u) << rewritten;
+    EXPECT_EQ(limit[3], "-0.2500") << rewritten;
+    EXPECT_EQ(limit[4], "1") << rewritten;
+    Write("tof_sharp.pcr", quellix::testing_support::Without_Cycles(rewritten));
+  }
+}
+
+// A search whose cooling factor is given with more digits than its field shows runs, and its
+// rewritten file runs again with the same factor.
+TEST_F(Tarncon_Rewrite, AnAnnealingWithACoolingFactorOfFiveDecimalsRunsTwice) {
+  std::string text = Example("sa_p21.pcr");
+  const std::string from = " 40.00000   0.9300";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), " 40.00000  0.00005");
+  Write("sa_p21.pcr", text);
+  Write("sa_p21.int", Example("sa_p21.int"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Run_Tarncon({"sa_p21"}), 0) << Read("stdout.txt");
+    const std::string rewritten = Read(std::filesystem::exists("sa_p21.new") ? "sa_p21.new" : "sa_p21.pcr");
+    const std::vector<std::string> settings = Words_Below(rewritten, "!  T_ini    Anneal", 0);
+    ASSERT_GT(settings.size(), 1u) << rewritten;
+    EXPECT_EQ(settings[1], "0.00005") << rewritten;
+    Write("sa_p21.pcr", rewritten);
+  }
+}
+
 // A value at a limit of what its field means, run, its control file rewritten and run again, as
 // the next run of a user: both runs end well, the second rewrite is the first, and the field
 // keeps the value (a code's parameter and multiplier, a bank angle within 2 degrees of the beam,
@@ -204,6 +290,47 @@ TEST_F(Tarncon_Rewrite, ValuesAtTheLimitsOfTheirFieldsRunAgainFromTheRewrittenFi
        "0.0004",
        "tof_sharp.sum",
        "Brindley:  0.0004"},
+      {"a code given with more decimals than its field, which two would carry into the next parameter",
+       "tof_sharp",
+       {"tof_sharp.gsa"},
+       {"tof_sharp"},
+       {{" 20  0.0500  1.00", no_cycles_tof}, {"0.00     31.00      0.00", "0.00     39.9951      0.00"}},
+       "Si     SI",
+       3,
+       "39.9951",
+       "tof_sharp.out",
+       "                 Codes:    0.00000   0.00000   0.00000  39.99510   0.00000"},
+      {"a Brindley coefficient whose widened text would round back",
+       "tof_sharp",
+       {"tof_sharp.gsa"},
+       {"tof_sharp"},
+       {{" 20  0.0500  1.00", no_cycles_tof},
+        {"  0.000  0.000  1.000  1.000  0.000", "  0.000  0.000  1.000  0.00049  0.000"}},
+       "! Pr1    Pr2",
+       3,
+       "0.00049",
+       "tof_sharp.sum",
+       "Brindley:  0.0005"},
+      {"a muR just above the 1e-4 at which no absorption is corrected",
+       "si",
+       {"si.dat"},
+       {"si", "si.dat"},
+       {{" 20  0.10  1.00", no_cycles_si}, {"  0.9100  0.0000   40.00", "  0.9100  0.000149   40.00"}},
+       "! Lambda1  Lambda2",
+       6,
+       "0.000149",
+       "si.out",
+       " => Absorption correction (AC), muR-eff =   0.0001"},
+      {"an Aut 1 code below 0.001, which marks nothing and so fixes its value",
+       "si",
+       {"si.dat"},
+       {"si", "si.dat"},
+       {{" 20  0.10  1.00", no_cycles_si}, {"    41.00      0.00", "    0.0005      0.00"}},
+       "Si     SI",
+       3,
+       "0.00",
+       "si.out",
+       "                 Codes:    0.00000   0.00000   0.00000   0.00000   0.00000"},
       {"a profile-matching phase without a reflection at the first wavelength",
        "sol_x_le",
        {"sol_x.dat"},
@@ -262,6 +389,62 @@ TEST_F(Tarncon_Rewrite, ValuesAtTheLimitsOfTheirFieldsRunAgainFromTheRewrittenFi
       EXPECT_EQ(Read(c.reflections), reflections);
     }
     std::filesystem::current_path("..");
+  }
+}
+
+// The real files whose values are given with more digits than their fields show (the PbSO4
+// round robin's Cthm 0.42857, a POWGEN calibration's Dtt2 -0.981526 and Gam-2 2.25869), run
+// without cycles: the rewrite holds every value the file gave (but the plot range, which the run
+// bounds by the data's range, and the range of a time-of-flight bank, which it takes from the
+// data), runs as the file it was made from did, to the last digit of its
+// summary and listing (dates aside), and is written again as it stands.
+TEST_F(Tarncon_Rewrite, TheRewriteOfARealFileKeepsEveryDigitOfEveryValue) {
+  namespace fs = std::filesystem;
+  namespace ts = quellix::testing_support;
+  struct Real_File {
+    std::string folder, code;
+    std::vector<std::string> args;
+  };
+  const std::vector<Real_File> cases = {
+      {"round_robin", "pbax_start", {"pbax_start", "PBSO4.XRA"}},
+      {"round_robin", "pbanx_start", {"pbanx_start"}},
+      {"round_robin", "pban_start", {"pban_start", "PBSO4.CWN"}},
+      {"tof_alph1_real", "mn3o4_b2_alph1", {"mn3o4_b2_alph1", "mn3o4_b2.xye"}},
+  };
+  for (const Real_File& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path here = fs::current_path();
+    std::string outputs[2][2];
+    std::string rewrite;
+    for (int run = 0; run < 2; ++run) {
+      const fs::path dir = here / (c.code + std::to_string(run));
+      fs::create_directories(dir);
+      for (const fs::directory_entry& e : fs::directory_iterator(fs::path(TARNVALE_TEST_DATA) / c.folder))
+        if (e.path().extension() != ".pcr" && e.path().extension() != ".md")
+          fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+      fs::current_path(dir);
+      const std::string given =
+          run == 0 ? ts::Without_Cycles(Read(std::string(TARNVALE_TEST_DATA) + "/" + c.folder + "/" + c.code + ".pcr"))
+                   : rewrite;
+      Write(c.code + ".pcr", given);
+      ASSERT_EQ(Run_Tarncon(c.args), 0) << Read("stdout.txt");
+      const std::string written = Read(c.code + ".pcr");
+      if (run == 0) {
+        rewrite = written;
+        const std::vector<float> lost = ts::Lost_Numbers(
+            ts::Control_File_Numbers(given, {"Pattern to plot", "TOF-min"}), ts::Control_File_Numbers(written));
+        std::string said;
+        for (float v : lost) said += " " + std::to_string(v);
+        EXPECT_TRUE(lost.empty()) << "written without" << said << "\n" << written;
+      } else {
+        EXPECT_EQ(written, rewrite);
+      }
+      outputs[run][0] = Read(c.code + ".sum");
+      outputs[run][1] = Read(c.code + ".out");
+      fs::current_path(here);
+    }
+    EXPECT_EQ(ts::Run_Output_Difference(outputs[0][0], outputs[1][0]), "") << "summary";
+    EXPECT_EQ(ts::Run_Output_Difference(outputs[0][1], outputs[1][1]), "") << "listing";
   }
 }
 

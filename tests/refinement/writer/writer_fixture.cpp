@@ -9,7 +9,7 @@ namespace {
 
 struct Listing {
   std::ostringstream out;
-  Listing() { out << std::setprecision(7); }
+  explicit Listing(int digits) { out << std::setprecision(digits); }
   template <class T>
   void operator()(const std::string& name, const T& value) {
     out << name << ' ' << value << '\n';
@@ -298,8 +298,8 @@ void List_Settings(Listing& l) {
 
 }  // namespace
 
-std::string Model_Listing() {
-  Listing l;
+std::string Model_Listing(int digits) {
+  Listing l(digits);
   List_Globals(l);
   for (int n = 1; n <= PCR.NPATT; ++n) List_Pattern(l, n);
   int offset = 0;

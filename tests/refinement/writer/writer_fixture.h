@@ -18,8 +18,9 @@
 
 namespace tarnvale::testing_support {
 
-// Every field of the model that a control file carries, one "name value" per line.
-std::string Model_Listing();
+// Every field of the model that a control file carries, one "name value" per line, each real
+// with `digits` significant digits (9 tell every single-precision value apart).
+std::string Model_Listing(int digits = 7);
 
 class Writer_Round_Trip : public Work_Directory {
  protected:
