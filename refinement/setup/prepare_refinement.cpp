@@ -335,7 +335,10 @@ void List_Phase_Content(int phase) {
   } else if (mean >= 1.0f) {
     List_Line("(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", f);
   }
-  if (ph.ATZ >= 2.0f && Shell_Modes.Sequential == 0) {
+  // A value of at least 2 in magnitude is kept: a negative one, which the set-up derives for a
+  // phase with negative occupations and the run writes, is the file's for the next run too
+  // (derived anew, it would follow each run's refined occupations).
+  if (std::fabs(ph.ATZ) >= 2.0f && Shell_Modes.Sequential == 0) {
     List_Line("(2(a,f14.2))", " => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz);
     List_Line("(a)", "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {

@@ -189,6 +189,36 @@ TEST_F(Tarncon_Rewrite, AMarkAndASmallMultiplierOfTheMultiPatternFormKeepTheirMe
             quellix::testing_support::Control_File_Numbers(quellix::testing_support::Without_Cycles(first)));
 }
 
+// The ATZ of a phase whose occupations are negative is derived negative by the set-up and written
+// by the run; the next run keeps it as the file's, as it keeps a positive one, instead of deriving
+// it anew from the occupations the first run refined.
+TEST_F(Tarncon_Rewrite, TheNegativeAtzARunWroteIsKeptByTheNextRun) {
+  std::string text = Example("si.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {" 20  0.10  1.00", "  5  0.10  1.00"},
+           {"      448.320   0   5   0", "        0.000   0   5   0"},
+           {"0.45000   0.04167   0   0   0    0\n                  0.00     0.00     0.00    41.00      0.00",
+            "0.45000  -0.04167   0   0   0    0\n                  0.00     0.00     0.00    41.00      1.00"},
+           {" 0.10000E-01   0.50000   0.00000   0.00000   0.00000   0.00000       0\n     1.00000",
+            " 0.10000E-01   0.50000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  Write("si.pcr", text);
+  Write("si.dat", Example("si.dat"));
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const std::string first = Read("si.pcr");
+  const std::vector<std::string> head = Words_Below(first, "!Nat Dis Ang", 0);
+  ASSERT_GT(head.size(), 11u) << first;
+  EXPECT_LT(std::stod(head[11]), 0.0) << first;
+  // The occupation moved: derived anew, the ATZ would follow it.
+  EXPECT_NE(Words_Below(first, "!Atom   Typ", 0)[6], "-0.04167") << first;
+  Write("si.pcr", quellix::testing_support::Without_Cycles(first));
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Words_Below(Read("si.pcr"), "!Nat Dis Ang", 0), head);
+}
+
 // The limit line of a least-squares refinement keeps the step and the boundary code the file
 // gave, which a search made of the file takes: rewritten after the cycles (whose shifts and
 // normal equations fill the run arrays the reader put them in) and again without them.
