@@ -19,6 +19,8 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "model/pcr_codes.h"
+#include "pcr/pcr_lines.h"
+#include "pcr/phase_line_input.h"
 #include "base/run_units.h"
 
 namespace tarnvale {
@@ -38,9 +40,15 @@ void Tell(const std::string& text) {
 Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
   PCR_Run_Settings_Type& s = PCR_Settings;
   std::string note;
-  if (const std::string why = Check_SA_Controls(s, n, note); !why.empty()) {
+  const void* refused = nullptr;
+  if (const std::string why = Check_SA_Controls(s, n, note, &refused); !why.empty()) {
+    // The line of the control file that gave the value refused.
+    const int line = refused == &s.NCyclM ? Line_Read_Into(s.NCyclM)
+                     : refused != nullptr ? Line_Read_Into(*static_cast<const float*>(refused))
+                                          : 0;
     Tell(why);
-    Show_Stop_Warning(" " + why, 1);
+    if (line > 0) Tell(Check_Line_Message(line).substr(4));
+    Show_Stop_Warning(" " + why + (line > 0 ? " (line " + std::to_string(line) + " of the control file)" : ""), 1);
     return Step_Status::Done;
   }
   if (!note.empty()) Tell(note);

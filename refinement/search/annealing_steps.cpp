@@ -8,20 +8,26 @@
 
 namespace tarnvale {
 
-std::string Check_SA_Controls(PCR_Run_Settings_Type& s, int nre, std::string& note) {
+std::string Check_SA_Controls(PCR_Run_Settings_Type& s, int nre, std::string& note, const void** refused) {
   note.clear();
-  if (nre < 1) return "No parameters to search: the limits block lists none";
+  const auto refuse = [refused](const void* value, const char* why) {
+    if (refused) *refused = value;
+    return std::string(why);
+  };
+  if (nre < 1) return refuse(nullptr, "No parameters to search: the limits block lists none");
   if (s.NumTemps >= 1) {
-    if (!(s.T_ini > 0.0f)) return "The starting temperature T_ini must be positive";
+    if (!(s.T_ini > 0.0f)) return refuse(&s.T_ini, "The starting temperature T_ini must be positive");
     // The temperature of each step is the last one's times Anneal: a factor above 1 heats, and a
     // large one makes the temperatures infinite within a few steps.
-    if (!(s.Anneal > 0.0f && s.Anneal <= 1.0f)) return "The cooling factor Anneal must be positive and at most 1";
+    if (!(s.Anneal > 0.0f && s.Anneal <= 1.0f))
+      return refuse(&s.Anneal, "The cooling factor Anneal must be positive and at most 1");
     // The specific heat of a temperature is the spread of the costs over its square: below a last
     // temperature of 1e-12 (R-factors keep within a few hundred) it leaves the single precision
     // it is listed in, as "Cp: Infinity" for a T_ini of 1e-40 or an Anneal of 0.0005.
     if (!(static_cast<double>(s.T_ini) * std::pow(static_cast<double>(s.Anneal), s.NumTemps - 1) >= 1.0e-12))
-      return "The last temperature, T_ini x Anneal^(NumTemps-1), must not be below 1.0E-12";
-    if (s.NumThCyc >= s.NCyclM) return "NumThCyc must be lower than NCyclM: no cycle would gather statistics";
+      return refuse(&s.Anneal, "The last temperature, T_ini x Anneal^(NumTemps-1), must not be below 1.0E-12");
+    if (s.NumThCyc >= s.NCyclM)
+      return refuse(&s.NCyclM, "NumThCyc must be lower than NCyclM: no cycle would gather statistics");
   }
   if (s.Nsolu > SA_Max_Solutions) {
     note = "Nsolu above " + std::to_string(SA_Max_Solutions) + ": " + std::to_string(SA_Max_Solutions) +

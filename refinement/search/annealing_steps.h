@@ -18,9 +18,10 @@ inline constexpr float SA_Filled_Below = 9.9999E24f;  // the Monte-Carlo search'
 inline constexpr float SA_Exp_Limit = 88.7228f;       // above this Delta/T the move is refused outright
 
 // Checks the control values of an annealing run with nre search parameters. Returns the refusal
-// message ("" when the run can go on). An Nsolu above the list's room is set to it, and note
+// message ("" when the run can go on), and in refused (when given) the value it refuses, or
+// nullptr for a refusal of no one value. An Nsolu above the list's room is set to it, and note
 // then says so (else note is left empty).
-std::string Check_SA_Controls(PCR_Run_Settings_Type& s, int nre, std::string& note);
+std::string Check_SA_Controls(PCR_Run_Settings_Type& s, int nre, std::string& note, const void** refused = nullptr);
 
 // The trial value x + (2u - 1) step, clamped to [lo, hi] (bound 0) or wrapped once by the range.
 float SA_Trial_Value(float x, float step, float u, float lo, float hi, int bound);

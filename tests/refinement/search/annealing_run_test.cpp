@@ -4,6 +4,7 @@
 // seed writes them byte for byte again; control values that would divide by zero stop the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -189,9 +190,16 @@ TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
   };
   for (const Case& c : cases) {
     SetUp();
+    // The refusal names the line of the control file that gives the value refused.
+    const std::string text = e2e::Read(dir_ / "sa_pbo.pcr");
+    const std::string line = std::to_string(std::count(text.begin(), text.begin() + text.find(c.from), '\n') + 1);
     Replace_Line(c.from, c.to);
     EXPECT_NE(e2e::Run_Tarncon(dir_, {"sa_pbo", "sa_pbo"}), 0) << c.message;
-    EXPECT_NE(e2e::Read(dir_ / "screen.txt").find(c.message), std::string::npos) << e2e::Read(dir_ / "screen.txt");
+    const std::string screen = e2e::Read(dir_ / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Please check your input file at line: " + std::string(6 - line.size(), ' ') + line + " !"),
+              std::string::npos)
+        << screen;
     EXPECT_FALSE(fs::exists(dir_ / "sa_pbo.cfg")) << c.message;
   }
 }
