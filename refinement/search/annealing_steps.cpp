@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "random/random_deviates.h"
 #include "model/pcr_codes.h"

@@ -179,6 +179,9 @@ TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
   const Case cases[] = {
       {" 40.00000   0.9300", " 40.00000   0.0000", "The cooling factor Anneal must be positive and at most 1"},
       {" 40.00000   0.9300", " 40.00000   1e30  ", "The cooling factor Anneal must be positive and at most 1"},
+      // 120 temperatures cooled by 0.00049 each reach 0 after a dozen.
+      {" 40.00000   0.9300", " 40.00000  0.00049",
+       "The last temperature, T_ini x Anneal^(NumTemps-1), must not be below 1.0E-12"},
       {" 40.00000   0.9300", "  0.00000   0.9300", "The starting temperature T_ini must be positive"},
       // A last temperature whose specific heat leaves the numbers (once "Cp: Infinity").
       {" 40.00000   0.9300", "    1e-40   0.9300",

@@ -245,9 +245,10 @@ TEST_F(Tarncon_Rewrite, TheLimitLineOfARefinementKeepsItsStepAndBoundaryCode) {
 // rewritten file runs again with the same factor.
 TEST_F(Tarncon_Rewrite, AnAnnealingWithACoolingFactorOfFiveDecimalsRunsTwice) {
   std::string text = Example("sa_p21.pcr");
-  const std::string from = " 40.00000   0.9300";
+  // Four temperatures, as the found file has them (the example's 120 would cool to 0).
+  const std::string from = " 40.00000   0.9300  0.00010      120";
   ASSERT_NE(text.find(from), std::string::npos);
-  text.replace(text.find(from), from.size(), " 40.00000  0.00005");
+  text.replace(text.find(from), from.size(), " 40.00000  0.00005  0.00010        4");
   Write("sa_p21.pcr", text);
   Write("sa_p21.int", Example("sa_p21.int"));
   for (int run = 1; run <= 2; ++run) {
