@@ -46,8 +46,8 @@ void Block_Threads::Work(std::size_t index) {
 void Block_Threads::Run(std::size_t items, std::size_t least,
                         const std::function<void(std::size_t, std::size_t)>& job) {
   if (items == 0) return;
-  const std::size_t count =
-      std::min<std::size_t>(static_cast<std::size_t>(Count()), std::max<std::size_t>(1, items / std::max<std::size_t>(least, 1)));
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Count()),
+                                                  std::max<std::size_t>(1, items / std::max<std::size_t>(least, 1)));
   if (count <= 1) {
     job(0, items);
     return;
