@@ -191,11 +191,12 @@ TEST_F(X_Session, Tarnwin_Refines_And_Exits) {
 
 // Exit chosen while the run goes on is answered: the run finishes after its cycle in hand with its
 // final calculations and files, then the program ends. Its summary holds the results of that
-// cycle: those of the console run of the same file whose NCY is that cycle.
+// cycle: those of the console run of the same file whose NCY is that cycle, but for the last line
+// of that run, whose cycles ran out at NCY unconverged, which says so (a finish is the user's).
 TEST_F(X_Session, Tarnwin_Exit_During_A_Run_Finishes_It_And_Ends) {
   Copy_From_Source({"docs/examples/pnma_x_start.pcr", "docs/examples/pnma_x.dat"});
-  // Up to 2000 cycles and no convergence test on the shifts (eps 0): a run of many cycles, each
-  // drawn in the window.
+  // Up to 2000 cycles and the tightest convergence test on the shifts (eps 0, taken as 0.001): a
+  // run of many cycles, each drawn in the window.
   std::string pcr = Text_Of(Dir / "pnma_x_start.pcr");
   const auto at = pcr.find("\n 50  0.10 ");
   ASSERT_NE(at, std::string::npos);
@@ -233,8 +234,21 @@ TEST_F(X_Session, Tarnwin_Exit_During_A_Run_Finishes_It_And_Ends) {
   Run_Tool({TARNCON_EXE, "pnma_x_start", "pnma_x.dat"}, &status);
   fs::current_path(here);
   EXPECT_EQ(status, 0);
-  // The console run's summary: the file's NCY (MaxCycle) aside.
-  EXPECT_EQ(Summary_Difference(Dir / "pnma_x_start.sum", console / "pnma_x_start.sum", "MaxCycle"), "");
+  // The console run's summary without its warning line: the file's NCY (MaxCycle) aside, the rest
+  // is the window run's.
+  const std::string unconverged =
+      " => W A R N I N G: the fit did not converge in its NCY = " + std::to_string(cycle) + " cycles ([Max] Shift(";
+  EXPECT_EQ(Text_Of(Dir / "pnma_x_start.sum").find(" did not converge in its NCY"), std::string::npos);
+  std::istringstream console_sum(Text_Of(console / "pnma_x_start.sum"));
+  std::string kept;
+  int warned = 0;
+  for (std::string line; std::getline(console_sum, line);) {
+    if (line.starts_with(unconverged)) ++warned;
+    else kept += line + "\n";
+  }
+  EXPECT_EQ(warned, 1) << Text_Of(console / "pnma_x_start.sum");
+  std::ofstream(console / "without_warning.sum") << kept;
+  EXPECT_EQ(Summary_Difference(Dir / "pnma_x_start.sum", console / "without_warning.sum", "MaxCycle"), "");
 }
 
 TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {
