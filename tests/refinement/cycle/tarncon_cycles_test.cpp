@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +214,42 @@ TEST_F(Tarncon_Cycles, AFinishByTheStopFileWritesTheResultsOfTheLastCycle) {
     EXPECT_NE(finished.find(result), std::string::npos) << result << " in\n" << finished;
   EXPECT_EQ(finished, summary(false));
   EXPECT_TRUE(said);
+}
+
+// An Eps below 0.001, 0 among them, asks for the tightest convergence test, not for none: it is
+// taken as 0.001. One cycle of the example passes no test of these, and its run says so at the
+// end of the screen and the summary with the largest shift over Eps times its deviation: the
+// shift from the start value to the final one and the deviation of the listing's list of
+// parameters, over 0.001 for every Eps below that.
+TEST_F(Tarncon_Cycles, AnEpsBelowItsLimitIsTheTightestTestAndACycleThatPassesNoneIsWarned) {
+  struct Case {
+    const char* eps;
+    double taken;
+  };
+  const Case cases[] = {{"0.00", 0.001}, {"0.0005", 0.001}, {"0.001", 0.001}, {"0.10", 0.1}};
+  const std::string unconverged = " => W A R N I N G: the fit did not converge in its NCY = 1 cycles ([Max] Shift(";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Eps ") + c.eps);
+    std::string pcr = pcr_;
+    pcr.replace(pcr.find("\n 20  0.10 "), 11, std::string("\n  1  ") + c.eps + " ");
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    EXPECT_EQ(Run({"si", "si.dat"}), 0) << Read(dir_ / "stdout.txt");
+    const std::string screen = Read(dir_ / "stdout.txt"), sum = Read(dir_ / "si.sum"), out = Read(dir_ / "si.out");
+    const std::size_t at = screen.find(unconverged);
+    ASSERT_NE(at, std::string::npos) << screen;
+    const std::string line = screen.substr(at, screen.find('\n', at) - at);
+    EXPECT_NE(sum.find(line), std::string::npos) << sum;
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(line, said, std::regex(R"(Shift\((\w+)\)/\(eps\*Sigma\)= (\S+) at the last)")))
+        << line;
+    const std::string name = said[1];
+    const double ratio = std::stod(said[2]);
+    std::smatch start, final;
+    ASSERT_TRUE(std::regex_search(out, start, std::regex("Symbolic Name: +" + name + " +(\\S+)"))) << name;
+    ASSERT_TRUE(std::regex_search(out, final, std::regex(": +" + name + R"( +(\S+)\( \+/- +(\S+) \))"))) << name;
+    const double shift = std::stod(final[1]) - std::stod(start[1]), sigma = std::stod(final[2]);
+    EXPECT_NEAR(ratio, shift / (c.taken * sigma), 1e-3 * std::fabs(ratio)) << line;
+  }
 }
 
 // Dum 2: once the Chi2 of a cycle is no lower than the best one before it the run stops for
