@@ -32,6 +32,7 @@
 #include "map_dialogs.h"
 #include "map_sections.h"
 #include "presentation.h"
+#include "strings/string_utilities.h"
 #include "testing.h"
 #include "windows.h"
 #include "../../common/netpbm_image.h"
@@ -583,6 +584,64 @@ TEST_F(Lunmaris_Window, Input_Dialog_Title_Cell_Space_Group_And_Save) {
   EXPECT_NE(text.find(" Title  Fe-O test structure in P 21 21 21"), std::string::npos);
   EXPECT_NE(text.find(" File fou p212121.fou\n"), std::string::npos);
   EXPECT_NE(text.find(" Reflec Srange     0.1055    0.4988\n"), std::string::npos) << text;
+}
+
+// File > Open of an ASCII section file opens that file itself before it loads the binary map of
+// its code: one that cannot be read is said by its kind ("Error opening the ASC file", "Error
+// opening the MAP file" for an ASCII map) and no map is loaded, though p212121.bin is there; a
+// readable one loads that map.
+TEST_F(Lunmaris_Window, Open_Says_An_Ascii_Input_It_Cannot_Read_By_Its_Kind) {
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, FOURIER_EXE, {"p212121.inp"}), 0);
+  ASSERT_TRUE(fs::exists(dir_ / "p212121.bin"));
+  std::ofstream(dir_ / "p212121.asc").close();
+  std::ofstream(dir_ / "blank.map").close();
+  struct Case {
+    std::string file, contents, message;  // message empty: the map of the code is loaded
+  };
+  const std::vector<Case> cases = {
+      {"p212121.asc", "", "Error opening the ASC file"},
+      {"blank.map", "", "Error opening the MAP file"},
+      {"p212121.asc", "section\n", ""},
+  };
+  struct Seen {
+    std::string box, title;
+    bool plot = false;
+    std::string map_title;
+  };
+  std::vector<Seen> seen(cases.size());
+  kt::Script_Begin();
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    Seen& s = seen[k];
+    kt::Script_Step([this, &c] {
+      if (!c.contents.empty()) std::ofstream(dir_ / c.file) << c.contents;
+      kt::Choose_Menu(0, Cmd_Open);
+    });
+    kt::Script_Step([this, &c] { kt::Answer_File((dir_ / c.file).string()); });
+    kt::Script_Step([&c, &s] {
+      if (c.message.empty()) {
+        s.map_title = Input.Inp_Title;
+        kt::Choose_Menu(0, Cmd_Leave_Map);
+        return;
+      }
+      s.box = kt::Box_Text();
+      s.title = kt::Box_Title();
+      kt::Answer_Box(1);
+    });
+    kt::Script_Step([&s] { s.plot = kt::Toolbar_Button_Enabled(0, Cmd_Plot); });
+  }
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({}), 0);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].file + (cases[k].contents.empty() ? " (empty)" : ""));
+    EXPECT_EQ(seen[k].box, cases[k].message);
+    if (!cases[k].message.empty()) {
+      EXPECT_EQ(seen[k].title, "Error Message");
+    }
+    EXPECT_EQ(seen[k].plot, cases[k].message.empty()) << "a map loaded";
+  }
+  EXPECT_TRUE(quellix::strings::Equal_Ignoring_Case(seen[2].map_title, "Fe-O test structure in P 21 21 21"))
+      << seen[2].map_title;
 }
 
 TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
