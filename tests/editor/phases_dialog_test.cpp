@@ -4,7 +4,11 @@
 // the removal of a phase with its atoms, the limit of 16, and the file an OK without edit writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +16,8 @@
 #include "editor_fixture.h"
 #include "file_commands.h"
 #include "model_operations.h"
+#include "pattern_contributions.h"
+#include "base/parameter_slots.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "phases_dialog.h"
@@ -279,37 +285,74 @@ Written_Numbering Numbering_Of(const std::string& text) {
 }
 
 // A phase turned into a profile-matching one refines no atom parameter, and with a constant scale
-// factor not its scale either: in a file that numbers its parameters itself (mix_x with Aut 0, 19
-// parameters) the numbers those codes held are freed and the rest closed up, as after a deleted
-// phase, so that the saved file runs (no hole in the normal matrix). With Aut 1 the run numbers
-// them itself and the same change runs too.
+// factor not its scale either, while one of constant relative intensities (3, and -3 with
+// structure factors in its file) keeps its scale refined: in a file that numbers its parameters
+// itself (mix_x with Aut 0, 19 parameters) the numbers those codes held are freed and the rest
+// closed up, as after a deleted phase, so that the saved file runs (no hole in the normal
+// matrix). With Aut 1 the run numbers them itself and the same change runs too. A phase of
+// constant relative intensities takes its reflections from a file (Irf 2, chosen under
+// Contribution to Patterns): those a profile matching of constant scale wrote for that phase,
+// with their intensities, or for -3 the square roots of them.
 TEST_F(Phases_Dialog, A_Phase_Made_Profile_Matching_Frees_Its_Codes_And_The_Saved_File_Runs) {
   Write("mix_x.dat", Read((Examples() / "mix_x.dat").string()));
   const std::string aut0 = Read(std::string(TARNVALE_TEST_DATA) + "/editor/mixa0_2ph.pcr");
   std::string aut1 = aut0;
   const std::size_t flags = aut1.find("\n", aut1.find("!Job Npr Nph")) + 1;
   aut1[aut1.find('\n', flags) - 1] = '1';
+  // Phase ph of the file changed to the calculation item in morvo, saved as code; with a
+  // reflection list (an Irf other than 0) chosen for it on the pattern's page.
+  const auto change_and_save = [](const std::string& code, const std::string& file, int phase, int item, int irf) {
+    Write(code + ".pcr", file);
+    Editor.Code_File = code;
+    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
+    Phases_Controls controls = Open_Phases();
+    while (controls.Current < phase) Phases_Step(controls, Phases_Command::Next);
+    controls.Item = item;
+    Close_Phases(controls);
+    if (irf != 0) {
+      Contributions_Controls pages = Open_Contributions(phase);
+      pages.Pages[1].List = Reflection_List_Item(irf);
+      Close_Contributions(pages);
+    }
+    Mark_Model_Changed();
+    ASSERT_TRUE(Save_Control_File());
+  };
   struct Case {
     const char* name;
     const std::string& file;
-    int phase, item, count;  // the parameters left: 19 less the atoms' and the scale
+    int phase, item, count;  // the parameters left: 19 less the atoms' and, at a constant scale, the scale
+    bool scale;              // the scale refined
+    int reflections;         // the phase's reflection file: 0 none, 1 intensities, 2 structure factors
   };
   const Case cases[] = {
-      {"phase 1, constant scale", aut0, 1, 4, 16},
-      {"phase 2, constant scale", aut0, 2, 4, 17},
-      {"Aut 1, phase 1, constant scale", aut1, 1, 4, 16},
+      {"phase 1, constant scale", aut0, 1, 4, 16, false, 0},
+      {"phase 2, constant scale", aut0, 2, 4, 17, false, 0},
+      {"Aut 1, phase 1, constant scale", aut1, 1, 4, 16, false, 0},
+      {"phase 1, constant relative intensities", aut0, 1, 6, 17, true, 1},
+      {"phase 2, constant relative intensities", aut0, 2, 6, 18, true, 1},
+      {"phase 1, constant relative intensities of structure factors", aut0, 1, 7, 17, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Write("mixa0.pcr", c.file);
-    Editor.Code_File = "mixa0";
-    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
-    Phases_Controls controls = Open_Phases();
-    while (controls.Current < c.phase) Phases_Step(controls, Phases_Command::Next);
-    controls.Item = c.item;
-    Close_Phases(controls);
-    Mark_Model_Changed();
-    ASSERT_TRUE(Save_Control_File());
+    const std::string hkl = "mixa0" + std::to_string(c.phase) + ".hkl";
+    std::filesystem::remove(hkl);
+    if (c.reflections != 0) {
+      ASSERT_NO_FATAL_FAILURE(change_and_save("source", c.file, c.phase, 4, 0));
+      ASSERT_EQ(quellix::testing_support::Run_Tool(".", TARNCON_EXE, {"source", "mix_x.dat"}), 0) << Read("source.out");
+      // Two header lines, then h k l mult in 3i4,i5 and the intensity in f15.3.
+      std::istringstream lines(Read("source" + std::to_string(c.phase) + ".hkl"));
+      std::string text, line;
+      for (int n = 1; std::getline(lines, line); ++n) {
+        if (n > 2 && c.reflections == 2 && line.size() >= 32) {
+          char f[16];
+          std::snprintf(f, sizeof f, "%15.3f", std::sqrt(std::max(std::stod(line.substr(17, 15)), 0.0)));
+          line.replace(17, 15, f);
+        }
+        text += line + "\n";
+      }
+      Write(hkl, text);
+    }
+    ASSERT_NO_FATAL_FAILURE(change_and_save("mixa0", c.file, c.phase, c.item, c.reflections != 0 ? 2 : 0));
     const std::string saved = Read("mixa0.pcr");
     const Written_Numbering w = Numbering_Of(saved);
     if (&c.file == &aut0) {
@@ -318,11 +361,15 @@ TEST_F(Phases_Dialog, A_Phase_Made_Profile_Matching_Frees_Its_Codes_And_The_Save
       for (int n = 1; n <= c.count; ++n) all.insert(n);
       EXPECT_EQ(w.Numbers, all) << saved;
     }
+    ASSERT_TRUE(Load_Control_File());
+    EXPECT_EQ(PAR_Code(c.phase, par::Scale, 1) != 0.0f, c.scale) << saved;
     const int status = quellix::testing_support::Run_Tool(".", TARNCON_EXE, {"mixa0", "mix_x.dat"});
     const std::string listing = Read("mixa0.out");
     EXPECT_EQ(status, 0) << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
     EXPECT_EQ(listing.find("Hole in the matrix"), std::string::npos);
     EXPECT_NE(listing.find("Convergence reached"), std::string::npos);
+    const std::string scale = "Scale_ph" + std::to_string(c.phase) + "_pat1";
+    EXPECT_EQ(std::regex_search(listing, std::regex("Symbolic Name: +" + scale + " ")), c.scale) << scale;
   }
 }
 
