@@ -114,16 +114,16 @@ void Convert_Rigid_Angle_Limits() {
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
     if (n < 1 || n > largest || !angle[static_cast<std::size_t>(n)] || rp.VL_Ch[n] != 0) continue;
+    // The listing gives them in degrees, as the limits lines and every other listing of the run.
+    const float low = rp.VLIM1[n], high = rp.VLIM2[n], step = rp.DVX[t];
     rp.VLIM1[n] *= To_Radians;
     rp.VLIM2[n] *= To_Radians;
     rp.DVX[t] *= To_Radians;
     rp.VL_Ch[n] = 1;
     const std::string name(quellix::strings::Trim_Right(rp.NAMPAR[n]));
     List_Line("(15x,a)", "WARNING! (Angular parameters changed internally to radians: ");
-    if (search)
-      List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, rp.VLIM1[n], rp.VLIM2[n],
-                rp.DVX[t]);
-    else List_Line("(15x,a,a,2f10.4)", "Limits for the refinement: ", name, rp.VLIM1[n], rp.VLIM2[n]);
+    if (search) List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, low, high, step);
+    else List_Line("(15x,a,a,2f10.4)", "Limits for the refinement: ", name, low, high);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -308,6 +309,28 @@ TEST_F(Torsion_Solution, TheAnnealingFindsTheMoleculeAndItsTorsionsAreTheReverse
       << screen;
   EXPECT_EQ(screen.find("PhiIn_M1 "), std::string::npos) << screen;
   EXPECT_NE(e2e::Read(dir_ / "tor_x_sa.cfg").find("  PhiIn_M9  PhiIn_M10\n"), std::string::npos);
+  // The set-up lists the limits and step of every angle of the group in degrees, as the limits
+  // lines of the control file give them (the annealing takes them in radians).
+  const std::string listing = e2e::Read(dir_ / "tor_x_sa.out");
+  std::istringstream limits(start.substr(start.find("! Limits for selected parameters")));
+  std::string line;
+  std::getline(limits, line);
+  int angles = 0;
+  while (std::getline(limits, line) && !line.starts_with("!")) {
+    const std::vector<std::string> w = Words(line);
+    ASSERT_EQ(w.size(), 6u) << line;
+    const std::string& name = w[5];
+    if (!name.starts_with("PhiIn") && !name.starts_with("ThRGB") && !name.starts_with("PhRGB") &&
+        !name.starts_with("ChRGB"))
+      continue;
+    char values[64];
+    std::snprintf(values, sizeof values, "%10.4f%10.4f%10.4f", std::stod(w[1]), std::stod(w[2]), std::stod(w[3]));
+    EXPECT_NE(listing.find("\n               Limits and step for Simulated Annealing: " + name + values + "\n"),
+              std::string::npos)
+        << line;
+    ++angles;
+  }
+  EXPECT_EQ(angles, 5);
 }
 
 // Torsions searched over 0 to 360 (the range of the pages' angles) reach every conformation: the

@@ -173,9 +173,10 @@ TEST_F(Rigid_Test, RigidAngleLimits) {
       EXPECT_EQ(Refined_Params.VL_Ch[6], kind == 0 ? 1 : 0);
       EXPECT_NEAR(Refined_Params.VLIM2[6], kind == 0 ? 3.14159265f : 180.0f, 1e-5);
       const std::string out = files.Text(7);
-      EXPECT_TRUE(Has_Line(out, cry == 3 ? "               Limits and step for Simulated Annealing: Theta    0.0000 "
-                                           "   3.1416    0.1745"
-                                         : "               Limits for the refinement: Theta    0.0000    3.1416"))
+      // Listed in degrees, as the limits lines give them.
+      EXPECT_TRUE(Has_Line(out, cry == 3 ? "               Limits and step for Simulated Annealing: Theta    0.0000"
+                                           "  180.0000   10.0000"
+                                         : "               Limits for the refinement: Theta    0.0000  180.0000"))
           << out;
     }
   }
