@@ -15,9 +15,6 @@ namespace quellix::structures {
 
 namespace {
 
-constexpr float Largest_Coordinate = 1.0e6f;
-constexpr float Largest_Occupancy = 100.0f;
-
 // A number of a row, 0 (s.u. 0) for a missing column, the unknown marks or any other text.
 float Row_Number(const Cif_Loop& loop, int row, int column, float* su = nullptr) {
   float value = 0, s = 0;
@@ -115,9 +112,7 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
     if (occupancy >= 0 && !Is_CIF_Unknown(&loop->At(r, occupancy)) &&
         !CIF_Number(&loop->At(r, occupancy), a.Occ, &a.Occ_Std))
       return no_number(occupancy, "is not a number");
-    // The bounds of the keyword files' atoms: beyond a million cells a coordinate keeps no
-    // fraction and its lattice index leaves the integers of the neighbour searches; an occupancy
-    // beyond a hundred fits no convention and takes the occupancy-weighted sums out of range.
+    // The bounds of the keyword files' atoms.
     const auto refuse = [&](int column, const std::string& what) {
       Set_Error_Formats(" Error reading atoms: the " + what + " of atom " + a.Label + " at line " +
                         std::to_string(loop->At(r, column).Line + 1) + " is not a finite number within " +

@@ -265,6 +265,7 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
   atm = atoms::Atom_List_Type{};
   const int end = End_Of(lines, n_end);
   std::vector<atoms::Atom_Type> found;
+  std::vector<int> found_line;
   for (int i = std::max(n_ini, 0); i <= end; ++i) {
     const std::string clean = Clean_Line(lines[i]);
     if (clean.empty()) continue;
@@ -285,6 +286,7 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
     bool numbers = true;
     for (std::size_t w = 1; w < n && numbers; ++w) numbers = Is_Number(words[w], v[w]);
     if (!numbers) continue;
+    const int first_line = i + 1;
     i = used;
 
     atoms::Atom_Type a;
@@ -296,7 +298,7 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
     const int s = in_list ? static_cast<int>(v[1]) : 0;
     if (!in_list || Trim_Right(elements[s - 1]).empty()) {
       Set_Error_Formats("The SFAC number " + words[1] + " of atom " + a.Label + " is not in the SFAC list (line " +
-                        std::to_string(i + 1) + ")");
+                        std::to_string(first_line) + ")");
       return;
     }
     const std::string& e = elements[s - 1];
@@ -314,6 +316,7 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
     }
     a.U_Type = "u_ij";
     found.push_back(a);
+    found_line.push_back(first_line);
   }
 
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -333,6 +336,15 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
         }
       }
     }
+    // The bounds of the CIF and keyword files' atoms, on the values the codes give.
+    const auto out_of_bounds = [&](const char* what, const char* bound) {
+      Set_Error_Formats(" Error reading atoms: the " + std::string(what) + " of atom " + a.Label + " at line " +
+                        std::to_string(found_line[i]) + " is not a finite number within " + bound);
+      atm = atoms::Atom_List_Type{};
+    };
+    for (int k = 0; k < 3; ++k)
+      if (!(std::fabs(a.X[k]) <= Largest_Coordinate)) return out_of_bounds("coordinate", "1.0E+06");
+    if (!(std::fabs(o) <= Largest_Occupancy)) return out_of_bounds("occupancy", "1.0E+02");
     if (a.Thermal_Type == "aniso") {
       for (float& u : a.U) u = Decode_Fixed_Or_Free(u, n_fvar, fvar);
       a.Ueq = metrics::Get_U_Equiv(cell, a.U);

@@ -28,6 +28,11 @@ inline std::string Structure_Warning;
 // The longest cell edge the readers take, in angstroms, as the control file's: the search grid of
 // the distance listings is sized by the edges, and no crystal comes near it.
 inline constexpr float Longest_Cell_Edge = 1.0e6f;
+// The bounds of an atom the readers take: beyond a million cells a coordinate keeps no fraction
+// and its lattice index leaves the integers of the neighbour searches; an occupancy beyond a
+// hundred fits no convention and takes the occupancy-weighted sums out of range.
+inline constexpr float Largest_Coordinate = 1.0e6f;
+inline constexpr float Largest_Occupancy = 100.0f;
 // The first cell edge (0 a, 1 b, 2 c) that is not a positive length within Longest_Cell_Edge,
 // -1 when there is none; and what a refusal says of it, given its length ("the cell edge b is not
 // a length within 1.0E+06 angstroms", "the cell edge a of -5 angstroms is not a positive length").

@@ -29,7 +29,6 @@ constexpr float Default_Wavelength = 1.54056f;
 // Room for the numbers of a line: more than any line of the format needs, so that a line with
 // too many is seen as such.
 constexpr std::size_t Number_Room = 32;
-constexpr float Largest_Occupancy = 100.0f;
 constexpr std::size_t Info_Length = 40;
 constexpr std::size_t Label_Length = 20;
 constexpr std::size_t Operator_Length = 40;
@@ -319,7 +318,7 @@ void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom) {
   // Beyond a million cells a fractional coordinate keeps no fraction and its lattice index
   // leaves the integers of the neighbour search.
   for (int m = 0; m < 3; ++m)
-    if (!(std::fabs(v[m]) <= 1.0e6f)) {
+    if (!(std::fabs(v[m]) <= Largest_Coordinate)) {
       Set_Error_Formats("Error reading Coordinates of atom:" + atom.Label + " (not a finite number within 1.0E+06)");
       return;
     }

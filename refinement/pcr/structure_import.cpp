@@ -238,6 +238,25 @@ bool Import_SHELX_File(std::string& code_file) {
                            problem;
     return false;
   }
+  // The atoms are read, and refused, before the model is touched.
+  quellix::metrics::Cell_Type atoms_cell;
+  quellix::metrics::Set_Cell_From_Parameters({values[0], values[1], values[2]}, {values[3], values[4], values[5]},
+                                             atoms_cell);
+  int nsfac = 0, nfvar = 0;
+  std::vector<std::string> sfac;
+  std::vector<float> fvar;
+  i = 0;
+  qs::Read_SHELX_Sfac(lines, i, last, nsfac, sfac);
+  i = 0;
+  qs::Read_SHELX_Fvar(lines, i, last, nfvar, fvar);
+  quellix::atoms::Atom_List_Type atm;
+  qs::Reset_Error_Formats();
+  qs::Read_SHELX_Atoms(lines, 0, last, nfvar, fvar, sfac, atoms_cell, atm);
+  if (qs::Err_Formats) {
+    Import_Error_Message = std::string(quellix::strings::Trim_Blanks(qs::Err_Formats_Mess));
+    qs::Reset_Error_Formats();
+    return false;
+  }
   Structure_Import_Prologue();
 
   i = 0;
@@ -257,15 +276,6 @@ bool Import_SHELX_File(std::string& code_file) {
   quellix::spacegroups::Identify_SpaceGroup(spg);
   PCR_Phases[1].Magnetic.SpG_Symbol = Cut(spg.HM_Symbol, 20);
 
-  int nsfac = 0, nfvar = 0;
-  std::vector<std::string> sfac;
-  std::vector<float> fvar;
-  i = 0;
-  qs::Read_SHELX_Sfac(lines, i, last, nsfac, sfac);
-  i = 0;
-  qs::Read_SHELX_Fvar(lines, i, last, nfvar, fvar);
-  quellix::atoms::Atom_List_Type atm;
-  qs::Read_SHELX_Atoms(lines, 0, last, nfvar, fvar, sfac, cell, atm);
   return Set_Phase_Atoms(atm, cell, Atom_Style::Shelx);
 }
 

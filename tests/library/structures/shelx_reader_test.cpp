@@ -307,6 +307,11 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
        "The SFAC number 266666666666666666666666666666666666666 of atom C1 is not in the SFAC list"},
       {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1.2e33 0.1 0.2 0.3\n",
        "The SFAC number 1.2e33 of atom C1 is not in the SFAC list"},
+      // A coordinate or occupancy beyond the bounds of the other readers, once its code is taken.
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3\nC2 1 0.1 1e7 0.3\n",
+       " Error reading atoms: the coordinate of atom C2 at line 4 is not a finite number within 1.0E+06"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 =\n  0.3 1000 0.02\n",
+       " Error reading atoms: the occupancy of atom C1 at line 3 is not a finite number within 1.0E+02"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

@@ -164,6 +164,31 @@ TEST_F(Structure_Import, MissingOrEmptyFilesLeaveTheModel) {
   EXPECT_TRUE(tarnvale::Import_Error_Message.empty());
 }
 
+// A SHELX file whose atoms the reader refuses is refused with the reader's reason, and the
+// model is the one before.
+TEST_F(Structure_Import, RefusedShelxAtomsLeaveTheModel) {
+  struct Case {
+    const char* atoms;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"C1 3 0.1 0.2 0.3\n", "The SFAC number 3 of atom C1 is not in the SFAC list (line 4)"},
+      {"C1 1 0.1 0.2 1e9\n",
+       "Error reading atoms: the coordinate of atom C1 at line 4 is not a finite number within 1.0E+06"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atoms);
+    Previous_Model();
+    Write("bad.ins", std::string("TITL bad\nCELL 0.7 5 5 5 90 90 90\nSFAC C\n") + c.atoms + "END\n");
+    std::string code = "bad";
+    EXPECT_FALSE(tarnvale::Import_SHELX_File(code));
+    EXPECT_EQ(tarnvale::Import_Error_Message, c.message);
+    EXPECT_EQ(tarnvale::PCR.Title, "earlier model");
+    EXPECT_EQ(tarnvale::PCR.Nph, 2);
+    EXPECT_EQ(Phase().Nat, 7);
+  }
+}
+
 constexpr const char* Cif_Head =
     "data_test\n_publ_section_title\n;\nA test structure\n;\n"
     "_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
