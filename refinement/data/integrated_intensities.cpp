@@ -422,14 +422,21 @@ bool Scale_Code_Given(const PCR_Phase_Type& ph, int pattern, int code) {
   return code <= 6 * lines || code >= 22;
 }
 
-// A record whose intensity or variance, as the reflection arrays keep them (F^2 and (2 F sigma)^2
-// for F data), is not a finite number (NaN or an infinity read, a sigma whose square single
-// precision cannot hold) stops the reading at its line, listed and on the stop box: it would weigh
-// the reflection by nothing or by NaN.
+// The standard deviation of F^2 from F and sigma(F): the first-order propagation 2 F sigma(F),
+// held at sigma(F)^2 or above. Below F = sigma(F)/2 the propagation goes to 0 with F and would
+// weigh a weak reflection without bound (F = 0.001 +- 0.2 outweighed a whole file); the square of
+// an F near 0 known to +-sigma(F) has a deviation of the order of sigma(F)^2 (sqrt(2) sigma(F)^2 at
+// F = 0). From F = sigma(F)/2 up the propagation is kept exactly.
+float F_Squared_Deviation(float f, float sigma) { return std::max(2.0f * f * sigma, sigma * sigma); }
+
+// A record whose intensity or variance, as the reflection arrays keep them (F^2 and the square of
+// F_Squared_Deviation for F data), is not a finite number (NaN or an infinity read, a sigma whose
+// square single precision cannot hold) stops the reading at its line, listed and on the stop box:
+// it would weigh the reflection by nothing or by NaN.
 void Refuse_Not_Finite(const Int_Reading& x, const Int_Record& r) {
   const float sigma = r.sigma < 1.0e-8f ? (x.vectors ? 0.001f : 2.0f) : r.sigma;
   const bool f_data = x.d.Itypdata == 1;
-  const float deviation = f_data ? 2.0f * r.f2 * sigma : sigma;
+  const float deviation = f_data ? F_Squared_Deviation(r.f2, sigma) : sigma;
   if (Finite_Observation(f_data ? r.f2 * r.f2 : r.f2, deviation * deviation)) return;
   const std::string message = Not_Finite_Observation_Message("the integrated intensity file", "a reflection");
   const std::string where = Reading_Stopped_At(x.file_name, qs::Unit_Line_Number(Int_Unit));
@@ -632,14 +639,16 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
       ++x.unscaled;
       domain = 0;
     }
-    // An F of 0 gives its F^2 no standard deviation (2 F sigma(F) = 0), a weight without bound
-    // that would outweigh every other observation: it takes no part, and the listing names its
-    // line. (Files of clusters are read as F^2.)
+    // An F of exactly 0 is what a file holds where no amplitude was measured (an intensity at or
+    // below 0 taken to F): its F^2 has no standard deviation of its own (2 F sigma(F) = 0), and
+    // with the floor of F_Squared_Deviation it would still be an observation of 0 that a strong
+    // calculated F misses by hundreds of sigma. It takes no part, and the listing names its line.
+    // (Files of clusters are read as F^2.)
     const bool zero_f = d.Itypdata == 1 && r.f2 == 0.0f;
     if (zero_f) {
       const int number = qs::Unit_Line_Number(Int_Unit);
       List_Line("(a,3i4,a,i0,a)", " -> Reflection: (", r.h, r.k, r.l, ") on line ", number,
-                " has F = 0, whose F^2 has no standard deviation (2 F sigma(F) = 0), and is excluded");
+                " has F = 0, whose F^2 has no standard deviation of its own (2 F sigma(F) = 0), and is excluded");
       if (x.zero_f++ == 0) x.zero_f_line = number;
       domain = 0;
     }
@@ -736,7 +745,7 @@ void Sum_Observed_Values(Int_Reading& x, int top) {
       const float f = ra.FOBS(j, pattern);
       if (f < 0.0f) continue;
       const float f2 = f * f;
-      const float sig2 = 2.0f * f * ra.SIGM(j, pattern);
+      const float sig2 = F_Squared_Deviation(f, ra.SIGM(j, pattern));
       ra.FOBS(j, pattern) = f2;
       ra.SIGM(j, pattern) = sig2;
       if (f2 >= nsig * sig2 && ra.ICOD(j, pattern) != 0) {

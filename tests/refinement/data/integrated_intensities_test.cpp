@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -218,6 +219,44 @@ TEST(Read_Integrated_Intensities, F_Data_Become_F2_And_Unit_Weights_Divide_By_Me
   // Unit weights: sum of F^4 over the mean variance.
   EXPECT_NEAR(st.SumF2w, (10000.0f + 256.0f) / 82.0f, 1e-2);
   EXPECT_TRUE(Has_Line(run.files.Text(7), "    Mean Variance for unit Weighting:   82.0000    "));
+}
+
+// F data: sigma(F^2) is 2 F sigma(F), held at sigma(F)^2 below F = sigma(F)/2, where the
+// propagation goes to 0 with F and gave F = 0.001 +- 0.2 a weight of 6e6. From sigma/2 up the
+// deviation is the propagation's, exactly as before; a sigma of 0 is read as 2 first. The
+// expected deviations are worked out by hand.
+TEST(Read_Integrated_Intensities, An_F_Below_Half_Its_Sigma_Takes_The_Deviation_Of_Its_Sigma_Squared) {
+  struct Row {
+    const char* f;
+    const char* sigma;
+    float f2, deviation;  // F^2 and sigma(F^2) as stored
+  };
+  const Row rows[] = {
+      {"0.0010", "0.2000", 1.0e-6f, 0.04f},  // sigma^2, not 2 F sigma = 4e-4
+      {"0.0100", "0.2000", 1.0e-4f, 0.04f},  // not 4e-3
+      {"0.1000", "0.2000", 0.01f, 0.04f},    // sigma/2: both forms
+      {"0.2000", "0.2000", 0.04f, 0.08f},    // sigma: 2 F sigma
+      {"2.0000", "0.2000", 4.0f, 0.8f},      // 10 sigma
+      {"0.5000", "0.0000", 0.25f, 4.0f},     // sigma 0 read as 2: 2 F sigma would give 2
+      {"3.0000", "0.0000", 9.0f, 12.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.f) + " +- " + r.sigma);
+    Reader_Run run;
+    // F and sigma in the two 13-column fields of the format.
+    const std::string record = "   1   1   0" + std::string(13 - std::strlen(r.f), ' ') + r.f +
+                               std::string(13 - std::strlen(r.sigma), ' ') + r.sigma + "  1\n";
+    run.Read(1, Header + "1.5400 1 0\n   1   0   0      10.0000       0.5000  1\n" + record);
+    const int slot = Run_Dimensions.MaxREFLX - 1;
+    EXPECT_EQ(Refl_Arrays.ICOD(slot, 1), 1);
+    EXPECT_FLOAT_EQ(Refl_Arrays.FOBS(slot, 1), r.f2);
+    EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(slot, 1), r.deviation);
+    // The statistics take the same deviation: 10 +- 0.5 gives F^2 100 +- 10.
+    const SX_Stats& st = SX_Statistics[1][1];
+    EXPECT_EQ(st.Nobserv, 2);
+    EXPECT_FLOAT_EQ(st.MeanVariance, (100.0f + r.deviation * r.deviation) / 2.0f);
+    EXPECT_NEAR(st.SumF2w, 100.0f + (r.f2 / r.deviation) * (r.f2 / r.deviation), 1e-3);
+  }
 }
 
 TEST(Read_Integrated_Intensities, Second_Phase_Lands_Below_The_First_And_Phase_Nine_Codes_Negative) {

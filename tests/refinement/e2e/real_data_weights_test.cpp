@@ -3,7 +3,7 @@
 // counts keeps the weight of its sigma, whose calibration's negative Sig-1 refines (as a negative
 // Gam-1 of its Lorentzian width does), and whose run stopped at NCY before converging says so;
 // and single-crystal F data (tests/data/sx_f_zero) whose F of 0 takes no part, the line named,
-// instead of an unbounded weight.
+// and whose small F takes the deviation of its sigma, instead of an unbounded weight.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -259,7 +259,7 @@ TEST_F(Real_Data_Weights, AnFOfZeroIsLeftOutNamingItsLine) {
     values[name] = e2e::Final_Refined_Values(outs[name]);
   }
   EXPECT_NE(outs["zero"].find(" -> Reflection: (   4   0   0) on line 15 has F = 0, whose F^2 has no standard "
-                              "deviation (2 F sigma(F) = 0), and is excluded"),
+                              "deviation of its own (2 F sigma(F) = 0), and is excluded"),
             std::string::npos)
       << outs["zero"].substr(0, 12000);
   EXPECT_NE(
@@ -275,6 +275,48 @@ TEST_F(Real_Data_Weights, AnFOfZeroIsLeftOutNamingItsLine) {
     SCOPED_TRACE(name);
     EXPECT_NEAR(values["zero"][name].value, v.value, 1e-3 * v.sigma);
   }
+}
+
+// The first "Chi2(Intens):" of a screen (that of cycle 1), or -1.
+double First_Intensity_Chi2(const std::string& screen) {
+  const std::string label = "Chi2(Intens):";
+  const std::size_t at = screen.find(label);
+  return at == std::string::npos ? -1.0 : std::stod(screen.substr(at + label.size(), 14));
+}
+
+// The same file with 4 0 0 given a small F +- 0.2 instead of 0: below F = sigma/2 its F^2 takes
+// the deviation sigma^2 = 0.04, so that F = 0.001, 0.01 and 0.1 weigh it alike (2 F sigma(F) gave
+// deviations of 4e-4 and 4e-3, a cycle-1 Chi2 of 4e8 and 4e6, and the run with 0.001 "converged"
+// at cycle 1). The observation is still one that the calculated F of 7 misses by hundreds of
+// sigma: the fit does not converge on it, and says so (a singular matrix once the scale is held at
+// its guard, a Chi2 that is not finite, or NCY unconverged), never "Convergence reached".
+TEST_F(Real_Data_Weights, ASmallFTakesTheDeviationOfItsSigmaAndNoFalseConvergence) {
+  const std::string pcr = e2e::Read(Data("sx_f_zero") / "fz.pcr");
+  const std::string data = e2e::Read(Data("sx_f_zero") / "fz.int");
+  std::map<std::string, double> chi2;
+  for (const std::string f : {"0.0010", "0.0100", "0.1000", "0.2000"}) {
+    SCOPED_TRACE("F = " + f);
+    std::string text = data;
+    Replace(text, "   4   0   0       0.0000       0.2000  1\n", "   4   0   0       " + f + "       0.2000  1\n");
+    const fs::path d = dir_ / ("f" + f);
+    fs::create_directories(d);
+    e2e::Write(d / "fz.pcr", pcr);
+    e2e::Write(d / "fz.int", text);
+    const int status = e2e::Run_Tarncon(d, {"fz", "fz.int"});
+    const std::string screen = e2e::Read(d / "screen.txt");
+    EXPECT_EQ(screen.find("F = 0"), std::string::npos) << screen;
+    chi2[f] = First_Intensity_Chi2(screen);
+    EXPECT_TRUE(std::isfinite(chi2[f]) && chi2[f] > 0.0) << screen;
+    if (f == "0.2000") continue;  // 2 F sigma(F) as before: not this test's
+    EXPECT_EQ(screen.find("Convergence reached"), std::string::npos) << screen;
+    const bool unfinished = status == 3 && screen.find(" => The refinement cycles did not finish") != std::string::npos;
+    const bool unconverged = status == 0 && screen.find(" did not converge in its NCY") != std::string::npos;
+    EXPECT_TRUE(unfinished || unconverged) << status << "\n" << screen;
+  }
+  EXPECT_NEAR(chi2["0.0100"], chi2["0.0010"], 1e-3 * chi2["0.0010"]);
+  EXPECT_NEAR(chi2["0.1000"], chi2["0.0010"], 1e-3 * chi2["0.0010"]);
+  // At F = sigma the deviation is 2 F sigma = 0.08: a quarter of the weight.
+  EXPECT_LT(chi2["0.2000"], 0.5 * chi2["0.1000"]);
 }
 
 }  // namespace
