@@ -2,6 +2,7 @@
 // clusters, the format line and its records, and the reader's slots, statistics and stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -256,6 +257,75 @@ TEST(Read_Integrated_Intensities, An_F_Below_Half_Its_Sigma_Takes_The_Deviation_
     EXPECT_EQ(st.Nobserv, 2);
     EXPECT_FLOAT_EQ(st.MeanVariance, (100.0f + r.deviation * r.deviation) / 2.0f);
     EXPECT_NEAR(st.SumF2w, 100.0f + (r.f2 / r.deviation) * (r.f2 / r.deviation), 1e-3);
+  }
+}
+
+// Every road of the file on which an F and its sigma become F^2 and a weight: single crystals of
+// constant wavelength (also with given structure-factor parts, Irf -4), of time of flight, with a
+// propagation vector (of either), and the observation groups. On each, F = 0.001 +- 0.2 is kept
+// with sigma(F^2) = sigma^2 = 0.04, a finite weight of 625 (2 F sigma(F) gave 4e-4 and a weight of
+// 6e6), and F = 0 +- 0.2 is left out, the listing naming its line. Files of peak clusters are read
+// as F^2 whatever their header says: there the same numbers stay as read, F^2 = 0 +- 0.2 included.
+TEST(Read_Integrated_Intensities, A_Small_Or_Zero_F_Gets_A_Finite_Weight_Or_Is_Left_Out_On_Every_Road) {
+  struct Road {
+    const char* name;
+    int irf, jtyp, nvk;
+    const char* format;
+    const char* header;  // the header line and what follows it up to the records
+    const char* before;  // the records before the one of the row
+    bool squared;        // F data turned into F^2
+  };
+  const char* const cw = "(3i4,2f13.4,i3,4f8.4)";
+  const char* const kv = "(4i4,2f13.4,i3,4f8.4)";
+  const char* const vector_block = "    1\n    1   0.50000   0.00000   0.00000\n";
+  const std::string vector_header = std::string("1.5400 1 0\n") + vector_block;
+  const std::string vector_tof_header = std::string("0.0000 1 0\n") + vector_block;
+  const Road roads[] = {
+      {"single crystal", 4, 0, 0, cw, "1.5400 1 0\n", "   1   0   0      10.0000       0.5000  1\n", true},
+      {"given structure-factor parts", -4, 0, 0, cw, "1.5400 1 0\n",
+       "   1   0   0      10.0000       0.5000  1  1.0000  0.5000  0.0000\n", true},
+      {"time of flight", 4, -1, 0, cw, "0.0000 1 0\n",
+       "   1   0   0      10.0000       0.5000  1  1.0000 90.0000  0.0000  0.0000\n", true},
+      {"propagation vector", 4, 0, 1, kv, vector_header.c_str(), "   1   0   0   0      10.0000       0.5000  1\n",
+       true},
+      {"propagation vector, time of flight", 4, -1, 1, kv, vector_tof_header.c_str(),
+       "   1   0   0   0      10.0000       0.5000  1  1.0000 90.0000  0.0000  0.0000\n", true},
+      {"observation group", 4, 0, 0, cw, "1.5400 1 1\n",
+       "   1   0   0      10.0000       0.5000  1\n   1   1   1      -1.0000       1.0000  1\n", true},
+      {"peak clusters", 4, 1, 0, cw, "1.5400 1 2\n", "   1   0   0      10.0000       0.5000  1\n", false},
+  };
+  for (const Road& road : roads) {
+    for (const char* f : {"0.0010", "0.0000"}) {
+      SCOPED_TRACE(std::string(road.name) + ", F = " + f);
+      Reader_Run run;
+      PCR_Phases[1].Irf[1] = road.irf;
+      PCR_Phases[1].Jtyp[1] = road.jtyp;
+      PCR_Phases[1].Nvk = road.nvk;
+      PCR_Phases[1].Magnetic.Kvec[1].fill(0.0f);
+      PCR_Phases[1].Magnetic.Kvec[1][0] = 0.5f;
+      const std::string head = "Title\n" + std::string(road.format) + "\n" + road.header + road.before;
+      const std::string vector_index = road.nvk != 0 ? "   1" : "";
+      const std::string record = "   1   1   0" + vector_index + "       " + f + "       0.2000  1" +
+                                 (road.jtyp == -1 ? "  1.0000 90.0000  0.0000  0.0000" : "") + "\n";
+      run.Read(1, head + record);
+      const int line = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
+      const int slot = Integrated_Data[1][1].First_Slot;  // the last one stored
+      const float fobs = Refl_Arrays.FOBS(slot, 1), sigma = Refl_Arrays.SIGM(slot, 1);
+      const std::string out = run.files.Text(7);
+      const bool zero = std::string(f) == "0.0000";
+      if (zero && road.squared) {
+        EXPECT_EQ(Refl_Arrays.ICOD(slot, 1), 0);
+        EXPECT_NE(out.find(" -> Reflection: (   1   1   0) on line " + std::to_string(line) + " has F = 0"),
+                  std::string::npos)
+            << out;
+        continue;
+      }
+      EXPECT_NE(Refl_Arrays.ICOD(slot, 1), 0);
+      EXPECT_EQ(out.find("has F = 0"), std::string::npos) << out;
+      EXPECT_FLOAT_EQ(fobs, road.squared ? 1.0e-6f : (zero ? 0.0f : 0.001f));
+      EXPECT_FLOAT_EQ(sigma, road.squared ? 0.04f : 0.2f);
+      EXPECT_TRUE(std::isfinite(1.0f / (sigma * sigma)));
+    }
   }
 }
 
