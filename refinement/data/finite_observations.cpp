@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "strings/words_and_numbers.h"
+
 namespace tarnvale {
 
 bool Not_Finite_Number_Word(std::string_view word) {
@@ -22,9 +24,20 @@ bool Not_Finite_Number_Word(std::string_view word) {
   return end == text + word.size() && !(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()));
 }
 
+bool Holds_Not_Finite_Number_Word(std::string_view text, std::string_view separators) {
+  for (const std::string& word : quellix::strings::Split_Words_At(text, separators))
+    if (Not_Finite_Number_Word(word)) return true;
+  return false;
+}
+
 std::string Not_Finite_Observation_Message(std::string_view file, std::string_view item) {
   return " Error reading " + std::string(file) + ": " + std::string(item) +
          " whose intensity or variance (the square of its standard deviation) is not a finite number ";
+}
+
+std::string Not_Finite_Record_Message(std::string_view file, std::string_view item) {
+  return " Error reading " + std::string(file) + ": " + std::string(item) +
+         " whose indices, position or another of its numbers is not a finite number ";
 }
 
 std::string Reading_Stopped_At(std::string_view name, int line) {

@@ -22,9 +22,18 @@ inline bool Finite_Observation(float intensity, float variance) {
 // that is no number for the end of its data refuses such a word instead.
 bool Not_Finite_Number_Word(std::string_view word);
 
+// True when a word of the text (the words parted by any of the separators) is such a word: a line
+// that a reader cannot take as a record, and would take for the end of its data, is refused
+// instead when it holds one (an index or a position given as nan).
+bool Holds_Not_Finite_Number_Word(std::string_view text, std::string_view separators);
+
 // The refusal: " Error reading <file>: <item> whose intensity or variance (the square of its
 // standard deviation) is not a finite number ".
 std::string Not_Finite_Observation_Message(std::string_view file, std::string_view item);
+
+// The refusal of the other numbers of a record: " Error reading <file>: <item> whose indices,
+// position or another of its numbers is not a finite number ".
+std::string Not_Finite_Record_Message(std::string_view file, std::string_view item);
 
 // Where: " => Reading of <name> stopped at line <line>".
 std::string Reading_Stopped_At(std::string_view name, int line);

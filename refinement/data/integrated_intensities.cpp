@@ -429,21 +429,39 @@ bool Scale_Code_Given(const PCR_Phase_Type& ph, int pattern, int code) {
 // F = 0). From F = sigma(F)/2 up the propagation is kept exactly.
 float F_Squared_Deviation(float f, float sigma) { return std::max(2.0f * f * sigma, sigma * sigma); }
 
-// A record whose intensity or variance, as the reflection arrays keep them (F^2 and the square of
-// F_Squared_Deviation for F data), is not a finite number (NaN or an infinity read, a sigma whose
-// square single precision cannot hold) stops the reading at its line, listed and on the stop box:
-// it would weigh the reflection by nothing or by NaN.
-void Refuse_Not_Finite(const Int_Reading& x, const Int_Record& r) {
-  const float sigma = r.sigma < 1.0e-8f ? (x.vectors ? 0.001f : 2.0f) : r.sigma;
-  const bool f_data = x.d.Itypdata == 1;
-  const float deviation = f_data ? F_Squared_Deviation(r.f2, sigma) : sigma;
-  if (Finite_Observation(f_data ? r.f2 * r.f2 : r.f2, deviation * deviation)) return;
-  const std::string message = Not_Finite_Observation_Message("the integrated intensity file", "a reflection");
+// The reading stopped at the line just read, with the message and the line listed and on the stop
+// box.
+[[noreturn]] void Stop_At_Record(const Int_Reading& x, const std::string& message) {
   const std::string where = Reading_Stopped_At(x.file_name, qs::Unit_Line_Number(Int_Unit));
   List_Line("(a)", message);
   List_Line("(a)", where);
   qs::Close_Unit(Int_Unit);
   Stop_Reading(message + "\n" + where);
+}
+
+// A record whose intensity or variance, as the reflection arrays keep them (F^2 and the square of
+// F_Squared_Deviation for F data), is not a finite number (NaN or an infinity read, a sigma whose
+// square single precision cannot hold) stops the reading at its line: it would weigh the
+// reflection by nothing or by NaN. So does one whose other reals are not finite (a time-of-flight
+// wavelength or detector angle, an extinction value, a nuclear structure factor given as nan),
+// which the cycle would carry into its calculated intensity.
+void Refuse_Not_Finite(const Int_Reading& x, const Int_Record& r, int trailing) {
+  const float sigma = r.sigma < 1.0e-8f ? (x.vectors ? 0.001f : 2.0f) : r.sigma;
+  const bool f_data = x.d.Itypdata == 1;
+  const float deviation = f_data ? F_Squared_Deviation(r.f2, sigma) : sigma;
+  if (!Finite_Observation(f_data ? r.f2 * r.f2 : r.f2, deviation * deviation))
+    Stop_At_Record(x, Not_Finite_Observation_Message("the integrated intensity file", "a reflection"));
+  for (int i = 0; i < trailing; ++i)
+    if (!std::isfinite(r.e[static_cast<std::size_t>(i)]))
+      Stop_At_Record(x, Not_Finite_Record_Message("the integrated intensity file", "a reflection"));
+}
+
+// A line the format cannot read ends the list, unless a field of it holds a number single
+// precision cannot hold (an index given as nan, which no integer field reads): that line stops
+// the reading instead of leaving the reflections after it out unsaid.
+void Refuse_Not_Finite_Words(const Int_Reading& x, std::string_view line, std::size_t columns) {
+  if (Holds_Not_Finite_Number_Word(line.substr(0, columns), " ,\t\r"))
+    Stop_At_Record(x, Not_Finite_Record_Message("the integrated intensity file", "a reflection"));
 }
 
 // False, with the reason listed, for a record the arrays cannot hold: indices the packed code
@@ -620,6 +638,11 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
   if (dmin > 0.001f) List_Line("(a,f7.4,a)", " => Only reflections with d > dmin: ", dmin, " Angstroms are considered");
 
   const Int_Record_Variant variant = Select_Int_Record_Variant(vectors, d.Itypdata, x.jtyp, d.Nuc_SF);
+  const int trailing = Int_Record_Trailing_Reals(variant);
+  int format_columns = 0;  // the columns the format (as extended) reads; the whole line when unknown
+  quellix::strings::NumCol_from_NumFmt(x.format, format_columns);
+  const std::size_t record_columns =
+      format_columns > 0 ? static_cast<std::size_t>(format_columns) : std::string_view::npos;
   const bool cluster = std::abs(d.iPow) >= 2;
   qr::Absence_Rules rules;
   qr::Prepare_Absence_Rules(ph.Magnetic.SpG, rules);
@@ -627,10 +650,13 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
   Int_Record r;
   while (Next_Raw_Line(line)) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    if (!Read_Int_Record(line, x.format, variant, r)) break;
+    if (!Read_Int_Record(line, x.format, variant, r)) {
+      Refuse_Not_Finite_Words(x, line, record_columns);
+      break;
+    }
     if (Ends_Int_List(r, vectors)) break;
     int domain = Record_Domain(r.domain, cluster);
-    Refuse_Not_Finite(x, r);
+    Refuse_Not_Finite(x, r, trailing);
     if (!Record_Usable(x, r)) continue;
     // A code whose scale factor the control file does not give would be fitted with a scale of 0.
     if (!cluster && !Scale_Code_Given(ph, x.pattern, r.domain)) {

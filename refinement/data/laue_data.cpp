@@ -137,6 +137,16 @@ struct Laue_Reading {
   bool with_kvec = false, multiphase = false, magnetic = false;
 };
 
+// The stop of a line of file `name` (open on unit, at that line) holding a number that is not
+// finite, the unit closed.
+[[noreturn]] void Stop_Not_Finite_Number(const std::string& name, int unit) {
+  const int at = quellix::system::Unit_Line_Number(unit);
+  quellix::system::Close_Unit(unit);
+  Write_Screen_Message(" => Laue file " + name + ": a number of the reflection at line " + std::to_string(at) +
+                       " is not finite");
+  Stop_Run(" A number of the Laue reflection at line " + std::to_string(at) + " of " + name + " is not finite ");
+}
+
 // A line of set `set` (file name, open on unit) whose indices, numbers or propagation vector the
 // phase cannot take stops the run, the unit closed.
 void Refuse_Unusable_Line(const Raw_Line& r, int set, const std::string& name, int unit, const Laue_Reading& rd) {
@@ -162,12 +172,8 @@ void Refuse_Unusable_Line(const Raw_Line& r, int set, const std::string& name, i
   for (float v : {r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12, r.item13})
     finite = finite && std::isfinite(v);
   if (!finite) {
-    const int at = quellix::system::Unit_Line_Number(unit);
-    quellix::system::Close_Unit(unit);
     List_Line("(a)", Reflection_Text(r, set) + " holds a number that is not finite");
-    Write_Screen_Message(" => Laue file " + name + ": a number of the reflection at line " + std::to_string(at) +
-                         " is not finite");
-    Stop_Run(" A number of the Laue reflection at line " + std::to_string(at) + " of " + name + " is not finite ");
+    Stop_Not_Finite_Number(name, unit);
   }
   if (rd.with_kvec && (r.kvec < 0 || r.kvec > rd.ph.Nvk)) {
     quellix::system::Close_Unit(unit);
@@ -280,7 +286,17 @@ void Read_Laue_Set(int set, int unit, Laue_Reading& rd) {
     const std::size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && (line[first] == '!' || line[first] == '#')) continue;
     if (first == std::string::npos) continue;
-    if (!Decode_Raw_Line(line, rd.with_kvec, rd.multiphase, r)) break;
+    if (!Decode_Raw_Line(line, rd.with_kvec, rd.multiphase, r)) {
+      // A line that is no reflection ends the data, unless it holds a number single precision
+      // cannot hold where an integer stands (an index, the vector or the phase given as nan):
+      // the reflections after it would be left out unsaid.
+      if (Holds_Not_Finite_Number_Word(line, " ,\t\r")) {
+        List_Line("(a,a,a)", " -> The line \"", quellix::strings::Trim_Right(line),
+                  "\" holds a number that is not finite");
+        Stop_Not_Finite_Number(name, unit);
+      }
+      break;
+    }
     if (r.phase != rd.p) continue;
     Refuse_Unusable_Line(r, set, name, unit, rd);
     if (r.d < rd.dmin) continue;

@@ -481,6 +481,56 @@ TEST(Read_Integrated_Intensities, A_Reflection_That_Is_Not_A_Finite_Number_Stops
   quellix::messages::Set_Message_Backend(quellix::messages::Console_Backend());
 }
 
+// A reflection whose indices, position or other reals are not finite numbers stops the reading at
+// its line as well: an index given as nan or inf (which no integer field reads, and which ended
+// the list there, the reflections after it left out unsaid), a time-of-flight wavelength or
+// detector angle, an extinction value. A line the format cannot read that holds no such number
+// still ends the list, and so does one whose only such word lies beyond the format's columns.
+TEST(Read_Integrated_Intensities, A_Reflection_Whose_Indices_Or_Position_Are_Not_Finite_Stops_At_Its_Line) {
+  struct Row {
+    int jtyp;
+    const char* record;
+    bool stops;
+  };
+  const std::string tail = "  0.5000  0.0000  0.0000  0.0000";
+  const Row rows[] = {
+      {0, "   2 nan   0      44.3135       1.0000  1", true},
+      {0, "   2   0 inf      44.3135       1.0000  1", true},
+      {0, "-inf   0   0      44.3135       1.0000  1", true},
+      {0, "   2   0   0      44.3135       1.0000  1     nan  0.0000  0.0000  0.0000", true},
+      {-1, "   2   0   0      44.3135       1.0000  1     NaN 90.0000  0.0000  0.0000", true},
+      {-1, "   2   0   0      44.3135       1.0000  1  1.0000     inf  0.0000  0.0000", true},
+      {0, "   2   x   0      44.3135       1.0000  1  0.5000  0.0000  0.0000  0.0000", false},
+      {0, "   2   x   0      44.3135       1.0000  1  0.5000  0.0000  0.0000  0.0000 nan", false},
+  };
+  std::string box;
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [&](quellix::messages::Box_Kind, std::string_view, std::string_view text) { box.assign(text); };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.record);
+    Reader_Run run;
+    PCR_Phases[1].Jtyp[1] = r.jtyp;
+    box.clear();
+    const std::string before = Header + (r.jtyp == -1 ? "0.0000 0 0" : "1.5400 0 0") +
+                               "\n   1   0   0      10.0000       1.0000  1  1.0000 90.0000  0.0000  0.0000\n";
+    const Read_Status status =
+        run.Try_Read(1, before + r.record + "\n   3   0   0      10.0000       1.0000  1" + tail + "\n");
+    if (!r.stops) {
+      EXPECT_EQ(status, Read_Status::Done) << box;
+      EXPECT_EQ(Integrated_Data[1][1].Nref, 1);
+      continue;
+    }
+    EXPECT_EQ(status, Read_Status::Stopped);
+    EXPECT_NE(box.find(" Error reading the integrated intensity file: a reflection whose indices, position or another "
+                       "of its numbers is not a finite number"),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find(" => Reading of " + run.paths.back() + " stopped at line 6"), std::string::npos) << box;
+  }
+  quellix::messages::Set_Message_Backend(quellix::messages::Console_Backend());
+}
+
 TEST(Read_Integrated_Intensities, No_Observation_Gives_A_Unit_Mean_Variance) {
   Reader_Run run;
   PCR_Phases[1].Rmub[1] = 3.0f;

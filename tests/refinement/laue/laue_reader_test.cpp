@@ -242,6 +242,13 @@ TEST(Laue_Reader_Death, Broken_Files_Stop_The_Run_With_Their_Message) {
        "at line 5 of laue_lambda_nan.hkl is not finite"},
       {"laue_d_inf.hkl", "title\n   1   1   1      40.6   1.8   0.00   inf   0.00   35.5  1.3   0 0\n" + three, 200,
        "at line 2 of laue_d_inf.hkl is not finite"},
+      // So do indices given as nan or inf, which no integer reads: the line ended the data there,
+      // the reflections after it left out unsaid.
+      {"laue_h_nan.hkl", "title\n   1 nan   1      40.6   1.8   0.00   3.256   0.00   35.5  1.3   0 0\n" + three, 200,
+       "at line 2 of laue_h_nan.hkl is not finite"},
+      {"laue_l_inf.hkl",
+       "title\n" + three + "   1   1  -Infinity   40.6   1.8   0.00   3.256   0.00   35.5  1.3   0 0\n", 200,
+       "at line 5 of laue_l_inf.hkl is not finite"},
       // An intensity or variance that is not a finite number (a NaN, a sigma whose square
       // overflows) names the file and the line, as every reader of observations does.
       {"laue_intensity_nan.hkl",
