@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <numeric>
 
+#include "data/finite_observations.h"
 #include "reflections/hkl_symmetry.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -55,6 +56,17 @@ bool Reflection_Usable(std::string_view name, std::size_t at, const Vec3i& h, st
   return false;
 }
 
+// True when line `at` (0-based), which holds no reflection, ends the list; false, with the
+// reading error set, when it holds a number that is not finite where an integer stands (an
+// index given as nan, which no integer reads): the reflections after it would be left out unsaid.
+bool Ends_The_List(std::string_view name, std::size_t at, std::string_view line) {
+  if (!tarnvale::Holds_Not_Finite_Number_Word(line, " ,\t\r")) return true;
+  Obs_Read_Error = true;
+  Obs_Read_Message = "  Error reading the file " + std::string(name) + " at line " + std::to_string(at + 1) +
+                     ": its numbers must be finite";
+  return false;
+}
+
 }  // namespace
 
 void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metrics::Cell_Type& cell,
@@ -82,7 +94,11 @@ void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metr
     float sigma = 0;
     if (int_form) {
       float u1 = 0, u2 = 0, u3 = 0, tth = 0;
-      if (sys::Read_List(lines[i], r.H[0], r.H[1], r.H[2], r.Fo, sigma, u1, u2, u3, tth) != 0) break;
+      if (sys::Read_List(lines[i], r.H[0], r.H[1], r.H[2], r.Fo, sigma, u1, u2, u3, tth) != 0) {
+        if (Ends_The_List(file_hkl, i, lines[i])) break;
+        Obs_Two_Theta.clear();
+        return;
+      }
       if (!Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma, tth})) {
         Obs_Two_Theta.clear();
         return;
@@ -91,7 +107,10 @@ void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metr
       Obs_Two_Theta.push_back(tth);
       r.S = Obs_Lambda > 0.0f ? std::sin(tth * 0.5f * static_cast<float>(M_PI / 180.0)) / Obs_Lambda : 0.0f;
     } else {
-      if (sys::Read_List(lines[i], r.H[0], r.H[1], r.H[2], r.Fo, sigma) != 0) break;
+      if (sys::Read_List(lines[i], r.H[0], r.H[1], r.H[2], r.Fo, sigma) != 0) {
+        if (Ends_The_List(file_hkl, i, lines[i])) break;
+        return;
+      }
       if (!Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma})) return;
       r.S = refl::Get_SinTheta_Lambda(r.H, cell);
     }
@@ -136,7 +155,11 @@ void Read_Powder_Observations(std::string_view file_hkl, const quellix::metrics:
     Vec3i h{};
     float g = 0, sigma = 0;
     int code = 0;
-    if (sys::Read_List(lines[i], h[0], h[1], h[2], g, sigma, code) != 0) break;
+    if (sys::Read_List(lines[i], h[0], h[1], h[2], g, sigma, code) != 0) {
+      if (Ends_The_List(file_hkl, i, lines[i])) break;
+      obs = {};
+      return;
+    }
     // A refused file leaves no group: the groups read so far would name reflections never listed.
     if (!Reflection_Usable(file_hkl, i, h, {g, sigma})) {
       obs = {};

@@ -111,6 +111,10 @@ TEST(ObservationReaders, IndicesAndObservationsBeyondTheirRangeNameTheirLine) {
       {"i.hkl", "1 1 0 20 1\n2147483647 0 0 10 1\n", false, " at line 2: its indices must lie within -1000 and 1000"},
       {"f.hkl", "1 1 0 inf 1\n", false, " at line 1: its numbers must be finite"},
       {"s.int", "t\nf\n1.5406 0 0\n2 0 0 10 nan 0 0 0 39.2\n", false, " at line 4: its numbers must be finite"},
+      // An index given as nan or inf, which no integer reads, ended the list there.
+      {"h.hkl", "1 1 0 20 1\nnan 0 0 10 1\n2 0 0 10 1\n", false, " at line 2: its numbers must be finite"},
+      {"k.int", "t\nf\n1.5406 0 0\n2 inf 0 10 1 0 0 0 39.2\n", false, " at line 4: its numbers must be finite"},
+      {"c.hkl", "1 1 0 50.0 2.0 1\n2 0 0 30.0 1.5 -Infinity\n", true, " at line 2: its numbers must be finite"},
       {"g.hkl", "1 1 0 50.0 2.0 1\n0 -1001 0 30.0 1.5 1\n", true,
        " at line 2: its indices must lie within -1000 and 1000"},
   };
