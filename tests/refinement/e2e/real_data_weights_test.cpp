@@ -286,7 +286,7 @@ double First_Intensity_Chi2(const std::string& screen) {
 
 // The same file with 4 0 0 given a small F +- 0.2 instead of 0: below F = sigma/2 its F^2 takes
 // the deviation sigma^2 = 0.04, so that F = 0.001, 0.01 and 0.1 weigh it alike (2 F sigma(F) gave
-// deviations of 4e-4 and 4e-3, a cycle-1 Chi2 of 4e8 and 4e6, and the run with 0.001 "converged"
+// deviations of 4e-4 and 4e-3, a cycle-1 Chi2 of 1.3e8 and 2e6, and the run with 0.001 "converged"
 // at cycle 1). The observation is still one that the calculated F of 7 misses by hundreds of
 // sigma: the fit does not converge on it, and says so (a singular matrix once the scale is held at
 // its guard, a Chi2 that is not finite, or NCY unconverged), never "Convergence reached".
