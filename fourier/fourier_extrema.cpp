@@ -403,7 +403,10 @@ void Stationary_Extrema(const std::vector<float>& coefficients, const std::array
   std::array<double, 3> u = start;
   // Newton's steps to where the spline's gradient vanishes, whatever its curvature there, none
   // longer than half a step, until one is below 1e-2 of a step (taken without a further
-  // evaluation): given up after ten, or beyond 1.5 steps from the start.
+  // evaluation): given up after Stationary_Steps, beyond 1.5 steps from the start, or once a step
+  // from the third on, of a tenth of a step or more, is no shorter than the one before (near a
+  // stationary point Newton's steps shrink at once; these swing about one they do not reach).
+  double before = 0;
   for (int iteration = 0; iteration < Stationary_Steps; ++iteration) {
     const Spline_Point p = Map_Spline_At(coefficients, n, u);
     const double minus_g[3] = {-p.gradient[0], -p.gradient[1], -p.gradient[2]};
@@ -412,6 +415,8 @@ void Stationary_Extrema(const std::vector<float>& coefficients, const std::array
     const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     const double height = p.value + 0.5 * (p.gradient[0] * d[0] + p.gradient[1] * d[1] + p.gradient[2] * d[2]);
     const std::array<double, 3> there = {u[0] + d[0], u[1] + d[1], u[2] + d[2]};
+    if (iteration >= 2 && longest >= 0.1 && longest >= before) return;
+    before = longest;
     if (longest < 0.1) {
       // A tenth of a step from it: a maximum where the map is positive, a minimum where it is
       // negative, or else a saddle point.
