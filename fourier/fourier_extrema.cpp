@@ -70,6 +70,21 @@ bool Solve3(const double H[3][3], const double b[3], double d[3]) {
   return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
 }
 
+// The largest eigenvalue of the symmetric H, by the trigonometric solution of its characteristic
+// cubic (O. K. Smith, Commun. ACM 4 (1961) 168).
+double Largest_Eigenvalue(const double H[3][3]) {
+  const double q = (H[0][0] + H[1][1] + H[2][2]) / 3;
+  const double off = H[0][1] * H[0][1] + H[0][2] * H[0][2] + H[1][2] * H[1][2];
+  const double spread = (H[0][0] - q) * (H[0][0] - q) + (H[1][1] - q) * (H[1][1] - q) + (H[2][2] - q) * (H[2][2] - q);
+  const double p = std::sqrt((spread + 2 * off) / 6);
+  if (!(p > 0)) return q;
+  double B[3][3];
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) B[a][b] = (H[a][b] - (a == b ? q : 0.0)) / p;
+  const double r = std::clamp(Det3(B) / 2, -1.0, 1.0);
+  return q + 2 * p * std::cos(std::acos(r) / 3);
+}
+
 // The unit vector v along which the symmetric H curves most upwards (the eigenvector of its
 // largest eigenvalue): power iteration on H shifted by the bound of its eigenvalues' magnitude,
 // so that every eigenvalue of the shifted matrix is at least 0.
@@ -175,13 +190,11 @@ Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const 
       const double norm = std::sqrt(G[0] * G[0] + G[1] * G[1] + G[2] * G[2]);
       if (!(norm > 1e-12 * std::fabs(p.value) + 1e-30)) return peak;  // a saddle point of the spline
       // Where the spline does not curve as at a maximum, the Newton step of its Hessian shifted
-      // below its largest eigenvalue (bounded by Gershgorin's discs) by a tenth of the Hessian's
-      // size: a step up the slope, as long as the curvature allows, rather than a fixed quarter.
-      double bound = -1e300, size = 0;
-      for (int a = 0; a < 3; ++a) {
-        bound = std::max(bound, H[a][a] + std::fabs(H[a][(a + 1) % 3]) + std::fabs(H[a][(a + 2) % 3]));
-        size = std::max(size, std::fabs(H[a][0]) + std::fabs(H[a][1]) + std::fabs(H[a][2]));
-      }
+      // below its largest eigenvalue by a tenth of the Hessian's size: a step up the slope, as
+      // long as the curvature allows, rather than a fixed quarter.
+      const double bound = Largest_Eigenvalue(H);
+      double size = 0;
+      for (int a = 0; a < 3; ++a) size = std::max(size, std::fabs(H[a][0]) + std::fabs(H[a][1]) + std::fabs(H[a][2]));
       double S[3][3];
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) S[a][b] = H[a][b] - (a == b ? bound + 0.1 * size + 1e-30 : 0.0);
