@@ -532,7 +532,7 @@ std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, co
         const bool definite = Negative_Definite(H) && Solve3(H, minus_g, d);
         const double offset = definite ? std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])}) : 1e30;
         const bool top = offset <= Seed_Offset;
-        if (!top && no_shallow && no_shallow({at, Wrapped(j, n[1]), Wrapped(k, n[2])})) continue;
+        const std::array<int, 3> g = {at, Wrapped(j, n[1]), Wrapped(k, n[2])};
         if (!top && offset <= Seed_Far) {
           d[0] = d[1] = d[2] = 0;
         } else if (!top) {
@@ -556,7 +556,8 @@ std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, co
           }
           if (!Solve3(M, across, d) || !within(d)) continue;
         }
-        const std::array<int, 3> g = {at, Wrapped(j, n[1]), Wrapped(k, n[2])};
+        // The test of the caller last, the costliest.
+        if (!top && no_shallow && no_shallow(g)) continue;
         const std::array<double, 3> u = {g[0] + d[0], g[1] + d[1], g[2] + d[2]};
         seeds.push_back({g, std::fabs(v), u, Cell_Place(u, n), !top});
       }
