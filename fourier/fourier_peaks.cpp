@@ -440,6 +440,23 @@ Scan_Region Slab_Of(const Scan_Region& region, std::size_t z) {
   return slab;
 }
 
+// The order in which the items of a batch, each at grid point `point_of`(i), are computed: by their
+// c, b and a indices, so that the spline coefficients an item reads are mostly those the items
+// before it read, held in the processor's caches. Each is computed alone and the results are taken
+// up in the batch's own order, so the order changes nothing but the time.
+template <class Point_Of>
+void Order_By_Place(std::size_t count, const Point_Of& point_of, std::vector<std::size_t>& order) {
+  order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::array<int, 3>&pa = point_of(a), &pb = point_of(b);
+    if (pa[2] != pb[2]) return pa[2] < pb[2];
+    if (pa[1] != pb[1]) return pa[1] < pb[1];
+    if (pa[0] != pb[0]) return pa[0] < pb[0];
+    return a < b;
+  });
+}
+
 }  // namespace
 
 bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid, const Group& spg,
@@ -500,13 +517,18 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
                    [](const Grid_Extremum& a, const Grid_Extremum& b) { return a.magnitude > b.magnitude; });
   float rise = 1;
   std::vector<Interpolated_Peak> refined;
+  std::vector<std::size_t> by_place;  // the order in which a batch is computed
   bool below = false;
   for (std::size_t first = 0, size = 64; first < points.size() && !below; first += size, size = next_batch(size)) {
     const std::size_t last = std::min(points.size(), first + size);
     refined.resize(last - first);
+    Order_By_Place(
+        last - first, [&](std::size_t i) -> const std::array<int, 3>& { return points[first + i].point; }, by_place);
     threads.Run(last - first, 8, [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i)
+      for (std::size_t o = from; o < to; ++o) {
+        const std::size_t i = by_place[o];
         refined[i] = Refine_Map_Extremum(rho, spline, grid, points[first + i].point, options.spline_is_map);
+      }
     });
     for (std::size_t i = first; i < last; ++i) {
       const Grid_Extremum& g = points[i];
@@ -582,8 +604,11 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
       }
       const float shallow = least(false);
       runs.assign(chosen.size(), Run{});
+      Order_By_Place(
+          chosen.size(), [&](std::size_t c) -> const std::array<int, 3>& { return seeds[chosen[c]].point; }, by_place);
       threads.Run(chosen.size(), 4, [&](std::size_t from, std::size_t to) {
-        for (std::size_t c = from; c < to; ++c) {
+        for (std::size_t o = from; o < to; ++o) {
+          const std::size_t c = by_place[o];
           const Extremum_Seed& s = seeds[chosen[c]];
           Run& run = runs[c];
           // One Newton step first: a top that then lies in a cell holding an extremum found is that
