@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fourier_linear3.h"
 #include "fourier_state.h"
 
 namespace fourier {
@@ -22,17 +23,6 @@ float At(const std::vector<float>& rho, const std::array<int, 3>& n, int i, int 
   };
   return rho[wrap(i, n[0]) +
              static_cast<std::size_t>(n[0]) * (wrap(j, n[1]) + static_cast<std::size_t>(n[1]) * wrap(k, n[2]))];
-}
-
-// The determinant of a 3 x 3 matrix.
-double Det3(const double m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// Whether the symmetric matrix H is negative definite (its leading minors alternate in sign).
-bool Negative_Definite(const double H[3][3]) {
-  return H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && Det3(H) < 0;
 }
 
 // A unit eigenvector w of the symmetric H for its eigenvalue e (the largest cross product of two
@@ -55,19 +45,6 @@ bool Eigenvector(const double H[3][3], double e, double w[3]) {
   const double norm = std::sqrt(best);
   for (int a = 0; a < 3; ++a) w[a] /= norm;
   return true;
-}
-
-// The solution d of H d = b by Cramer's rule; false when H is singular.
-bool Solve3(const double H[3][3], const double b[3], double d[3]) {
-  const double det = Det3(H);
-  if (!(std::fabs(det) > 0)) return false;
-  for (int col = 0; col < 3; ++col) {
-    double m[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
-    d[col] = Det3(m) / det;
-  }
-  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
 }
 
 // The largest eigenvalue of the symmetric H, by the trigonometric solution of its characteristic

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "fourier_linear3.h"
 #include "fourier_state.h"
 
 namespace fourier {
@@ -12,30 +13,6 @@ namespace fourier {
 namespace {
 
 constexpr double Two_Pi = 6.283185307179586;
-
-// The determinant of a 3 x 3 matrix.
-double Det3(const double m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// Whether the symmetric H is negative definite (its leading minors alternate in sign).
-bool Negative_Definite(const double H[3][3]) {
-  return H[0][0] < 0 && H[0][0] * H[1][1] - H[0][1] * H[1][0] > 0 && Det3(H) < 0;
-}
-
-// The solution d of H d = b by Cramer's rule; false when H is singular.
-bool Solve3(const double H[3][3], const double b[3], double d[3]) {
-  const double det = Det3(H);
-  if (!(std::fabs(det) > 0)) return false;
-  for (int col = 0; col < 3; ++col) {
-    double m[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = j == col ? b[i] : H[i][j];
-    d[col] = Det3(m) / det;
-  }
-  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
-}
 
 // exp(-2 pi i h x) for h from 0 to `last`, by repeated multiplication in double precision.
 void Phase_Powers(double x, int last, std::vector<double>& re, std::vector<double>& im) {
