@@ -284,6 +284,31 @@ void Face_Mask(const float* const rows[3][3], const std::vector<int>& along_a, i
   for (int i = std::max(hi, lo); i < count; ++i) one(i);
 }
 
+// Each point of the scan region that passes the face `test` (Face_Mask), by rows along a: handed to
+// visit(rows, along_a, i, j, k) with the nine rows about its own (rows[dy][dz]: the row of b index
+// j + dy - 1 and c index k + dz - 1) and the wrapped a indices of the row with one beside each end
+// (its own at along_a[i + 1]).
+template <class Test, class Visit>
+void Scan_Face_Passes(const std::vector<float>& rho, const std::array<int, 3>& n, const Scan_Region& region,
+                      const Test& test, const Visit& visit) {
+  const auto& first = region.first;
+  const auto& count = region.count;
+  const std::size_t nx = n[0], ny = n[1];
+  std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
+  for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);
+  std::vector<unsigned char> passes;
+  for (int k = first[2]; k < first[2] + count[2]; ++k)
+    for (int j = first[1]; j < first[1] + count[1]; ++j) {
+      const float* rows[3][3];
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dz = 0; dz < 3; ++dz)
+          rows[dy][dz] = rho.data() + nx * (Wrapped(j + dy - 1, n[1]) + ny * Wrapped(k + dz - 1, n[2]));
+      Face_Mask(rows, along_a, count[0], passes, test);
+      for (int i = 0; i < count[0]; ++i)
+        if (passes[i]) visit(rows, along_a, i, j, k);
+    }
+}
+
 // First and count of the grid indices along an axis of n points that cover the asymmetric unit
 // from lo to hi, with a point to spare on each side; the whole axis when they would reach it.
 void Scan_Axis(float lo, float hi, int n, int& first, int& count) {
@@ -454,28 +479,15 @@ std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, co
                                                const Scan_Region& region, float least,
                                                const std::function<bool(const std::array<int, 3>&)>& no_shallow) {
   std::vector<Extremum_Seed> seeds;
-  const auto& first = region.first;
-  const auto& count = region.count;
-  const std::size_t nx = n[0], ny = n[1];
-  std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
-  for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);
-  std::vector<unsigned char> passes;
-  for (int k = first[2]; k < first[2] + count[2]; ++k)
-    for (int j = first[1]; j < first[1] + count[1]; ++j) {
-      // rows[dy][dz]: the row of b index j + dy - 1 and c index k + dz - 1.
-      const float* rows[3][3];
-      for (int dy = 0; dy < 3; ++dy)
-        for (int dz = 0; dz < 3; ++dz)
-          rows[dy][dz] = rho.data() + nx * (Wrapped(j + dy - 1, n[1]) + ny * Wrapped(k + dz - 1, n[2]));
-      // Sign x the map curves down along each axis, its magnitude at least `least`.
-      Face_Mask(rows, along_a, count[0], passes, [least](float v, const float back[3], const float fore[3]) {
-        const float s = v > 0 ? 1.0f : -1.0f;
-        return static_cast<unsigned char>((v != 0) & (s * v >= least) & (s * (back[0] + fore[0] - 2 * v) < 0) &
-                                          (s * (back[1] + fore[1] - 2 * v) < 0) &
-                                          (s * (back[2] + fore[2] - 2 * v) < 0));
-      });
-      for (int i = 0; i < count[0]; ++i) {
-        if (!passes[i]) continue;
+  // Sign x the map curves down along each axis, its magnitude at least `least`.
+  const auto curves_down = [least](float v, const float back[3], const float fore[3]) {
+    const float s = v > 0 ? 1.0f : -1.0f;
+    return static_cast<unsigned char>((v != 0) & (s * v >= least) & (s * (back[0] + fore[0] - 2 * v) < 0) &
+                                      (s * (back[1] + fore[1] - 2 * v) < 0) & (s * (back[2] + fore[2] - 2 * v) < 0));
+  };
+  Scan_Face_Passes(
+      rho, n, region, curves_down,
+      [&](const float* const rows[3][3], const std::vector<int>& along_a, int i, int j, int k) {
         const int im = along_a[i], at = along_a[i + 1], ip = along_a[i + 2];
         const float v = rows[1][1][at];
         const double s = v > 0 ? 1.0 : -1.0;
@@ -495,7 +507,7 @@ std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, co
         const double trace = H[0][0] + H[1][1] + H[2][2];
         const double m2 = H[0][0] * H[1][1] - H[0][1] * H[0][1] + H[0][0] * H[2][2] - H[0][2] * H[0][2] +
                           H[1][1] * H[2][2] - H[1][2] * H[1][2];
-        if (!(m2 > 0)) continue;
+        if (!(m2 > 0)) return;
         const double det = Det3(H);
         const double minus_g[3] = {-G[0], -G[1], -G[2]};
         double d[3] = {0, 0, 0};
@@ -519,26 +531,25 @@ std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, co
           // e1, e2 are the roots of x^2 - (trace - e3) x + m2 - e3 (trace - e3).
           const double e3 = det / m2, sum = trace - e3, product = m2 - e3 * sum;
           const double e2 = 0.5 * (sum + std::sqrt(std::max(sum * sum - 4 * product, 0.0)));
-          if (!(e2 < 0)) continue;
-          if (!(std::fabs(e3) <= Shallow_Curvature * -e2)) continue;
+          if (!(e2 < 0)) return;
+          if (!(std::fabs(e3) <= Shallow_Curvature * -e2)) return;
           double w[3];
-          if (!Eigenvector(H, e3, w)) continue;
+          if (!Eigenvector(H, e3, w)) return;
           const double along = G[0] * w[0] + G[1] * w[1] + G[2] * w[2];
-          if (!(std::fabs(along) <= Shallow_Slope * -e2)) continue;
+          if (!(std::fabs(along) <= Shallow_Slope * -e2)) return;
           // Across w: the Hessian with e2 for e3 along w, on the slope without its part along w.
           double M[3][3], across[3];
           for (int a = 0; a < 3; ++a) {
             across[a] = -(G[a] - along * w[a]);
             for (int b = 0; b < 3; ++b) M[a][b] = H[a][b] + (e2 - e3) * w[a] * w[b];
           }
-          if (!Solve3(M, across, d) || !within(d)) continue;
+          if (!Solve3(M, across, d) || !within(d)) return;
         }
         // The test of the caller last, the costliest.
-        if (!top && no_shallow && no_shallow(g)) continue;
+        if (!top && no_shallow && no_shallow(g)) return;
         const std::array<double, 3> u = {g[0] + d[0], g[1] + d[1], g[2] + d[2]};
         seeds.push_back({g, std::fabs(v), u, Cell_Place(u, n), !top});
-      }
-    }
+      });
   return seeds;
 }
 
@@ -566,31 +577,20 @@ std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, cons
 std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, const std::array<int, 3>& n,
                                              const Scan_Region& region) {
   std::vector<Grid_Extremum> extrema;
-  const auto& first = region.first;
-  const auto& count = region.count;
-  const std::size_t nx = n[0], ny = n[1];
-  std::vector<int> along_a(static_cast<std::size_t>(count[0]) + 2);
-  for (int i = 0; i < count[0] + 2; ++i) along_a[i] = Wrapped(first[0] + i - 1, n[0]);
-  std::vector<unsigned char> passes;
-  for (int k = first[2]; k < first[2] + count[2]; ++k)
-    for (int j = first[1]; j < first[1] + count[1]; ++j) {
-      const float* rows[3][3];
-      for (int dy = 0; dy < 3; ++dy)
-        for (int dz = 0; dz < 3; ++dz)
-          rows[dy][dz] = rho.data() + nx * (Wrapped(j + dy - 1, n[1]) + ny * Wrapped(k + dz - 1, n[2]));
-      // A grid extremum is above (below) its face neighbours met before it and not below (above)
-      // those met after it.
-      Face_Mask(rows, along_a, count[0], passes, [](float v, const float back[3], const float fore[3]) {
-        const float s = v > 0 ? 1.0f : -1.0f;
-        return static_cast<unsigned char>((v != 0) & (s * back[0] < s * v) & (s * fore[0] <= s * v) &
-                                          (s * back[1] < s * v) & (s * fore[1] <= s * v) & (s * back[2] < s * v) &
-                                          (s * fore[2] <= s * v));
-      });
-      for (int i = 0; i < count[0]; ++i)
-        if (passes[i] && Is_Grid_Extremum(rows, along_a[i], along_a[i + 1], along_a[i + 2]))
-          extrema.push_back(
-              {{along_a[i + 1], Wrapped(j, n[1]), Wrapped(k, n[2])}, std::fabs(rows[1][1][along_a[i + 1]])});
-    }
+  // A grid extremum is above (below) its face neighbours met before it and not below (above)
+  // those met after it.
+  const auto above_faces = [](float v, const float back[3], const float fore[3]) {
+    const float s = v > 0 ? 1.0f : -1.0f;
+    return static_cast<unsigned char>((v != 0) & (s * back[0] < s * v) & (s * fore[0] <= s * v) &
+                                      (s * back[1] < s * v) & (s * fore[1] <= s * v) & (s * back[2] < s * v) &
+                                      (s * fore[2] <= s * v));
+  };
+  Scan_Face_Passes(rho, n, region, above_faces,
+                   [&](const float* const rows[3][3], const std::vector<int>& along_a, int i, int j, int k) {
+                     if (Is_Grid_Extremum(rows, along_a[i], along_a[i + 1], along_a[i + 2]))
+                       extrema.push_back({{along_a[i + 1], Wrapped(j, n[1]), Wrapped(k, n[2])},
+                                          std::fabs(rows[1][1][along_a[i + 1]])});
+                   });
   return extrema;
 }
 
