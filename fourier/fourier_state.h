@@ -35,8 +35,9 @@ inline const std::string Max_Reflection_Value_Text = "1e15";
 // work, and is the most the graphic Fourier program's dialog offers.
 inline constexpr int Max_Fourier_Peaks = 100000;
 inline const std::string Release_Text = "04.06";
-// Shown in the banner and the section headers of the listing (32 characters).
-inline const std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
+// Shown in the banner and the section headers of the listing (32 characters): the platform in the
+// form the suite's other banners give it.
+inline const std::string Version_Text = "(Linux-version)                 ";
 // Largest grid a map may have: 2^20 points per axis, and in all the points the map files take
 // (178956970), so that no map is computed that could not be written.
 inline constexpr int Max_Grid_Axis = 1 << 20;

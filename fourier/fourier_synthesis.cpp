@@ -296,7 +296,7 @@ void Write_Fourier_Results(int unit) {
   f.Short_Title.resize(80, ' ');
   if (m >= 73) f.Short_Title.replace(72, 8, "...     ");
   const auto header = [&](std::string_view title) {
-    out << " !----\n !----  FOURIER  PROGRAM " << Version_Text << '\n'
+    out << " !----\n !----  FOURIER  PROGRAM " << quellix::strings::Trim_Right(Version_Text) << '\n'
         << title << "\n !----  " << f.Short_Title.substr(0, f.Short_Title.find_last_not_of(' ') + 1) << "\n !----\n \n";
   };
   const auto trimmed = [](const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); };

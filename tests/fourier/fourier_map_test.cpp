@@ -333,7 +333,11 @@ TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
   std::ofstream(dir / "data.fou") << Reflections;
   ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read_Text_File(dir / "screen.txt");
   const std::string listing = Read_Text_File(dir / "data.fout");
-  EXPECT_NE(listing.find("FOURIER MAPS CALCULATION PROGRAM"), std::string::npos);
+  // The banner names the platform as the suite's other programs do, the box kept its width.
+  EXPECT_NE(listing.find(" !****  FOURIER MAPS CALCULATION PROGRAM (Linux-version)                 ****!\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" !----  FOURIER  PROGRAM (Linux-version)\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("       Reflections used:        3\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("       Type: Fourier Fo     \n"), std::string::npos);
   EXPECT_NE(listing.find("Grid Dimensions:    Nx =   16   Dx =  0.062"), std::string::npos);
