@@ -1,6 +1,7 @@
 // Gaussian broadening of pair distances on the module's work pattern.
 #include "gaussian_broadening.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -53,14 +54,14 @@ void Calc_All_Gaussians(const quellix::Matrix<float>& D, const quellix::Matrix<f
   }
 }
 
-void Update_PDF_From_Pairs() {
-  const double t0 = Now();
-  PDF_Pattern_Type& p = Work_Pattern;
-  const int npts = std::min<int>(p.Npts, static_cast<int>(p.X.size()));
-  p.Ycalc.assign(std::max(p.X.size(), static_cast<std::size_t>(std::max(npts, 0))), 0.0f);
-  if (npts < 1) return;
+namespace {
+
+// The G(r) of the histogram Pairs_PDF at the points of `grid` into values: the pairs' Gaussians,
+// the normalisation to G(r) (G(0) = 0) and the damping.
+void Pairs_Curve(const PDF_Pattern_Type& grid, int npts, std::vector<float>& values) {
+  values.assign(static_cast<std::size_t>(npts), 0.0f);
   float r0 = 0, dr = 0;
-  Grid_Of(p, r0, dr);
+  Grid_Of(grid, r0, dr);
   std::vector<double> g(npts, 0.0);
   const auto& A = Work_Cart_Matrix;
   for (int t = 1; t <= Work_Phase.N_Pairs && t < static_cast<int>(Pairs_PDF.size()); ++t) {
@@ -85,8 +86,8 @@ void Update_PDF_From_Pairs() {
       const double u[3] = {delta[0] / d, delta[1] / d, delta[2] / d};
       const double sig2 = u[0] * u[0] * R[0] + u[1] * u[1] * R[1] + u[2] * u[2] * R[2] +
                           2.0 * (u[0] * u[1] * R[3] + u[0] * u[2] * R[4] + u[1] * u[2] * R[5]);
-      const double L =
-          1.0 - Work_Phase.Delta1 / d - Work_Phase.Delta2 / (d * d) + static_cast<double>(p.Qbroad) * p.Qbroad * d * d;
+      const double L = 1.0 - Work_Phase.Delta1 / d - Work_Phase.Delta2 / (d * d) +
+                       static_cast<double>(grid.Qbroad) * grid.Qbroad * d * d;
       if (sig2 * L < 0.0) continue;
       double h = std::sqrt(sig2 * L) * 2.35482;
       if (d <= Work_Phase.Rcut) h *= Work_Phase.Sratio;
@@ -95,20 +96,45 @@ void Update_PDF_From_Pairs() {
       const int i2 = std::min(static_cast<int>(std::lround((d - r0 + 2.12 * h) / dr + 1.0)), npts);
       const double amp = rec.Weight[b] * w;
       for (int i = i1; i <= i2; ++i) {
-        const double x = p.X[i - 1] - d;
+        const double x = grid.X[i - 1] - d;
         g[i - 1] += amp * (0.93943727 / h) * std::exp(-2.7725887 * x * x / (h * h));
       }
     }
   }
   const double n_atoms = Work_Cell_Atoms.Natoms;
   for (int i = 0; i < npts; ++i) {
-    const double r = p.X[i];
+    const double r = grid.X[i];
     double v = 0.0;
-    if (r > 0.0 && n_atoms > 0.0) v = (g[i] / n_atoms / r - 12.566370614359172 * Work_Phase.Num_Dens * r) * p.Scale;
-    if (p.Qdamp > 0.0f) v *= std::exp(-0.5 * (p.Qdamp * r) * (p.Qdamp * r));
-    p.Ycalc[i] = static_cast<float>(v);
+    if (r > 0.0 && n_atoms > 0.0) v = (g[i] / n_atoms / r - 12.566370614359172 * Work_Phase.Num_Dens * r) * grid.Scale;
+    if (grid.Qdamp > 0.0f) v *= std::exp(-0.5 * (grid.Qdamp * r) * (grid.Qdamp * r));
+    values[i] = static_cast<float>(v);
   }
-  if (p.Qmax_Large) Terminate_At_Qmax(p);
+}
+
+}  // namespace
+
+void Update_PDF_From_Pairs() {
+  const double t0 = Now();
+  PDF_Pattern_Type& p = Work_Pattern;
+  const int npts = std::min<int>(p.Npts, static_cast<int>(p.X.size()));
+  p.Ycalc.assign(std::max(p.X.size(), static_cast<std::size_t>(std::max(npts, 0))), 0.0f);
+  if (npts < 1) return;
+  std::vector<float> values;
+  if (p.Qmax_Large) {
+    // As the direct calculation: on the grid extended by the termination's range, terminated
+    // there and cut to the pattern's points, so that the value at an r does not depend on the
+    // range asked for.
+    PDF_Pattern_Type own = p;
+    own.Npts = npts;
+    const Termination_Range range = Termination_Extent(own);
+    const PDF_Pattern_Type extended = Termination_Pattern(own, range);
+    Pairs_Curve(extended, extended.Npts, values);
+    Band_Limit_Extended(extended, range, values);
+    for (int i = 0; i < npts; ++i) p.Ycalc[i] = values[range.below + i];
+  } else {
+    Pairs_Curve(p, npts, values);
+    std::copy(values.begin(), values.end(), p.Ycalc.begin());
+  }
   const double t = Now() - t0;
   float f = 1;
   std::string u;

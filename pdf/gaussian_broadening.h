@@ -29,7 +29,8 @@ void Calc_All_Gaussians(const quellix::Matrix<float>& D, const quellix::Matrix<f
                         const quellix::Matrix<int>& M, const std::vector<int>& n);
 
 // Rebuilds Work_Pattern.Ycalc from the histogram Pairs_PDF: positions from the bin keys, widths
-// from the pair tensors, the normalisation to G(r) (G(0) = 0), the damping and the Qmax limit.
+// from the pair tensors, the normalisation to G(r) (G(0) = 0), the damping and the termination at
+// Qmax, computed over the extended range as the direct calculation computes it.
 void Update_PDF_From_Pairs();
 
 }  // namespace pelgrin

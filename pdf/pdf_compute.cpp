@@ -235,8 +235,6 @@ void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph
   }
 }
 
-void Terminate_At_Qmax(PDF_Pattern_Type& pattern) { Band_Limit(pattern, pattern.Ycalc); }
-
 Termination_Range Termination_Extent(const PDF_Pattern_Type& pattern) {
   Termination_Range range;
   if (!pattern.Qmax_Large || pattern.Npts < 2) return range;
@@ -305,25 +303,6 @@ void Band_Limit_Extended(const PDF_Pattern_Type& extended, const Termination_Ran
   const std::vector<quellix::fft::Complex> direct = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
   const std::vector<quellix::fft::Complex> mirror = quellix::fft::FFT_Array(shifted, std::nullopt, true);
   for (int m = 0; m < n; ++m) values[m] = direct[m].real() - mirror[(nf - m) % nf].real();
-}
-
-// Band limit at Qmax: the frequencies from the cut on are removed.
-void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
-  const int npts = pattern.Npts;
-  if (npts < 2) return;
-  float r0 = 0, dr = 0;
-  Grid_Of(pattern, r0, dr);
-  const int nf = 2 * npts - 1;
-  std::vector<quellix::fft::Complex> data(nf);
-  for (int m = 0; m < npts; ++m) data[m] = {values[m], 0.0f};
-  std::vector<quellix::fft::Complex> spectrum = quellix::fft::FFT_Array(data);
-  const double product = static_cast<double>(pattern.Qmax * dr);
-  // A cut beyond the last frequency removes nothing; the bound keeps it an int.
-  const double cut = std::ceil(nf * product / (2.0 * 3.14159265358979323846));
-  const int kcut = std::isfinite(cut) ? static_cast<int>(std::clamp(cut, -1.0, static_cast<double>(nf) + 1.0)) : nf + 1;
-  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[k - 1] = 0.0f;
-  std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
-  for (int m = 0; m < npts; ++m) values[m] = back[m].real();
 }
 
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g) {
@@ -602,19 +581,18 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   const int npts = pattern.Npts;
   pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), npts), 0.0f);
   const Termination_Range range = Termination_Extent(pattern);
+  PDF_Pattern_Type extended = pattern.Qmax_Large ? Termination_Pattern(pattern, range) : PDF_Pattern_Type{};
   if (pattern.Qmax_Large) {
-    // The curve on the extended grid, terminated there; the pairs below are those of the pattern's
-    // own range.
-    PDF_Pattern_Type extended = Termination_Pattern(pattern, range);
-    Phase_Pair_Sum(i_pattern, i_phase, extended, false);
+    // The curve on the extended grid, terminated there; the pairs below are those of the extended
+    // range, so that the curve rebuilt from their histogram terminates as this one.
+    Phase_Pair_Sum(i_pattern, i_phase, extended, true);
     Envelopes(extended, ph);
     for (int m = 0; m < extended.Npts; ++m)
       extended.Ycalc[m] = static_cast<float>(pattern.Scale * ph.Conc * Damping[m] * Accumulator[m] * Envelope[m]);
     Band_Limit_Extended(extended, range, extended.Ycalc);
     for (int m = 0; m < npts; ++m) pattern.Ycalc[m] = extended.Ycalc[range.below + m];
-  }
-  Phase_Pair_Sum(i_pattern, i_phase, pattern, true);
-  if (!pattern.Qmax_Large) {
+  } else {
+    Phase_Pair_Sum(i_pattern, i_phase, pattern, true);
     Envelopes(pattern, ph);
     for (int m = 0; m < npts; ++m)
       pattern.Ycalc[m] = static_cast<float>(pattern.Scale * ph.Conc * Damping[m] * Accumulator[m] * Envelope[m]);

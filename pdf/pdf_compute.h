@@ -103,9 +103,6 @@ void Check_Key_Limits(int phase);
 // The damping of the pattern and the particle envelope of the phase on the pattern's grid.
 void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph, std::vector<float>& damping,
                        std::vector<float>& envelope);
-// Removes the frequencies from Qmax on from the values on the pattern's grid.
-void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values);
-void Terminate_At_Qmax(PDF_Pattern_Type& pattern);
 // The termination at Qmax is a convolution that reaches far (its kernel, sin(Qmax u) / (pi u),
 // falls as 1/u), of the curve odd in r (G(r) is a sine transform): the G(r) of a pattern is
 // computed on its grid extended below to its first point half a step or more above 0 (where G(r)

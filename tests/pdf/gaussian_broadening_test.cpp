@@ -41,14 +41,10 @@ TEST(PelgrinBroadening, UnitAreaPeaksAndTheGridEnds) {
   EXPECT_EQ(Work_Pattern.Ycalc, before);
 }
 
-TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
-  // Nickel with its pair file: the histogram of the direct sum, the isotropic pair tensor
-  // sigma^2 GD, and the same grid give the same G(r).
-  const auto& direct = Calculate("ni_hist",
-                                 "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 12.0\nDAMP 0.03\n"
-                                 "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
-                                 "ATOM Ni1 Ni 0 0 0 0.4 1.0\nPAIRFILE\n");
-  Work_Pattern = direct;
+// The work state of the first phase of the last calculation, with the isotropic pair tensor
+// sigma^2 GD of its Biso 0.4, for the curve of its histogram on the grid of `pattern`.
+void Work_From_Calculation(const PDF_Pattern_Type& pattern) {
+  Work_Pattern = pattern;
   Work_Phase = PDF_Phases[1];
   Work_Cell_Atoms = Supercell_Atoms[1];
   Work_Asym_Atoms = Phase_Atoms[1];
@@ -60,6 +56,16 @@ TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
                           static_cast<float>(sig2 * G[2][2]), static_cast<float>(sig2 * G[0][1]),
                           static_cast<float>(sig2 * G[0][2]), static_cast<float>(sig2 * G[1][2])};
   Work_Cart_Matrix = Phase_Cell[1].Cr_Orth_cel;
+}
+
+TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
+  // Nickel with its pair file: the histogram of the direct sum, the isotropic pair tensor
+  // sigma^2 GD, and the same grid give the same G(r).
+  const auto& direct = Calculate("ni_hist",
+                                 "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 12.0\nDAMP 0.03\n"
+                                 "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+                                 "ATOM Ni1 Ni 0 0 0 0.4 1.0\nPAIRFILE\n");
+  Work_From_Calculation(direct);
   Update_PDF_From_Pairs();
   double peak = 0;
   for (float v : direct.Ycalc) peak = std::max(peak, std::fabs(static_cast<double>(v)));
@@ -72,6 +78,24 @@ TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
   EXPECT_EQ(Work_Pattern.Ycalc[0], 0.0f);
   const double r = Work_Pattern.X[10];
   EXPECT_NEAR(Work_Pattern.Ycalc[10], -4 * M_PI * Work_Phase.Num_Dens * r, 1e-5);
+}
+
+// With a termination at Qmax the rebuilt curve is terminated as the direct one, over the range
+// extended beyond both ends, and equals it at every point up to both ends of the range, where a
+// termination over the range's own points alone takes the ripple of its cut into the curve.
+TEST(PelgrinBroadening, HistogramRebuildsTheTerminatedCalculationUpToTheEndsOfTheRange) {
+  const auto& direct = Calculate("ni_hist_qmax",
+                                 "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 1.5 0.01 12.0\nQMAX 25.0\nDAMP 0.03\n"
+                                 "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+                                 "ATOM Ni1 Ni 0 0 0 0.4 1.0\nPAIRFILE\n");
+  ASSERT_TRUE(direct.Qmax_Large);
+  Work_From_Calculation(direct);
+  Update_PDF_From_Pairs();
+  double peak = 0;
+  for (float v : direct.Ycalc) peak = std::max(peak, std::fabs(static_cast<double>(v)));
+  ASSERT_GT(peak, 1.0);
+  for (int i = 0; i < direct.Npts; ++i)
+    EXPECT_NEAR(Work_Pattern.Ycalc[i], direct.Ycalc[i], 1e-3 * peak) << "r = " << direct.X[i];
 }
 
 }  // namespace
