@@ -18,10 +18,12 @@
 #include "cycle/laue_r_factors.h"
 #include "data/integrated_intensities.h"
 #include "data/laue_data.h"
+#include "data/mem_data_file.h"
 #include "data/reflection_merging.h"
 #include "model/pcr_codes.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "output/sx_final_files.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
@@ -59,8 +61,10 @@ struct Profile_Record {
 };
 
 // The Fourier records of one observation: its entries from the group's first member down to
-// the completing entry, the observed amplitude shared out in proportion to the calculated ones.
-void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
+// the completing entry, the observed amplitude shared out in proportion to the calculated ones;
+// for |Fou| 6 as the single-crystal pass writes them, also into the maximum-entropy data file
+// (mem_unit > 0), each with `tail`.
+void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum, int mem_unit, std::string_view tail) {
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const int fou = std::abs(PCR_Patterns[n].Fou);
   const float fobs = ra.FOBS(to, n);
@@ -92,6 +96,9 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
         break;
       case Fou_Merged:
         qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s);
+        break;
+      case Fou_Maximum_Entropy:
+        Write_Fou6_Records(PCR_Patterns[n].Fou, mem_unit, hc.h, hc.k, hc.l, fo, fc, phi, sigma, false, tail);
         break;
       default: break;
     }
@@ -136,7 +143,10 @@ class Final_Files final : public Laue_Final_Files {
   void Open(int n, int p) override {
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
     const int fou = std::abs(pat.Fou);
-    fourier_ = fou >= 1 && fou <= 5 && PCR.Cry != Cry_Profile && qs::Is_Unit_Connected(Fourier_Unit);
+    fourier_ = fou >= 1 && fou <= Fou_Maximum_Entropy && PCR.Cry != Cry_Profile && qs::Is_Unit_Connected(Fourier_Unit);
+    // |Fou| 6: the map's A and B (the file the control file names "h k l a b sfo") and the
+    // maximum-entropy data, as of single-crystal data.
+    if (fourier_ && fou == Fou_Maximum_Entropy) Write_MEM_Data(p, n, mem_unit_);
     two_lines_ = Integrated_Data[p][n].iPow == 1;
     List_Line("(a)", " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
     List_Line("(a,a)", "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)",
@@ -174,7 +184,7 @@ class Final_Files final : public Laue_Final_Files {
     const float s = ra.REFS(r, 4, n), lambda = ra.REFS(r, 5, n);
     const float Fo = ra.FOBS(r, n), sigma = ra.SIGM(r, n);
     const std::string flag(e.flag);
-    if (fourier_) Write_Fourier_Records(n, p, first, r, Fc);
+    if (fourier_) Write_Fourier_Records(n, p, first, r, Fc, mem_unit_, "    " + flag);
     if (two_lines_) {
       // Observations of several entries (iPow 1): the completing entry as a member, then
       // the observation under "Iobs", the group's total and the weighted difference.
@@ -217,6 +227,7 @@ class Final_Files final : public Laue_Final_Files {
   static constexpr int Profile_Unit = Prf_Unit;
   bool fourier_ = false, two_lines_ = false;
   int bad_unit_ = 0;  // 0: no bad-reflection file
+  int mem_unit_ = 0;  // 0: no maximum-entropy data file
   std::vector<Profile_Record> profile_;
 };
 

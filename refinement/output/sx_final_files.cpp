@@ -339,24 +339,7 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
         default: break;
       }
     }
-    if (af == Fou_Maximum_Entropy) {
-      const float c = quellix::math::Cos_Deg(phi), sn = quellix::math::Sin_Deg(phi);
-      if (fou == Fou_Maximum_Entropy) {
-        if (file) {
-          if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, tail);
-          else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, tail);
-        }
-        if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, Fo * c, ratio ? 0.0f : Fo * sn, sigma);
-      } else {
-        if (file) {
-          if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, tail);
-          else
-            qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma,
-                                     tail);
-        }
-        if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma);
-      }
-    }
+    if (af == Fou_Maximum_Entropy) Write_Fou6_Records(fou, f.Mem_Unit, h, k, l, Fo, Fc, phi, sigma, ratio, tail);
   };
   if (d.Itypdata == 2) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(last, pattern));
@@ -476,6 +459,29 @@ class Final_Files final : public SX_Final_Files {
 };
 
 }  // namespace
+
+void Write_Fou6_Records(int fou, int mem_unit, int h, int k, int l, float Fo, float Fc, float phi, float sigma,
+                        bool ratio, std::string_view tail) {
+  namespace qs = quellix::system;
+  const bool file = qs::Is_Unit_Connected(Fourier_Unit);
+  const float c = quellix::math::Cos_Deg(phi), sn = quellix::math::Sin_Deg(phi);
+  if (fou == Fou_Maximum_Entropy) {
+    if (file) {
+      if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, std::string(tail));
+      else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, std::string(tail));
+    }
+    if (mem_unit > 0) Write_MEM_Record(mem_unit, h, k, l, Fo * c, ratio ? 0.0f : Fo * sn, sigma);
+  } else {
+    if (file) {
+      if (ratio)
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, std::string(tail));
+      else
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma,
+                                 std::string(tail));
+    }
+    if (mem_unit > 0) Write_MEM_Record(mem_unit, h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma);
+  }
+}
 
 void List_SX_Final_Agreement(int pattern, int phase) {
   Final_Files files;

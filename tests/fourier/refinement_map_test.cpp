@@ -406,3 +406,53 @@ TEST(Refinement_Powder_Fou6, MapOfThePowderPatternIsTheMapOfItsStructure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Fourier file of Laue intensities with Fou 6 (the .msf of A and B that the control file names
+// "h k l a b sfo", as of single-crystal intensities): one record per observation of the rock-salt
+// example, and the map's two highest maxima on Cl and Na, in the order of their scattering lengths
+// (9.58 and 3.63 fm), where the Laue pass wrote the file empty and fourier found no reflection.
+TEST(Refinement_Laue_Fou6, MapOfTheLaueIntensitiesIsTheMapOfItsStructure) {
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
+  const fs::path dir = Fresh_Tool_Folder("fourier_refinement", "laue_nacl_fou6");
+  fs::copy_file(examples / "laue_nacl_1.hkl", dir / "laue_nacl_1.hkl");
+  auto lines = Lines(Read_Text_File(examples / "laue_nacl.pcr"));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
+      auto w = Words(lines[i + 1]);
+      ASSERT_EQ(w.size(), 17u);
+      w[14] = "6";
+      lines[i + 1].clear();
+      for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
+    }
+  {
+    std::ofstream pcr(dir / "laue_nacl.pcr");
+    for (const auto& l : lines) pcr << l << '\n';
+  }
+  ASSERT_EQ(Run_Tool(dir, TARNCON_EXE, {"laue_nacl"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string inp = Read_Text_File(dir / "laue_nacl.inp");
+  ASSERT_NE(inp.find("\nFourier AABB \n"), std::string::npos) << inp;
+  ASSERT_NE(inp.find("\nForm    h k l a b sfo\n"), std::string::npos) << inp;
+  ASSERT_NE(inp.find("File  fou laue_nacl.msf"), std::string::npos) << inp;
+  int records = 0;
+  for (const auto& l : Lines(Read_Text_File(dir / "laue_nacl.msf")))
+    if (Words(l).size() >= 6) ++records;
+  EXPECT_EQ(records, 16);  // the accepted observations, as the correction file lists them
+  ASSERT_EQ(Run_Tool(dir, FOURIER_EXE, {"laue_nacl"}), 0) << Read_Text_File(dir / "screen.txt");
+  quellix::metrics::Cell_Type metric;
+  quellix::metrics::Set_Cell_From_Parameters({5.64f, 5.64f, 5.64f}, {90, 90, 90}, metric);
+  quellix::spacegroups::Spg_Type group;
+  quellix::spacegroups::Set_SpaceGroup("F m -3 m", group);
+  const std::vector<Peak> peaks = Read_Peaks(dir / "laue_nacl.pks");
+  std::vector<const Peak*> maxima;
+  for (const Peak& p : peaks)
+    if (p.height > 0) maxima.push_back(&p);
+  ASSERT_GE(maxima.size(), 2u);
+  const double cl[3] = {0.5, 0.5, 0.5}, na[3] = {0, 0, 0};
+  EXPECT_LT(fourier_test::Distance_To_Images(metric, group, maxima[0]->x, cl), 0.05);
+  EXPECT_LT(fourier_test::Distance_To_Images(metric, group, maxima[1]->x, na), 0.05);
+  EXPECT_GT(maxima[0]->height, maxima[1]->height);
+}
+
+}  // namespace
