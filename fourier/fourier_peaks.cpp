@@ -562,10 +562,14 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   };
   std::vector<Run> runs;
   std::vector<std::size_t> chosen;
-  for (float gathered = cell_rise;;) {
+  for (float gathered = cell_rise, gathered_to = -1;;) {
+    // Gathered again only down to a lower bound: every seed above one gathered before was taken
+    // or passed over for good (the cells known and the extrema found only grow).
+    const float bound = least(true);
+    if (gathered_to >= 0 && bound >= gathered_to) break;
+    gathered_to = bound;
     std::vector<Extremum_Seed> seeds;
     {
-      const float bound = least(true);
       // No shallow seed beside an extremum found: its steps would lead to that one.
       const auto beside_one = [&](const std::array<int, 3>& g) {
         const std::array<float, 3> x = {static_cast<float>(g[0]) / grid[0], static_cast<float>(g[1]) / grid[1],
