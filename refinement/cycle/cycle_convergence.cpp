@@ -3,8 +3,10 @@
 #include "cycle/cycle_equations.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -19,15 +21,18 @@
 #include "cycle/laue_intensities.h"
 #include "cycle/phase_r_factors.h"
 #include "cycle/r_factors.h"
+#include "cycle/reflection_geometry.h"
 #include "cycle/reflection_order.h"
 #include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
+#include "data/resolution_file.h"
 #include "model/pcr_codes.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/atom_line_support.h"
 #include "reflections/propagation_vector.h"
 #include "setup/lp_factor.h"
+#include "setup/reflection_lists.h"
 #include "setup/reflection_sort.h"
 #include "strings/trimming.h"
 #include "sfac/sx_structure_factor.h"
@@ -254,14 +259,80 @@ void Check_Values_Read_Again(const Run_Model& model, std::vector<std::string>& w
   }
 }
 
+void Check_TOF_Exponentials_Read_Again(const Run_Model& model, const Refl_Arrays_Type& refl,
+                                       const quellix::Slots<IRF_Type, 80>& irf, int n,
+                                       std::vector<std::string>& warnings) {
+  const PCR_Pattern_Type& pat = model.patterns[n];
+  if (pat.Uni != Uni_TOF) return;
+  int first = 1, nr = 0;
+  Reflection_Block(n, Sort_All_Phases, first, nr);
+  for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = model.phases[p];
+    const int npr = ph.Npr[n];
+    // The next run's set-up computes the coefficients for the pattern's profile, its cycles for
+    // the phase's own.
+    const bool exponentials =
+        ph.Contrib[n] != 0 && (npr == Npr_TOF_Exp_PV || (pat.Npr == Npr_TOF_Exp_PV && npr >= Npr_Numerical));
+    if (!exponentials) continue;
+    const IRF_Type& r = irf[n];
+    const float a0 = r.Alpha0_i + ph.PAR(par::Alpha0, n), a1 = r.Alpha1_i + ph.PAR(par::Alpha1, n);
+    const float b0 = r.Beta0_i + ph.PAR(par::Beta0, n), b1 = r.Beta1_i + ph.PAR(par::Beta1, n);
+    // The lowest coefficient at a reflection of the run, and at either end of the range the next
+    // run generates (which a refined zero or Dtt1 moves), there with the resolution file's term
+    // of the reflection nearest in d: both are monotonic in d.
+    struct Lowest {
+      float value = 1.0f, d = 0.0f;
+      void Take(float v, float at) {
+        if (!(v >= value)) value = v, d = at;
+      }
+    } alpha, beta;
+    float d_lo = 1.0e30f, d_hi = 0.0f;
+    float alfi_lo = 0.0f, beti_lo = 0.0f, alfi_hi = 0.0f, beti_hi = 0.0f;
+    for (int k = 1; k <= nr; ++k) {
+      const Reflection_Code_Parts code = Decode_Reflection_Code(refl.IREFS(k, n));
+      if (code.phase != p) continue;
+      const float q = Make_Reflection_Geometry(ph, code, refl.IHKL(k, n), n, par::Cell_A).q;
+      if (!(q > 0.0f)) continue;
+      const float d = 1.0f / std::sqrt(q);
+      alpha.Take(a0 + a1 / d + refl.ALFI(k, n), d);
+      beta.Take(b0 + b1 / (d * d * d * d) + refl.BETI(k, n), d);
+      if (d < d_lo) d_lo = d, alfi_lo = refl.ALFI(k, n), beti_lo = refl.BETI(k, n);
+      if (d > d_hi) d_hi = d, alfi_hi = refl.ALFI(k, n), beti_hi = refl.BETI(k, n);
+    }
+    const TOF_D_Range range = TOF_Generation_D_Range(pat, ph.DLIM[n]);
+    for (const auto& [d, alfi, beti] :
+         {std::array<float, 3>{range.d_min, alfi_lo, beti_lo}, std::array<float, 3>{range.d_max, alfi_hi, beti_hi}}) {
+      if (!(d > 0.0f && std::isfinite(d))) continue;
+      alpha.Take(a0 + a1 / d + alfi, d);
+      beta.Take(b0 + b1 / (d * d * d * d) + beti, d);
+    }
+    const auto warn = [&](bool rise, const Lowest& low, float c0, float c1) {
+      const auto text = [](const char* format, float x) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, format, static_cast<double>(x));
+        return std::string(buffer);
+      };
+      warnings.push_back(
+          std::string(" => W A R N I N G: the refined ") +
+          (rise ? "rise coefficient alpha = alph0 + alph1/d" : "decay coefficient beta = beta0 + beta1/d^4") +
+          " of phase " + std::to_string(p) + " in pattern " + std::to_string(n) + " is " + text("%.6g", low.value) +
+          " at d = " + text("%.4f", low.d) + (rise ? ", alph0 = " : ", beta0 = ") + text("%.6g", c0) +
+          (rise ? ", alph1 = " : ", beta1 = ") + text("%.6g", c1) +
+          ", not positive: the control file written with it would not read again");
+    };
+    if (!(alpha.value > 0.0f)) warn(true, alpha, a0, a1);
+    if (!(beta.value > 0.0f)) warn(false, beta, b0, b1);
+  }
+}
+
 bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st) {
   return modes.Sequential != 0 && pcr.Cry == Cry_Profile && st.last_cycle > st.lowest_cycle &&
          st.chi2_last > 1.01f * st.chi2_lowest && st.best_physical && !st.best_values.empty();
 }
 
-void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_Statistics_Type& stats,
-                     const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
-                     float chi2_lowest, int lowest_cycle) {
+void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, const quellix::Slots<IRF_Type, 80>& irf,
+                     Run_Statistics_Type& stats, const quellix::Slot_Vector<std::uint8_t>& last_negative,
+                     float chi2_last, int last_cycle, float chi2_lowest, int lowest_cycle) {
   const PCR_Control_Type& pcr = model.pcr;
   for (int n = 1; n <= pcr.NPATT; ++n) {
     if (!Pattern_In_Cycles(pcr, n) || Pattern_Integrated(pcr, model.patterns, n)) continue;
@@ -298,6 +369,7 @@ void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_S
             "(a,f8.4,a,f8.4,a,i3,a,i3)", " => W A R N I N G: non-physical profile at the end: eta from", lo, " to", hi,
             " (outside 0..1) for phase", p, " in pattern", n));
     }
+    Check_TOF_Exponentials_Read_Again(model, refl, irf, n, stats.Unsound_End_State);
   }
   Check_Values_Read_Again(model, stats.Unsound_End_State);
   // Every non-physical profile, and every value the reader would refuse, keeps the state out of

@@ -17,6 +17,7 @@
 #include "cycle/restraints.h"
 #include "cycle/r_factors.h"
 #include "data/integrated_intensities.h"
+#include "data/resolution_file.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "model/run_model.h"
@@ -190,20 +191,28 @@ bool Converged_On_Final_Positions(const PCR_Control_Type& pcr, const PCR_Pattern
 // Whether a series' fit ended worse than its best cycle (by more than 1 % in the Chi2 of every
 // point not excluded) whose state was physical.
 bool Best_State_To_Keep(const PCR_Control_Type& pcr, const Shell_Modes_Type& modes, const Cycle_State& st);
-// The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
-// outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 % (the
-// Chi2 of every point not excluded, the same points in every cycle), a refined value the
-// control-file reader would refuse (Check_Values_Read_Again), the reflections read from refl.
-// Each goes into stats.Unsound_End_State as a warning line; stats.Unsound_End_Diverts says
-// whether the state is kept out of the control file.
 // The refined values of the model that the control-file reader would refuse, one warning line
 // each appended to warnings: a Biso, an occupancy or a magnetic moment component beyond the
 // reader's limit of its quantity, a single propagation vector read as equivalent to -k and moved
 // off that point.
 void Check_Values_Read_Again(const Run_Model& model, std::vector<std::string>& warnings);
-void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, Run_Statistics_Type& stats,
-                     const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
-                     float chi2_lowest, int lowest_cycle);
+// The refined exponential coefficients of the time-of-flight phases of pattern n that the next
+// run's set-up would stop on, one warning line each appended to warnings: the rise alpha =
+// alph0 + alph1/d or the decay beta = beta0 + beta1/d^4 (with the resolution file's terms and
+// each reflection's own) not positive at some reflection of refl, its d from the refined cell.
+void Check_TOF_Exponentials_Read_Again(const Run_Model& model, const Refl_Arrays_Type& refl,
+                                       const quellix::Slots<IRF_Type, 80>& irf, int n,
+                                       std::vector<std::string>& warnings);
+// The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
+// outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 % (the
+// Chi2 of every point not excluded, the same points in every cycle), a refined value the
+// control-file reader or the next set-up would refuse (Check_Values_Read_Again,
+// Check_TOF_Exponentials_Read_Again), the reflections read from refl. Each goes into
+// stats.Unsound_End_State as a warning line; stats.Unsound_End_Diverts says whether the state is
+// kept out of the control file.
+void Check_End_State(const Run_Model& model, const Refl_Arrays_Type& refl, const quellix::Slots<IRF_Type, 80>& irf,
+                     Run_Statistics_Type& stats, const quellix::Slot_Vector<std::uint8_t>& last_negative,
+                     float chi2_last, int last_cycle, float chi2_lowest, int lowest_cycle);
 
 // Stops a run whose numbers are no longer finite (the run then ends with status 3, no final
 // output and its control file as read): names the first refined parameter 1..npar whose value or

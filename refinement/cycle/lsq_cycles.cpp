@@ -246,8 +246,8 @@ void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& recor
     Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
   }
   if (!calc_only && !no_cycle && pcr.Cry == Cry_Profile) {
-    Check_End_State(model, arrays.refl, stats, st.last_negative, st.chi2_last, st.last_cycle, st.chi2_lowest,
-                    st.lowest_cycle);
+    Check_End_State(model, arrays.refl, records.irf, stats, st.last_negative, st.chi2_last, st.last_cycle,
+                    st.chi2_lowest, st.lowest_cycle);
     for (const std::string& line : stats.Unsound_End_State) {
       Listing_Line(line);
       Write_Screen_Message(line);

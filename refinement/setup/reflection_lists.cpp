@@ -601,6 +601,16 @@ float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
 
 }  // namespace
 
+TOF_D_Range TOF_Generation_D_Range(const PCR_Pattern_Type& pat, float d_user) {
+  float t_lo = pat.Thmin;
+  if (pat.Nex >= 1 && t_lo >= pat.Excl_Low[1] && t_lo < pat.Excl_High[1]) t_lo = pat.Excl_High[1];
+  TOF_D_Range range;
+  range.d_max = pat.Npr == Npr_TOF_Epithermal && pat.Dtt1t_Total != 0.0f ? pat.Thmax / pat.Dtt1t_Total
+                                                                         : pat.Thmax / pat.Dtt1_Total;
+  range.d_min = TOF_Lower_D(t_lo / pat.Dtt1_Total, d_user);
+  return range;
+}
+
 float CW_Theta_Limit(int pattern, int phase) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   PCR_Phase_Type& ph = PCR_Phases[phase];
@@ -789,10 +799,9 @@ Generation_Range Generation_Range_Of(int pattern, int phase, float d_user, Block
       break;
     }
     case Uni_TOF: {
-      float t_lo = pat.Thmin;
-      if (pat.Nex >= 1 && t_lo >= pat.Excl_Low[1] && t_lo < pat.Excl_High[1]) t_lo = pat.Excl_High[1];
-      d_max = c.npr_pattern == Npr_TOF_Epithermal && c.dtt1t != 0.0f ? pat.Thmax / c.dtt1t : pat.Thmax / c.dtt1;
-      d_min = TOF_Lower_D(t_lo / c.dtt1, d_user);
+      const TOF_D_Range d_range = TOF_Generation_D_Range(pat, d_user);
+      d_max = d_range.d_max;
+      d_min = d_range.d_min;
       s_min = 0.0f;
       s_max = 0.5f / d_min;
       c.x_lo = d_min * c.dtt1;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/step_status.h"
+#include "model/pcr_model.h"
 #include "spacegroups/spg_types.h"
 
 namespace tarnvale {
@@ -51,6 +52,16 @@ struct CW_Generation_Top {
   float X_Hi = 0.0f;       // degrees of 2theta
 };
 CW_Generation_Top CW_Generation_Limit(int pattern, int phase);
+
+// The d-range of the reflections generated for a phase in a time-of-flight pattern: d_max from
+// the pattern's last time (by Dtt1t for the epithermal profile), d_min from its first time (past
+// a first excluded region that holds it) less a margin, at least 0.1 A and at least d_user, the
+// phase's own limit when above 0.001.
+struct TOF_D_Range {
+  float d_min = 0.0f;
+  float d_max = 0.0f;
+};
+TOF_D_Range TOF_Generation_D_Range(const PCR_Pattern_Type& pat, float d_user);
 
 // Lattice letter and Laue class (five characters) to the spaced symbol of the centrosymmetric
 // group that generates the reflections of a magnetic phase ("P" and "m-3m " give "P m - 3 m").

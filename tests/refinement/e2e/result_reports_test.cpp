@@ -86,8 +86,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // control file (the .new file, as a fit that got worse does), a slight worsening is only
 // reported. The silicon example (its previous Chi2 line removed, so that only the state
 // decides), the mixture refined by profile matching, and the magnetic examples: a propagation
-// vector on the zone's boundary, (1/2 0 0), refined with a single vector, and a nuclear scale
-// whose code ties it, ten times over, to a moment that runs away.
+// vector on the zone's boundary, (1/2 0 0), refined with a single vector, a nuclear scale whose
+// code ties it, ten times over, to a moment that runs away, and a time-of-flight bank whose
+// beta0 and beta1 refine to a decay that is negative at the shortest d the next run generates
+// (whose set-up would stop on it).
 TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
   struct Case {
     const char* name;
@@ -135,6 +137,13 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
                          "    49.99000     0.000     0.000     0.000     0.000     0.000");
        },
        " => W A R N I N G: the refined magnetic moment component 3 of atom Mn of phase  2 is ", true, "mag_k.dat"},
+      {"a decay coefficient refined through zero at the short end of the next run's range", "tof_sharp",
+       [&](std::string p) {
+         return Replaced(p, "    0.000000    0.000000    0.000000    0.001000    4.000000    3.630000",
+                         "    0.000000    0.000000    0.000000    39.9951    4.000000    3.630000");
+       },
+       " => W A R N I N G: the refined decay coefficient beta = beta0 + beta1/d^4 of phase 1 in pattern 1 is -", true,
+       "tof_sharp.gsa"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
