@@ -30,6 +30,7 @@
 #include "model/pcr_phase_model.h"
 #include "setup/lp_factor.h"
 #include "sfac/rigid_body_groups.h"
+#include "sfac/rigid_body_sf.h"
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "base/live_plot.h"
@@ -213,6 +214,19 @@ bool Calculate_Final_State(const Run_Model& model, Run_Arrays& arrays, Cycle_Rec
   return true;
 }
 
+// The atoms of the rigid groups placed from the group parameters the cycles end in: a cycle
+// places them from its own parameters, before its shifts, and a file written with those atoms
+// would be placed elsewhere by the next run (by the whole last shift after a first cycle that
+// converged). The cell is the structure factors' of the last cycle. The groups' set-up flags are
+// cleared again, so that a later structure factor sets them up in full.
+void Place_Rigid_Groups_At_End(const Run_Model& model, Cycle_Records& records) {
+  int offset = 0;
+  for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); offset += model.phases[p].Nat, ++p)
+    if (std::abs(model.phases[p].Jbt) == Jbt_Rigid_Bodies)
+      Regenerate_Rigid_Body_Positions(p, model.phases[p].Nat, offset);
+  records.rigid_body_setup.fill(0);
+}
+
 // After the cycles: the final pass, the live plot of a calculated pattern, the warnings and the
 // state the run ends in.
 void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& records, const Cycle_State& st, int c,
@@ -234,6 +248,7 @@ void End_Cycles(const Run_Model& model, Run_Arrays& arrays, Cycle_Records& recor
     if (list) list(records.shifts);
     records.shifts.Kept_Cycle = 0;
   }
+  if (!calc_only && !no_cycle && npar > 0) Place_Rigid_Groups_At_End(model, records);
   const PCR_Pattern_Type& p1 = model.patterns[1];
   if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && pcr.Cry != Cry_All_Integrated) {
     Pattern_Arrays_Type& pa = arrays.points;

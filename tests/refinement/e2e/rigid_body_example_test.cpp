@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/control_file_numbers.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -40,6 +41,43 @@ std::vector<double> Group_Values(const std::string& pcr) {
   return v;
 }
 
+// The written positions of the group's atoms M2 and M4 are those the group's written parameters
+// place them at: X0 + O Rz(PHI) Ry(THETA) Rz(CHI) u(r, theta, phi), the cell frame with x along a.
+void Expect_Atoms_Placed_By_The_Group(const std::string& pcr) {
+  const std::vector<double> end = Group_Values(pcr);
+  ASSERT_EQ(end.size(), 6u);
+  const double d2r = 3.14159265358979 / 180.0, a = 8.2, b = 6.9, c = 10.4, beta = 98.0 * d2r;
+  // Monoclinic (b unique) in the frame with x along a: columns a, b, c.
+  const double M[3][3] = {{a, 0, c * std::cos(beta)}, {0, b, 0}, {0, 0, c * std::sin(beta)}};
+  const double th = end[0] * d2r, ph = end[1] * d2r, ch = end[5] * d2r;
+  const auto rz = [](double t, double v[3]) {
+    const double x = std::cos(t) * v[0] - std::sin(t) * v[1], y = std::sin(t) * v[0] + std::cos(t) * v[1];
+    v[0] = x, v[1] = y;
+  };
+  const auto ry = [](double t, double v[3]) {
+    const double x = std::cos(t) * v[0] + std::sin(t) * v[2], z = -std::sin(t) * v[0] + std::cos(t) * v[2];
+    v[0] = x, v[2] = z;
+  };
+  const struct {
+    const char* label;
+    double r, t, p;
+  } atoms[] = {{"M2 ", 1.43, 90, 0}, {"M4 ", 1.54, 35, 240}};
+  for (const auto& at : atoms) {
+    double v[3] = {at.r * std::sin(at.t * d2r) * std::cos(at.p * d2r),
+                   at.r * std::sin(at.t * d2r) * std::sin(at.p * d2r), at.r * std::cos(at.t * d2r)};
+    rz(ch, v), ry(th, v), rz(ph, v);
+    // x = M^-1 v for the upper triangular M.
+    const double z = v[2] / M[2][2], y = v[1] / M[1][1], x = (v[0] - M[0][2] * z) / M[0][0];
+    std::istringstream line(pcr.substr(pcr.find(std::string("\n") + at.label) + 1));
+    std::string label, typ;
+    double p[3];
+    line >> label >> typ >> p[0] >> p[1] >> p[2];
+    EXPECT_NEAR(p[0], end[2] + x, 2e-5) << at.label;
+    EXPECT_NEAR(p[1], end[3] + y, 2e-5) << at.label;
+    EXPECT_NEAR(p[2], end[4] + z, 2e-5) << at.label;
+  }
+}
+
 TEST(RigidBodyExample, RefinesBackToTheGroupsOriginAndAngles) {
   const fs::path dir = fs::temp_directory_path() / ("rigid_example_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -56,41 +94,7 @@ TEST(RigidBodyExample, RefinesBackToTheGroupsOriginAndAngles) {
   const std::vector<double> end = Group_Values(e2e::Read(dir / "rigid_n.pcr"));
   ASSERT_EQ(end.size(), truth.size());
   for (std::size_t k = 0; k < truth.size(); ++k) EXPECT_NEAR(end[k], truth[k], tolerance[k]) << k;
-  // The written positions of the group's atoms are those of the group's final parameters:
-  // X0 + O Rz(PHI) Ry(THETA) Rz(CHI) u(r, theta, phi), the cell frame with x along a.
-  {
-    const double d2r = 3.14159265358979 / 180.0, a = 8.2, b = 6.9, c = 10.4, beta = 98.0 * d2r;
-    // Monoclinic (b unique) in the frame with x along a: columns a, b, c.
-    const double M[3][3] = {{a, 0, c * std::cos(beta)}, {0, b, 0}, {0, 0, c * std::sin(beta)}};
-    const double th = end[0] * d2r, ph = end[1] * d2r, ch = end[5] * d2r;
-    const auto rz = [](double t, double v[3]) {
-      const double x = std::cos(t) * v[0] - std::sin(t) * v[1], y = std::sin(t) * v[0] + std::cos(t) * v[1];
-      v[0] = x, v[1] = y;
-    };
-    const auto ry = [](double t, double v[3]) {
-      const double x = std::cos(t) * v[0] + std::sin(t) * v[2], z = -std::sin(t) * v[0] + std::cos(t) * v[2];
-      v[0] = x, v[2] = z;
-    };
-    const std::string pcr = e2e::Read(dir / "rigid_n.pcr");
-    const struct {
-      const char* label;
-      double r, t, p;
-    } atoms[] = {{"M2 ", 1.43, 90, 0}, {"M4 ", 1.54, 35, 240}};
-    for (const auto& at : atoms) {
-      double v[3] = {at.r * std::sin(at.t * d2r) * std::cos(at.p * d2r),
-                     at.r * std::sin(at.t * d2r) * std::sin(at.p * d2r), at.r * std::cos(at.t * d2r)};
-      rz(ch, v), ry(th, v), rz(ph, v);
-      // x = M^-1 v for the upper triangular M.
-      const double z = v[2] / M[2][2], y = v[1] / M[1][1], x = (v[0] - M[0][2] * z) / M[0][0];
-      std::istringstream line(pcr.substr(pcr.find(std::string("\n") + at.label) + 1));
-      std::string label, typ;
-      double p[3];
-      line >> label >> typ >> p[0] >> p[1] >> p[2];
-      EXPECT_NEAR(p[0], end[2] + x, 2e-5) << at.label;
-      EXPECT_NEAR(p[1], end[3] + y, 2e-5) << at.label;
-      EXPECT_NEAR(p[2], end[4] + z, 2e-5) << at.label;
-    }
-  }
+  Expect_Atoms_Placed_By_The_Group(e2e::Read(dir / "rigid_n.pcr"));
   const std::string sum = e2e::Read(dir / "rigid_n.sum");
   const std::size_t at = sum.rfind("Chi2:");
   ASSERT_NE(at, std::string::npos);
@@ -101,6 +105,34 @@ TEST(RigidBodyExample, RefinesBackToTheGroupsOriginAndAngles) {
   ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << e2e::Read(dir / "screen.txt");
   const std::vector<double> again = Group_Values(e2e::Read(dir / "rigid_n.pcr"));
   for (std::size_t k = 0; k < truth.size(); ++k) EXPECT_NEAR(again[k], end[k], 0.5 * tolerance[k]) << k;
+  fs::remove_all(dir);
+}
+
+// A fit that converges in its first cycle (a convergence threshold Eps of 39.9951) ends on that
+// cycle's shifts, a large part of the way from the start: the atoms written are placed by the
+// group parameters written, as the next run places them (the cycle placed them before its
+// shifts), and that run, without cycles, writes them again.
+TEST(RigidBodyExample, AFitThatConvergesInItsFirstCycleWritesTheAtomsItsGroupPlaces) {
+  const fs::path dir = fs::temp_directory_path() / ("rigid_first_cycle_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string text = e2e::Read(e2e::Examples_Folder() / "rigid_n.pcr");
+  const std::string eps = "  30  0.05  1.00";
+  ASSERT_NE(text.find(eps), std::string::npos);
+  text.replace(text.find(eps), eps.size(), "  30  39.9951  1.00");
+  e2e::Write(dir / "rigid_n.pcr", text);
+  fs::copy_file(e2e::Examples_Folder() / "rigid_n.dat", dir / "rigid_n.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << e2e::Read(dir / "screen.txt");
+  EXPECT_NE(e2e::Read(dir / "screen.txt").find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"),
+            std::string::npos);
+  const std::string first = e2e::Read(dir / "rigid_n.pcr");
+  const std::vector<double> start = Group_Values(text), end = Group_Values(first);
+  ASSERT_EQ(end.size(), start.size());
+  EXPECT_GT(std::fabs(end[2] - start[2]), 0.005);  // the origin moved by the shifts
+  Expect_Atoms_Placed_By_The_Group(first);
+  e2e::Write(dir / "rigid_n.pcr", quellix::testing_support::Without_Cycles(first));
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << e2e::Read(dir / "screen.txt");
+  Expect_Atoms_Placed_By_The_Group(e2e::Read(dir / "rigid_n.pcr"));
   fs::remove_all(dir);
 }
 
