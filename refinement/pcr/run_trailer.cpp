@@ -70,6 +70,16 @@ bool Read_Limits(int& largest) {
                        Check_Line_Message());
       return false;
     }
+    // A search draws and moves its parameters between their limits: a range that is empty,
+    // reversed, too narrow for a value between its ends or beyond the reals has no value to take.
+    const bool search = PCR.Cry == Cry_Monte_Carlo || PCR.Cry == Cry_Annealing;
+    const float middle = low + 0.5f * (high - low);
+    if (search && !(high > low && middle > low && middle < high && std::isfinite(high - low))) {
+      Set_Reader_Error(" The limits of parameter " + Int_Text(number, 0) + " (" + Real_Text(low) + " to " +
+                           Real_Text(high) + ") hold no range to search # give an upper limit above the lower",
+                       Check_Line_Message());
+      return false;
+    }
     rp.ILI[i] = number;
     rp.VLIM1[number] = low;
     rp.VLIM2[number] = high;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pcr/pcr_lines.h"
+#include "pcr/phase_line_input.h"
 #include "strings/fixed_text.h"
 #include "model/pcr_codes.h"
 
@@ -42,6 +44,36 @@ std::string Search_Parameter_Outside_Model(int pattern) {
            ") names a parameter that no refinement code of the searched phases refers to: the search would "
            "move a number the model does not hold. Give the parameter's code back, or remove its limits line and "
            "count it off Nre";
+  }
+  return "";
+}
+
+std::string Search_Start_Outside_Limits(int pattern, int& line) {
+  const Refined_Params_Type& rp = Refined_Params;
+  line = 0;
+  for (int t = 1; t <= PCR.Nre && t <= rp.ILI.Last(); ++t) {
+    const int np = rp.ILI[t];
+    // An angle starts from its equivalent within its limits.
+    if (np < 1 || np > rp.VLIM2.Last() || (np <= rp.VL_Ch.Last() && rp.VL_Ch[np] != 0)) continue;
+    bool found = false;
+    float start = 0.0f;
+    int offset = 0;
+    for (int p = 1; p <= Phases_In_Use() && !found; offset += Atoms_Of(p), ++p) {
+      if (std::abs(PCR_Phases[p].Irf[pattern]) != Irf_Integrated) continue;
+      Walk_SA_Items(pattern, p, offset, Atoms_Of(p), [&](Code_Item it) {
+        if (found || Number_Of(it.number) != np) return;
+        found = true;
+        start = it.value;
+      });
+    }
+    const float lo = rp.VLIM1[np], hi = rp.VLIM2[np];
+    if (!found || (start >= lo && start <= hi)) continue;
+    line = t <= rp.DVX.Last() ? Line_Read_Into(rp.DVX[t]) : 0;
+    std::string name(quellix::strings::Trim_Right(np <= rp.NAMPAR.Last() ? rp.NAMPAR[np] : ""));
+    name.erase(0, name.find_first_not_of(' '));
+    return "The search starts from the control file's values (InitConf 1), and parameter " + std::to_string(np) + " (" +
+           name + ") starts at " + Real_Text(start) + ", outside its limits " + Real_Text(lo) + " to " + Real_Text(hi) +
+           ": give limits that hold its value, or start from random values (InitConf 0)";
   }
   return "";
 }

@@ -46,6 +46,13 @@ void Walk_SA_Items(int pattern, int phase, int offset, int nat, F&& f) {
 // list it among its results. "" when every limited parameter is an item of the model.
 std::string Search_Parameter_Outside_Model(int pattern);
 
+// The refusal of the first limits line whose parameter starts outside its limits, for a search
+// that starts from the control file's values (InitConf 1): its value in the first item of the
+// searched phases that refers to it, the angles aside (they start from their equivalent within
+// their limits). line is the control file's line of those limits (0 unknown). "" when every
+// start lies within its limits.
+std::string Search_Start_Outside_Limits(int pattern, int& line);
+
 // Builds the cross-reference of search parameters ILI(1..n). Returns "" or, when the items do
 // not fit the lists, the refusal message.
 std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, int n, SA_Cross_Reference& x);

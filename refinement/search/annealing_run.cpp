@@ -57,6 +57,15 @@ Step_Status Run_Simulated_Annealing(int& pattern, int& n) {
     Show_Stop_Warning(" " + why, 1);
     return Step_Status::Done;
   }
+  if (s.InitConf == 1) {
+    int line = 0;
+    if (const std::string why = Search_Start_Outside_Limits(pattern, line); !why.empty()) {
+      Tell(why);
+      if (line > 0) Tell(Check_Line_Message(line).substr(4));
+      Show_Stop_Warning(" " + why + (line > 0 ? " (line " + std::to_string(line) + " of the control file)" : ""), 1);
+      return Step_Status::Done;
+    }
+  }
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
   Set_Random_Seed(seeds);
   SA_Switches_Stopped = false;

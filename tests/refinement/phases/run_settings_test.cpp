@@ -222,6 +222,15 @@ TEST_F(Run_Settings, BrokenSettings) {
       {"a letter among the terms", 0, 0, 2, "R 1 1.0 0.1\n 1.0 x\n", " Error reading the  2 linear restraints#"},
       {"an annealing line of the wrong kinds", 3, 0, 0, "10.0 0.9 x\n",
        " => Please check your input file at line:      1 !"},
+      // A search draws and moves its parameters between their limits.
+      {"an annealing limit of no range", 3, 1, 0, "  1 0.5000 0.5000 0.1 1 X\n",
+       " The limits of parameter 1 (0.50000 to 0.50000) hold no range to search"},
+      {"a Monte-Carlo limit upside down", 2, 1, 0, "  1 0.9000 0.1000 0.1 1 X\n",
+       " The limits of parameter 1 (0.90000 to 0.10000) hold no range to search"},
+      {"a range too narrow for a value between its ends", 3, 1, 0, "  1 1.0 1.0000001 0.1 1 X\n",
+       " The limits of parameter 1 (1.0000 to 1.0000) hold no range to search"},
+      {"a range beyond the reals", 3, 1, 0, "  1 -3e38 3e38 0.1 1 X\n",
+       " The limits of parameter 1 (-0.30000E+39 to 0.30000E+39) hold no range to search"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

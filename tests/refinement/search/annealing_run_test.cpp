@@ -1,7 +1,8 @@
 // The shipped annealing example (scripts/examples/make_annealing_example.py: neutron intensities of a
 // P 1 21/m 1 structure made with gemmi structure factors) run by tarncon: from a random start
 // with a fixed seed the search finds the structure, writes its .anl and .cfg files, and the same
-// seed writes them byte for byte again; control values that would divide by zero stop the run.
+// seed writes them byte for byte again; control values that would divide by zero, and limits that
+// hold no range or not the value a search starts from, stop the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +176,8 @@ TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
     const char* from;
     const char* to;
     const char* message;
+    const char* also_from = nullptr;  // a second change of the control file, on another line
+    const char* also_to = nullptr;
   };
   const Case cases[] = {
       {" 40.00000   0.9300", " 40.00000   0.0000", "The cooling factor Anneal must be positive and at most 1"},
@@ -190,6 +193,13 @@ TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
        "The last temperature, T_ini x Anneal^(NumTemps-1), must not be below"},
       {"      60       5       0       1       0", "       5       5       0       1       0",
        "NumThCyc must be lower than NCyclM"},
+      // Limits that hold no value to draw or move to.
+      {"   2      0.0000      1.0000", "   2      0.5000      0.5000",
+       "The limits of parameter 2 (0.50000 to 0.50000) hold no range to search"},
+      // A start from the file's values (InitConf 1) beyond the upper limit of X_Pb.
+      {"   1      0.0000      1.0000", "   1      0.0000      0.00049",
+       "parameter 1 (X_Pb) starts at 0.50000, outside its limits 0.0000 to 0.49000E-03",
+       "      120        5        0        12345", "      120        5        1        12345"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -197,6 +207,7 @@ TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroOrOverflowStopTheRun) {
     const std::string text = e2e::Read(dir_ / "sa_pbo.pcr");
     const std::string line = std::to_string(std::count(text.begin(), text.begin() + text.find(c.from), '\n') + 1);
     Replace_Line(c.from, c.to);
+    if (c.also_from != nullptr) Replace_Line(c.also_from, c.also_to);
     EXPECT_NE(e2e::Run_Tarncon(dir_, {"sa_pbo", "sa_pbo"}), 0) << c.message;
     const std::string screen = e2e::Read(dir_ / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
