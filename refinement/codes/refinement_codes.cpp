@@ -157,8 +157,16 @@ void Decode_All_Codes(int& highest) {
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
     PCR_Phase_Type& phase = PCR_Phases[ph];
     const bool clear = phase.Phase_Without_Refined_Pattern;
-    if (std::abs(phase.Jbt) != Jbt_Profile_Fixed_Scale && std::abs(phase.Jbt) != Jbt_Profile_Variable_Scale)
+    if (std::abs(phase.Jbt) != Jbt_Profile_Fixed_Scale && std::abs(phase.Jbt) != Jbt_Profile_Variable_Scale) {
       Decode_Phase_Atom_Codes(ph, Atoms_Of(ph), offset, highest, clear);
+    } else {
+      // The atoms of a profile-matching phase are not decoded: their codes stay as read. A
+      // number left in their slots (by a run before in the same program, or a phase that was
+      // refined by its atoms) would pass for a parameter of this run, to the numbering and to
+      // the codes written back.
+      for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms); ++a)
+        for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k) Atom_Item(a, k).number = 0.0f;
+    }
     offset += Atoms_Of(ph);
 
     for (int v = 1; v <= Vectors_Of(ph); ++v)
@@ -282,9 +290,10 @@ void Number_Free_Codes(int highest) {
     else free_numbers.push_back(n);
   }
 
-  // Step 2: the marked items numbered.
+  // Step 2: the marked items numbered (the atoms of a profile-matching phase, never decoded, hold
+  // their codes as read: none of them is a mark).
   Marked_Numbering state{.Last = H};
-  if (!Number_Marked_Items(free_numbers, state)) return;
+  if (!Number_Marked_Items(free_numbers, state, true)) return;
   std::size_t& next_free = state.Next_Free;
   const int last = state.Last;
   const int numbered = state.Numbered;

@@ -258,6 +258,29 @@ TEST_F(Codes, ProfileMatchingPhaseKeepsItsAtomsAndItsKind) {
   EXPECT_FLOAT_EQ(Atom_Code(a, 1), 11.0f);
 }
 
+// The atoms of a profile-matching phase are not decoded, with automatic numbering too: a code of
+// theirs is no mark to number, and a number left in a slot of theirs (a run before in the same
+// program) is cleared, so that it neither holds a number from the others nor composes a code.
+TEST_F(Codes, ProfileMatchingAtomsTakeNoNumberAndKeepNoStaleOne) {
+  PCR.Aut = true;
+  PCR_Phases[1].Jbt = 2;
+  const int a = Add_Atom(1, "Fe1", "FE", 0, 0.1f, 0.2f, 0.3f);
+  Atom_Code(a, 1) = 11.0f;
+  Atom_Code(a, 2) = 21.0f;
+  PCR_Atoms[a].Atom_Aux[2] = 1.0f;  // left by an earlier run
+  Glb_Code(1) = 1.0f;               // marked, to be numbered
+  Decode_Refinement_Codes();
+  ASSERT_EQ(fs::FindFMT_Error_Code, 0);
+  EXPECT_EQ(Atom_Number(a, 1), 0);
+  EXPECT_EQ(Atom_Number(a, 2), 0);
+  EXPECT_EQ(Glb_Number(1), 1);
+  EXPECT_EQ(PCR.Num_Refined, 1);
+  Compose_Refinement_Codes();
+  EXPECT_FLOAT_EQ(Atom_Code(a, 1), 11.0f);
+  EXPECT_FLOAT_EQ(Atom_Code(a, 2), 21.0f);
+  EXPECT_FLOAT_EQ(Glb_Code(1), 11.0f);
+}
+
 TEST_F(Codes, AtomParameterKind) {
   struct Case {
     int jbt;
