@@ -1,5 +1,6 @@
 // The final output of a run: the steps from the control-file rewrite to the results files, and
 // the structure-exchange files of each phase.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
+#include "setup/phase_content.h"
 #include "sfac/magnetic_sf_file.h"
 #include "base/setup_state.h"
 #include "base/run_arrays.h"
@@ -228,8 +230,7 @@ void Write_Control_File_Or_Note() {
 
 // The control file rewritten with the final parameters, or diverted to the file of extension NEW
 // when the fit got worse or ended unsound.
-void Rewrite_Control_File(bool all_refined) {
-  if (PCR.Pcr == 0) return;
+void Write_Rewritten_Control_File(bool all_refined) {
   const float final_chi2 = Run_Statistics.Chi2_Current;
   // In a series a start from the previous pattern is not compared with the end; an unsound end
   // still keeps the state out of the control file, which the next pattern starts from. A run
@@ -254,6 +255,23 @@ void Rewrite_Control_File(bool all_refined) {
   } else {
     Write_Control_File_Or_Note();
   }
+}
+
+// The control file rewritten (Write_Rewritten_Control_File) unless Pcr is 0.
+void Rewrite_Control_File(bool all_refined) {
+  if (PCR.Pcr == 0) return;
+  // In a series each pattern's set-up derives the ATZ of a phase from the occupations it starts
+  // from: the file written for the next pattern gives the ATZ of the occupations it holds, which
+  // the run refined after its set-up (the run's own results keep the ATZ they used).
+  std::vector<float> used_atz;
+  if (Shell_Modes.Sequential != 0)
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) {
+      PCR_Phase_Type& ph = PCR_Phases[k];
+      used_atz.push_back(ph.ATZ);
+      if (ATZ_From_Content(ph) && ph.Nat >= 1) ph.ATZ = Phase_ATZ(k);
+    }
+  Write_Rewritten_Control_File(all_refined);
+  for (std::size_t k = 0; k < used_atz.size(); ++k) PCR_Phases[static_cast<int>(k) + 1].ATZ = used_atz[k];
 }
 
 // Phases described by symmetry modes: the Simple CIF of all phases first, then their structures.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/pcr_codes.h"
 #include "model/pcr_phase_model.h"
 #include "scattering/element_table.h"
 #include "base/setup_state.h"
@@ -34,17 +35,26 @@ std::string Atom_Element_Symbol(const PCR_Atom_Type& a) {
   return text;
 }
 
-void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) {
+namespace {
+
+// The first-site factor f and the content sum of the phase's cell; with `store` the factor and
+// every atom's site multiplicity and normalised occupation go to the set-up state, with
+// `listing` one line per atom to unit 7.
+struct Cell_Content {
+  float f = 0.0f;
+  float sum = 0.0f;
+};
+
+Cell_Content Content_Of(int phase, bool store, bool listing) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const auto& group = ph.Magnetic.SpG;
   const int offset = Atom_Offset(phase);
   const int nat = ph.Nat;
   const float general = static_cast<float>(group.Multiplicity);
-  content_sum = 0.0f;
-  atz = 0.0f;
+  Cell_Content c;
   if (nat < 1) {
-    Setup_State.First_Site_Factor[phase] = 0.0f;
-    return;
+    if (store) Setup_State.First_Site_Factor[phase] = 0.0f;
+    return c;
   }
   const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
   const int m1 = Phase_Site_Multiplicity(ph, Position_Of(first));
@@ -61,27 +71,49 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   // occupied to less than a millionth, by which the others would leave the numbers (a first
   // occupancy of 1e-40 gave a content of Infinity and an ATZ of NaN).
   if (!(f > 1.0e-6f)) f = 1.0f;
-  Setup_State.First_Site_Factor[phase] = f;
+  c.f = f;
+  if (store) Setup_State.First_Site_Factor[phase] = f;
 
   for (int i = 1; i <= nat; ++i) {
     const int index = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[index];
     const int m = Phase_Site_Multiplicity(ph, Position_Of(a));
-    Setup_State.Site_Multiplicity[index] = m;
     const float n = m > 0 ? a.Atom_Par[apar::Occ] * general / static_cast<float>(m) / f : 0.0f;
-    Setup_State.Site_Occupation[index] = n;
+    if (store) {
+      Setup_State.Site_Multiplicity[index] = m;
+      Setup_State.Site_Occupation[index] = n;
+    }
     const std::string symbol = Atom_Element_Symbol(a);
     float weight = 0.0f;
     quellix::scattering::Lookup_Atomic_Weight(symbol, weight);
     const float w = std::abs(a.N_t) == 4 && a.Typ != "MULT" ? a.Atom_Par[apar::FF(2)] : 1.0f;
     const float mass = w * weight;
-    content_sum += static_cast<float>(m) * n * mass;
+    c.sum += static_cast<float>(m) * n * mass;
     if (listing)
       quellix::system::Write_Format_To_Unit(Listing_Unit, "(5a,f10.4)",
                                             "      -> Atom: ", quellix::strings::Fit_Text(a.Typ, 4),
                                             ",  Chemical element: ", symbol, "  Atomic Mass: ", mass);
   }
-  atz = f * f * content_sum;
+  return c;
+}
+
+}  // namespace
+
+void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) {
+  const Cell_Content c = Content_Of(phase, true, listing);
+  content_sum = c.sum;
+  atz = c.f * c.f * c.sum;
+}
+
+float Phase_ATZ(int phase) {
+  const Cell_Content c = Content_Of(phase, false, false);
+  return c.f * c.f * c.sum;
+}
+
+bool ATZ_From_Content(const PCR_Phase_Type& ph) {
+  const int ajbt = std::abs(ph.Jbt);
+  return ph.Jbt == Jbt_Crystal || ajbt == Jbt_Magnetic || ajbt == Jbt_Rigid_Bodies || ajbt == Jbt_Modes ||
+         ajbt == Jbt_Nuclear_Magnetic;
 }
 
 }  // namespace tarnvale

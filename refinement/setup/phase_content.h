@@ -7,6 +7,7 @@
 namespace tarnvale {
 
 struct PCR_Atom_Type;
+struct PCR_Phase_Type;
 
 // Two-letter element symbol of an atom, upper case, a second character that is no letter blank.
 std::string Atom_Element_Symbol(const PCR_Atom_Type& a);
@@ -17,6 +18,13 @@ std::string Atom_Element_Symbol(const PCR_Atom_Type& a);
 // atomic mass units and the suggested ATZ = f^2 S. With the listing flag one line per atom
 // goes to unit 7. An empty first site cannot normalise: f is then taken as 1.
 void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing = true);
+
+// The ATZ f^2 S of the phase's current content, the set-up state left as it is.
+float Phase_ATZ(int phase);
+
+// Whether the set-up lists the content of the phase and derives its ATZ from it (crystal,
+// magnetic, rigid-body, symmetry-mode and nuclear-and-magnetic phases).
+bool ATZ_From_Content(const PCR_Phase_Type& ph);
 
 // Density in g/cm3 of a cell content of S atomic mass units in a cell of volume v (A^3).
 inline float Phase_Density(float content_sum, float volume) {

@@ -568,9 +568,7 @@ Step_Status Prepare_Refinement() {
     }
     if (ajbt == Jbt_Rigid_Bodies) Convert_Rigid_Body_Layer_Coordinates(k);
     else Convert_Layer_Coordinates(k);
-    if (ph.Jbt == Jbt_Crystal || ajbt == Jbt_Magnetic || ajbt == Jbt_Rigid_Bodies || ajbt == Jbt_Modes ||
-        ajbt == Jbt_Nuclear_Magnetic)
-      List_Phase_Content(k);
+    if (ATZ_From_Content(ph)) List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;
     for (int p = 1; p <= npat; ++p) {

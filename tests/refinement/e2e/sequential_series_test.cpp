@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/control_file_numbers.h"
 #include "tarncon_process.h"
 
 namespace {
@@ -306,6 +307,76 @@ TEST(Sequential_Series, FilesWithoutATemperatureAreNamedAtTheEnd) {
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("pnma_s1.dat", screen.find(" => Patterns without a temperature")), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The ATZ and the occupations of the phase of a written control file of the series.
+struct Written_Content {
+  double atz = 0;
+  std::map<std::string, double> occupation;
+};
+
+Written_Content Read_Content(const std::string& pcr) {
+  Written_Content c;
+  std::istringstream lines(pcr);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("!Nat", 0) == 0) {
+      std::getline(lines, line);
+      std::istringstream in(line);
+      double v = 0;
+      for (int i = 0; i < 12 && in >> v; ++i) c.atz = v;  // ATZ is the twelfth number
+      continue;
+    }
+    std::istringstream in(line);
+    std::string label, type;
+    double x = 0, y = 0, z = 0, b = 0, occ = 0;
+    if (in >> label >> type >> x >> y >> z >> b >> occ &&
+        (label == "Ca" || label == "Ti" || label == "O1" || label == "O2"))
+      c.occupation[label] = occ;
+  }
+  return c;
+}
+
+// Each pattern of a series derives the ATZ of its phase from the occupations it starts from; a
+// series that refines occupations writes, for the next pattern, the ATZ of the occupations it
+// writes: Z M f^2/t = sum of 8 Occ_i m_i over the Pnma cell (Ca, whose site is taken as full,
+// gives f = 1), the standard atomic weights of Ca, Ti and O. The series run again without cycles
+// derives and writes the same ATZ.
+TEST(Sequential_Series, ASeriesThatRefinesOccupationsWritesTheATZOfTheOccupationsItWrites) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_atz_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"pnma_s1.dat", "pnma_s2.dat", "pnma_s3.dat"}) fs::copy_file(examples / name, dir / name);
+  std::string pcr = e2e::Read(examples / "pnma_s.pcr");
+  // The occupations of Ti and O2 refined (their codes 0.00 made marks for automatic numbering).
+  for (const char* atom : {"Ti     TI", "O2     O "}) {
+    const std::size_t codes = pcr.find('\n', pcr.find(atom)) + 1;
+    const std::size_t end = pcr.find('\n', codes);
+    ASSERT_EQ(pcr.substr(end - 4, 4), "0.00");
+    pcr.replace(end - 4, 4, "1.00");
+  }
+  e2e::Write(dir / "pnma_s.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  const std::string first = e2e::Read(dir / "pnma_s.pcr");
+  const Written_Content c = Read_Content(first);
+  ASSERT_EQ(c.occupation.size(), 4u) << first;
+  const double sum = 8.0 * (40.078 * c.occupation.at("Ca") + 47.867 * c.occupation.at("Ti") +
+                            15.999 * (c.occupation.at("O1") + c.occupation.at("O2")));
+  EXPECT_NE(c.occupation.at("Ti"), 0.5);  // refined
+  EXPECT_NEAR(c.atz, sum, 0.02) << first;
+  e2e::Write(dir / "pnma_s.pcr", quellix::testing_support::Without_Cycles(first));
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  EXPECT_NEAR(Read_Content(e2e::Read(dir / "pnma_s.pcr")).atz, c.atz, 0.0015);
   fs::remove_all(dir);
 }
 
