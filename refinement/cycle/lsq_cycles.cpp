@@ -214,16 +214,20 @@ bool Calculate_Final_State(const Run_Model& model, Run_Arrays& arrays, Cycle_Rec
   return true;
 }
 
-// The atoms of the rigid groups placed from the group parameters the cycles end in: a cycle
-// places them from its own parameters, before its shifts, and a file written with those atoms
-// would be placed elsewhere by the next run (by the whole last shift after a first cycle that
-// converged). The cell is the structure factors' of the last cycle. The groups' set-up flags are
-// cleared again, so that a later structure factor sets them up in full.
+// The atoms of the rigid groups placed from the group parameters and the cell the cycles end in:
+// a cycle places them from its own parameters, before its shifts, and a file written with those
+// atoms would be placed elsewhere by the next run (by the whole last shift after a first cycle
+// that converged). The groups' set-up flags are cleared again, so that a later structure factor
+// sets them up in full.
 void Place_Rigid_Groups_At_End(const Run_Model& model, Cycle_Records& records) {
   int offset = 0;
-  for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); offset += model.phases[p].Nat, ++p)
-    if (std::abs(model.phases[p].Jbt) == Jbt_Rigid_Bodies)
-      Regenerate_Rigid_Body_Positions(p, model.phases[p].Nat, offset);
+  for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); offset += model.phases[p].Nat, ++p) {
+    const PCR_Phase_Type& ph = model.phases[p];
+    if (std::abs(ph.Jbt) != Jbt_Rigid_Bodies) continue;
+    const quellix::Vec3f lengths{ph.Cell_Pattern(1, 1), ph.Cell_Pattern(2, 1), ph.Cell_Pattern(3, 1)};
+    const quellix::Vec3f angles{ph.Cell_Pattern(4, 1), ph.Cell_Pattern(5, 1), ph.Cell_Pattern(6, 1)};
+    Place_Rigid_Body_Groups_In_Cell(p, ph.Nat, offset, lengths, angles);
+  }
   records.rigid_body_setup.fill(0);
 }
 

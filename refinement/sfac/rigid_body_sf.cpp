@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "math3d/rotations.h"
+#include "metrics/cell.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "sfac/refinement_molecules.h"
@@ -217,6 +218,19 @@ void Regenerate_Rigid_Body_Positions(int phase, int nat, int offset) {
     if (!(length > 0.0f)) return;
   Check_Rigid_Body_Groups(phase, nat, offset);
   if (Rigid_Body_State.Phase_Z_Group_Count[phase] > 0) Setup_Molecular_Rigid_Body(phase);
+}
+
+void Place_Rigid_Body_Groups_In_Cell(int phase, int nat, int offset, const Vec3f& lengths, const Vec3f& angles) {
+  if (phase < 1 || phase > SF_Max_Phases) return;
+  quellix::metrics::Cell_Type& cell = SF_Data.Phases[phase].Cell[1];
+  const quellix::metrics::Cell_Type kept = cell;
+  if (lengths[0] > 0.0f && lengths[1] > 0.0f && lengths[2] > 0.0f) {
+    quellix::metrics::Set_Cell_From_Parameters(lengths, angles, cell);
+    if (quellix::metrics::Metrics_Error_State.Flag) cell = kept;
+    quellix::metrics::Reset_Metrics_Error();
+  }
+  Regenerate_Rigid_Body_Positions(phase, nat, offset);
+  cell = kept;
 }
 
 std::array<float, 6> TLS_U_Matrix(const std::array<float, 6>& t, const std::array<float, 6>& l,

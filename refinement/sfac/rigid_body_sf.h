@@ -31,6 +31,11 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
 // structure-factor set-up has given the phase its cell.
 void Regenerate_Rigid_Body_Positions(int phase, int nat, int offset);
 
+// The same placement in the cell of the given lengths and angles (a refined cell the structure
+// factors have not taken yet), the structure factors' cell of the phase left as it was; in their
+// cell when the given one is no cell.
+void Place_Rigid_Body_Groups_In_Cell(int phase, int nat, int offset, const Vec3f& lengths, const Vec3f& angles);
+
 // J[(i - 1) 6 + p - 1] = d x_i / d q_p of x = Rz(Phi) Ry(Theta) u, u = (r sin t cos(f + chi),
 // r sin t sin(f + chi), r cos t), q = (Theta, Phi, chi, r, t, f).
 void Get_TLS_Atom_Derivatives(float theta_g, float phi_g, float chi_g, float r, float theta, float phi,

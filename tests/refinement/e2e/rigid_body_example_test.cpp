@@ -4,8 +4,10 @@
 // back and refines on.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +199,55 @@ TEST(RigidBodyExample, BrokenGroupsStopTheRun) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.what << "\n" << screen;
     fs::remove_all(dir);
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The x, y, z of every atom line (a label, a type and three numbers) of a control file, by label.
+std::map<std::string, std::array<double, 3>> Atom_Positions(const std::string& pcr) {
+  std::map<std::string, std::array<double, 3>> out;
+  std::istringstream lines(pcr);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+    std::istringstream in(line);
+    std::string label, type;
+    std::array<double, 3> x{};
+    if (in >> label >> type >> x[0] >> x[1] >> x[2]) out[label] = x;
+  }
+  return out;
+}
+
+// The molecule of the powder-solution example as a rigid group with its cell refined, in a fit
+// that converges in its first cycle (Eps 39.9951): the cycle moved the cell as well as the group,
+// and the atoms written are placed in the cell written, so that the next run, without cycles,
+// places them where the file has them.
+TEST(RigidBodyExample, AGroupInARefinedCellIsWrittenWhereTheNextRunPlacesIt) {
+  const fs::path dir = fs::temp_directory_path() / ("rigid_refined_cell_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string text = e2e::Read(e2e::Examples_Folder() / "sol_x_rb.pcr");
+  const std::string eps = "\n 20  0.10  1.00";
+  ASSERT_NE(text.find(eps), std::string::npos);
+  text.replace(text.find(eps), eps.size(), "\n 20  39.9951  1.00");
+  e2e::Write(dir / "sol_x_rb.pcr", text);
+  fs::copy_file(e2e::Examples_Folder() / "sol_x.dat", dir / "sol_x.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string first = e2e::Read(dir / "sol_x_rb.pcr");
+  EXPECT_NE(e2e::Read(dir / "screen.txt").find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"),
+            std::string::npos);
+  e2e::Write(dir / "sol_x_rb.pcr", quellix::testing_support::Without_Cycles(first));
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << e2e::Read(dir / "screen.txt");
+  const auto written = Atom_Positions(first), placed = Atom_Positions(e2e::Read(dir / "sol_x_rb.pcr"));
+  ASSERT_GE(written.size(), 9u) << first;
+  for (const auto& [label, x] : written) {
+    ASSERT_EQ(placed.count(label), 1u) << label;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.at(label)[c], x[c], 2.0e-5) << label << " " << c;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
