@@ -18,6 +18,7 @@ void Reset_Setup_State() {
   for (auto& row : Setup_State.PH_VOL) row.fill({});
   Setup_State.Background_Profiles = quellix::Table3<float>{};
   for (auto& h : Setup_State.Fixed_Histogram) h.clear();
+  Setup_State.Scales_As_Read.clear();
   Setup_State.Numerical_Profile_Read = false;
 }
 

@@ -89,6 +89,15 @@ struct Setup_State_Type {
 
   // The numerical profile is read once per run.
   bool Numerical_Profile_Read = false;
+
+  // The scale factors of pattern 1 that the set-up of a run without cycles rescaled (an
+  // integrated-intensity phase far off), with the values read: the control file that run writes
+  // gives them as read, the model it read.
+  struct Read_Scale {
+    int phase = 0, slot = 0;
+    float value = 0.0f;
+  };
+  std::vector<Read_Scale> Scales_As_Read;
 };
 
 inline Setup_State_Type Setup_State;

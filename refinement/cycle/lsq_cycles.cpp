@@ -28,6 +28,7 @@
 #include "data/integrated_intensities.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
 #include "setup/lp_factor.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/rigid_body_sf.h"
@@ -217,16 +218,29 @@ bool Calculate_Final_State(const Run_Model& model, Run_Arrays& arrays, Cycle_Rec
 // The atoms of the rigid groups placed from the group parameters and the cell the cycles end in:
 // a cycle places them from its own parameters, before its shifts, and a file written with those
 // atoms would be placed elsewhere by the next run (by the whole last shift after a first cycle
-// that converged). The groups' set-up flags are cleared again, so that a later structure factor
+// that converged). They are placed from the parameters as the control file gives them, rounded
+// to their fields (an angle to 0.0005 degrees moves an atom 40 A from its group's origin by
+// 3e-4 A), so that the next run places them where the file has them; the parameters keep the
+// values refined. The groups' set-up flags are cleared again, so that a later structure factor
 // sets them up in full.
 void Place_Rigid_Groups_At_End(const Run_Model& model, Cycle_Records& records) {
   int offset = 0;
+  std::vector<decltype(PCR_Atom_Type::Atom_Par)> refined;
   for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); offset += model.phases[p].Nat, ++p) {
     const PCR_Phase_Type& ph = model.phases[p];
     if (std::abs(ph.Jbt) != Jbt_Rigid_Bodies) continue;
+    refined.clear();
+    for (int i = 1; i <= ph.Nat; ++i) refined.push_back(model.atoms[offset + i].Atom_Par);
+    Set_Rigid_Groups_As_Written(p);
     const quellix::Vec3f lengths{ph.Cell_Pattern(1, 1), ph.Cell_Pattern(2, 1), ph.Cell_Pattern(3, 1)};
     const quellix::Vec3f angles{ph.Cell_Pattern(4, 1), ph.Cell_Pattern(5, 1), ph.Cell_Pattern(6, 1)};
     Place_Rigid_Body_Groups_In_Cell(p, ph.Nat, offset, lengths, angles);
+    for (int i = 1; i <= ph.Nat; ++i) {
+      auto& p_i = model.atoms[offset + i].Atom_Par;
+      const float x = p_i[apar::X], y = p_i[apar::Y], z = p_i[apar::Z];
+      p_i = refined[static_cast<std::size_t>(i - 1)];
+      p_i[apar::X] = x, p_i[apar::Y] = y, p_i[apar::Z] = z;
+    }
   }
   records.rigid_body_setup.fill(0);
 }

@@ -261,16 +261,35 @@ void Write_Rewritten_Control_File(bool all_refined) {
 void Rewrite_Control_File(bool all_refined) {
   if (PCR.Pcr == 0) return;
   // In a series each pattern's set-up derives the ATZ of a phase from the occupations it starts
-  // from: the file written for the next pattern gives the ATZ of the occupations it holds, which
-  // the run refined after its set-up (the run's own results keep the ATZ they used).
+  // from: the file written for the next pattern gives the ATZ of the occupations it holds, as its
+  // atom lines give them (five decimals), which the run refined after its set-up (the run's own
+  // results keep the ATZ they used).
   std::vector<float> used_atz;
   if (Shell_Modes.Sequential != 0)
     for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) {
       PCR_Phase_Type& ph = PCR_Phases[k];
       used_atz.push_back(ph.ATZ);
-      if (ATZ_From_Content(ph) && ph.Nat >= 1) ph.ATZ = Phase_ATZ(k);
+      if (!ATZ_From_Content(ph) || ph.Nat < 1) continue;
+      const int offset = Atom_Offset(k);
+      std::vector<float> refined;
+      for (int i = 1; i <= ph.Nat; ++i) {
+        float& occupation = PCR_Atoms[offset + i].Atom_Par[apar::Occ];
+        refined.push_back(occupation);
+        occupation = Value_As_Written(occupation, "(F10.5)");
+      }
+      ph.ATZ = Phase_ATZ(k);
+      for (int i = 1; i <= ph.Nat; ++i)
+        PCR_Atoms[offset + i].Atom_Par[apar::Occ] = refined[static_cast<std::size_t>(i - 1)];
     }
+  // A run without cycles writes the model it read: the scales its set-up rescaled, as read.
+  std::vector<float> rescaled;
+  for (const auto& r : Setup_State.Scales_As_Read) {
+    rescaled.push_back(PAR(r.phase, r.slot, 1));
+    PAR(r.phase, r.slot, 1) = r.value;
+  }
   Write_Rewritten_Control_File(all_refined);
+  for (std::size_t k = 0; k < rescaled.size(); ++k)
+    PAR(Setup_State.Scales_As_Read[k].phase, Setup_State.Scales_As_Read[k].slot, 1) = rescaled[k];
   for (std::size_t k = 0; k < used_atz.size(); ++k) PCR_Phases[static_cast<int>(k) + 1].ATZ = used_atz[k];
 }
 

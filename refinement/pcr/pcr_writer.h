@@ -18,6 +18,16 @@ namespace tarnvale {
 // The text of the control file for the model as it stands (what Write_PCR_File writes).
 std::string PCR_File_Text();
 
+// The value the reader takes from the field a one-value statement of `format` ("(F9.3)", say)
+// writes for `value`: what a file written with it holds (a value read from the file keeps its own
+// digits).
+float Value_As_Written(float value, const char* format);
+
+// The parameters that place the atoms of the rigid groups of rigid-body phase `ph` (origins,
+// angles, internal coordinates) set to the values its atom lines give the reader, in the unit the
+// model holds them in: the atoms placed from them are where the next run places them.
+void Set_Rigid_Groups_As_Written(int ph);
+
 // For every refined pattern, phase and limited parameter: a parameter that refines a cell
 // parameter of the phase in that pattern gets the phase's cell limits as its limits.
 void Refresh_Cell_Parameter_Limits();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "pcr/pcr_lines.h"
+#include "pcr/pcr_writer.h"
 #include "pcr/pcr_writer_lines.h"
 #include "strings/trimming.h"
 
@@ -212,3 +214,14 @@ std::string Separated_Records(std::string_view format, std::span<const quellix::
 }
 
 }  // namespace tarnvale::pcr_writer
+
+namespace tarnvale {
+
+float Value_As_Written(float value, const char* format) {
+  const std::string text = pcr_writer::Format(format, value);
+  char* end = nullptr;
+  const float read = std::strtof(text.c_str(), &end);
+  return end == text.c_str() ? value : read;
+}
+
+}  // namespace tarnvale

@@ -10,6 +10,7 @@
 
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
 #include "pcr/pcr_writer_lines.h"
 #include "pcr/phase_readers.h"
 #include "base/run_statistics.h"
@@ -638,3 +639,39 @@ void Write_Cell_Transformation(int ph) {
 }
 
 }  // namespace tarnvale::pcr_writer
+
+namespace tarnvale {
+
+void Set_Rigid_Groups_As_Written(int ph) {
+  if (ph < 1 || ph > PCR_Max_Phases) return;
+  const PCR_Phase_Type& f = PCR_Phases[ph];
+  if (std::abs(f.Jbt) != Jbt_Rigid_Bodies) return;
+  const int s = Atom_Offset(ph);
+  const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / std::numbers::pi) : 1.0f;
+  // A value through its field of Write_Rigid_Body_Atoms: written in `unit`, read back, held again
+  // in the model's unit.
+  const auto as_written = [](float& value, float unit, bool three_decimals) {
+    value = Value_As_Written(value * unit, three_decimals ? "(F9.3)" : "(F9.5)") / unit;
+  };
+  for (int i = 1; i <= f.Nat; ++i) {
+    PCR_Atom_Type& a = PCR_Atoms[s + i];
+    if (Check_No_Digits(a.Atom, 6)) continue;  // a free atom
+    auto& p = a.Atom_Par;
+    const int kind = a.Mag;
+    const bool degrees = a.Vek > 0;
+    // In degrees the angles of the first four kinds take three decimals, every other value five.
+    const bool in_degrees = degrees && kind >= 0 && kind <= 3;
+    const float unit = degrees ? to_degrees : 1.0f;
+    if (Check_Digit_One(a.Atom, 6)) {
+      for (const int k : {apar::ThRGB, apar::PhRGB, apar::ChRGB}) as_written(p[k], unit, in_degrees);
+      const int origin[3] = {apar::X_RGB, apar::Y_RGB, apar::Z_RGB};
+      for (int axis = 1; axis <= 3; ++axis) as_written(p[origin[axis - 1]], pcr_writer::Layer_Factor(f, axis), false);
+    }
+    as_written(p[apar::Dm_In], 1.0f, false);
+    as_written(p[apar::TheIn], degrees && (kind == 0 || kind == 2 || kind == 3) ? unit : 1.0f, in_degrees && kind != 1);
+    as_written(p[apar::PhiIn], degrees && (kind == 0 || kind == 3) ? unit : 1.0f,
+               in_degrees && (kind == 0 || kind == 3));
+  }
+}
+
+}  // namespace tarnvale

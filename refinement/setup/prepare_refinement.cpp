@@ -158,7 +158,15 @@ void Rescale_Integrated_Data() {
   if (!any) return;
   const std::string why = Load_Structure_Factor_Model();
   if (!why.empty()) Stop_Setup(why);
+  std::vector<Setup_State_Type::Read_Scale> read;
+  for (int k = 1; k <= PCR.Nph; ++k)
+    for (int c = 1; c <= par::Scale_Count; ++c)
+      read.push_back({k, par::Scale_Slots[c], PAR(k, par::Scale_Slots[c], 1)});
   Rescale_Integrated_Phases(1);
+  Setup_State.Scales_As_Read.clear();
+  if (PCR.NCY < 1)
+    for (const auto& r : read)
+      if (PAR(r.phase, r.slot, 1) != r.value) Setup_State.Scales_As_Read.push_back(r);
 }
 
 // Every angle of a pattern measured in 2theta turns into a d-spacing through its wavelength,

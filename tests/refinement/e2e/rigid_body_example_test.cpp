@@ -221,33 +221,50 @@ std::map<std::string, std::array<double, 3>> Atom_Positions(const std::string& p
   return out;
 }
 
-// The molecule of the powder-solution example as a rigid group with its cell refined, in a fit
-// that converges in its first cycle (Eps 39.9951): the cycle moved the cell as well as the group,
-// and the atoms written are placed in the cell written, so that the next run, without cycles,
-// places them where the file has them.
-TEST(RigidBodyExample, AGroupInARefinedCellIsWrittenWhereTheNextRunPlacesIt) {
-  const fs::path dir = fs::temp_directory_path() / ("rigid_refined_cell_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::string text = e2e::Read(e2e::Examples_Folder() / "sol_x_rb.pcr");
-  const std::string eps = "\n 20  0.10  1.00";
-  ASSERT_NE(text.find(eps), std::string::npos);
-  text.replace(text.find(eps), eps.size(), "\n 20  39.9951  1.00");
-  e2e::Write(dir / "sol_x_rb.pcr", text);
-  fs::copy_file(e2e::Examples_Folder() / "sol_x.dat", dir / "sol_x.dat");
-  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << e2e::Read(dir / "screen.txt");
-  const std::string first = e2e::Read(dir / "sol_x_rb.pcr");
-  EXPECT_NE(e2e::Read(dir / "screen.txt").find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"),
-            std::string::npos);
-  e2e::Write(dir / "sol_x_rb.pcr", quellix::testing_support::Without_Cycles(first));
-  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << e2e::Read(dir / "screen.txt");
-  const auto written = Atom_Positions(first), placed = Atom_Positions(e2e::Read(dir / "sol_x_rb.pcr"));
-  ASSERT_GE(written.size(), 9u) << first;
-  for (const auto& [label, x] : written) {
-    ASSERT_EQ(placed.count(label), 1u) << label;
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.at(label)[c], x[c], 2.0e-5) << label << " " << c;
+// The molecule of the powder-solution example as a rigid group, run and then run again without
+// cycles from the file written: the atoms written are where the next run places them, to a unit of
+// their last decimal. With the cell refined in a fit that converges in its first cycle (Eps
+// 39.9951) the cycle moved the cell as well as the group, and the atoms are placed in the cell
+// written. With an atom 100 A from its group's origin the group's angles, written with three
+// decimals, move it by 1e-4 of the cell from where the refined angles place it: the atoms are
+// placed from the values written.
+TEST(RigidBodyExample, AGroupIsWrittenWhereTheNextRunPlacesIt) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* screen;  // a line of the first run's screen, or none
+  };
+  const Case cases[] = {
+      {"a refined cell, converged at the first cycle", "\n 20  0.10  1.00", "\n 20  39.9951  1.00",
+       "Convergence reached at this CYCLE !!!!: CYCLE No.       1"},
+      {"an atom 100 A from the origin of its group", "\n    1.39000   0.00000   0.00000   0.21028",
+       "\n   99.99500   0.00000   0.00000   0.21028", nullptr},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("rigid_written_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string text = e2e::Read(e2e::Examples_Folder() / "sol_x_rb.pcr");
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.what;
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    e2e::Write(dir / "sol_x_rb.pcr", text);
+    fs::copy_file(e2e::Examples_Folder() / "sol_x.dat", dir / "sol_x.dat");
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << c.what << "\n" << e2e::Read(dir / "screen.txt");
+    if (c.screen != nullptr) {
+      EXPECT_NE(e2e::Read(dir / "screen.txt").find(c.screen), std::string::npos) << c.what;
+    }
+    const std::string first = e2e::Read(dir / "sol_x_rb.pcr");
+    e2e::Write(dir / "sol_x_rb.pcr", quellix::testing_support::Without_Cycles(first));
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << c.what << "\n" << e2e::Read(dir / "screen.txt");
+    const auto written = Atom_Positions(first), placed = Atom_Positions(e2e::Read(dir / "sol_x_rb.pcr"));
+    ASSERT_GE(written.size(), 9u) << first;
+    for (const auto& [label, x] : written) {
+      ASSERT_EQ(placed.count(label), 1u) << c.what << " " << label;
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(placed.at(label)[k], x[k], 1.01e-5) << c.what << " " << label << " " << k;
+    }
+    fs::remove_all(dir);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -348,36 +348,42 @@ Written_Content Read_Content(const std::string& pcr) {
 // series that refines occupations writes, for the next pattern, the ATZ of the occupations it
 // writes: Z M f^2/t = sum of 8 Occ_i m_i over the Pnma cell (Ca, whose site is taken as full,
 // gives f = 1), the standard atomic weights of Ca, Ti and O. The series run again without cycles
-// derives and writes the same ATZ.
+// derives and writes the same ATZ, to a unit of its last decimal: the ATZ written is that of the
+// occupations as their fields give them (with a multiplier of 3.333 the ATZ of the refined ones is
+// 0.002 from it).
 TEST(Sequential_Series, ASeriesThatRefinesOccupationsWritesTheATZOfTheOccupationsItWrites) {
-  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_atz_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path examples = e2e::Examples_Folder();
-  for (const char* name : {"pnma_s1.dat", "pnma_s2.dat", "pnma_s3.dat"}) fs::copy_file(examples / name, dir / name);
-  std::string pcr = e2e::Read(examples / "pnma_s.pcr");
-  // The occupations of Ti and O2 refined (their codes 0.00 made marks for automatic numbering).
-  for (const char* atom : {"Ti     TI", "O2     O "}) {
-    const std::size_t codes = pcr.find('\n', pcr.find(atom)) + 1;
-    const std::size_t end = pcr.find('\n', codes);
-    ASSERT_EQ(pcr.substr(end - 4, 4), "0.00");
-    pcr.replace(end - 4, 4, "1.00");
+  for (const char* code : {"1.00", "3.333"}) {
+    const fs::path dir = fs::temp_directory_path() / ("tarncon_series_atz_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path examples = e2e::Examples_Folder();
+    for (const char* name : {"pnma_s1.dat", "pnma_s2.dat", "pnma_s3.dat"}) fs::copy_file(examples / name, dir / name);
+    std::string pcr = e2e::Read(examples / "pnma_s.pcr");
+    // The occupations of Ti and O2 refined (their codes 0.00 made marks for automatic numbering).
+    for (const char* atom : {"Ti     TI", "O2     O "}) {
+      const std::size_t codes = pcr.find('\n', pcr.find(atom)) + 1;
+      const std::size_t end = pcr.find('\n', codes);
+      ASSERT_EQ(pcr.substr(end - 4, 4), "0.00");
+      pcr.replace(end - 4, 4, code);
+    }
+    e2e::Write(dir / "pnma_s.pcr", pcr);
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
+        << code << "\n"
+        << e2e::Read(dir / "screen.txt");
+    const std::string first = e2e::Read(dir / "pnma_s.pcr");
+    const Written_Content c = Read_Content(first);
+    ASSERT_EQ(c.occupation.size(), 4u) << first;
+    const double sum = 8.0 * (40.078 * c.occupation.at("Ca") + 47.867 * c.occupation.at("Ti") +
+                              15.999 * (c.occupation.at("O1") + c.occupation.at("O2")));
+    EXPECT_NE(c.occupation.at("Ti"), 0.5) << code;  // refined
+    EXPECT_NEAR(c.atz, sum, 0.02) << code << "\n" << first;
+    e2e::Write(dir / "pnma_s.pcr", quellix::testing_support::Without_Cycles(first));
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
+        << code << "\n"
+        << e2e::Read(dir / "screen.txt");
+    EXPECT_NEAR(Read_Content(e2e::Read(dir / "pnma_s.pcr")).atz, c.atz, 0.00101) << code;
+    fs::remove_all(dir);
   }
-  e2e::Write(dir / "pnma_s.pcr", pcr);
-  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
-      << e2e::Read(dir / "screen.txt");
-  const std::string first = e2e::Read(dir / "pnma_s.pcr");
-  const Written_Content c = Read_Content(first);
-  ASSERT_EQ(c.occupation.size(), 4u) << first;
-  const double sum = 8.0 * (40.078 * c.occupation.at("Ca") + 47.867 * c.occupation.at("Ti") +
-                            15.999 * (c.occupation.at("O1") + c.occupation.at("O2")));
-  EXPECT_NE(c.occupation.at("Ti"), 0.5);  // refined
-  EXPECT_NEAR(c.atz, sum, 0.02) << first;
-  e2e::Write(dir / "pnma_s.pcr", quellix::testing_support::Without_Cycles(first));
-  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
-      << e2e::Read(dir / "screen.txt");
-  EXPECT_NEAR(Read_Content(e2e::Read(dir / "pnma_s.pcr")).atz, c.atz, 0.0015);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -210,6 +210,29 @@ TEST_F(Single_Crystal, Observations_Beyond_The_Range_Do_Not_Rescale_The_Phase) {
   EXPECT_NEAR(std::stod(written.substr(scales + 14, 12)), 2.5, 1e-4) << written;
 }
 
+// A scale ten times too large is set again at the set-up, in a run with cycles as in one without;
+// the run without cycles calculates with the scale set again and writes the model it read, its
+// scale as read, so that its file read again is the file it read.
+TEST_F(Single_Crystal, A_Run_Without_Cycles_That_Rescales_Writes_The_Scale_It_Read) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{" 15  0.05  1.00  1.00  1.00  1.00", "  0  0.05  1.00  1.00  1.00  1.00"},
+        {"  1.60000   0.00000   0.00000   0.00000   0.00000   0.00000    1",
+         " 16.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(e2e::Read(dir_ / "screen.txt").find("rescaled by the observed/calculated ratio"), std::string::npos)
+      << e2e::Read(dir_ / "screen.txt");
+  const std::string written = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::size_t scales = written.find("Num_ScaleFact\n");
+  ASSERT_NE(scales, std::string::npos) << written;
+  EXPECT_NEAR(std::stod(written.substr(scales + 14, 12)), 16.0, 1e-4) << written;
+}
+
 // Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
 // refined from 0.05 back to the 0.1 of the data.
 TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
