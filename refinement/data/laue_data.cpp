@@ -183,10 +183,20 @@ void Refuse_Unusable_Line(const Raw_Line& r, int set, const std::string& name, i
   }
 }
 
+// Why a reflection has no correction, or nullptr when it has one: no d-spacing or wavelength, a
+// d-spacing below half its wavelength (no Bragg angle), or one so small that its sin(theta)/lambda
+// is beyond single precision (a d-spacing of 1e-40 was listed with Infinity).
+const char* Unusable_Reason(const Raw_Line& r) {
+  if (!(r.d > 0.0f && r.lambda > 0.0f)) return "zero d-spacing or wavelength";
+  if (2.0f * r.d < r.lambda) return "its d-spacing is below half its wavelength, which gives no Bragg angle";
+  if (!std::isfinite(0.5f / r.d)) return "its d-spacing is too small for its sin(theta)/lambda to be held";
+  return nullptr;
+}
+
 // The code of a stored reflection: 0 excluded (a forbidden reflection of a crystal structure, a
-// wavelength outside the pattern's window, no d-spacing or wavelength), -1 a magnetic one of a
-// forbidden nuclear position, else 1.
-int Reflection_Use(const Raw_Line& r, int set, bool usable, const Laue_Reading& rd) {
+// wavelength outside the pattern's window, no usable d-spacing or wavelength), -1 a magnetic one
+// of a forbidden nuclear position, else 1.
+int Reflection_Use(const Raw_Line& r, int set, const char* unusable, const Laue_Reading& rd) {
   int icod = 1;
   if (quellix::reflections::Is_Hkl_Absent(quellix::Vec3i{r.h, r.k, r.l}, rd.ph.Magnetic.SpG)) {
     const int jbt = rd.ph.Jbt;
@@ -207,10 +217,10 @@ int Reflection_Use(const Raw_Line& r, int set, bool usable, const Laue_Reading& 
     List_Line("(a)", Reflection_Text(r, set) + " is excluded");
     List_Line("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
   }
-  // A reflection without a d-spacing or a wavelength has no correction: kept out of the sums.
-  if (!usable && icod != 0) {
+  // A reflection without a usable d-spacing or wavelength has no correction: kept out of the sums.
+  if (unusable != nullptr && icod != 0) {
     icod = 0;
-    List_Line("(a)", Reflection_Text(r, set) + " is excluded: zero d-spacing or wavelength");
+    List_Line("(a)", Reflection_Text(r, set) + " is excluded: " + unusable);
   }
   return icod;
 }
@@ -236,13 +246,13 @@ void Store_Reflection(const Raw_Line& r, int set, Laue_Reading& rd) {
   ra.SL_I(i, n) = r.item12;
   ra.DL_I(i, n) = r.item13;
   ra.Code_ph(i, n) = static_cast<std::int8_t>(p);
-  const bool usable = r.d > 0.0f && r.lambda > 0.0f;
-  ra.REFS(i, 3, n) = usable ? 4.0f * r.d * r.d / (r.lambda * r.lambda) : 0.0f;
-  ra.REFS(i, 4, n) = r.d > 0.0f ? 0.5f / r.d : 0.0f;
+  const char* unusable = Unusable_Reason(r);
+  ra.REFS(i, 3, n) = unusable == nullptr ? 4.0f * r.d * r.d / (r.lambda * r.lambda) : 0.0f;
+  ra.REFS(i, 4, n) = r.d > 0.0f && std::isfinite(0.5f / r.d) ? 0.5f / r.d : 0.0f;
   ra.REFS(i, 5, n) = r.lambda;
   Pattern_Arrays.IWW(i, n) = set;
   Laue_Assignment(i, n) = 0;
-  const int icod = Reflection_Use(r, set, usable, rd);
+  const int icod = Reflection_Use(r, set, unusable, rd);
   ra.ICOD(i, n) = icod;
   if (r.I >= rd.t * sigma && icod != 0) {
     SX_Stats& st = rd.st;

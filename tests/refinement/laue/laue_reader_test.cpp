@@ -166,21 +166,35 @@ TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   EXPECT_EQ(refused, 2);
 }
 
+// A reflection whose d-spacing and wavelength give it no Bragg angle, or a sin(theta)/lambda beyond
+// single precision, is excluded with its reason, its columns finite (a d-spacing of 1e-40 was
+// listed with Infinity, status 0).
 TEST_F(Laue_Reader, A_Reflection_Without_D_Spacing_Or_Wavelength_Is_Excluded_With_Finite_Columns) {
+  const struct {
+    const char* d;
+    const char* lambda;
+    const char* reason;
+  } cases[] = {
+      {"0.0", "1.0", "is excluded: zero d-spacing or wavelength"},
+      {"2.828427", "0.0", "is excluded: zero d-spacing or wavelength"},
+      {"0.4", "1.0", "is excluded: its d-spacing is below half its wavelength, which gives no Bragg angle"},
+      {"1e-40", "1.0", "is excluded: its d-spacing is below half its wavelength, which gives no Bragg angle"},
+      {"1e-40", "1e-40", "is excluded: its d-spacing is too small for its sin(theta)/lambda to be held"},
+  };
   std::string text = "t\n";
-  text += Raw(1, 0, 0, 10.0f, 1.0f, 0.0f, 0.0f, 1.0f);              // d 0
-  text += Raw(1, 1, 0, 12.0f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 0.0f);  // lambda 0
+  for (const auto& c : cases) text += std::string("1 0 0 10.0 1.0 0.0 ") + c.d + " 0.0 0.0 " + c.lambda + " 0.0 0.0\n";
   Scratch_File f("laue_zero.hkl", text);
   Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
   ASSERT_EQ(Read_Laue_Raw_Intensities(1, 1), Read_Status::Done);
   const int top = Run_Dimensions.MaxREFLX;
-  for (int r : {top, top - 1}) {
+  for (int r = top; r > top - static_cast<int>(std::size(cases)); --r) {
     EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 0) << r;
     for (int c : {3, 4}) EXPECT_TRUE(std::isfinite(Refl_Arrays.REFS(r, c, 1))) << r << " " << c;
   }
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
   EXPECT_FLOAT_EQ(SX_Statistics[1][1].MeanVariance, 1.0f);
-  EXPECT_NE(files_.Text(7).find("is excluded: zero d-spacing or wavelength"), std::string::npos);
+  const std::string out = files_.Text(7);
+  for (const auto& c : cases) EXPECT_NE(out.find(c.reason), std::string::npos) << c.reason << "\n" << out;
 }
 
 TEST_F(Laue_Reader, An_Absent_Reflection_Of_A_Magnetic_Phase_Is_Kept_For_Its_Magnetic_Part) {
