@@ -31,6 +31,28 @@ using quellix::testing_support::Fresh_Tool_Folder;
 using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
 
+// The control file `from` written as `to` with its Fou (the 15th flag of the line after
+// "!Ipr Ppl Ioc Mat Pcr", of every pattern) set to `fou`.
+::testing::AssertionResult Copy_With_Fou(const fs::path& from, const fs::path& to, int fou) {
+  auto lines = Lines(Read_Text_File(from));
+  bool found = false;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) != 0) continue;
+    auto w = Words(lines[i + 1]);
+    if (w.size() != 17u) return ::testing::AssertionFailure() << "not 17 flags: " << lines[i + 1];
+    w[14] = std::to_string(fou);
+    lines[i + 1].clear();
+    for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
+    found = true;
+  }
+  if (!found) return ::testing::AssertionFailure() << "no flag line in " << from;
+  std::ofstream out(to);
+  for (const auto& l : lines) out << l << '\n';
+  out.close();
+  if (!out) return ::testing::AssertionFailure() << "cannot write " << to;
+  return ::testing::AssertionSuccess();
+}
+
 class Refinement_Map : public ::testing::Test {
  protected:
   fs::path dir_;
@@ -44,19 +66,7 @@ class Refinement_Map : public ::testing::Test {
   static void Run_Refinement(const fs::path& dir, int fou) {
     const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
     fs::copy_file(examples / "pbso4_x.dat", dir / "pbso4_x.dat");
-    auto lines = Lines(Read_Text_File(examples / "pbso4_x.pcr"));
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
-        auto w = Words(lines[i + 1]);
-        ASSERT_EQ(w.size(), 17u) << lines[i + 1];
-        w[14] = std::to_string(fou);
-        lines[i + 1].clear();
-        for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
-        break;
-      }
-    std::ofstream pcr(dir / "pbso4_x.pcr");
-    for (const auto& l : lines) pcr << l << '\n';
-    pcr.close();
+    ASSERT_TRUE(Copy_With_Fou(examples / "pbso4_x.pcr", dir / "pbso4_x.pcr", fou));
     ASSERT_EQ(Run_Tool(dir, TARNCON_EXE, {"pbso4_x"}), 0) << Read_Text_File(dir / "screen.txt");
   }
 
@@ -277,18 +287,7 @@ TEST(Refinement_Acentric_Map, NeutronFou3FileGivesTheMapOfItsStructureFactors) {
     const fs::path run = dir / ("fou" + std::to_string(fou));
     fs::create_directories(run);
     fs::copy_file(data / "i213_sx.int", run / "i213_sx.int");
-    auto lines = Lines(Read_Text_File(data / "i213_sx.pcr"));
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
-        auto w = Words(lines[i + 1]);
-        ASSERT_EQ(w.size(), 17u);
-        w[14] = std::to_string(fou);
-        lines[i + 1].clear();
-        for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
-      }
-    std::ofstream pcr(run / "i213_sx.pcr");
-    for (const auto& l : lines) pcr << l << '\n';
-    pcr.close();
+    ASSERT_TRUE(Copy_With_Fou(data / "i213_sx.pcr", run / "i213_sx.pcr", fou));
     ASSERT_EQ(Run_Tool(run, TARNCON_EXE, {"i213_sx"}), 0) << Read_Text_File(run / "screen.txt");
     const std::string inp = Read_Text_File(run / "i213_sx.inp");
     ASSERT_NE(inp.find(fou == 3 ? "Form    h k l   A  B  fo" : "Form    h k l fo fc phase"), std::string::npos) << inp;
@@ -335,19 +334,7 @@ TEST(Refinement_Powder_Fou6, MapOfThePowderPatternIsTheMapOfItsStructure) {
   const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
   const fs::path dir = Fresh_Tool_Folder("fourier_refinement", "pnma_n_fou6");
   fs::copy_file(examples / "pnma_n.dat", dir / "pnma_n.dat");
-  auto lines = Lines(Read_Text_File(examples / "pnma_n.pcr"));
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
-      auto w = Words(lines[i + 1]);
-      ASSERT_EQ(w.size(), 17u);
-      w[14] = "6";
-      lines[i + 1].clear();
-      for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
-    }
-  {
-    std::ofstream pcr(dir / "pnma_n.pcr");
-    for (const auto& l : lines) pcr << l << '\n';
-  }
+  ASSERT_TRUE(Copy_With_Fou(examples / "pnma_n.pcr", dir / "pnma_n.pcr", 6));
   ASSERT_EQ(Run_Tool(dir, TARNCON_EXE, {"pnma_n", "pnma_n.dat"}), 0) << Read_Text_File(dir / "screen.txt");
   std::string inp = Read_Text_File(dir / "pnma_n.inp");
   ASSERT_NE(inp.find("\nForm    h k l fo a b\n"), std::string::npos) << inp;
@@ -417,19 +404,7 @@ TEST(Refinement_Laue_Fou6, MapOfTheLaueIntensitiesIsTheMapOfItsStructure) {
   const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples";
   const fs::path dir = Fresh_Tool_Folder("fourier_refinement", "laue_nacl_fou6");
   fs::copy_file(examples / "laue_nacl_1.hkl", dir / "laue_nacl_1.hkl");
-  auto lines = Lines(Read_Text_File(examples / "laue_nacl.pcr"));
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) {
-      auto w = Words(lines[i + 1]);
-      ASSERT_EQ(w.size(), 17u);
-      w[14] = "6";
-      lines[i + 1].clear();
-      for (const auto& v : w) lines[i + 1] += quellix::system::Write_Format("(i4)", std::stoi(v));
-    }
-  {
-    std::ofstream pcr(dir / "laue_nacl.pcr");
-    for (const auto& l : lines) pcr << l << '\n';
-  }
+  ASSERT_TRUE(Copy_With_Fou(examples / "laue_nacl.pcr", dir / "laue_nacl.pcr", 6));
   ASSERT_EQ(Run_Tool(dir, TARNCON_EXE, {"laue_nacl"}), 0) << Read_Text_File(dir / "screen.txt");
   const std::string inp = Read_Text_File(dir / "laue_nacl.inp");
   ASSERT_NE(inp.find("\nFourier AABB \n"), std::string::npos) << inp;
