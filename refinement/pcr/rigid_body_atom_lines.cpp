@@ -9,6 +9,7 @@
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
 #include "strings/fixed_text.h"
+#include "system/format_engine.h"
 #include "system/list_directed.h"
 
 namespace tarnvale {
@@ -191,6 +192,16 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       }
       atom.Mag = PCR_Atoms[molecule].Mag;
       atom.Vek = PCR_Atoms[molecule].Vek;
+      // The three numbers after the occupancy are the atom's connectivity (the atoms a Z-matrix
+      // places it from), atom numbers that the file gives as integers: 9.99949 was taken as 9
+      // and written back as 10, the atom itself, which the next run refused.
+      for (const int k : {apar::Connectivity_1, apar::Connectivity_2, apar::Connectivity_3}) {
+        if (p[k] == std::nearbyint(p[k]) && std::fabs(p[k]) < 1.0e6f) continue;
+        Set_Reader_Error(" The connectivity of the molecule atom " + std::string(qs::Trim_Right(atom.Atom)) + " (" +
+                             sys::Write_Format("(f0.5)", p[k]) + ") is not an atom number. Phase: " + Int_Text(ph, 3),
+                         Check_Line_Message());
+        return;
+      }
       if (!Read_Data_Line("ffffffff", c[apar::X], c[apar::Y], c[apar::Z], c[apar::Biso], c[apar::Occ])) return;
       if (!Read_Data_Line("ffffffff", p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn])) return;
       if (!Read_Data_Line("fffffff", c[apar::Dm_In], c[apar::TheIn], c[apar::PhiIn])) return;

@@ -182,6 +182,9 @@ TEST(RigidBodyExample, BrokenGroupsStopTheRun) {
        "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
       {"P6 code", "1.00000   1.00000  43.00000", "1.00000   1.55000  43.00000", "must lie between 0 and 49"},
       {"label tail", "M3     N ", "M3x    N ", "Rigid-body label without a group position"},
+      {"connectivity", "M2     O       0.00000  0.00000  0.00000  1.00000   1.00000   0.00000",
+       "M2     O       0.00000  0.00000  0.00000  1.00000   1.00000   2.50000",
+       "The connectivity of the molecule atom M2 (2.50000) is not an atom number. Phase:   1"},
   };
   const std::string pcr = e2e::Read(e2e::Examples_Folder() / "rigid_n.pcr");
   for (const Case& c : cases) {
