@@ -255,6 +255,9 @@ void Order_Reflections(const PCR_Control_Type& pcr, const PCR_Pattern_List& patt
     }
   }
   if (!any) {
+    quellix::system::Write_Format_To_Unit(
+        Listing_Unit, "(a,i0,a)", " => NO REFLECTIONS FOUND -> Check your input data: no reflection of pattern ", n,
+        " lies within its points");
     Show_Stop_Warning(" NO REFLECTIONS FOUND -> Check your input data", 1);
     return;
   }

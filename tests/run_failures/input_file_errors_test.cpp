@@ -61,6 +61,19 @@ TEST(Input_File_Errors, EachStopSaysWhyAndWritesNoResults) {
        {},
        {" => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta (resolution file, line 29)\n"},
        {" => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta"}},
+      {"a cell so small that no reflection falls within the pattern",
+       [](const fs::path& d) {
+         std::string pcr = Read(Examples() / "si.pcr");
+         const std::string cell = "   5.431000   5.431000   5.431000";
+         ASSERT_NE(pcr.find(cell), std::string::npos);
+         pcr.replace(pcr.find(cell), cell.size(), "   0.000500   5.431000   5.431000");
+         Write(d / "si.pcr", pcr);
+         Copy_Example(d, "si.dat");
+       },
+       "si",
+       {"si.dat"},
+       {" NO REFLECTIONS FOUND -> Check your input data\n"},
+       {" => NO REFLECTIONS FOUND -> Check your input data: no reflection of pattern 1 lies within its points"}},
       {"a background file that is not there",
        [](const fs::path& d) { Silicon_With_Switch(d, 3, 1); },
        "si",
