@@ -147,48 +147,54 @@ Spline_Point Map_Spline_At(const std::vector<float>& c, const std::array<int, 3>
       index[a][m] = static_cast<std::size_t>(i);
     }
   }
-  // Along a, the six coefficients of each of the 36 rows with the weight and its two derivatives;
-  // then along b, and along c.
-  // The a-weights in single precision (the coefficients' own), and the six coefficients of a row
-  // read in place unless the row wraps round the cell.
-  float wa[3][6];
+  // Along a, per row of the 36 the sums of its six coefficients times the a-weight and its two
+  // derivatives, in single precision (the coefficients' own), as three lanes of one vector; then
+  // along b, in double precision, per c index the six sums of an a-sum times a b-weight (a-weight
+  // x b-weight pairs 0 0, 1 0 | 2 0, 0 1 | 1 1, 0 2), two lanes at a time; and along c. The lanes
+  // are summed in the order of the scalar sums, each with its rounding, on any machine.
+  using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+  using Doubles = double __attribute__((vector_size(2 * sizeof(double))));
+  Floats wa[6];
   for (int i = 0; i < 6; ++i)
-    wa[0][i] = static_cast<float>(w[0][i]), wa[1][i] = static_cast<float>(d1[0][i]),
-    wa[2][i] = static_cast<float>(d2[0][i]);
+    wa[i] = Floats{static_cast<float>(w[0][i]), static_cast<float>(d1[0][i]), static_cast<float>(d2[0][i]), 0.0f};
+  // The six coefficients of a row are read in place unless the row wraps round the cell.
   const bool inside = base[0] >= 0 && base[0] + 5 < n[0];
-  double t[6][6] = {};  // per c index: sums of a-weight x b-weight pairs (0 0, 1 0, 2 0, 0 1, 1 1, 0 2)
+  Doubles t[6][3];
   for (int k = 0; k < 6; ++k) {
     const std::size_t zk = index[2][k] * n[1];
+    Doubles t01 = {0, 0}, t23 = {0, 0}, t45 = {0, 0};
     for (int j = 0; j < 6; ++j) {
       const float* row = c.data() + (zk + index[1][j]) * n[0];
-      float v[6];
-      if (inside)
-        for (int i = 0; i < 6; ++i) v[i] = row[base[0] + i];
-      else
-        for (int i = 0; i < 6; ++i) v[i] = row[index[0][i]];
-      float s0 = 0, s1 = 0, s2 = 0;
-      for (int i = 0; i < 6; ++i) s0 += wa[0][i] * v[i], s1 += wa[1][i] * v[i], s2 += wa[2][i] * v[i];
-      t[k][0] += s0 * w[1][j];
-      t[k][1] += s1 * w[1][j];
-      t[k][2] += s2 * w[1][j];
-      t[k][3] += s0 * d1[1][j];
-      t[k][4] += s1 * d1[1][j];
-      t[k][5] += s0 * d2[1][j];
+      Floats s;
+      if (inside) {
+        const float* v = row + base[0];
+        s = v[0] * wa[0];
+        for (int i = 1; i < 6; ++i) s += v[i] * wa[i];
+      } else {
+        s = row[index[0][0]] * wa[0];
+        for (int i = 1; i < 6; ++i) s += row[index[0][i]] * wa[i];
+      }
+      const double wb = w[1][j], db = d1[1][j];
+      t01 += Doubles{s[0], s[1]} * wb;
+      t23 += Doubles{s[2], s[0]} * Doubles{wb, db};
+      t45 += Doubles{s[1], s[0]} * Doubles{db, d2[1][j]};
     }
+    t[k][0] = t01, t[k][1] = t23, t[k][2] = t45;
   }
   Spline_Point p;
   for (int k = 0; k < 6; ++k) {
     const double wz = w[2][k], dz = d1[2][k], ddz = d2[2][k];
-    p.value += t[k][0] * wz;
-    p.gradient[0] += t[k][1] * wz;
-    p.gradient[1] += t[k][3] * wz;
-    p.gradient[2] += t[k][0] * dz;
-    p.hessian[0][0] += t[k][2] * wz;
-    p.hessian[1][1] += t[k][5] * wz;
-    p.hessian[2][2] += t[k][0] * ddz;
-    p.hessian[0][1] += t[k][4] * wz;
-    p.hessian[0][2] += t[k][1] * dz;
-    p.hessian[1][2] += t[k][3] * dz;
+    const double t0 = t[k][0][0], t1 = t[k][0][1], t2 = t[k][1][0], t3 = t[k][1][1], t4 = t[k][2][0], t5 = t[k][2][1];
+    p.value += t0 * wz;
+    p.gradient[0] += t1 * wz;
+    p.gradient[1] += t3 * wz;
+    p.gradient[2] += t0 * dz;
+    p.hessian[0][0] += t2 * wz;
+    p.hessian[1][1] += t5 * wz;
+    p.hessian[2][2] += t0 * ddz;
+    p.hessian[0][1] += t4 * wz;
+    p.hessian[0][2] += t1 * dz;
+    p.hessian[1][2] += t3 * dz;
   }
   p.hessian[1][0] = p.hessian[0][1];
   p.hessian[2][0] = p.hessian[0][2];
