@@ -64,24 +64,22 @@ void Filter_Axis(float* c, std::size_t lines, std::size_t group_stride, int leng
   }
 }
 
-// The quintic B-spline and its first two derivatives at x.
-void Quintic(double x, double& value, double& first, double& second) {
-  const double a = std::fabs(x), s = x < 0 ? -1.0 : 1.0;
-  if (a < 1) {
-    value = 11.0 / 20 - a * a / 2 + a * a * a * a / 4 - a * a * a * a * a / 12;
-    first = s * (-a + a * a * a - 5 * a * a * a * a / 12);
-    second = -1 + 3 * a * a - 5 * a * a * a / 3;
-  } else if (a < 2) {
-    value = 17.0 / 40 + 5 * a / 8 - 7 * a * a / 4 + 5 * a * a * a / 4 - 3 * a * a * a * a / 8 + a * a * a * a * a / 24;
-    first = s * (5.0 / 8 - 7 * a / 2 + 15 * a * a / 4 - 3 * a * a * a / 2 + 5 * a * a * a * a / 24);
-    second = -7.0 / 2 + 15 * a / 2 - 9 * a * a / 2 + 5 * a * a * a / 6;
-  } else if (a < 3) {
-    const double r = 3 - a;
-    value = r * r * r * r * r / 120;
-    first = -s * r * r * r * r / 24;
-    second = r * r * r / 6;
-  } else {
-    value = first = second = 0;
+// The weights of the six spline coefficients about a point t (0 <= t < 1) grid steps past a grid
+// point, those of the grid points 2 before it to 3 after, with their first and second derivatives:
+// the pieces of the quintic B-spline there, as polynomials in t by Horner's rule.
+void Quintic_Weights(double t, double value[6], double first[6], double second[6]) {
+  // Per weight, its coefficients of t^0 to t^5.
+  static constexpr double C[6][6] = {{1.0 / 120, -1.0 / 24, 1.0 / 12, -1.0 / 12, 1.0 / 24, -1.0 / 120},
+                                     {13.0 / 60, -5.0 / 12, 1.0 / 6, 1.0 / 6, -1.0 / 6, 1.0 / 24},
+                                     {11.0 / 20, 0.0, -1.0 / 2, 0.0, 1.0 / 4, -1.0 / 12},
+                                     {13.0 / 60, 5.0 / 12, 1.0 / 6, -1.0 / 6, -1.0 / 6, 1.0 / 12},
+                                     {1.0 / 120, 1.0 / 24, 1.0 / 12, 1.0 / 12, 1.0 / 24, -1.0 / 24},
+                                     {0.0, 0.0, 0.0, 0.0, 0.0, 1.0 / 120}};
+  for (int m = 0; m < 6; ++m) {
+    const double* c = C[m];
+    value[m] = c[0] + t * (c[1] + t * (c[2] + t * (c[3] + t * (c[4] + t * c[5]))));
+    first[m] = c[1] + t * (2 * c[2] + t * (3 * c[3] + t * (4 * c[4] + t * 5 * c[5])));
+    second[m] = 2 * c[2] + t * (6 * c[3] + t * (12 * c[4] + t * 20 * c[5]));
   }
 }
 
@@ -136,7 +134,7 @@ Spline_Point Map_Spline_At(const std::vector<float>& c, const std::array<int, 3>
   for (int a = 0; a < 3; ++a) {
     const double f = std::floor(u[a]);
     base[a] = static_cast<int>(f) - 2;
-    for (int m = 0; m < 6; ++m) Quintic(u[a] - f + 2 - m, w[a][m], d1[a][m], d2[a][m]);
+    Quintic_Weights(u[a] - f, w[a], d1[a], d2[a]);
   }
   // One division per axis: the six indices follow the first, wrapped by a subtraction.
   std::size_t index[3][6];
