@@ -149,7 +149,8 @@ using Place_Test = std::function<bool(const std::array<float, 3>&)>;
 // step and each halved until sign x spline rises; converged once a Newton step is below 1e-2 of a
 // grid step (taken without a further evaluation: Newton's steps square the distance left, so the
 // place is then a part in 10^4 of a step off), wherever the climb ends; given up (not converged)
-// where `leads_to_found` says the climb has come to an extremum found.
+// where `leads_to_found` says the climb has come to an extremum found: at a step that would take
+// it there, before the spline is evaluated at its end.
 Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& n,
                                   std::array<double, 3> u, double sign, const Place_Test& leads_to_found = {}) {
   Interpolated_Peak peak;
@@ -192,12 +193,12 @@ Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const 
     bool rose = false;
     for (int halving = 0; halving < 20 && !rose; ++halving) {
       const std::array<double, 3> next = {u[0] + d[0], u[1] + d[1], u[2] + d[2]};
+      if (leads_to_found && leads_to_found(Cell_Place(next, n))) return peak;
       const Spline_Point q = Map_Spline_At(coefficients, n, next);
       if (sign * q.value >= sign * p.value) {
         u = next;
         p = q;
         rose = true;
-        if (leads_to_found && leads_to_found(Cell_Place(u, n))) return peak;
       } else {
         for (double& v : d) v *= 0.5;
       }
