@@ -415,8 +415,12 @@ class Known_Cells {
     std::size_t stride = 1;
     at = 0;
     for (int a = 0; a < 3; ++a) {
+      // Within a turn of the cell, as the searches give them, without a division.
       const int n = grid_[a];
-      const int o = (((corner[a] - region_.first[a]) % n) + n) % n;
+      int o = corner[a] - region_.first[a];
+      if (o < 0) o += n;
+      if (o >= n) o -= n;
+      if (o < 0 || o >= n) o = ((o % n) + n) % n;
       if (o >= region_.count[a]) return false;
       at += stride * static_cast<std::size_t>(o);
       stride *= static_cast<std::size_t>(region_.count[a]);
