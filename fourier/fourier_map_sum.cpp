@@ -3,6 +3,7 @@
 // valued; the grid the peaks are searched on.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "fourier_linear3.h"
@@ -26,6 +27,15 @@ void Phase_Powers(double x, int last, std::vector<double>& re, std::vector<doubl
     i = r * s + i * c;
     r = next;
   }
+}
+
+using Doubles = double __attribute__((vector_size(2 * sizeof(double))));
+
+// The two values from p on, as a vector.
+Doubles Two_At(const double* p) {
+  Doubles v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 }  // namespace
@@ -75,8 +85,22 @@ Spline_Point Map_Sum_At(const Map_Sum& sum, const std::array<double, 3>& x) {
   for (const Map_Sum_Row& r : sum.rows) {
     const double* cr = sum.re.data() + r.first;
     const double* ci = sum.im.data() + r.first;
-    double s0r = 0, s0i = 0, s1r = 0, s1i = 0, s2r = 0, s2i = 0;
-    for (int h = 0; h < r.count; ++h) {
+    // Two terms at a time, the even and the odd h in the two lanes of a vector, summed apart and then
+    // added.
+    Doubles s0r2 = {0, 0}, s0i2 = {0, 0}, s1r2 = {0, 0}, s1i2 = {0, 0}, s2r2 = {0, 0}, s2i2 = {0, 0};
+    Doubles hs = {0, 1};
+    int h = 0;
+    for (; h + 1 < r.count; h += 2, hs += 2) {
+      const Doubles a = Two_At(cr + h), b = Two_At(ci + h), er = Two_At(ex_re.data() + h),
+                    ei = Two_At(ex_im.data() + h);
+      const Doubles pr = a * er - b * ei, pi = a * ei + b * er, hh = hs * hs;
+      s0r2 += pr, s0i2 += pi;
+      s1r2 += hs * pr, s1i2 += hs * pi;
+      s2r2 += hh * pr, s2i2 += hh * pi;
+    }
+    double s0r = s0r2[0] + s0r2[1], s0i = s0i2[0] + s0i2[1], s1r = s1r2[0] + s1r2[1], s1i = s1i2[0] + s1i2[1],
+           s2r = s2r2[0] + s2r2[1], s2i = s2i2[0] + s2i2[1];
+    if (h < r.count) {
       const double pr = cr[h] * ex_re[h] - ci[h] * ex_im[h], pi = cr[h] * ex_im[h] + ci[h] * ex_re[h];
       s0r += pr, s0i += pi;
       s1r += h * pr, s1i += h * pi;
