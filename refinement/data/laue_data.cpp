@@ -296,6 +296,16 @@ void Read_Laue_Set(int set, int unit, Laue_Reading& rd) {
     const std::size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && (line[first] == '!' || line[first] == '#')) continue;
     if (first == std::string::npos) continue;
+    // A '/' ends the values of a free-format line: "1/2" for a sigma was read as 1, and the
+    // numbers after it kept their defaults (no d-spacing, no wavelength).
+    if (line.find('/') != std::string::npos) {
+      const int at = quellix::system::Unit_Line_Number(unit);
+      quellix::system::Close_Unit(unit);
+      List_Line("(a,a,a)", " -> The line \"", quellix::strings::Trim_Right(line),
+                "\" holds a '/', which would end its numbers there");
+      Stop_Run(" A number of the Laue reflection at line " + std::to_string(at) + " of " + name +
+               " is no number: a '/' ends the line's values ");
+    }
     if (!Decode_Raw_Line(line, rd.with_kvec, rd.multiphase, r)) {
       // A line that is no reflection ends the data, unless it holds a number single precision
       // cannot hold where an integer stands (an index, the vector or the phase given as nan):

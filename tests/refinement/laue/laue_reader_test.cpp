@@ -254,6 +254,8 @@ TEST(Laue_Reader_Death, Broken_Files_Stop_The_Run_With_Their_Message) {
       {"laue_lambda_nan.hkl",
        "title\n" + three + "   1   1   1      40.6   1.8   0.00   3.256   0.00   35.5  nan   0 0\n", 200,
        "at line 5 of laue_lambda_nan.hkl is not finite"},
+      {"laue_sigma_half.hkl", "title\n   1   1   1      40.6   1/2   0.00   3.256   0.00   35.5  1.3   0 0\n" + three,
+       200, "at line 2 of laue_sigma_half.hkl is no number: a '/' ends the line's values"},
       {"laue_d_inf.hkl", "title\n   1   1   1      40.6   1.8   0.00   inf   0.00   35.5  1.3   0 0\n" + three, 200,
        "at line 2 of laue_d_inf.hkl is not finite"},
       // So do indices given as nan or inf, which no integer reads: the line ended the data there,
