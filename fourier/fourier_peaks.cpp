@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "densitymaps/rho_peaks.h"
@@ -444,21 +445,80 @@ Scan_Region Slab_Of(const Scan_Region& region, std::size_t z) {
   return slab;
 }
 
+// Sorts `keys` into ascending order a byte at a time from the lowest, passing over the bytes that
+// are the same in every key; `scratch` is its buffer. Its cost grows as the number of keys, where
+// a sort by comparisons of keys without order among them (the places of seeds taken by height)
+// spends most of its time on mispredicted branches.
+void Radix_Sort(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
+  if (keys.size() < 2) return;
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (const std::uint64_t k : keys)
+    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 255];
+  scratch.resize(keys.size());
+  for (std::size_t b = 0; b < 8; ++b) {
+    const unsigned shift = static_cast<unsigned>(8 * b);
+    if (counts[b][(keys[0] >> shift) & 255] == keys.size()) continue;
+    std::array<std::size_t, 256> start{};
+    for (std::size_t d = 1; d < 256; ++d) start[d] = start[d - 1] + counts[b][d - 1];
+    for (const std::uint64_t k : keys) scratch[start[(k >> shift) & 255]++] = k;
+    keys.swap(scratch);
+  }
+}
+
 // The order in which the items of a batch, each at grid point `point_of`(i), are computed: by their
 // c, b and a indices, so that the spline coefficients an item reads are mostly those the items
 // before it read, held in the processor's caches. Each is computed alone and the results are taken
-// up in the batch's own order, so the order changes nothing but the time.
+// up in the batch's own order, so the order changes nothing but the time. The order is that of
+// keys made of the three indices (from the least of each in the batch) and i, which compare as the
+// indices in turn, where the keys fit 64 bits (every grid a map can be held on); otherwise that of
+// a comparison of the indices.
 template <class Point_Of>
-void Order_By_Place(std::size_t count, const Point_Of& point_of, std::vector<std::size_t>& order) {
+void Order_By_Place(std::size_t count, const Point_Of& point_of, std::vector<std::size_t>& order,
+                    std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
   order.resize(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const std::array<int, 3>&pa = point_of(a), &pb = point_of(b);
-    if (pa[2] != pb[2]) return pa[2] < pb[2];
-    if (pa[1] != pb[1]) return pa[1] < pb[1];
-    if (pa[0] != pb[0]) return pa[0] < pb[0];
-    return a < b;
-  });
+  if (count == 0) return;
+  std::array<int, 3> low = point_of(0), high = low;
+  for (std::size_t i = 1; i < count; ++i)
+    for (int a = 0; a < 3; ++a) {
+      low[a] = std::min(low[a], point_of(i)[a]);
+      high[a] = std::max(high[a], point_of(i)[a]);
+    }
+  std::array<std::uint64_t, 3> span{};
+  std::uint64_t total = count;
+  bool fits = true;
+  for (int a = 0; a < 3; ++a) {
+    span[a] = static_cast<std::uint64_t>(static_cast<std::int64_t>(high[a]) - low[a]) + 1;
+    fits = fits && span[a] <= std::numeric_limits<std::uint64_t>::max() / total;
+    if (fits) total *= span[a];
+  }
+  if (!fits) {
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const std::array<int, 3>&pa = point_of(a), &pb = point_of(b);
+      if (pa[2] != pb[2]) return pa[2] < pb[2];
+      if (pa[1] != pb[1]) return pa[1] < pb[1];
+      if (pa[0] != pb[0]) return pa[0] < pb[0];
+      return a < b;
+    });
+    return;
+  }
+  keys.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::array<int, 3>& p = point_of(i);
+    const auto from_low = [&](int a) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(p[a]) - low[a]); };
+    keys[i] = ((from_low(2) * span[1] + from_low(1)) * span[0] + from_low(0)) * count + i;
+  }
+  Radix_Sort(keys, scratch);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::size_t>(keys[i] % count);
+}
+
+// The key by which seeds go from the largest magnitude down and, of equal ones, in the order
+// they were found: the bits of the magnitude (never negative, so that its bits order as its
+// values do) turned over, then the seed's index.
+std::uint64_t Seed_Key(float magnitude, std::size_t index) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  return static_cast<std::uint64_t>(~bits) << 32 | static_cast<std::uint32_t>(index);
 }
 
 }  // namespace
@@ -522,12 +582,14 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   float rise = 1;
   std::vector<Interpolated_Peak> refined;
   std::vector<std::size_t> by_place;  // the order in which a batch is computed
+  std::vector<std::uint64_t> keys, scratch;
   bool below = false;
   for (std::size_t first = 0, size = 64; first < points.size() && !below; first += size, size = next_batch(size)) {
     const std::size_t last = std::min(points.size(), first + size);
     refined.resize(last - first);
     Order_By_Place(
-        last - first, [&](std::size_t i) -> const std::array<int, 3>& { return points[first + i].point; }, by_place);
+        last - first, [&](std::size_t i) -> const std::array<int, 3>& { return points[first + i].point; }, by_place,
+        keys, scratch);
     threads.Run(last - first, 8, [&](std::size_t from, std::size_t to) {
       for (std::size_t o = from; o < to; ++o) {
         const std::size_t i = by_place[o];
@@ -585,17 +647,25 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
         for (std::size_t z = from; z < to; ++z)
           slabs[z] = Find_Extremum_Seeds(rho, grid, Slab_Of(region, z), bound, beside_one);
       });
-      for (auto& slab : slabs) seeds.insert(seeds.end(), slab.begin(), slab.end());
-    }
-    {
       // From the largest magnitude down, of equal ones in scan order: the order of a stable sort,
-      // by a sort of their keys.
-      std::vector<std::pair<float, std::uint32_t>> keys(seeds.size());
-      for (std::size_t i = 0; i < seeds.size(); ++i) keys[i] = {-seeds[i].magnitude, static_cast<std::uint32_t>(i)};
-      std::sort(keys.begin(), keys.end());
-      std::vector<Extremum_Seed> sorted(seeds.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = seeds[keys[i].second];
-      seeds.swap(sorted);
+      // by a sort of their keys. The keys are made, and the seeds copied into that order, on the
+      // threads, each seed alone.
+      std::vector<std::size_t> start(slabs.size() + 1, 0);
+      for (std::size_t z = 0; z < slabs.size(); ++z) start[z + 1] = start[z] + slabs[z].size();
+      std::vector<const Extremum_Seed*> found(start.back());
+      keys.resize(found.size());
+      threads.Run(slabs.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t z = from; z < to; ++z)
+          for (std::size_t i = 0; i < slabs[z].size(); ++i) {
+            found[start[z] + i] = &slabs[z][i];
+            keys[start[z] + i] = Seed_Key(slabs[z][i].magnitude, start[z] + i);
+          }
+      });
+      Radix_Sort(keys, scratch);
+      seeds.resize(found.size());
+      threads.Run(seeds.size(), 1024, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) seeds[i] = *found[static_cast<std::uint32_t>(keys[i])];
+      });
     }
     below = false;
     const auto under = [&](const Extremum_Seed& s) { return s.magnitude < least(false) && s.magnitude < least(true); };
@@ -613,7 +683,8 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
       const float shallow = least(false);
       runs.assign(chosen.size(), Run{});
       Order_By_Place(
-          chosen.size(), [&](std::size_t c) -> const std::array<int, 3>& { return seeds[chosen[c]].point; }, by_place);
+          chosen.size(), [&](std::size_t c) -> const std::array<int, 3>& { return seeds[chosen[c]].point; }, by_place,
+          keys, scratch);
       threads.Run(chosen.size(), 4, [&](std::size_t from, std::size_t to) {
         for (std::size_t o = from; o < to; ++o) {
           const std::size_t c = by_place[o];
