@@ -115,6 +115,34 @@ Vec3f Listed_Site(const std::array<float, 3>& x, const Vec3f& found, const Group
   return listed;
 }
 
+// Sorts `keys` into ascending order a byte at a time from the lowest, passing over the bytes that
+// are the same in every key; `scratch` is its buffer. Its cost grows as the number of keys, where
+// a sort by comparisons of keys without order among them (the places of seeds taken by height)
+// spends most of its time on mispredicted branches.
+void Radix_Sort(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
+  if (keys.size() < 2) return;
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (const std::uint64_t k : keys)
+    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 255];
+  scratch.resize(keys.size());
+  for (std::size_t b = 0; b < 8; ++b) {
+    const unsigned shift = static_cast<unsigned>(8 * b);
+    if (counts[b][(keys[0] >> shift) & 255] == keys.size()) continue;
+    std::array<std::size_t, 256> start{};
+    for (std::size_t d = 1; d < 256; ++d) start[d] = start[d - 1] + counts[b][d - 1];
+    for (const std::uint64_t k : keys) scratch[start[(k >> shift) & 255]++] = k;
+    keys.swap(scratch);
+  }
+}
+
+// The key by which values never negative go from the largest down and, of equal ones, by their
+// index: the bits of the value (which order as the values do) turned over, then the index.
+std::uint64_t Descending_Key(float magnitude, std::size_t index) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  return static_cast<std::uint64_t>(~bits) << 32 | static_cast<std::uint32_t>(index);
+}
+
 // Points of the cell (fractions of it) in boxes at least `reach` angstrom across along each axis,
 // so that every point within `reach` of a place lies in the box of that place or in one beside
 // it (the cell repeating); the boxes are fewer where that would make too many. Points are taken
@@ -301,6 +329,14 @@ class Peak_Entries {
   const Vec3f& Placed(std::size_t i) const { return placed_[i]; }
 
  private:
+  // Puts the extrema [first, last) of the order into the order of `higher` below (from the largest
+  // |height| down, of equal ones the first found first) by a sort of their keys.
+  void By_Height(std::vector<std::size_t>::iterator first, std::vector<std::size_t>::iterator last) {
+    keys_.clear();
+    for (auto i = first; i != last; ++i) keys_.push_back(Descending_Key(std::fabs(found_[*i].height), *i));
+    Radix_Sort(keys_, scratch_);
+    for (const std::uint64_t k : keys_) *first++ = static_cast<std::uint32_t>(k);
+  }
   // The extrema found since the entries were last made go into the order by |height|; the
   // entries before the first of them stay, and the greedy pass goes on from it. `again`: made
   // anew from all of them (heights changed).
@@ -314,11 +350,11 @@ class Peak_Entries {
       order_.clear();
       for (std::size_t i = 0; i < found_.size(); ++i)
         if (exact_[i] != 2) order_.push_back(i);  // none where the map has no extremum
-      std::sort(order_.begin(), order_.end(), higher);
+      By_Height(order_.begin(), order_.end());
     } else {
       const std::size_t old = order_.size();
       for (std::size_t i = made_from_; i < found_.size(); ++i) order_.push_back(i);
-      std::sort(order_.begin() + static_cast<std::ptrdiff_t>(old), order_.end(), higher);
+      By_Height(order_.begin() + static_cast<std::ptrdiff_t>(old), order_.end());
       from = order_.size();
       if (old < order_.size()) {
         const auto middle = order_.begin() + static_cast<std::ptrdiff_t>(old);
@@ -360,7 +396,8 @@ class Peak_Entries {
   Cell_Boxes found_boxes_, image_boxes_;
   std::vector<std::size_t> order_, taken_, taken_rank_;  // taken_: the entries' indices in found_, at ranks of order_
   std::vector<Vec3f> placed_;
-  std::size_t made_from_ = 0;  // the extrema found when the entries were last made
+  std::vector<std::uint64_t> keys_, scratch_;  // By_Height's
+  std::size_t made_from_ = 0;                  // the extrema found when the entries were last made
   float last_ = -1.0f;
 };
 
@@ -445,26 +482,6 @@ Scan_Region Slab_Of(const Scan_Region& region, std::size_t z) {
   return slab;
 }
 
-// Sorts `keys` into ascending order a byte at a time from the lowest, passing over the bytes that
-// are the same in every key; `scratch` is its buffer. Its cost grows as the number of keys, where
-// a sort by comparisons of keys without order among them (the places of seeds taken by height)
-// spends most of its time on mispredicted branches.
-void Radix_Sort(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
-  if (keys.size() < 2) return;
-  std::array<std::array<std::size_t, 256>, 8> counts{};
-  for (const std::uint64_t k : keys)
-    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 255];
-  scratch.resize(keys.size());
-  for (std::size_t b = 0; b < 8; ++b) {
-    const unsigned shift = static_cast<unsigned>(8 * b);
-    if (counts[b][(keys[0] >> shift) & 255] == keys.size()) continue;
-    std::array<std::size_t, 256> start{};
-    for (std::size_t d = 1; d < 256; ++d) start[d] = start[d - 1] + counts[b][d - 1];
-    for (const std::uint64_t k : keys) scratch[start[(k >> shift) & 255]++] = k;
-    keys.swap(scratch);
-  }
-}
-
 // The order in which the items of a batch, each at grid point `point_of`(i), are computed: by their
 // c, b and a indices, so that the spline coefficients an item reads are mostly those the items
 // before it read, held in the processor's caches. Each is computed alone and the results are taken
@@ -510,15 +527,6 @@ void Order_By_Place(std::size_t count, const Point_Of& point_of, std::vector<std
   }
   Radix_Sort(keys, scratch);
   for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::size_t>(keys[i] % count);
-}
-
-// The key by which seeds go from the largest magnitude down and, of equal ones, in the order
-// they were found: the bits of the magnitude (never negative, so that its bits order as its
-// values do) turned over, then the seed's index.
-std::uint64_t Seed_Key(float magnitude, std::size_t index) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  return static_cast<std::uint64_t>(~bits) << 32 | static_cast<std::uint32_t>(index);
 }
 
 }  // namespace
@@ -658,7 +666,7 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
         for (std::size_t z = from; z < to; ++z)
           for (std::size_t i = 0; i < slabs[z].size(); ++i) {
             found[start[z] + i] = &slabs[z][i];
-            keys[start[z] + i] = Seed_Key(slabs[z][i].magnitude, start[z] + i);
+            keys[start[z] + i] = Descending_Key(slabs[z][i].magnitude, start[z] + i);
           }
       });
       Radix_Sort(keys, scratch);
@@ -715,10 +723,13 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   // Each listed at the site it lies on, at the image nearest to its place in the asymmetric unit.
   entries.Finish(options, threads);
   n = static_cast<int>(entries.Size());
-  for (std::size_t p = 0; p < entries.Size(); ++p) {
-    const Vec3f listed = Listed_Site(entries.Entry(p).x, entries.Placed(p), spg, cell);
-    peaks.push_back({listed[0], listed[1], listed[2], entries.Entry(p).height, 0.0f});
-  }
+  peaks.resize(entries.Size());
+  threads.Run(entries.Size(), 256, [&](std::size_t from, std::size_t to) {
+    for (std::size_t p = from; p < to; ++p) {
+      const Vec3f listed = Listed_Site(entries.Entry(p).x, entries.Placed(p), spg, cell);
+      peaks[p] = {listed[0], listed[1], listed[2], entries.Entry(p).height, 0.0f};
+    }
+  });
   return true;
 }
 
