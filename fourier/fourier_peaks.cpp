@@ -577,20 +577,26 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   // grid points, which is at least as high, until the grid value, raised by the largest ratio of
   // height to grid value met so far (with a tenth to spare), stays below the last of `wanted`
   // entries: most of the highest extrema, found at little cost.
+  std::vector<std::uint64_t> keys, scratch;  // the sort keys of the steps below
   std::vector<Grid_Extremum> points;
   {
     std::vector<std::vector<Grid_Extremum>> slabs(region.count[2]);
     threads.Run(slabs.size(), 1, [&](std::size_t from, std::size_t to) {
       for (std::size_t z = from; z < to; ++z) slabs[z] = Find_Grid_Extrema(rho, grid, Slab_Of(region, z));
     });
-    for (auto& slab : slabs) points.insert(points.end(), slab.begin(), slab.end());
+    std::vector<Grid_Extremum> found;
+    for (auto& slab : slabs) found.insert(found.end(), slab.begin(), slab.end());
+    // From the largest magnitude down, of equal ones in scan order: the order of a stable sort,
+    // by a sort of their keys.
+    keys.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) keys[i] = Descending_Key(found[i].magnitude, i);
+    Radix_Sort(keys, scratch);
+    points.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) points[i] = found[static_cast<std::uint32_t>(keys[i])];
   }
-  std::stable_sort(points.begin(), points.end(),
-                   [](const Grid_Extremum& a, const Grid_Extremum& b) { return a.magnitude > b.magnitude; });
   float rise = 1;
   std::vector<Interpolated_Peak> refined;
   std::vector<std::size_t> by_place;  // the order in which a batch is computed
-  std::vector<std::uint64_t> keys, scratch;
   bool below = false;
   for (std::size_t first = 0, size = 64; first < points.size() && !below; first += size, size = next_batch(size)) {
     const std::size_t last = std::min(points.size(), first + size);

@@ -57,9 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, Block_Threads_Cases,
                                            Job_Case{8, 195003, 1024}  // the seeds of a 128^3 map
                                            ),
                          [](const ::testing::TestParamInfo<Job_Case>& info) {
-                           return std::to_string(info.param.threads) + "_threads_" +
-                                  std::to_string(info.param.items) + "_items_least_" +
-                                  std::to_string(info.param.least);
+                           return std::to_string(info.param.threads) + "_threads_" + std::to_string(info.param.items) +
+                                  "_items_least_" + std::to_string(info.param.least);
                          });
 
 TEST(Block_Threads, AnExceptionOfOneChunkIsThrownAgainInTheCaller) {
