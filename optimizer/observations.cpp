@@ -56,6 +56,16 @@ bool Reflection_Usable(std::string_view name, std::size_t at, const Vec3i& h, st
   return false;
 }
 
+// False, with the reading error set, when a '/' ends the numbers of line `at` (0-based) before
+// some of them: free format reads "20/2" as 20 and leaves the numbers after it as they were.
+bool Numbers_Whole(std::string_view name, std::size_t at, std::string_view line) {
+  if (!sys::Slash_Hides_Values(line)) return true;
+  Obs_Read_Error = true;
+  Obs_Read_Message = "  Error reading the file " + std::string(name) + " at line " + std::to_string(at + 1) +
+                     ": a '/' ends its numbers";
+  return false;
+}
+
 // True when line `at` (0-based), which holds no reflection, ends the list; false, with the
 // reading error set, when it holds a number that is not finite where an integer stands (an
 // index given as nan, which no integer reads): the reflections after it would be left out unsaid.
@@ -99,7 +109,7 @@ void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metr
         Obs_Two_Theta.clear();
         return;
       }
-      if (!Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma, tth})) {
+      if (!Numbers_Whole(file_hkl, i, lines[i]) || !Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma, tth})) {
         Obs_Two_Theta.clear();
         return;
       }
@@ -111,7 +121,7 @@ void Read_Reflection_Observations(std::string_view file_hkl, const quellix::metr
         if (Ends_The_List(file_hkl, i, lines[i])) break;
         return;
       }
-      if (!Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma})) return;
+      if (!Numbers_Whole(file_hkl, i, lines[i]) || !Reflection_Usable(file_hkl, i, r.H, {r.Fo, sigma})) return;
       r.S = refl::Get_SinTheta_Lambda(r.H, cell);
     }
     r.SFo = sigma;
@@ -161,7 +171,7 @@ void Read_Powder_Observations(std::string_view file_hkl, const quellix::metrics:
       return;
     }
     // A refused file leaves no group: the groups read so far would name reflections never listed.
-    if (!Reflection_Usable(file_hkl, i, h, {g, sigma})) {
+    if (!Numbers_Whole(file_hkl, i, lines[i]) || !Reflection_Usable(file_hkl, i, h, {g, sigma})) {
       obs = {};
       return;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "run_state.h"
 #include "strings/string_utilities.h"
@@ -50,6 +52,14 @@ void Extremes(PDF_Pattern_Type& pattern) {
     sum += std::fabs(y);
   }
   pattern.Sum_Abs_Gobs = static_cast<float>(sum);
+}
+
+// A '/' ends the numbers of a free-format line: "0.5/2" was read as 0.5 and the numbers after it
+// as 0. True, with the line named on the screen, for a line (1-based) so written.
+bool Slash_Cuts_Numbers(std::string_view line, int number) {
+  if (!sys::Slash_Hides_Values(line)) return false;
+  Screen(" => A '/' ends the numbers of line " + std::to_string(number) + " of the G(r) file");
+  return true;
 }
 
 bool Finite_Numbers(std::initializer_list<float> values) {
@@ -156,6 +166,7 @@ void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, 
     float x = 0, y = 0, dx = 0, dy = 0;
     const int status = four ? sys::Read_List(line, x, y, dx, dy) : sys::Read_List(line, x, y);
     if (status != 0 || !Finite_Numbers({x, y, dy})) break;
+    if (Slash_Cuts_Numbers(line, l + 1)) return;
     r[c - 1] = x;
     g[c - 1] = y;
     sg[c - 1] = dy;
@@ -221,6 +232,7 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
       if (sys::Read_List(line, a, b) != 0 || !Finite_Numbers({a, b})) break;
       c = 0.0f;
     }
+    if (Slash_Cuts_Numbers(line, l)) return;
     x.push_back(a);
     y.push_back(b);
     s.push_back(c);
@@ -298,6 +310,7 @@ void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& t
     const std::vector<std::string> f = fields(lines[skip + r]);
     for (int c = 0; c < cols && c < static_cast<int>(f.size()); ++c) {
       float v = 0.0f;
+      if (Slash_Cuts_Numbers(f[c], skip + r + 1)) return;
       if (sys::Read_List(f[c], v) == 0 && std::isfinite(v)) table(r, c) = v;
     }
     ++stored;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "magnetic/magnetic_lookup.h"
 #include "magnetic/moment_operators.h"
@@ -46,10 +48,24 @@ void Set_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& rot,
   Magnetic_Operator_Texts(rot, moment.Rot, t, g.MxMyMz_Notation, g.Symop_Symb[k], g.MSymop_Symb[k]);
 }
 
+// Whether a '/' ends the values of the line at index i before its numbers: "1/2 1/2 0" for a
+// centring vector was read as 1 0 0.
+bool Slash_Hides_Values_At(const std::vector<std::string>& lines, int i, int last) {
+  return i <= last && i < static_cast<int>(lines.size()) && system::Slash_Hides_Values(lines[i]);
+}
+
+// The message of numbers on the line at index i that cannot be read, naming a '/' that cut them.
+std::string Unread_Numbers(std::string_view what, const std::vector<std::string>& lines, int i, int last) {
+  if (Slash_Hides_Values_At(lines, i, last))
+    return " " + std::string(what) + " cannot be read in the PCR file: a '/' ends the values of \"" +
+           std::string(strings::Trim_Blanks(lines[i])) + "\" ";
+  return " " + std::string(what) + " cannot be read in the PCR file! ";
+}
+
 // Reads three reals from the line at index i; false when the line is missing or unreadable.
 bool Read_Vector(const std::vector<std::string>& lines, int i, int last, Vec3f& v) {
   if (i > last || i >= static_cast<int>(lines.size())) return false;
-  return system::Read_List(lines[i], v[0], v[1], v[2]) == 0;
+  return system::Read_List(lines[i], v[0], v[1], v[2]) == 0 && !Slash_Hides_Values_At(lines, i, last);
 }
 
 // Index of the first line from `from` to `last` that contains `text`, -1 when none does.
@@ -100,8 +116,9 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     if (line.find("Transform from Parent:") != std::string::npos)
       g.Trn_From_Parent = After_Label(line, "Transform from Parent:", 80);
     if (line.find("N_Clat") != std::string::npos) {
-      if (i + 1 > last || system::Read_List(lines[i + 1], nsym, cen, n_clat, n_ant) != 0)
-        return Fail(" The counts after the N_Clat line cannot be read in the PCR file! ");
+      if (i + 1 > last || system::Read_List(lines[i + 1], nsym, cen, n_clat, n_ant) != 0 ||
+          Slash_Hides_Values_At(lines, i + 1, last))
+        return Fail(Unread_Numbers("The counts after the N_Clat line", lines, i + 1, last));
       current = i + 2;
       break;
     }
@@ -131,7 +148,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     if (header < 0) return Fail(" 'Centring vectors' line is not provided in the PCR file! ");
     for (int i = 1; i <= n_clat; ++i)
       if (!Read_Vector(lines, header + i, last, g.Latt[i]))
-        return Fail(" A centring vector cannot be read in the PCR file! ");
+        return Fail(Unread_Numbers("A centring vector", lines, header + i, last));
     current = header + n_clat + 1;
   }
   if (n_ant > 0) {
@@ -139,7 +156,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     if (header < 0) return Fail(" 'Anti-Centring vectors' line is not provided in the PCR file! ");
     for (int i = 1; i <= n_ant; ++i)
       if (!Read_Vector(lines, header + i, last, g.Anti_Latt[i - 1]))
-        return Fail(" An anti-centring vector cannot be read in the PCR file! ");
+        return Fail(Unread_Numbers("An anti-centring vector", lines, header + i, last));
     current = header + n_ant + 1;
   }
 

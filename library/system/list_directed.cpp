@@ -262,8 +262,50 @@ int Read_List(std::string_view record, std::span<const Format_Target> targets) {
   return Read_List_Records(std::span<const std::string_view>(&record, 1), targets);
 }
 
+namespace {
+
+std::string& Unit_Record_Buffer() {
+  static std::string buffer;  // keeps its capacity between reads
+  return buffer;
+}
+
+// Whether a number begins at the position: a digit, or a sign or point followed by one.
+bool Number_Begins(std::string_view record, std::size_t at) {
+  const auto digit = [&](std::size_t j) { return j < record.size() && record[j] >= '0' && record[j] <= '9'; };
+  if (digit(at)) return true;
+  if (at < record.size() && (record[at] == '+' || record[at] == '-')) ++at;
+  if (digit(at)) return true;
+  return at < record.size() && record[at] == '.' && digit(at + 1);
+}
+
+}  // namespace
+
+bool Slash_Hides_Values(std::string_view record) {
+  char quote = 0;
+  for (std::size_t at = 0; at < record.size(); ++at) {
+    const char c = record[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;  // a doubled quote closes and reopens: the same to this scan
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '!') {
+      return false;
+    } else if (c == '/') {
+      std::size_t next = at + 1;
+      while (next < record.size() && (Is_Blank(record[next]) || record[next] == ',')) ++next;
+      return Number_Begins(record, next);
+    }
+  }
+  return false;
+}
+
+std::string_view Last_List_Unit_Record() { return Unit_Record_Buffer(); }
+
 int Read_List_Unit(int unit, std::span<const Format_Target> targets) {
-  static std::string buffer;
+  std::string& buffer = Unit_Record_Buffer();
+  buffer.clear();
   List_Source source;
   source.unit = unit;
   source.buffer = &buffer;

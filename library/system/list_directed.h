@@ -38,6 +38,18 @@ int Read_List_From_Unit(int unit, Args&... targets) {
   return Read_List_Unit(unit, list);
 }
 
+// Whether the record holds a '/' that would end its values early: a '/' outside quoted texts,
+// before any "!" comment, with a number after it on the record ("1/2", "0.5 / 3", "1,2/3"). The
+// reader reads "1/2" as 1 and leaves every target after it as it was, so a data reader refuses
+// such a record rather than take the numbers it does not hold. A '/' with nothing but blanks,
+// words or a comment after it is the list's own end and gives false, as does one inside a quoted
+// text; a record that is text (a title, a file name, a symmetry operator) is not for this test.
+bool Slash_Hides_Values(std::string_view record);
+
+// The record that Read_List_Unit or Read_List_From_Unit read last (the one where its values
+// ended), for the test above; valid until the next such read.
+std::string_view Last_List_Unit_Record();
+
 // The text that free-format output gives for a single-precision real: seven significant
 // digits, in fixed point from 0.1 up to 10^7 ("1.234560", "123456.7", "0.5000000"), otherwise
 // in exponent form ("0.1234568E+8"); no blanks around it. It is the text of format "(g0.7)".

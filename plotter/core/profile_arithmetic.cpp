@@ -230,6 +230,13 @@ int Apply_Efficiency_File(const std::string& path, std::string& message, int* re
     int i = 0;
     float dx = 0.0f, eff = 1.0f;
     if (sys::Read_List_From_Unit(unit, i, dx, eff) != 0) break;
+    // A '/' ends a record's numbers: "3 0.01 1/2" was an efficiency of 1.
+    if (sys::Slash_Hides_Values(sys::Last_List_Unit_Record())) {
+      message = "ERROR a '/' ends the numbers of line " + std::to_string(sys::Unit_Line_Number(unit)) +
+                " of the file " + std::string(Trim_Right(path));
+      sys::Close_Unit(unit);
+      return -1;
+    }
     ++count;
     if (i < 1 || i > n_max) continue;
     offset[i - 1] = dx;

@@ -246,7 +246,10 @@ void Read_Series_Command_Line(const std::string& saved, std::string& argument_li
   line = After_First_Word(line);
   if (data_code.empty() || line.empty()) Command_Line_Error(line);
   Shell_Files.Names[2] = data_code;
-  if (quellix::system::Read_List(line, range.first, range.last) != 0) Command_Line_Error(line);
+  // A '/' would end the numbers there ("1/3" read as 1 to 0); the file names after them may hold one.
+  const std::string numbers = First_Word(line) + ' ' + First_Word(After_First_Word(line));
+  if (quellix::system::Read_List(line, range.first, range.last) != 0 || quellix::system::Slash_Hides_Values(numbers))
+    Command_Line_Error(line);
   const std::size_t dot = data_code.find_last_of('.');
   if (dot != std::string::npos) {
     Series_State.Data_File_Base = data_code.substr(0, dot);

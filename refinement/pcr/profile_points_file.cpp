@@ -51,7 +51,8 @@ Step_Status Read_Profile_Points_File(int pattern) {
   std::string line;
   int n = 0, neff = 0;
   if (sys::Read_Record(unit, line) != 0 || sys::Read_Record(unit, line) != 0 ||
-      sys::Read_List(line.substr(0, std::min<std::size_t>(line.size(), 80)), n, neff) != 0)
+      sys::Read_List(line.substr(0, std::min<std::size_t>(line.size(), 80)), n, neff) != 0 ||
+      sys::Slash_Hides_Values(line))
     return Fail(unit, name, " (line 2: number of points)");
   // Every point is a point of the pattern.
   const int max_points = Run_Dimensions.MaxPOINT > 0 ? Run_Dimensions.MaxPOINT : Standard_MaxPOINT;
@@ -72,6 +73,12 @@ Step_Status Read_Profile_Points_File(int pattern) {
     if (sys::Read_List_From_Unit(unit, serial, index, nref1, nref2, point.Yobs, point.Sigma2, point.Ycal, point.Backg,
                                  point.X_Pos) != 0)
       return Fail(unit, name, " (point " + std::to_string(r) + ")");
+    // A '/' ends a line's values: "100/2" for an intensity was read as 100, and the numbers after
+    // it kept what the point held before.
+    if (sys::Slash_Hides_Values(sys::Last_List_Unit_Record()))
+      return Fail(unit, name,
+                  " (point " + std::to_string(r) + " at line " + std::to_string(sys::Unit_Line_Number(unit)) +
+                      ": a '/' ends the line's values)");
     const std::int64_t contributions = std::max<std::int64_t>(static_cast<std::int64_t>(nref2) - nref1 + 1, 0);
     sigma_sum += point.Sigma2;
     point.Ref_Lo = static_cast<int>(std::max<std::int64_t>(max_reflections - nref2, 0) + 1);

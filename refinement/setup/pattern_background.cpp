@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/pcr_model.h"
@@ -37,6 +39,16 @@ std::span<float> Column(quellix::Table2<float>& a, int pattern, int n) {
 
 std::span<const float> Coefficients(const PCR_Pattern_Type& pat, int first_slot, int count) {
   return {&pat.GLB[first_slot], static_cast<std::size_t>(count)};
+}
+
+// A '/' ends the values of a free-format line: "5/2" for a height was read as 5 and the heights
+// after it kept what they held. The reading stops naming the file and the line.
+Read_Status Slash_Stops_Reading(std::string_view what) {
+  const std::string message = " A " + std::string(what) + " at line " +
+                              std::to_string(qs::Unit_Line_Number(Profile_Unit)) + " of " +
+                              qs::Unit_File_Name(Profile_Unit) + " is no number: a '/' ends the line's values ";
+  qs::Close_Unit(Profile_Unit);
+  return Setup_Reading_Stopped(message);
 }
 
 }  // namespace
@@ -98,6 +110,7 @@ Read_Status Read_Background_File(int pattern) {
     targets.reserve(b.size());
     for (float& v : b) targets.emplace_back(v);
     if (qs::Read_List_Unit(Profile_Unit, targets) != 0) return Setup_Reading_Stopped(" End of file *.BAC ");
+    if (qs::Slash_Hides_Values(qs::Last_List_Unit_Record())) return Slash_Stops_Reading("background value");
   } else {
     // Abscissa-value lines, values taken in file order; the file gives at most n of them.
     int i = 0;
@@ -106,6 +119,7 @@ Read_Status Read_Background_File(int pattern) {
       if (!text.empty() && text[0] == '!') continue;
       float x = 0.0f, value = 0.0f;
       if (qs::Read_List(text, x, value) != 0) break;
+      if (qs::Slash_Hides_Values(text)) return Slash_Stops_Reading("background value");
       b[i++] = value;
     }
   }
@@ -156,6 +170,8 @@ Read_Status Read_Additional_Background_Profiles(int pattern) {
         if (qs::Read_Record(Profile_Unit, line) != 0 || qs::Read_List(line, x, value) != 0) {
           value = 0.0f;
           Write_Screen_Message(qs::Write_Format("(a,i6)", " Read background has been nullified at point: ", i));
+        } else if (qs::Slash_Hides_Values(line)) {
+          return Slash_Stops_Reading("background profile value");
         }
         table(i, c, pattern) = value;
       }
@@ -169,6 +185,7 @@ Read_Status Read_Additional_Background_Profiles(int pattern) {
         Write_Screen_Message(" Error reading background profile in the file: " + name);
         return Setup_Reading_Stopped(" Error reading background profile in the file: " + name);
       }
+      if (qs::Slash_Hides_Values(qs::Last_List_Unit_Record())) return Slash_Stops_Reading("background profile value");
       for (int i = 1; i <= n; ++i) table(i, c, pattern) = values[i - 1];
     }
     qs::Close_Unit(Profile_Unit);

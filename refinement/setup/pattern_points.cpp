@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "patterns/pattern_text.h"
@@ -29,11 +30,21 @@ Read_Status Correction_File_Error(std::string_view what) {
                                " in the intensity-correction file: " + Shell_Files.Open_Names[0]);
 }
 
+// A '/' ends the values of a free-format line: "1/2" was read as 1 and the values after it kept
+// what they held (0). The line the last read ended in is checked and the reading stopped there.
+bool Slash_Hides_Values_Read() { return qs::Slash_Hides_Values(qs::Last_List_Unit_Record()); }
+
+Read_Status Slash_Error() {
+  return Correction_File_Error("A '/' ends the numbers of line " +
+                               std::to_string(qs::Unit_Line_Number(Correction_Unit)));
+}
+
 // Reads `count` values into table[1..count] in one free-format read.
 Read_Status Read_Values(float* table, int count) {
   std::vector<qs::Format_Target> targets;
   for (int j = 1; j <= count; ++j) targets.emplace_back(table[j]);
   if (qs::Read_List_Unit(Correction_Unit, targets) != 0) return Correction_File_Error("Error reading the coefficients");
+  if (Slash_Hides_Values_Read()) return Slash_Error();
   return Read_Status::Done;
 }
 
@@ -54,6 +65,7 @@ Read_Status Read_Correction_File(int pattern) {
       const int status = qs::Read_List_From_Unit(Correction_Unit, a, b);
       if (status == qs::IO_End_Of_File) break;
       if (status != 0) return Correction_File_Error("Error reading a pair");
+      if (Slash_Hides_Values_Read()) return Slash_Error();
       if (count == PCR_Correction_Terms) return Correction_File_Error("More than 150 pairs");
       ++count;
       pat.Int_Cor_Table1[count] = a;
@@ -64,6 +76,7 @@ Read_Status Read_Correction_File(int pattern) {
     int kind = 0, sub_kind = 0, m = 0;
     if (qs::Read_List_From_Unit(Correction_Unit, kind, sub_kind, m) != 0)
       return Correction_File_Error("Error reading the kind");
+    if (Slash_Hides_Values_Read()) return Slash_Error();
     if (m < 0 || m > PCR_Correction_Terms)
       return Correction_File_Error("More than 150 coefficients, or a negative count,");
     if (kind == 1) {
@@ -78,6 +91,7 @@ Read_Status Read_Correction_File(int pattern) {
       }
       if (qs::Read_List_Unit(Correction_Unit, targets) != 0)
         return Correction_File_Error("Error reading the coefficients");
+      if (Slash_Hides_Values_Read()) return Slash_Error();
     }
     pat.Int_Cor_Counts = {m, kind, sub_kind};
   }

@@ -1199,6 +1199,13 @@ Read_Status Read_Reflection_List(int pattern, int max_reflections, int phase) {
                        : qs::Read_List(line, h, k, l, mult, rec.A, rec.B);
     }
     if (status != 0) break;
+    // A '/' ends a record's values: "21/2" for an F was read as 21, "6/2 22.0" left F at 0.
+    if (qs::Slash_Hides_Values(line)) {
+      const std::string message = " A reflection at line " + std::to_string(qs::Unit_Line_Number(Hkl_Unit)) + " of " +
+                                  qs::Unit_File_Name(Hkl_Unit) + " is no number: a '/' ends the line's values ";
+      qs::Close_Unit(Hkl_Unit);
+      return Setup_Reading_Stopped(message);
+    }
     // A record the reflection code cannot hold, or naming no propagation vector, ends the list
     // as an unreadable one does.
     if (!Index_Fits_Code(h) || !Index_Fits_Code(k) || !Index_Fits_Code(l) || iv < 0 || iv > nvk) break;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +82,8 @@ void Read_Variance_Corrections(int pattern, int n) {
   header = Cut(header, Table_Line_Length);
   int kind = 0;
   float fact = 0.0f;
-  if (qs::Read_List_From_Unit(unit, kind, fact) != 0) {
+  // A '/' ends a line's values: "0 1/2" gave the factor 1 and the values after it 0.
+  if (qs::Read_List_From_Unit(unit, kind, fact) != 0 || qs::Slash_Hides_Values(qs::Last_List_Unit_Record())) {
     qs::Close_Unit(unit);
     Warn_Not_Used(" => WARNING: error reading file => ", name);
     return;
@@ -109,6 +111,11 @@ void Read_Variance_Corrections(int pattern, int n) {
     line = Cut(line, Table_Line_Length);
     ++counted;
     if (qs::Read_List(line, a[j], c[j]) != 0) break;
+    if (qs::Slash_Hides_Values(line)) {
+      qs::Close_Unit(unit);
+      Warn_Not_Used(" => WARNING: a '/' ends the numbers of line " + std::to_string(j + 2) + " of file => ", name);
+      return;
+    }
     c[j] *= c[j];
   }
   qs::Close_Unit(unit);
@@ -174,7 +181,9 @@ void Read_Sample_Temperature(int pattern) {
       const std::size_t at = line.find("TSAMP");
       if (at == std::string::npos) continue;
       float t = 0.0f;
-      if (qs::Read_List(std::string_view(line).substr(at + 5), t) == 0) {
+      // A '/' after the value's first digits ("293/2") would give a part of it: no value then.
+      const std::string_view value = std::string_view(line).substr(at + 5);
+      if (qs::Read_List(value, t) == 0 && !qs::Slash_Hides_Values(value)) {
         pat.Tsamp = t;
         found = true;
       }

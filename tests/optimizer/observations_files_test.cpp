@@ -117,6 +117,10 @@ TEST(ObservationReaders, IndicesAndObservationsBeyondTheirRangeNameTheirLine) {
       {"c.hkl", "1 1 0 50.0 2.0 1\n2 0 0 30.0 1.5 -Infinity\n", true, " at line 2: its numbers must be finite"},
       {"g.hkl", "1 1 0 50.0 2.0 1\n0 -1001 0 30.0 1.5 1\n", true,
        " at line 2: its indices must lie within -1000 and 1000"},
+      // A '/' ends a line's numbers: "20/2" was read as 20, the sigma (or the group code) after it as 0.
+      {"a.hkl", "1 1 0 20/2 1\n2 0 0 10 1\n", false, " at line 1: a '/' ends its numbers"},
+      {"b.int", "t\nf\n1.5406 0 0\n2 0 0 10 1/2 0 0 0 39.2\n", false, " at line 4: a '/' ends its numbers"},
+      {"d.hkl", "1 1 0 50.0 2.0 1\n2 0 0 30.0/2 1.5 1\n", true, " at line 2: a '/' ends its numbers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

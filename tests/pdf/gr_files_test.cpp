@@ -75,6 +75,15 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
        }(),
        0.0f, 10.0f, false, 0, 0, 0},
       {"empty_range", "columns", Points(40, 1.0, 0.05, true), 5.0f, 6.0f, false, 0, 0, 0},
+      // A '/' ends a line's numbers: "0.01/2" was a deviation of 0.01, "0.5/2" a G of 0.5.
+      {"slash_xysigma", "xysigma",
+       "! G\n" + Points(20, 1.0, 0.05, true) + "2.0000 0.909297 0.01/2\n" + Points(19, 2.05, 0.05, true), 0.0f, 0.0f,
+       false, 0, 0, 0},
+      {"slash_pdfgui", "pdfgui", Points(30, 0.5, 0.02, false) + "1.1000 0.5/2\n" + Points(29, 1.12, 0.02, false), 0.5f,
+       2.0f, false, 0, 0, 0},
+      {"slash_columns", "columns",
+       Points(20, 1.0, 0.05, true) + "2.0000 0.909297 0.01/2\n" + Points(19, 2.05, 0.05, true), 0.0f, 10.0f, false, 0,
+       0, 0},
   };
   for (const Reader_Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -276,6 +276,12 @@ TEST_F(Efficiency, FailuresAreReported) {
   EXPECT_EQ(Apply_Efficiency_File("p.xy", message), -1);
   EXPECT_EQ(message, "ERROR no efficiency record could be read from the file p.xy");
   EXPECT_EQ(State().PAT[1].y, (std::vector<float>{10, 20, 30, 40, 50}));
+  // A '/' ends a record's numbers: "0.5/2" was a shift of 0.5 and the efficiency after it 1;
+  // the file is refused and no profile changed.
+  std::ofstream("s.eff") << "1 0.01 2.0\n3 0.5/2 4.0\n";
+  EXPECT_EQ(Apply_Efficiency_File("s.eff", message), -1);
+  EXPECT_EQ(message, "ERROR a '/' ends the numbers of line 2 of the file s.eff");
+  EXPECT_EQ(State().PAT[1].y, (std::vector<float>{10, 20, 30, 40, 50}));
 }
 
 class MultiplyShift : public Operations_Test {};

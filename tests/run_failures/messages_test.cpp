@@ -131,6 +131,15 @@ TEST(Messages, EachRunSaysWhatHappened) {
        {"Tarnvale stopped!"},
        {},
        {"si.pcr"}},
+      {"a series whose numbers a '/' ends",
+       TARNCON_EXE,
+       [](const fs::path& d) { Copy_Example(d, "si.pcr"); },
+       {"seq", "si", "si.dat", "1/3"},
+       2,
+       {"  ==> Error in command line! cmd_line=1/3"},
+       {"Tarnvale stopped!"},
+       {},
+       {"si.pcr"}},
       // The shipped PbSO4 pattern, its window of 20 widths, with a dimensions file in the run's
       // folder that allows 20 reflections at a point: the 21 at step 1835 stop the run, and the
       // stop names the bound and its file; the standard bound lets the same run through.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -20,6 +21,10 @@ bool finite(const Check_Reflection& r) {
 }
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+std::string Slash_Error(std::size_t line, const std::string& file) {
+  return "A '/' ends the numbers of line " + std::to_string(line) + " in file " + file;
+}
 
 }  // namespace
 
@@ -51,7 +56,8 @@ Reflection_Read Read_Check_Reflection_Lines(const std::vector<std::string>& line
   if (st.Powder) {
     if (!lines.empty()) out.Title = lines[0].substr(0, 80);
     int n_decl = 0;
-    if (lines.size() < 2 || blank(lines[1]) || qs::Read_List(lines[1], n_decl) != 0) {
+    if (lines.size() < 2 || blank(lines[1]) || qs::Read_List(lines[1], n_decl) != 0 ||
+        qs::Slash_Hides_Values(lines[1])) {
       out.Error = "Error reading the number of reflections in file " + st.Reflection_File;
       return out;
     }
@@ -66,6 +72,11 @@ Reflection_Read Read_Check_Reflection_Lines(const std::vector<std::string>& line
           qs::Read_List(lines[i], r.H[0], r.H[1], r.H[2], unused, r.Intensity, r.Sigma, r.Two_Theta, r.Fwhm) != 0 ||
           !finite(r))
         break;
+      // A '/' ends a line's numbers: "20/2" for an intensity was read as 20 and the numbers after it as 0.
+      if (qs::Slash_Hides_Values(lines[i])) {
+        out.Error = Slash_Error(i + 1, st.Reflection_File);
+        return out;
+      }
       // The reflection that ends the list is not one of the list: I_max is that of those kept.
       if (r.Two_Theta > st.Max_Angle + st.Fwhm_Factor * r.Fwhm) break;
       keep(r);
@@ -85,12 +96,17 @@ Reflection_Read Read_Check_Reflection_Lines(const std::vector<std::string>& line
     }
     return out;
   }
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     Check_Reflection r;
     const int status = st.Hkl_Format == 0
                            ? qs::Read_Format(line, "(3i4,2f8.2)", r.H[0], r.H[1], r.H[2], r.Intensity, r.Sigma)
                            : (blank(line) ? 1 : qs::Read_List(line, r.H[0], r.H[1], r.H[2], r.Intensity, r.Sigma));
     if (status != 0 || !finite(r)) break;
+    if (st.Hkl_Format != 0 && qs::Slash_Hides_Values(line)) {
+      out.Error = Slash_Error(i + 1, st.Reflection_File);
+      return out;
+    }
     keep(r);
   }
   return out;

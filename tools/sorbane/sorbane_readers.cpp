@@ -277,6 +277,14 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
           " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
       return false;
     }
+    // A '/' ends the numbers of a free-format line: "10/2" for an intensity was read as 10 and
+    // the sigma after it kept its default.
+    if (code == 1 && quellix::system::Slash_Hides_Values(line)) {
+      quellix::messages::Write_Info_Window(
+          " => Line " + std::to_string(li + 1) +
+          " of the reflection file holds a '/' that ends its numbers: " + line.substr(0, 80));
+      return false;
+    }
     last_line = line;
     if (integer_indices) {
       r.h = {static_cast<float>(ih), static_cast<float>(ik), static_cast<float>(il)};

@@ -140,6 +140,15 @@ TEST(MagneticPcr, Failures) {
       {"fewer lines than announced", Block({"1 x,y,z mx,my,mz"}, "3 1 0 0"),
        " The PCR file gives 1 Shubnikov operators instead of 3! "},
       {"operator that cannot be read", Block({"1 x,q,z mx,my,mz"}, "1 1 0 0"), " Error in Shubnikov operator: 1 x,q,z"},
+      // A '/' ends a line's numbers: "1/2 1/2 0" was the centring (1, 0, 0), "2 1 1/2 0" one
+      // centring and no anti-centring count.
+      {"centring vector as fractions", Block({"1 x,y,z mx,my,mz"}, "1 1 1 0", {"Centring vectors", "1/2 1/2 0"}),
+       " A centring vector cannot be read in the PCR file: a '/' ends the values of \"1/2 1/2 0\""},
+      {"anti-centring vector as fractions",
+       Block({"1 x,y,z mx,my,mz"}, "1 1 0 1", {"Anti-Centring vectors", "0 0 1/2"}),
+       " An anti-centring vector cannot be read in the PCR file: a '/' ends the values of \"0 0 1/2\""},
+      {"counts a '/' ends", Block({"1 x,y,z mx,my,mz"}, "1 1 1/2 0", {"Centring vectors", "0.5 0.5 0"}),
+       " The counts after the N_Clat line cannot be read in the PCR file: a '/' ends the values of \"1 1 1/2 0\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -242,6 +242,61 @@ TEST(List_Directed, PlainNumbersReadAsTheFullReaderReadsThem) {
   }
 }
 
+// A '/' followed by a number on its record hides that number and the ones after it: the test
+// says so, and the reader indeed leaves the targets after the '/' as they were; a '/' that only
+// ends the record's values, or stands in a quoted text, is no fault.
+TEST(List_Directed, SlashWithNumbersAfterItOnTheRecord) {
+  struct Case {
+    const char* record;
+    bool hides;
+  };
+  const std::vector<Case> cases = {
+      {"1 2 3", false},          {"1/2 3", true},
+      {"0.5/3", true},           {"1 2 / 3", true},
+      {"1,2/3", true},           {"1 2 /, -3", true},
+      {"1 2 /.5", true},         {"1 2 /", false},
+      {"1 2 /   ", false},       {"1 2 / comment", false},
+      {"1 2 / ! 3 more", false}, {"1 2 ! ratio 1/2", false},
+      {"'a/b' 1", false},        {"\"it''s 1/2\" 1 2", false},
+      {"'a''/2' 1", false},      {"1,2/", false},
+      {"1 2 / x 3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    EXPECT_EQ(Slash_Hides_Values(c.record), c.hides);
+  }
+  // The numbers a hiding '/' holds back are indeed not read.
+  float a = -7.0f, b = -7.0f, d = -7.0f;
+  EXPECT_EQ(Read_List("1/2 3", a, b, d), 0);
+  EXPECT_EQ(a, 1.0f);
+  EXPECT_EQ(b, -7.0f);
+  EXPECT_EQ(d, -7.0f);
+}
+
+// The record a read from a unit ended in is the one the test is put to.
+TEST(List_Directed, LastUnitRecordIsTheOneTheValuesEndedIn) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "quellix_last_list_record.dat";
+  const int unit = 41;
+  Open_Options write;
+  write.status = File_Status::Replace;
+  write.action = File_Action::Write;
+  ASSERT_EQ(Open_Unit(unit, path.string(), write), 0);
+  for (const char* line : {"1 2", "3/4 5", "6 7 8"}) EXPECT_EQ(Write_Format_To_Unit(unit, "(a)", line), 0);
+  EXPECT_EQ(Close_Unit(unit), 0);
+  Open_Options options;
+  options.status = File_Status::Old;
+  options.action = File_Action::Read;
+  ASSERT_EQ(Open_Unit(unit, path.string(), options), 0);
+  int i = 0, j = 0, k = 0;
+  EXPECT_EQ(Read_List_From_Unit(unit, i, j, k), 0);
+  EXPECT_EQ(Last_List_Unit_Record(), "3/4 5");
+  EXPECT_TRUE(Slash_Hides_Values(Last_List_Unit_Record()));
+  EXPECT_EQ(Read_List_From_Unit(unit, i, j, k), 0);
+  EXPECT_EQ(Last_List_Unit_Record(), "6 7 8");
+  EXPECT_FALSE(Slash_Hides_Values(Last_List_Unit_Record()));
+  EXPECT_EQ(Close_Unit(unit, true), 0);
+}
+
 TEST(List_Directed, RealTextHasSevenSignificantDigits) {
   struct Case {
     float value;

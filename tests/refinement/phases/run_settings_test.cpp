@@ -153,6 +153,11 @@ TEST_F(Run_Settings, ProfilePointsFileThatCannotBeReadSaysWhere) {
       {"more points than the run holds", "! Npoi\n 70001 150\n!\n!\n", " (more points than the run holds)"},
       {"no heading lines", "! Npoi\n    2   150    0\n!\n", " (lines 3 and 4)"},
       {"a point cut short", head + point1 + contributions + "     2    11\n", " (point 2)"},
+      {"a point whose numbers a '/' ends",
+       head + point1 + contributions +
+           "     2    11    12    12     100/2       10.000      98.000       5.000      20.100\n" + contributions,
+       " (point 2 at line 7: a '/' ends the line's values)"},
+      {"a count a '/' ends", "! Npoi\n 1/3 150\n!\n!\n" + point1 + contributions, " (line 2: number of points)"},
       {"contributions missing", head + point1, " (contributions of point 1)"},
       {"contributions that are no numbers", head + point1 + std::string(24, ' ') + "      0.1000      x\n",
        " (contributions of point 1)"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,52 @@ TEST(PatternBackgroundDeathTest, ShortBackgroundFileOfAGridStops) {
         testing::End_Run_If_Stopped(Calc_Pattern_Background(1));
       },
       ::testing::ExitedWithCode(Exit_Stopped), "End of file \\*.BAC");
+}
+
+// A '/' followed by a number ends a background line's values there: "3/4" was read as 3 and
+// the heights after it kept 0, silently. Every background reader stops naming the file and line.
+TEST(PatternBackgroundDeathTest, SlashBeforeNumbersStopsTheReadingAtItsLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    bool constant_step;
+    int ins;  // with additional profiles only: 10 reads x-y lines, others one free-format list
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"grid", true, -1, "header\n1 2\n3/4\n5\n", "A background value at line 3 of .* is no number: a '/' ends"},
+      {"x and height lines", false, -1, "header\n10 5.0\n11 6/2\n12 7\n",
+       "A background value at line 3 of .* is no number: a '/' ends"},
+      {"x-y profile", true, 10, "1\n2\n3\n4\n5\n6\n0 10\n1 2/3\n2 30\n3 40\n",
+       "A background profile value at line 8 of .* is no number: a '/' ends"},
+      {"profile list", true, 0, "header\n1 2 3/4 5\n",
+       "A background profile value at line 2 of .* is no number: a '/' ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          testing::Boxes_To_Stderr();
+          Make_Pattern(4, 10.0f, 1.0f, c.constant_step);
+          PCR_Pattern_Type& pat = PCR_Patterns[1];
+          if (c.ins < 0) {
+            pat.Nba = 1;
+            pat.Nba_Sign = 1;
+            testing::Scratch_File f(Shell_Files.Names[1] + ".bac", c.text);
+            testing::End_Run_If_Stopped(Calc_Pattern_Background(1));
+          } else {
+            pat.Ins = c.ins;
+            pat.MORE = 2;
+            pat.Nprof_Back = 1;
+            testing::Scratch_File f(Data_File(1) + "_1.bac", c.text);
+            testing::Run_Files files;
+            testing::End_Run_If_Stopped(Read_Additional_Background_Profiles(1));
+          }
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(Exit_Stopped), c.message);
+  }
 }
 
 // An origin of 1e-30 takes the powers of the polynomial beyond the numbers: the set-up stops

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "setup/pattern_points.h"
@@ -68,6 +69,37 @@ TEST(CorrectionFileDeathTest, MoreThanTheTableHoldsIsRefused) {
         testing::End_Run_If_Stopped(Read_Correction_File(1));
       },
       ::testing::ExitedWithCode(Exit_Stopped), "More than 150 pairs");
+}
+
+// A '/' followed by a number ends a line's values there ("1/2" read as 1, the values after it
+// left at 0); each read of the file stops at such a line, naming it.
+TEST(CorrectionFileDeathTest, SlashBeforeNumbersStopsTheReadingAtItsLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    int cor;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, "title\n10 1.0\n20 1/2\n30 2.0\n", "A '/' ends the numbers of line 3 in the intensity-correction file"},
+      {2, "title\n1 1/3\n1.0 0.5 0.25\n", "A '/' ends the numbers of line 2 in the intensity-correction file"},
+      {2, "title\n1 1 3\n1.0 0.5/2\n", "A '/' ends the numbers of line 3 in the intensity-correction file"},
+      {2, "title\n2 1 2\ncomment line\n2.0 0.1 0.01/2\n",
+       "A '/' ends the numbers of line 4 in the intensity-correction file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EXIT(
+        {
+          testing::Boxes_To_Stderr();
+          Make_Pattern(3);
+          PCR_Patterns[1].Cor = c.cor;
+          testing::Scratch_File f(Shell_Files.Names[1] + ".cor", c.text);
+          testing::End_Run_If_Stopped(Read_Correction_File(1));
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(Exit_Stopped), c.message);
+  }
 }
 
 TEST(IntensityCorrection, PointsDividedWithTheVarianceOfTheQuotient) {

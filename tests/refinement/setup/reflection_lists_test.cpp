@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -781,6 +782,39 @@ TEST_F(ReflectionListTest, AReflectionFileWithoutThePhaseStops) {
         testing::End_Run_If_Stopped(Read_Reflection_List(1, 3000, 1));
       },
       ::testing::ExitedWithCode(1), "Error reading the phase number in file:reflections_one_phase.hkl");
+}
+
+// A '/' followed by a number ends a record's values there: "21/2" for an F was read as 21, and
+// "6/2" for a multiplicity left the F after it at 0. The list stops at that record.
+TEST_F(ReflectionListTest, ARecordWhoseNumbersASlashEndsStops) {
+  struct Case {
+    const char* record;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   2   0   0   6   21/2\n", "A reflection at line 4 of reflections_slash.hkl is no number: a '/' ends"},
+      {"   2   0   0   6/2   22.0\n", "A reflection at line 4 of reflections_slash.hkl is no number: a '/' ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+    Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Irf[1] = 2;
+    ph.Hkl_File_Phase = 1;
+    const testing::Scratch_File f("reflections_slash.hkl", std::string(" Pattern#  1 Phase No.:  1\n"
+                                                                       "   h   k   l  mult  F   ATZ:   100.0\n"
+                                                                       "   1   1   1   8   11.0\n") +
+                                                               c.record + "   2   2   0  12   24.0\n");
+    ph.Hkl_File[1] = f.Name();
+    EXPECT_EXIT(
+        {
+          testing::Boxes_To_Stderr();
+          testing::End_Run_If_Stopped(Read_Reflection_List(1, 3000, 1));
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+  }
 }
 
 TEST_F(ReflectionListTest, ASatelliteNumberOutsideTheVectorsEndsTheList) {

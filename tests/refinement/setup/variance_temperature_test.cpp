@@ -147,6 +147,10 @@ TEST_F(Variance_Test, TablesThatAreNotUsed) {
   const std::vector<Table_Case> cases = {
       {"missing", "", 10, " => WARNING: File corr_var.wgt, for correcting variances, not found!", 100.0f},
       {"bad second line", "h\nzero two\n10 1\n", 10, " => WARNING: error reading file => corr_var.wgt", 100.0f},
+      {"second line with a '/'", "h\n0 1/2\n10 3\n11 3\n12 3\n13 3\n14 3\n15 3\n", 10,
+       " => WARNING: error reading file => corr_var.wgt", 100.0f},
+      {"table line with a '/'", "h\n0 1\n10 3\n11 3/2\n12 3\n13 3\n14 3\n15 3\n", 10,
+       " => WARNING: a '/' ends the numbers of line 4 of file => corr_var.wgt", 100.0f},
       {"five pairs at end of file", "h\n0 1\n10 2\n11 2\n12 2\n13 2\n14 2\n", 10,
        " => WARNING: too small number of points in file => corr_var.wgt", 100.0f},
       {"five pairs and a blank line", "h\n0 1\n10 2\n11 2\n12 2\n13 2\n14 2\n\n", 10, "", 96.0f},
@@ -240,6 +244,8 @@ TEST_F(Variance_Test, SampleTemperature) {
       {"longer name containing it", "/data/xpattern_a.dat_old TSAMP 12.25\n", true, 12.25f},
       {"case differs", "PATTERN_A.DAT TSAMP 10\n", false, 4.0f},
       {"no number", "pattern_a.dat TSAMP none\npattern_a.dat TSAMP 9\n", false, 4.0f},
+      {"a number a '/' cuts", "pattern_a.dat TSAMP 293/2\n", false, 4.0f},
+      {"a path after the value", "pattern_a.dat TSAMP 80.5 /data/run_7\n", true, 80.5f},
       {"missing file", "", false, 4.0f},
   };
   for (const Case& c : cases) {

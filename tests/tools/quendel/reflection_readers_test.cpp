@@ -70,6 +70,36 @@ TEST(ReflectionReaders, SingleCrystalLayoutsReadUntilTheFirstRecordThatDoesNotFi
   EXPECT_FLOAT_EQ(r.List[1].Sigma, 0.5f);
 }
 
+// A '/' followed by a number ends a free-format line's numbers there ("20/2" read as 20, the
+// sigma after it as 0): the list is refused naming the line, in the powder and the free layout.
+TEST(ReflectionReaders, ASlashBeforeNumbersRefusesTheList) {
+  struct Case {
+    bool powder;
+    std::string text;
+    const char* error;
+  };
+  const std::string powder_rows =
+      "1 0 0 1 10.0 1.0 10.0 0.1\n2 0 0 1 20.0 1.0 20.0 0.1\n3 0 0 1 30.0 1.0 30.0 0.1\n"
+      "4 0 0 1 40.0 1.0 35.0 0.1\n";
+  const std::vector<Case> cases = {
+      {true, "t\n 6/2\n" + powder_rows, "Error reading the number of reflections in file x.hkl"},
+      {true, "t\n 6\n" + powder_rows + "5 0 0 1 20/2 1.0 36.0 0.1\n", "A '/' ends the numbers of line 7 in file x.hkl"},
+      {false, "1 2 3 10.5 1\n2 0 1 7/2 0.5\n", "A '/' ends the numbers of line 2 in file x.hkl"},
+      {false, "1 2 3 10.5 1\n2 0 1 7 0.5 / 3\n", "A '/' ends the numbers of line 2 in file x.hkl"},
+      {false, "1 2 3 10.5 1\n2 0 1 7 0.5 / remark\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reflection_Read_Settings st;
+    st.Powder = c.powder;
+    st.Hkl_Format = 1;
+    st.Max_Angle = 90.0f;
+    st.Reflection_File = "x.hkl";
+    const Reflection_Read r = Read_Check_Reflection_Lines(split(c.text), st);
+    EXPECT_EQ(r.Error, c.error);
+  }
+}
+
 TEST(ReflectionReaders, CifLoopsArePositionedAfterTheirTagsAndSkipCosineLines) {
   const std::string head =
       "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"

@@ -691,6 +691,10 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
       {head + cell + "WAVE 1\nHKL_T 1\n",
        " => Line 3 of the reflection file holds a number that is not finite: 0 0 1 nan 1",
        "1 0 0 10 1\n0 1 0 10 1\n0 0 1 nan 1\n"},
+      // A '/' ends a free-format line's numbers: "10/2" was an intensity of 10 with sigma 0.
+      {head + cell + "WAVE 1\nHKL_T 1\n",
+       " => Line 2 of the reflection file holds a '/' that ends its numbers: 0 1 0 10/2 1",
+       "1 0 0 10 1\n0 1 0 10/2 1\n0 0 1 10 1\n"},
       {head + cell + "HKL_T 3\n",
        " => The wavelength of line 3 of the reflection file must be a positive finite number: nan",
        "title\n(3i4,2f8.2)\nnan\n   1   0   0   10.00    1.00\n"},
