@@ -40,13 +40,13 @@ void Init_Phase_Extras_Block() {
   Reset_Phase_Extras_Block();
   PCR.Any_Soft_Constraints = false;
   PCR.Any_Irf4 = false;
-  Reset_Phase_Extras_Block();
 }
 
-void Init_Tables_Block() {
+void Init_Tables_Block(bool run_arrays_made) {
   // GLB tables were reset with the pattern records; the atom and PAR tables are the phase
-  // side's. Every run array that exists is cleared.
+  // side's. Every run array that exists is cleared, unless each was made just now.
   Reset_Phase_Tables_Block();
+  if (run_arrays_made) return;
   Refined_Params_Type& rp = Refined_Params;
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
@@ -88,12 +88,11 @@ void Init_Tables_Block() {
   Clear_Run_Array(pa.KR);
   Clear_Run_Array(pa.IWW);
   Clear_Run_Array(pa.WGHT);
-  Reset_Phase_Tables_Block();
 }
 
 void Init_Last_Block() { Reset_Phase_Last_Block(); }
 
-void Init_PCR_Defaults() {
+void Init_PCR_Defaults(bool run_arrays_made) {
   Run_Error = false;
   Run_Error_Message.clear();
   Alt_Reflection_Name = false;
@@ -109,14 +108,12 @@ void Init_PCR_Defaults() {
   PCR.N_Species = {};
   Reset_PAR_Last_Used();
   Reset_Form_Factor_Records();
-  Reset_PAR_Last_Used();
-  Reset_Form_Factor_Records();
   // The per-pattern switches of steps 3 and 4 (Ipr ... Ioc, Hkl, Fou, Nsc, Ratio_Negative) are
   // part of the pattern records that the first block resets whole.
   Init_Pattern_Global_Block();
   Init_Phase_Magnetic_Block();
   Init_Phase_Extras_Block();
-  Init_Tables_Block();
+  Init_Tables_Block(run_arrays_made);
   Init_Last_Block();
 }
 

@@ -184,12 +184,14 @@ inline Weighting_Record_Type& WGHT(int p) { return Pattern_Arrays.WGHT[p]; }
 
 // Resets the whole model before a control file is read; leaves NPATT, Pattern_Refined, W_PAT,
 // W_PAT_Given, Title, Print_PCR, Chi2_Previous, Single_Pattern_Form and the file names alone.
-void Init_PCR_Defaults();
+// Every run array that exists is cleared, unless `run_arrays_made` says that each was made
+// just before (Allocate_Dynamic_Arrays), every entry already at its initial value.
+void Init_PCR_Defaults(bool run_arrays_made = false);
 // The five block initialisers, called by Init_PCR_Defaults in this order.
 void Init_Pattern_Global_Block();
 void Init_Phase_Magnetic_Block();
 void Init_Phase_Extras_Block();
-void Init_Tables_Block();
+void Init_Tables_Block(bool run_arrays_made = false);
 void Init_Last_Block();
 
 }  // namespace tarnvale

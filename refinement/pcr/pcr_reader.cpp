@@ -346,7 +346,7 @@ bool Prepare_Arrays(const PCR_Reading& r) {
   Deallocate_Dynamic_Arrays();
   Read_Dimensions_File();
   Allocate_Dynamic_Arrays(PCR.NPATT);
-  Init_PCR_Defaults();
+  Init_PCR_Defaults(true);
   for (PCR_Pattern_Type& p : PCR_Patterns) p.Dum_Factor = 0.0f;
   PCR.Divergence_Check = 1;
   PCR.Pattern_Work_Flags.fill(0);
