@@ -1174,6 +1174,13 @@ Read_Status Read_Reflection_List(int pattern, int max_reflections, int phase) {
       int index = 0;
       float kx = 0, ky = 0, kz = 0;
       qs::Read_List(line, index, kx, ky, kz);
+      // "1 0 0 1/2" would be compared as the vector (0, 0, 1) and only warned about.
+      if (qs::Slash_Hides_Values(line)) {
+        const std::string message = " A k-vector at line " + std::to_string(qs::Unit_Line_Number(Hkl_Unit)) + " of " +
+                                    qs::Unit_File_Name(Hkl_Unit) + " is no number: a '/' ends the line's values ";
+        qs::Close_Unit(Hkl_Unit);
+        return Setup_Reading_Stopped(message);
+      }
       const Vec3f& k = ph.Magnetic.Kvec[i];
       if (std::abs(kx - k[0]) >= 1.0e-4f || std::abs(ky - k[1]) >= 1.0e-4f || std::abs(kz - k[2]) >= 1.0e-4f)
         Write_Message_Value(" Warning! difference between read and supplied K-vectors:", index, 0.0f, 1);

@@ -788,24 +788,37 @@ TEST_F(ReflectionListTest, AReflectionFileWithoutThePhaseStops) {
 // "6/2" for a multiplicity left the F after it at 0. The list stops at that record.
 TEST_F(ReflectionListTest, ARecordWhoseNumbersASlashEndsStops) {
   struct Case {
+    const char* vectors;  // the propagation-vector lines, none for a list without them
     const char* record;
     const char* message;
   };
+  const char* const one_vector = " Number of propagation vectors:  1\n";
   const Case cases[] = {
-      {"   2   0   0   6   21/2\n", "A reflection at line 4 of reflections_slash.hkl is no number: a '/' ends"},
-      {"   2   0   0   6/2   22.0\n", "A reflection at line 4 of reflections_slash.hkl is no number: a '/' ends"},
+      {"", "   2   0   0   6   21/2\n", "A reflection at line 4 of reflections_slash.hkl is no number: a '/' ends"},
+      {"", "   2   0   0   6/2   22.0\n", "A reflection at line 4 of reflections_slash.hkl is no number: a '/' ends"},
+      // A k-vector "0 0 1/2" was compared as (0, 0, 1), warned about, and the run went on.
+      {"   1   0.0000   0.0000   1/2\n", "   2   0   0   1   6   21.0\n",
+       "A k-vector at line 4 of reflections_slash.hkl is no number: a '/' ends"},
+      {"   1   0.0000   1/2   0.0000\n", "   2   0   0   1   6   21.0\n",
+       "A k-vector at line 4 of reflections_slash.hkl is no number: a '/' ends"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.record);
+    SCOPED_TRACE(std::string(c.vectors) + c.record);
     testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
     Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
     PCR_Phase_Type& ph = PCR_Phases[1];
     ph.Irf[1] = 2;
     ph.Hkl_File_Phase = 1;
-    const testing::Scratch_File f("reflections_slash.hkl", std::string(" Pattern#  1 Phase No.:  1\n"
-                                                                       "   h   k   l  mult  F   ATZ:   100.0\n"
-                                                                       "   1   1   1   8   11.0\n") +
-                                                               c.record + "   2   2   0  12   24.0\n");
+    const bool with_vectors = c.vectors[0] != '\0';
+    ph.Nvk = with_vectors ? 1 : 0;
+    ph.Magnetic.Kvec[1] = Vec3f{0.0f, 0.0f, with_vectors ? 0.5f : 0.0f};
+    const std::string first = with_vectors ? "   1   1   1   0   8   11.0\n" : "   1   1   1   8   11.0\n";
+    const testing::Scratch_File f(
+        "reflections_slash.hkl",
+        std::string(" Pattern#  1 Phase No.:  1\n"
+                    "   h   k   l  mult  F   ATZ:   100.0\n") +
+            (with_vectors ? std::string(one_vector) + c.vectors + first + c.record : first + c.record) +
+            (with_vectors ? "   2   2   0   0  12   24.0\n" : "   2   2   0  12   24.0\n"));
     ph.Hkl_File[1] = f.Name();
     EXPECT_EXIT(
         {
