@@ -1,8 +1,11 @@
 // The control file of a reduction run: input and output names, then keyword lines.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 
 #include "messages/console_messages.h"
 #include "sorbane.h"
@@ -115,6 +118,17 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
     key.resize(5, ' ');
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string values = Columns_From(text, 6);
+    // A '/' ends a line's numbers: "KVEC 0 0 1/2" was the vector (0, 0, 1), "CELL 5 6 7 90/2 90
+    // 90" a cell with the last two angles 0.
+    static constexpr std::string_view numbers_keys[] = {"KVEC ", "TRANS", "SCALE", "EPSIL",
+                                                        "CELL ", "WAVE ", "HKL_T", "WARN "};
+    if (std::find(std::begin(numbers_keys), std::end(numbers_keys), key) != std::end(numbers_keys) &&
+        quellix::system::Slash_Hides_Values(values)) {
+      quellix::messages::Write_Info_Window(" => Line " + std::to_string(number) + " of the control file " + name +
+                                           " holds a '/' that ends the numbers of the keyword " +
+                                           std::string(quellix::strings::Trim_Right(key)) + ": " + text);
+      return false;
+    }
     int status = 0;
     if (key == "KVEC ") {
       if (Read_List(values, ctl.k[0], ctl.k[1], ctl.k[2]) != 0 || !All_Finite(ctl.k[0], ctl.k[1], ctl.k[2])) {

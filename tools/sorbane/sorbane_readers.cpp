@@ -84,6 +84,16 @@ std::string Detect_Format5(const std::string& first) {
 
 namespace {
 
+// A '/' ends the numbers of a free-format line ("1 0 0 1/2" was the vector (0, 0, 1)): says so,
+// with the line's number in the file, and gives true.
+bool Slash_Ends_Numbers(const std::string& line, std::size_t number) {
+  if (!quellix::system::Slash_Hides_Values(line)) return false;
+  quellix::messages::Write_Info_Window(
+      " => Line " + std::to_string(number) +
+      " of the reflection file holds a '/' that ends its numbers: " + line.substr(0, 80));
+  return true;
+}
+
 // SXD time-of-flight Laue files: header copied up to the record format, the wavelength line, the
 // file's propagation vectors, then records in the file's format.
 bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
@@ -108,11 +118,13 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     int nk = 0;
     copy(lines[li]);
     Read_List(lines[li++], nk);
+    if (Slash_Ends_Numbers(lines[li - 1], li)) return false;
     for (int i = 0; i < nk && li < lines.size() && i < 48; ++i) {
       copy(lines[li]);
       int number = 0;
       Vec3f k{};
       Read_List(lines[li++], number, k[0], k[1], k[2]);
+      if (Slash_Ends_Numbers(lines[li - 1], li)) return false;
       if (!std::isfinite(k[0]) || !std::isfinite(k[1]) || !std::isfinite(k[2])) {
         quellix::messages::Write_Info_Window(
             " => Line " + std::to_string(li) +
@@ -208,6 +220,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     else {
       format_used = lines[1].substr(0, 132);
       float file_lambda = 0;
+      if (Slash_Ends_Numbers(lines[2], 3)) return false;
       if (Read_List(lines[2], file_lambda) == 0) {
         if (!std::isfinite(file_lambda) || file_lambda <= 0.0f) {
           quellix::messages::Write_Info_Window(

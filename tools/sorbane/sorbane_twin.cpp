@@ -72,6 +72,15 @@ void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin) {
     if (line[0] == '!' || line[0] == '#') continue;
     const std::string key = line.substr(0, 8);
     const std::string values = line.size() > 8 ? line.substr(8) : std::string();
+    // A '/' ends the numbers of an item: "TWIN_rot 0 0 1 180/2" was a turn of 180 degrees,
+    // "TWIN_mat 1/2 ..." a matrix of 1s and 0s.
+    const bool numbers =
+        key == "TWIN_typ" || key == "TWIN_trf" || key == "TWIN_rot" || key == "TWIN_mat" || key == "TWIN_ubm";
+    if (numbers && quellix::system::Slash_Hides_Values(values)) {
+      quellix::messages::Error_Message(" => Error reading the TWIN law file, item: " + key +
+                                       ": a '/' ends the numbers of \"" + line + "\"");
+      return;
+    }
     bool ok = true;
     if (key == "TWIN_nam") {
       const auto f = values.find_first_not_of(' ');

@@ -655,6 +655,9 @@ const std::string Sxd_Line_1 = "   1   0   0    100.00     10.00  1.  1.2000   3
 const std::string Sxd_Line_2 = "   0   1   0    120.00     10.00  1.  1.2500   31.00   0.900   0.100\n";
 const std::string Sxd_Line_3 = "   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n";
 
+// An SXD record with the number of its propagation vector (1) after the indices.
+std::string Satellite(const std::string& record) { return record.substr(0, 12) + "   1" + record.substr(12); }
+
 // Physical quantities that are not positive finite numbers stop the run with their line and a
 // non-zero status, before any reduced reflection is written; the inputs stay as they were.
 TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
@@ -712,6 +715,22 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
       {head + cell + "HKL_T 7\nKVEC 0.5 0 0\n",
        " => Line 5 of the reflection file holds a propagation vector that is not finite:  1  0.5 nan 0",
        Sxd_Head + "   1\n 1  0.5 nan 0\n" + Sxd_Line_1 + Sxd_Line_2 + Sxd_Line_3},
+      // A '/' ends the numbers of a line: "0 0 1/2" was the vector (0, 0, 1), "120/2" in a cell
+      // an angle of 120, "1.5/2" was a wavelength of 1.5.
+      {head + cell + "HKL_T 7\nKVEC 0 0 0.5\n",
+       " => Line 5 of the reflection file holds a '/' that ends its numbers:  1  0 0 1/2",
+       "SXD data\n(4i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n   1\n 1  0 0 1/2\n" +
+           Satellite(Sxd_Line_1) + Satellite(Sxd_Line_2) + Satellite(Sxd_Line_3)},
+      {head + cell + "HKL_T 3\n", " => Line 3 of the reflection file holds a '/' that ends its numbers: 1.5/2",
+       "title\n(3i4,2f8.2,i4,4f8.2)\n1.5/2\n"
+       "   1   0   0   10.00    1.00   1   20.00    0.00    0.00    0.00\n"
+       "   0   1   0   10.00    1.00   1   22.00    0.00    0.00    0.00\n"
+       "   0   0   1   10.00    1.00   1   24.00    0.00    0.00    0.00\n"},
+      {head + cell + "WAVE 1\nKVEC 0 0 1/2\n",
+       " => Line 7 of the control file run.red holds a '/' that ends the numbers of the keyword KVEC: KVEC 0 0 1/2"},
+      {head + "CELL 5 6 7 90 90 120/2\nWAVE 1\n",
+       " => Line 5 of the control file run.red holds a '/' that ends the numbers of the keyword CELL: CELL 5 6 7 "
+       "90 90 120/2"},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Tool_Folder("sorbane", "quantities");
@@ -766,6 +785,9 @@ TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
       {"lower case is no keyword", "TWIN_typ 1\ntwin_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n",
        true, 1, nullptr},
       {"illegal type", "TWIN_typ 5\nTWIN_end\n", false, 0, " => Illegal TWIN_typ: It should be 1,2 or 3!"},
+      // A '/' ends an item's numbers: this was a turn of 180 degrees about z.
+      {"a '/' before numbers", "TWIN_typ 4\nTWIN_rot 0 0 1 180/2\nTWIN_end\n", false, 1,
+       " => Error reading the TWIN law file, item: TWIN_rot: a '/' ends the numbers of \"TWIN_rot 0 0 1 180/2\""},
       {"end of file ends the block", "TWIN_typ 2\nTWIN_mat 1 0 0 0 1 0 0 0 1\n", true, 1, nullptr},
       {"no domain matrix", "TWIN_typ 3\nTWIN_end\n", true, 0, nullptr},
   };
