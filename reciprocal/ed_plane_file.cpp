@@ -42,6 +42,12 @@ void console(std::string_view text) { quellix::system::Write_Record(6, text); }
 bool read_plane_line(const std::string& line, int n, float& reference, Viewer_Model_Type& model) {
   const std::size_t bang = line.find('!');
   const std::string_view values = std::string_view(line).substr(0, bang);
+  // A '/' ends the numbers: "1.0 1/2 90 10" was a plane of u2 1 and no basis.
+  if (quellix::system::Slash_Hides_Values(values)) {
+    console(" => Error reading a plane line: a '/' ends its numbers, line-> " +
+            std::string(quellix::strings::Trim_Right(line)));
+    return false;
+  }
   // Forms tried in turn: with reference angle and letter, with reference angle only, with
   // neither (the reference angle then continues 10 degrees after the last one).
   float v1 = 0.0f, v2 = 0.0f, v3 = 0.0f, ref = 0.0f;
@@ -103,10 +109,14 @@ void read_setting(const std::string& text, Viewer_Model_Type& model) {
   const std::size_t blank = text.find(' ');
   const std::string_view keyword = std::string_view(text).substr(0, blank);
   const std::string_view value = blank == std::string::npos ? std::string_view{} : std::string_view(text).substr(blank);
-  auto report = [&](std::string_view name) { console(" => Error reading " + std::string(name) + ", line-> " + text); };
+  // A '/' ends the value ("camera_constant 3/2" was 3): it is refused as a word there is.
+  const bool slash = quellix::system::Slash_Hides_Values(value);
+  auto report = [&](std::string_view name) {
+    console(" => Error reading " + std::string(name) + (slash ? ": a '/' ends its value" : "") + ", line-> " + text);
+  };
   if (keyword == "max_unindexed") {
     int v = 0;
-    if (quellix::system::Read_List(value, v) == 0) {
+    if (!slash && quellix::system::Read_List(value, v) == 0) {
       model.Max_Unindexed = v;
     } else {
       report(keyword);
@@ -119,7 +129,7 @@ void read_setting(const std::string& text, Viewer_Model_Type& model) {
                                                      : &model.Reciprocal_Length_Tolerance;
     const float fallback = keyword == "camera_constant" ? 1.0f : keyword == "angular_tolerance" ? 3.0f : 0.002f;
     float v = 0.0f;
-    if (quellix::system::Read_List(value, v) == 0) {
+    if (!slash && quellix::system::Read_List(value, v) == 0) {
       *target = v;
     } else {
       report(keyword);

@@ -150,6 +150,37 @@ TEST(EDPlaneFile, SettingsTheirFallbacksAndTheLineThatClosesABlock) {
   EXPECT_FLOAT_EQ(Viewer_Model.ED_Planes[0].Reference_Angle, 0.0f);
 }
 
+// A '/' ends a line's numbers: "3/2" was read as 3, and "1.0 1/2 90 10" as a plane with u2 1
+// and no basis. A setting so written takes its fallback, a plane line closes the block.
+TEST(EDPlaneFile, ASlashBeforeANumberIsNoValue) {
+  struct Case {
+    const char* file;
+    const char* shown;
+    float camera_constant, angular_tolerance;
+    int planes;
+  };
+  const Case cases[] = {
+      {"camera_constant 3/2\n", " => Error reading camera_constant: a '/' ends its value, line-> camera_constant 3/2\n",
+       1.0f, 3.0f, 0},
+      {"angular_tolerance 5 / 2\n",
+       " => Error reading angular_tolerance: a '/' ends its value, line-> angular_tolerance 5 / 2\n", 1.0f, 3.0f, 0},
+      {"reciprocal_bases\n1.0 2.0 90 0\n1.0 1/2 90 10 ! cut\n1.5 2.0 80 20\n",
+       " => Error reading a plane line: a '/' ends its numbers, line-> 1.0 1/2 90 10 ! cut\n", 1.0f, 3.0f, 1},
+      // A '/' in the label, or one with no number after it, is no fault.
+      {"reciprocal_bases\n1.0 2.0 90 0 ! a/2\n1.5 2.0 80 20 /\n", "", 1.0f, 3.0f, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Viewer_Model = {};
+    Viewer_Model.Camera_Constant = 1.0f;
+    Viewer_Model.Angular_Tolerance = 3.0f;
+    EXPECT_EQ(read_file(c.file), c.shown);
+    EXPECT_FLOAT_EQ(Viewer_Model.Camera_Constant, c.camera_constant);
+    EXPECT_FLOAT_EQ(Viewer_Model.Angular_Tolerance, c.angular_tolerance);
+    EXPECT_EQ(Viewer_Model.N_ED_Planes, c.planes);
+  }
+}
+
 TEST(EDPlaneFile, ABlockHoldsAtMostFortyPlanes) {
   Viewer_Model = {};
   std::string text = "reciprocal_bases\n";
