@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "atoms/atom_listing.h"
 #include "bondvalence/bv_pair_tables.h"
@@ -134,6 +135,14 @@ void Check_Instruction_Value(std::string_view keyword, float value, bool positiv
             (positive ? " is not a positive finite number" : " is not a finite number of zero or more"));
 }
 
+// A '/' ends the numbers of an instruction ("DMAX 3.2/2 0" was a limit of 3.2 and an angle of 0):
+// one with a number after it stops the run with the line.
+void Refuse_Slash(std::string_view keyword, std::string_view numbers, const std::string& upper) {
+  if (!system::Slash_Hides_Values(numbers)) return;
+  Fail_With("    Instruction " + std::string(keyword) +
+            ": a '/' ends the numbers: " + std::string(strings::Trim_Line(upper)));
+}
+
 // The points of a map grid, each at most this many along an axis and this many in all, so that
 // the map ends in reasonable time.
 constexpr int Max_Map_Divisions = 1000;
@@ -145,6 +154,7 @@ void Read_Map_Line(const std::string& upper) {
   int g1 = 0, g2 = 0, g3 = 0;
   std::string species(4, ' ');
   float drmax = 0, delta = 0;
+  Refuse_Slash(upper.substr(0, 4).starts_with("MAP") ? "MAP" : "BVEL", text, upper);
   if (system::Read_List(text, g1, g2, g3, species, drmax, delta) == 0) {
     o.delta = delta;
   } else if (system::Read_List(text, g1, g2, g3, species, drmax) != 0) {
@@ -218,6 +228,7 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     if (Starts(upper, "DMAX")) {
       float a = 0, b = 0;
       const std::string rest(strings::Trim_Line(upper.substr(4)));
+      Refuse_Slash("DMAX", rest, upper);
       const int status = system::Read_List(rest, a, b);
       if (status == 0) {
         Check_Instruction_Value("DMAX", a, true);
@@ -237,6 +248,7 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     }
     if (Starts(upper, "RESTDA")) {
       float a = 0, b = 0;
+      Refuse_Slash("RESTDA", upper.substr(6), upper);
       if (system::Read_List(upper.substr(6), a, b) == 0) {
         Check_Instruction_Value("RESTDA", a, true);
         Check_Instruction_Value("RESTDA", b, false);
@@ -260,6 +272,7 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     }
     if (!group && Starts(upper, "TOL")) {
       float t = 0;
+      Refuse_Slash("TOL", upper.substr(3), upper);
       const bool read = system::Read_List(upper.substr(3), t) == 0;
       if (read) Check_Instruction_Value("TOL", t, false);
       o.radius_tolerance = read && t >= 0.001f ? t : 30.0f;
@@ -274,6 +287,7 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     if (Starts(upper, "PERCOLATION")) {
       o.percolation = true;
       float e = 0;
+      Refuse_Slash("PERCOLATION", upper.substr(11), upper);
       const bool read = system::Read_List(upper.substr(11), e) == 0;
       if (read) Check_Instruction_Value("PERCOLATION", e, true);
       o.percolation_emax = read ? e : 3.0f;

@@ -598,6 +598,12 @@ TEST(DraskelRun, InstructionNumbersThatCannotBeUsedStopTheRun) {
        "Instruction MAP: a grid of 0 x 16 x 16 points (from 1 to 1000 along each axis)"},
       {"DMAX 2.50", "DMAX 2.5\nBVEL 1000 1000 1000 Li+1 4.0",
        "Instruction BVEL: a grid of 1000 x 1000 x 1000 points is more than the  2.0E+07 points a map may have"},
+      // A '/' ends the numbers: "2.5/2 10" was a limit of 2.5 with no angle, "30/2" a tolerance
+      // of 30 and "4.0/2" a radius of 4.
+      {"DMAX 2.50", "DMAX 2.5/2 10", "Instruction DMAX: a '/' ends the numbers: DMAX 2.5/2 10"},
+      {"DMAX 2.50", "DMAX 2.5\nTOL 30/2", "Instruction TOL: a '/' ends the numbers: TOL 30/2"},
+      {"DMAX 2.50", "DMAX 2.5\nBVEL 8 8 8 Li+1 4.0/2",
+       "Instruction BVEL: a '/' ends the numbers: BVEL 8 8 8 LI+1 4.0/2"},
       {"1.81438 0.31", "1e30 0.31",
        "Setting Table: Cation-Anion D0,b parameters must be positive finite numbers, D0 at most 10 angstroms: TI+4 O-2 1E30 0.31"},
       {"1.81438 0.31", "1.81438 0",
