@@ -57,7 +57,7 @@ bool Is_Orx_Keyword(std::string_view key) { return key == "ORX_CMD"; }
 // unedited save would change the neighbours draskel finds.
 std::string Two_Reals(std::string_view text, float first_default, float second_default, int width) {
   float a = 0, b = 0;
-  if (quellix::system::Read_List(text, a, b) != 0) {
+  if (quellix::system::Slash_Hides_Values(text) || quellix::system::Read_List(text, a, b) != 0) {
     a = first_default;
     b = second_default;
   }
@@ -180,6 +180,11 @@ bool Read_BV_File() {
     const std::string work = Make_Upper_Case(Cut(line, 140));
     if (work.empty() || work[0] == '!' || work[0] == '#') continue;
     const std::string key = Keyword(work);
+    // A '/' ends a line's numbers ("DMAX 2.9/2 1.25" was 2.9 and 0): such limits take their
+    // defaults, as unreadable ones do, and a box says so.
+    if ((key == "DMAX" || key == "TOL" || key == "RESTDA") &&
+        quellix::system::Slash_Hides_Values(std::string_view(work).substr(key.size())))
+      Info_Box("A '/' ends the numbers of the line \"" + line + "\": its defaults are taken! ... Check the XTD file!");
     if (key == "TITLE") {
       d.Title = Cut(Trimmed_From(line, 6), 80);
     } else if (key == "CELL") {
@@ -197,7 +202,9 @@ bool Read_BV_File() {
       d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, 6);
     } else if (key == "TOL") {
       float tolerance = 0;
-      if (quellix::system::Read_List(work.size() > 3 ? work.substr(3) : "", tolerance) != 0) tolerance = 20.0f;
+      const std::string numbers = work.size() > 3 ? work.substr(3) : "";
+      if (quellix::system::Slash_Hides_Values(numbers) || quellix::system::Read_List(numbers, tolerance) != 0)
+        tolerance = 20.0f;
       d.Tolerance = quellix::system::Write_Fixed_Keeping_Value(tolerance, 8, 3);
     } else if (key == "DISTANCE" || key == "DIST") {
       d.Distances = 1;

@@ -245,6 +245,33 @@ TEST_F(BV_File, WhatEachCaseReadsAndWrites) {
   EXPECT_EQ(d.Distance_Limits, " 2.9125 1.250");
   EXPECT_EQ(d.Tolerance, " 25.0625");
   EXPECT_EQ(d.Restraint_Limits, "  2.6125  80.000");
+
+  // A '/' ends a line's numbers: "2.9/2 1.25" was 2.9 and 0, "25/2" a tolerance of 25. Such
+  // limits take the defaults of unreadable ones, each with a box naming its line.
+  struct Case {
+    const char* line;
+    const std::string* field;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"DMAX 2.9/2 1.25", &d.Distance_Limits, " 3.200 0.000"},
+      {"TOL 25/2", &d.Tolerance, "  20.000"},
+      {"RESTDA 2.6 80 / 2", &d.Restraint_Limits, "   2.500  45.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write_Lines("slash.xtd", With(Rutile_Structure, {"DIST", c.line, "RESTRAINTS"}));
+    wd::Set_Codes_From_Name("slash.xtd");
+    wd::BV_Input.Map_Kind = 3;
+    wd::Messages.clear();
+    ASSERT_TRUE(wd::Load_BV_File());
+    EXPECT_EQ(*c.field, c.shown);
+    EXPECT_EQ(wd::Messages.size(), 1u);
+    if (wd::Messages.empty()) continue;
+    EXPECT_FALSE(wd::Messages[0].Error);
+    EXPECT_EQ(wd::Messages[0].Text, std::string("A '/' ends the numbers of the line \"") + c.line +
+                                        "\": its defaults are taken! ... Check the XTD file!");
+  }
 }
 
 TEST_F(BV_File, ListsBeyondTheGridsAreCutWithAMessage) {
