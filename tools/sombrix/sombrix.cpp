@@ -211,6 +211,12 @@ bool Read_List_Block(const std::vector<std::string>& lines, int i, const std::st
   s.n = n;
   for (int j = 0; j < n; ++j) {
     float v = 0;
+    // A '/' ends the number: "20/2" was an observation at 20.
+    if (system::Slash_Hides_Values(lines[i + 1 + j])) {
+      Screen(" => Error reading observation " + std::to_string(j + 1) + " of " + keyword +
+             ": a '/' ends its number at line " + std::to_string(i + 2 + j));
+      return false;
+    }
     if (system::Read_List(lines[i + 1 + j], v) != 0 || !Finite(v)) {
       Screen(" => Error reading observation " + std::to_string(j + 1) + " of " + keyword);
       return false;
@@ -425,6 +431,11 @@ void Read_Satellite_Input(int& error) {
     } else if (word == "2THETA_LIST" || word == "D*_LIST" || word == "Q_LIST" || word == "D_LIST" ||
                word == "TOF_LIST") {
       int n = 0;
+      if (system::Slash_Hides_Values(text)) {
+        Screen(" => Error reading the number of observation in " + word + ": a '/' ends it at line " +
+               std::to_string(i + 1));
+        return;
+      }
       if (system::Read_List(text, n) != 0) {
         Screen(" => Error reading the number of observation in " + word);
         return;

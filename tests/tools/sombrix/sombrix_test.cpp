@@ -134,6 +134,10 @@ TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
       {cell + "D_LIST 81\n", " => The number of observations in D_LIST should be between 1 and 80"},
       {cell + "D_LIST 3\n 2.0\n 3.0\n", " => The file ends before the 3 observations of D_LIST"},
       {cell + "D_LIST 2\n 2.0\n abc\n", " => Error reading observation 2 of D_LIST"},
+      // A '/' ends a number: "3.0/2" was an observation at 3, "2/3" a list of two.
+      {cell + "D_LIST 2\n 2.0\n 3.0/2\n", " => Error reading observation 2 of D_LIST: a '/' ends its number at line 4"},
+      {cell + "D_LIST 2/3\n 2.0\n 3.0\n 4.0\n",
+       " => Error reading the number of observation in D_LIST: a '/' ends it at line 2"},
       {cell + "D_LIST 2\n 2.0\n 0.0\n", " => Observation 2 of D_LIST gives no positive 1/d"},
       // A 1/d too small for its spacing to be a number (once listed as "Infinity").
       {cell + "2THETA_LIST 2\n 1e-40\n 20\n", " => Observation 1 of 2THETA_LIST gives no positive 1/d"},
