@@ -29,12 +29,16 @@ std::string Base_Name(const std::string& reference) {
   return name.substr(0, dot);
 }
 
-// Reads one record's values; false when the line is missing or gives too few or wrong values.
+// Reads one record's values; false when the line is missing or gives too few or wrong values,
+// or holds a '/' with a number after it (free format ends the values there: "0.5/2 0" was 0.5
+// with its flag left as it was), which sets `slash`.
 template <class... Targets>
-bool Read_Values(int unit, std::string& line, Targets&... targets) {
+bool Read_Values(int unit, std::string& line, bool& slash, Targets&... targets) {
   bool found = false;
   Read_Next_Data_Line(unit, line, found);
   if (!found) return false;
+  slash = sys::Slash_Hides_Values(line);
+  if (slash) return false;
   return sys::Read_List(line, targets...) == 0;
 }
 
@@ -138,8 +142,10 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
     message = "ERROR opening the file: " + std::string(Trim_Right(path));
     return false;
   }
+  bool slash = false;
   auto fail = [&](const std::string& text) {
     message = text;
+    if (slash) message += " (line " + std::to_string(sys::Unit_Line_Number(unit)) + ": a '/' ends its numbers)";
     sys::Close_Unit(unit);
     return false;
   };
@@ -154,7 +160,7 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   const bool cw = form.find("Ang_init") != std::string::npos;
   int n_back = 0, n_peaks = 0, n_cycles = 0, inst = 0, jobt = 0, cont = 0, weight = 0, corr = 0, constr = 0;
   float x_ini = 0.0f, x_fin = 0.0f, percent = 0.0f;
-  if (!Read_Values(unit, line, x_ini, x_fin, n_back, n_peaks, n_cycles, inst, jobt, cont, weight, corr, constr,
+  if (!Read_Values(unit, line, slash, x_ini, x_fin, n_back, n_peaks, n_cycles, inst, jobt, cont, weight, corr, constr,
                    percent))
     return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
   s.x_ini = x_ini;
@@ -169,11 +175,11 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   o.percent = percent;
   if (cw) {
     float l1 = 0.0f, l2 = 0.0f;
-    if (!Read_Values(unit, line, l1, l2)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+    if (!Read_Values(unit, line, slash, l1, l2)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
     s.lambda = {l1, l2};
   } else {
     float d = 0.0f;
-    if (!Read_Values(unit, line, d)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+    if (!Read_Values(unit, line, slash, d)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
     s.d2tof = d;
   }
   // Counts outside what the lists hold are refused before anything is stored in them.
@@ -185,16 +191,17 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   s.n_peaks = n_peaks;
   auto bad = [&](const char* text) { return fail(std::string(text) + std::string(Trim_Right(line))); };
   if (cw) {
-    if (!Read_Values(unit, line, s.ka2_ratio, s.ka2_flag)) return bad(" => Error at reading Ka2/Ka1 ratio: ");
+    if (!Read_Values(unit, line, slash, s.ka2_ratio, s.ka2_flag)) return bad(" => Error at reading Ka2/Ka1 ratio: ");
     for (int k = 0; k < 2; ++k)
-      if (!Read_Values(unit, line, s.asym[k], s.asym_flags[k]))
+      if (!Read_Values(unit, line, slash, s.asym[k], s.asym_flags[k]))
         return bad(" => Error at reading asymmetry parameter: ");
   }
   for (int k = 0; k < 6; ++k)
-    if (!Read_Values(unit, line, s.glob[k], s.glob_flags[k])) return bad(" => Error at reading global parameter: ");
+    if (!Read_Values(unit, line, slash, s.glob[k], s.glob_flags[k]))
+      return bad(" => Error at reading global parameter: ");
   for (int j = 1; j <= n_back; ++j) {
     Point_Entry& p = st.Bkg_Point_List[j];
-    if (!Read_Values(unit, line, p.x, p.y, s.back_flags[j - 1]))
+    if (!Read_Values(unit, line, slash, p.x, p.y, s.back_flags[j - 1]))
       return bad(" => Error at reading background parameter: ");
   }
   st.N_Background_Points = n_back;
@@ -206,9 +213,9 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
     Fit_Peak& f = st.Fit_Peaks[j];
     auto& r = f.refine_flags;
     const bool ok =
-        cw ? Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_eta, r[0], r[1], r[2], r[3])
-           : Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_alpha, f.shift_beta, f.shift_eta,
-                         r[0], r[1], r[2], r[3], r[4], r[5]);
+        cw ? Read_Values(unit, line, slash, f.position, f.height, f.shift_width, f.shift_eta, r[0], r[1], r[2], r[3])
+           : Read_Values(unit, line, slash, f.position, f.height, f.shift_width, f.shift_alpha, f.shift_beta,
+                         f.shift_eta, r[0], r[1], r[2], r[3], r[4], r[5]);
     if (!ok) return bad(" => Error at reading peak parameter: ");
     f.in_fit = 1;
   }

@@ -201,6 +201,10 @@ TEST_F(Peak_Fit_File, ConstantWavelengthNamesScaleTheRangeAndKeepEveryDigit) {
 TEST_F(Peak_Fit_File, BrokenFilesAreRefusedWithTheirMessages) {
   const std::string head = "title\n! Ang_init\n10 20 ";
   const std::string rest_cw = " 5 0 0 0 0 0 0 0\n1.54 1.54\n0.5 0\n0 0\n0 0\n";
+  // The asymmetry, global, background and peak lines of a file that reads whole.
+  const std::string after_ratio =
+      "0 0\n0 0\n0.01 0\n0.01 0\n0.01 0\n0.01 0\n0.01 0\n0.01 0\n10 100 0\n20 100 0\n"
+      "15 1000 0 0 0 0 0 0\n";
   struct Case {
     const char* name;
     std::string text;
@@ -218,6 +222,15 @@ TEST_F(Peak_Fit_File, BrokenFilesAreRefusedWithTheirMessages) {
       {"decimal flag", head + "2 1" + " 5 0 0 0 0 0 0 0\n1.54 1.54\n0.5 0.5\n",
        " => Error at reading Ka2/Ka1 ratio: 0.5 0.5"},
       {"missing globals", head + "2 1" + rest_cw, " => Error at reading global parameter: 0 0"},
+      // A '/' ends a line's numbers: "0.5/2 0" was a ratio of 0.5 with its flag as it was, and
+      // "1.54 1.54/2" a second wavelength of 1.54.
+      {"a '/' in the ratio", head + "2 1 5 0 0 0 0 0 0 0\n1.54 1.54\n0.5/2 0\n" + after_ratio,
+       " => Error at reading Ka2/Ka1 ratio: 0.5/2 0 (line 5: a '/' ends its numbers)"},
+      {"a '/' in a wavelength", head + "2 1 5 0 0 0 0 0 0 0\n1.54 1.54/2\n0.5 0\n" + after_ratio,
+       " => Error at reading: Lambda1,Lambda2 or d2tof !  (line 4: a '/' ends its numbers)"},
+      {"a '/' in a peak",
+       head + "2 1 5 0 0 0 0 0 0 0\n1.54 1.54\n0.5 0\n" + after_ratio.substr(0, 68) + "15 1000/2 0 0 0 0 0 0\n",
+       " => Error at reading peak parameter: 15 1000/2 0 0 0 0 0 0 (line 16: a '/' ends its numbers)"},
   };
   for (const auto& c : cases) {
     std::ofstream("broken.pik") << c.text;
