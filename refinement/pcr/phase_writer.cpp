@@ -562,7 +562,9 @@ void Write_Rigid_Body_Atoms(int ph) {
     } else if (free) {
       Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, p[apar::X], p[apar::Y], p[apar::Z], p[apar::Biso],
           p[apar::Occ], a.N_t, 0, 0, a.Spc, a.Comment, Codes(a, apar::X, 5));
-      if (a.N_t == 2 || a.N_t == 3)
+      // The betas of a free atom of a rigid-body phase follow for N_t 2 alone, as its reader takes
+      // them (an N_t of 3 reads no further line there, unlike the atoms of a plain nuclear phase).
+      if (a.N_t == 2)
         Put("(4X,6F9.5,/,4X,6F9.2)", Values(a, apar::bet11, apar::Beta_Count), Codes(a, apar::bet11, apar::Beta_Count));
       if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
         Line("! Form-factor refinable parameters");

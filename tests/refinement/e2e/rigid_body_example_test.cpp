@@ -271,3 +271,74 @@ TEST(RigidBodyExample, AGroupIsWrittenWhereTheNextRunPlacesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A free atom beside the group of the rigid-body example, with the lines its N_t reads: none more
+// for N_t 0 and 3, the betas for 2. The file the run writes holds the same lines, so that the next
+// run reads it to the same atom; a betas block written for N_t 3 was read as the next line of the
+// file and the run that read it stopped at the cell line below.
+std::vector<double> Line_Numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+TEST(RigidBodyExample, AFreeAtomBesideAGroupIsWrittenWithTheLinesItsReaderTakes) {
+  struct Case {
+    int n_t;
+    const char* betas;  // the lines that follow the atom's code line, or none
+  };
+  const Case cases[] = {
+      {0, ""},
+      {3, ""},
+      {2,
+       "      0.00400  0.00500  0.00300  0.00010 -0.00020  0.00030\n"
+       "         0.00     0.00     0.00     0.00     0.00     0.00\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("rigid_free_atom_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(e2e::Examples_Folder() / "rigid_n.dat", dir / "rigid_n.dat");
+    std::string text = e2e::Read(e2e::Examples_Folder() / "rigid_n.pcr");
+    const std::string nat = "\n   5   0   0 0.0 0.0 1.0   4", last =
+                                                                  "     1.52000 150.00000 200.00000\n"
+                                                                  "                  0.00     0.00     0.00\n";
+    ASSERT_NE(text.find(nat), std::string::npos);
+    ASSERT_NE(text.find(last), std::string::npos);
+    text.replace(text.find(nat), nat.size(), "\n   6   0   0 0.0 0.0 1.0   4");
+    const std::string atom = "Ow     O       0.10000  0.20000  0.30000  1.00000   1.00000   " + std::to_string(c.n_t) +
+                             ".00000   0.00000   0.00000    0\n"
+                             "                  0.00     0.00     0.00     0.00      0.00\n" +
+                             c.betas;
+    text.insert(text.find(last) + last.size(), atom);
+    e2e::Write(dir / "rigid_n.pcr", text);
+    for (int run = 1; run <= 2; ++run) {
+      ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << "N_t " << c.n_t << ", run " << run << "\n"
+                                                       << e2e::Read(dir / "screen.txt");
+      const std::string written = e2e::Read(dir / "rigid_n.pcr");
+      const std::size_t at = written.find("\nOw ");
+      ASSERT_NE(at, std::string::npos) << written;
+      std::istringstream lines(written.substr(at + 1));
+      std::vector<std::string> next(4);
+      for (std::string& l : next) std::getline(lines, l);
+      const auto position = Atom_Positions(next[0]);
+      ASSERT_EQ(position.count("Ow"), 1u) << next[0];
+      EXPECT_EQ(position.at("Ow"), (std::array<double, 3>{0.1, 0.2, 0.3})) << next[0];
+      // The line after the codes: the betas for N_t 2, the profile block's header otherwise.
+      if (c.n_t == 2) {
+        EXPECT_EQ(Line_Numbers(next[2]), (std::vector<double>{0.004, 0.005, 0.003, 0.0001, -0.0002, 0.0003}))
+            << next[2];
+      } else {
+        EXPECT_EQ(next[2].rfind("!-------> Profile Parameters", 0), 0u) << "N_t " << c.n_t << ": " << next[2];
+      }
+    }
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
