@@ -225,22 +225,12 @@ bool Calculate_Final_State(const Run_Model& model, Run_Arrays& arrays, Cycle_Rec
 // sets them up in full.
 void Place_Rigid_Groups_At_End(const Run_Model& model, Cycle_Records& records) {
   int offset = 0;
-  std::vector<decltype(PCR_Atom_Type::Atom_Par)> refined;
   for (int p = 1; p <= std::min(model.pcr.Nph, PCR_Max_Phases); offset += model.phases[p].Nat, ++p) {
     const PCR_Phase_Type& ph = model.phases[p];
     if (std::abs(ph.Jbt) != Jbt_Rigid_Bodies) continue;
-    refined.clear();
-    for (int i = 1; i <= ph.Nat; ++i) refined.push_back(model.atoms[offset + i].Atom_Par);
-    Set_Rigid_Groups_As_Written(p);
     const quellix::Vec3f lengths{ph.Cell_Pattern(1, 1), ph.Cell_Pattern(2, 1), ph.Cell_Pattern(3, 1)};
     const quellix::Vec3f angles{ph.Cell_Pattern(4, 1), ph.Cell_Pattern(5, 1), ph.Cell_Pattern(6, 1)};
-    Place_Rigid_Body_Groups_In_Cell(p, ph.Nat, offset, lengths, angles);
-    for (int i = 1; i <= ph.Nat; ++i) {
-      auto& p_i = model.atoms[offset + i].Atom_Par;
-      const float x = p_i[apar::X], y = p_i[apar::Y], z = p_i[apar::Z];
-      p_i = refined[static_cast<std::size_t>(i - 1)];
-      p_i[apar::X] = x, p_i[apar::Y] = y, p_i[apar::Z] = z;
-    }
+    Place_Rigid_Groups_As_Written(p, [&] { Place_Rigid_Body_Groups_In_Cell(p, ph.Nat, offset, lengths, angles); });
   }
   records.rigid_body_setup.fill(0);
 }

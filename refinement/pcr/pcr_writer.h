@@ -2,6 +2,7 @@
 // the reader takes again, over the control file read or as the run code with ".new".
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tarnvale {
@@ -27,6 +28,10 @@ float Value_As_Written(float value, const char* format);
 // angles, internal coordinates) set to the values its atom lines give the reader, in the unit the
 // model holds them in: the atoms placed from them are where the next run places them.
 void Set_Rigid_Groups_As_Written(int ph);
+// The atoms of the rigid groups of phase `ph` placed by `place` from the group parameters as the
+// control file gives them (Set_Rigid_Groups_As_Written); the parameters then hold again the values
+// they held before, so that only the atoms' x, y and z change.
+void Place_Rigid_Groups_As_Written(int ph, const std::function<void()>& place);
 
 // For every refined pattern, phase and limited parameter: a parameter that refines a cell
 // parameter of the phase in that pattern gets the phase's cell limits as its limits.

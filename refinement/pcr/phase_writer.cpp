@@ -676,4 +676,19 @@ void Set_Rigid_Groups_As_Written(int ph) {
   }
 }
 
+void Place_Rigid_Groups_As_Written(int ph, const std::function<void()>& place) {
+  if (ph < 1 || ph > PCR_Max_Phases) return;
+  const int s = Atom_Offset(ph), nat = PCR_Phases[ph].Nat;
+  std::vector<decltype(PCR_Atom_Type::Atom_Par)> held;
+  for (int i = 1; i <= nat; ++i) held.push_back(PCR_Atoms[s + i].Atom_Par);
+  Set_Rigid_Groups_As_Written(ph);
+  place();
+  for (int i = 1; i <= nat; ++i) {
+    auto& p = PCR_Atoms[s + i].Atom_Par;
+    const float x = p[apar::X], y = p[apar::Y], z = p[apar::Z];
+    p = held[static_cast<std::size_t>(i - 1)];
+    p[apar::X] = x, p[apar::Y] = y, p[apar::Z] = z;
+  }
+}
+
 }  // namespace tarnvale

@@ -9,6 +9,7 @@
 #include "codes/code_items.h"
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
 #include "pcr/phase_readers.h"
 #include "sfac/rigid_body_sf.h"
 #include "base/run_arrays.h"
@@ -178,6 +179,9 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
       for (int k = from; k <= to; ++k) v.push_back(p[k]);
       return v;
     };
+    // A group of another KIND with its angles in degrees takes the lines the control file's
+    // writer gives it, every value with a blank before it, so that the block reads back with its
+    // atoms (it held no line for the group's first atom and no internal coordinates).
     if (first) {
       const char* format =
           deg < 1 ? "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)"
@@ -185,14 +189,24 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
               ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,2f9.3,3f9.5,2f9.3,2i6,/,4x,7f9.2)"
           : kind == 1 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)"
           : kind == 2 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,4x,7f9.2)"
-                      : nullptr;
-      if (format != nullptr)
-        Put(format, label, species, slots(apar::X, apar::PhRGB), a.Spc, remark, z8, slots(apar::Dm_In, apar::P16), deg,
-            kind, z7);
+                      : "(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)";
+      Put(format, label, species, slots(apar::X, apar::PhRGB), a.Spc, remark, z8, slots(apar::Dm_In, apar::P16), deg,
+          kind, z7);
     } else if (free) {
       Put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label, species, slots(apar::X, apar::Occ), a.N_t, 0, 0, a.Spc,
           remark, z5);
+      // The lines the reader takes after a free atom's codes: the betas for N_t 2, the form-factor
+      // parameters for 4 and 5 (and the betas after them for 5), as the control file's writer
+      // gives them.
       if (a.N_t == 2) Put("(4x,6f9.5,/,4x,6f9.2)", slots(apar::bet11, apar::bet23), z6);
+      if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+        Line("! Form-factor refinable parameters");
+        Put("(7f10.4,/,7f10.2)", slots(apar::FF1, apar::FF(7)), z7);
+        Put("(7f10.4,/,7f10.2)", slots(apar::FF(8), apar::FF(14)), z7);
+        if (a.N_t == 5)
+          Put("(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)", slots(apar::bet11, apar::bet23), " <- Betas 11,22,33,12,13,21",
+              z6);
+      }
     } else {
       Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, species, slots(apar::X, apar::Occ),
           static_cast<int>(std::lround(p[apar::Connectivity_1])),
@@ -202,8 +216,8 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
                            : (kind == 0 || kind == 3) ? "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)"
                            : kind == 1                ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
                            : kind == 2                ? "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)"
-                                                      : nullptr;
-      if (format != nullptr) Put(format, z5, slots(apar::Dm_In, apar::PhiIn), z3);
+                                                      : "(13x,5f9.2,/,4x,3(1x,f9.5),/,4x,3f9.2)";
+      Put(format, z5, slots(apar::Dm_In, apar::PhiIn), z3);
     }
   }
 }
@@ -312,9 +326,11 @@ void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
   const std::size_t ip = pattern;
   // The configuration first: its domain values go on the MAGDOM lines, its atoms below. The
   // atoms of a rigid group are placed by the group's parameters: they are regenerated from the
-  // configuration's origin, angles and internal coordinates.
+  // configuration's origin, angles and internal coordinates as the block gives them, rounded to
+  // their fields, so that a run from the block places them where it has them.
   Set_Atoms_And_Domains(pattern, p, offset, f.Nat, j);
-  if (std::abs(f.Jbt) == Jbt_Rigid_Bodies) Regenerate_Rigid_Body_Positions(p, f.Nat, offset);
+  if (std::abs(f.Jbt) == Jbt_Rigid_Bodies)
+    Place_Rigid_Groups_As_Written(p, [&] { Regenerate_Rigid_Body_Positions(p, f.Nat, offset); });
   Line("!");
   Put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", p, "  ==> Current R_Bragg: ", cost);
   if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[ip] != Irf_List_F) f.Irf[ip] = 2;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/control_file_numbers.h"
 #include "structure_search.h"
 #include "tarncon_process.h"
 
@@ -210,6 +211,121 @@ TEST_F(Structure_Solution, MonteCarloSearchWritesTheAnglesItFoundInDegreesAndIts
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(g[i].xyz[k], placed[i][k], 2e-4) << name << " atom " << i;
   }
   EXPECT_EQ(e2e::Run_Tarncon(dir_, {"sol_x_mc", "sol_x_le_cltr"}), 0) << e2e::Read(dir_ / "screen.txt");
+}
+
+// The x, y, z of every atom line (a label, a type and three numbers) of a control-file text, by
+// label.
+std::vector<std::pair<std::string, Vec>> Atom_Lines(const std::string& text) {
+  std::vector<std::pair<std::string, Vec>> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+    std::istringstream in(line);
+    std::string label, type;
+    Vec x{};
+    if (in >> label >> type >> x[0] >> x[1] >> x[2]) out.push_back({label, x});
+  }
+  return out;
+}
+
+// Each configuration block the annealing keeps is a phase a refinement can start from: its atom
+// lines, put in place of those of the refinement example (sol_x_rb.pcr, in the annealing's cell),
+// read back, and a run without cycles places the group's atoms where the block has them, to a unit of their last
+// decimal. With an atom 100 A from its group's origin the block's angles, written with three
+// decimals, place it 1e-4 of the cell from where the angles found place it: the atoms are placed
+// from the values written. A group of a KIND other than 0 to 3 with its angles in degrees had no
+// line for its first atom and no internal coordinates in the block, which then read as another
+// phase; its block reads back with its nine atoms (where a refinement places such a group is not
+// where the annealing does, which is left aside here). So does a free atom with form factors beside
+// the group, whose form-factor lines the block left out.
+TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem) {
+  struct Case {
+    const char* what;
+    const char* to;         // the third line of the group's first atom
+    const char* free_atom;  // the lines of a free atom after the group's, or none
+    bool places;            // the refinement places the atoms as the annealing did
+  };
+  const char* from = "    1.39000   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    1";
+  const Case cases[] = {
+      {"an atom 100 A from the origin of its group",
+       "   99.99500   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    1", "", true},
+      {"a group of KIND 5 in degrees",
+       "    1.39000   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    5", "", false},
+      {"a free atom with form factors", from,
+       "Ow     O       0.10000  0.20000  0.30000  3.00000   1.00000   4.00000   0.00000   0.00000    0\n"
+       "                  0.00     0.00     0.00     0.00      0.00\n"
+       "! Form-factor refinable parameters\n"
+       "    1.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n"
+       "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+       "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n"
+       "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+       true},
+  };
+  const std::string last = "   -2.75000   0.00000   0.00000\n                  0.00     0.00     0.00\n";
+  const std::string nine = "\n   9   0   0 0.0 0.0 1.0   4", ten = "\n  10   0   0 0.0 0.0 1.0   4";
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnvale_blocks_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"sol_x.dat", "sol_x_le_cltr.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir / f);
+    std::string sa = e2e::Read(e2e::Examples_Folder() / "sol_x_sa.pcr");
+    ASSERT_NE(sa.find(from), std::string::npos);
+    sa.replace(sa.find(from), std::string(from).size(), c.to);
+    const bool free_atom = *c.free_atom != '\0';
+    if (free_atom) {
+      ASSERT_NE(sa.find(last), std::string::npos);
+      ASSERT_NE(sa.find(nine), std::string::npos);
+      sa.insert(sa.find(last) + last.size(), c.free_atom);
+      sa.replace(sa.find(nine), nine.size(), ten);
+    }
+    e2e::Write(dir / "sol_x_sa.pcr", sa);
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_sa", "sol_x_le_cltr"}), 0) << c.what << "\n"
+                                                                       << e2e::Read(dir / "screen.txt");
+    // The refinement in the annealing's cell, which places the atoms of the blocks.
+    std::string rb = e2e::Read(e2e::Examples_Folder() / "sol_x_rb.pcr");
+    const std::string refined_cell = "   5.615000   7.955000  12.862000", cell = "   5.620000   7.950000  12.870000";
+    ASSERT_NE(rb.find(refined_cell), std::string::npos);
+    rb.replace(rb.find(refined_cell), refined_cell.size(), cell);
+    if (free_atom) {
+      ASSERT_NE(rb.find(nine), std::string::npos);
+      rb.replace(rb.find(nine), nine.size(), ten);
+    }
+    const std::size_t atoms = rb.find("\nQ1 ") + 1, profile = rb.find("!-------> Profile Parameters");
+    ASSERT_LT(atoms, profile);
+    for (int j = 1; fs::exists(dir / ("sol_x_sa" + std::to_string(j) + ".so")); ++j) {
+      const std::string block = e2e::Read(dir / ("sol_x_sa" + std::to_string(j) + ".so"));
+      const std::size_t first = block.find("\nQ1 ");
+      ASSERT_NE(first, std::string::npos) << c.what << ", block " << j << ":\n" << block;
+      const std::string lines = block.substr(first + 1);
+      const auto written = Atom_Lines(lines);
+      ASSERT_EQ(written.size(), free_atom ? 10u : 9u) << c.what << ", block " << j << ":\n" << block;
+      e2e::Write(dir / "sol_x_rb.pcr",
+                 quellix::testing_support::Without_Cycles(rb.substr(0, atoms) + lines + rb.substr(profile)));
+      ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_rb", "sol_x"}), 0) << c.what << ", block " << j << "\n"
+                                                                 << e2e::Read(dir / "screen.txt");
+      const std::string rewritten = e2e::Read(dir / "sol_x_rb.pcr");
+      const auto placed = Atom_Lines(rewritten);
+      ASSERT_EQ(placed.size(), written.size()) << c.what << ", block " << j;
+      // The free atom's form-factor parameters come back as the block gave them, not from the
+      // lines after it.
+      if (free_atom) {
+        const std::string ff = "! Form-factor refinable parameters\n";
+        ASSERT_NE(rewritten.find(ff), std::string::npos) << rewritten;
+        EXPECT_EQ(Numbers(rewritten.substr(rewritten.find(ff) + ff.size(), 72)),
+                  (std::vector<double>{1, 0, 0, 0, 0, 0, 0}))
+            << c.what << ", block " << j;
+      }
+      for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(placed[i].first, written[i].first);
+        if (!c.places) continue;
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(placed[i].second[k], written[i].second[k], 1.01e-5)
+              << c.what << ", block " << j << ", " << written[i].first << " " << k;
+      }
+    }
+    EXPECT_TRUE(fs::exists(dir / "sol_x_sa1.so")) << c.what;
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace
