@@ -1,6 +1,8 @@
 // The .smb input file of the irreducible-representation program: writer and reader.
 #include "smb_file.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +10,7 @@
 #include "pir_database.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -62,6 +65,19 @@ std::string Base_Of(std::string_view label) {
   return u == std::string_view::npos ? std::string() : std::string(label.substr(0, u));
 }
 
+// The comment line before an irreps block, as the database's block has it.
+constexpr std::string_view Irreps_Comment = "! Put the number of operators, irreps and dimensions of each irrep   ";
+
+// The block of irreps the file gave goes back with the group and k it belongs to: the space-group
+// text as read and k within the 5 decimals the dialog shows of it.
+bool Given_Irreps_Belong(const Smb_Input_Type& input) {
+  if (input.Given_Irreps.empty()) return false;
+  if (st::Trim_Blanks(input.Spg_Text) != st::Trim_Blanks(input.Given_Irreps_Spg)) return false;
+  for (int c = 0; c < 3; ++c)
+    if (std::fabs(input.Kvec[c] - input.Given_Irreps_Kvec[c]) > 1e-5f) return false;
+  return true;
+}
+
 }  // namespace
 
 void Reset_Smb_Data(Smb_Input_Type& input) {
@@ -77,6 +93,9 @@ void Reset_Smb_Data(Smb_Input_Type& input) {
   input.Working_Directory.clear();
   input.Atom_Count = 0;
   for (auto& a : input.Atoms) a = Smb_Atom{};
+  input.Given_Irreps.clear();
+  input.Given_Irreps_Spg.clear();
+  input.Given_Irreps_Kvec = {};
 }
 
 std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory, bool& loaded,
@@ -97,6 +116,9 @@ std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string
       lines.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
       if (PIR_Error_Flag) block_error = PIR_Error_Message;
     }
+  } else if (Given_Irreps_Belong(input)) {
+    lines.push_back(std::string(Irreps_Comment) + std::string(st::Trim_Right(input.Spg_Text)));
+    lines.insert(lines.end(), input.Given_Irreps.begin(), input.Given_Irreps.end());
   }
   std::string zone = " ";
   zone += st::Fit_Text(input.Zone_Label, 2);
@@ -231,6 +253,32 @@ void Read_Sublattice(const std::vector<std::string>& words, const std::vector<st
   }
 }
 
+// The lines of the LITTLE_GROUP block whose header is lines[j], counted as the irreps program
+// reads them: per operator its line and one line per irrep, two for a complex irrep (a negative
+// dimension). A header that program refuses is kept alone, and a file ending early keeps the
+// lines it has.
+std::vector<std::string> Given_Irreps_Block(const std::vector<std::string>& lines, std::size_t j) {
+  // The irreps program's limits: 48 operators, 24 irreps of dimension 48 at most.
+  constexpr int most_operators = 48, most_irreps = 24, largest_dimension = 48;
+  std::vector<std::string> block{lines[j]};
+  const std::size_t blank = lines[j].find(' ');
+  const std::string header = blank == std::string::npos ? std::string() : lines[j].substr(blank);
+  int operators = 0, irreps = 0;
+  if (sy::Read_List(header, operators, irreps) != 0 || operators < 1 || operators > most_operators || irreps < 0 ||
+      irreps > most_irreps)
+    return block;
+  std::vector<int> values(2 + static_cast<std::size_t>(irreps), 0);
+  if (sy::Read_List(header, values) != 0) return block;
+  std::size_t per_operator = 1;
+  for (std::size_t y = 2; y < values.size(); ++y) {
+    if (values[y] == 0 || std::abs(values[y]) > largest_dimension) return block;
+    per_operator += values[y] < 0 ? 2 : 1;
+  }
+  const std::size_t count = per_operator * static_cast<std::size_t>(operators);
+  for (std::size_t k = 1; k <= count && j + k < lines.size(); ++k) block.push_back(lines[j + k]);
+  return block;
+}
+
 }  // namespace
 
 std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
@@ -243,16 +291,20 @@ std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
     messages.push_back("File not exists");
     return messages;
   }
-  std::vector<std::string> lines;
+  // The lines as the keywords read them, and whole for a block of irreps kept as read.
+  std::vector<std::string> lines, whole;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
+    whole.push_back(Left(l));
     lines.push_back(Left(l.substr(0, 80)));
   }
+  input.Given_Irreps.clear();
   input.Atom_Count = 0;
   input.Full = 0;
   input.Extended = 0;
   input.Short_Output = 0;
   Smb_Reading reading{input, messages};
+  bool kvec_read = false;
   for (std::size_t j = 0; j < lines.size(); ++j) {
     const std::string& line = lines[j];
     const std::string key = st::Make_Upper_Case(line.substr(0, 4));
@@ -270,8 +322,12 @@ std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
       input.Full = 1;
     } else if (key == "EXTE") {
       input.Extended = 1;
+    } else if (!words.empty() && st::Make_Upper_Case(words[0]) == "LITTLE_GROUP") {
+      // The irreps program takes the first block before KVEC only.
+      if (!kvec_read && input.Given_Irreps.empty()) input.Given_Irreps = Given_Irreps_Block(whole, j);
     } else if (key == "KVEC") {
       Read_Kvec(rest, input);
+      kvec_read = true;
     } else if (key == "BASI") {
       input.Polar = 1;
       input.Cell = 0;
@@ -282,6 +338,10 @@ std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
     } else if (key == "SUBL") {
       Read_Sublattice(words, lines, j, reading);
     }
+  }
+  if (!input.Given_Irreps.empty()) {
+    input.Given_Irreps_Spg = input.Spg_Text;
+    input.Given_Irreps_Kvec = input.Kvec;
   }
   return messages;
 }

@@ -38,17 +38,24 @@ struct Smb_Input_Type {
   int Atom_Count = 0;                               // 0..10
   quellix::Slots<Smb_Atom, Max_Smb_Atoms> Atoms{};  // 1-based
   bool Error_Mark = false;
+  // A LITTLE_GROUP block of irreps the file gave in place of the database's, its lines as read,
+  // and the space-group text and k of the file it came with: a save writes it back while neither
+  // database box is ticked and the group and k are still those.
+  std::vector<std::string> Given_Irreps;
+  std::string Given_Irreps_Spg;
+  quellix::Vec3f Given_Irreps_Kvec{};
 };
 extern Smb_Input_Type Smb_Input;
 
-// Error mark cleared, texts, codes and atoms blank, polar vectors, k = 0; the full, extended,
-// short-output and sublattice flags keep their values.
+// Error mark cleared, texts, codes and atoms blank, no irreps block of a file, polar vectors,
+// k = 0; the full, extended, short-output and sublattice flags keep their values.
 void Reset_Smb_Data(Smb_Input_Type& input);
 
 // The lines of the .smb file. `database_directory` (with its final separator) and `loaded` are
 // passed to the irreps-block writer when the full or extended flag is set; when it writes no
 // block the warning line stands in its place, and `block_error` names the cause when an error
-// kept it from writing one (empty otherwise).
+// kept it from writing one (empty otherwise). Without either flag the LITTLE_GROUP block the file
+// read gave is written back as read, while the space group and k are those it came with.
 std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory, bool& loaded,
                                         std::string& block_error);
 
@@ -62,8 +69,9 @@ bool Write_Smb_File(const Smb_Input_Type& input, std::string_view database_direc
 void Set_Codes_From_Name(Smb_Input_Type& input, std::string_view name, char separator = '/');
 
 // Reads trim(code with directory) + ".smb" into the input. Nothing happens for a blank code;
-// a missing file gives "File not exists" and changes nothing. Returns the messages for the user
-// (atoms past 10, labels over 4 characters, member lines without three numbers).
+// a missing file gives "File not exists" and changes nothing. A LITTLE_GROUP block is kept line
+// for line (see Given_Irreps). Returns the messages for the user (atoms past 10, labels over 4
+// characters, member lines without three numbers).
 std::vector<std::string> Read_Smb_File(Smb_Input_Type& input);
 
 }  // namespace gwendral

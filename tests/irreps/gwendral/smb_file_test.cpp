@@ -2,6 +2,7 @@
 // trip through its reader, the reader's limits, and wendral reading the files it writes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -295,5 +296,84 @@ TEST_F(Smb_File_Test, WendralRunsOnTheShippedBlocksOfALineAndTheGeneralPoint) {
     ASSERT_NE(first, std::string::npos);
     const std::string line = smb.substr(first, smb.find('\n', first) - first);
     EXPECT_NE(bsr.find(line), std::string::npos) << line;
+  }
+}
+
+// The irreps a file gives in a LITTLE_GROUP block, which the database cannot give back, are saved
+// as read: the shipped example saves to its own block, the saved file saves to itself and wendral
+// makes the same listing from it, reading the irreps from the file.
+TEST_F(Smb_File_Test, TheIrrepsAFileGivesAreSavedAsRead) {
+  const std::string shipped =
+      gwendral_test::Read_Text(std::string(TARNVALE_SOURCE_DIR) + "/docs/examples/wendral/ptwo_read_irreps.smb");
+  ASSERT_FALSE(shipped.empty());
+  gwendral_test::Write_Text(dir_ / "given.smb", shipped);
+  const auto block_of = [](const std::string& text) {
+    const std::size_t from = text.find("LITTLE_GROUP");
+    return from == std::string::npos ? std::string() : text.substr(from, text.find("KVEC") - from);
+  };
+  bool loaded = false;
+  std::string error;
+  std::string previous;
+  for (const char* code : {"saved", "again"}) {
+    Smb_Input_Type in;
+    in.Code_With_Directory = previous.empty() ? "given" : previous;
+    EXPECT_TRUE(Read_Smb_File(in).empty());
+    in.File_Code = code;
+    ASSERT_TRUE(Write_Smb_File(in, gwendral_test::Fixture_Directory(), loaded, error)) << error;
+    const std::string text = gwendral_test::Read_Text(std::string(code) + ".smb");
+    EXPECT_EQ(block_of(text), block_of(shipped)) << text;
+    if (!previous.empty()) {
+      EXPECT_EQ(text, gwendral_test::Read_Text(previous + ".smb"));
+    }
+    previous = code;
+  }
+  for (const char* code : {"given", "saved"}) {
+    ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, WENDRAL_EXE, {code}, "", {}, true), 0)
+        << gwendral_test::Read_Text("screen.txt");
+  }
+  const std::string listing = gwendral_test::Read_Text("saved.bsr");
+  EXPECT_NE(listing.find("The representations of Gk are read from the input file"), std::string::npos);
+  EXPECT_EQ(listing, gwendral_test::Read_Text("given.bsr"));
+}
+
+// The block is counted as wendral reads it (two lines for a complex irrep) and only the first one
+// before KVEC is kept; it is written while the group and k are those of the file (k to the five
+// decimals the dialog shows), and gives way to the database's block when one is asked for.
+TEST_F(Smb_File_Test, AGivenBlockGoesBackWithTheGroupAndKOfItsFile) {
+  const std::vector<std::string> block = {"LITTLE_GROUP  2  2  -1  1", "SG_SYMM: x,y,z",     "IRREPR#1(Y1):  1.0",
+                                          "PHASE#1(Y1):   0.0",        "IRREPR#2(Y2):  1",   "SG_SYMM: -x,y,z",
+                                          "IRREPR#1(Y1):  1.0",        "PHASE#1(Y1):   0.5", "IRREPR#2(Y2): -1"};
+  std::string text = "TITLE complex irreps\nSPGR  P 1 m 1\n";
+  for (const auto& l : block) text += "  " + l + "\n";
+  text += "KVEC 0.0 0.33333 0.0 Y\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1(Y1): 1\nBASIR\n";
+  gwendral_test::Write_Text(dir_ / "given.smb", text);
+  Smb_Input_Type read;
+  read.Code_With_Directory = "given";
+  Read_Smb_File(read);
+  EXPECT_EQ(read.Given_Irreps, block);
+  struct Row {
+    const char* what;
+    void (*edit)(Smb_Input_Type&);
+    bool kept;
+  };
+  const Row rows[] = {
+      {"as read", [](Smb_Input_Type&) {}, true},
+      {"k shown by the dialog", [](Smb_Input_Type& in) { in.Kvec[1] = 0.33333f; }, true},
+      {"another group", [](Smb_Input_Type& in) { in.Spg_Text = "P 1 c 1"; }, false},
+      {"another k", [](Smb_Input_Type& in) { in.Kvec[1] = 0.3334f; }, false},
+      {"the database's full group", [](Smb_Input_Type& in) { in.Full = 1; }, false},
+      {"a new file", [](Smb_Input_Type& in) { Reset_Smb_Data(in); }, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Smb_Input_Type in = read;
+    r.edit(in);
+    std::string error;
+    const std::vector<std::string> lines = Lines_Of(in, error);
+    const auto head = std::find(lines.begin(), lines.end(), block.front());
+    EXPECT_EQ(head != lines.end(), r.kept);
+    if (head == lines.end()) continue;
+    EXPECT_EQ(std::vector<std::string>(head, head + static_cast<std::ptrdiff_t>(block.size())), block);
+    EXPECT_EQ(head[static_cast<std::ptrdiff_t>(block.size())].rfind("KVEC", 0), 0u);
   }
 }
