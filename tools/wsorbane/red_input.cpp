@@ -188,7 +188,9 @@ bool Read_Red_File() {
       status = sy::Read_List(Trimmed_From(line, 6), d.Format_Code);
       if (status == 0 && (d.Format_Code < 0 || d.Format_Code > 9)) status = 1;
     } else if (key == "WARN ") {
-      status = sy::Read_List(Trimmed_From(line, 7), d.Warning);
+      // From character 6, after the blank of the four-letter keyword, as sorbane reads it: from
+      // character 7 "WARN 2.5" was 0.5, which a save then wrote.
+      status = sy::Read_List(Trimmed_From(line, 6), d.Warning);
       d.Warning_Given = status == 0;
     } else if (key == "POWDE") {
       d.Powder = true;

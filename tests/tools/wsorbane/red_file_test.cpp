@@ -330,3 +330,25 @@ TEST_F(Red_File, SorbaneRunsOnTheSavedFile) {
 }
 
 }  // namespace
+
+// A keyword followed by a single blank, as a control file written by hand has it, gives the value
+// sorbane reads, and a save writes that value.
+TEST_F(Red_File, ValuesAfterOneBlankAreThoseSorbaneReads) {
+  const fs::path dir = Fresh_Tool_Folder("wsorbane", "one_blank");
+  fs::current_path(dir);
+  Write_Lines("hand.red", {"TITLE by hand", "INPFIL a.hkl", "OUTFIL hand", "WARN 2.5", "SCALE 3", "EPSIL 0.05"});
+  for (const char* name : {"hand.red", "saved.red"}) {
+    SCOPED_TRACE(name);
+    ws::Red_Input = ws::Red_Input_Type{};
+    ws::Set_Names_From(name);
+    ASSERT_TRUE(ws::Read_Red_File());
+    sorbane::Reduction_Control_Type ctl;
+    ASSERT_TRUE(sorbane::Read_Control_File(name, ctl));
+    EXPECT_FLOAT_EQ(ws::Red_Input.Warning, ctl.warning);
+    EXPECT_FLOAT_EQ(ws::Red_Input.Warning, 2.5f);
+    EXPECT_FLOAT_EQ(ws::Red_Input.Scale, ctl.scale);
+    EXPECT_FLOAT_EQ(ws::Red_Input.Epsilon, ctl.epsilon);
+    ws::Set_Names_From("saved.red");
+    ASSERT_TRUE(ws::Write_Red_File());
+  }
+}
