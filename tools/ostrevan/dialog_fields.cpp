@@ -18,8 +18,10 @@ namespace qs = quellix::system;
 
 namespace {
 
-std::string real_text(float v, const char* format) {
-  return std::string(quellix::strings::Trim_Line(qs::Write_Format(format, v)));
+// A value in its field's decimals, or with the more digits that give it back: a field read back
+// unedited then leaves the value as it was (an occupancy of 1/48 is not taken back as 0.0208).
+std::string real_text(float v, int width, int decimals) {
+  return std::string(quellix::strings::Trim_Line(Kept_Fixed(v, width, decimals)));
 }
 
 // A real from a field: one finite number and nothing else.
@@ -58,28 +60,29 @@ Dialog_Fields Show_Model_Fields(const std::string& current_directory) {
   f.Space_Group = std::string(quellix::strings::Trim_Line(Model.Spg.HM_Symbol.substr(0, 20)));
   if (f.Space_Group.empty()) f.Space_Group = std::string(quellix::strings::Trim_Line(Model.Spg_Text));
   for (int i = 0; i < 3; ++i) {
-    f.Cell[i] = real_text(Model.Cell.Lengths[i], "(f14.5)");
-    f.Cell[i + 3] = real_text(Model.Cell.Angles[i], "(f8.3)");
+    // The cell's parameters are those the cell made of them gives, a unit of the last float digit
+    // off the ones typed: they are shown in their fields' decimals.
+    f.Cell[i] = std::string(quellix::strings::Trim_Line(qs::Write_Format("(f14.5)", Model.Cell.Lengths[i])));
+    f.Cell[i + 3] = std::string(quellix::strings::Trim_Line(qs::Write_Format("(f8.3)", Model.Cell.Angles[i])));
   }
   f.Super_Cell = s.Super_Cell;
   if (s.Super_Cell) {
-    f.Distortion = real_text(s.Random_Distortion, "(f10.2)");
+    f.Distortion = real_text(s.Random_Distortion, 10, 2);
     f.N = {std::to_string(s.N1), std::to_string(s.N2), std::to_string(s.N3)};
   }
   f.Number_Of_Atoms = std::to_string(Model.Atoms.Natoms);
   for (int i = 0; i < Model.Atoms.Natoms; ++i) {
     const auto& a = Model.Atoms.Atom[i];
-    f.Atoms.push_back({a.Label.substr(0, 20), a.Chem.substr(0, 2), real_text(a.X[0], "(f10.4)"),
-                       real_text(a.X[1], "(f10.4)"), real_text(a.X[2], "(f10.4)"), real_text(a.Biso, "(f12.4)"),
-                       real_text(a.Occ, "(f10.4)")});
+    f.Atoms.push_back({a.Label.substr(0, 20), a.Chem.substr(0, 2), real_text(a.X[0], 10, 4), real_text(a.X[1], 10, 4),
+                       real_text(a.X[2], 10, 4), real_text(a.Biso, 12, 4), real_text(a.Occ, 10, 4)});
   }
-  f.Lambda = real_text(c.Lambda, "(F12.5)");
+  f.Lambda = real_text(c.Lambda, 12, 5);
   f.Radiation = c.Radiation == 1 ? 1 : 0;
-  f.UVWX = {real_text(c.U, "(f10.5)"), real_text(c.V, "(f10.5)"), real_text(c.W, "(f10.5)"), real_text(c.X, "(f10.5)")};
-  f.Range = {real_text(c.Thmin, "(f12.2)"), real_text(c.Step, "(f12.4)"), real_text(c.Thmax, "(f12.2)")};
-  f.Background = real_text(c.Bkg, "(f12.3)");
-  f.Ls = real_text(c.Ls, "(f12.3)");
-  f.Gs = real_text(c.Gs, "(f12.3)");
+  f.UVWX = {real_text(c.U, 10, 5), real_text(c.V, 10, 5), real_text(c.W, 10, 5), real_text(c.X, 10, 5)};
+  f.Range = {real_text(c.Thmin, 12, 2), real_text(c.Step, 12, 4), real_text(c.Thmax, 12, 2)};
+  f.Background = real_text(c.Bkg, 12, 3);
+  f.Ls = real_text(c.Ls, 12, 3);
+  f.Gs = real_text(c.Gs, 12, 3);
   f.Work_Directory = current_directory;
   if (!quellix::strings::Trim_Line(s.Pattern_File).empty())
     f.Pattern_File = std::string(quellix::strings::Trim_Line(s.Pattern_File));

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <limits>
 #include <random>
 
 #include "atoms/atom_listing.h"
@@ -210,6 +213,30 @@ void Read_Pattern_Input_File() {
   if (Conditions.Lambda > 0.0f) Conditions.Sinthl_Max = Max_Sinthl(Conditions);
 }
 
+std::string Kept_Fixed(float value, int width, int decimals) {
+  const std::string fixed =
+      qs::Write_Format("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
+  if (!std::isfinite(value)) return fixed;
+  const float tolerance = std::max(1.0e-6f * std::fabs(value), 4.0f * std::numeric_limits<float>::denorm_min());
+  const auto gives_back = [&](const std::string& text) {
+    const char* first = text.c_str();
+    char* end = nullptr;
+    const float read = std::strtof(first, &end);
+    return end != first && std::fabs(read - value) <= tolerance;
+  };
+  if (fixed.find('*') == std::string::npos && gives_back(fixed)) return fixed;
+  std::array<char, 64> digits{};
+  for (int more = decimals + 1; more <= 9; ++more) {
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, more);
+    if (end.ec != std::errc()) break;
+    const std::string text(digits.data(), end.ptr);
+    if (!gives_back(text) && more < 9) continue;
+    const int pad = std::max(1, width - static_cast<int>(text.size()));
+    return std::string(static_cast<std::size_t>(pad), ' ') + text;
+  }
+  return qs::Write_Fixed_Keeping_Value(value, width, decimals);
+}
+
 std::string Base_Name(std::string_view path) {
   const std::string t(quellix::strings::Trim_Line(path));
   const std::size_t k = t.find_last_of("/\\");
@@ -219,13 +246,22 @@ std::string Base_Name(std::string_view path) {
 namespace {
 
 // The pattern keywords shared by the writer and the template.
+// Reals in fields of `width` with `decimals`, each written with more digits after a blank when its
+// field would not give it back: a step of 0.025 is not saved as 0.03, nor an occupancy of 1/48 as
+// 0.0208, so that a save changes no value of the model it writes.
+std::string kept_values(std::initializer_list<float> values, int width, int decimals) {
+  std::string text;
+  for (const float v : values) text += Kept_Fixed(v, width, decimals);
+  return text;
+}
+
 void write_condition_lines(int u) {
   const auto& c = Conditions;
-  fline(u, "(a,f12.5)", "Lambda ", c.Lambda);
-  fline(u, "(a,4f15.5)", "UVWX ", c.U, c.V, c.W, c.X);
-  fline(u, "(a,3f12.2)", "Pattern ", c.Thmin, c.Step, c.Thmax);
-  fline(u, "(a,f12.3)", "Backgd ", c.Bkg);
-  fline(u, "(a,2f10.2)", "Size_LG ", c.Ls, c.Gs);
+  line(u, "Lambda " + kept_values({c.Lambda}, 12, 5));
+  line(u, "UVWX " + kept_values({c.U, c.V, c.W, c.X}, 15, 5));
+  line(u, "Pattern " + kept_values({c.Thmin, c.Step, c.Thmax}, 12, 2));
+  line(u, "Backgd " + kept_values({c.Bkg}, 12, 3));
+  line(u, "Size_LG " + kept_values({c.Ls, c.Gs}, 10, 2));
 }
 
 }  // namespace
@@ -250,6 +286,8 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   const auto& cell = Model.Cell;
   // The keyword takes seven columns so that the reader recognises it again.
   line(u, "Title  " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(c.Title)));
+  // The cell is made again from its parameters as it is read, which moves them by a unit of their
+  // last digit: its fields' decimals are kept.
   fline(u, "(a,3f10.4,3f10.2)", "Cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
         cell.Angles[1], cell.Angles[2]);
   line(u, "Spgr " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Model.Spg.HM_Symbol.substr(0, 20))));
@@ -258,14 +296,15 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   if (s.Reflection_List) line(u, "Reflist ");
   if (s.Super_Cell) {
     fline(u, "(a,3i4,a)", "SupCel ", s.N1, s.N2, s.N3, s.Save_Atoms ? "    Y" : "    N");
-    fline(u, "(a,f12.3)", "RandomB ", s.Random_Distortion);
+    line(u, "RandomB " + kept_values({s.Random_Distortion}, 12, 3));
   }
   for (int i = 0; i < Model.Atoms.Natoms; ++i) {
     const auto& a = Model.Atoms.Atom[i];
     std::string sym = std::string(quellix::strings::Trim_Line(a.Chem)).substr(0, 2);
     sym.insert(0, 4 - sym.size(), ' ');
-    fline(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", std::string(quellix::strings::Trim_Line(a.Label)).substr(0, 8), sym,
-          a.X[0], a.X[1], a.X[2], a.Biso, a.Occ);
+    line(u,
+         qs::Write_Format("(a,a8,a4)", "Atom ", std::string(quellix::strings::Trim_Line(a.Label)).substr(0, 8), sym) +
+             kept_values({a.X[0], a.X[1], a.X[2]}, 14, 4) + kept_values({a.Biso, a.Occ}, 12, 4));
   }
   qs::Close_Unit(u);
   return path;

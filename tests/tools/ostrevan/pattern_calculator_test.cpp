@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "dialog_fields.h"
 #include "patterns/column_formats.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
@@ -210,6 +212,56 @@ TEST_F(OstrevanTest, WrittenKeywordFileReadsBackToTheSameModel) {
     EXPECT_NEAR(Model.Atoms.Atom[i].Biso, atoms.Atom[i].Biso, 1e-4);
     EXPECT_NEAR(Model.Atoms.Atom[i].Occ, atoms.Atom[i].Occ, 1e-4);
   }
+}
+
+// A model given with more decimals than the fields show (a step of 0.025, an occupancy of 1/48)
+// is saved, and shown in the dialog, with the digits that give it back: the saved file reads back
+// to the values held, the dialog read back unedited changes none, and a second save is the first.
+TEST_F(OstrevanTest, ASaveKeepsTheValuesItWritesAndIsWrittenAgainTheSame) {
+  write("fine.xtd",
+        "Title  fine values\n"
+        "Cell 3.905 3.905 3.905 90 90 90\n"
+        "Spgr P m -3 m\n"
+        "Jobtype   X-rays\n"
+        "Lambda 1.540562\n"
+        "Pattern 10 0.025 120.0625\n"
+        "Backgd 12.3456\n"
+        "Atom Sr Sr 0.5 0.5 0.5 0.41234 0.0208333333\n"
+        "Atom O  O  0.5 0.0 0.0 0.53 0.0625\n"
+        "Atom Ti Ti 0.0 0.0 0.654321 0.34 0.0208333333\n");
+  open("fine.xtd");
+  ASSERT_EQ(State.Status, 0);
+  const Pattern_Conditions read = Conditions;
+  const auto atoms = Model.Atoms;
+  const auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-6f * std::fabs(b); };
+  const auto expect_held = [&] {
+    for (auto [a, b] : {std::pair{Conditions.Lambda, read.Lambda},
+                        {Conditions.Step, read.Step},
+                        {Conditions.Thmax, read.Thmax},
+                        {Conditions.Bkg, read.Bkg}})
+      EXPECT_PRED2(same, a, b);
+    ASSERT_EQ(Model.Atoms.Natoms, 3);
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) EXPECT_PRED2(same, Model.Atoms.Atom[i].X[k], atoms.Atom[i].X[k]);
+      EXPECT_PRED2(same, Model.Atoms.Atom[i].Biso, atoms.Atom[i].Biso);
+      EXPECT_PRED2(same, Model.Atoms.Atom[i].Occ, atoms.Atom[i].Occ);
+    }
+  };
+  EXPECT_FLOAT_EQ(read.Step, 0.025f);
+  Read_Model_Fields(Show_Model_Fields("."));
+  ASSERT_EQ(State.Status, 0);
+  expect_held();
+  ASSERT_EQ(Write_Pattern_Input_File(), "fine.xtd");
+  const std::vector<std::string> first = lines_of("fine.xtd");
+  open("fine.xtd");
+  ASSERT_EQ(State.Status, 0);
+  expect_held();
+  ASSERT_EQ(Write_Pattern_Input_File(), "fine.xtd");
+  EXPECT_EQ(lines_of("fine.xtd"), first);
+  // Values the fields hold keep their columns.
+  EXPECT_NE(std::find(first.begin(), first.end(),
+                      "Atom        O   O        0.5000        0.0000        0.0000      0.5300      0.0625"),
+            first.end());
 }
 
 TEST_F(OstrevanTest, ProfileGridCountsPointsAndRefusesConditionsThatBreakIt) {
