@@ -177,6 +177,9 @@ bool Read_Red_File() {
       d.Epsilon_Given = true;
     } else if (key == "NFRDL") {
       d.Friedel = false;
+    } else if (key == "STATI") {
+      // Read by sorbane; the classic front end dropped it, and a save changed the run's sigmas.
+      d.Statistics = true;
     } else if (key == "CELL ") {
       auto& c = d.Cell;
       status = sy::Read_List(Trimmed_From(line, 6), c[0], c[1], c[2], c[3], c[4], c[5]);
@@ -233,6 +236,7 @@ std::vector<std::string> Red_File_Lines() {
   if (d.Scale_Given) out.push_back("SCALE " + sy::Write_Format("(g12.4)", d.Scale));
   if (d.Powder) out.push_back("POWDER ");
   if (d.Epsilon_Given) out.push_back("EPSIL " + sy::Write_Format("(f12.4)", d.Epsilon));
+  if (d.Statistics) out.push_back("STATISTICS ");
   if (d.Kvec_Given) out.push_back("KVEC " + sy::Write_Format("(3f12.4)", d.Kvec[0], d.Kvec[1], d.Kvec[2]));
   if (d.Domain) out.push_back("DOMAIN ");
   if (d.Twin) {

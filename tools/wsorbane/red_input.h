@@ -43,6 +43,7 @@ struct Red_Input_Type {
   bool Powder = false;
   float Epsilon = 0;
   bool Epsilon_Given = false;
+  bool Statistics = false;  // a STATISTICS line: sorbane's sigmas of averages from counting statistics
   std::array<float, 3> Kvec{};
   bool Kvec_Given = false;
   bool Domain = false;

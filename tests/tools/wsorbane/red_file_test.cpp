@@ -331,12 +331,13 @@ TEST_F(Red_File, SorbaneRunsOnTheSavedFile) {
 
 }  // namespace
 
-// A keyword followed by a single blank, as a control file written by hand has it, gives the value
-// sorbane reads, and a save writes that value.
-TEST_F(Red_File, ValuesAfterOneBlankAreThoseSorbaneReads) {
+// A control file written by hand, its keywords followed by a single blank and with the
+// STATISTICS line sorbane reads, gives the settings sorbane reads, and a save writes them.
+TEST_F(Red_File, AHandWrittenFileSavesTheSettingsSorbaneReads) {
   const fs::path dir = Fresh_Tool_Folder("wsorbane", "one_blank");
   fs::current_path(dir);
-  Write_Lines("hand.red", {"TITLE by hand", "INPFIL a.hkl", "OUTFIL hand", "WARN 2.5", "SCALE 3", "EPSIL 0.05"});
+  Write_Lines("hand.red",
+              {"TITLE by hand", "INPFIL a.hkl", "OUTFIL hand", "WARN 2.5", "SCALE 3", "EPSIL 0.05", "STATISTICS"});
   for (const char* name : {"hand.red", "saved.red"}) {
     SCOPED_TRACE(name);
     ws::Red_Input = ws::Red_Input_Type{};
@@ -348,6 +349,8 @@ TEST_F(Red_File, ValuesAfterOneBlankAreThoseSorbaneReads) {
     EXPECT_FLOAT_EQ(ws::Red_Input.Warning, 2.5f);
     EXPECT_FLOAT_EQ(ws::Red_Input.Scale, ctl.scale);
     EXPECT_FLOAT_EQ(ws::Red_Input.Epsilon, ctl.epsilon);
+    EXPECT_TRUE(ctl.statistics);
+    EXPECT_TRUE(ws::Red_Input.Statistics);
     ws::Set_Names_From("saved.red");
     ASSERT_TRUE(ws::Write_Red_File());
   }
