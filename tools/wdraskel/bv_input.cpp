@@ -78,6 +78,7 @@ void Reset_BV_Data() {
   d.Atom_Texts.clear();
   d.BV_Texts.clear();
   d.Orx_Texts.clear();
+  d.Kept_Lines.clear();
   d.BV_List = d.Orx_List = false;
   d.Distances = d.Restraints = d.Soft_BVS = d.Percolation = 0;
   d.BV_Count = d.Orx_Count = 0;
@@ -172,6 +173,7 @@ bool Read_BV_File() {
   if (orx_lines > Max_List_Rows)
     Info_Box("More than 15 ORX_CMD lines: only the first 15 are kept! ... Check the XTD file!");
 
+  d.Kept_Lines.clear();
   int atom = 0, bv = 0, orx = 0;
   for (int i = 0; i < d.Lines.NLines; ++i) {
     std::string& line = d.Lines.Line[i];
@@ -227,6 +229,10 @@ bool Read_BV_File() {
     } else if (key == "BVEL") {
       d.Map_Kind = 2;
       d.Map_Text = Cut(Trimmed_From(line, 6), 130);
+    } else if (key.starts_with("BVELPAR") || key.starts_with("VDIST")) {
+      // Read by draskel (as words that begin so): the classic front end dropped them, and a save
+      // lost the bond-valence energy parameters given and the list of distances asked for.
+      d.Kept_Lines.push_back(line);
     }
   }
   d.BV_List = d.BV_Count > 0;
@@ -283,6 +289,7 @@ std::vector<std::string> BV_File_Lines() {
   if (d.BV_List && d.BV_Count > 0)
     for (const std::string& text : d.BV_Texts)
       out.push_back("BVPARM " + std::string(quellix::strings::Trim_Right(text)));
+  out.insert(out.end(), d.Kept_Lines.begin(), d.Kept_Lines.end());
   if (d.Map_Kind == 3) {
     std::string dmax = "DMAX " + Cut(d.Distance_Limits, 130);
     dmax.resize(135, ' ');

@@ -41,6 +41,9 @@ struct BV_Input_Type {
   int Orx_Count = 0;
   bool Orx_List = false;
   std::vector<std::string> Orx_Texts;  // [80] each
+  // draskel's lines that the dialog does not show (BVELPAR parameters, VDIST), kept as read so
+  // that a save writes them back.
+  std::vector<std::string> Kept_Lines;
   int Error_Mark = 0;
 };
 

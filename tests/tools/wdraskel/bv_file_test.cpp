@@ -593,3 +593,42 @@ TEST_F(BV_File, ImportKeepsTheChargesOfTheCifAndTheRunGivesTheConsolesValences) 
 }
 
 }  // namespace
+
+namespace {
+
+// draskel's lines that the dialog has no field for, its energy parameters (BVELPAR) and the
+// bond-distribution list (VDIST), are saved as read: draskel reads the saved file as the one
+// given, and a second save is the first.
+TEST_F(BV_File, LinesDraskelReadsWithoutAFieldAreSavedAsRead) {
+  const fs::path dir = Fresh_Tool_Folder("wdraskel", "kept_lines");
+  fs::current_path(dir);
+  const std::vector<std::string> given =
+      With(Rutile_Structure, {"BVEL 32 32 24 Li+1 8.0 2.4", "BVELPAR Li+1 O-2 1.1 0.35 2.0 1.9", "vdist",
+                              "BVELPAR Ti+4 O-2 1.8 0.37 2.3 2.0"});
+  Write_Lines("kept.xtd", given);
+  draskel::Options = draskel::Draskel_Options{};
+  draskel::Read_Instructions(given);
+  const draskel::Draskel_Options asked = draskel::Options;
+  ASSERT_EQ(asked.bvelpar_lines.size(), 2u);
+  ASSERT_TRUE(asked.vdist);
+  std::vector<std::string> previous;
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    wd::Reset_BV_Data();
+    wd::Set_Codes_From_Name("kept.xtd");
+    ASSERT_TRUE(wd::Load_BV_File()) << (wd::Messages.empty() ? "" : wd::Messages[0].Text);
+    ASSERT_TRUE(wd::Write_BV_File());
+    const std::vector<std::string> written = wd::BV_File_Lines();
+    draskel::Options = draskel::Draskel_Options{};
+    draskel::Read_Instructions(written);
+    EXPECT_EQ(draskel::Options.bvelpar_lines, asked.bvelpar_lines);
+    EXPECT_TRUE(draskel::Options.vdist);
+    EXPECT_TRUE(draskel::Options.bvel_map);
+    if (!previous.empty()) {
+      EXPECT_EQ(written, previous);
+    }
+    previous = written;
+  }
+}
+
+}  // namespace
