@@ -175,6 +175,14 @@ bool Read_Reals(std::string_view text, float* v, int n) {
 
 bool Finite(float x) { return std::isfinite(x); }
 
+// A '/' ends a keyword line's numbers ("CELL 5 5 5 90 90 120/2" was a gamma of 120, "CWTOL 1.5
+// 0.3/2" a tolerance of 0.3): true, with the line's error and its number on the screen.
+bool Slash_Ends_Numbers(std::string_view text, std::string_view error, int line) {
+  if (!system::Slash_Hides_Values(text)) return false;
+  Screen(std::string(error) + ": a '/' ends its numbers at line " + std::to_string(line));
+  return true;
+}
+
 // Positive finite lengths and finite angles that make a cell of positive volume.
 bool Usable_Cell(const std::array<float, 6>& c) {
   for (int k = 0; k < 3; ++k)
@@ -385,7 +393,10 @@ void Read_Satellite_Input(int& error) {
       t.output = Output_Level::Short;
     } else if (word == "NSOL") {
       int n = 10;
-      if (system::Read_List(text, n) != 0) n = 10;
+      // An NSOL that cannot be read keeps 10 solutions, one with a '/' after its number as well.
+      if (Slash_Ends_Numbers(text, " => Error reading NSOL (10 solutions are retained)", i + 1) ||
+          system::Read_List(text, n) != 0)
+        n = 10;
       if (n < 1 || n > Max_Solutions) {
         Screen(" => The number of solutions to be retained (NSOL) should be between 1 and " +
                std::to_string(Max_Solutions));
@@ -396,6 +407,7 @@ void Read_Satellite_Input(int& error) {
       t.commensurate_only = true;
     } else if (word == "CWTOL" || word == "TOFTOL") {
       float v[2] = {0, 0};
+      if (Slash_Ends_Numbers(text, " => Error reading the values of " + word, i + 1)) return;
       if (!Read_Reals(text, v, 1)) {
         Screen(" => Error reading the values of " + word);
         return;
@@ -414,6 +426,7 @@ void Read_Satellite_Input(int& error) {
       else t.dtt1 = v[0];
       t.tolerance = both ? v[1] : (t.constant_wavelength ? 0.3f : 20.0f);
     } else if (word == "CELL") {
+      if (Slash_Ends_Numbers(text, " => Error reading the cell parameters", i + 1)) return;
       if (!Read_Reals(text, t.cell.data(), 6)) {
         Screen(" => Error reading the cell parameters");
         return;
@@ -424,6 +437,7 @@ void Read_Satellite_Input(int& error) {
       }
       have_cell = true;
     } else if (word == "HARMONIC") {
+      if (Slash_Ends_Numbers(text, " => Error reading the HARMONIC value", i + 1)) return;
       if (system::Read_List(text, t.harmonic) != 0) {
         Screen(" => Error reading the HARMONIC value");
         return;
@@ -443,11 +457,13 @@ void Read_Satellite_Input(int& error) {
       if (!Read_List_Block(lines, i, word, n)) return;
       have_list = true;
     } else if (word == "K_RANGE") {
+      if (Slash_Ends_Numbers(text, " => Error reading the k-vectors range values", i + 1)) return;
       if (!Read_Reals(text, t.k_range.data(), 6) || !std::all_of(t.k_range.begin(), t.k_range.end(), Finite)) {
         Screen(" => Error reading the k-vectors range values");
         return;
       }
     } else if (word == "K_DIV") {
+      if (Slash_Ends_Numbers(text, " => Error reading number of divisions of k-vector ranges", i + 1)) return;
       if (system::Read_List(text, t.divisions[0], t.divisions[1], t.divisions[2]) != 0) {
         Screen(" => Error reading number of divisions of k-vector ranges");
         return;

@@ -114,6 +114,19 @@ TEST(SombrixReader, KeywordsInAnyCaseWithTheirDefaultsAndConversions) {
   EXPECT_FLOAT_EQ(sx::Satellites.dS[1], 10.0f * 25.0f / 5000.0f);
 }
 
+// An NSOL that cannot be read keeps 10 solutions; one whose number a '/' ends ("3/2" was 3)
+// says so on the screen.
+TEST(SombrixReader, AnNsolThatASlashEndsKeepsTenSolutions) {
+  const fs::path dir = Fresh_Tool_Folder("sombrix", "nsol");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Read_Input(dir, "CELL 5 5 5 90 90 90\nNSOL 3/2\n2THETA_LIST 1\n 20\n"), 0);
+  const std::string screen = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sx::Search.solutions_kept, 10);
+  EXPECT_NE(screen.find(" => Error reading NSOL (10 solutions are retained): a '/' ends its numbers at line 2"),
+            std::string::npos)
+      << screen;
+}
+
 // Input errors: the message, status 1, an empty results file and no CPU-time lines.
 TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
   const std::string cell = "CELL 5 5 5 90 90 90\n";
@@ -138,6 +151,15 @@ TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
       {cell + "D_LIST 2\n 2.0\n 3.0/2\n", " => Error reading observation 2 of D_LIST: a '/' ends its number at line 4"},
       {cell + "D_LIST 2/3\n 2.0\n 3.0\n 4.0\n",
        " => Error reading the number of observation in D_LIST: a '/' ends it at line 2"},
+      // And the numbers of a keyword line: "120/2" was a gamma of 120, "0.3/2" a tolerance of 0.3.
+      {"CELL 5 5 5 90 90 120/2\n" + list, " => Error reading the cell parameters: a '/' ends its numbers at line 1"},
+      {cell + "CWTOL 1.5 0.3/2\n" + list, " => Error reading the values of CWTOL: a '/' ends its numbers at line 2"},
+      {cell + "TOFTOL 5000/2 10\n" + list, " => Error reading the values of TOFTOL: a '/' ends its numbers at line 2"},
+      {cell + "HARMONIC 2/3\n" + list, " => Error reading the HARMONIC value: a '/' ends its numbers at line 2"},
+      {cell + list + "K_RANGE 0 1 0 1 0 1/2\n",
+       " => Error reading the k-vectors range values: a '/' ends its numbers at line 4"},
+      {cell + list + "K_DIV 10 10 10/2\n",
+       " => Error reading number of divisions of k-vector ranges: a '/' ends its numbers at line 4"},
       {cell + "D_LIST 2\n 2.0\n 0.0\n", " => Observation 2 of D_LIST gives no positive 1/d"},
       // A 1/d too small for its spacing to be a number (once listed as "Infinity").
       {cell + "2THETA_LIST 2\n 1e-40\n 20\n", " => Observation 1 of 2THETA_LIST gives no positive 1/d"},
