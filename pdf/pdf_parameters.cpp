@@ -87,10 +87,15 @@ std::string Crystal_System_Key(int phase) {
          std::string(quellix::strings::Trim_Line(g.Setting_Choice));
 }
 
-// Reads the value after a conditions keyword; a value that cannot be read ends the run.
+// Reads the value after a conditions keyword; a value that cannot be read ends the run, and so
+// does one that a '/' ends ("maxfun 20/2" was 20).
 template <class T>
 T Condition_Value(const std::string& line, std::size_t after, const char* keyword) {
   T value{};
+  if (sys::Slash_Hides_Values(std::string_view(line).substr(after)))
+    Stop_Program(std::string("The value of \"") + keyword +
+                 "\" cannot be read in the lsq_conditions line: a '/' ends " +
+                 "its number: " + std::string(quellix::strings::Trim_Line(line)));
   if (sys::Read_List(line.substr(after), value) != 0 || !std::isfinite(static_cast<double>(value)))
     Stop_Program(std::string("The value of \"") + keyword +
                  "\" cannot be read in the lsq_conditions line: " + std::string(quellix::strings::Trim_Line(line)));

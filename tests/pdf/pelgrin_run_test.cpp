@@ -212,6 +212,58 @@ TEST(PelgrinRun, AWeightBeyondTheNumbersStopsTheReading) {
   EXPECT_EQ(screen.find("Iteration:"), std::string::npos);
 }
 
+// A '/' before a number ends a keyword line's numbers ("6.0/2" was a range to 6, "25/2" a QMAX
+// of 25): the keyword takes what it takes for numbers it cannot read, and the screen says so
+// with the line. A '/' in a comment after the numbers is no such end.
+TEST(PelgrinRun, AKeywordLineWhoseNumbersASlashEndsTakesItsDefaultsWithAMessage) {
+  const std::string range = "PDF_RANGE 1.0 0.05 6.0\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* message;  // empty: none of this kind
+    const char* points;   // NPOINTS of the profile file
+  } cases[] = {
+      {"range", "PDF_RANGE 1.0 0.05 6.0/2\n" + std::string(Ni_Phase),
+       " => A '/' ends the numbers of PDF_RANGE: the range is 0.1 to 20 in steps of 0.01. Line read as: "
+       "PDF_RANGE 1.0 0.05 6.0/2",
+       "NPOINTS:   1991"},
+      {"qmax", range + "QMAX 25/2\n" + Ni_Phase,
+       " => A '/' ends the numbers of QMAX: QMAX is 0. Line read as: QMAX 25/2", "NPOINTS:    101"},
+      {"supcel", range + Ni_Phase + "SUPCEL 2 2 2/2 y\n",
+       " => A '/' ends the numbers of SUPCEL: the cell is not multiplied. Line read as: SUPCEL 2 2 2/2 y",
+       "NPOINTS:    101"},
+      {"comment", range + "QMAX 25 # in 1/2 A\n" + Ni_Phase, "", "NPOINTS:    101"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = Fresh_Folder(std::string("slash_") + c.name);
+    Write(dir / "x.xtd", c.file);
+    EXPECT_EQ(Run_Pelgrin(dir, {"x", "calc"}), 0) << c.name;
+    const std::string screen = Read(dir / "screen.txt");
+    if (*c.message) {
+      EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
+      EXPECT_NE(Read(dir / "x_pdf.out").find(c.message), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(screen.find("ends the numbers"), std::string::npos) << c.name << "\n" << screen;
+    }
+    EXPECT_NE(Read(dir / "x.prf").find(c.points), std::string::npos) << c.name;
+  }
+}
+
+// A '/' ends a fit condition's number ("maxfun 20/2" was 20 cycles): the fit stops before its
+// first iteration, naming the condition and its line.
+TEST(PelgrinRun, AConditionWhoseNumberASlashEndsStopsTheFit) {
+  const fs::path dir = Fresh_Folder("condition_slash");
+  Write(dir / "ni_fit.xtd", "lsq_conditions\nmaxfun 20/2\nend\n" + Read(Example("ni_fit.xtd")));
+  fs::copy_file(Example("ni_obs.gr"), dir / "ni_obs.gr");
+  EXPECT_EQ(Run_Pelgrin(dir, {"ni_fit"}), 1);
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find("The value of \"maxfun\" cannot be read in the lsq_conditions line: a '/' ends its number: "
+                        "maxfun 20/2"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Iteration:"), std::string::npos);
+}
+
 // A result file that cannot be opened is named with the system's reason, whatever it is: here a
 // folder stands where the listing or the profile file goes.
 TEST(PelgrinRun, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
