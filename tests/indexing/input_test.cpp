@@ -47,6 +47,12 @@ TEST(IndexingInput, RecordsBeforeTheParameters) {
   EXPECT_FLOAT_EQ(pravik::Options.WAVE, 1.540598f);
   EXPECT_FLOAT_EQ(pravik::Options.lambda1, 0.0f);
   EXPECT_FLOAT_EQ(pravik::Options.ratio, 1.0f);
+  // A '/' ends the wave line's numbers: "1.54439/2" was a lambda2 of 1.54439.
+  input.header = "# a\n! DATA FILE: x\n! INSTRM:  0\n! WAVE: 1.54056 1.54439/2 0.5\n";
+  ASSERT_EQ(Read_In_Process(dir, input.text(), &screen), 1);
+  EXPECT_NE(screen.find(" FILE AT LINE  4: A '/' ENDS ITS NUMBERS!\n => Line content: ! WAVE: 1.54056 1.54439/2 0.5"),
+            std::string::npos)
+      << screen;
 }
 
 TEST(IndexingInput, ParameterLineFourByItsWords) {

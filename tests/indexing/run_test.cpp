@@ -68,6 +68,8 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
   nan_line[4] = "nan";
   std::vector<std::string> inf_line = nacl;
   inf_line[2] = "-inf";
+  std::vector<std::string> slash_line = nacl;
+  slash_line[1] = "31.7031/2";
   const std::vector<Case> cases = {
       {"wavelength NaN", line2, "nan 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
       {"wavelength infinite", line2, "inf 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
@@ -87,6 +89,15 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
        " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST HOLD BEMIN <= BEMAX < 180 DEGREES !"},
       {"data line NaN", line2, line3, nan_line, " ! ERROR READING THE in.prv FILE AT LINE 14"},
       {"data line infinite", line2, line3, inf_line, " ! ERROR READING THE in.prv FILE AT LINE 12"},
+      // A '/' ends a line's numbers: "125/2" was a BEMAX of 125, "31.7031/2" a line at 31.7031.
+      {"cell limits with a '/'", "25 25 25 0 1500 90 125/2", line3, nacl,
+       " ! ERROR READING THE in.prv FILE AT LINE  7: A '/' ENDS ITS NUMBERS!"},
+      {"wavelength with a '/'", line2, "1.540598/2 0 0 0", nacl,
+       " ! ERROR READING THE in.prv FILE AT LINE  8: A '/' ENDS ITS NUMBERS!"},
+      {"data line with a '/'", line2, line3, slash_line,
+       " ! ERROR READING THE in.prv FILE AT LINE 11: A '/' ENDS ITS NUMBERS!\n => Line content: 31.7031/2"},
+      {"tolerances with a '/'", line2, line3, nacl,
+       " ! ERROR READING THE in.prv FILE AT LINE  9: A '/' ENDS ITS NUMBERS!", "0.03 10.0/2 0 0 0 0 0"},
       // A figure no solution reaches would send the search through every system in vain.
       {"huge figure of merit", line2, line3, nacl, fom_bound, "0.03 1e30 0 0 0 0 0"},
       {"figure of merit beyond the integers", line2, line3, nacl, fom_bound, "0.03 2147483648 0 0 0 0 0"},
