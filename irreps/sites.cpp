@@ -230,6 +230,10 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
   std::getline(words, rest);
   label = label.substr(0, 5);
   int n = 0;
+  // A '/' ends the numbers in free format: "2/3" was two positions.
+  if (sys::Slash_Hides_Values(rest))
+    Stop_Run(" => Error reading the number of positions of the sublattice: a '/' ends its numbers: " +
+             std::string(quellix::strings::Trim_Blanks(lines[j])));
   if (sys::Read_List(rest, n) != 0)
     Stop_Run(" => Error reading the number of positions of the sublattice: " +
              std::string(quellix::strings::Trim_Blanks(lines[j])));
@@ -246,7 +250,13 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
   for (int a = 1; a <= n; ++a) {
     const std::size_t at = j + a;
     float x[3] = {0, 0, 0};
-    if (at >= lines.size() || lines[at].size() < 5 ||
+    // A position that a '/' ends ("0 0 1/2" was 0 0 1) is as unreadable as one of letters.
+    const bool slash =
+        at < lines.size() && lines[at].size() >= 5 && sys::Slash_Hides_Values(std::string_view(lines[at]).substr(4));
+    if (slash)
+      Listing("  ERROR! -> a '/' ends the numbers of the sublattice position: " +
+              std::string(quellix::strings::Trim_Blanks(lines[at])));
+    if (slash || at >= lines.size() || lines[at].size() < 5 ||
         sys::Read_List(std::string_view(lines[at]).substr(4), x[0], x[1], x[2]) != 0) {
       Listing("  ERROR! -> exception occurred when reading sublattice positions ");
       s.Site_Num_Atoms[site] = n;

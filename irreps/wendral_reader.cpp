@@ -66,6 +66,10 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
   if (keyword == "EXTENDED_LITTLE_GROUP") s.Extended_Group_Irreps = true;
   const std::string header = After_Keyword(lines[j]);
   int nops = 0, nirr = 0;
+  // A '/' ends the numbers in free format: "1/2" was one operator.
+  if (sys::Slash_Hides_Values(header))
+    Stop_With(" => Error reading the irreps block header: a '/' ends its numbers: " +
+              std::string(quellix::strings::Trim_Blanks(lines[j])));
   if (sys::Read_List(header, nops, nirr) != 0)
     Stop_With(" => Error reading the irreps block header: " + std::string(quellix::strings::Trim_Blanks(lines[j])));
   if (nops > Max_Ops) Stop_With(" => Too many operators in the irreps block (at most 48): " + std::to_string(nops));
@@ -109,6 +113,9 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
       const auto colon = amp_line.find(':');
       const std::size_t p = colon == std::string::npos ? 0 : colon + 1;
       values.assign(static_cast<std::size_t>(d) * d, 0.0f);
+      if (sys::Slash_Hides_Values(std::string_view(amp_line).substr(p)))
+        Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(amp_line)) +
+                  ": a '/' ends its numbers");
       if (sys::Read_List(std::string_view(amp_line).substr(p), values) != 0 ||
           !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) {
         Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(amp_line)));
@@ -120,6 +127,9 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
         values.assign(static_cast<std::size_t>(d) * d, 0.0f);
         const std::string_view rest =
             p < phase_line.size() ? std::string_view(phase_line).substr(p) : std::string_view{};
+        if (sys::Slash_Hides_Values(rest))
+          Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(phase_line)) +
+                    ": a '/' ends its numbers");
         if (sys::Read_List(rest, values) != 0 ||
             !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
           Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(phase_line)));
@@ -137,6 +147,10 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
   auto& s = State;
   if (s.Kvec_Given) Stop_With(" => A second KVEC line is not allowed: the file holds one propagation vector!");
   float k[3] = {0.0f, 0.0f, 0.0f};
+  // A '/' ends the numbers in free format: "0 0 1/2" was the vector 0 0 1.
+  if (sys::Slash_Hides_Values(From_Column(line, 6)))
+    Stop_With(" => Error reading the propagation vector: a '/' ends its numbers: " +
+              std::string(quellix::strings::Trim_Blanks(line)));
   if (sys::Read_List(From_Column(line, 6), k[0], k[1], k[2]) != 0 || !std::isfinite(k[0]) || !std::isfinite(k[1]) ||
       !std::isfinite(k[2])) {
     Stop_With(" => Error reading the propagation vector: " + std::string(quellix::strings::Trim_Blanks(line)));
