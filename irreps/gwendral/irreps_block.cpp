@@ -270,6 +270,11 @@ bool Ask_K_And_Irreps(std::istream& input, std::ostream& screen, quellix::Vec3f&
     screen << " => Error reading the propagation vector\n";
     return false;
   }
+  // A '/' ends the numbers in free format: "0 0 1/2" was the vector 0 0 1.
+  if (sy::Slash_Hides_Values(kline)) {
+    screen << " => Error reading the propagation vector: a '/' ends its numbers: " << kline << '\n';
+    return false;
+  }
   screen << " => Extended Little Group (ELG) or Full Irreps (FI): " << std::flush;
   std::string choice;
   std::getline(input, choice);

@@ -241,6 +241,12 @@ void Read_Sublattice(const std::vector<std::string>& words, const std::vector<st
     const std::string label = base + "_" + std::to_string(member);
     quellix::Vec3f x{};
     const std::string coords = at.size() > 4 ? at.substr(4) : std::string();
+    // A '/' ends the numbers in free format: "0 0 1/2" was the position 0 0 1.
+    if (sy::Slash_Hides_Values(coords)) {
+      r.messages.push_back("The position of " + label +
+                           " cannot be read (a '/' ends its numbers): the atom is not read");
+      continue;
+    }
     if (sy::Read_List(coords, x[0], x[1], x[2]) != 0) {
       r.messages.push_back("The position of " + label + " cannot be read: the atom is not read");
       continue;

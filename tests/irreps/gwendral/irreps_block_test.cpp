@@ -167,6 +167,13 @@ TEST_F(Irreps_Block_Test, ConsoleDialogueWritesTheBlocksIntoSmbFile) {
   const std::string screen = gwendral_test::Read_Text("screen.txt");
   EXPECT_NE(screen.find(" Irrep#    3: X1+      Dimension:  1 k-vector:   0.5000  0.0000  0.0000"), std::string::npos);
   EXPECT_NE(screen.find("    k 2:  -0.1000  0.2000 -0.3000"), std::string::npos);
+  // A '/' ends the numbers of the vector typed: "0.5 0 1/2" was the vector 0.5 0 1.
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, "P-1\n0.5 0 1/2\nFI\n\n",
+                                               {"TARNVALE=" + gwendral_test::Fixture_Directory()}),
+            1);
+  EXPECT_NE(gwendral_test::Read_Text("screen.txt")
+                .find(" => Error reading the propagation vector: a '/' ends its numbers: 0.5 0 1/2\n"),
+            std::string::npos);
   // Without the database the dialogue ends with a non-zero status and names the file.
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE=/nonexistent"}), 1);
   EXPECT_NE(gwendral_test::Read_Text("screen.txt").find("/nonexistent/PIR_data.txt"), std::string::npos);

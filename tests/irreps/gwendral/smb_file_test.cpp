@@ -172,6 +172,13 @@ TEST_F(Smb_File_Test, ReaderLimitsAndLineForms) {
   EXPECT_EQ(in.Atom_Count, 0);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_NE(refused[0].find("Mno_1"), std::string::npos);
+  // A '/' ends a position's numbers ("0 0 1/2" was the position 0 0 1): that atom is not read.
+  gwendral_test::Write_Text("slash.smb", "SUBL Co 2\nAt   0 0 0\nAt   0 0 1/2\n");
+  in.Code_With_Directory = "slash";
+  EXPECT_EQ(
+      Read_Smb_File(in),
+      std::vector<std::string>{"The position of Co_2 cannot be read (a '/' ends its numbers): the atom is not read"});
+  EXPECT_EQ(in.Atom_Count, 1);
   // A missing file changes nothing.
   in.Code_With_Directory = "none";
   in.Title = "kept";
