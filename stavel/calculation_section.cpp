@@ -15,6 +15,7 @@ namespace {
 bool Read_Doubles(std::string_view text, double* v, int n) {
   std::vector<quellix::system::Format_Target> targets;
   for (int i = 0; i < n; ++i) targets.emplace_back(v[i]);
+  if (Slash_Ends_Numbers(text)) return false;
   if (quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) != 0) return false;
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) return false;
@@ -95,7 +96,8 @@ bool Read_Calculation_Section() {
       int plane = 0, scaling = 0;
       double upper = 0, bright = 0;
       std::vector<quellix::system::Format_Target> t = {plane, upper, scaling, bright};
-      if (quellix::system::Read_List(rest, std::span<const quellix::system::Format_Target>(t)) != 0 ||
+      if (Slash_Ends_Numbers(rest) ||
+          quellix::system::Read_List(rest, std::span<const quellix::system::Format_Target>(t)) != 0 ||
           !std::isfinite(upper) || !std::isfinite(bright))
         return Reader_Error("ERROR reading SADP parameters");
       Run.i_plane = plane, Run.l_upper = upper, Run.loglin = scaling, Run.brightness = bright;
@@ -113,7 +115,8 @@ bool Read_Calculation_Section() {
       float l0 = 0, l1 = 0;
       double dl = 0;
       std::vector<quellix::system::Format_Target> t = {quad, h, kk, l0, l1, dl};
-      if (quellix::system::Read_List(rest, std::span<const quellix::system::Format_Target>(t)) != 0)
+      if (Slash_Ends_Numbers(rest) ||
+          quellix::system::Read_List(rest, std::span<const quellix::system::Format_Target>(t)) != 0)
         return Reader_Error("ERROR reading STREAK information");
       // One rule for the count and the scan: a step of the sign of l1 - l0, points bounded.
       if (!(dl != 0.0) || (l1 - l0) * dl < 0 || !std::isfinite(dl))

@@ -43,7 +43,12 @@ std::vector<Code_Ref> Codes_In_Order() {
 
 bool Reader_Error(std::string_view message) {
   Reader.err_flts = true;
-  Reader.err_flts_mess = std::string(message.substr(0, 120));
+  std::string text(message);
+  if (!Reader.slash_numbers.empty()) {
+    text += ": a '/' ends the numbers of \"" + Reader.slash_numbers + "\"";
+    Reader.slash_numbers.clear();
+  }
+  Reader.err_flts_mess = text.substr(0, 120);
   return false;
 }
 
@@ -141,9 +146,18 @@ void Section_Range(int section, int& first, int& last) {
   last = end;
 }
 
+bool Slash_Ends_Numbers(std::string_view text) {
+  if (!quellix::system::Slash_Hides_Values(text)) return false;
+  Reader.slash_numbers = std::string(quellix::strings::Trim_Blanks(text));
+  return true;
+}
+
+bool Numbers_Ended_By_Slash() { return !Reader.slash_numbers.empty(); }
+
 bool Read_Reals(std::string_view text, float* values, int n) {
   // Read into a copy: a value that is not a finite number (NaN, an infinity) is refused like a
   // letter and never reaches the model; the values read before a short line keep being taken.
+  if (Slash_Ends_Numbers(text)) return false;
   std::vector<float> read(values, values + n);
   std::vector<quellix::system::Format_Target> targets;
   for (int i = 0; i < n; ++i) targets.emplace_back(read[i]);
@@ -158,6 +172,7 @@ bool Read_Reals(std::string_view text, float* values, int n) {
 }
 
 bool Read_Integers(std::string_view text, int* values, int n) {
+  if (Slash_Ends_Numbers(text)) return false;
   std::vector<quellix::system::Format_Target> targets;
   for (int i = 0; i < n; ++i) targets.emplace_back(values[i]);
   return quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;

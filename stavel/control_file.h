@@ -53,14 +53,23 @@ struct Control_Line {
 bool Is_Comment_Line(std::string_view line);
 Control_Line Split_Control_Line(std::string_view line);
 
-// Free-format reads of n numbers from a text ("/" ends the list early; fewer numbers fail).
+// Free-format reads of n numbers from a text ("/" ends the list early; fewer numbers fail). A
+// '/' with a number after it fails, the values left as they were: free format ended the numbers
+// there ("0.5/2" was 0.5), and Reader_Error then names the text.
 bool Read_Reals(std::string_view text, float* values, int n);
+
+// Whether text holds a '/' with a number after it, which free format takes as the end of its
+// numbers; when it does, the text is kept for the next Reader_Error. The second says whether a
+// read since the last Reader_Error so failed.
+bool Slash_Ends_Numbers(std::string_view text);
+bool Numbers_Ended_By_Slash();
 bool Read_Integers(std::string_view text, int* values, int n);
 
 // The refinement codes of a keyword line: read from the line after it, whatever it holds.
 bool Read_Codes_Line(int line_number, float* codes, int n);
 
-// Sets the reader's error flag and message and returns false.
+// Sets the reader's error flag and message and returns false; after a read that a '/' ended, the
+// message says so with its text.
 bool Reader_Error(std::string_view message);
 
 // Splits every code into parameter number and multiplier, numbers the values with a code of

@@ -123,6 +123,8 @@ struct Reader_State {
   bool err_flts = false;
   std::string err_flts_mess;
   int n_layers_eng = 0;  // LAYER blocks counted by the reader
+  // The numbers of a read that a '/' ended ("0.5/2"), refused: the next reader error names them.
+  std::string slash_numbers;
 };
 
 extern Layer_Stack_Model Model;

@@ -191,7 +191,14 @@ bool Read_Structural_Section() {
       const std::size_t blank = line.rest.find(' ');
       Model.symm_text = line.rest.substr(0, blank);
       float tol = 1.0f;
-      if (blank == std::string::npos || !Read_Reals(std::string_view(line.rest).substr(blank), &tol, 1)) tol = 1.0f;
+      if (blank == std::string::npos || !Read_Reals(std::string_view(line.rest).substr(blank), &tol, 1)) {
+        // A tolerance that cannot be read is 1; one that a '/' ends as well, with a word.
+        if (Numbers_Ended_By_Slash()) {
+          Screen_Line(" => A '/' ends the numbers of \"" + Reader.slash_numbers + "\": the SYMM tolerance is 1");
+          Reader.slash_numbers.clear();
+        }
+        tol = 1.0f;
+      }
       Model.tolerance = tol * 0.01f;
       static const char* const words[] = {"-1",  "2/M(1)", "2/M(2)", "MMM",   "-3",   "-3M",
                                           "4/M", "4/MMM",  "6/M",    "6/MMM", "AXIAL"};

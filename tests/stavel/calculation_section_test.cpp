@@ -70,6 +70,13 @@ TEST(CalculationSection, PowderRangesAndModes) {
        false},
       {{"STREAK 0 1 0 0.0 100.0 0.0001"}, "ERROR reading STREAK information: more than 200001 points", false},
       {{"STREAK 0 1"}, "ERROR reading STREAK information", false},
+      // A '/' ends the numbers: "1/2" was an l1 of 1 and the step lost.
+      {{"STREAK 0 1 0 0.0 1/2 0.01"},
+       "ERROR reading STREAK information: a '/' ends the numbers of \"0 1 0 0.0 1/2 0.01\"",
+       false},
+      {{"SIMULATION", "POWDER 10 80/2 0.02"},
+       "ERROR reading 2theta ranges: a '/' ends the numbers of \"10 80/2 0.02\"",
+       false},
   };
   for (const auto& c : refusals) {
     screen.lines.clear();

@@ -2,6 +2,7 @@
 // and STRUCTURAL sections and the decoding of refinement codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,12 @@ TEST(ControlFile, InstrumentalSectionTable) {
       {{"RADIATION X-RAY", "WAVELENGTH abc", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"},
        "ERROR reading wavelength instruction"},
       {{"RADIATION X-RAY", "WAVELENGTH 1.54 1.544 0.5", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"}, nullptr},
+      // A '/' ends the numbers: "1.544/2 0.5" was a second wavelength of 1.544 and no ratio.
+      {{"RADIATION X-RAY", "WAVELENGTH 1.54 1.544/2 0.5", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"},
+       "ERROR reading wavelength instruction: a '/' ends the numbers of \"1.54 1.544/2 0.5\""},
+      {{"RADIATION X-RAY", "WAVELENGTH 1.54", "GAUSSIAN 1 1 1 500", "0 0 0 0 1/2"},
+       "ERROR reading the refinement codes of the Gaussian/Lorentzian instruction: a '/' ends the numbers of \"0 0 0 0 "
+       "1/2\""},
       {{"RADIATION X-RAY", "WAVELENGTH 1.54", "GAUSSIAN 1 1 1 500", "! no codes"},
        "ERROR reading the refinement codes of the Gaussian/Lorentzian instruction"},
       {{"RADIATION X-RAY", "WAVELENGTH 1.54", "GAUSSIAN 1 1 1 0", "0 0 0 0 0"},
@@ -183,6 +190,9 @@ TEST(ControlFile, StructuralSectionTable) {
       {with({"CALCAVERCELL 32", "1"}),
        "ERROR reading the number of transition vectors for calculating the average cell: 1 to 31"},
       {{"CELL 3 3 5", "0 0 0 0", "SYMM -1", "NLAYERS 1", "LWIDTH INFINITE"}, "ERROR reading cell parameters"},
+      // "120/2" was a gamma of 120.
+      {{"CELL 3 3 5 120/2", "0 0 0 0", "SYMM -1", "NLAYERS 1", "LWIDTH INFINITE"},
+       "ERROR reading cell parameters: a '/' ends the numbers of \"3 3 5 120/2\""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = {"TITLE", "INSTRUMENTAL", "STRUCTURAL"};
@@ -197,6 +207,11 @@ TEST(ControlFile, StructuralSectionTable) {
       EXPECT_TRUE(ok) << Reader.err_flts_mess;
     }
   }
+  // A SYMM tolerance that a '/' ends is 1, as one that cannot be read ("2/3" was 2).
+  Lines({"TITLE", "INSTRUMENTAL", "STRUCTURAL", "CELL 3 3 5 90", "0 0 0 0", "SYMM -1 2/3", "NLAYERS 1",
+         "LWIDTH INFINITE", "LAYER 1"});
+  ASSERT_TRUE(Read_Structural_Section()) << Reader.err_flts_mess;
+  EXPECT_FLOAT_EQ(Model.tolerance, 0.01f);
   // 41 viewer commands are refused.
   std::vector<std::string> lines = {"TITLE", "INSTRUMENTAL", "STRUCTURAL"};
   for (const auto& l : base) lines.push_back(l);
@@ -205,11 +220,23 @@ TEST(ControlFile, StructuralSectionTable) {
   EXPECT_FALSE(Read_Structural_Section());
 }
 
+// A '/' ends the numbers of a free-format read, the values after it kept; one with a number after
+// it is refused, the values left as they were ("20/3 120" was 20 and the 120 lost), and the
+// reader's next error names the text.
 TEST(ControlFile, FreeFormatReadsStopAtASlash) {
   float v[4] = {9, 9, 9, 9};
-  EXPECT_TRUE(Read_Reals("5.0 5.0 20/3 120", v, 4));
+  EXPECT_TRUE(Read_Reals("5.0 5.0 20 /", v, 4));
   EXPECT_FLOAT_EQ(v[2], 20.0f);
   EXPECT_FLOAT_EQ(v[3], 9.0f);
+  Reader = Reader_State();
+  const float kept[4] = {1, 2, 3, 4};
+  std::copy(kept, kept + 4, v);
+  EXPECT_FALSE(Read_Reals("5.0 5.0 20/3 120", v, 4));
+  EXPECT_TRUE(std::equal(v, v + 4, kept));
+  EXPECT_FALSE(Reader_Error("ERROR reading cell parameters"));
+  EXPECT_EQ(Reader.err_flts_mess, "ERROR reading cell parameters: a '/' ends the numbers of \"5.0 5.0 20/3 120\"");
+  EXPECT_FALSE(Reader_Error("ERROR reading cell parameters"));
+  EXPECT_EQ(Reader.err_flts_mess, "ERROR reading cell parameters");
   EXPECT_FALSE(Read_Reals("1.0 2.0", v, 3));
   int k = 0;
   EXPECT_FALSE(Read_Integers("2.5", &k, 1));

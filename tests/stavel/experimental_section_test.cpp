@@ -60,6 +60,11 @@ TEST(ExperimentalSection, DataBackgroundsAndRefusals) {
       {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2", "1 2", "!"},
        "ERROR reading background Chebychev instruction"},
       {{"FILE", "FFORMAT xye", "BGRINTER x"}, "ERROR reading file instruction"},
+      // A '/' ends the numbers: "2/3" was two coefficients, "1/2 2" a first coefficient of 1.
+      {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2/3", "1 2", "0 0"},
+       "ERROR reading background Chebychev instruction: a '/' ends the numbers of \"2/3\""},
+      {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2", "1/2 2", "0 0"},
+       "ERROR reading background Chebychev instruction: a '/' ends the numbers of \"1/2 2\""},
       {{"EXPSTREAK 2 1.0 0", "s1.dat 1 0"}, "ERROR reading experimental streak file instruction"},
   };
   for (const auto& c : refusals) {

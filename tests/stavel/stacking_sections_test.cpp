@@ -114,6 +114,13 @@ TEST(TransitionsSection, PairsTablesAndSums) {
       {2, {"TABLE OMEGA", "1 0", "0 1"}, "ERROR reading transitions: unknown table OMEGA"},
       {2, {"FW 0 0 0 0 0 0", "0 0 0 0 0 0"}, "ERROR reading fats waller parameters: no LT line before the FW line"},
       {2, {"LT 1 0 0 1", "0 0 0 0", "FW 0 0 0 0 0 0", ""}, "ERROR reading fats waller parameters"},
+      // A '/' ends the numbers: "0.01/2" was an FW11 of 0.01 with the rest as they were.
+      {2,
+       {"LT 1 0 0 1", "0 0 0 0", "FW 0.01/2 0 0 0 0 0", "0 0 0 0 0 0"},
+       "ERROR reading fats waller parameters: a '/' ends the numbers of \"0.01/2 0 0 0 0 0\""},
+      {2,
+       {"LT 1 0 0 1", "0 0 0 1/2"},
+       "ERROR reading the refinement codes of layer transitions: a '/' ends the numbers of \"0 0 0 1/2\""},
       {1,
        {"LT 1 0 0 1", "0 0 0 0", "LT 1 0 0 1", "0 0 0 0"},
        "ERROR reading transitions: more LT lines than pairs of layer types"},
