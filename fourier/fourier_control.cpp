@@ -14,6 +14,7 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
+#include "system/list_directed.h"
 #include "system/paths.h"
 #include "system/stream_lines.h"
 #include "system/units.h"
@@ -423,6 +424,14 @@ bool Read_Instruction(const std::string& raw, std::string& raw_line, int& line_n
   const std::string key = Key4(line);
   const std::string rest = Rest_After_First_Word(line);
   const std::string rest_raw = Rest_After_First_Word(raw);
+  // A '/' before a number ends a line's numbers in free format ("atom o1 0 0 0 1/2" lost its
+  // occupancy, "list dist 1 3 90/2" its angle): the lines of numbers refuse one.
+  if ((key == "cell" || key == "f000" || key == "atom" || key == "refl" || key == "grid" || key == "scan" ||
+       key == "list" || key == "tran") &&
+      quellix::system::Slash_Hides_Values(rest)) {
+    Fourier_Error_Message("A '/' ends the numbers of the " + std::string(quellix::strings::Trim_Right(key)) + " line");
+    return false;
+  }
   if (key == "titl") {
     f.Map_Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
     f.Keyword_Flags[Flag_Title] = 1;
