@@ -15,6 +15,7 @@
 #include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
+#include "system/list_directed.h"
 #include "system/checked_files.h"
 #include "system/paths.h"
 
@@ -180,6 +181,14 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
   const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
   const std::string sub = Key4(First_Word(words, 0));
   const std::string after_sub = Rest_After_First_Word(rest);
+  // A '/' before a number ends a line's numbers, as the console program refuses it: "atom o1 0 0 0
+  // 1/2" lost its occupancy.
+  if ((key == "cell" || key == "f000" || key == "atom" || key == "refl" || key == "grid" || key == "scan" ||
+       key == "list" || key == "tran") &&
+      quellix::system::Slash_Hides_Values(rest)) {
+    Show_Error("A '/' ends the numbers of the " + std::string(quellix::strings::Trim_Right(key)) + " line: " + raw);
+    return false;
+  }
   if (key == "titl") {
     f.Inp_Title = rest.empty() ? Default_Title : rest.substr(0, std::min<std::size_t>(80, rest.size()));
   } else if (key == "cell") {

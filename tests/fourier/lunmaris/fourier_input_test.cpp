@@ -290,6 +290,12 @@ TEST(FourierInputWriter, RefusesWhatTheConsoleProgramWouldMisread) {
   Fresh_Input();
   Read_Text("f000 nan\n");
   EXPECT_EQ(Last_Message, "F000 Parameters in Input File: F000 = nan is not a finite number");
+  // A line of numbers with a number after a '/', refused as the console program refuses it
+  // ("1/2" was an atom without its occupancy).
+  Fresh_Input();
+  Read_Text("atom O1 0 0 0 1/2\n");
+  EXPECT_TRUE(State.Error_Flag);
+  EXPECT_EQ(Last_Message, "A '/' ends the numbers of the atom line: atom O1 0 0 0 1/2");
   // A reflection-file name that no relative form brings under 80 characters.
   Sample_Input();
   Input.Refl_File = "/" + std::string(90, 'r') + ".fou";
