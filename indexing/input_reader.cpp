@@ -36,18 +36,6 @@ bool Parse_Item(const std::string& item, int& value) {
   return sys::Read_List(item, value) == 0;
 }
 
-// A '/' before a number ends a record's values in free format, where "0.5/2" was 0.5 and the
-// numbers after a lone '/' kept what they held: such a record stops the run with its line.
-void Refuse_Hidden_Values(std::string_view numbers, int line, std::string_view record) {
-  if (!sys::Slash_Hides_Values(numbers)) return;
-  const std::string number = std::to_string(line);
-  Write_Screen_Line(" ! ERROR READING THE " + std::string(strings::Trim_Right_Blanks_Tabs_CR(Input_Name)) +
-                    " FILE AT LINE " + std::string(number.size() < 2 ? 1 : 0, ' ') + number +
-                    ": A '/' ENDS ITS NUMBERS!");
-  Write_Screen_Line(" => Line content: " + std::string(strings::Trim_Right_Blanks_Tabs_CR(record)));
-  throw Run_Stop{1};
-}
-
 // A list-directed read of `count` reals from the next records; the rest of the last record is
 // left unread. Returns 0, -1 at the end of the file, or the line number of an unreadable item.
 int Read_Reals(int count, float* values) {
@@ -56,7 +44,7 @@ int Read_Reals(int count, float* values) {
   while (got < count) {
     if (In.at_end()) return -1;
     const int line = static_cast<int>(In.next) + 1;
-    Refuse_Hidden_Values(In.records[In.next], line, In.records[In.next]);
+    Refuse_Hidden_Values(Input_Name, line, In.records[In.next], In.records[In.next]);
     items = strings::Split_Words_At(In.records[In.next++], strings::Blanks_Commas_Tabs);
     for (const std::string& item : items) {
       if (got == count) break;
@@ -76,7 +64,7 @@ int Read_Items(std::initializer_list<T*> targets) {
   while (got < list.size()) {
     if (In.at_end()) return -1;
     const int line = static_cast<int>(In.next) + 1;
-    Refuse_Hidden_Values(In.records[In.next], line, In.records[In.next]);
+    Refuse_Hidden_Values(Input_Name, line, In.records[In.next], In.records[In.next]);
     items = strings::Split_Words_At(In.records[In.next++], strings::Blanks_Commas_Tabs);
     for (const std::string& item : items) {
       if (got == list.size()) break;
@@ -117,7 +105,7 @@ int Read_Parameter_Line_4() {
     throw Run_Stop{1};
   }
   if (words == 4 || words > 7) Report_File_Error(Input_Name, line, &text);
-  Refuse_Hidden_Values(text, line, text);
+  Refuse_Hidden_Values(Input_Name, line, text, text);
   std::vector<std::string> items;
   items = strings::Split_Words_At(text, strings::Blanks_Commas_Tabs);
   bool ok = items.size() >= static_cast<std::size_t>(words);
@@ -161,7 +149,7 @@ void Read_Wave_Line() {
   const std::string& r = Next_Record();
   if (r.rfind("! WAVE:", 0) == 0) {
     float v[3] = {0, 0, 0};
-    Refuse_Hidden_Values(std::string_view(r).substr(r.find(':') + 1), line, r);
+    Refuse_Hidden_Values(Input_Name, line, std::string_view(r).substr(r.find(':') + 1), r);
     std::vector<std::string> items;
     items = strings::Split_Words_At(r.substr(r.find(':') + 1), strings::Blanks_Commas_Tabs);
     if (items.size() < 3) Report_File_Error(Input_Name, line);

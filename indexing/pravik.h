@@ -42,6 +42,10 @@ void Split_Path(std::string_view path, std::string& file_name, std::string& dire
 int Count_Words(std::string& text);
 // Shows the open (line 0) or read error of a file and ends the run with a non-zero status.
 [[noreturn]] void Report_File_Error(std::string_view name, int line, const std::string* content = nullptr);
+// A '/' before a number ends a record's values in free format, where "0.5/2" was 0.5 and the
+// numbers after a lone '/' kept what they held: when `numbers` (the part of the record read as
+// numbers) holds one, the run stops as above, naming the line and showing the record.
+void Refuse_Hidden_Values(std::string_view name, int line, std::string_view numbers, std::string_view record);
 // Ends the run with a non-zero status after showing the message.
 [[noreturn]] void Fatal_Error(std::string_view message);
 // The file name (without folder) of solution n of the table with its extension (".pcr"): the

@@ -4,6 +4,7 @@
 #include "pravik.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
+#include "system/list_directed.h"
 #include "system/units.h"
 
 namespace pravik {
@@ -51,6 +52,15 @@ int Count_Words(std::string& text) {
   for (std::size_t i = 1; i < t.size(); ++i)
     if (t[i] != ' ' && t[i - 1] == ' ') ++count;
   return count;
+}
+
+void Refuse_Hidden_Values(std::string_view name, int line, std::string_view numbers, std::string_view record) {
+  if (!quellix::system::Slash_Hides_Values(numbers)) return;
+  const std::string number = std::to_string(line);
+  Write_Screen_Line(" ! ERROR READING THE " + std::string(strings::Trim_Right_Blanks_Tabs_CR(name)) + " FILE AT LINE " +
+                    std::string(number.size() < 2 ? 1 : 0, ' ') + number + ": A '/' ENDS ITS NUMBERS!");
+  Write_Screen_Line(" => Line content: " + std::string(strings::Trim_Right_Blanks_Tabs_CR(record)));
+  throw Run_Stop{1};
 }
 
 void Report_File_Error(std::string_view name, int line, const std::string* content) {

@@ -45,8 +45,10 @@ namespace {
 
 std::string Answer(std::string_view question, bool same_line) { return Console_Answer(question, same_line); }
 
-// Free-format reals of a text; false when fewer can be read.
+// Free-format reals of a text; false when fewer can be read, or when a '/' before a number ends
+// them ("0.5/2" was 0.5).
 bool Read_Reals(const std::string& text, float* values, int count) {
+  if (sys::Slash_Hides_Values(text)) return false;
   std::string items = text;
   for (char& c : items)
     if (c == ',') c = ' ';
@@ -94,10 +96,19 @@ void Read_IRF_File() {
     sys::Close_Unit(Resolution_Unit);
     return;
   }
+  int number = 1;
   while (sys::Read_Record(Resolution_Unit, line) == 0) {
+    ++number;
     line = std::string(strings::Trim_Left_Blanks_Tabs(line));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const std::string key = line.substr(0, 4);
+    // A '/' before a number ends a line's numbers: they are not used, as numbers that cannot be
+    // read are not, and the screen says so.
+    if (key != "JOBT" && line.rfind("RKK", 0) != 0 && sys::Slash_Hides_Values(line)) {
+      Write_Screen_Line(" !! A '/' ends the numbers of line " + std::to_string(number) + " of the " + name +
+                        " file: they are not used !!");
+      if (key == "THRG" || key == "CTHM" || key == "GEOM" || key == "PROF" || key == "ASYM" || key == "WAVE") continue;
+    }
     std::string rest = line.size() > 4 ? line.substr(4) : "";
     for (char& c : rest)
       if (c == ',') c = ' ';
@@ -229,6 +240,9 @@ void Get_User_Resolution() {
             user.V = v[1];
             user.W = v[2];
             done = true;
+          } else if (sys::Slash_Hides_Values(record)) {
+            Write_Screen_Line(" !! A '/' ends the numbers of the resolution line of " + path +
+                              ": they are not used !!");
           }
           break;
         }
@@ -257,6 +271,8 @@ void Get_User_Resolution() {
     user.W = v[2];
     user.obtained = true;
     Show_Rounded_Widths(user);
+  } else if (sys::Slash_Hides_Values(answer)) {
+    Write_Screen_Line(" !! A '/' ends the numbers of U,V,W: they are not used !!");
   }
 }
 
@@ -491,6 +507,7 @@ void Create_Solution_Input_Files(const std::string& code) {
       const std::string text = std::string(strings::Trim_Left_Blanks_Tabs(record));
       if (text.empty() || text[0] == '!' || text[0] == '#') continue;
       float v[2];
+      Refuse_Hidden_Values(background_path, line, text, record);
       if (!Read_Reals(text, v, 2)) Report_File_Error(background_path, line, &record);
       Background.x.push_back(As_Two_Theta(v[0]));
       Background.y.push_back(v[1]);

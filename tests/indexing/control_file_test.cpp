@@ -150,6 +150,33 @@ TEST_F(IndexingControlFile, ResolutionFileAndUserResolution) {
   fs::remove(run / "pravik04.ini");
   ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n3\n0.0123 -0.0045 0.0067\n"), 0);
   EXPECT_NE(Read(run / "nacl_1.pcr").find("\n  0.0123 -0.0045  0.0000  0.0000  0.0000"), std::string::npos);
+  // A '/' ends a line's numbers ("0.1/2" was a step of 0.1): the line of the resolution file is
+  // not used, as one that cannot be read is not, and the screen says so; a line of the
+  // background file so written stops the run.
+  fs::remove(run / "pravik04.ini");
+  std::ofstream(run / "d1b.irf") << "title line\nJOBT NEUT\nWAVE 1.594 1.594 0.0\nGEOM PSD 15.0\n"
+                                    "PROF 7 0.0 0.0 0.0\nTHRG 10.0 0.1/2 150.0\n0.15 -0.40 0.35 0.0 0.1 0.0\n";
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n9\nd1b.irf\n"), 0);
+  EXPECT_NE(
+      Read(run / "screen.txt").find(" !! A '/' ends the numbers of line 6 of the d1b.irf file: they are not used !!"),
+      std::string::npos);
+  EXPECT_EQ(Read(run / "nacl_1.pcr").find("   10.0000    0.1000  150.0000"), std::string::npos);
+  fs::remove(run / "pravik04.ini");
+  std::ofstream(run / "nacl_background.xy") << "20.0 100.0\n40.0 100/2\n";
+  EXPECT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n9\nd1b.irf\n"), 1);
+  EXPECT_NE(Read(run / "screen.txt")
+                .find(" ! ERROR READING THE nacl_background.xy FILE AT LINE  2: A '/' ENDS ITS NUMBERS!\n"
+                      " => Line content: 40.0 100/2"),
+            std::string::npos)
+      << Read(run / "screen.txt");
+  // Widths typed so ("0.0123 0 1/2" was a W of 1) are not used either: no control file.
+  fs::remove(run / "nacl_background.xy");
+  fs::remove(run / "pravik04.ini");
+  fs::remove(run / "nacl_1.pcr");
+  EXPECT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n3\n0.0123 0 1/2\n"), 0);
+  EXPECT_NE(Read(run / "screen.txt").find(" !! A '/' ends the numbers of U,V,W: they are not used !!"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "nacl_1.pcr"));
 }
 
 // The control file holds the user's start widths with four decimals (F8.4): a width typed finer
