@@ -135,6 +135,14 @@ int Run_CIF_Template_Mode(const std::vector<std::string>& args) {
   int n = 0;
   float t = 0.0f;
   std::vector<quellix::system::Format_Target> a1 = {n}, a2 = {t};
+  // A '/' ends a number in free format: a thickness "1/3" was 1.
+  for (std::size_t i = 1; i < std::min<std::size_t>(args.size(), 3); ++i)
+    if (quellix::system::Slash_Hides_Values(args[i])) {
+      Screen_Line(" => ERROR: a '/' ends the number of the argument " + args[i] +
+                  ": give the number of layer types and the layer thickness as numbers, for example: stavel "
+                  "structure.cif 2 0.5");
+      return 1;
+    }
   const bool n_read =
       args.size() > 1 && quellix::system::Read_List(args[1], std::span<const quellix::system::Format_Target>(a1)) == 0;
   const bool t_read =

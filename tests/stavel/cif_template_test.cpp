@@ -96,6 +96,8 @@ TEST(StavelCifTemplate, UnusableRequestsAreRefusedAndAnExistingFileKept) {
       {"no layer count", {"x.cif"}, good, "two more arguments"},
       {"unreadable count", {"x.cif", "two", "0.5"}, good, "two more arguments"},
       {"no thickness", {"x.cif", "2"}, good, "two more arguments"},
+      // A '/' ends the number: a thickness "1/3" was 1.
+      {"thickness with a '/'", {"x.cif", "3", "1/3"}, good, " => ERROR: a '/' ends the number of the argument 1/3"},
       {"too many layer types", {"x.cif", "21", "0.04"}, good, "must lie between 1 and 20"},
       {"no layer type", {"x.cif", "0", "0.5"}, good, "must lie between 1 and 20"},
       {"zero thickness", {"x.cif", "2", "0"}, good, "thickness must be a positive"},
