@@ -226,6 +226,13 @@ std::string Write_Format(std::string_view format, const Args&... values) {
 // one blank. A file written again from what it was read into so keeps a value given with more
 // decimals than its field shows, instead of rounding it a little more at each save.
 std::string Write_Fixed_Keeping_Value(float value, int width, int decimals);
+// A real in the field of the descriptor Fw.d when that text gives it back to a millionth of itself,
+// otherwise with the fewest more decimals that do (at most nine), right-justified in w columns
+// after at least one blank. For files and dialog fields whose reading of a number may move it by a
+// unit or two of its last float digit: the text of such a value read back is the same text, so
+// that a value given with more decimals than its field shows survives any number of saves without
+// growing digits at each.
+std::string Write_Fixed_Within_A_Millionth(float value, int width, int decimals);
 
 template <class... Args>
 int Write_Format_To_Unit(int unit, std::string_view format, const Args&... values) {

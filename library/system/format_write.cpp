@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -609,6 +610,29 @@ std::string Write_Fixed_Keeping_Value(float value, int width, int decimals) {
   if (text.find('.') == std::string::npos) text += '.';
   const int pad = std::max(1, width - static_cast<int>(text.size()));
   return std::string(static_cast<std::size_t>(pad), ' ') + text;
+}
+
+std::string Write_Fixed_Within_A_Millionth(float value, int width, int decimals) {
+  const std::string fixed = Write_Format("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
+  if (!std::isfinite(value)) return fixed;
+  const float tolerance = std::max(1.0e-6f * std::fabs(value), 4.0f * std::numeric_limits<float>::denorm_min());
+  const auto gives_back = [&](const std::string& text) {
+    const char* first = text.c_str();
+    char* end = nullptr;
+    const float read = std::strtof(first, &end);
+    return end != first && std::fabs(read - value) <= tolerance;
+  };
+  if (fixed.find('*') == std::string::npos && gives_back(fixed)) return fixed;
+  std::array<char, 64> digits{};
+  for (int more = decimals + 1; more <= 9; ++more) {
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, more);
+    if (end.ec != std::errc()) break;
+    const std::string text(digits.data(), end.ptr);
+    if (!gives_back(text) && more < 9) continue;
+    const int pad = std::max(1, width - static_cast<int>(text.size()));
+    return std::string(static_cast<std::size_t>(pad), ' ') + text;
+  }
+  return Write_Fixed_Keeping_Value(value, width, decimals);
 }
 
 }  // namespace quellix::system

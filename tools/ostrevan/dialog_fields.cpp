@@ -21,7 +21,7 @@ namespace {
 // A value in its field's decimals, or with the more digits that give it back: a field read back
 // unedited then leaves the value as it was (an occupancy of 1/48 is not taken back as 0.0208).
 std::string real_text(float v, int width, int decimals) {
-  return std::string(quellix::strings::Trim_Line(Kept_Fixed(v, width, decimals)));
+  return std::string(quellix::strings::Trim_Line(qs::Write_Fixed_Within_A_Millionth(v, width, decimals)));
 }
 
 // A real from a field: one finite number and nothing else.

@@ -213,30 +213,6 @@ void Read_Pattern_Input_File() {
   if (Conditions.Lambda > 0.0f) Conditions.Sinthl_Max = Max_Sinthl(Conditions);
 }
 
-std::string Kept_Fixed(float value, int width, int decimals) {
-  const std::string fixed =
-      qs::Write_Format("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
-  if (!std::isfinite(value)) return fixed;
-  const float tolerance = std::max(1.0e-6f * std::fabs(value), 4.0f * std::numeric_limits<float>::denorm_min());
-  const auto gives_back = [&](const std::string& text) {
-    const char* first = text.c_str();
-    char* end = nullptr;
-    const float read = std::strtof(first, &end);
-    return end != first && std::fabs(read - value) <= tolerance;
-  };
-  if (fixed.find('*') == std::string::npos && gives_back(fixed)) return fixed;
-  std::array<char, 64> digits{};
-  for (int more = decimals + 1; more <= 9; ++more) {
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, more);
-    if (end.ec != std::errc()) break;
-    const std::string text(digits.data(), end.ptr);
-    if (!gives_back(text) && more < 9) continue;
-    const int pad = std::max(1, width - static_cast<int>(text.size()));
-    return std::string(static_cast<std::size_t>(pad), ' ') + text;
-  }
-  return qs::Write_Fixed_Keeping_Value(value, width, decimals);
-}
-
 std::string Base_Name(std::string_view path) {
   const std::string t(quellix::strings::Trim_Line(path));
   const std::size_t k = t.find_last_of("/\\");
@@ -251,7 +227,7 @@ namespace {
 // 0.0208, so that a save changes no value of the model it writes.
 std::string kept_values(std::initializer_list<float> values, int width, int decimals) {
   std::string text;
-  for (const float v : values) text += Kept_Fixed(v, width, decimals);
+  for (const float v : values) text += qs::Write_Fixed_Within_A_Millionth(v, width, decimals);
   return text;
 }
 

@@ -98,11 +98,6 @@ bool Write_Template_File(const std::optional<std::string>& chosen);
 bool Select_Input_File(const std::optional<std::string>& chosen);
 // The name after the last directory separator ('/' or '\').
 std::string Base_Name(std::string_view path);
-// A real as Fw.d (`width`, `decimals`) when that text gives it back; otherwise with the fewest
-// more decimals that give it back to a millionth of itself (the reading of a number moves it by a
-// unit or two of its last float digit), right-justified in `width` after at least one blank. The
-// input file and the dialog so keep a value given with more decimals than their fields show.
-std::string Kept_Fixed(float value, int width, int decimals);
 
 // ---- Calculation --------------------------------------------------------------------------------
 // Fills list with N1 N2 N3 T atoms from the expanded cell contents, displaced at random within
