@@ -10,10 +10,7 @@ namespace {
 
 namespace sy = quellix::system;
 
-std::string Nine(const Matrix9& m, const char* format) {
-  return std::string(
-      quellix::strings::Trim_Blanks(sy::Write_Format(format, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8])));
-}
+std::string Nine(const Matrix9& m, int width) { return Fixed_Text(m, width, 4); }
 
 bool Read_Nine(const std::string& text, Matrix9& m) {
   std::vector<float> numbers;
@@ -52,31 +49,29 @@ Red_Dialog_Values Red_Dialog_From_Record(const Red_Input_Type& d, bool domain_sh
   v.Title = d.Title;
   v.Powder = d.Powder;
   const auto& c = d.Cell;
-  v.Cell = d.Cell_Given ? std::string(quellix::strings::Trim_Blanks(
-                              sy::Write_Format("(3f12.6,2x,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5])))
-                        : "";
+  std::string cell;
+  for (int i = 0; i < 6; ++i)
+    cell +=
+        (i == 3 ? "  " : "") + sy::Write_Fixed_Within_A_Millionth(c[static_cast<std::size_t>(i)], 12, i < 3 ? 6 : 4);
+  v.Cell = d.Cell_Given ? std::string(quellix::strings::Trim_Blanks(cell)) : "";
   v.Spg = d.Spg_Text;
-  v.Wavelength =
-      d.Wave_Given ? std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(f12.5)", d.Wavelength))) : "";
+  v.Wavelength = d.Wave_Given ? Fixed_Text(std::span(&d.Wavelength, 1), 12, 5) : "";
   v.Input_File = d.Input_File;
   v.Format_Option = d.Format_Code + 1;
-  v.Transf = d.Transf_Given ? Nine(d.Transf, "(9f12.4)") : "";
+  v.Transf = d.Transf_Given ? Nine(d.Transf, 12) : "";
   v.Friedel = d.Friedel;
   v.Scale = std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(g12.4)", d.Scale_Given ? d.Scale : 1.0f)));
-  v.Kvec =
-      d.Kvec_Given
-          ? std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(3f10.4)", d.Kvec[0], d.Kvec[1], d.Kvec[2])))
-          : "";
+  v.Kvec = d.Kvec_Given ? Fixed_Text(d.Kvec, 10, 4) : "";
   v.Domain = !d.Domain ? false : (d.Kvec_Given ? true : domain_shown);
   v.Twin = d.Twin;
   v.Twin_Name = d.Twin_Name;
   v.Diffractometer = d.Diffractometer;
   v.Twin_Type_Option = d.Twin_Type;
   v.Twin_Spg = d.Twin_Spg_Given ? d.Twin_Spg : "";
-  v.UB = d.UB_Given ? Nine(d.UB, "(9f10.4)") : "";
-  v.UB_Transf = d.UB_Transf_Given ? Nine(d.UB_Transf, "(9f10.4)") : "";
+  v.UB = d.UB_Given ? Nine(d.UB, 10) : "";
+  v.UB_Transf = d.UB_Transf_Given ? Nine(d.UB_Transf, 10) : "";
   v.Domains = d.Domains;
-  for (int i = 0; i < d.Domains; ++i) v.Domain_Cells.push_back(Nine(d.Domain_Matrices[i], "(9f10.4)"));
+  for (int i = 0; i < d.Domains; ++i) v.Domain_Cells.push_back(Nine(d.Domain_Matrices[i], 10));
   return v;
 }
 

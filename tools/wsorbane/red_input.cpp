@@ -40,10 +40,7 @@ bool Read_Nine(std::string_view text, Matrix9& m) {
   return sy::Read_List(text, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]) == 0;
 }
 
-std::string Nine_Text(const Matrix9& m) {
-  return std::string(quellix::strings::Trim_Blanks(
-      sy::Write_Format("(9f12.4)", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8])));
-}
+std::string Nine_Text(const Matrix9& m) { return Fixed_Text(m, 12, 4); }
 
 bool Twin_Error(const std::string& text) {
   Error_Box(text);
@@ -213,6 +210,12 @@ bool Read_Red_File() {
   return true;
 }
 
+std::string Fixed_Text(std::span<const float> values, int width, int decimals) {
+  std::string text;
+  for (const float v : values) text += sy::Write_Fixed_Within_A_Millionth(v, width, decimals);
+  return std::string(quellix::strings::Trim_Blanks(text));
+}
+
 std::vector<std::string> Red_File_Lines() {
   const Red_Input_Type& d = Red_Input;
   std::vector<std::string> out;
@@ -221,23 +224,26 @@ std::vector<std::string> Red_File_Lines() {
   out.push_back("OUTFIL " + std::string(quellix::strings::Trim_Blanks(d.File_Code)));
   if (d.Cell_Given) {
     const auto& c = d.Cell;
-    out.push_back("CELL " + std::string(quellix::strings::Trim_Blanks(
-                                sy::Write_Format("(3f12.6,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5]))));
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += sy::Write_Fixed_Within_A_Millionth(c[i], 12, i < 3 ? 6 : 4);
+    out.push_back("CELL " + std::string(quellix::strings::Trim_Blanks(text)));
   }
   if (!quellix::strings::Trim_Blanks(d.Spg_Text).empty())
     out.push_back("SPGR " + std::string(quellix::strings::Trim_Blanks(d.Spg_Text)));
-  if (d.Wave_Given)
-    out.push_back("WAVE " + std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(f12.5)", d.Wavelength))));
+  if (d.Wave_Given) out.push_back("WAVE " + Fixed_Text(std::span(&d.Wavelength, 1), 12, 5));
   out.push_back("HKL_T " + sy::Write_Format("(i4)", d.Format_Code));
-  if (d.Warning_Given)
-    out.push_back("WARN  " + std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(f12.4)", d.Warning))));
+  if (d.Warning_Given) out.push_back("WARN  " + Fixed_Text(std::span(&d.Warning, 1), 12, 4));
   if (d.Transf_Given) out.push_back("TRANSF " + Nine_Text(d.Transf));
   if (!d.Friedel) out.push_back("NFRDL ");
   if (d.Scale_Given) out.push_back("SCALE " + sy::Write_Format("(g12.4)", d.Scale));
   if (d.Powder) out.push_back("POWDER ");
-  if (d.Epsilon_Given) out.push_back("EPSIL " + sy::Write_Format("(f12.4)", d.Epsilon));
+  if (d.Epsilon_Given) out.push_back("EPSIL " + sy::Write_Fixed_Within_A_Millionth(d.Epsilon, 12, 4));
   if (d.Statistics) out.push_back("STATISTICS ");
-  if (d.Kvec_Given) out.push_back("KVEC " + sy::Write_Format("(3f12.4)", d.Kvec[0], d.Kvec[1], d.Kvec[2]));
+  if (d.Kvec_Given) {
+    std::string text;
+    for (const float k : d.Kvec) text += sy::Write_Fixed_Within_A_Millionth(k, 12, 4);
+    out.push_back("KVEC " + text);
+  }
   if (d.Domain) out.push_back("DOMAIN ");
   if (d.Twin) {
     out.push_back("TWIN ");

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <istream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,10 @@ bool Read_Red_File();
 bool Read_Twin_Block(std::istream& in);
 // The lines Write_Red_File writes.
 std::vector<std::string> Red_File_Lines();
+// Reals in fields of `width` with `decimals` (the front end's Fw.d), without the blanks before the
+// first: each written with the more decimals that give it back where its field would round it,
+// so that a save, or the dialog shown and read back, leaves every value of the file as it was.
+std::string Fixed_Text(std::span<const float> values, int width, int decimals);
 // Writes the control file; its output code (the file code) becomes the output name, so the
 // results shown next are those of the file just saved.
 bool Write_Red_File();

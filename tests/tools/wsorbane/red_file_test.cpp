@@ -4,7 +4,9 @@
 // sorbane on a control file the front end saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "../../common/tool_process.h"
+#include "red_dialog.h"
 #include "red_input.h"
 #include "sorbane.h"
 #include "system/paths.h"
@@ -355,3 +358,72 @@ TEST_F(Red_File, AHandWrittenFileSavesTheSettingsSorbaneReads) {
     ASSERT_TRUE(ws::Write_Red_File());
   }
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ws = wsorbane;
+
+// Every real of the record that a save or the dialog could round, in one list.
+std::vector<float> Record_Reals(const ws::Red_Input_Type& d) {
+  std::vector<float> v(d.Cell.begin(), d.Cell.end());
+  v.push_back(d.Wavelength);
+  v.insert(v.end(), d.Transf.begin(), d.Transf.end());
+  v.insert(v.end(), d.Kvec.begin(), d.Kvec.end());
+  v.push_back(d.Epsilon);
+  v.push_back(d.Warning);
+  v.insert(v.end(), d.UB.begin(), d.UB.end());
+  for (int i = 0; i < d.Domains; ++i) v.insert(v.end(), d.Domain_Matrices[i].begin(), d.Domain_Matrices[i].end());
+  return v;
+}
+
+void Expect_Within_A_Millionth(const std::vector<float>& got, const std::vector<float>& given, const char* what) {
+  ASSERT_EQ(got.size(), given.size()) << what;
+  for (std::size_t i = 0; i < given.size(); ++i)
+    EXPECT_NEAR(got[i], given[i], 1.0e-6 * std::fabs(given[i])) << what << ", value " << i;
+}
+
+// Values given with more decimals than the front end's fields show (a cell angle of 119.98765, a
+// UB element of 0.012345, a k of 1/3, an EPSIL of 0.00003) come back from a save and from the
+// dialog shown and read back, and a second save writes the first again; values that fit keep the
+// fields' text. A save rounded them to the fields, and an EPSIL so saved as 0.0000 made sorbane
+// refuse the file.
+TEST(Red_File_Decimals, ValuesWithMoreDecimalsThanTheirFieldsComeBackFromASaveAndFromTheDialog) {
+  const fs::path start = fs::current_path();
+  const fs::path dir = quellix::testing_support::Fresh_Tool_Folder("wsorbane", "decimals");
+  fs::current_path(dir);
+  std::ofstream("more.red")
+      << "TITLE more decimals\nINPFIL a.hkl\nOUTFIL more\nCELL 5.123456 5.1 13.2 90 90 119.98765\n"
+         "SPGR P 3\nWAVE 1.540562\nHKL_T 3\nWARN 2.5\nSCALE 0.25\nTRANSF 0.333333 0 0 0 1 0 0 0 1\n"
+         "EPSIL 0.00003\nKVEC 0.333333 0 0.5\nTWIN\nTWIN_nam twin\nTWIN_typ 1\n"
+         "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat -0.333333 0 0 0 -1 0 0 0 1\n"
+         "TWIN_ubm 0.012345 0.1 0 0 0.1 0 0 0 0.054321\nTWIN_mac D9\nTWIN_end\n";
+  ws::Red_Input = ws::Red_Input_Type{};
+  ws::Set_Names_From("more.red");
+  ASSERT_TRUE(ws::Read_Red_File());
+  const std::vector<float> given = Record_Reals(ws::Red_Input);
+  ASSERT_FLOAT_EQ(ws::Red_Input.UB[0], 0.012345f);
+  ws::Set_Names_From("saved.red");
+  ASSERT_TRUE(ws::Write_Red_File());
+  const std::vector<std::string> first = ws::Red_File_Lines();
+  // Values that fit their fields keep them.
+  EXPECT_NE(std::find(first.begin(), first.end(), "WARN  2.5000"), first.end());
+  ws::Red_Input = ws::Red_Input_Type{};
+  ws::Set_Names_From("saved.red");
+  ASSERT_TRUE(ws::Read_Red_File());
+  Expect_Within_A_Millionth(Record_Reals(ws::Red_Input), given, "the saved file");
+  sorbane::Reduction_Control_Type ctl;
+  ASSERT_TRUE(sorbane::Read_Control_File("saved.red", ctl));
+  EXPECT_NEAR(ctl.epsilon, 0.00003f, 1.0e-11);
+  // The dialog shows the record and takes it back: the same values, the same file.
+  const ws::Red_Dialog_Values shown = ws::Red_Dialog_From_Record(ws::Red_Input, false);
+  ws::Red_Input = ws::Red_Input_Type{};
+  ws::Set_Names_From("saved.red");
+  ASSERT_TRUE(ws::Read_Red_File());
+  ASSERT_EQ(ws::Record_From_Dialog(shown), "");
+  Expect_Within_A_Millionth(Record_Reals(ws::Red_Input), given, "the dialog");
+  EXPECT_EQ(ws::Red_File_Lines(), first);
+  fs::current_path(start);
+}
+
+}  // namespace
