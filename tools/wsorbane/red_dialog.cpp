@@ -60,7 +60,7 @@ Red_Dialog_Values Red_Dialog_From_Record(const Red_Input_Type& d, bool domain_sh
   v.Format_Option = d.Format_Code + 1;
   v.Transf = d.Transf_Given ? Nine(d.Transf, 12) : "";
   v.Friedel = d.Friedel;
-  v.Scale = std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(g12.4)", d.Scale_Given ? d.Scale : 1.0f)));
+  v.Scale = std::string(quellix::strings::Trim_Blanks(Scale_Text(d.Scale_Given ? d.Scale : 1.0f)));
   v.Kvec = d.Kvec_Given ? Fixed_Text(d.Kvec, 10, 4) : "";
   v.Domain = !d.Domain ? false : (d.Kvec_Given ? true : domain_shown);
   v.Twin = d.Twin;

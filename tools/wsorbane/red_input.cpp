@@ -1,5 +1,7 @@
 #include "red_input.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -216,6 +218,15 @@ std::string Fixed_Text(std::span<const float> values, int width, int decimals) {
   return std::string(quellix::strings::Trim_Blanks(text));
 }
 
+std::string Scale_Text(float scale) {
+  const std::string general = sy::Write_Format("(g12.4)", scale);
+  float read = 0;
+  if (sy::Read_List(general, read) == 0 && std::fabs(read - scale) <= 1.0e-6f * std::fabs(scale)) return general;
+  // Digits enough for a millionth: six significant ones past the leading zeros of a small scale.
+  const int magnitude = scale != 0 ? static_cast<int>(std::floor(std::log10(std::fabs(scale)))) : 0;
+  return sy::Write_Fixed_Within_A_Millionth(scale, 12, std::clamp(4 - magnitude, 1, 9));
+}
+
 std::vector<std::string> Red_File_Lines() {
   const Red_Input_Type& d = Red_Input;
   std::vector<std::string> out;
@@ -235,7 +246,7 @@ std::vector<std::string> Red_File_Lines() {
   if (d.Warning_Given) out.push_back("WARN  " + Fixed_Text(std::span(&d.Warning, 1), 12, 4));
   if (d.Transf_Given) out.push_back("TRANSF " + Nine_Text(d.Transf));
   if (!d.Friedel) out.push_back("NFRDL ");
-  if (d.Scale_Given) out.push_back("SCALE " + sy::Write_Format("(g12.4)", d.Scale));
+  if (d.Scale_Given) out.push_back("SCALE " + Scale_Text(d.Scale));
   if (d.Powder) out.push_back("POWDER ");
   if (d.Epsilon_Given) out.push_back("EPSIL " + sy::Write_Fixed_Within_A_Millionth(d.Epsilon, 12, 4));
   if (d.Statistics) out.push_back("STATISTICS ");

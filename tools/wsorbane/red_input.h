@@ -87,6 +87,9 @@ std::vector<std::string> Red_File_Lines();
 // first: each written with the more decimals that give it back where its field would round it,
 // so that a save, or the dialog shown and read back, leaves every value of the file as it was.
 std::string Fixed_Text(std::span<const float> values, int width, int decimals);
+// The scale in the front end's G12.4 (four significant digits) where that text gives it back to a
+// millionth of itself, otherwise as a fixed-point number with the decimals that do.
+std::string Scale_Text(float scale);
 // Writes the control file; its output code (the file code) becomes the output name, so the
 // results shown next are those of the file just saved.
 bool Write_Red_File();

@@ -372,6 +372,7 @@ std::vector<float> Record_Reals(const ws::Red_Input_Type& d) {
   v.insert(v.end(), d.Kvec.begin(), d.Kvec.end());
   v.push_back(d.Epsilon);
   v.push_back(d.Warning);
+  v.push_back(d.Scale);
   v.insert(v.end(), d.UB.begin(), d.UB.end());
   for (int i = 0; i < d.Domains; ++i) v.insert(v.end(), d.Domain_Matrices[i].begin(), d.Domain_Matrices[i].end());
   return v;
@@ -384,7 +385,7 @@ void Expect_Within_A_Millionth(const std::vector<float>& got, const std::vector<
 }
 
 // Values given with more decimals than the front end's fields show (a cell angle of 119.98765, a
-// UB element of 0.012345, a k of 1/3, an EPSIL of 0.00003) come back from a save and from the
+// UB element of 0.012345, a k of 1/3, an EPSIL of 0.00003, a scale of 0.012345) come back from a save and from the
 // dialog shown and read back, and a second save writes the first again; values that fit keep the
 // fields' text. A save rounded them to the fields, and an EPSIL so saved as 0.0000 made sorbane
 // refuse the file.
@@ -394,7 +395,7 @@ TEST(Red_File_Decimals, ValuesWithMoreDecimalsThanTheirFieldsComeBackFromASaveAn
   fs::current_path(dir);
   std::ofstream("more.red")
       << "TITLE more decimals\nINPFIL a.hkl\nOUTFIL more\nCELL 5.123456 5.1 13.2 90 90 119.98765\n"
-         "SPGR P 3\nWAVE 1.540562\nHKL_T 3\nWARN 2.5\nSCALE 0.25\nTRANSF 0.333333 0 0 0 1 0 0 0 1\n"
+         "SPGR P 3\nWAVE 1.540562\nHKL_T 3\nWARN 2.5\nSCALE 0.012345\nTRANSF 0.333333 0 0 0 1 0 0 0 1\n"
          "EPSIL 0.00003\nKVEC 0.333333 0 0.5\nTWIN\nTWIN_nam twin\nTWIN_typ 1\n"
          "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat -0.333333 0 0 0 -1 0 0 0 1\n"
          "TWIN_ubm 0.012345 0.1 0 0 0.1 0 0 0 0.054321\nTWIN_mac D9\nTWIN_end\n";
