@@ -7,6 +7,15 @@
 
 namespace tarnvale {
 
+struct PCR_Phase_Type;
+
+namespace pcr_writer {
+// The factor that turns a held coordinate into the written one: along the layer axis of a layered
+// phase the set-up holds fractions of a coordinate the file gives in angstroms (the cell length
+// there); 1 elsewhere.
+float Layer_Factor(const PCR_Phase_Type& f, int axis);
+}  // namespace pcr_writer
+
 // Writes the control file from the model: over <code>.pcr when Pcr is 1, else as <code>.new.
 // The file is first written whole to a temporary file beside it and then renamed into place,
 // so that a failure leaves the previous file intact. On failure the run error is set ("Error

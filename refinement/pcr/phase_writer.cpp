@@ -252,13 +252,6 @@ void Write_Symmetry(int ph) {
 
 // ---- Atoms -------------------------------------------------------------------------------------
 
-// The factor that turns a held coordinate into the written one: along the layer axis the set-up
-// holds fractions of a coordinate the file gives in angstroms.
-float Layer_Factor(const PCR_Phase_Type& f, int axis) {
-  if (!f.Layer_Coordinates_Scaled || f.Layer_Axis != axis) return 1.0f;
-  return f.Cell_Pattern(axis, 1);
-}
-
 void Write_SASH_Lines() {
   if (Writer_State.Next_SASH >= Form_Factor_Records.N_SASH) return;
   const SASH_Record& r = Form_Factor_Records.SASH_Records[++Writer_State.Next_SASH];
@@ -591,6 +584,11 @@ void Write_Rigid_Body_Atoms(int ph) {
 }
 
 }  // namespace
+
+float Layer_Factor(const PCR_Phase_Type& f, int axis) {
+  if (!f.Layer_Coordinates_Scaled || f.Layer_Axis != axis) return 1.0f;
+  return f.Cell_Pattern(axis, 1);
+}
 
 void Write_Phase_Head(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];

@@ -167,6 +167,9 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
     const int kind = a.Mag, deg = a.Vek;
     const bool first = Check_Digit_One(a.Atom, 6);
     const bool free = Check_No_Digits(a.Atom, 6);
+    // A group's origin along the layer axis of a layered phase in angstroms, as the file gives it.
+    if (first)
+      for (int axis = 1; axis <= 3; ++axis) p[apar::X_RGB - 1 + axis] *= pcr_writer::Layer_Factor(f, axis);
     if (deg > 0) {
       if (first) p[apar::ThRGB] *= to_degrees, p[apar::PhRGB] *= to_degrees, p[apar::ChRGB] *= to_degrees;
       if (kind == 0 || kind == 3) p[apar::TheIn] *= to_degrees, p[apar::PhiIn] *= to_degrees;
@@ -269,7 +272,9 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
 void Write_Atoms(const PCR_Phase_Type& f, int offset) {
   const std::vector<float> six(6, 0.0f), seven(7, 0.0f);
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
+    // The coordinate along the layer axis of a layered phase in angstroms, as the file gives it.
+    PCR_Atom_Type a = PCR_Atoms[offset + i];
+    for (int axis = 1; axis <= 3; ++axis) a.Atom_Par[apar::X - 1 + axis] *= pcr_writer::Layer_Factor(f, axis);
     const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
     if (f.Jbt == Jbt_Crystal) {
       Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species,

@@ -237,13 +237,15 @@ std::vector<std::pair<std::string, Vec>> Atom_Lines(const std::string& text) {
 // line for its first atom and no internal coordinates in the block, which then read as another
 // phase; its block reads back with its nine atoms (where a refinement places such a group is not
 // where the annealing does, which is left aside here). So does a free atom with form factors beside
-// the group, whose form-factor lines the block left out.
+// the group, whose form-factor lines the block left out, and the group of a layered phase (LAYER_C),
+// whose origin along c the block wrote as a fraction where its reader takes angstroms.
 TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem) {
   struct Case {
     const char* what;
     const char* to;         // the third line of the group's first atom
     const char* free_atom;  // the lines of a free atom after the group's, or none
     bool places;            // the refinement places the atoms as the annealing did
+    bool layered = false;   // the phase has LAYER_C, its origin's z in angstroms
   };
   const char* from = "    1.39000   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    1";
   const Case cases[] = {
@@ -260,7 +262,10 @@ TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem)
        "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n"
        "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
        true},
+      {"a phase with a layer axis",
+       "    1.39000   0.00000   0.00000   0.25000   0.25000   3.21750    0.0000  0.00000    1    1", "", true, true},
   };
+  const std::string layer = "COMMANDS\nLAYER_C 1\nEND COMMANDS\n", header = "\n!Nat Dis Ang";
   const std::string last = "   -2.75000   0.00000   0.00000\n                  0.00     0.00     0.00\n";
   const std::string nine = "\n   9   0   0 0.0 0.0 1.0   4", ten = "\n  10   0   0 0.0 0.0 1.0   4";
   for (const Case& c : cases) {
@@ -278,6 +283,10 @@ TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem)
       sa.insert(sa.find(last) + last.size(), c.free_atom);
       sa.replace(sa.find(nine), nine.size(), ten);
     }
+    if (c.layered) {
+      ASSERT_NE(sa.find(header), std::string::npos);
+      sa.insert(sa.find(header) + 1, layer);
+    }
     e2e::Write(dir / "sol_x_sa.pcr", sa);
     ASSERT_EQ(e2e::Run_Tarncon(dir, {"sol_x_sa", "sol_x_le_cltr"}), 0) << c.what << "\n"
                                                                        << e2e::Read(dir / "screen.txt");
@@ -289,6 +298,10 @@ TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem)
     if (free_atom) {
       ASSERT_NE(rb.find(nine), std::string::npos);
       rb.replace(rb.find(nine), nine.size(), ten);
+    }
+    if (c.layered) {
+      ASSERT_NE(rb.find(header), std::string::npos);
+      rb.insert(rb.find(header) + 1, layer);
     }
     const std::size_t atoms = rb.find("\nQ1 ") + 1, profile = rb.find("!-------> Profile Parameters");
     ASSERT_LT(atoms, profile);
