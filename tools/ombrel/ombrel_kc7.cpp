@@ -48,8 +48,10 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
 
   if (calibration != nullptr && calibration->n_det == Detectors && calibration->n_points_det == Cells) {
     KC7_Efficiency_Table = calibration->effic;
+    // A cell of zero efficiency counts nothing it could be corrected by: it is a dead cell, as
+    // the other instruments' patterns take it, not a division by zero.
     for (std::size_t i = 0; i < KC7_Active_Cell_Table.size(); ++i)
-      KC7_Active_Cell_Table[i] = calibration->active[i] != 0;
+      KC7_Active_Cell_Table[i] = calibration->active[i] != 0 && calibration->effic[i] > 0.0f;
   }
 
   const qi::Powder_Numor_Type& first = numors[used[0]];
@@ -87,7 +89,9 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
         for (int q = 0; q < Cells; ++q) {
           // Odd detectors (from 1) read out upwards, even ones downwards.
           const int c = d % 2 == 0 ? q : Cells - 1 - q;
-          I(k, c, d, a) = num.counts(d * Cells + q, k) * r / KC7_Efficiency_Table[c + Cells * d];
+          const int cell = c + Cells * d;
+          I(k, c, d, a) =
+              KC7_Active_Cell_Table[cell] ? num.counts(d * Cells + q, k) * r / KC7_Efficiency_Table[cell] : 0.0f;
         }
         T(k, d, a) =
             calibration != nullptr ? num.tmc_angles(3, k) + calibration->pos_x[d] : num.tmc_angles(3, k) - 1.25f * d;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <algorithm>
@@ -116,6 +117,61 @@ TEST(OmbrelKC7, ExclusionsPercentagesAndRefusedGroups) {
     EXPECT_EQ(pattern.n_points, 0);
     EXPECT_FALSE(fs::exists("kc7.bin"));
   }
+}
+
+// A calibration that places detector d at -1.25 d, as the bank does without one, every cell
+// active with efficiency 1 but where `dead` marks it inactive and `zero` gives it efficiency 0.
+qi::Calibration_Detector_Type KC7_Calibration(int dead, int zero) {
+  qi::Calibration_Detector_Type cal;
+  cal.name = "KC7";
+  cal.n_det = 128;
+  cal.n_points_det = 128;
+  cal.pos_x.resize(128);
+  for (int d = 0; d < 128; ++d) cal.pos_x[d] = -1.25f * d;
+  cal.effic.assign(128 * 128, 1.0f);
+  cal.active.assign(128 * 128, 1);
+  if (dead >= 0) cal.active[dead] = 0;
+  if (zero >= 0) cal.effic[zero] = 0.0f;
+  return cal;
+}
+
+// A cell of efficiency 0 left active gave counts / 0 to the image and the pattern; it is a dead
+// cell: image and pattern are those of the same calibration with the cell inactive.
+TEST(OmbrelKC7, CellOfZeroEfficiencyIsADeadCell) {
+  In_Folder here("zero_efficiency");
+  struct Case {
+    const char* what;
+    float counts;
+    int cell;  // efficiency index, cell fastest
+  } cases[] = {
+      {"counting cell of detector 1", 1.0f, 5},
+      {"cell without counts of detector 2", 0.0f, 128 + 40},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> active(1, true);
+    const std::vector<bool> excluded(128, false);
+    auto build = [&](const qi::Calibration_Detector_Type& cal, quellix::patterns::Diffraction_Pattern& pattern) {
+      testing::internal::CaptureStdout();
+      ombrel::Build_KC7_Image({KC7_Numor(1, 10.0f, 0.0f, 100.0f, c.counts)}, 1, active, excluded, pattern, nullptr,
+                              100.0f, &cal);
+      testing::internal::GetCapturedStdout();
+      EXPECT_FALSE(qi::Err_Instrm_Data) << c.what << ": " << qi::Err_Instrm_Data_Mess;
+      return Read_Ints("kc7.bin");
+    };
+    quellix::patterns::Diffraction_Pattern dead_pattern, zero_pattern;
+    const std::vector<std::int32_t> dead_image = build(KC7_Calibration(c.cell, -1), dead_pattern);
+    const std::vector<std::int32_t> zero_image = build(KC7_Calibration(-1, c.cell), zero_pattern);
+    EXPECT_EQ(zero_image, dead_image) << c.what;
+    ASSERT_EQ(zero_pattern.n_points, dead_pattern.n_points) << c.what;
+    for (int i = 0; i < zero_pattern.n_points; ++i) {
+      EXPECT_TRUE(std::isfinite(zero_pattern.y[i]) && std::isfinite(zero_pattern.sigma[i])) << c.what << " point " << i;
+      EXPECT_EQ(zero_pattern.y[i], dead_pattern.y[i]) << c.what << " point " << i;
+      EXPECT_EQ(zero_pattern.sigma[i], dead_pattern.sigma[i]) << c.what << " point " << i;
+    }
+  }
+  // Tables of a calibration without dead cells for the tests after this one.
+  ombrel::KC7_Efficiency_Table.assign(128 * 128, 1.0f);
+  ombrel::KC7_Active_Cell_Table.assign(128 * 128, true);
 }
 
 TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
