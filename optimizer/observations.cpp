@@ -244,8 +244,14 @@ void Write_Reflections_ObsCalc(int unit, const refl::Reflection_List_Type& refle
     const float delta = r.Fo - s * r.Fc;
     sum_delta += std::fabs(delta);
     sum_obs += r.Fo;
-    sys::Write_Format_To_Unit(unit, "(3i4,i5,6f12.5)", r.H[0], r.H[1], r.H[2], r.Mult, r.S, s != 0.0f ? r.Fo / s : 0.0f,
-                              r.SFo, r.Fc, delta, delta / std::max(r.SFo, 1.0e-4f));
+    const float fo = s != 0.0f ? r.Fo / s : 0.0f;
+    // An observation without a sigma has no Delta/Sigma: Delta / 1e-4 filled its column with
+    // asterisks once Delta reached 10.
+    if (r.SFo > 0.0f)
+      sys::Write_Format_To_Unit(unit, "(3i4,i5,6f12.5)", r.H[0], r.H[1], r.H[2], r.Mult, r.S, fo, r.SFo, r.Fc, delta,
+                                delta / std::max(r.SFo, 1.0e-4f));
+    else
+      sys::Write_Format_To_Unit(unit, "(3i4,i5,5f12.5)", r.H[0], r.H[1], r.H[2], r.Mult, r.S, fo, r.SFo, r.Fc, delta);
   }
   const float rf = sum_obs != 0.0 ? static_cast<float>(100.0 * sum_delta / sum_obs) : 0.0f;
   sys::Write_Format_To_Unit(unit, "(a,f12.5)", "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ", rf);
@@ -274,8 +280,10 @@ void Write_Groups_ObsCalc(int unit, const Observation_List_Type& obs, const refl
     const float delta = go - static_cast<float>(f);
     sum_delta += std::fabs(delta);
     sum_obs += go;
-    sys::Write_Format_To_Unit(unit, "(29x,5f12.5)", go, so, static_cast<float>(f), delta,
-                              delta / std::max(so, 1.0e-4f));
+    if (so > 0.0f)
+      sys::Write_Format_To_Unit(unit, "(29x,5f12.5)", go, so, static_cast<float>(f), delta,
+                                delta / std::max(so, 1.0e-4f));
+    else sys::Write_Format_To_Unit(unit, "(29x,4f12.5)", go, so, static_cast<float>(f), delta);
   }
   const float rf = sum_obs != 0.0 ? static_cast<float>(100.0 * sum_delta / sum_obs) : 0.0f;
   sys::Write_Format_To_Unit(unit, "(a,f12.5)", "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ", rf);

@@ -185,14 +185,59 @@ TEST(ObservationListings, SingleCrystalDeltaInUnitsOfFo) {
   const std::string text = Read_Text_File(out);
   // Without a radiation code: the X-ray title without the empty lines before it.
   EXPECT_EQ(text.rfind("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)\n    =====", 0), 0u) << text;
-  // |Fobs| = Fo / s, Delta = Fo - s Fc, Delta / max(SFo, 1e-4).
+  // |Fobs| = Fo / s, Delta = Fo - s Fc, Delta / max(SFo, 1e-4); no Delta/Sigma without a sigma.
   EXPECT_NE(text.find("   1   1   0    4     0.15372     5.00000     0.50000     4.00000     2.00000     4.00000"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("   2   0   0    4     0.21739     3.00000     0.00000     3.50000    -1.00000-10000.00000"),
+  EXPECT_NE(text.find("   2   0   0    4     0.21739     3.00000     0.00000     3.50000    -1.00000\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} =     18.75000"), std::string::npos);
+}
+
+// An observation of sigma 0 has no Delta/Sigma: its line ends after Delta, where Delta / 1e-4
+// overflowed the column into asterisks; a positive sigma keeps its ratio. Fc of 6 and 143.4174
+// against observations of 143.4174 and 6 make the scale 1.
+TEST(ObservationListings, NoDeltaOverSigmaWithoutSigma) {
+  Tetragonal();
+  struct Case {
+    const char* what;
+    bool groups;
+    const char* file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"single crystal",
+       false,
+       "1 1 0 143.4174 0.0\n2 0 0 6.0 0.5\n",
+       {"   1   1   0    4     0.15372   143.41740     0.00000     6.00000   137.41740\n",
+        "   2   0   0    4     0.21739     6.00000     0.50000   143.41740  -137.41740  -274.83481\n"}},
+      {"powder groups",
+       true,
+       "1 1 0 143.4174 0.0 1\n2 0 0 6.0 0.5 1\n",
+       {std::string(29, ' ') + "   143.41740     0.00000     6.00000   137.41740\n",
+        std::string(29, ' ') + "     6.00000     0.50000   143.41740  -137.41740  -274.83481\n"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path in = Write_File("nosigma.hkl", c.file);
+    Obs_Read_Error = false;
+    if (c.groups) Read_Powder_Observations(in.string(), Cell, SpG, true, Obs_Groups, Hkl);
+    else Read_Reflection_Observations(in.string(), Cell, SpG, true, Hkl);
+    ASSERT_FALSE(Obs_Read_Error) << c.what;
+    ASSERT_EQ(Hkl.Nref, 2) << c.what;
+    Hkl.Ref[0].Fc = 6.0f;
+    Hkl.Ref[1].Fc = 143.4174f;
+    Scale_Factor = 1.0f;
+    const fs::path out = Folder() / "nosigma.out";
+    ASSERT_EQ(sys::Open_Unit(63, out.string(), {sys::File_Status::Replace, sys::File_Action::Write}), 0);
+    if (c.groups) Write_Groups_ObsCalc(63, Obs_Groups, Hkl, "NUC");
+    else Write_Reflections_ObsCalc(63, Hkl);
+    sys::Close_Unit(63);
+    const std::string text = Read_Text_File(out);
+    EXPECT_FLOAT_EQ(Scale_Factor, 1.0f) << c.what;
+    EXPECT_EQ(text.find('*'), std::string::npos) << c.what << "\n" << text;
+    for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << c.what << "\n" << text;
+  }
 }
 
 TEST(ResultFiles, SceneFileDrawsTheConfigurationPassedAndLeavesTheModelAlone) {
