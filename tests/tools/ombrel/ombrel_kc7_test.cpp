@@ -261,6 +261,65 @@ TEST(OmbrelKC7, FullFramesRunEndToEnd) {
   EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
 }
 
+namespace {
+
+// A KC7 calibration file: detector d at -1.25 d, every pair of detectors active over all its
+// points, the first pair over `first`..128 and 129..256, every efficiency 1 but that of point 1
+// of detector 1, which is `efficiency`.
+std::string KC7_Calibration_File(int first, float efficiency) {
+  std::ostringstream out;
+  out << "KC7 calibration\nangles\n";
+  for (int d = 0; d < 128; ++d) out << ' ' << -1.25f * d << (d % 6 == 5 || d == 127 ? "\n" : "");
+  out << "zones\n";
+  for (int d = 0; d < 128; d += 2) out << ' ' << (d == 0 ? first : 1) << " 128 129 256\n";
+  out << "efficiencies\n";
+  for (int d = 0; d < 128; ++d)
+    for (int p = 0; p < 128; ++p)
+      out << ' ' << (d == 0 && p == 0 ? efficiency : 1.0f) << (p % 6 == 5 || p == 127 ? "\n" : "");
+  return out.str();
+}
+
+}  // namespace
+
+// The two full frames with a calibration file: a point of efficiency 0 gives the image file and
+// the pattern file of the same calibration with that point outside the active zone, where it
+// wrote an infinity into both with status 0.
+TEST(OmbrelKC7, CalibrationPointOfZeroEfficiencyRunsAsADeadPoint) {
+  const fs::path run = Fresh_Tool_Folder("ombrel_kc7", "zero_efficiency");
+  fs::create_directories(run / "data");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors/kc7_full_033004", run / "data/033004");
+  struct Case {
+    const char* code;
+    int first;
+    float efficiency;
+  } cases[] = {{"dead", 2, 1.0f}, {"zero", 1, 0.0f}};
+  for (const Case& c : cases) {
+    std::ofstream(run / (std::string(c.code) + ".cal")) << KC7_Calibration_File(c.first, c.efficiency);
+    ASSERT_EQ(Run_Ombrel(run, {"-ins", "kc7", "-dir", "data", "-num", "33004", "-cod", c.code, "-cal",
+                               std::string(c.code) + ".cal"}),
+              0)
+        << c.code << "\n"
+        << Read_Text_File(run / "screen.txt");
+    EXPECT_NE(Read_Text_File(run / "screen.txt").find(" => Calibration file: " + std::string(c.code) + ".cal"),
+              std::string::npos)
+        << c.code;
+    fs::rename(run / "kc7.bin", run / (std::string(c.code) + "_kc7.bin"));
+  }
+  EXPECT_EQ(Read_Ints(run / "zero_kc7.bin"), Read_Ints(run / "dead_kc7.bin"));
+  quellix::patterns::Diffraction_Pattern dead, zero;
+  quellix::patterns::Read_Pattern_File((run / "dead_033004.xys").string(), dead, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error);
+  quellix::patterns::Read_Pattern_File((run / "zero_033004.xys").string(), zero, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error);
+  ASSERT_GT(dead.n_points, 200);
+  ASSERT_EQ(zero.n_points, dead.n_points);
+  for (int i = 0; i < dead.n_points; ++i) {
+    EXPECT_TRUE(std::isfinite(zero.y[i]) && std::isfinite(zero.sigma[i])) << i;
+    EXPECT_EQ(zero.y[i], dead.y[i]) << i;
+    EXPECT_EQ(zero.sigma[i], dead.sigma[i]) << i;
+  }
+}
+
 #include <cstring>
 #include <iostream>
 
