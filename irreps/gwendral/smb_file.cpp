@@ -25,6 +25,14 @@ Smb_Input_Type Smb_Input;
 
 namespace {
 
+// Three values in fields of `width` with `decimals`, or with the few more decimals a value needs to
+// come back to a millionth of itself (an incommensurate k of 0.12345, a coordinate of 0.123456).
+std::string Fixed_Fields(const quellix::Vec3f& v, int width, int decimals) {
+  std::string text;
+  for (const float x : v) text += sy::Write_Fixed_Within_A_Millionth(x, width, decimals);
+  return text;
+}
+
 std::string Left(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
@@ -122,7 +130,7 @@ std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string
   }
   std::string zone = " ";
   zone += st::Fit_Text(input.Zone_Label, 2);
-  lines.push_back(sy::Write_Format("(A,3F8.4,A)", "KVEC ", input.Kvec[0], input.Kvec[1], input.Kvec[2], zone));
+  lines.push_back("KVEC " + Fixed_Fields(input.Kvec, 8, 4) + zone);
   std::string basir = "BASIR";
   if (!input.Polar) basir += " AXIAL";
   if (input.Cell) basir += " CEL";
@@ -132,7 +140,7 @@ std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string
     for (int i = 1; i <= n; ++i) {
       const auto& a = input.Atoms[i];
       const std::string label = st::Fit_Text(a.Label, 4);
-      lines.push_back(sy::Write_Format("(A,A,3F9.5)", "ATOM " + label + " ", label, a.X[0], a.X[1], a.X[2]));
+      lines.push_back("ATOM " + label + " " + label + Fixed_Fields(a.X, 9, 5));
     }
   } else if (n >= 1) {
     // Runs of adjacent atoms with the same base form one group each.
@@ -144,7 +152,7 @@ std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string
       lines.push_back(sy::Write_Format("(A,A,I6)", "SUBL ", st::Fit_Text(base, 4), j - i + 1));
       for (int m = i; m <= j; ++m) {
         const auto& x = input.Atoms[m].X;
-        lines.push_back(sy::Write_Format("(A,3F9.5)", "At   ", x[0], x[1], x[2]));
+        lines.push_back("At   " + Fixed_Fields(x, 9, 5));
       }
       i = j + 1;
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -141,6 +142,41 @@ TEST_F(Smb_File_Test, RoundTripOfEveryFlagAndAtomForm) {
       EXPECT_EQ(back.Atoms[i].Label, in.Atoms[i].Label);
       for (int c = 0; c < 3; ++c) EXPECT_NEAR(back.Atoms[i].X[c], in.Atoms[i].X[c], 5e-6);
     }
+  }
+}
+
+// A k or a coordinate with more decimals than its field (an incommensurate k, a position typed to
+// six decimals) comes back from a save to a millionth of itself, in either form of the atoms, and
+// the saved file, read and saved again, gives the same lines at every save after.
+TEST_F(Smb_File_Test, ValuesWithMoreDecimalsThanTheirFieldsComeBackFromASave) {
+  const auto close = [](float back, float held) {
+    return std::fabs(back - held) <= std::max(1e-6f * std::fabs(held), 1e-30f);
+  };
+  for (const int sublattice : {0, 1}) {
+    SCOPED_TRACE(sublattice);
+    auto in = Input("decimals");
+    in.Sublattice = sublattice;
+    in.Kvec = {0.12345f, 1.0f / 3.0f, 0.0001234f};
+    Add(in, "Fe_1", {0.123456f, -0.654321f, 1.0f / 7.0f});
+    Add(in, "Fe_2", {0.5f, 0.25f, 0.000012f});
+    bool loaded = false;
+    std::string error;
+    ASSERT_TRUE(Write_Smb_File(in, gwendral_test::Fixture_Directory(), loaded, error));
+    Smb_Input_Type back;
+    back.Code_With_Directory = "decimals";
+    EXPECT_TRUE(Read_Smb_File(back).empty());
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(close(back.Kvec[c], in.Kvec[c])) << c << ": " << back.Kvec[c];
+    ASSERT_EQ(back.Atom_Count, in.Atom_Count);
+    for (int i = 1; i <= in.Atom_Count; ++i)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(close(back.Atoms[i].X[c], in.Atoms[i].X[c])) << i << " " << c << ": " << back.Atoms[i].X[c];
+    // The saved file saved again, and that save read and saved: the same lines.
+    back.File_Code = "again";
+    ASSERT_TRUE(Write_Smb_File(back, gwendral_test::Fixture_Directory(), loaded, error));
+    Smb_Input_Type again;
+    again.Code_With_Directory = "again";
+    EXPECT_TRUE(Read_Smb_File(again).empty());
+    EXPECT_EQ(Lines_Of(again, error), Lines_Of(back, error));
   }
 }
 
