@@ -8,6 +8,7 @@
 #include "model/pcr_phase_model.h"
 #include "pcr/phase_line_input.h"
 #include "pcr/phase_readers.h"
+#include "base/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -93,6 +94,24 @@ void Convert_Angle_Units(PCR_Atom_Type& atom, bool first_atom) {
 // puts in degrees. Under the Cartesian or cylindrical KIND the angles would stay what the
 // writer and the set-up take that KIND's values for, and the group would be built as another
 // molecule (degrees taken as radians): such a group is refused where its KIND is read.
+// KIND names the system of the internal coordinates, 0 to 3, or asks for a conversion between the
+// first three on reading.
+bool Kind_Is_Known(int kind) {
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case -1:
+    case -2:
+    case -10:
+    case -12:
+    case -20:
+    case -21: return true;
+    default: return false;
+  }
+}
+
 bool Zmatrix_Kind_Fits(const PCR_Atom_Type& first) {
   if (std::abs(std::lround(first.Atom_Par[apar::P6])) != 4) return true;
   return first.Mag == 0 || first.Mag == 3;
@@ -171,6 +190,11 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       if (!Read_Data_Line("ffffffffii", p[apar::Dm_In], p[apar::TheIn], p[apar::PhiIn], p[apar::X_RGB], p[apar::Y_RGB],
                           p[apar::Z_RGB], p[apar::ChRGB], p[apar::P16], atom.Vek, atom.Mag))
         return;
+      // Any other value names no system: its group is placed by spherical coordinates, as the
+      // searches and the refinement alike place it, and the screen says so.
+      if (!Kind_Is_Known(atom.Mag))
+        Write_Screen_Message(" Warning!!, KIND " + std::to_string(atom.Mag) + " of the group of " +
+                             std::string(qs::Trim_Right(atom.Atom)) + " names no system: taken as spherical!");
       if (!Zmatrix_Kind_Fits(atom)) {
         Set_Reader_Error(
             " The Z-matrix group of " + std::string(qs::Trim_Right(atom.Atom)) + " (P6 4) has KIND " +

@@ -152,7 +152,6 @@ void Internal_Spherical(int a) {
   const Vec3f q{at.Atom_Par[apar::Dm_In], at.Atom_Par[apar::TheIn], at.Atom_Par[apar::PhiIn]};
   Vec3f& s = Rigid_Body_State.Group_Spherical[a];
   switch (at.Mag) {
-    case 0: s = q; break;
     case 1: m3::Cartesian_to_Spherical_Point(q, s[0], s[1], s[2]); break;
     case 2: {
       Vec3f c{};
@@ -160,7 +159,10 @@ void Internal_Spherical(int a) {
       m3::Cartesian_to_Spherical_Point(c, s[0], s[1], s[2]);
       break;
     }
-    default: break;  // an unknown kind keeps the previous values
+    // 0 spherical; 3, a distance and two angles, and a kind that names no system taken as
+    // spherical too, as the searches place them (the previous values kept put the atoms of such a
+    // group at its origin in the first cycle).
+    default: s = q; break;
   }
 }
 

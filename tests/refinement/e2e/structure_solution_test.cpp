@@ -230,15 +230,16 @@ std::vector<std::pair<std::string, Vec>> Atom_Lines(const std::string& text) {
 
 // Each configuration block the annealing keeps is a phase a refinement can start from: its atom
 // lines, put in place of those of the refinement example (sol_x_rb.pcr, in the annealing's cell),
-// read back, and a run without cycles places the group's atoms where the block has them, to a unit of their last
-// decimal. With an atom 100 A from its group's origin the block's angles, written with three
-// decimals, place it 1e-4 of the cell from where the angles found place it: the atoms are placed
-// from the values written. A group of a KIND other than 0 to 3 with its angles in degrees had no
-// line for its first atom and no internal coordinates in the block, which then read as another
-// phase; its block reads back with its nine atoms (where a refinement places such a group is not
-// where the annealing does, which is left aside here). So does a free atom with form factors beside
-// the group, whose form-factor lines the block left out, and the group of a layered phase (LAYER_C),
-// whose origin along c the block wrote as a fraction where its reader takes angstroms.
+// read back, and a run without cycles places the group's atoms where the block has them, to a unit
+// of their last decimal. With an atom 100 A from its group's origin the block's angles, written
+// with three decimals, place it 1e-4 of the cell from where the angles found place it: the atoms
+// are placed from the values written. A free atom with form factors beside the group reads back
+// with them (the block left its form-factor lines out), the group of a layered phase (LAYER_C)
+// where the block places it (its origin along c was written as a fraction where its reader takes
+// angstroms), and a group of KIND 3 (a distance and two angles, taken as spherical coordinates)
+// or of a KIND that names no system where the annealing placed it (the refinement put its atoms
+// at the group's origin); the block of the latter, in degrees, held no line for its first atom
+// and no internal coordinates, and read as another phase.
 TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem) {
   struct Case {
     const char* what;
@@ -251,8 +252,10 @@ TEST(Configuration_Blocks, EveryKeptBlockReadsBackWithItsAtomsWhereItPlacesThem)
   const Case cases[] = {
       {"an atom 100 A from the origin of its group",
        "   99.99500   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    1", "", true},
+      {"a group of KIND 3 in degrees",
+       "    1.39000   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    3", "", true},
       {"a group of KIND 5 in degrees",
-       "    1.39000   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    5", "", false},
+       "    1.39000   0.00000   0.00000   0.25000   0.25000   0.25000    0.0000  0.00000    1    5", "", true},
       {"a free atom with form factors", from,
        "Ow     O       0.10000  0.20000  0.30000  3.00000   1.00000   4.00000   0.00000   0.00000    0\n"
        "                  0.00     0.00     0.00     0.00      0.00\n"

@@ -150,6 +150,40 @@ TEST_F(Rigid_Body_Reading, AZmatrixGroupTakesOnlyTheKindOfDistancesAndAngles) {
   }
 }
 
+// KIND names the system of a group's internal coordinates (0 to 3) or a conversion on reading
+// (-1, -2, -10, -12, -20, -21); a group under any other value is read, its coordinates taken as
+// spherical (as the searches and the refinement place it), with a warning on the screen.
+TEST_F(Rigid_Body_Reading, AKindThatNamesNoSystemIsReadWithAWarning) {
+  const struct {
+    const char* p6;
+    int kind;
+    bool warned;
+  } cases[] = {{"1", 4, true},  {"1", 5, true},    {"4", 5, false},   {"1", -3, true}, {"2", 13, true},
+               {"1", 3, false}, {"1", -21, false}, {"1", -12, false}, {"5", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("P6 ") + c.p6 + " KIND " + std::to_string(c.kind));
+    Init_PCR_Defaults();
+    PCR_Patterns[1].Job = 0;
+    const std::string kind_line = "0 0 0 0.25 0.5 0.75 30 0 1 " + std::to_string(c.kind);
+    const std::string text = "kinds\n" + Phase_Line(2, 4, 0) + "P 1                  <--\n" + "M1 C 0 0 0 0.5 1.0 " +
+                             c.p6 + " 40 50 0\n 0 0 0 0 0 0 0 0\n" + kind_line +
+                             "\n 0 0 0 0 0 0 0\n"
+                             "M2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n1.5 90 0\n 0 0 0\n" +
+                             Profile_Block(Cell);
+    const int code = Read_Phases(text);
+    // A Z-matrix group takes KIND 0 or 3 alone, and is refused under any other.
+    if (std::string(c.p6) == "4") {
+      EXPECT_EQ(code, 100);
+      continue;
+    }
+    ASSERT_EQ(code, 0) << Messages();
+    const std::string warning =
+        "Warning!!, KIND " + std::to_string(c.kind) + " of the group of M1 names no system: taken as spherical!";
+    EXPECT_EQ(Screen_Count(warning), c.warned ? 1 : 0);
+    EXPECT_EQ(PCR_Atoms[1].Mag, c.kind == -21 ? 1 : c.kind == -12 ? 2 : c.kind);
+  }
+}
+
 TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
   PCR_Patterns[1].Job = 0;
   const std::string text = "free atoms\n" + Phase_Line(4, 4, 0) +
