@@ -61,9 +61,9 @@ Dialog_Fields Show_Model_Fields(const std::string& current_directory) {
   if (f.Space_Group.empty()) f.Space_Group = std::string(quellix::strings::Trim_Line(Model.Spg_Text));
   for (int i = 0; i < 3; ++i) {
     // The cell's parameters are those the cell made of them gives, a unit of the last float digit
-    // off the ones typed: they are shown in their fields' decimals.
-    f.Cell[i] = std::string(quellix::strings::Trim_Line(qs::Write_Format("(f14.5)", Model.Cell.Lengths[i])));
-    f.Cell[i + 3] = std::string(quellix::strings::Trim_Line(qs::Write_Format("(f8.3)", Model.Cell.Angles[i])));
+    // off the ones typed: well within the millionth that keeps their text.
+    f.Cell[i] = real_text(Model.Cell.Lengths[i], 14, 5);
+    f.Cell[i + 3] = real_text(Model.Cell.Angles[i], 8, 3);
   }
   f.Super_Cell = s.Super_Cell;
   if (s.Super_Cell) {

@@ -263,9 +263,10 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   // The keyword takes seven columns so that the reader recognises it again.
   line(u, "Title  " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(c.Title)));
   // The cell is made again from its parameters as it is read, which moves them by a unit of their
-  // last digit: its fields' decimals are kept.
-  fline(u, "(a,3f10.4,3f10.2)", "Cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
-        cell.Angles[1], cell.Angles[2]);
+  // last float digit: well within the millionth that keeps their text, so that a beta of 105.125
+  // is not saved as 105.12 and the text of a cell saved again is the same.
+  line(u, "Cell " + kept_values({cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]}, 10, 4) +
+              kept_values({cell.Angles[0], cell.Angles[1], cell.Angles[2]}, 10, 2));
   line(u, "Spgr " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Model.Spg.HM_Symbol.substr(0, 20))));
   line(u, c.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   write_condition_lines(u);

@@ -214,14 +214,15 @@ TEST_F(OstrevanTest, WrittenKeywordFileReadsBackToTheSameModel) {
   }
 }
 
-// A model given with more decimals than the fields show (a step of 0.025, an occupancy of 1/48)
-// is saved, and shown in the dialog, with the digits that give it back: the saved file reads back
-// to the values held, the dialog read back unedited changes none, and a second save is the first.
+// A model given with more decimals than the fields show (a step of 0.025, an occupancy of 1/48, a
+// beta of 105.125) is saved, and shown in the dialog, with the digits that give it back: the saved
+// file reads back to the values held, the dialog read back unedited changes none, and a second
+// save is the first.
 TEST_F(OstrevanTest, ASaveKeepsTheValuesItWritesAndIsWrittenAgainTheSame) {
   write("fine.xtd",
         "Title  fine values\n"
-        "Cell 3.905 3.905 3.905 90 90 90\n"
-        "Spgr P m -3 m\n"
+        "Cell 3.905 3.90512 3.905 90 105.125 90\n"
+        "Spgr P 1 2/m 1\n"
         "Jobtype   X-rays\n"
         "Lambda 1.540562\n"
         "Pattern 10 0.025 120.0625\n"
@@ -234,7 +235,12 @@ TEST_F(OstrevanTest, ASaveKeepsTheValuesItWritesAndIsWrittenAgainTheSame) {
   const Pattern_Conditions read = Conditions;
   const auto atoms = Model.Atoms;
   const auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-6f * std::fabs(b); };
+  const auto cell = Model.Cell;
   const auto expect_held = [&] {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_PRED2(same, Model.Cell.Lengths[k], cell.Lengths[k]);
+      EXPECT_PRED2(same, Model.Cell.Angles[k], cell.Angles[k]);
+    }
     for (auto [a, b] : {std::pair{Conditions.Lambda, read.Lambda},
                         {Conditions.Step, read.Step},
                         {Conditions.Thmax, read.Thmax},
