@@ -11,6 +11,7 @@
 #include "messages/console_messages.h"
 #include "reflections/hkl_symmetry.h"
 #include "sorbane.h"
+#include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 
@@ -54,6 +55,27 @@ Vec3f Times(const Mat3f& m, const Vec3f& h) {
 Vec3f Rounded(const Vec3f& h) {
   return {static_cast<float>(std::lround(h[0])), static_cast<float>(std::lround(h[1])),
           static_cast<float>(std::lround(h[2]))};
+}
+
+// True when a word of the line reads as a real that is not finite (nan, inf, 1e400): a record whose
+// index is given so reads as no integer, and would end the reflections there with those after it
+// left out unsaid.
+bool Holds_Not_Finite_Number(std::string_view line) {
+  for (const std::string& word : quellix::strings::Split_Words_At(line, " \t\r,")) {
+    float value = 0;
+    if (Read_List(word, value) == 0 && !std::isfinite(value)) return true;
+  }
+  return false;
+}
+
+// The end of the reflections at a line that holds none, or false, with the message, when the line
+// holds a number that is not finite.
+bool Ends_The_Reflections(std::size_t at, const std::string& line) {
+  if (!Holds_Not_Finite_Number(line)) return true;
+  quellix::messages::Write_Info_Window(
+      " => Line " + std::to_string(at + 1) +
+      " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
+  return false;
 }
 
 bool Integral(const Vec3f& h) {
@@ -145,7 +167,11 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     float I = 0, s = 0, cod = 0, lam = 0, tt = 0, ab = 0, tb = 0;
     const int status = ctl.kvec_given ? Read_Format(line, format_used, h, k, l, iv, I, s, cod, lam, tt, ab, tb)
                                       : Read_Format(line, format_used, h, k, l, I, s, cod, lam, tt, ab, tb);
-    if (status != 0 || line.find_first_not_of(" \t\r") == std::string::npos) break;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) break;
+    if (status != 0) {
+      if (Ends_The_Reflections(li, line)) break;
+      return false;
+    }
     if (h == 0 && k == 0 && l == 0 && iv == 0) break;
     // NaN or an infinity among the numbers of a reflection would reach every average.
     for (const float x : {I, s, cod, lam, tt, ab, tb})
@@ -280,6 +306,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     }
     // A blank line reads as zeros in list-directed and fixed forms alike: it is not a record.
     if (line.find_first_not_of(" \t\r") == std::string::npos) status = -1;
+    if (status != 0 && !Ends_The_Reflections(li, line)) return false;
     if (status != 0) break;
     // NaN or an infinity among the numbers of a reflection would reach every average.
     if (!std::isfinite(r.I) || !std::isfinite(r.sigma) || !std::isfinite(r.tth) || !std::isfinite(r.a2) ||

@@ -694,6 +694,18 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
       {head + cell + "WAVE 1\nHKL_T 1\n",
        " => Line 3 of the reflection file holds a number that is not finite: 0 0 1 nan 1",
        "1 0 0 10 1\n0 1 0 10 1\n0 0 1 nan 1\n"},
+      // An index given as nan or inf, which no integer field reads, ended the reflections there
+      // with those after it left out unsaid, in free and fixed layouts alike.
+      {head + cell + "WAVE 1\nHKL_T 1\n",
+       " => Line 2 of the reflection file holds a number that is not finite: 0 nan 0 10 1",
+       "1 0 0 10 1\n0 nan 0 10 1\n0 0 1 10 1\n1 1 0 10 1\n"},
+      {head + cell + "WAVE 1\nHKL_T 0\n",
+       " => Line 4 of the reflection file holds a number that is not finite:    1 inf   1   10.00    1.00",
+       "   1   0   0   10.00    1.00\n   0   1   0   10.00    1.00\n   0   0   1   10.00    1.00\n"
+       "   1 inf   1   10.00    1.00\n   1   1   0   10.00    1.00\n"},
+      {head + cell + "HKL_T 7\n", " => Line 6 of the reflection file holds a number that is not finite:   nan   0   1",
+       Sxd_Head + Sxd_Line_1 + Sxd_Line_2 + "  nan   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n" +
+           Sxd_Line_3},
       // A '/' ends a free-format line's numbers: "10/2" was an intensity of 10 with sigma 0.
       {head + cell + "WAVE 1\nHKL_T 1\n",
        " => Line 2 of the reflection file holds a '/' that ends its numbers: 0 1 0 10/2 1",
