@@ -393,10 +393,14 @@ void Read_Satellite_Input(int& error) {
       t.output = Output_Level::Short;
     } else if (word == "NSOL") {
       int n = 10;
-      // An NSOL that cannot be read keeps 10 solutions, one with a '/' after its number as well.
-      if (Slash_Ends_Numbers(text, " => Error reading NSOL (10 solutions are retained)", i + 1) ||
-          system::Read_List(text, n) != 0)
+      // An NSOL that cannot be read keeps 10 solutions, one with a '/' after its number as well,
+      // and the screen says so: nan, inf or 2147483648 read as no count.
+      if (Slash_Ends_Numbers(text, " => Error reading NSOL (10 solutions are retained)", i + 1)) {
         n = 10;
+      } else if (system::Read_List(text, n) != 0) {
+        Screen(" => Error reading NSOL (10 solutions are retained): no whole number at line " + std::to_string(i + 1));
+        n = 10;
+      }
       if (n < 1 || n > Max_Solutions) {
         Screen(" => The number of solutions to be retained (NSOL) should be between 1 and " +
                std::to_string(Max_Solutions));

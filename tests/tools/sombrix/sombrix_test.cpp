@@ -114,17 +114,27 @@ TEST(SombrixReader, KeywordsInAnyCaseWithTheirDefaultsAndConversions) {
   EXPECT_FLOAT_EQ(sx::Satellites.dS[1], 10.0f * 25.0f / 5000.0f);
 }
 
-// An NSOL that cannot be read keeps 10 solutions; one whose number a '/' ends ("3/2" was 3)
-// says so on the screen.
-TEST(SombrixReader, AnNsolThatASlashEndsKeepsTenSolutions) {
+// An NSOL that cannot be read keeps 10 solutions and says so on the screen: one whose number a
+// '/' ends ("3/2" was 3), and one that is no count (nan, inf, a number beyond the integers), which
+// kept 10 without a word.
+TEST(SombrixReader, AnNsolThatCannotBeReadKeepsTenSolutionsAndSaysSo) {
   const fs::path dir = Fresh_Tool_Folder("sombrix", "nsol");
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(Read_Input(dir, "CELL 5 5 5 90 90 90\nNSOL 3/2\n2THETA_LIST 1\n 20\n"), 0);
-  const std::string screen = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(sx::Search.solutions_kept, 10);
-  EXPECT_NE(screen.find(" => Error reading NSOL (10 solutions are retained): a '/' ends its numbers at line 2"),
-            std::string::npos)
-      << screen;
+  const std::string unread = " => Error reading NSOL (10 solutions are retained): no whole number at line 2";
+  const struct {
+    std::string nsol, message;
+  } cases[] = {
+      {"3/2", " => Error reading NSOL (10 solutions are retained): a '/' ends its numbers at line 2"},
+      {"nan", unread},
+      {"inf", unread},
+      {"2147483648", unread},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Read_Input(dir, "CELL 5 5 5 90 90 90\nNSOL " + c.nsol + "\n2THETA_LIST 1\n 20\n"), 0) << c.nsol;
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sx::Search.solutions_kept, 10) << c.nsol;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.nsol << screen;
+  }
 }
 
 // Input errors: the message, status 1, an empty results file and no CPU-time lines.
