@@ -142,6 +142,9 @@ int Read_Parameter_Line_4() {
 
 namespace {
 
+constexpr float Max_Wave_Line_Wavelength = 100.0f;
+constexpr float Max_Wave_Line_Ratio = 1000.0f;
+
 // The wave line, when the next record is one: the two wavelengths and their ratio.
 void Read_Wave_Line() {
   Indexing_Options_Type& o = Options;
@@ -155,6 +158,12 @@ void Read_Wave_Line() {
     if (items.size() < 3) Report_File_Error(Input_Name, line);
     for (int i = 0; i < 3; ++i)
       if (!Parse_Item(items[i], v[i])) Report_File_Error(Input_Name, line);
+    // The wavelengths and their ratio go into the solution table and the control files, whose
+    // fields hold below 100 A and 1000: a negative wavelength, or one of 2147483648, was written
+    // there as it stood or as asterisks.
+    if (!(v[0] >= 0.0f && v[0] < Max_Wave_Line_Wavelength) || !(v[1] >= 0.0f && v[1] < Max_Wave_Line_Wavelength) ||
+        !(v[2] >= 0.0f && v[2] < Max_Wave_Line_Ratio))
+      Refuse_At_Line(line, "THE WAVE LINE MUST GIVE WAVELENGTHS OF 0 TO 100 A AND A RATIO OF 0 TO 1000");
     o.lambda1 = v[0];
     o.lambda2 = v[1];
     o.ratio = v[2];

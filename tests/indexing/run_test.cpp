@@ -61,8 +61,12 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
     std::vector<std::string> data;
     const char* screen;
     std::string line4 = Input_Text{}.line4;
+    std::string header = Input_Text{}.header;
   };
   const std::string line2 = "25 25 25 0 1500 90 125", line3 = "1.540598 0 0 0";
+  const char* const wave_line_bound =
+      " ! ERROR IN THE INPUT FILE AT LINE 4: THE WAVE LINE MUST GIVE WAVELENGTHS OF 0 "
+      "TO 100 A AND A RATIO OF 0 TO 1000 !";
   const char* const fom_bound = " ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < 1000 !";
   std::vector<std::string> nan_line = nacl;
   nan_line[4] = "nan";
@@ -102,6 +106,14 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
       {"huge figure of merit", line2, line3, nacl, fom_bound, "0.03 1e30 0 0 0 0 0"},
       {"figure of merit beyond the integers", line2, line3, nacl, fom_bound, "0.03 2147483648 0 0 0 0 0"},
       {"negative figure of merit", line2, line3, nacl, fom_bound, "0.03 -1 0 0 0 0 0"},
+      // The wave line's wavelengths and ratio go into the table and the control files, which
+      // showed a negative one as it stood and 2147483648 as asterisks.
+      {"wave line negative wavelength", line2, line3, nacl, wave_line_bound, Input_Text{}.line4,
+       "# t\n! DATA FILE: t.dat\n! INSTRM:  0\n! WAVE: -1 1.544390 0.5\n"},
+      {"wave line huge wavelength", line2, line3, nacl, wave_line_bound, Input_Text{}.line4,
+       "# t\n! DATA FILE: t.dat\n! INSTRM:  0\n! WAVE: 1.540598 2147483648 0.5\n"},
+      {"wave line negative ratio", line2, line3, nacl, wave_line_bound, Input_Text{}.line4,
+       "# t\n! DATA FILE: t.dat\n! INSTRM:  0\n! WAVE: 1.540598 1.544390 -1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +122,7 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
     input.line2 = c.line2;
     input.line3 = c.line3;
     input.line4 = c.line4;
+    input.header = c.header;
     input.data = c.data;
     std::ofstream(dir / "in.prv") << input.text();
     EXPECT_EQ(Run_Pravik(dir, {"in.prv"}), 1);
