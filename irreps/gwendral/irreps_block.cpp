@@ -275,6 +275,12 @@ bool Ask_K_And_Irreps(std::istream& input, std::ostream& screen, quellix::Vec3f&
     screen << " => Error reading the propagation vector: a '/' ends its numbers: " << kline << '\n';
     return false;
   }
+  // NaN or an infinity matched no irrep of the database: the group's block was left out with
+  // status 0.
+  if (!std::isfinite(k[0]) || !std::isfinite(k[1]) || !std::isfinite(k[2])) {
+    screen << " => Error reading the propagation vector: its numbers must be finite: " << kline << '\n';
+    return false;
+  }
   screen << " => Extended Little Group (ELG) or Full Irreps (FI): " << std::flush;
   std::string choice;
   std::getline(input, choice);

@@ -174,6 +174,17 @@ TEST_F(Irreps_Block_Test, ConsoleDialogueWritesTheBlocksIntoSmbFile) {
   EXPECT_NE(gwendral_test::Read_Text("screen.txt")
                 .find(" => Error reading the propagation vector: a '/' ends its numbers: 0.5 0 1/2\n"),
             std::string::npos);
+  // A vector that is no finite number matched no irrep: the block was left out with status 0.
+  for (const std::string k : {"nan 0 0", "0.5 inf 0", "0 0 -1e400"}) {
+    ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, "P-1\n" + k + "\nFI\n\n",
+                                                 {"TARNVALE=" + gwendral_test::Fixture_Directory()}),
+              1)
+        << k;
+    EXPECT_NE(gwendral_test::Read_Text("screen.txt")
+                  .find(" => Error reading the propagation vector: its numbers must be finite: " + k + "\n"),
+              std::string::npos)
+        << k;
+  }
   // Without the database the dialogue ends with a non-zero status and names the file.
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE=/nonexistent"}), 1);
   EXPECT_NE(gwendral_test::Read_Text("screen.txt").find("/nonexistent/PIR_data.txt"), std::string::npos);
