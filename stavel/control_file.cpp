@@ -47,7 +47,10 @@ bool Reader_Error(std::string_view message) {
   if (!Reader.slash_numbers.empty()) {
     text += ": a '/' ends the numbers of \"" + Reader.slash_numbers + "\"";
     Reader.slash_numbers.clear();
+  } else if (!Reader.not_finite_numbers.empty()) {
+    text += ": \"" + Reader.not_finite_numbers + "\" holds a number that is not finite";
   }
+  Reader.not_finite_numbers.clear();
   Reader.err_flts_mess = text.substr(0, 120);
   return false;
 }
@@ -157,6 +160,7 @@ bool Numbers_Ended_By_Slash() { return !Reader.slash_numbers.empty(); }
 bool Read_Reals(std::string_view text, float* values, int n) {
   // Read into a copy: a value that is not a finite number (NaN, an infinity) is refused like a
   // letter and never reaches the model; the values read before a short line keep being taken.
+  Reader.not_finite_numbers.clear();
   if (Slash_Ends_Numbers(text)) return false;
   std::vector<float> read(values, values + n);
   std::vector<quellix::system::Format_Target> targets;
@@ -168,15 +172,27 @@ bool Read_Reals(std::string_view text, float* values, int n) {
     if (std::isfinite(v)) values[i] = v;
     else finite = false;
   }
+  if (!finite) Reader.not_finite_numbers = std::string(quellix::strings::Trim_Blanks(text));
   return ok && finite;
 }
 
 bool Read_Integers(std::string_view text, int* values, int n) {
+  Reader.not_finite_numbers.clear();
   if (Slash_Ends_Numbers(text)) return false;
   std::vector<quellix::system::Format_Target> targets;
   for (int i = 0; i < n; ++i) targets.emplace_back(values[i]);
-  return quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
+  if (quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0) return true;
+  // No integer reads nan or inf: read as reals, the numbers say whether that was the cause.
+  std::vector<float> reals(static_cast<std::size_t>(n), 0.0f);
+  std::vector<quellix::system::Format_Target> real_targets;
+  for (float& v : reals) real_targets.emplace_back(v);
+  if (quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(real_targets)) == 0 &&
+      std::any_of(reals.begin(), reals.end(), [](float v) { return !std::isfinite(v); }))
+    Reader.not_finite_numbers = std::string(quellix::strings::Trim_Blanks(text));
+  return false;
 }
+
+bool Numbers_Unusable() { return Numbers_Ended_By_Slash() || !Reader.not_finite_numbers.empty(); }
 
 bool Read_Codes_Line(int line_number, float* codes, int n) {
   if (line_number < 1 || line_number > Reader.n_file_lines) return false;

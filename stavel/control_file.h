@@ -65,6 +65,13 @@ bool Slash_Ends_Numbers(std::string_view text);
 bool Numbers_Ended_By_Slash();
 bool Read_Integers(std::string_view text, int* values, int n);
 
+// Whether the last read failed on a number that is not finite (nan, inf, 1e400: no integer reads
+// it, and a real is refused like a letter), or a read since the last Reader_Error on a '/'. A
+// reader that keeps its defaults for a line it cannot read stops at such a line instead: a
+// refinement code, a coefficient, a count or a layer of a sequence given as nan was taken as the
+// default, or ended the sequence there, without a word.
+bool Numbers_Unusable();
+
 // The refinement codes of a keyword line: read from the line after it, whatever it holds.
 bool Read_Codes_Line(int line_number, float* codes, int n);
 

@@ -122,14 +122,14 @@ bool Read_Experimental_Section() {
     } else if (k == "BGRCHEB") {
       Model.bgr_cheb = true;
       int count = 0;
-      if (!Read_Integers(line.rest, &count, 1) && Numbers_Ended_By_Slash())
+      if (!Read_Integers(line.rest, &count, 1) && Numbers_Unusable())
         return Reader_Error("ERROR reading background Chebychev instruction");
       if (count < 0 || count > Max_Chebyshev)
         return Reader_Error("ERROR reading background Chebychev instruction: 0 to 24 coefficients");
       Model.n_cheb = count;
       const int m1 = Next_Line_Skipping_Bangs(n);
       if (m1 <= Reader.n_file_lines && !Read_Reals(Reader.file_lines[m1], &Model.cheb_coeff[1], count) &&
-          Numbers_Ended_By_Slash())
+          Numbers_Unusable())
         return Reader_Error("ERROR reading background Chebychev instruction");
       for (int c = 1; c <= count; ++c) Codes.glb_val[17 + c] = Model.cheb_coeff[c];
       const int m2 = Next_Line_Skipping_Bangs(m1);

@@ -45,8 +45,7 @@ bool Read_Layer_Atom(int n, int t, const std::string& rest) {
   Model.atom_x[t][a] = xyz[0], Model.atom_y[t][a] = xyz[1], Model.atom_z[t][a] = xyz[2];
   Model.atom_label[t][a] = w[0].substr(0, 4);
   int number = 0;
-  if (!Read_Integers(w[1], &number, 1) && Numbers_Ended_By_Slash())
-    return Reader_Error("ERROR reading atomic parameters");
+  if (!Read_Integers(w[1], &number, 1) && Numbers_Unusable()) return Reader_Error("ERROR reading atomic parameters");
   Model.atom_no[t][a] = number;
   float biso = 0;
   const bool biso_read = Read_Reals(w[5], &biso, 1);

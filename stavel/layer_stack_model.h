@@ -125,6 +125,9 @@ struct Reader_State {
   int n_layers_eng = 0;  // LAYER blocks counted by the reader
   // The numbers of a read that a '/' ended ("0.5/2"), refused: the next reader error names them.
   std::string slash_numbers;
+  // The text of the last read when it held a number that is not finite (nan, inf, 1e400): a
+  // reader that takes an unreadable line for its defaults refuses it instead.
+  std::string not_finite_numbers;
 };
 
 extern Layer_Stack_Model Model;

@@ -44,7 +44,7 @@ bool Read_Specific_Sequence(int m, int last) {
     for (const auto& word : w) {
       int v = 0;
       if (!Read_Integers(word, &v, 1)) {
-        if (Numbers_Ended_By_Slash()) return Reader_Error("ERROR reading explicit layer sequence");
+        if (Numbers_Unusable()) return Reader_Error("ERROR reading explicit layer sequence");
         break;
       }
       if (count >= Model_Max_Sequence)
@@ -241,7 +241,7 @@ bool Read_Transitions_Section() {
       Codes.trans_val[1][j][i] = alpha;
       float codes[4] = {Codes.trans_mult[1][j][i], Codes.trans_mult[2][j][i], Codes.trans_mult[3][j][i],
                         Codes.trans_mult[4][j][i]};
-      if (!Read_Codes_Line(n + 1, codes, 4) && Numbers_Ended_By_Slash())
+      if (!Read_Codes_Line(n + 1, codes, 4) && Numbers_Unusable())
         return Reader_Error("ERROR reading the refinement codes of layer transitions");
       for (int c = 0; c < 4; ++c) Codes.trans_mult[1 + c][j][i] = codes[c];
       pair = true;
@@ -250,7 +250,7 @@ bool Read_Transitions_Section() {
       if (!pair) return Reader_Error("ERROR reading fats waller parameters: no LT line before the FW line");
       float fw[6] = {Model.FW11[j][i], Model.FW22[j][i], Model.FW33[j][i],
                      Model.FW12[j][i], Model.FW13[j][i], Model.FW23[j][i]};
-      if (!Read_Reals(line.rest, fw, 6) && Numbers_Ended_By_Slash())
+      if (!Read_Reals(line.rest, fw, 6) && Numbers_Unusable())
         return Reader_Error("ERROR reading fats waller parameters");
       Model.FW11[j][i] = fw[0], Model.FW22[j][i] = fw[1], Model.FW33[j][i] = fw[2];
       Model.FW12[j][i] = fw[3], Model.FW13[j][i] = fw[4], Model.FW23[j][i] = fw[5];

@@ -66,6 +66,11 @@ TEST(ExperimentalSection, DataBackgroundsAndRefusals) {
       {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2", "1/2 2", "0 0"},
        "ERROR reading background Chebychev instruction: a '/' ends the numbers of \"1/2 2\""},
       {{"EXPSTREAK 2 1.0 0", "s1.dat 1 0"}, "ERROR reading experimental streak file instruction"},
+      // A count or a coefficient that is not finite was taken as none, or as 0, without a word.
+      {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB inf", "1 2", "0 0"},
+       "ERROR reading background Chebychev instruction: \"INF\" holds a number that is not finite"},
+      {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2", "1 nan", "0 0"},
+       "ERROR reading background Chebychev instruction: \"1 nan\" holds a number that is not finite"},
   };
   for (const auto& c : refusals) {
     EXPECT_FALSE(Experimental_Lines(c.body)) << c.message;

@@ -59,6 +59,11 @@ TEST(LayerSections, RefusalsTable) {
        "ERROR reading atomic parameters. Occupation must be between 0 and 1",
        nullptr},
       {1, {"LAYER 1", "LSYM NONE", "ATOM O 1 0 0 0 xx 1", "0 0 0 0 0"}, "ERROR reading atomic parameters", nullptr},
+      // An atom number given as nan was taken as 0.
+      {1,
+       {"LAYER 1", "LSYM NONE", "ATOM O nan 0 0 0 0.5 1", "0 0 0 0 0"},
+       "ERROR reading atomic parameters: \"NAN\" holds a number that is not finite",
+       nullptr},
       {1, {"LAYER 1", "LSYM NONE", atom, ""}, "ERROR reading atomic parameters refinement codes", nullptr},
       {1, {"LAYER 1", "LSYM NONE", "ATOM O 1 0 0 0 0.5", "0 0 0 0 0"}, nullptr, "Parameter missing in atom 1"},
       {1,
