@@ -253,7 +253,12 @@ void Set_Anneal_Conditions(const quellix::structures::File_Lines_Type& file_line
       algor = true;
     } else if (key == "SEEDVAL") {
       int s = 0;
-      c.seed = sys::Read_List(Columns(up, 8, 80), s) == 0 ? s : 0;
+      if (sys::Read_List(Columns(up, 8, 80), s) == 0) {
+        c.seed = s;
+      } else {
+        c.seed = 0;
+        c.seed_unread = std::string(quellix::strings::Trim_Blanks(line)).substr(0, 80);
+      }
     } else if (key == "INITCON") {
       const std::string word(quellix::strings::Trim_Blanks(Columns(up, 8, 80)));
       if (word.compare(0, 3, "RAN") != 0) c.initconfig = 1;

@@ -34,6 +34,9 @@ struct Anneal_Conditions_Type {
   int num_conf = 1;
   std::string cost_function_name = " Unnamed Cost Function";  // [60]
   int seed = 0;
+  // The SEEDVAL line when its seed could not be read as an integer (nan, 2147483648, a word): the
+  // seed is then 0, one from the clock, and the run says so.
+  std::string seed_unread;
 };
 
 using Anneal_Vector = std::array<float, Anneal_Max_Parameters>;

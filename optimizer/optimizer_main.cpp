@@ -555,6 +555,13 @@ int Optimizer_Main(int argc, char** argv) {
   Err_Anneal = 0;
   Set_Anneal_Conditions(lines, conditions);
   if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing conditions", Err_Anneal_Mess);
+  // A seed that cannot be read keeps the clock's, as 0 does: the run could not be repeated.
+  if (!conditions.seed_unread.empty()) {
+    const std::string note =
+        " => The seed of \"" + conditions.seed_unread + "\" cannot be read: the run takes one from the clock";
+    Console(note);
+    sys::Write_Record(Listing_Unit, note);
+  }
   Write_Anneal_Conditions(Listing_Unit, conditions);
   const double t0 = Processor_Seconds();
   Run_Search(code, conditions, viewer, local_opt);

@@ -75,6 +75,7 @@ TEST(AnnealConditions, BlockKeywordsAndTheirFallbacks) {
   EXPECT_EQ(cond.num_therm, 4);
   EXPECT_FLOAT_EQ(cond.accept, 0.5f);
   EXPECT_EQ(cond.seed, 0);
+  EXPECT_EQ(cond.seed_unread, "SEEDVAL xyz");
   EXPECT_EQ(cond.initconfig, 1);
   Set_Anneal_Conditions(Lines({"SIM_ANN", "TEMPARM 1 0.9 10", "ALGOR_T 0 1 10 0 0.01", "INITCON random"}), cond);
   EXPECT_EQ(cond.initconfig, 0);

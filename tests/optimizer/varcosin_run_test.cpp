@@ -203,6 +203,17 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"observations missing", {"noobs"}, "", 1, " => Error reading observations"},
       {"31 configurations", {"conf31"}, "", 1, " => Error setting Simulated Annealing State Vector"},
       {"restraint file named in mixed case, keywords indented", {"restr"}, "", 0, " Normal End of: PROGRAM"},
+      // A seed that no integer reads takes one from the clock, as 0 does, which the run now says.
+      {"seed NaN",
+       {"seednan"},
+       "",
+       0,
+       " => The seed of \"SEEDVAL nan\" cannot be read: the run takes one from the clock"},
+      {"seed beyond the integers",
+       {"seedhuge"},
+       "",
+       0,
+       " => The seed of \"SEEDVAL 2147483648\" cannot be read: the run takes one from the clock"},
       {"lower limit above the upper", {"limhigh"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"lower limit NaN", {"limnan"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"upper limit infinite", {"liminf"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
@@ -258,6 +269,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
   variant("stepnan", "VARY xyz O1 0.0 0.5 0.05 0", "VARY xyz O1 0.0 0.5 nan 0");
   variant("thrinf", "SEEDVAL 1234", "THRESHOLD inf\nSEEDVAL 1234");
+  variant("seednan", "SEEDVAL 1234", "SEEDVAL nan");
+  variant("seedhuge", "SEEDVAL 1234", "SEEDVAL 2147483648");
   variant("tempmany", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 0.9 2147483647");
   variant("ttiny", "TEMPARM 1.0 0.9 30", "TEMPARM 1e-40 0.9 30");
   variant("cyclmany", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 4000000 2 0.01");
