@@ -10,6 +10,7 @@
 #include "messages/console_messages.h"
 #include "sorbane.h"
 #include "strings/trimming.h"
+#include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/stream_lines.h"
@@ -66,6 +67,12 @@ bool Read_Cell_Line(const std::string& values, const std::string& text, int& sta
                        Positive_Finite(angles[0]) && Positive_Finite(angles[1]) && Positive_Finite(angles[2]))) {
     quellix::messages::Write_Info_Window(" => Error in the cell parameters: they must be positive finite numbers: " +
                                          text);
+    return false;
+  }
+  // An edge beyond a million angstroms fills the listing's fields with stars.
+  if (const int edge = quellix::structures::Edge_Beyond_Bound(lengths); status == 0 && edge >= 0) {
+    quellix::messages::Write_Info_Window(" => Error in the cell parameters: " +
+                                         quellix::structures::Edge_Bound_Message(edge, lengths[edge]) + ": " + text);
     return false;
   }
   if (status == 0) {

@@ -678,6 +678,10 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
        " => Error in the cell parameters: they must be positive finite numbers"},
       {head + "CELL 5 6 7 90 -90 90\nWAVE 1\n",
        " => Error in the cell parameters: they must be positive finite numbers"},
+      // An edge the listing's fields cannot hold.
+      {head + "CELL 1e7 6 7 90 90 90\nWAVE 1\n",
+       " => Error in the cell parameters: the cell edge a is not a length within 1.0E+06 angstroms: CELL 1e7 6 7 90 90 "
+       "90"},
       // Angles that leave the cell no volume in single precision (once NaN in sin(theta)/lambda
       // and a* = Infinity in the listing).
       {head + "CELL 5 6 7 0.0005 90 90\nWAVE 1\n",
