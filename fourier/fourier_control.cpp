@@ -14,6 +14,7 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
+#include "structures/structure_file_frame.h"
 #include "system/list_directed.h"
 #include "system/paths.h"
 #include "system/stream_lines.h"
@@ -206,6 +207,12 @@ bool Read_Cell_Line(const std::string& rest) {
   quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, f.Fourier_Cell);
   if (quellix::metrics::Metrics_Error_State.Flag) {
     Fourier_Error_Message(quellix::metrics::Metrics_Error_State.Message);
+    return false;
+  }
+  // An edge beyond a million angstroms has a metric, but the listing's fields fill with stars
+  // and no grid resolves the map along it.
+  if (const int edge = quellix::structures::Edge_Beyond_Bound({v[0], v[1], v[2]}); edge >= 0) {
+    Fourier_Error_Message(" Bad cell parameters: " + quellix::structures::Edge_Bound_Message(edge, v[edge]));
     return false;
   }
   f.Keyword_Flags[Flag_Cell] = 1;

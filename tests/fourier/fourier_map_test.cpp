@@ -502,6 +502,12 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        {"data"},
        "Bad cell parameters: the metric tensor of these lengths is not finite",
        true},
+      // An edge whose metric is finite, but which the listing's fields cannot hold.
+      {"cellhuge",
+       "cell 5 1e7 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n",
+       {"data"},
+       "Bad cell parameters: the cell edge b is not a length within 1.0E+06 angstroms",
+       true},
       {"badgroup", "cell 5 5 5 90 90 90\nspgr Q 9 9\n", {"data"}, "Message Error", true},
       {"nofour",
        "cell 5 5 5 90 90 90\nspgr P 1\nfile fou\n",
