@@ -257,6 +257,14 @@ void Read_Indexing_Input() {
   if (o.FOM < 0.0f || o.FOM >= Max_Figure_Of_Merit)
     Fatal_Error(" ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < " +
                 std::to_string(static_cast<int>(Max_Figure_Of_Merit)) + " !");
+  // A zero limit asks for the default; a negative one is an input error, not a default.
+  if (o.AMAX < 0.0f || o.BMAX < 0.0f || o.CMAX < 0.0f)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !");
+  if (o.VOLMAX < 0.0f)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= " +
+                std::to_string(static_cast<int>(Max_Cell_Volume)) + " A**3 !");
+  if (o.BEMIN < 0.0f || o.BEMAX < 0.0f)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !");
   // Defaults.
   auto not_given = [](float v) { return v <= 1e-5f; };
   if (not_given(o.WAVE)) {

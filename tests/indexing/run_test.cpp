@@ -91,6 +91,14 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
        " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
       {"beta beyond 180", "25 25 25 0 1500 90 1e30", line3, nacl,
        " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST HOLD BEMIN <= BEMAX < 180 DEGREES !"},
+      // A negative limit was taken for the default, as a zero one is: the search ran as if
+      // nothing were wrong.
+      {"negative cell edge", "-5 25 25 0 1500 90 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !"},
+      {"negative volume", "25 25 25 0 -1500 90 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
+      {"negative beta", "25 25 25 0 1500 -30 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !"},
       {"data line NaN", line2, line3, nan_line, " ! ERROR READING THE in.prv FILE AT LINE 14"},
       {"data line infinite", line2, line3, inf_line, " ! ERROR READING THE in.prv FILE AT LINE 12"},
       // A '/' ends a line's numbers: "125/2" was a BEMAX of 125, "31.7031/2" a line at 31.7031.
