@@ -18,6 +18,7 @@
 #include "molecules/molecule_types.h"
 #include "molecules/torsion_sides.h"
 #include "strings/fixed_text.h"
+#include "strings/keyword_readers.h"
 #include "strings/string_utilities.h"
 #include "structures/structure_file_frame.h"
 #include "structures/xtd_reader.h"
@@ -49,16 +50,29 @@ bool Opens_Block(const std::string& line) {
   return word == "MOLE";
 }
 
-// The cell of the file's CELL line, when it has one.
-std::optional<quellix::metrics::Cell_Type> Read_Cell(const std::string& path) {
+// The cell of the file's CELL line, when it has one. A CELL line that gives no cell leaves
+// refusal with the reader's reason, naming its line: such a file is not one without a cell.
+std::optional<quellix::metrics::Cell_Type> Read_Cell(const std::string& path, std::string& refusal) {
+  refusal.clear();
   std::vector<std::string> lines;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   if (lines.empty()) return std::nullopt;
+  const int last = static_cast<int>(lines.size()) - 1;
   quellix::metrics::Cell_Type cell;
-  quellix::structures::Read_XTD_Cell_Record(lines, 0, static_cast<int>(lines.size()) - 1, cell);
-  if (quellix::structures::Err_Formats) return std::nullopt;
-  return cell;
+  quellix::structures::Read_XTD_Cell_Record(lines, 0, last, cell);
+  if (!quellix::structures::Err_Formats) return cell;
+  int at = -1;
+  std::string text;
+  quellix::strings::Get_Keyword_Text(lines, at, last, "cell", text);
+  if (at >= 0)
+    refusal = "The CELL line of " + path +
+              " gives no cell:" + std::string(quellix::strings::Trim_Right(quellix::structures::Err_Formats_Mess)) +
+              (quellix::structures::Err_Formats_Mess.find("(line ") == std::string::npos
+                   ? " (line " + std::to_string(at + 1) + ")"
+                   : std::string()) +
+              ": no fractional coordinates";
+  return std::nullopt;
 }
 
 // Every listing line goes to the screen and to the template.
@@ -204,7 +218,8 @@ int Run(int argc, char** argv) {
     qm::Error_Message("No molecule block (MOLE or MOLEX) in " + input);
     qm::Stop_Converter(1);
   }
-  const std::optional<quellix::metrics::Cell_Type> cell = Read_Cell(input);
+  std::string cell_refusal;
+  const std::optional<quellix::metrics::Cell_Type> cell = Read_Cell(input, cell_refusal);
 
   int listing = 0;
   quellix::strings::Get_Free_Logical_Unit(listing);
@@ -232,8 +247,11 @@ int Run(int argc, char** argv) {
                     " coordinates",
                 listing);
       if (kind == 'F' && !cell) {
-        qm::Error_Message("No CELL line in " + input + ": no fractional coordinates");
-        qm::Error_Message("No CELL line in " + input + ": no fractional coordinates", listing);
+        const std::string why =
+            cell_refusal.empty() ? "No CELL line in " + input + ": no fractional coordinates" : cell_refusal;
+        qm::Error_Message(why);
+        qm::Error_Message(why, listing);
+        if (!cell_refusal.empty()) ++refusals.refused;
         continue;
       }
       List_Converted(m, k, kind, cell, listing, refusals);

@@ -310,6 +310,45 @@ TEST_F(Brennic, ARefusedZmatrixEndsTheRunNonZero) {
   }
 }
 
+// A CELL line that gives no cell is no file without a cell: the fractional form of each
+// molecule is refused with the reader's reason and the line, the other forms are listed and the
+// run ends with status 1, where it said "No CELL line" and ended with 0.
+TEST_F(Brennic, ACellLineThatGivesNoCellRefusesTheFractionalForms) {
+  const struct {
+    const char* cell;
+    const char* reason;
+  } cases[] = {
+      {"CELL 0 11.000 12.000 90.0 100.0 90.0", "the cell edge a of 0 angstroms is not a positive length (line 3)"},
+      {"CELL 10.000 -5 12.000 90.0 100.0 90.0", "the cell edge b of -5 angstroms is not a positive length (line 3)"},
+      {"CELL 10.000 11.000 1e7 90.0 100.0 90.0", "the cell edge c is not a length within 1.0E+06 angstroms (line 3)"},
+      {"CELL 10.000 11.000 12.000 90.0 100.0 200", "the three cell angles cannot form a cell (line 3)"},
+      {"CELL 10.000 11.000 12.000 60 60 150", "the three cell angles cannot form a cell (line 3)"},
+      {"CELL 10.000 11.000 12.000 90.0 100.0", " (line 3)"},
+  };
+  const std::string example = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/brennic_mol.xtd");
+  const std::string shipped = "CELL 10.000 11.000 12.000 90.0 100.0 90.0";
+  const std::size_t at = example.find(shipped);
+  ASSERT_NE(at, std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::string text = example;
+    text.replace(at, shipped.size(), c.cell);
+    std::ofstream(dir / "cell.xtd") << text;
+    const Run_Result r = Run_Program({BRENNIC_EXE, "cell"}, dir);
+    EXPECT_EQ(r.status, 1) << r.screen;
+    const std::string refusal = " => Message Error: The CELL line of cell.xtd gives no cell: Bad Cell Parameters...";
+    EXPECT_EQ(Count(r.screen, refusal), 2) << r.screen;
+    EXPECT_NE(r.screen.find(std::string(c.reason) + ": no fractional coordinates\n"), std::string::npos) << r.screen;
+    EXPECT_EQ(Count(r.screen, "No CELL line"), 0);
+    EXPECT_NE(r.screen.find(" => Message Error: The templates of cell.tpcr are incomplete: 2 description(s) refused"),
+              std::string::npos);
+    // Two molecules, each as read and in the two other forms that need no cell.
+    const std::string listing = Read_File(dir / "cell.tpcr");
+    EXPECT_EQ(Count(listing, "Type of Molecular description: "), 6) << listing;
+    EXPECT_EQ(Count(listing, refusal), 2);
+  }
+}
+
 // The tensor lines of a placed molecule: a value that is no number stops the run before any
 // template is written; a huge one is kept as given and gives no NaN.
 TEST_F(Brennic, TensorLinesOfThePlacedMolecule) {
