@@ -174,9 +174,25 @@ bool read_cells(const std::vector<std::string>& lines, Viewer_Model_Type& m) {
       return false;
     }
     ++m.N_Cells;
-    if (m.N_Cells > 1)
-      quellix::metrics::Set_Cell_From_Parameters({n.r[0], n.r[1], n.r[2]}, {n.r[3], n.r[4], n.r[5]},
-                                                 m.Cells[m.N_Cells - 1]);
+    if (m.N_Cells > 1) {
+      // The first cell is the structure's, checked by its reader; cells 2 and 3 get the same
+      // checks: a triple of angles that makes no cell leaves its metric unbuilt.
+      const quellix::Vec3f lengths{n.r[0], n.r[1], n.r[2]};
+      namespace qst = quellix::structures;
+      namespace qmt = quellix::metrics;
+      const std::string where = "The Cell Parameters of line " + std::to_string(index + 1) + " make no cell: ";
+      if (const int edge = qst::Edge_Beyond_Bound(lengths); edge >= 0) {
+        fail(where + qst::Edge_Bound_Message(edge, lengths[edge]));
+        return false;
+      }
+      qmt::Reset_Metrics_Error();
+      qmt::Set_Cell_From_Parameters(lengths, {n.r[3], n.r[4], n.r[5]}, m.Cells[m.N_Cells - 1]);
+      if (qmt::Metrics_Error_State.Flag) {
+        fail(where + std::string(quellix::strings::Trim_Blanks(qmt::Metrics_Error_State.Message)));
+        qmt::Reset_Metrics_Error();
+        return false;
+      }
+    }
     if (index >= static_cast<int>(lines.size()) - 1 || m.N_Cells == 3) break;
     ++index;
   }

@@ -136,6 +136,17 @@ TEST(ViewerInput, Failures) {
   };
   const std::vector<Case> cases = {
       {{"CELL 4 5 6 90 90"}, "The number of items for defining the Cell Parameters is wrong"},
+      // The second and third cells are checked as the structure's own (line 6 and on: the
+      // structure takes five lines).
+      {{"CELL 0 5 6 90 90 90"},
+       "The Cell Parameters of line 6 make no cell: the cell edge a of 0 angstroms is not a "
+       "positive length"},
+      {{"CELL 4 5 1e7 90 90 90"},
+       "The Cell Parameters of line 6 make no cell: the cell edge c is not a length within 1.0E+06 angstroms"},
+      {{"CELL 4 5 6 90 90 90", "CELL 4 5 6 60 60 150"},
+       "The Cell Parameters of line 7 make no cell: Bad cell parameters: the three cell angles cannot form a cell"},
+      {{"CELL 4 5 6 90 90 200"},
+       "The Cell Parameters of line 6 make no cell: Bad cell parameters: the three cell angles cannot form a cell"},
       {{"WAVE 1.5 0.7"}, "Error reading the Wavelength"},
       {{"DETSAMP 1 2"}, "Error reading the Distance between Detector and Sample"},
       {{"DIFGEOM 1 2"}, "Error reading the Diffractometer Geometry"},
