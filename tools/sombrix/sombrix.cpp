@@ -9,6 +9,7 @@
 #include "strings/fixed_text.h"
 #include "strings/keyword_readers.h"
 #include "strings/string_utilities.h"
+#include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -437,6 +438,13 @@ void Read_Satellite_Input(int& error) {
       }
       if (!Usable_Cell(t.cell)) {
         Screen(" => The cell parameters should be positive lengths and angles making a cell");
+        return;
+      }
+      // An edge beyond a million angstroms fills the listing's fields with stars and the
+      // reflection list to its capacity, and the search runs for many minutes.
+      if (const int edge = structures::Edge_Beyond_Bound({t.cell[0], t.cell[1], t.cell[2]}); edge >= 0) {
+        Screen(" => The cell parameters should be positive lengths and angles making a cell: " +
+               structures::Edge_Bound_Message(edge, t.cell[edge]) + " at line " + std::to_string(i + 1));
         return;
       }
       have_cell = true;

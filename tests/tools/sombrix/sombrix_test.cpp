@@ -187,6 +187,9 @@ TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
       {"CELL 5 5 5 90 90 180\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
       {"CELL 5 5 5 120 120 120\n" + list,
        " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 1e7 5 90 90 90\n" + list,
+       " => The cell parameters should be positive lengths and angles making a cell: the cell edge b is not a length "
+       "within 1.0E+06 angstroms at line 1"},
       {cell + "CWTOL nan\n" + list, " => The values of CWTOL should be positive finite numbers"},
       {cell + "CWTOL 0\n" + list, " => The values of CWTOL should be positive finite numbers"},
       {cell + "CWTOL -1.5 0.3\n" + list, " => The values of CWTOL should be positive finite numbers"},
