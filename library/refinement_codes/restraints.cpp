@@ -2,6 +2,7 @@
 #include "refinement_codes/restraints.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "refinement_codes/parameter_list.h"
 #include "strings/fixed_text.h"
@@ -13,6 +14,15 @@
 namespace quellix::refinement_codes {
 
 namespace {
+
+// A torsion in degrees as the angle it means modulo 360, in (-180, 180], the range of the
+// calculated torsions: a target of 200 is one of -160, and -190 one of 170.
+float Torsion_In_Range(float degrees) {
+  double t = std::fmod(static_cast<double>(degrees), 360.0);
+  if (t > 180.0) t -= 360.0;
+  if (t <= -180.0) t += 360.0;
+  return static_cast<float>(t);
+}
 
 // Number of words of a restraint line after its keyword (41 when it holds more than 40).
 int Count_Words(std::string_view rest) {
@@ -83,7 +93,7 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, Slo
   int n = 0;
   strings::GETNUM(words[0], v, iv, n);
   if (n != 1) return Set_Refcodes_Error(std::string("Error in ") + k.name + " line: " + text);
-  const float target = v[0];
+  const float target = N == 4 ? Torsion_In_Range(v[0]) : v[0];
   float sigma = k.default_sigma;
   std::size_t first = 1;
   if (nw >= 2) {
@@ -145,9 +155,12 @@ void Write_Rows(const atoms::Atom_List_Type& atoms, const Slot_Vector<Restraint_
       if (m > 0) c += r.Sym_Codes[m - 1];
       columns += strings::Fit_Text(c, 14);
     }
-    const float delta = (r.Target - r.Calc) / r.Sigma;
+    // A torsion's difference is taken on the circle, as the fits take it: a target of 180 is
+    // met by a calculated -179.9.
+    const float difference = N == 4 ? Torsion_In_Range(r.Target - r.Calc) : r.Target - r.Calc;
+    const float delta = difference / r.Sigma;
     system::Write_Format_To_Unit(unit, "(i6,4x,a,4f12.5)", i, columns, r.Target, r.Calc, r.Sigma, delta);
-    cost += (r.Target - r.Calc) * (r.Target - r.Calc) / (r.Sigma * r.Sigma);
+    cost += difference * difference / (r.Sigma * r.Sigma);
   }
 }
 

@@ -174,4 +174,37 @@ TEST(RestraintReport, ObservedCalculatedAndCost) {
   EXPECT_EQ(info[12].substr(0, 27), "      1     O1       Si1:  ");
 }
 
+// A torsion is its angle modulo 360: the target is read into (-180, 180], the range of the
+// calculated torsions, and the listing takes the difference on the circle, as the fits do, where a
+// target of 180 met by -179.5 was listed 719 sigmas off.
+TEST(RestraintReport, TorsionsOnTheCircle) {
+  const auto g = Group("P 1 21/c 1");
+  struct Case {
+    const char* line;
+    float calc;
+    const char* row;  // the listed target, calculated value, sigma and difference over sigma
+  };
+  const Case cases[] = {
+      {"TFIX 180 0.5 O1 Si1 O2 O3", -179.5f, "   180.00000  -179.50000     0.50000    -1.00000"},
+      {"TFIX 200 0.5 O1 Si1 O2 O3", -160.25f, "  -160.00000  -160.25000     0.50000     0.50000"},
+      {"TFIX -190 0.5 O1 Si1 O2 O3", 170.5f, "   170.00000   170.50000     0.50000    -1.00000"},
+      {"TFIX 540 0.5 O1 Si1 O2 O3", 179.5f, "   180.00000   179.50000     0.50000     1.00000"},
+      {"TFIX -60 0.5 O1 Si1 O2 O3", -61.0f, "   -60.00000   -61.00000     0.50000     2.00000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto atoms = Four_Atoms();
+    Read({c.line}, atoms, g);
+    ASSERT_FALSE(Refcodes_Error) << Message();
+    ASSERT_EQ(Restraint_Lists.N_Torsion_Restr, 1);
+    Restraint_Lists.Torsion_Restraints[1].Calc = c.calc;
+    const auto lines = Listing([&](int unit) { Write_Restraints_ObsCalc(atoms, unit); });
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[6].substr(lines[6].size() - std::string(c.row).size()), c.row) << lines[6];
+    const double delta = std::stod(std::string(c.row).substr(36));
+    EXPECT_NE(lines[8].find(std::string("Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} =")), std::string::npos);
+    EXPECT_NEAR(std::stod(lines[8].substr(lines[8].rfind('=') + 1)), delta * delta, 1e-4);
+  }
+}
+
 }  // namespace
