@@ -9,6 +9,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/trimming.h"
+#include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 
@@ -114,8 +115,15 @@ void Read_Model_Fields(const Dialog_Fields& f) {
   for (int i = 0; i < 3; ++i)
     if (!(cell[i] > 0.0f) || !(cell[i + 3] > 0.0f) || !(cell[i + 3] < 180.0f))
       return (void)fail("Problems reading cell parameters!");
+  if (quellix::structures::Edge_Beyond_Bound({cell[0], cell[1], cell[2]}) >= 0)
+    return (void)fail("Problems reading cell parameters!");
+  // Angles that make no cell leave the record's metric as it was: the flag says so, where the
+  // volume of the cell read before let them pass.
+  quellix::metrics::Reset_Metrics_Error();
   quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, m.Cell);
-  if (!(m.Cell.Volume > 1.0e-3f) || !std::isfinite(m.Cell.Volume))
+  const bool no_cell = quellix::metrics::Metrics_Error_State.Flag;
+  quellix::metrics::Reset_Metrics_Error();
+  if (no_cell || !(m.Cell.Volume > 1.0e-3f) || !std::isfinite(m.Cell.Volume))
     return (void)fail("Problems reading cell parameters!");
   if (f.Super_Cell) {
     s.Super_Cell = true;

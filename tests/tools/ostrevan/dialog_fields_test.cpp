@@ -100,6 +100,8 @@ TEST_F(DialogFieldsTest, AnUnreadableGroupStopsTheReadWithItsStatus) {
       {"unknown group", [](Dialog_Fields& f) { f.Space_Group = "Q 9 z"; }},
       {"cell text", [](Dialog_Fields& f) { f.Cell[2] = "abc"; }},
       {"zero cell", [](Dialog_Fields& f) { f.Cell[0] = "0"; }},
+      {"edge beyond a million angstroms", [](Dialog_Fields& f) { f.Cell[1] = "1e7"; }},
+      {"angles that make no cell", [](Dialog_Fields& f) { f.Cell = {"4.594", "4.594", "2.959", "60", "60", "150"}; }},
       {"huge multiplier", [](Dialog_Fields& f) { f.Super_Cell = true, f.Distortion = "0.1", f.N[0] = "1e30"; }},
       {"no atoms", [](Dialog_Fields& f) { f.Number_Of_Atoms = "0"; }},
       {"atom text", [](Dialog_Fields& f) { f.Atoms[1][3] = "y"; }},
@@ -114,6 +116,19 @@ TEST_F(DialogFieldsTest, AnUnreadableGroupStopsTheReadWithItsStatus) {
     Dialog_Fields f = filled();
     c.spoil(f);
     Read_Model_Fields(f);
+    EXPECT_EQ(State.Status, 1);
+  }
+  // Angles that make no cell, typed after a cell that was read, are refused as well: the record
+  // kept the metric and the volume of the cell before them, and passed.
+  const std::array<std::string, 3> no_cells[] = {{"60", "60", "150"}, {"120", "120", "120"}};
+  for (const auto& angles : no_cells) {
+    SCOPED_TRACE(angles[2]);
+    SetUp();
+    Read_Model_Fields(filled());
+    ASSERT_EQ(State.Status, 0);
+    Dialog_Fields after = filled();
+    for (int i = 0; i < 3; ++i) after.Cell[i + 3] = angles[i];
+    Read_Model_Fields(after);
     EXPECT_EQ(State.Status, 1);
   }
   // A cleared super-cell box keeps the save-atoms flag.
