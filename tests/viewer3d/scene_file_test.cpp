@@ -474,6 +474,29 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
   }
 }
 
+// A CELL line whose edges or angles make no cell is named among the lines the read could not
+// take, where the cube drawn instead was shown without a word as if it were the file's.
+TEST_F(SceneFile, ACellThatMakesNoCellIsNamed) {
+  const char* const cells[] = {"CELL 5 5 5 60 60 150", "CELL 0 5 5 90 90 90", "CELL 5 -5 5 90 90 90",
+                               "CELL 5 5 5 90 90 200"};
+  for (const char* cell : cells) {
+    SCOPED_TRACE(cell);
+    Reset_Scene();
+    ASSERT_EQ(Read_Scene_File(Write(std::string(cell) + "\nATOM O1 O 0.1 0.2 0.3\n")), 0);
+    ASSERT_EQ(Scene_Read_Messages.size(), 1u);
+    EXPECT_EQ(Scene_Read_Messages[0], std::string("Cell not read, a cube of 10 angstroms drawn: ") + cell);
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->b, 10.0f);
+    EXPECT_FLOAT_EQ(Scene_Cell->gamma, 90.0f);
+    EXPECT_EQ(Scene_Atoms.size(), 1u);
+  }
+  Reset_Scene();
+  ASSERT_EQ(Read_Scene_File(Write("CELL 5 6 7 90 100 90\n")), 0);
+  EXPECT_TRUE(Scene_Read_Messages.empty());
+  ASSERT_TRUE(Scene_Cell);
+  EXPECT_FLOAT_EQ(Scene_Cell->b, 6.0f);
+}
+
 TEST_F(SceneFile, SphericalComponentsUseOnlyThisFilesCell) {
   const std::string block =
       "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0\nMATOM Fe1 Fe 0 0 0\n"

@@ -308,13 +308,25 @@ void Scene_Reader::Records(const Scene_Line& line) {
     const std::string work = Work_Line(line.After("CELL"));
     float p[6];
     bool set = false;
-    if (Read_Reals(work, p, 6) == 6 && Set_Cell(p[0], p[1], p[2], p[3], p[4], p[5])) {
+    if (Read_Reals(work, p, 6) == 6) {
+      // The library's test of a cell first: the frame's own takes an angle beyond 180 (its
+      // cosine that of one below) and draws the cell mirrored.
       quellix::metrics::Cell_Type cell;
+      quellix::metrics::Reset_Metrics_Error();
       quellix::metrics::Set_Cell_From_Parameters({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
-      own_cell_ = cell;
-      set = true;
+      const bool no_cell = quellix::metrics::Metrics_Error_State.Flag;
+      quellix::metrics::Reset_Metrics_Error();
+      if (!no_cell && Set_Cell(p[0], p[1], p[2], p[3], p[4], p[5])) {
+        own_cell_ = cell;
+        set = true;
+      }
     }
-    if (!set) Set_Cell(10, 10, 10, 90, 90, 90);
+    if (!set) {
+      // Edges that are not positive or angles that make no cell: the frame drawn is a cube of
+      // 10 angstroms, which the user is told is not the file's.
+      Refuse("Cell not read, a cube of 10 angstroms drawn: " + line.text);
+      Set_Cell(10, 10, 10, 90, 90, 90);
+    }
     Scene_Cell->hidden = hidden_;
     Scene_Cell->multiple = line.Has("MULTIPLE");
     if (colour) Scene_Cell->colour = *colour;
