@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <numeric>
 
-#include "data/finite_observations.h"
 #include "reflections/hkl_symmetry.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "strings/words_and_numbers.h"
 
 namespace varcosin {
 
@@ -70,7 +70,7 @@ bool Numbers_Whole(std::string_view name, std::size_t at, std::string_view line)
 // reading error set, when it holds a number that is not finite where an integer stands (an
 // index given as nan, which no integer reads): the reflections after it would be left out unsaid.
 bool Ends_The_List(std::string_view name, std::size_t at, std::string_view line) {
-  if (!tarnvale::Holds_Not_Finite_Number_Word(line, " ,\t\r")) return true;
+  if (!quellix::strings::Holds_Not_Finite_Number_Word(line, " ,\t\r")) return true;
   Obs_Read_Error = true;
   Obs_Read_Message = "  Error reading the file " + std::string(name) + " at line " + std::to_string(at + 1) +
                      ": its numbers must be finite";

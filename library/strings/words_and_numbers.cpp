@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "strings/fixed_text.h"
@@ -289,6 +290,28 @@ std::vector<std::string> Split_Words_At(std::string_view text, std::string_view 
   std::vector<std::string> words;
   Append_Words_At(text, separators, words);
   return words;
+}
+
+bool Not_Finite_Number_Word(std::string_view word) {
+  if (word.empty() || word.size() > 64) return false;
+  char text[65];
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    // A blank, or a hexadecimal number, is no word of a number here.
+    if (c == ' ' || c == '\t' || c == 'x' || c == 'X') return false;
+    text[i] = c == 'd' || c == 'D' || c == 'q' || c == 'Q' ? 'e' : c;
+  }
+  text[word.size()] = '\0';
+  // strtod reads nan, inf and infinity, and gives an infinity for a real beyond its range.
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  return end == text + word.size() && !(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()));
+}
+
+bool Holds_Not_Finite_Number_Word(std::string_view text, std::string_view separators) {
+  for (const std::string& word : Split_Words_At(text, separators))
+    if (Not_Finite_Number_Word(word)) return true;
+  return false;
 }
 
 void Split_Into_Words(std::string_view line, std::vector<std::string>& words, int& count) {

@@ -30,6 +30,17 @@ void Split_Into_Words(std::string_view line, std::vector<std::string>& words, in
 void Append_Words_At(std::string_view text, std::string_view separators, std::vector<std::string>& words);
 std::vector<std::string> Split_Words_At(std::string_view text, std::string_view separators);
 
+// True for a word that reads as a number single precision cannot hold: nan, inf or infinity (any
+// case, with a sign or none) or a real beyond its range (1e39, 1d39). A reader that takes a word
+// that is no number for the end of its data, or for a value it defaults, refuses such a word
+// instead.
+bool Not_Finite_Number_Word(std::string_view word);
+
+// True when a word of the text (the words parted by any of the separators) is such a word: a line
+// that a reader cannot take as a record, and would take for the end of its data, is refused
+// instead when it holds one (an index or a position given as nan).
+bool Holds_Not_Finite_Number_Word(std::string_view text, std::string_view separators);
+
 // Reads every word of `text` as a number: reals[i] its value, integers[i] the part of its
 // mantissa before the point, for i < count. Both arrays are cleared over their whole size and
 // at most the smaller size is filled. Errors "The variable cannot be computed as a number in

@@ -17,16 +17,6 @@ inline bool Finite_Observation(float intensity, float variance) {
   return std::isfinite(intensity) && std::isfinite(variance);
 }
 
-// True for a word that reads as a number single precision cannot hold: nan, inf or infinity (any
-// case, with a sign or none) or a real beyond its range (1e39, 1d39). A reader that takes a word
-// that is no number for the end of its data refuses such a word instead.
-bool Not_Finite_Number_Word(std::string_view word);
-
-// True when a word of the text (the words parted by any of the separators) is such a word: a line
-// that a reader cannot take as a record, and would take for the end of its data, is refused
-// instead when it holds one (an index or a position given as nan).
-bool Holds_Not_Finite_Number_Word(std::string_view text, std::string_view separators);
-
 // The refusal: " Error reading <file>: <item> whose intensity or variance (the square of its
 // standard deviation) is not a finite number ".
 std::string Not_Finite_Observation_Message(std::string_view file, std::string_view item);

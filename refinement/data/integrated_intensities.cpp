@@ -31,6 +31,7 @@
 #include "model/pcr_codes.h"
 #include "base/parameter_slots.h"
 #include "base/run_units.h"
+#include "strings/words_and_numbers.h"
 
 namespace tarnvale {
 
@@ -460,7 +461,7 @@ void Refuse_Not_Finite(const Int_Reading& x, const Int_Record& r, int trailing) 
 // precision cannot hold (an index given as nan, which no integer field reads): that line stops
 // the reading instead of leaving the reflections after it out unsaid.
 void Refuse_Not_Finite_Words(const Int_Reading& x, std::string_view line, std::size_t columns) {
-  if (Holds_Not_Finite_Number_Word(line.substr(0, columns), " ,\t\r"))
+  if (quellix::strings::Holds_Not_Finite_Number_Word(line.substr(0, columns), " ,\t\r"))
     Stop_At_Record(x, Not_Finite_Record_Message("the integrated intensity file", "a reflection"));
 }
 

@@ -26,6 +26,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "model/pcr_codes.h"
+#include "strings/words_and_numbers.h"
 
 namespace tarnvale {
 namespace {
@@ -310,7 +311,7 @@ void Read_Laue_Set(int set, int unit, Laue_Reading& rd) {
       // A line that is no reflection ends the data, unless it holds a number single precision
       // cannot hold where an integer stands (an index, the vector or the phase given as nan):
       // the reflections after it would be left out unsaid.
-      if (Holds_Not_Finite_Number_Word(line, " ,\t\r")) {
+      if (quellix::strings::Holds_Not_Finite_Number_Word(line, " ,\t\r")) {
         List_Line("(a,a,a)", " -> The line \"", quellix::strings::Trim_Right(line),
                   "\" holds a number that is not finite");
         Stop_Not_Finite_Number(name, unit);

@@ -22,6 +22,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "base/run_units.h"
+#include "strings/words_and_numbers.h"
 
 namespace tarnvale {
 namespace {
@@ -492,7 +493,7 @@ void Check_Finite_Point(std::string_view file, float y, float variance, int line
 }
 
 void Check_Number_Word(std::string_view file, std::string_view word) {
-  if (Not_Finite_Number_Word(word))
+  if (qstr::Not_Finite_Number_Word(word))
     Stop_Reading_At(Not_Finite_Observation_Message(file, "a point"), qs::Unit_Line_Number(Data_Unit));
 }
 

@@ -409,7 +409,7 @@ void Read_XRDML_Data(int n) {
     if (!qp::Add_Scan_Counts(texts[k], y, work)) {
       // A count single precision cannot hold (nan, inf, 1e39) is refused at its line.
       for (const std::string_view word : quellix::strings::Split_Words_At(texts[k], " \t\r"))
-        if (Not_Finite_Number_Word(word))
+        if (quellix::strings::Not_Finite_Number_Word(word))
           Stop_Data_Reading(Not_Finite_Observation_Message(File_Kind, "a point"), lines[k]);
       fail("error reading the intensities");
     }

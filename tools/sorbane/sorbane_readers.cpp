@@ -57,21 +57,11 @@ Vec3f Rounded(const Vec3f& h) {
           static_cast<float>(std::lround(h[2]))};
 }
 
-// True when a word of the line reads as a real that is not finite (nan, inf, 1e400): a record whose
-// index is given so reads as no integer, and would end the reflections there with those after it
-// left out unsaid.
-bool Holds_Not_Finite_Number(std::string_view line) {
-  for (const std::string& word : quellix::strings::Split_Words_At(line, " \t\r,")) {
-    float value = 0;
-    if (Read_List(word, value) == 0 && !std::isfinite(value)) return true;
-  }
-  return false;
-}
-
 // The end of the reflections at a line that holds none, or false, with the message, when the line
-// holds a number that is not finite.
+// holds a number that is not finite (nan, inf, 1e400): a record whose index is given so reads as
+// no integer, and would end the reflections there with those after it left out unsaid.
 bool Ends_The_Reflections(std::size_t at, const std::string& line) {
-  if (!Holds_Not_Finite_Number(line)) return true;
+  if (!quellix::strings::Holds_Not_Finite_Number_Word(line, " \t\r,")) return true;
   quellix::messages::Write_Info_Window(
       " => Line " + std::to_string(at + 1) +
       " of the reflection file holds a number that is not finite: " + line.substr(0, 80));

@@ -306,3 +306,21 @@ TEST(SplitWordsAt, RunsOfSeparatorsMakeOneBreakAndNoEmptyWords) {
   Append_Words_At("u v", Blanks_Commas_Tabs, words);
   EXPECT_EQ(words, (std::vector<std::string>{"kept", "u", "v"}));
 }
+
+// A word single precision cannot hold as a number (nan, an infinity, a real beyond its range, in
+// any case, with a sign or an exponent letter d or q) is told from a finite number and from a
+// word that is no number; a line holds one when any of its words is one.
+TEST(NotFiniteNumberWord, TellsUnusableNumbersFromFiniteOnesAndFromOtherWords) {
+  const struct {
+    const char* word;
+    bool not_finite;
+  } cases[] = {{"nan", true},      {"-NaN", true},   {"inf", true},         {"+Infinity", true},
+               {"1e39", true},     {"-1d39", true},  {"2q40", true},        {"1e400", true},
+               {"3.4e38", false},  {"1e-50", false}, {"2147483648", false}, {"12.5", false},
+               {"0x1p200", false}, {"nano", false},  {"", false},           {"1 e39", false}};
+  for (const auto& c : cases) EXPECT_EQ(Not_Finite_Number_Word(c.word), c.not_finite) << '"' << c.word << '"';
+  EXPECT_TRUE(Holds_Not_Finite_Number_Word("   1 inf   1   10.00", " ,\t\r"));
+  EXPECT_TRUE(Holds_Not_Finite_Number_Word("1,2,nan", " ,\t\r"));
+  EXPECT_FALSE(Holds_Not_Finite_Number_Word("1,2,nan", " \t\r"));  // "1,2,nan" is one word, no number
+  EXPECT_FALSE(Holds_Not_Finite_Number_Word("  0 1 0 10.0 1.0  title", " ,\t\r"));
+}
