@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "profile_records.h"
 #include "profile_smoothing.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -83,13 +84,27 @@ int Sum_Average_Selected(int mode, const std::vector<int>& rows, std::string& me
     const Diffraction_Pattern& p = st.PAT[s[i]];
     for (int j = 0; j < n; ++j) out.y[j] = p.y[j] + out.y[j];
   }
+  // The variances add, in the order of the ticked rows as the intensities do; without the sigma
+  // of every term the result has none.
+  const bool with_sigma = std::all_of(s.begin(), s.end(), [&](int r) { return Has_Point_Sigma(st.PAT[r], n); });
+  const float count = static_cast<float>(s.size());
+  if (with_sigma) {
+    for (int j = 0; j < n; ++j) {
+      const auto u = static_cast<std::size_t>(j);
+      float variance = Point_Variance(out, u);
+      for (std::size_t i = 1; i < s.size(); ++i) variance = Point_Variance(st.PAT[s[i]], u) + variance;
+      if (mode != 0) variance /= count * count;
+      Store_Point_Variance(out, u, variance);
+    }
+  } else {
+    Drop_Sigma(out);
+  }
   Profile_PRF_Type& prf = st.Prf_Profiles[k];
   if (mode == 0) {
     prf.kind = "SUMM";
     out.title = "Summation of profiles ";
     prf.file_name = "<summation>";
   } else {
-    const float count = static_cast<float>(s.size());
     for (int j = 0; j < n; ++j) out.y[j] /= count;
     prf.kind = "AVER";
     out.title = "Average of profiles ";
@@ -135,6 +150,12 @@ int Difference_Of_Profiles(int a, int b, std::string& message) {
   Diffraction_Pattern& out = st.PAT[k];
   const Diffraction_Pattern& second = st.PAT[b];
   for (int j = 0; j < n; ++j) out.y[j] -= second.y[j];
+  if (Has_Point_Sigma(out, n) && Has_Point_Sigma(second, n)) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+      Store_Point_Variance(out, j, Point_Variance(out, j) + Point_Variance(second, j));
+  } else {
+    Drop_Sigma(out);
+  }
   Store_Range(out);
   st.Prf_Profiles[k].kind = "DIFF";
   out.title = Fit_Field(title, 180);
@@ -295,8 +316,7 @@ int Apply_Shift_Multiply(const std::vector<Shift_Multiply_Row>& rows, std::strin
     const float s = rows[r].shift, f = rows[r].multiplier;
     for (float& v : p.x) v += s;
     for (float& v : p.y) v *= f;
-    const float sigma_factor = p.sigma_is_variance ? f * f : std::fabs(f);
-    for (float& v : p.sigma) v *= sigma_factor;
+    Scale_Sigma(p, f);
     p.y_min *= f;
     p.y_max *= f;
     if (f < 0.0f) std::swap(p.y_min, p.y_max);

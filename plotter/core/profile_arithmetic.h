@@ -12,10 +12,13 @@
 namespace vistrell {
 
 // Appends the sum (mode 0) or the average (any other mode) of the profiles `rows` (1-based, in
-// increasing order) as a new profile. Returns 0 when it was added, else -1 with `message` set.
+// increasing order) as a new profile, its sigma from the summed variances (over n squared for
+// the average; none unless every profile has one). Returns 0 when it was added, else -1 with
+// `message` set.
 int Sum_Average_Selected(int mode, const std::vector<int>& rows, std::string& message);
 
-// Appends profile a minus profile b (1-based) as a new profile. 0 when added, else -1 with `message`.
+// Appends profile a minus profile b (1-based) as a new profile, its variances the sums of theirs.
+// 0 when added, else -1 with `message`.
 int Difference_Of_Profiles(int a, int b, std::string& message);
 
 // Entry of the difference dialog's lists for profile k: "    1. a.dat", cut to 20 characters.

@@ -2,6 +2,7 @@
 #include "profile_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vistrell {
@@ -30,6 +31,33 @@ void Clear_Diffraction_Pattern(Diffraction_Pattern& pattern) {
 }
 
 void Clear_Prf_Profile(Profile_PRF_Type& profile) { profile = Profile_PRF_Type{}; }
+
+bool Has_Point_Sigma(const Diffraction_Pattern& pattern, int n_points) {
+  return n_points >= 0 && pattern.sigma.size() >= static_cast<std::size_t>(n_points);
+}
+
+float Point_Variance(const Diffraction_Pattern& pattern, std::size_t i) {
+  const float s = pattern.sigma[i];
+  return pattern.sigma_is_variance ? s : s * s;
+}
+
+void Store_Point_Variance(Diffraction_Pattern& pattern, std::size_t i, float variance) {
+  pattern.sigma[i] = pattern.sigma_is_variance ? variance : std::sqrt(std::max(variance, 0.0f));
+}
+
+void Scale_Sigma(Diffraction_Pattern& pattern, float factor) {
+  const float sigma_factor = pattern.sigma_is_variance ? factor * factor : std::fabs(factor);
+  for (float& v : pattern.sigma) v *= sigma_factor;
+}
+
+void Divide_Point_Sigma(Diffraction_Pattern& pattern, std::size_t i, float divisor) {
+  pattern.sigma[i] /= pattern.sigma_is_variance ? divisor * divisor : std::fabs(divisor);
+}
+
+void Drop_Sigma(Diffraction_Pattern& pattern) {
+  pattern.sigma.clear();
+  pattern.has_sigma = pattern.alloc_sigma = false;
+}
 
 void Swap_Diffraction_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b) { std::swap(a, b); }
 

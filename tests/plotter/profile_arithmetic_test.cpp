@@ -1,9 +1,11 @@
 // Summation, average and difference against numpy in float32; the zone peak search; the
-// efficiency correction; the multiply/shift table and its saved file.
+// efficiency correction; the multiply/shift table and its saved file; the sigma of a sum, an
+// average and a difference, against the propagation of independent errors worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "operations_fixture.h"
@@ -72,8 +74,11 @@ TEST_F(Arithmetic, SumAndAverageEqualNumpyInSinglePrecision) {
   EXPECT_EQ(average.title, "Average of profiles ");
   EXPECT_EQ(average.y_max, *std::max_element(ref_.average.begin(), ref_.average.end()));
   EXPECT_EQ(average.y_min, *std::min_element(ref_.average.begin(), ref_.average.end()));
-  // Sigma and the scalars are the first ticked profile's.
-  EXPECT_EQ(average.sigma, ref_.a);
+  // The counting variances add up to the sum's own (over 3 squared for the average); the
+  // scalars are the first ticked profile's.
+  EXPECT_EQ(sum.sigma, ref_.sum);
+  ASSERT_EQ(average.sigma.size(), ref_.sum.size());
+  for (std::size_t j = 0; j < ref_.sum.size(); ++j) EXPECT_FLOAT_EQ(average.sigma[j], ref_.sum[j] / 9.0f) << j;
   EXPECT_EQ(average.monitor, 1234.0f);
 }
 
@@ -112,14 +117,15 @@ TEST_F(Arithmetic, SumAverageRefusalsAndTheFirstTickedProfile) {
   EXPECT_EQ(State().nperfiles, Max_Profiles);
 }
 
-TEST_F(Arithmetic, DifferenceEqualsNumpyAndKeepsTheSigmaOfA) {
+TEST_F(Arithmetic, DifferenceEqualsNumpyAndAddsTheVariances) {
   Load(Make_Pattern(ref_.x, ref_.a), "DATA", "a.dat");
   Load(Make_Pattern(ref_.x, ref_.b), "DATA", "b.dat");
   std::string message;
   ASSERT_EQ(Difference_Of_Profiles(1, 2, message), 0);
   const auto& d = State().PAT[3];
   EXPECT_EQ(d.y, ref_.difference);
-  EXPECT_EQ(d.sigma, ref_.a);
+  ASSERT_EQ(d.sigma.size(), ref_.a.size());
+  for (std::size_t j = 0; j < ref_.a.size(); ++j) EXPECT_EQ(d.sigma[j], ref_.a[j] + ref_.b[j]) << j;
   EXPECT_EQ(d.title, "Difference of profiles: a.dat - b.dat");
   EXPECT_EQ(State().Prf_Profiles[3].kind, "DIFF");
   EXPECT_EQ(State().Prf_Profiles[3].file_name, "<difference>");
@@ -351,6 +357,104 @@ TEST_F(MultiplyShift, AForeignFileOfTheSameNameIsKeptUnlessTheUserAgrees) {
   fs::create_directory(Shift_File_Name);
   EXPECT_EQ(Save_Shift_Multiply_File(Shift_File_Name, [](const std::string&) { return true; }),
             std::string("Problem writing the file ") + Shift_File_Name);
+}
+
+// Three profiles on the same points whose deviations add in squares to whole numbers:
+// sqrt(2^2 + 3^2 + 6^2) = 7, sqrt(3^2 + 6^2 + 2^2) = 7, sqrt(1^2 + 2^2 + 2^2) = 3, and for the
+// first two alone sqrt(2^2 + 3^2), sqrt(3^2 + 6^2), sqrt(1^2 + 2^2).
+class SigmaPropagation : public Operations_Test {
+ protected:
+  enum class Form { Deviations, Variances, None };
+  static void Load_Profile(const std::vector<float>& y, const std::vector<float>& deviations, Form form) {
+    auto p = Make_Pattern({10.0f, 10.5f, 11.0f}, y);
+    p.sigma_is_variance = form == Form::Variances;
+    p.sigma.clear();
+    if (form != Form::None)
+      for (float d : deviations) p.sigma.push_back(form == Form::Variances ? d * d : d);
+    Load(p, "DATA", "p" + std::to_string(State().nperfiles + 1) + ".dat");
+  }
+  // The result's sigma read as deviations; empty when it has none.
+  static std::vector<float> Deviations(const Diffraction_Pattern& p) {
+    std::vector<float> out;
+    for (float v : p.sigma) out.push_back(p.sigma_is_variance ? std::sqrt(v) : v);
+    return out;
+  }
+  static void Expect_Near(const std::vector<float>& got, const std::vector<float>& want, const std::string& label) {
+    ASSERT_EQ(got.size(), want.size()) << label;
+    for (std::size_t j = 0; j < want.size(); ++j)
+      EXPECT_NEAR(got[j], want[j], 1.0e-5f * std::fabs(want[j])) << label << " point " << j;
+  }
+};
+
+TEST_F(SigmaPropagation, SumAverageAndDifferenceAddTheVariances) {
+  const float s13 = std::sqrt(13.0f), s45 = std::sqrt(45.0f), s5 = std::sqrt(5.0f);
+  struct Case {
+    const char* label;
+    std::vector<Form> forms;  // of the profiles loaded, in slot order
+    std::function<int(std::string&)> run;
+    std::vector<float> deviations;  // of the new profile, empty for none
+  } cases[] = {
+      {"sum of three deviations",
+       {Form::Deviations, Form::Deviations, Form::Deviations},
+       [](std::string& m) {
+         return Sum_Average_Selected(0, {1, 2, 3}, m);
+       },
+       {7, 7, 3}},
+      {"average of three variances",
+       {Form::Variances, Form::Variances, Form::Variances},
+       [](std::string& m) {
+         return Sum_Average_Selected(1, {1, 2, 3}, m);
+       },
+       {7.0f / 3, 7.0f / 3, 1}},
+      {"average of deviations and variances",
+       {Form::Deviations, Form::Variances, Form::Deviations},
+       [](std::string& m) {
+         return Sum_Average_Selected(1, {1, 2, 3}, m);
+       },
+       {7.0f / 3, 7.0f / 3, 1}},
+      {"sum of two ticked rows",
+       {Form::Variances, Form::Deviations, Form::Variances},
+       [](std::string& m) {
+         return Sum_Average_Selected(0, {1, 2}, m);
+       },
+       {s13, s45, s5}},
+      {"sum with a term without sigma",
+       {Form::Deviations, Form::None, Form::Deviations},
+       [](std::string& m) {
+         return Sum_Average_Selected(0, {1, 2, 3}, m);
+       },
+       {}},
+      {"sum without any sigma",
+       {Form::None, Form::None, Form::None},
+       [](std::string& m) {
+         return Sum_Average_Selected(0, {1, 2, 3}, m);
+       },
+       {}},
+      {"difference of deviations",
+       {Form::Deviations, Form::Deviations, Form::Deviations},
+       [](std::string& m) { return Difference_Of_Profiles(1, 2, m); },
+       {s13, s45, s5}},
+      {"difference of variances and deviations",
+       {Form::Variances, Form::Deviations, Form::Deviations},
+       [](std::string& m) { return Difference_Of_Profiles(2, 1, m); },
+       {s13, s45, s5}},
+      {"difference from a profile without sigma",
+       {Form::None, Form::Deviations, Form::Deviations},
+       [](std::string& m) { return Difference_Of_Profiles(1, 2, m); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    Reset_Plotter_State();
+    Load_Profile({100, 400, 900}, {2, 3, 1}, c.forms[0]);
+    Load_Profile({50, 20, 10}, {3, 6, 2}, c.forms[1]);
+    Load_Profile({1, 2, 3}, {6, 2, 2}, c.forms[2]);
+    std::string message;
+    ASSERT_EQ(c.run(message), 0) << c.label << ": " << message;
+    ASSERT_EQ(State().nperfiles, 4) << c.label;
+    const Diffraction_Pattern& out = State().PAT[4];
+    Expect_Near(Deviations(out), c.deviations, c.label);
+    EXPECT_EQ(out.alloc_sigma, !c.deviations.empty()) << c.label;
+  }
 }
 
 }  // namespace
