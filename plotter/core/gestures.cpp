@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "plotter_state.h"
+#include "profile_records.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 
@@ -97,6 +98,7 @@ void Scale_Selected_Profiles(bool x_axis, float factor, const std::vector<int>& 
       }
     } else {
       for (float& v : p.y) v *= factor;
+      Scale_Sigma(p, factor);
       p.y_min *= factor, p.y_max *= factor;
     }
   }

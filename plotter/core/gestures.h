@@ -24,7 +24,8 @@ std::string Offset_Confirmation(float dx, float dy, const std::vector<int>& sele
 // The factor of a scaling drag from start to end (plot coordinates along the axis); false when
 // the start lies at 0, where no finite factor exists.
 bool Scale_Factor(float start, float end, float& factor);
-// x (with the x range and the excluded regions) or y (with the intensity range) times factor.
+// x (with the x range and the excluded regions) or y (with the intensity range and sigma)
+// times factor.
 void Scale_Selected_Profiles(bool x_axis, float factor, const std::vector<int>& selected);
 std::string Scale_Confirmation(bool x_axis, float factor, const std::vector<int>& selected);
 

@@ -274,9 +274,11 @@ int Apply_Efficiency_File(const std::string& path, std::string& message, int* re
   for (int k = 1; k <= st.nperfiles; ++k) {
     Diffraction_Pattern& p = st.PAT[k];
     const int n = std::min({p.n_points, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())});
+    const int with_sigma = std::min(n, static_cast<int>(p.sigma.size()));
     for (int j = 0; j < n; ++j) {
       p.x[j] += offset[j];
       p.y[j] /= factor[j];
+      if (j < with_sigma) Divide_Point_Sigma(p, static_cast<std::size_t>(j), factor[j]);
     }
   }
   return 0;

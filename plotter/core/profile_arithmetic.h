@@ -29,8 +29,9 @@ std::string Difference_List_Entry(int k, const std::string& file_name);
 void Search_Peaks_In_Zone(const Diffraction_Pattern& pattern, float xlow, float xhigh, int& err, std::string& message);
 
 // Corrects every loaded profile by the efficiency file `path` (records of point number, value
-// added to x, divisor of y; a first line starting with "!" is a header). Returns 0 when at
-// least one record was read, else -1 with `message`; `records_read`, when given, gets the count.
+// added to x, divisor of y and of its sigma; a first line starting with "!" is a header).
+// Returns 0 when at least one record was read, else -1 with `message`; `records_read`, when
+// given, gets the count.
 int Apply_Efficiency_File(const std::string& path, std::string& message, int* records_read = nullptr);
 
 // One row of the multiply/shift table.

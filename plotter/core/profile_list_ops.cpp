@@ -87,6 +87,7 @@ void Scale_Profile_X(Diffraction_Pattern& pattern, Profile_PRF_Type& profile, fl
 void Scale_Profile_Y(Diffraction_Pattern& pattern, float factor, float offset) {
   const int n = Point_Count(pattern);
   for (int i = 0; i < n; ++i) pattern.y[Index(i)] = pattern.y[Index(i)] * factor + offset;
+  Scale_Sigma(pattern, factor);
   pattern.y_min = pattern.y_min * factor + offset;
   pattern.y_max = pattern.y_max * factor + offset;
   Order_Ends(pattern.y_min, pattern.y_max);
@@ -134,6 +135,7 @@ void Normalize_Profiles_To(float typed_monitor) {
     const float factor = m / p.monitor;
     const int n = std::clamp(p.n_points, 0, static_cast<int>(std::min(p.x.size(), p.y.size())));
     for (int i = 0; i < n; ++i) p.y[Index(i)] *= factor;
+    Scale_Sigma(p, factor);
     Recompute_Profile_Ranges(p, false, true);
   }
 }

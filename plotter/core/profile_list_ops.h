@@ -26,7 +26,8 @@ void Offset_Profile(Diffraction_Pattern& pattern, Profile_PRF_Type& profile, flo
 bool Scaling_Map(float r, float p, float q, float& factor, float& offset);
 
 // Maps every x, the x range and the excluded-region limits (scaling X), or every y and the y
-// range (scaling Y). A negative factor leaves the ends of a range or region in increasing order.
+// range, sigma following y by |factor| (scaling Y). A negative factor leaves the ends of a range or
+// region in increasing order.
 void Scale_Profile_X(Diffraction_Pattern& pattern, Profile_PRF_Type& profile, float factor, float offset);
 void Scale_Profile_Y(Diffraction_Pattern& pattern, float factor, float offset);
 
@@ -44,8 +45,8 @@ void Shift_Profiles_Staircase(float sx, float sy);
 std::string Normalization_Refusal();
 // The larger of 1 and the mean monitor of the loaded profiles.
 float Default_Normalization_Monitor();
-// Every y of every slot times M / its monitor; y ranges recomputed. A typed M below 1 is
-// replaced by the default.
+// Every y of every slot, and its sigma, times M / its monitor; y ranges recomputed. A typed M
+// below 1 is replaced by the default.
 void Normalize_Profiles_To(float typed_monitor);
 
 // The focus window is stored only when both minima are below their maxima; the refusal text

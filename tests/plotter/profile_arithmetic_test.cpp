@@ -1,6 +1,6 @@
 // Summation, average and difference against numpy in float32; the zone peak search; the
-// efficiency correction; the multiply/shift table and its saved file; the sigma of a sum, an
-// average and a difference, against the propagation of independent errors worked out by hand.
+// efficiency correction; the multiply/shift table and its saved file; the sigma each operation on
+// the intensities leaves, against the propagation of independent errors worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +8,10 @@
 #include <functional>
 #include <sstream>
 
+#include "gestures.h"
 #include "operations_fixture.h"
 #include "profile_arithmetic.h"
+#include "profile_list_ops.h"
 #include "profile_smoothing.h"
 
 using namespace vistrell;
@@ -454,6 +456,54 @@ TEST_F(SigmaPropagation, SumAverageAndDifferenceAddTheVariances) {
     const Diffraction_Pattern& out = State().PAT[4];
     Expect_Near(Deviations(out), c.deviations, c.label);
     EXPECT_EQ(out.alloc_sigma, !c.deviations.empty()) << c.label;
+  }
+}
+
+TEST_F(SigmaPropagation, AFactorOnYMultipliesSigmaByItsSize) {
+  struct Case {
+    const char* label;
+    std::function<void()> run;  // on profile 1 of y {100, 400, 900}, deviations {10, 20, 30}
+    std::vector<float> deviations;
+  } cases[] = {
+      {"normalisation from a monitor of 1e6 to 1",
+       [] {
+         State().PAT[1].monitor = 1.0e6f;
+         State().Uniform_Profiles = true;
+         Normalize_Profiles_To(1.0f);
+       },
+       {1.0e-5f, 2.0e-5f, 3.0e-5f}},
+      {"scaling of y by -2 about 5", [] { Scale_Profile_Y(State().PAT[1], -2.0f, 5.0f); }, {20, 40, 60}},
+      {"scaling drag of y by 0.5", [] { Scale_Selected_Profiles(false, 0.5f, {1}); }, {5, 10, 15}},
+      {"efficiency correction by 2, 4 and 5",
+       [] {
+         std::ofstream("e.eff") << "1 0.0 2.0\n2 0.0 4.0\n3 0.0 5.0\n";
+         std::string message;
+         ASSERT_EQ(Apply_Efficiency_File("e.eff", message), 0) << message;
+       },
+       {5, 5, 6}},
+      {"multiplier of -3",
+       [] {
+         auto rows = Initial_Shift_Multiply_Rows();
+         rows[0] = {true, 0.0f, -3.0f};
+         std::string message;
+         ASSERT_EQ(Apply_Shift_Multiply(rows, message), 0) << message;
+       },
+       {30, 60, 90}},
+      {"offset of y by 50",
+       [] {
+         Profile_PRF_Type prf;
+         Offset_Profile(State().PAT[1], prf, 0.0f, 50.0f);
+       },
+       {10, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    for (Form form : {Form::Deviations, Form::Variances, Form::None}) {
+      Reset_Plotter_State();
+      Load_Profile({100, 400, 900}, {10, 20, 30}, form);
+      c.run();
+      const std::string label = std::string(c.label) + (form == Form::Variances ? " (variances)" : "");
+      Expect_Near(Deviations(State().PAT[1]), form == Form::None ? std::vector<float>{} : c.deviations, label);
+    }
   }
 }
 

@@ -67,13 +67,13 @@ TEST_F(Profile_List_Ops_Test, OffsetAndScalingsMoveValuesRangesAndRegions) {
   EXPECT_FLOAT_EQ(prf.excl_max[0], 8.0f);
   EXPECT_EQ(p.y, (std::vector<float>{100.0f, 200.0f, 300.0f}));
 
-  // r = 100, p = 200, q = 300: 100 stays, 200 goes to 300; sigma untouched.
+  // r = 100, p = 200, q = 300: 100 stays, 200 goes to 300; the variances times 2 squared.
   ASSERT_TRUE(Scaling_Map(100.0f, 200.0f, 300.0f, factor, offset));
   Scale_Profile_Y(p, factor, offset);
   EXPECT_EQ(p.y, (std::vector<float>{100.0f, 300.0f, 500.0f}));
   EXPECT_FLOAT_EQ(p.y_min, 100.0f);
   EXPECT_FLOAT_EQ(p.y_max, 500.0f);
-  EXPECT_EQ(p.sigma, sigma);
+  EXPECT_EQ(p.sigma, (std::vector<float>{4.0f * sigma[0], 4.0f * sigma[1], 4.0f * sigma[2]}));
   EXPECT_FLOAT_EQ(prf.excl_max[0], 8.0f);
 
   // A negative factor keeps each range and region in increasing order.
@@ -141,7 +141,8 @@ TEST_F(Profile_List_Ops_Test, NormalisationToTheMeanMonitorAndItsRefusals) {
   EXPECT_FLOAT_EQ(State().PAT[2].y[1], 200.0f * 2000.0f / 3000.0f * 1.0f);
   EXPECT_FLOAT_EQ(State().PAT[1].y_max, 200.0f);
   EXPECT_FLOAT_EQ(State().PAT[1].monitor, 1000.0f);  // the monitors keep their values
-  EXPECT_EQ(State().PAT[1].sigma[1], 100.0f);
+  EXPECT_FLOAT_EQ(State().PAT[1].sigma[1], 400.0f);  // the variance 100 times 2 squared
+  EXPECT_FLOAT_EQ(State().PAT[2].sigma[1], 200.0f * 4.0f / 9.0f);
 
   State().PAT[2].monitor = 0.5f;
   EXPECT_EQ(Normalization_Refusal(), "Normalization impossible: some profile has no valid monitor");
