@@ -129,9 +129,19 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
   if (ctl.kvec_given && li < lines.size()) {
     int nk = 0;
     copy(lines[li]);
-    Read_List(lines[li++], nk);
+    const int count_read = Read_List(lines[li++], nk);
     if (Slash_Ends_Numbers(lines[li - 1], li)) return false;
-    for (int i = 0; i < nk && li < lines.size() && i < 48; ++i) {
+    // The count says how many of the lines after it are vectors: one that cannot be read, or
+    // beyond the 48 arms a star can have, took the vectors' lines for reflections (or these for
+    // vectors) without a word.
+    if (count_read != 0 || nk > 48) {
+      quellix::messages::Write_Info_Window(" => Line " + std::to_string(li) +
+                                           " of the reflection file must give the number of propagation vectors "
+                                           "(at most 48): " +
+                                           lines[li - 1].substr(0, 80));
+      return false;
+    }
+    for (int i = 0; i < nk && li < lines.size(); ++i) {
       copy(lines[li]);
       int number = 0;
       Vec3f k{};
@@ -172,8 +182,16 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
         return false;
       }
     last_line = line;
+    // The number of a reflection's propagation vector in the file's list (0 for none): one beyond
+    // the list gave the reflection no vector, a satellite listed as a fundamental reflection.
+    if (iv < 0 || iv > static_cast<int>(kv.size())) {
+      quellix::messages::Write_Info_Window(
+          " => Line " + std::to_string(li + 1) + " of the reflection file gives a propagation vector " +
+          std::to_string(iv) + " beyond the " + std::to_string(kv.size()) + " of its list: " + line.substr(0, 80));
+      return false;
+    }
     Vec3f v{float(h), float(k), float(l)};
-    if (iv >= 1 && iv <= static_cast<int>(kv.size()))
+    if (iv >= 1)
       for (int i = 0; i < 3; ++i) v[i] += kv[iv - 1][i];
     if (ctl.trans_given) v = Times(ctl.M, v);
     if (I < 0.0001f) I = 0.0001f;

@@ -731,6 +731,22 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
       {head + cell + "HKL_T 7\nKVEC 0.5 0 0\n",
        " => Line 5 of the reflection file holds a propagation vector that is not finite:  1  0.5 nan 0",
        Sxd_Head + "   1\n 1  0.5 nan 0\n" + Sxd_Line_1 + Sxd_Line_2 + Sxd_Line_3},
+      // The count of the file's propagation vectors, and the vector a satellite names, within the
+      // list: a count that cannot be read took the vectors' lines for reflections, one beyond 48
+      // the reflections' lines for vectors, and a satellite of vector 2 in a list of one was listed
+      // as a fundamental reflection, each without a word.
+      {head + cell + "HKL_T 7\nKVEC 0.5 0 0\n",
+       " => Line 4 of the reflection file must give the number of propagation vectors (at most 48):    one",
+       "SXD data\n(4i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n   one\n 1  0.5 0 0\n" +
+           Satellite(Sxd_Line_1) + Satellite(Sxd_Line_2)},
+      {head + cell + "HKL_T 7\nKVEC 0.5 0 0\n",
+       " => Line 4 of the reflection file must give the number of propagation vectors (at most 48):   49",
+       "SXD data\n(4i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n  49\n 1  0.5 0 0\n" +
+           Satellite(Sxd_Line_1) + Satellite(Sxd_Line_2)},
+      {head + cell + "HKL_T 7\nKVEC 0.5 0 0\n",
+       " => Line 7 of the reflection file gives a propagation vector 2 beyond the 1 of its list:    0   1   0   2",
+       "SXD data\n(4i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n   1\n 1  0.5 0 0\n" +
+           Satellite(Sxd_Line_1) + Sxd_Line_2.substr(0, 12) + "   2" + Sxd_Line_2.substr(12) + Satellite(Sxd_Line_3)},
       // A '/' ends the numbers of a line: "0 0 1/2" was the vector (0, 0, 1), "120/2" in a cell
       // an angle of 120, "1.5/2" was a wavelength of 1.5.
       {head + cell + "HKL_T 7\nKVEC 0 0 0.5\n",
