@@ -265,6 +265,16 @@ void Read_Indexing_Input() {
                 std::to_string(static_cast<int>(Max_Cell_Volume)) + " A**3 !");
   if (o.BEMIN < 0.0f || o.BEMAX < 0.0f)
     Fatal_Error(" ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !");
+  if (o.EPS < 0.0f)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE TOLERANCE (EPS) MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !");
+  // The density enters the search when the three numbers are given: a negative one, or an error
+  // as large as the density, gave volume windows below zero that no cell could fill, and a
+  // search that found nothing without a word.
+  if (o.POIMOL < 0.0f || o.DENS < 0.0f || o.DELDEN < 0.0f ||
+      (o.POIMOL * o.DENS * o.DELDEN > 1e-4f && o.DELDEN >= o.DENS))
+    Fatal_Error(
+        " ! ERROR IN THE INPUT FILE: THE MOLECULAR WEIGHT, THE DENSITY AND ITS ERROR MUST NOT BE NEGATIVE, THE ERROR "
+        "BELOW THE DENSITY !");
   // Defaults.
   auto not_given = [](float v) { return v <= 1e-5f; };
   if (not_given(o.WAVE)) {

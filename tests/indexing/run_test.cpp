@@ -68,6 +68,9 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
       " ! ERROR IN THE INPUT FILE AT LINE 4: THE WAVE LINE MUST GIVE WAVELENGTHS OF 0 "
       "TO 100 A AND A RATIO OF 0 TO 1000 !";
   const char* const fom_bound = " ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < 1000 !";
+  const char* const density_bound =
+      " ! ERROR IN THE INPUT FILE: THE MOLECULAR WEIGHT, THE DENSITY AND ITS ERROR MUST NOT BE NEGATIVE, THE ERROR "
+      "BELOW THE DENSITY !";
   std::vector<std::string> nan_line = nacl;
   nan_line[4] = "nan";
   std::vector<std::string> inf_line = nacl;
@@ -99,6 +102,14 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
        " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
       {"negative beta", "25 25 25 0 1500 -30 125", line3, nacl,
        " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !"},
+      // A negative tolerance was taken for the default; a negative density, or an error as large
+      // as the density, left the search no volume to look in.
+      {"negative tolerance", line2, line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE TOLERANCE (EPS) MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !",
+       "-0.03 10.0 0 0 0 0 0"},
+      {"negative density", line2, "1.540598 58.44 -2.16 0.05", nacl, density_bound},
+      {"density error beyond the density", line2, "1.540598 58.44 2.16 3", nacl, density_bound},
+      {"negative molecular weight", line2, "1.540598 -58.44 2.16 0.05", nacl, density_bound},
       {"data line NaN", line2, line3, nan_line, " ! ERROR READING THE in.prv FILE AT LINE 14"},
       {"data line infinite", line2, line3, inf_line, " ! ERROR READING THE in.prv FILE AT LINE 12"},
       // A '/' ends a line's numbers: "125/2" was a BEMAX of 125, "31.7031/2" a line at 31.7031.
