@@ -131,7 +131,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   // that stand in the pattern's lines and in no phase's.
   for (int i = 1; i <= N_Patterns; ++i) {
     const PDF_Pattern_Type& p = PDF_Patterns[i];
-    put(sys::Write_Format("(a,i2.2,2x,f6.2)", "PATTERN_", i, p.Weight));
+    put(sys::Write_Format("(a,i2.2,2x)", "PATTERN_", i) + sys::Write_Fixed_Within_A_Millionth(p.Weight, 6, 2));
     for (int l = 1; l <= nlines; ++l) {
       const Line_Kind& k = kinds[l];
       if (in_pattern[l] != i || written[l]) continue;
@@ -156,7 +156,11 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
       else if (k.key == "DAMP") out = Value_Line(k.key, p.Qdamp, p.Sig_Qdamp);
       else if (k.key == "BROAD") out = Value_Line(k.key, p.Qbroad, p.Sig_Qbroad);
       else if (k.key == "QMAX") out = k.key + sys::Write_Format("(f12.6)", p.Qmax);
-      else if (k.key == "PDF_RANGE") out = k.key + "  " + sys::Write_Format("(3f6.2)", p.Rmin, p.Step, p.Rmax);
+      // The range in fields of two decimals unless a value needs more to come back: a step of
+      // 0.005 was written 0.00 (or 0.01), which the next run refused (or took).
+      else if (k.key == "PDF_RANGE")
+        out = k.key + "  " + sys::Write_Fixed_Within_A_Millionth(p.Rmin, 6, 2) +
+              sys::Write_Fixed_Within_A_Millionth(p.Step, 6, 2) + sys::Write_Fixed_Within_A_Millionth(p.Rmax, 6, 2);
       put(out);
       written[l] = true;
     }

@@ -54,6 +54,34 @@ TEST(PelgrinRefinement, RecoversScaleDampingAndCellOfTheNoisyNickel) {
   EXPECT_NEAR(Value_After(again, "Cell").first, a, 3 * s_a);
 }
 
+// The updated file gives the range and the pattern's weight as held: a step of 0.005 and limits
+// of three or four decimals in the fields of two that the range is written in were written 0.00
+// and rounded, and a run of the updated file stopped on a step of 0 (" PDF_RANGE needs Rmin <
+// Rmax and a positive step"); a weight of 0.125 was written 0.13 (or 0.12).
+TEST(PelgrinRefinement, TheUpdatedFileKeepsARangeWithMoreDecimalsThanItsFields) {
+  const std::string text =
+      "PATTERN_1 0.125\nTITLE fine grid\nRADIATION N\nPDF_RANGE 1.505 0.005 19.9975\nSCALE_FACTOR 0.8\nQMAX 30\n"
+      "PATTERN_2 0.875\nTITLE coarse grid\nRADIATION N\nPDF_RANGE 1.0 0.02 9.0\nSCALE_FACTOR 0.7\nQMAX 30\n"
+      "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\n";
+  ASSERT_TRUE(Load_Model("range_in", text));
+  const PDF_Pattern_Type held = PDF_Patterns[1];
+  const fs::path written = Fresh_Folder("range_out") / "x.xtd";
+  Write_Updated_XTD_File(written.string());
+  const std::string file = Read(written);
+  ASSERT_TRUE(Load_Model("range_back", file)) << file;
+  EXPECT_NEAR(PDF_Patterns[1].Rmin, held.Rmin, 1e-6 * held.Rmin);
+  EXPECT_NEAR(PDF_Patterns[1].Step, held.Step, 1e-6 * held.Step);
+  EXPECT_NEAR(PDF_Patterns[1].Rmax, held.Rmax, 1e-6 * held.Rmax);
+  EXPECT_EQ(PDF_Patterns[1].Npts, held.Npts);
+  ASSERT_NEAR(held.Weight, 0.125, 1e-7);
+  EXPECT_NEAR(PDF_Patterns[1].Weight, held.Weight, 1e-7);
+  EXPECT_NEAR(PDF_Patterns[2].Weight, 0.875, 1e-7);
+  // Written again from what it read, the file is the same.
+  const fs::path again = Fresh_Folder("range_again") / "x.xtd";
+  Write_Updated_XTD_File(again.string());
+  EXPECT_EQ(Read(again), file);
+}
+
 TEST(PelgrinRefinement, TwoPatternsShareTheCell) {
   // The same noisy nickel seen twice, on two ranges, each pattern with its own scale and damping.
   const fs::path dir = Fresh_Folder("fit_two");
