@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ struct Writer {
 
 float Code(int slot) { return Codes.glb_mult[slot]; }
 
+// Values in fields of w.d as before, each one those decimals would round with the few more that
+// give it back, so that a step of 0.00125 or a wavelength of 1.540560 is read by the next run as
+// given instead of as 0.0013 or 1.5406 (and a step of 0.00004 is not refused as 0).
+std::string Kept(std::initializer_list<float> values, int width, int decimals) {
+  std::string text;
+  for (const float v : values) text += quellix::system::Write_Fixed_Within_A_Millionth(v, width, decimals);
+  return text;
+}
+
 bool Write_Instrumental(const Layer_Stack_Model& m, Writer& w) {
   w.Line("INSTRUMENTAL  AND  SIZE  BROADENING");
   w.Line("!type of radiation");
@@ -44,7 +54,7 @@ bool Write_Instrumental(const Layer_Stack_Model& m, Writer& w) {
          : m.radiation_code == 1 ? " Radiation      NEUTRON"
                                  : " Radiation      ELECTRON");
   w.Line("!               lambda1    lambda2   ratio ");
-  w.Fmt("(a,3f10.4)", " Wavelength  ", m.lambda1, m.lambda2, m.ratio);
+  w.Line(" Wavelength  " + Kept({m.lambda1, m.lambda2, m.ratio}, 10, 4));
   w.Line("!instrumental aberrations      zero      sycos     sysin");
   w.Fmt("(a,3f10.4)", " Aberrations               ", m.zero_shift, m.sycos, m.sysin);
   w.Fmt("(25x,3f10.2)", Code(2), Code(3), Code(4));
@@ -106,7 +116,8 @@ void Write_Structural(const Layer_Stack_Model& m, Writer& w) {
     w.Line(" ");
   }
   w.Line("!         a            b            c          gamma ");
-  w.Fmt("(a,3f12.6,f12.2)", " Cell  ", Eng.cell_a, Eng.cell_b, Eng.cell_c, Eng.cell_gamma * Eng.rad2deg);
+  w.Line(Write_Format("(a,3f12.6)", " Cell  ", Eng.cell_a, Eng.cell_b, Eng.cell_c) +
+         Kept({static_cast<float>(Eng.cell_gamma * Eng.rad2deg)}, 12, 2));
   w.Fmt("(7x,4f12.2)", Code(11), Code(12), Code(13), Code(14));
   w.Line("!Laue symmetry");
   // The tolerance of the symmetry tests (percent) follows the name, as the reader takes it.
@@ -226,15 +237,16 @@ bool Write_Calculation(const Layer_Stack_Model& m, Writer& w) {
       w.Line(" SIMULATION");
       if (Run.sim_type == 1) {
         w.Line(" !Streak calculation: adapt_quad, h_streak, k_streak, l0_streak, l1_streak, dl_streak");
-        w.Fmt("(a,i2,2i3,3f10.4)", "STREAK", Run.adapt_quad, Run.h_streak[1], Run.k_streak[1], Run.l0_streak[1],
-              Run.l1_streak[1], static_cast<float>(Run.dl_streak[1]));
+        w.Line(Write_Format("(a,i2,2i3)", "STREAK", Run.adapt_quad, Run.h_streak[1], Run.k_streak[1]) +
+               Kept({Run.l0_streak[1], Run.l1_streak[1], static_cast<float>(Run.dl_streak[1])}, 10, 4));
       } else if (Run.sim_type == 3) {
         w.Line(" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level");
-        w.Fmt("(a,3f10.4,a,g14.5,a,f10.4)", "POWDER", Run.th2_min_deg, Run.th2_max_deg, Run.d_theta_deg, "    ScaleF ",
-              m.ScaleF, "   Bckg_Level ", m.Bckg_Level);
+        w.Line("POWDER" + Kept({Run.th2_min_deg, Run.th2_max_deg, Run.d_theta_deg}, 10, 4) +
+               Write_Format("(a,g14.5,a)", "    ScaleF ", m.ScaleF, "   Bckg_Level ") + Kept({m.Bckg_Level}, 10, 4));
       } else if (Run.sim_type == 4) {
         w.Line(" !Selected Area Diffraction Pattern: i_plane, l_upper, loglin, brightness");
-        w.Fmt("(a,i2,f10.4,i2,f10.4)", "SADP", Run.i_plane, Run.l_upper, Run.loglin, Run.brightness);
+        w.Line(Write_Format("(a,i2)", "SADP", Run.i_plane) + Kept({static_cast<float>(Run.l_upper)}, 10, 4) +
+               Write_Format("(i2)", Run.loglin) + Kept({static_cast<float>(Run.brightness)}, 10, 4));
       } else {
         w.Line("Rureve cannot found what to write here. Please, provide CALCULATION section by yourself");
       }
@@ -242,9 +254,9 @@ bool Write_Calculation(const Layer_Stack_Model& m, Writer& w) {
     case 3:
       w.Line(" LOCAL_OPTIMIZER   " + quellix::strings::Pad_Right(Run.opt_method, 20));
       w.Fmt("(a,i4)", " MXFUN  ", Run.mxfun);
-      w.Fmt("(a,f10.4)", " EPS  ", Run.eps);
+      w.Line(" EPS  " + Kept({Run.eps}, 10, 4));
       w.Fmt("(a,i2)", " IOUT  ", Run.iout);
-      w.Fmt("(a,f10.7)", " ACC  ", Run.acc);
+      w.Line(" ACC  " + Kept({Run.acc}, 10, 7));
       break;
     case 4:
       w.Line(" LMA");

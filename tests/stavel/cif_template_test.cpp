@@ -51,7 +51,7 @@ TEST(StavelCifTemplate, LayeredCifBecomesATemplateThatSimulatesTheCrystal) {
   std::string text = Read_File(dir / "ni_layers.flts");
   text = Replaced(text, " Radiation      X-RAY", " Radiation      NEUTRON");
   text = Replaced(text, " Symm  -1   ", " Symm  UNKNOWN");  // the symmetry found keeps the wedge small
-  text = Replaced(text, " Wavelength      1.5406    1.5444    0.5000", " Wavelength      1.5406");
+  text = Replaced(text, " Wavelength     1.54056   1.54439    0.5000", " Wavelength      1.5406");
   text = std::regex_replace(text, std::regex(" Pseudo-Voigt .*TRIM"), " Pseudo-Voigt  0.02 -0.01 0.01 0.0 10000 10000");
   text = std::regex_replace(text, std::regex("POWDER.*\n"),
                             "POWDER  30 100 0.02  BCKG_LEVEL 0 SCALEF 5000\n REPLACE_FILES\n");

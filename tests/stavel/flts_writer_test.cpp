@@ -336,3 +336,89 @@ POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000
   ASSERT_TRUE(Read(dir / "w.flts")) << Reader.err_flts_mess << screen.All();
   EXPECT_NEAR(Model.alpha_ij[2][1], 1.0 / 3.0, 1e-6);
 }
+
+TEST(StavelFltsWriter, ValuesWithMoreDecimalsThanTheirFieldsReadBackAsGiven) {
+  struct Value {
+    const char* name;
+    double (*read)();
+    double given;
+  };
+  struct Case {
+    const char* name;
+    std::string wave, cell, calculation;
+    std::vector<Value> values;
+  };
+  const std::string layers_and_stacking = R"(LAYER 1
+LSYM  CENTROSYMMETRIC
+ATOM  NI 1  0.0 0.0 0.0  0.4 1.0
+   0 0 0 0 0
+LAYER 2 = 1
+STACKING
+RECURSIVE
+INFINITE
+TRANSITIONS
+LT  0.9  1/3 2/3 1
+   0 0 0 0
+LT  0.1  2/3 1/3 1
+   0 0 0 0
+LT  1.0  1/3 2/3 1
+   0 0 0 0
+LT  0.0  0 0 1
+   0 0 0 0
+CALCULATION
+)";
+  const std::vector<Case> cases = {
+      {"a powder step below the last decimal, a fine range and wavelengths",
+       "1.540560 1.544390 0.5",
+       "2.5 2.6 2.0412 119.987",
+       "SIMULATION\nPOWDER  20.00005 20.5 0.00004  BCKG_LEVEL 0.00025 SCALEF 1000\n",
+       {{"lambda1", [] { return static_cast<double>(Model.lambda1); }, 1.540560},
+        {"lambda2", [] { return static_cast<double>(Model.lambda2); }, 1.544390},
+        {"gamma", [] { return static_cast<double>(Model.cell_gamma) * 180.0 / 3.141592653589793; }, 119.987},
+        {"2theta min", [] { return static_cast<double>(stavel::Run.th2_min_deg); }, 20.00005},
+        {"2theta step", [] { return static_cast<double>(stavel::Run.d_theta_deg); }, 0.00004},
+        {"background level", [] { return static_cast<double>(Model.Bckg_Level); }, 0.00025}}},
+      {"a powder step that rounds",
+       "1.5406",
+       "2.5 2.6 2.0412 120",
+       "SIMULATION\nPOWDER  20 30 0.00125  BCKG_LEVEL 10 SCALEF 1000\n",
+       {{"2theta step", [] { return static_cast<double>(stavel::Run.d_theta_deg); }, 0.00125},
+        {"points", [] { return static_cast<double>(stavel::Run.n_points); }, 8001}}},
+      {"a streak step below the last decimal",
+       "1.5406",
+       "2.5 2.6 2.0412 120",
+       "SIMULATION\nSTREAK 1 1 0 0.0 0.5 0.00005\n",
+       {{"l step", [] { return stavel::Run.dl_streak[1]; }, 0.00005},
+        {"points", [] { return static_cast<double>(stavel::Run.n_points); }, 10001}}},
+      {"a faint selected area pattern",
+       "1.5406",
+       "2.5 2.6 2.0412 120",
+       "SIMULATION\nSADP 2 5.00125 1 0.00005\n",
+       {{"l upper", [] { return stavel::Run.l_upper; }, 5.00125},
+        {"brightness", [] { return stavel::Run.brightness; }, 0.00005}}},
+      {"the stopping criteria of the local optimiser",
+       "1.5406",
+       "2.5 2.6 2.0412 120",
+       "LOCAL_OPTIMIZER SIMPLEX\nMXFUN 100\nEPS 0.00001\nIOUT 1\nACC 0.00000002\nEXPERIMENTAL\nFILE obs.dat 1000 0\n"
+       "FFORMAT XYSIGMA\nBGRINTER bg.bgr\n",
+       {{"eps", [] { return static_cast<double>(stavel::Run.eps); }, 0.00001},
+        {"acc", [] { return static_cast<double>(stavel::Run.acc); }, 0.00000002}}},
+  };
+  stavel_test::Screen_Capture screen;
+  const auto dir = stavel_test::Fresh_Folder("writer_decimals");
+  for (const auto& c : cases) {
+    const std::string head = "TITLE\n t\nINSTRUMENTAL\nRADIATION  X-RAY\nWAVELENGTH  " + c.wave +
+                             "\nGAUSSIAN  0.02 -0.01 0.01 0.0 3000\n   0 0 0 0 0\nSTRUCTURAL\nCELL  " + c.cell +
+                             "\n   0 0 0 0\nSYMM  UNKNOWN\nNLAYERS 2\nLWIDTH  INFINITE\n";
+    std::ofstream(dir / "given.flts") << head << layers_and_stacking << c.calculation;
+    ASSERT_TRUE(Read(dir / "given.flts")) << c.name << "\n" << Reader.err_flts_mess << "\n" << screen.All();
+    for (const Value& v : c.values) EXPECT_NEAR(v.read(), v.given, 1e-6 * v.given) << c.name << ": " << v.name;
+    const std::string written = Write(dir / "written.flts");
+    ASSERT_TRUE(Read(dir / "written.flts")) << c.name << "\n"
+                                            << Reader.err_flts_mess << "\n"
+                                            << written << screen.All();
+    for (const Value& v : c.values)
+      EXPECT_NEAR(v.read(), v.given, 1e-6 * v.given) << c.name << ": " << v.name << "\n" << written;
+    EXPECT_EQ(Write(dir / "again.flts"), written) << c.name;
+  }
+}
