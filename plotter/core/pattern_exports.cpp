@@ -39,6 +39,14 @@ bool Chosen_File(std::string_view filter, std::string_view title, std::string_vi
 
 // The variable the profile's x holds: the space the plot converted it to (d, Q or s), else its
 // own scattering variable.
+// A value of the XY export in its field of four decimals, or with the few more that give it back
+// to a millionth: a pattern normalised to a monitor of 1 has intensities and sigmas below the
+// field's last decimal, which were written 0 (a sigma of 0 that a fit then weights without end).
+std::string Kept_Real(float value, int width) {
+  const std::string text = sys::Write_Fixed_Within_A_Millionth(value, width, 4);
+  return !text.empty() && text.front() == ' ' ? text : Separated_Real(value, width, 4);
+}
+
 std::string Abscissa_Name(const Diffraction_Pattern& p) {
   const std::string xs(quellix::strings::Trim_Blanks(State().Xspace));
   if (xs == "d-space" || xs == "q-space" || xs == "s-space") return xs;
@@ -127,8 +135,7 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
     // Variances are rooted; a sigma kept as a deviation is written as it is.
     const float s = have_sigma ? p.sigma[i] : 0.0f;
     const float sigma = p.sigma_is_variance ? std::sqrt(std::max(s, 0.0f)) : s;
-    out << Separated_Real(x, 14, 4) << "  " << Separated_Real(p.y[i] - (a * x + b), 16, 4)
-        << Separated_Real(sigma, 16, 4) << '\n';
+    out << Kept_Real(x, 14) << "  " << Kept_Real(p.y[i] - (a * x + b), 16) << Kept_Real(sigma, 16) << '\n';
   }
   out.close();
   if (!out) {

@@ -192,6 +192,52 @@ TEST_F(Pattern_Exports, XysWindowBackgroundAndSigma) {
   EXPECT_NEAR(back.y[2], 300.0f, 1e-3);
 }
 
+// A pattern normalised to a small monitor, or one measured on a fine step, holds values with more
+// decimals than the XY export's four: they read back to a millionth of themselves (no intensity
+// of 0, no two points on one x), and the file written from the file read back is the same text.
+// (The reader takes a sigma below 0.001 for none, so the sigmas here stay above it.)
+TEST_F(Pattern_Exports, XysValuesBelowTheFieldsLastDecimalReadBack) {
+  struct Case {
+    const char* name;
+    std::vector<float> x, y, sigma;
+  };
+  const std::vector<Case> cases = {
+      {"intensities and sigmas of a pattern normalised to a small monitor",
+       {10.0f, 10.5f, 11.0f},
+       {0.012345f, 0.25f, 3.0e-5f},
+       {0.00111f, 0.005125f, 0.00105f}},
+      {"a step of a hundred-thousandth",
+       {2.00001f, 2.00002f, 2.00003f},
+       {150.0f, 151.5f, 149.0f},
+       {12.25f, 12.3f, 12.2f}},
+      {"values the field holds", {10.0f, 11.0f, 12.0f}, {100.0f, 200.0f, 300.0f}, {4.0f, 5.0f, 6.0f}},
+  };
+  for (const Case& c : cases) {
+    Reset_Plotter_State();
+    Add(c.x, c.y, c.sigma, false);
+    std::string error;
+    ASSERT_TRUE(Write_XYS_Pattern((dir / "n.xys").string(), 1, 0.0f, 100.0f, 0.0f, 0.0f, error)) << error;
+    quellix::patterns::Diffraction_Pattern back;
+    quellix::patterns::Reset_Pattern_Error();
+    quellix::patterns::Read_Pattern_File((dir / "n.xys").string(), back, "XYSIGMA");
+    ASSERT_FALSE(quellix::patterns::Pattern_Error) << c.name << ": " << quellix::patterns::Pattern_Error_Message;
+    ASSERT_EQ(back.n_points, 3) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      const float sigma = back.sigma_is_variance ? std::sqrt(back.sigma[i]) : back.sigma[i];
+      EXPECT_NEAR(back.x[i], c.x[i], 1e-6 * c.x[i]) << c.name << " x " << i;
+      EXPECT_NEAR(back.y[i], c.y[i], 1e-6 * c.y[i]) << c.name << " y " << i;
+      EXPECT_NEAR(sigma, c.sigma[i], 1e-6 * c.sigma[i]) << c.name << " sigma " << i;
+    }
+    Reset_Plotter_State();
+    const auto first_three = [](const std::vector<float>& v) { return std::vector<float>(v.begin(), v.begin() + 3); };
+    Add(first_three(back.x), first_three(back.y), first_three(back.sigma), back.sigma_is_variance);
+    ASSERT_TRUE(Write_XYS_Pattern((dir / "again.xys").string(), 1, 0.0f, 100.0f, 0.0f, 0.0f, error)) << error;
+    const std::vector<std::string> first = Lines(dir / "n.xys"), again = Lines(dir / "again.xys");
+    ASSERT_EQ(first.size(), again.size()) << c.name;
+    for (std::size_t k = 6; k < first.size(); ++k) EXPECT_EQ(again[k], first[k]) << c.name << " line " << k;
+  }
+}
+
 TEST_F(Pattern_Exports, BackgroundPointsFile) {
   Plotter_State& s = State();
   s.Prf_Profiles[1].directory = "/data";
