@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <span>
@@ -13,6 +14,12 @@
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+
+namespace tarnvale {
+struct PCR_Atom_Type;
+struct Multipole_Record;
+struct SASH_Record;
+}  // namespace tarnvale
 
 namespace tarnvale::pcr_writer {
 
@@ -190,6 +197,14 @@ inline void Full_Line(std::string_view text) {
 // Blocks of a phase.
 void Write_Phase_Head(int ph);
 void Write_Atom_Lines(int ph);
+// An atom's SASH record: its type, count of terms and rotation, then its indices.
+void Write_SASH_Record(const SASH_Record& r);
+// What the reader takes after the codes of an atom of a form-factor phase whose N_t is 4, 5 or
+// -5: its form-factor parameters and codes, the exponents and frame of its multipole model, its
+// SASH record and, for 5, its betas. `next_multipole` and `next_sash` give the record of the
+// atom when its species has one (nullptr when there is none).
+void Write_Form_Factor_Lines(const PCR_Atom_Type& a, const std::function<const Multipole_Record*()>& next_multipole,
+                             const std::function<const SASH_Record*()>& next_sash);
 void Write_Mode_Blocks(int ph);
 void Write_Cell_Transformation(int ph);
 void Write_Phase_Pattern_Block(int ph, int p);

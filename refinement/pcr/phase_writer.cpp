@@ -252,23 +252,18 @@ void Write_Symmetry(int ph) {
 
 // ---- Atoms -------------------------------------------------------------------------------------
 
+// The next multipole and SASH records in writing order, nullptr when every one was written.
+const Multipole_Record* Next_Multipole_Record() {
+  if (Writer_State.Next_Multipole >= Form_Factor_Records.N_Multipole) return nullptr;
+  return &Form_Factor_Records.Multipole_Records[++Writer_State.Next_Multipole];
+}
+const SASH_Record* Next_SASH_Record() {
+  if (Writer_State.Next_SASH >= Form_Factor_Records.N_SASH) return nullptr;
+  return &Form_Factor_Records.SASH_Records[++Writer_State.Next_SASH];
+}
+
 void Write_SASH_Lines() {
-  if (Writer_State.Next_SASH >= Form_Factor_Records.N_SASH) return;
-  const SASH_Record& r = Form_Factor_Records.SASH_Records[++Writer_State.Next_SASH];
-  const Mat3f& m = r.Rotation;
-  Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1],
-      m[0][2], m[1][2], m[2][2]);
-  std::vector<int> v;
-  const int n = std::clamp(r.N_Terms, 0, Max_SASH_Terms);
-  if (r.SASH_Type == "ylmp") {
-    for (int t = 1; t <= n; ++t)
-      for (int k = 0; k < 3; ++k) v.push_back(r.Indices[t][k]);
-    Put("(12(1X,3I3))", v);
-  } else if (r.SASH_Type == "klj") {
-    for (int t = 1; t <= n; ++t)
-      for (int k = 0; k < 2; ++k) v.push_back(r.Indices[t][k]);
-    Put("(11(2X,2I3))", v);
-  }
+  if (const SASH_Record* r = Next_SASH_Record()) Write_SASH_Record(*r);
 }
 
 // Parameters first .. first + n - 1 of an atom and their codes, values then codes.
@@ -435,70 +430,7 @@ void Write_Form_Factor_Atoms(int ph) {
       Put("(2X,6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
       Put("(2X,6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
     }
-    if (nt == 4 || nt == 5 || nt == -5) {
-      const std::string typ = a.Typ;
-      const bool named = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
-      auto pair = [&](const char* header, int first, int n, const char* tail) {
-        if (header != nullptr) Line(header);
-        Put("(" + std::to_string(n) + "F10.5,A)", Values(a, first, n), tail);
-        Put("(" + std::to_string(n) + "F10.2)", Codes(a, first, n));
-      };
-      int radial = 0;
-      if (typ == "MULT") {
-        pair("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ", apar::FF1, 7, " <-Multipole");
-        pair("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", apar::FF(8), 7, "");
-        pair("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", apar::FF(15), 7, "");
-        pair("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", apar::FF(22), 7, "");
-        pair("!   A(42+)    A(43+)    A(44+)    Zed(4)", apar::FF(29), 4, "");
-        Line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
-        radial = 6;
-      } else if (typ == "DIPO") {
-        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", apar::FF1, 7, " <- p-orbital");
-        pair(nullptr, apar::FF(8), 7, "");
-        Line("! Exponent(n) & Radial Model :");
-        radial = 2;
-      } else if (typ == "QUAD") {
-        pair("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", apar::FF1, 7, " <- d-orbital");
-        pair("! Phi(21-)    A(20+)  Phi(20+)      Zeff", apar::FF(8), 4, "");
-        Line("! Exponent(n) & Radial Model :");
-        radial = 2;
-      } else if (typ == "HXAP") {
-        pair("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)", apar::FF1, 7, " <- f-orbital");
-        pair("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", apar::FF(8), 7, "");
-        pair("!     Zeff", apar::FF(15), 1, "");
-        Line("! Exponent(n) & Radial Model :");
-        radial = 2;
-      } else if (typ == "DISP") {
-        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ", apar::FF1, 7,
-             " <- sp-hybrid orbital");
-        pair("! Phi(00+)   Zeff(p)   Zeff(s)", apar::FF(8), 3, "");
-        Line("! Exponents(np, ns) & Radial Model :");
-        radial = 3;
-      } else {
-        pair(nullptr, apar::FF1, 7, " <-FormFactor");
-        pair(nullptr, apar::FF(8), 7, "");
-      }
-      if (named && Writer_State.Next_Multipole < Form_Factor_Records.N_Multipole) {
-        const Multipole_Record& r = Form_Factor_Records.Multipole_Records[++Writer_State.Next_Multipole];
-        std::vector<int> e(r.Exponents.begin() + 1, r.Exponents.begin() + 1 + radial);
-        Put("(" + std::to_string(radial) + "I3)", e);
-        if (r.Neighbour_Frame) {
-          Line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
-          Line(r.Neighbour_Line);
-        } else {
-          Line("! Angle and axis of rotation matrix to local orthogonal frame");
-          // An axis whose components are all near 0 is read as the axis c: each keeps its digits.
-          Put("(F8.4,2X,3F8.4)", r.Local_Angle, Beyond{r.Local_Axis[0]}, Beyond{r.Local_Axis[1]},
-              Beyond{r.Local_Axis[2]});
-        }
-      }
-      if (typ == "SASH") Write_SASH_Lines();
-      if (nt == 5) {
-        Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
-        Put("(6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
-        Put("(6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
-      }
-    }
+    if (nt == 4 || nt == 5 || nt == -5) Write_Form_Factor_Lines(a, Next_Multipole_Record, Next_SASH_Record);
   }
 }
 
@@ -584,6 +516,88 @@ void Write_Rigid_Body_Atoms(int ph) {
 }
 
 }  // namespace
+
+void Write_SASH_Record(const SASH_Record& r) {
+  const Mat3f& m = r.Rotation;
+  Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1],
+      m[0][2], m[1][2], m[2][2]);
+  std::vector<int> v;
+  const int n = std::clamp(r.N_Terms, 0, Max_SASH_Terms);
+  if (r.SASH_Type == "ylmp") {
+    for (int t = 1; t <= n; ++t)
+      for (int k = 0; k < 3; ++k) v.push_back(r.Indices[t][k]);
+    Put("(12(1X,3I3))", v);
+  } else if (r.SASH_Type == "klj") {
+    for (int t = 1; t <= n; ++t)
+      for (int k = 0; k < 2; ++k) v.push_back(r.Indices[t][k]);
+    Put("(11(2X,2I3))", v);
+  }
+}
+
+void Write_Form_Factor_Lines(const PCR_Atom_Type& a, const std::function<const Multipole_Record*()>& next_multipole,
+                             const std::function<const SASH_Record*()>& next_sash) {
+  const std::string typ = a.Typ;
+  const bool named = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
+  auto pair = [&](const char* header, int first, int n, const char* tail) {
+    if (header != nullptr) Line(header);
+    Put("(" + std::to_string(n) + "F10.5,A)", Values(a, first, n), tail);
+    Put("(" + std::to_string(n) + "F10.2)", Codes(a, first, n));
+  };
+  int radial = 0;
+  if (typ == "MULT") {
+    pair("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ", apar::FF1, 7, " <-Multipole");
+    pair("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", apar::FF(8), 7, "");
+    pair("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", apar::FF(15), 7, "");
+    pair("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", apar::FF(22), 7, "");
+    pair("!   A(42+)    A(43+)    A(44+)    Zed(4)", apar::FF(29), 4, "");
+    Line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
+    radial = 6;
+  } else if (typ == "DIPO") {
+    pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", apar::FF1, 7, " <- p-orbital");
+    pair(nullptr, apar::FF(8), 7, "");
+    Line("! Exponent(n) & Radial Model :");
+    radial = 2;
+  } else if (typ == "QUAD") {
+    pair("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", apar::FF1, 7, " <- d-orbital");
+    pair("! Phi(21-)    A(20+)  Phi(20+)      Zeff", apar::FF(8), 4, "");
+    Line("! Exponent(n) & Radial Model :");
+    radial = 2;
+  } else if (typ == "HXAP") {
+    pair("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)", apar::FF1, 7, " <- f-orbital");
+    pair("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", apar::FF(8), 7, "");
+    pair("!     Zeff", apar::FF(15), 1, "");
+    Line("! Exponent(n) & Radial Model :");
+    radial = 2;
+  } else if (typ == "DISP") {
+    pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ", apar::FF1, 7,
+         " <- sp-hybrid orbital");
+    pair("! Phi(00+)   Zeff(p)   Zeff(s)", apar::FF(8), 3, "");
+    Line("! Exponents(np, ns) & Radial Model :");
+    radial = 3;
+  } else {
+    pair(nullptr, apar::FF1, 7, " <-FormFactor");
+    pair(nullptr, apar::FF(8), 7, "");
+  }
+  if (const Multipole_Record* m = named ? next_multipole() : nullptr) {
+    const Multipole_Record& r = *m;
+    std::vector<int> e(r.Exponents.begin() + 1, r.Exponents.begin() + 1 + radial);
+    Put("(" + std::to_string(radial) + "I3)", e);
+    if (r.Neighbour_Frame) {
+      Line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
+      Line(r.Neighbour_Line);
+    } else {
+      Line("! Angle and axis of rotation matrix to local orthogonal frame");
+      // An axis whose components are all near 0 is read as the axis c: each keeps its digits.
+      Put("(F8.4,2X,3F8.4)", r.Local_Angle, Beyond{r.Local_Axis[0]}, Beyond{r.Local_Axis[1]}, Beyond{r.Local_Axis[2]});
+    }
+  }
+  if (const SASH_Record* r = typ == "SASH" ? next_sash() : nullptr) Write_SASH_Record(*r);
+  if (a.N_t == 5) {
+    Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
+    Put("(6F10.5,A)", Values(a, apar::bet11, apar::Beta_Count), " <-Betas");
+    Put("(6F10.2)", Codes(a, apar::bet11, apar::Beta_Count));
+  }
+}
 
 float Layer_Factor(const PCR_Phase_Type& f, int axis) {
   if (!f.Layer_Coordinates_Scaled || f.Layer_Axis != axis) return 1.0f;

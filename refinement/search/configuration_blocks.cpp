@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/annealing_moves.h"
@@ -10,6 +13,7 @@
 #include "model/pcr_model.h"
 #include "model/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
+#include "pcr/pcr_writer_lines.h"
 #include "pcr/phase_readers.h"
 #include "sfac/rigid_body_sf.h"
 #include "base/run_arrays.h"
@@ -29,11 +33,22 @@ namespace qs = quellix::strings;
 
 constexpr int Unit = 50;
 
+void Line(std::string_view text) { sys::Write_Record(Unit, text); }
+// Each line of a text ('\n' between the lines).
+void Lines(std::string_view text) {
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    Line(text.substr(from, end - from));
+    from = end + 1;
+  }
+}
+// The records the values give through the format, every number apart from its neighbours as the
+// control file's writer puts them: a number that fills its field would be read with the one
+// before it.
 template <class... Args>
 void Put(std::string_view format, const Args&... values) {
-  sys::Write_Format_To_Unit(Unit, format, values...);
+  Lines(pcr_writer::Format(format, values...));
 }
-void Line(std::string_view text) { sys::Write_Record(Unit, text); }
 
 // The code of an item as the control file writes it: sign(m) (10 np + |m|), or m alone when the
 // item is not refined.
@@ -52,6 +67,67 @@ std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, 
   return v;
 }
 
+// The lines the control file's writer makes for `write`, put into the block.
+void Put_Writer_Lines(const std::function<void()>& write) {
+  const pcr_writer::Writer_State_Type held = pcr_writer::Writer_State;
+  pcr_writer::Writer_State.Text.clear();
+  write();
+  const std::string text = std::move(pcr_writer::Writer_State.Text);
+  pcr_writer::Writer_State = held;
+  Lines(text);
+}
+
+// The SASH and multipole records the reader made for an atom, which its Spc numbers.
+const SASH_Record* SASH_Of(const PCR_Atom_Type& a) {
+  const auto& r = Form_Factor_Records;
+  return a.Typ == "SASH" && a.Spc >= 1 && a.Spc <= r.N_SASH ? &r.SASH_Records[a.Spc] : nullptr;
+}
+const Multipole_Record* Multipole_Of(const PCR_Atom_Type& a) {
+  const auto& r = Form_Factor_Records;
+  return a.Typ != "SASH" && a.Spc >= 1 && a.Spc <= r.N_Multipole ? &r.Multipole_Records[a.Spc] : nullptr;
+}
+
+// The SASH lines of an atom of that species, which the reader takes after its form factors.
+void Write_SASH_Of(const PCR_Atom_Type& a) {
+  if (const SASH_Record* r = SASH_Of(a)) Put_Writer_Lines([r] { pcr_writer::Write_SASH_Record(*r); });
+}
+
+// The lines after the codes of an atom of form-factor type 4, 5 or -5 in a phase of nuclear and
+// magnetic atoms, as the control file's writer gives them, with the configuration's values and
+// the codes composed.
+void Write_Form_Factor_Lines_Of(const PCR_Atom_Type& a) {
+  PCR_Atom_Type coded = a;
+  for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k) coded.Atom_Codes[k] = Code_Of(a, k);
+  Put_Writer_Lines([&] {
+    pcr_writer::Write_Form_Factor_Lines(
+        coded, [&] { return Multipole_Of(a); }, [&] { return SASH_Of(a); });
+  });
+}
+
+// The number of mode amplitudes a phase's block gives (0 for a phase without modes): its
+// parameters from slot Default_PAR_Last_Used + 1 on.
+int Mode_Amplitudes(const PCR_Phase_Type& f) {
+  if (std::abs(f.Jbt) != Jbt_Modes) return 0;
+  const int magnetic = f.Jbt == -Jbt_Modes ? std::max(f.N_Mag_Amplitudes, 0) : 0;
+  const int occupational = f.N_scalar_modes >= 1 ? std::max(f.N_Occ_Amplitudes, 0) : 0;
+  return std::clamp(std::max(f.N_Amplitudes, 0) + magnetic + occupational, 0, Max_Further_Parameters);
+}
+
+// The modes of phase p and its amplitudes, with their codes composed, as the control file's
+// writer gives them.
+void Write_Mode_Blocks_Of(int p) {
+  PCR_Phase_Type& f = PCR_Phases[p];
+  std::vector<float> held;
+  const int amplitudes = Mode_Amplitudes(f);
+  for (int slot = Default_PAR_Last_Used + 1; slot <= Default_PAR_Last_Used + amplitudes; ++slot) {
+    held.push_back(f.PAR_Code(slot, 1));
+    f.PAR_Code(slot, 1) = Composed(f.PAR_Aux(slot, 1), f.PAR_Code(slot, 1));
+  }
+  Put_Writer_Lines([p] { pcr_writer::Write_Mode_Blocks(p); });
+  for (int slot = Default_PAR_Last_Used + 1; slot <= Default_PAR_Last_Used + amplitudes; ++slot)
+    f.PAR_Code(slot, 1) = held[static_cast<std::size_t>(slot - Default_PAR_Last_Used - 1)];
+}
+
 // The atoms and domain populations of the phase set to entry j: the first item of a search
 // parameter takes SOLUC(np, j), later items move by their multiplier times that shift.
 void Set_Atoms_And_Domains(int pattern, int phase, int offset, int nat, int j) {
@@ -60,10 +136,16 @@ void Set_Atoms_And_Domains(int pattern, int phase, int offset, int nat, int j) {
   const int rows = static_cast<int>(rp.SOLUC.n1);
   int atom_items = 0;
   for (int a = offset + 1; a <= std::min(offset + nat, PCR_Max_Atoms); ++a) atom_items += PCR_Max_Atom_Parameters;
+  // The phase parameters stay, but for the amplitudes of a phase of symmetry modes, which its
+  // block gives.
+  const int amplitudes = Mode_Amplitudes(PCR_Phases[phase]);
   int seen = 0;
   Walk_SA_Items(pattern, phase, offset, nat, [&](Code_Item it) {
     ++seen;
-    if (seen > atom_items && seen <= atom_items + PCR_Max_Profile_Parameters) return;  // phase parameters stay
+    const int slot = seen - atom_items;
+    if (slot >= 1 && slot <= PCR_Max_Profile_Parameters &&
+        !(slot > Default_PAR_Last_Used && slot <= Default_PAR_Last_Used + amplitudes))
+      return;
     const int np = Number_Of(it.number);
     if (np < 1 || np > rows || np >= static_cast<int>(rp.NUMPAR.size()) || rp.NUMPAR[np] == 0) return;
     if (rp.IANA[np] == 0) {
@@ -91,11 +173,11 @@ void Write_Commands(const PCR_Phase_Type& f) {
       ++domain;
       const std::size_t k = domain;
       const std::string values = d->Dom_Chiral
-                                     ? sys::Write_Format("(2f10.5,2f8.2)", d->Dom_Pop[k][1], d->Dom_Pop[k][2],
-                                                         Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]),
-                                                         Composed(d->Dom_Pop_Par[k][2], d->Dom_Pop_Code[k][2]))
-                                     : sys::Write_Format("(f10.5,f8.2)", d->Dom_Pop[k][1],
-                                                         Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]));
+                                     ? pcr_writer::Format("(2f10.5,2f8.2)", d->Dom_Pop[k][1], d->Dom_Pop[k][2],
+                                                          Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]),
+                                                          Composed(d->Dom_Pop_Par[k][2], d->Dom_Pop_Code[k][2]))
+                                     : pcr_writer::Format("(f10.5,f8.2)", d->Dom_Pop[k][1],
+                                                          Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]));
       text = text.substr(0, colon + 1) + values;
     }
     Line(qs::Trim_Right(text));
@@ -206,6 +288,7 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
         Line("! Form-factor refinable parameters");
         Put("(7f10.4,/,7f10.2)", slots(apar::FF1, apar::FF(7)), z7);
         Put("(7f10.4,/,7f10.2)", slots(apar::FF(8), apar::FF(14)), z7);
+        Write_SASH_Of(a);
         if (a.N_t == 5)
           Put("(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)", slots(apar::bet11, apar::bet23), " <- Betas 11,22,33,12,13,21",
               z6);
@@ -236,7 +319,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
                  : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
     return;
   }
-  if (jbt == Jbt_Crystal) {
+  if (jbt == Jbt_Crystal || jbt == Jbt_Modes) {
     Put("(a,a)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
     bool aniso = false;
     for (int i = 1; i <= f.Nat; ++i) {
@@ -244,7 +327,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
       aniso = aniso || nt == 2 || nt == 3 || nt == 5;
     }
     if (aniso) Put("(a,a)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
-  } else if (std::abs(jbt) == Jbt_Nuclear_Magnetic) {
+  } else if (std::abs(jbt) == Jbt_Nuclear_Magnetic || jbt == -Jbt_Modes) {
     Put("(a,a,/,a)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type",
         "!Line below:Codes");
     if (jbt < 0)
@@ -276,15 +359,17 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
     PCR_Atom_Type a = PCR_Atoms[offset + i];
     for (int axis = 1; axis <= 3; ++axis) a.Atom_Par[apar::X - 1 + axis] *= pcr_writer::Layer_Factor(f, axis);
     const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
-    if (f.Jbt == Jbt_Crystal) {
+    if (f.Jbt == Jbt_Crystal || f.Jbt == Jbt_Modes) {
       Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species,
           Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, false), a.In, a.Fin, a.N_t,
           Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, true));
-      const int nt = std::abs(a.N_t);
+      // The lines the reader takes after the codes: betas for N_t 2 and 3, form factors for 4, 5,
+      // -4 and -5 with the SASH record after them and, for 5 alone, the betas.
+      const int nt = a.N_t;
       if (nt == 2 || nt == 3)
         Put("(4x,6f9.5,/,4x,6f9.2)",
             Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, false), six);
-      if (nt == 4 || nt == 5) {
+      if (std::abs(nt) == 4 || std::abs(nt) == 5) {
         Line("! Form-factor refinable parameters");
         Put("(4x,7f9.5,/,4x,7f9.2)",
             Slots(a, {apar::FF(1), apar::FF(2), apar::FF(3), apar::FF(4), apar::FF(5), apar::FF(6), apar::FF(7)},
@@ -294,15 +379,18 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
             Slots(a, {apar::FF(8), apar::FF(9), apar::FF(10), apar::FF(11), apar::FF(12), apar::FF(13), apar::FF(14)},
                   false),
             seven);
+        Write_SASH_Of(a);
         if (nt == 5)
           Put("(4x,6f9.5,/,4x,6f9.2)",
               Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, false), six);
       }
-    } else if (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic) {
+    } else if (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic || f.Jbt == -Jbt_Modes) {
       Put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,i5)", label, species, a.Mag, a.Vek,
           Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, false), a.N_t);
       Put("(22x,5f10.2)", Slots(a, {apar::X, apar::Y, apar::Z, apar::Biso, apar::Occ}, true));
-      if (a.N_t == 1 || a.N_t == 3) {
+      // Moments for N_t 1, 3 and -3, betas for 2 and 3, form factors for 4, 5 and -5: the lines
+      // the reader takes.
+      if (a.N_t == 1 || a.N_t == 3 || a.N_t == -3) {
         Put("(7f10.5,a)", Slots(a, {apar::Rx, apar::Ry, apar::Rz, apar::Ix, apar::Iy, apar::Iz, apar::Mphas}, false),
             " <-MagPar");
         Put("(7f10.2)", Slots(a, {apar::Rx, apar::Ry, apar::Rz, apar::Ix, apar::Iy, apar::Iz, apar::Mphas}, true));
@@ -313,6 +401,7 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
             " <-Betas");
         Put("(6f10.2)", Slots(a, {apar::bet11, apar::bet22, apar::bet33, apar::bet12, apar::bet13, apar::bet23}, true));
       }
+      if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) Write_Form_Factor_Lines_Of(a);
     } else if (std::abs(f.Jbt) == Jbt_Rigid_Bodies) {
       Write_Rigid_Body_Atoms(f, offset);
       return;
@@ -356,6 +445,8 @@ void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
   Write_Symmetry(f);
   Write_Atom_Headers(f, offset);
   Write_Atoms(f, offset);
+  // The modes and the configuration's amplitudes, which the reader takes after the atoms.
+  if (std::abs(f.Jbt) == Jbt_Modes) Write_Mode_Blocks_Of(p);
 }
 
 }  // namespace
