@@ -244,6 +244,7 @@ void Set_Anneal_Conditions(const quellix::structures::File_Lines_Type& file_line
         c.threshold = t;
       } else {
         c.threshold = 25.0f;
+        c.threshold_unread = std::string(quellix::strings::Trim_Blanks(line)).substr(0, 80);
       }
     } else if (key == "TEMPARM") {
       if (sys::Read_List(Columns(up, 8, 80), c.T_ini, c.anneal, c.num_temps) != 0) break;

@@ -37,6 +37,9 @@ struct Anneal_Conditions_Type {
   // The SEEDVAL line when its seed could not be read as an integer (nan, 2147483648, a word): the
   // seed is then 0, one from the clock, and the run says so.
   std::string seed_unread;
+  // The THRESHOLD line when its value could not be read as a number (a word): the threshold is
+  // then 25, and the run says so.
+  std::string threshold_unread;
 };
 
 using Anneal_Vector = std::array<float, Anneal_Max_Parameters>;

@@ -562,6 +562,13 @@ int Optimizer_Main(int argc, char** argv) {
     Console(note);
     sys::Write_Record(Listing_Unit, note);
   }
+  // A threshold that cannot be read keeps 25, below which a configuration is locally optimised.
+  if (!conditions.threshold_unread.empty()) {
+    const std::string note =
+        " => The threshold of \"" + conditions.threshold_unread + "\" cannot be read: the run takes 25.0";
+    Console(note);
+    sys::Write_Record(Listing_Unit, note);
+  }
   Write_Anneal_Conditions(Listing_Unit, conditions);
   const double t0 = Processor_Seconds();
   Run_Search(code, conditions, viewer, local_opt);

@@ -66,6 +66,7 @@ TEST(AnnealConditions, BlockKeywordsAndTheirFallbacks) {
   EXPECT_EQ(Err_Anneal, 0);
   EXPECT_EQ(cond.cost_function_name, "My cost");
   EXPECT_FLOAT_EQ(cond.threshold, 25.0f);
+  EXPECT_EQ(cond.threshold_unread, "THRESHOLD abc");
   EXPECT_FLOAT_EQ(cond.T_ini, 2.5f);
   EXPECT_FLOAT_EQ(cond.anneal, 0.8f);
   EXPECT_EQ(cond.num_temps, 7);
@@ -80,6 +81,7 @@ TEST(AnnealConditions, BlockKeywordsAndTheirFallbacks) {
   Set_Anneal_Conditions(Lines({"SIM_ANN", "TEMPARM 1 0.9 10", "ALGOR_T 0 1 10 0 0.01", "INITCON random"}), cond);
   EXPECT_EQ(cond.initconfig, 0);
   EXPECT_EQ(cond.cost_function_name, " Unnamed Cost Function");
+  EXPECT_TRUE(cond.threshold_unread.empty());
 }
 
 // ---- checks and set-up

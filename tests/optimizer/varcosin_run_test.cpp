@@ -214,6 +214,12 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
        "",
        0,
        " => The seed of \"SEEDVAL 2147483648\" cannot be read: the run takes one from the clock"},
+      // A threshold that no number reads keeps 25, which the run now says.
+      {"threshold a word",
+       {"thrword"},
+       "",
+       0,
+       " => The threshold of \"THRESHOLD high\" cannot be read: the run takes 25.0"},
       {"lower limit above the upper", {"limhigh"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"lower limit NaN", {"limnan"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"upper limit infinite", {"liminf"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
@@ -269,6 +275,7 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
   variant("stepnan", "VARY xyz O1 0.0 0.5 0.05 0", "VARY xyz O1 0.0 0.5 nan 0");
   variant("thrinf", "SEEDVAL 1234", "THRESHOLD inf\nSEEDVAL 1234");
+  variant("thrword", "SEEDVAL 1234", "THRESHOLD high\nSEEDVAL 1234");
   variant("seednan", "SEEDVAL 1234", "SEEDVAL nan");
   variant("seedhuge", "SEEDVAL 1234", "SEEDVAL 2147483648");
   variant("tempmany", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 0.9 2147483647");
