@@ -7,6 +7,7 @@
 #include "engine_state.h"
 #include "metrics/cell.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/trimming.h"
 
 namespace stavel {
 
@@ -192,11 +193,18 @@ bool Read_Structural_Section() {
       Model.symm_text = line.rest.substr(0, blank);
       float tol = 1.0f;
       if (blank == std::string::npos || !Read_Reals(std::string_view(line.rest).substr(blank), &tol, 1)) {
-        // A tolerance that cannot be read is 1; one that a '/' ends as well, with a word.
+        // A tolerance that cannot be read is 1; one written but unreadable (a word, nan, or a
+        // number a '/' ends) with a word, where nan was 1 in silence.
+        const std::string written = blank == std::string::npos
+                                        ? std::string()
+                                        : std::string(quellix::strings::Trim_Blanks(line.rest.substr(blank)));
         if (Numbers_Ended_By_Slash()) {
           Screen_Line(" => A '/' ends the numbers of \"" + Reader.slash_numbers + "\": the SYMM tolerance is 1");
           Reader.slash_numbers.clear();
+        } else if (!written.empty()) {
+          Screen_Line(" => The SYMM tolerance \"" + written + "\" cannot be read: the tolerance is 1");
         }
+        Reader.not_finite_numbers.clear();
         tol = 1.0f;
       }
       Model.tolerance = tol * 0.01f;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "control_file.h"
 #include "engine_fixture.h"
@@ -212,6 +213,25 @@ TEST(ControlFile, StructuralSectionTable) {
          "LWIDTH INFINITE", "LAYER 1"});
   ASSERT_TRUE(Read_Structural_Section()) << Reader.err_flts_mess;
   EXPECT_FLOAT_EQ(Model.tolerance, 0.01f);
+  // One written but unreadable is 1 as well, and the screen says so (nan was 1 in silence); one
+  // not written is 1 without a word.
+  const std::pair<const char*, const char*> unreadable[] = {{"nan", "NAN"}, {"wide", "WIDE"}};
+  for (const auto& [written, named] : unreadable) {
+    Screen_Capture screen;
+    Lines({"TITLE", "INSTRUMENTAL", "STRUCTURAL", "CELL 3 3 5 90", "0 0 0 0", std::string("SYMM -1 ") + written,
+           "NLAYERS 1", "LWIDTH INFINITE", "LAYER 1"});
+    ASSERT_TRUE(Read_Structural_Section()) << Reader.err_flts_mess;
+    EXPECT_FLOAT_EQ(Model.tolerance, 0.01f);
+    const std::string note = std::string(" => The SYMM tolerance \"") + named + "\" cannot be read: the tolerance is 1";
+    EXPECT_TRUE(screen.Has(note)) << screen.All();
+  }
+  {
+    Screen_Capture screen;
+    Lines({"TITLE", "INSTRUMENTAL", "STRUCTURAL", "CELL 3 3 5 90", "0 0 0 0", "SYMM -1", "NLAYERS 1", "LWIDTH INFINITE",
+           "LAYER 1"});
+    ASSERT_TRUE(Read_Structural_Section()) << Reader.err_flts_mess;
+    EXPECT_FALSE(screen.Has("SYMM tolerance")) << screen.All();
+  }
   // 41 viewer commands are refused.
   std::vector<std::string> lines = {"TITLE", "INSTRUMENTAL", "STRUCTURAL"};
   for (const auto& l : base) lines.push_back(l);
