@@ -81,6 +81,22 @@ bool Read_Layer_Atom(int n, int t, const std::string& rest) {
   return true;
 }
 
+// A layer type is its LAYER line's place in the section, which the transitions and the sequences
+// name: a line numbered otherwise (out of order, twice) is refused, where its number was passed
+// over in silence. A line without a number keeps its place.
+bool Layer_Number_Is_Its_Place(const std::string& rest, int place) {
+  const std::vector<std::string> w = Words(rest);
+  if (w.empty()) return true;
+  int written = 0;
+  if (Read_Integers(w[0], &written, 1)) {
+    if (written == place) return true;
+    return Reader_Error("ERROR: LAYER " + std::to_string(written) + " is the layer type " + std::to_string(place) +
+                        " (layer types are numbered in the order of their LAYER lines)");
+  }
+  if (Numbers_Unusable()) return Reader_Error("ERROR reading the number of a LAYER line");
+  return true;
+}
+
 }  // namespace
 
 bool Read_Real_Or_Fraction(std::string_view word, float& value, std::string& message) {
@@ -135,6 +151,7 @@ bool Read_Layer_Sections() {
       if (layers > n_decl || layers > Model_Max_Layers) return Reader_Error("ERROR with the number of layer types.");
       const int i = layers;
       if (line.rest.find('=') == std::string::npos) {
+        if (!Layer_Number_Is_Its_Place(line.rest, i)) return false;
         ++unique;
         current = unique;
         Model.fundamental_of[i] = unique;
@@ -151,6 +168,7 @@ bool Read_Layer_Sections() {
           Screen_Format("(a,i0,a,i0,a)", " Layer ", j, " cannot be equal to layer ", k, ".");
           return false;
         }
+        if (!Layer_Number_Is_Its_Place(line.rest, i)) return false;
         Model.fundamental_of[i] = Model.fundamental_of[k];
       }
       Model.n_unique_layers = unique;

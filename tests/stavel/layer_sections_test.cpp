@@ -79,6 +79,23 @@ TEST(LayerSections, RefusalsTable) {
        "ERROR with the number of layer types.",
        nullptr},
       {3, {"LAYER 1", "LSYM NONE", atom, "0 0 0 0 0", "LAYER 2"}, "ERROR with the number of layer types.", nullptr},
+      // A layer type is its place among the LAYER lines: one numbered otherwise was taken there.
+      {2,
+       {"LAYER 1", "LSYM NONE", atom, "0 0 0 0 0", "LAYER 3"},
+       "ERROR: LAYER 3 is the layer type 2 (layer types are numbered in the order of their LAYER lines)",
+       nullptr},
+      {2,
+       {"LAYER 1", "LSYM NONE", atom, "0 0 0 0 0", "LAYER 1"},
+       "ERROR: LAYER 1 is the layer type 2 (layer types are numbered in the order of their LAYER lines)",
+       nullptr},
+      {3,
+       {"LAYER 1", "LSYM NONE", atom, "0 0 0 0 0", "LAYER 3 = 1", "LAYER 2 = 1"},
+       "ERROR: LAYER 3 is the layer type 2 (layer types are numbered in the order of their LAYER lines)",
+       nullptr},
+      {1,
+       {"LAYER nan", "LSYM NONE", atom, "0 0 0 0 0"},
+       "ERROR reading the number of a LAYER line: \"NAN\" holds a number that is not finite",
+       nullptr},
   };
   for (const auto& c : cases) {
     screen.lines.clear();
