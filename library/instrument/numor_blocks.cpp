@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 #include <type_traits>
 #include <string_view>
 
@@ -76,6 +78,19 @@ bool Read_Count_Line(const std::vector<std::string>& lines, int n_start, int n_e
   return true;
 }
 
+// A count of characters, values or text lines below 0 is no count: refused with the count line's
+// number, where the block was read as holding nothing, and a numor's title or wavelength went
+// missing from its pattern without a word.
+bool Counts_Not_Negative(int n_start, std::initializer_list<int> counts) {
+  for (const int c : counts) {
+    if (c >= 0) continue;
+    Set_Instrm_Data_Error(" A count line of a numor block announces a negative count (line " +
+                          std::to_string(n_start + 1) + ")");
+    return false;
+  }
+  return true;
+}
+
 // Copies the t text lines after the count line; a line past n_end (or the file) sets `missing`
 // and stops, keeping the lines copied so far. False on that failure.
 bool Copy_Text_Lines(const std::vector<std::string>& lines, int n_start, int n_end, int t, const char* missing) {
@@ -105,6 +120,7 @@ void Read_Value_Block(const std::vector<std::string>& lines, int n_start, int n_
   if (!Read_Count_Line(lines, n_start, n_end, Missing_Line, count)) return;
   const int n = count[0];
   const int t = count[1];
+  if (!Counts_Not_Negative(n_start, {n, t})) return;
   if (!Copy_Text_Lines(lines, n_start, n_end, t, Missing_Line)) return;
   if (n <= 0) return;
   // A block cannot hold more values than whole lines of the file would give.
@@ -204,6 +220,7 @@ void Read_R_Block(const std::vector<std::string>& lines, int n_start, int n_end,
   if (!Read_Count_Line(lines, n_start, n_end, Missing_Line_R, count)) return;
   numor_number = count[0];
   third_value = count[2];
+  if (!Counts_Not_Negative(n_start, {count[1]})) return;
   Copy_Text_Lines(lines, n_start, n_end, count[1], Missing_Line_R);
 }
 
@@ -217,6 +234,7 @@ void Read_A_Block(const std::vector<std::string>& lines, int n_start, int n_end,
   const int c = count[0];
   const int t = count[1];
   n_chars = c;
+  if (!Counts_Not_Negative(n_start, {c, t})) return;
   Copy_Text_Lines(lines, n_start, n_end, t, Missing_Line);
   if (c < 1) return;
   const int n_text_lines = (c + Numor_Line_Length - 1) / Numor_Line_Length;
@@ -243,6 +261,7 @@ void Read_S_Block(const std::vector<std::string>& lines, int n_start, int n_end,
   s_value_3 = count[2];
   s_value_4 = count[3];
   s_value_6 = count[5];
+  if (!Counts_Not_Negative(n_start, {count[4]})) return;
   Copy_Text_Lines(lines, n_start, n_end, count[4], Missing_Line);
 }
 

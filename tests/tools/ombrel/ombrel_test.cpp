@@ -412,6 +412,28 @@ TEST(OmbrelRun, NumorsWithValuesThatAreNotFiniteNumbersAreRefused) {
   }
 }
 
+// A header count below 0 is refused with its line: the block was read as empty, and the pattern
+// written with status 0 lost the numor's title (line 7, its text) or its wavelength (line 13).
+TEST(OmbrelRun, NumorsWhoseHeaderHoldsANegativeCountAreRefused) {
+  for (const int line : {7, 13}) {
+    SCOPED_TRACE(line);
+    const fs::path data = Fresh_Tool_Folder("ombrel", "negative"), run = Fresh_Tool_Folder("ombrel", "negative_run");
+    std::istringstream in(Read_Text_File(Numors / "kl7_055005"));
+    std::string numor, text;
+    for (int k = 1; std::getline(in, text); ++k) numor += (k == line ? "      -1" + text.substr(8) : text) + "\n";
+    std::ofstream(data / "055005") << numor;
+    EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "-cod", "g"}), 1);
+    const std::string screen = Read_Text_File(run / "screen.txt");
+    EXPECT_NE(
+        screen.find(" A count line of a numor block announces a negative count (line " + std::to_string(line) + ")"),
+        std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("No numor was read: no pattern can be written"), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(run / "g_055005.xys"));
+    EXPECT_EQ(Read_Text_File(data / "055005"), numor);
+  }
+}
+
 // A header whose cells and frames ask for a frame array beyond the readers' bound (2^24 cells;
 // here about 1e14) is refused before anything is allocated, with the reader's counts message.
 TEST(OmbrelRun, NumorsWhoseHeaderAsksForMoreCellsThanAnyFrameHoldsAreRefused) {
