@@ -159,6 +159,9 @@ void Read_Pattern_Block(int j, bool& ok) {
         Stop_Program("PDF_RANGE needs Rmin < Rmax and a positive step. Line read as: " + k.line);
       const double np = std::floor((static_cast<double>(c) - a) / b + 1.02);
       if (np > 1.0e7) Stop_Program("PDF_RANGE gives more than 10000000 points. Line read as: " + k.line);
+      // A step beyond the range leaves one point, where no G(r) can be compared.
+      if (np < 2.0)
+        Stop_Program("PDF_RANGE gives a single point: the step must not exceed Rmax - Rmin. Line read as: " + k.line);
       pat.Rmin = a;
       pat.Step = b;
       pat.Rmax = c;

@@ -98,6 +98,11 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
        "PDF_RANGE 1.0 inf 5.0\n" + phase,
        {"x", "calc"},
        "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      // A step beyond the range left a pattern of one point, and status 0.
+      {"step_beyond_range",
+       "PDF_RANGE 1.0 5.0 3.0\n" + phase,
+       {"x", "calc"},
+       "PDF_RANGE gives a single point: the step must not exceed Rmax - Rmin. Line read as: PDF_RANGE 1.0 5.0 3.0"},
       {"qmax_infinite",
        "QMAX inf\n" + phase,
        {"x", "calc"},
