@@ -233,12 +233,18 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
       c = 0.0f;
     }
     if (Slash_Cuts_Numbers(line, l)) return;
+    // Only the points of the keyword file's range are refined, as in the other formats: the
+    // range was once passed over, and the updated file wrote the whole file's range for it.
+    if (a < pattern.Rmin || a > pattern.Rmax) continue;
     x.push_back(a);
     y.push_back(b);
     s.push_back(c);
   }
   const int npts = static_cast<int>(x.size());
-  if (npts < 1) return;
+  if (npts < 1) {
+    Screen(" => No point of the G(r) file lies in the range of refinement");
+    return;
+  }
   Allocate_PDF_Pattern(pattern, &npts);
   pattern.X = x;
   pattern.Y = y;

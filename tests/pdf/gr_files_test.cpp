@@ -50,9 +50,11 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
        1.2f, 1.5f, true, 31, 1.2f, 0.01f},
       // Two columns from the file's start when no header end is found.
       {"pdfgui2", "pdfgui", Points(60, 0.5, 0.02, false), 0.5f, 2.0f, true, 60, 0.5f, 0.02f},
-      {"xysigma", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, true), 0.0f, 0.0f, true, 40, 1.0f, 0.05f},
-      {"xysigma_two", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, false), 0.0f, 0.0f, true, 40, 1.0f, 0.05f},
-      {"xysigma_short", "xysigma", "! G(r)\n" + Points(29, 1.0, 0.05, true), 0.0f, 0.0f, false, 0, 0, 0},
+      {"xysigma", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, true), 0.0f, 10.0f, true, 40, 1.0f, 0.05f},
+      {"xysigma_two", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, false), 0.0f, 10.0f, true, 40, 1.0f, 0.05f},
+      // XYSIGMA keeps the range too, ends included: every point of the file was taken.
+      {"xysigma_range", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, true), 1.2f, 1.5f, true, 7, 1.2f, 0.05f},
+      {"xysigma_short", "xysigma", "! G(r)\n" + Points(29, 1.0, 0.05, true), 0.0f, 10.0f, false, 0, 0, 0},
       {"columns", "columns", "# r G s\nr G sigma\n" + Points(100, 0.5, 0.01, true), 0.7f, 1.0f, true, 31, 0.7f, 0.01f},
       {"columns_tabs", "columns",
        "r\tG\n" +
@@ -64,9 +66,9 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
            }(),
        0.5f, 1.0f, true, 50, 0.5f, 0.01f},
       // Refused: a grid with a gap, points without a deviation, a range without points.
-      {"gap", "xysigma", "! G\n" + Points(20, 1.0, 0.05, true) + Points(20, 3.0, 0.05, true), 0.0f, 0.0f, false, 0, 0,
+      {"gap", "xysigma", "! G\n" + Points(20, 1.0, 0.05, true) + Points(20, 3.0, 0.05, true), 0.0f, 10.0f, false, 0, 0,
        0},
-      {"zero_sigma", "xysigma", "! G\n" + Points(40, 1.0, 0.05, true, 0.0), 0.0f, 0.0f, false, 0, 0, 0},
+      {"zero_sigma", "xysigma", "! G\n" + Points(40, 1.0, 0.05, true, 0.0), 0.0f, 10.0f, false, 0, 0, 0},
       {"equal_g", "columns",
        [] {
          std::string s;
@@ -77,7 +79,7 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
       {"empty_range", "columns", Points(40, 1.0, 0.05, true), 5.0f, 6.0f, false, 0, 0, 0},
       // A '/' ends a line's numbers: "0.01/2" was a deviation of 0.01, "0.5/2" a G of 0.5.
       {"slash_xysigma", "xysigma",
-       "! G\n" + Points(20, 1.0, 0.05, true) + "2.0000 0.909297 0.01/2\n" + Points(19, 2.05, 0.05, true), 0.0f, 0.0f,
+       "! G\n" + Points(20, 1.0, 0.05, true) + "2.0000 0.909297 0.01/2\n" + Points(19, 2.05, 0.05, true), 0.0f, 10.0f,
        false, 0, 0, 0},
       {"slash_pdfgui", "pdfgui", Points(30, 0.5, 0.02, false) + "1.1000 0.5/2\n" + Points(29, 1.12, 0.02, false), 0.5f,
        2.0f, false, 0, 0, 0},

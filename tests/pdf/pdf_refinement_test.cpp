@@ -100,6 +100,10 @@ TEST(PelgrinRefinement, TwoPatternsShareTheCell) {
   }
   const auto [a, s_a] = Value_After(out, "Cell");
   EXPECT_NEAR(a, 3.524, 3 * s_a);
+  // Each pattern kept its own range of the file's points, and the updated file says so.
+  EXPECT_NE(out.substr(second).find("PDF_RANGE    3.00  0.01 15.00"), std::string::npos) << out;
+  EXPECT_NE(Read(dir / "screen.txt").find("=> Data is limited to range:    3.000  15.000 for refinement"),
+            std::string::npos);
 }
 
 TEST(PelgrinRefinement, NewNumberedFilesAndJustCalc) {

@@ -197,6 +197,24 @@ TEST(PelgrinRun, AFitOfPeaksWiderThanTheRangeIsRefusedBeforeItsIterations) {
   EXPECT_EQ(screen.find("Iteration:"), std::string::npos) << screen;
 }
 
+// An XYSIGMA file keeps the points of PDF_RANGE, as the other formats do: a range beyond the
+// file's points leaves none to fit, where every point of the file was fitted.
+TEST(PelgrinRun, AnXYSigmaFileWithNoPointInTheRangeIsRefused) {
+  const fs::path dir = Fresh_Folder("xysigma_range");
+  std::string text = Read(Example("ni_fit.xtd"));
+  const std::string range = "PDF_RANGE  1.50  0.01  20.00";
+  const std::size_t at = text.find(range);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, range.size(), "PDF_RANGE  21.00  0.01  30.00");
+  Write(dir / "x.xtd", text);
+  fs::copy_file(Example("ni_obs.gr"), dir / "ni_obs.gr");
+  EXPECT_EQ(Run_Pelgrin(dir, {"x"}), 1);
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => No point of the G(r) file lies in the range of refinement"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error reading the PDF experimental data file: ni_obs.gr"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Iteration:"), std::string::npos) << screen;
+}
+
 // A standard deviation whose weight 1/sigma^2 leaves the numbers stops the reading of the G(r)
 // file (a sigma of 1e-40 once gave a Chi2 of NaN, status 0).
 TEST(PelgrinRun, AWeightBeyondTheNumbersStopsTheReading) {
