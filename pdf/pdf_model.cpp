@@ -70,6 +70,18 @@ bool Slash_Ends_Numbers(const Keyword_Line& k, std::string_view taken) {
   return true;
 }
 
+// A keyword line whose numbers cannot be read (a word, too few of them) takes what the keyword
+// takes for them, as it did, and the screen and the listing now say so with the line, where it
+// was taken without a word. A keyword written without numbers takes it in silence. Returns true.
+bool Numbers_Not_Read(const Keyword_Line& k, std::string_view taken) {
+  if (Cut_Comment(k.rest).empty()) return true;
+  const std::string message =
+      " => The numbers of " + k.key + " cannot be read: " + std::string(taken) + ". Line read as: " + k.line;
+  Screen(message);
+  Listing(message);
+  return true;
+}
+
 // Values and uncertainties of a numeric keyword; undecodable numbers end the run.
 int Numbers(const Keyword_Line& k, std::vector<float>& v, std::vector<float>& s) {
   v.assign(6, 0.0f);
@@ -121,7 +133,8 @@ void Read_Pattern_Block(int j, bool& ok) {
     if (k.key.empty() || k.key[0] == '!' || k.key[0] == '#') continue;
     if (k.key == "PATTERN_") {
       float w = 1.0f;
-      if (Slash_Ends_Numbers(k, "the weight is 1") || sys::Read_List(k.rest, w) != 0) w = 1.0f;
+      constexpr std::string_view taken = "the weight is 1";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, w) != 0 && Numbers_Not_Read(k, taken))) w = 1.0f;
       pat.Weight = w;
     } else if (k.key == "TITLE") {
       pat.Title = k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 180));
@@ -149,7 +162,8 @@ void Read_Pattern_Block(int j, bool& ok) {
       Listing(" => PDF pattern format is '" + pat.Pdf_Format + "'");
     } else if (k.key == "PDF_RANGE") {
       float a = 0, b = 0, c = 0;
-      if (Slash_Ends_Numbers(k, "the range is 0.1 to 20 in steps of 0.01") || sys::Read_List(k.rest, a, b, c) != 0) {
+      constexpr std::string_view taken = "the range is 0.1 to 20 in steps of 0.01";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, a, b, c) != 0 && Numbers_Not_Read(k, taken))) {
         a = 0.1f;
         b = 0.01f;
         c = 20.0f;
@@ -174,7 +188,8 @@ void Read_Pattern_Block(int j, bool& ok) {
       pat.Qbroad = Fitted_Value(k, v, s, pat.Sig_Qbroad);
     } else if (k.key == "QMAX") {
       float q = 0.0f;
-      if (Slash_Ends_Numbers(k, "QMAX is 0") || sys::Read_List(k.rest, q) != 0) q = 0.0f;
+      constexpr std::string_view taken = "QMAX is 0";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, q) != 0 && Numbers_Not_Read(k, taken))) q = 0.0f;
       // No diffractometer measures beyond a few tens of inverse angstroms.
       if (!(q >= 0.0f && q <= 1000.0f))
         Stop_Program("QMAX must be a finite number from 0 to 1000 (1/angstrom). Line read as: " + k.line);
@@ -183,7 +198,8 @@ void Read_Pattern_Block(int j, bool& ok) {
     } else if (k.key == "MODIF") {
       float a = 0, b = 0, c = 0;
       pat.Modif_Given = true;
-      if (Slash_Ends_Numbers(k, "its values are 0.95 10 0") || sys::Read_List(k.rest, a, b, c) != 0) {
+      constexpr std::string_view taken = "its values are 0.95 10 0";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, a, b, c) != 0 && Numbers_Not_Read(k, taken))) {
         a = 0.95f;
         b = 10.0f;
         c = 0.0f;
@@ -194,8 +210,9 @@ void Read_Pattern_Block(int j, bool& ok) {
     } else if (k.key == "GLOBAL_ITERATIONS") {
       int n = 1;
       float value = 1.0f;
-      if (Slash_Ends_Numbers(k, "one iteration is made") || sys::Read_List(k.rest, value) != 0 || !(value >= 1.0f) ||
-          value > 1.0e6f)
+      constexpr std::string_view taken = "one iteration is made";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, value) != 0 && Numbers_Not_Read(k, taken)) ||
+          !(value >= 1.0f) || value > 1.0e6f)
         value = 1.0f;
       n = static_cast<int>(value);
       Max_Global_Iter = n;
@@ -288,7 +305,11 @@ void Read_Phase_Block(int i, bool& ok) {
     } else if (k.key == "SUPCEL") {
       float na = 0, nb = 0, nc = 0;
       std::string flag(1, ' ');
-      if (!Slash_Ends_Numbers(k, "the cell is not multiplied") && sys::Read_List(k.rest, na, nb, nc, flag) == 0) {
+      constexpr std::string_view taken = "the cell is not multiplied";
+      const bool slash = Slash_Ends_Numbers(k, taken);
+      const bool read = !slash && sys::Read_List(k.rest, na, nb, nc, flag) == 0;
+      if (!slash && !read) Numbers_Not_Read(k, taken);
+      if (read) {
         // Multipliers are whole numbers from 1 to 99 (two digits in the generated labels).
         auto whole = [](float x) { return x >= 1.0f && x <= 99.0f && x == std::floor(x); };
         if (!whole(na) || !whole(nb) || !whole(nc))
@@ -304,15 +325,18 @@ void Read_Phase_Block(int i, bool& ok) {
       ph.Formula = Cut_Comment(k.rest_as_is).substr(0, 140);
     } else if (k.key == "DNS") {
       float d = -1.0f;
-      if (Slash_Ends_Numbers(k, "the density is calculated") || sys::Read_List(k.rest, d) != 0) d = -1.0f;
+      constexpr std::string_view taken = "the density is calculated";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, d) != 0 && Numbers_Not_Read(k, taken))) d = -1.0f;
       ph.Dns = d;
     } else if (k.key == "RCUT") {
       float r = 0.0f;
-      if (Slash_Ends_Numbers(k, "RCUT is 0") || sys::Read_List(k.rest, r) != 0) r = 0.0f;
+      constexpr std::string_view taken = "RCUT is 0";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, r) != 0 && Numbers_Not_Read(k, taken))) r = 0.0f;
       ph.Rcut = r;
     } else if (k.key == "SRATIO") {
       float r = 1.0f;
-      if (Slash_Ends_Numbers(k, "SRATIO is 1") || sys::Read_List(k.rest, r) != 0) r = 1.0f;
+      constexpr std::string_view taken = "SRATIO is 1";
+      if (Slash_Ends_Numbers(k, taken) || (sys::Read_List(k.rest, r) != 0 && Numbers_Not_Read(k, taken))) r = 1.0f;
       ph.Sratio = r;
     } else if (k.key == "DELTAS") {
       const int n = Numbers(k, v, s);

@@ -256,6 +256,16 @@ TEST(PelgrinRun, AKeywordLineWhoseNumbersASlashEndsTakesItsDefaultsWithAMessage)
        " => A '/' ends the numbers of SUPCEL: the cell is not multiplied. Line read as: SUPCEL 2 2 2/2 y",
        "NPOINTS:    101"},
       {"comment", range + "QMAX 25 # in 1/2 A\n" + Ni_Phase, "", "NPOINTS:    101"},
+      // Numbers that cannot be read at all take the same, which the screen now says as well.
+      {"range_word", "PDF_RANGE 1.0 0.05 six\n" + std::string(Ni_Phase),
+       " => The numbers of PDF_RANGE cannot be read: the range is 0.1 to 20 in steps of 0.01. Line read as: "
+       "PDF_RANGE 1.0 0.05 six",
+       "NPOINTS:   1991"},
+      {"qmax_word", range + "QMAX high\n" + Ni_Phase,
+       " => The numbers of QMAX cannot be read: QMAX is 0. Line read as: QMAX high", "NPOINTS:    101"},
+      {"supcel_word", range + Ni_Phase + "SUPCEL 2 two 2 y\n",
+       " => The numbers of SUPCEL cannot be read: the cell is not multiplied. Line read as: SUPCEL 2 two 2 y",
+       "NPOINTS:    101"},
   };
   for (const Case& c : cases) {
     const fs::path dir = Fresh_Folder(std::string("slash_") + c.name);
@@ -267,6 +277,7 @@ TEST(PelgrinRun, AKeywordLineWhoseNumbersASlashEndsTakesItsDefaultsWithAMessage)
       EXPECT_NE(Read(dir / "x_pdf.out").find(c.message), std::string::npos) << c.name;
     } else {
       EXPECT_EQ(screen.find("ends the numbers"), std::string::npos) << c.name << "\n" << screen;
+      EXPECT_EQ(screen.find("cannot be read"), std::string::npos) << c.name << "\n" << screen;
     }
     EXPECT_NE(Read(dir / "x.prf").find(c.points), std::string::npos) << c.name;
   }
