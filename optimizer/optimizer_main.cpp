@@ -76,6 +76,16 @@ std::string Keyword_Value(const st::File_Lines_Type& lines, int i, std::string_v
       quellix::strings::Trim_Blanks_Tabs(left.size() > key.size() ? left.substr(key.size()) : std::string()));
 }
 
+// A keyword whose value cannot be read keeps what it keeps when absent, which the screen and the
+// listing say with the line, where it was kept without a word.
+void Say_Unread(const st::File_Lines_Type& lines, int i, std::string_view kept) {
+  const std::string note = " => The value of \"" +
+                           std::string(quellix::strings::Trim_Blanks(lines.Line[i])).substr(0, 80) +
+                           "\" cannot be read: " + std::string(kept);
+  Console(note);
+  sys::Write_Record(Listing_Unit, note);
+}
+
 bool Selected(int t) { return Cost_Function_Parameters.Term_Selected[t] != 0; }
 
 void Switch_Off(std::initializer_list<int> terms) {
@@ -216,7 +226,10 @@ void Mark_BVS_Atoms(const st::File_Lines_Type& lines) {
   const int i = Find_Keyword(lines, "BVS_RESTR");
   if (i < 0 || A.Natoms <= 0) return;
   std::vector<int> marks(A.Natoms, 0);
-  if (sys::Read_List(Keyword_Value(lines, i, "BVS_RESTR"), marks) != 0) return;
+  if (sys::Read_List(Keyword_Value(lines, i, "BVS_RESTR"), marks) != 0) {
+    Say_Unread(lines, i, "no atom is left out of the bond-valence terms");
+    return;
+  }
   for (int k = 0; k < A.Natoms; ++k) {
     A.Atom[k].Free_Value[4] = static_cast<float>(marks[k]);
     if (k < Ac.Num_Atoms) Ac.Atom[k].Free_Value[4] = static_cast<float>(marks[k]);
@@ -346,7 +359,11 @@ void Read_Profile_Observations(const st::File_Lines_Type& lines, int reflections
     const std::string up = quellix::strings::Make_Upper_Case(Left(lines.Line[k]));
     if (up.compare(0, 6, "WEIGHT") == 0) {
       Weighted_Profile = true;
-      if (sys::Read_List(Keyword_Value(lines, k, "WEIGHT"), Weight_Scheme) != 0) Weight_Scheme = 0;
+      const std::string value = Keyword_Value(lines, k, "WEIGHT");
+      if (sys::Read_List(value, Weight_Scheme) != 0) {
+        Weight_Scheme = 0;
+        if (!value.empty()) Say_Unread(lines, k, "the profile takes the weight scheme 0");
+      }
     } else if (up.compare(0, 11, "PROFILE-OBS") == 0) {
       profile_name = Keyword_Value(lines, k, "PROFILE-OBS");
       found = true;
@@ -411,7 +428,11 @@ void Read_Observations(const st::File_Lines_Type& lines) {
   int reflections_kept = 0;
   float dmin = 0;
   if (const int k = Find_Keyword(lines, "MIN-DSPACING"); k >= 0) {
-    if (sys::Read_List(Keyword_Value(lines, k, "MIN-DSPACING"), dmin) != 0) dmin = 0;
+    const std::string value = Keyword_Value(lines, k, "MIN-DSPACING");
+    if (sys::Read_List(value, dmin) != 0 || !std::isfinite(dmin)) {
+      dmin = 0;
+      if (!value.empty()) Say_Unread(lines, k, "every reflection is kept");
+    }
   }
   Obs_Read_Error = false;
   Obs_Lambda = 0.0f;

@@ -220,6 +220,22 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
        "",
        0,
        " => The threshold of \"THRESHOLD high\" cannot be read: the run takes 25.0"},
+      // A keyword value that cannot be read keeps what it keeps when absent, which the run now says.
+      {"bond-valence marks a word",
+       {"bvsword"},
+       "",
+       0,
+       " => The value of \"BVS_RESTR 0 x\" cannot be read: no atom is left out of the bond-valence terms"},
+      {"resolution a word",
+       {"dminword"},
+       "",
+       1,
+       " => The value of \"MIN-DSPACING fine\" cannot be read: every reflection is kept"},
+      {"profile weight a word",
+       {"weightword"},
+       "",
+       0,
+       " => The value of \"WEIGHT sigma\" cannot be read: the profile takes the weight scheme 0"},
       {"lower limit above the upper", {"limhigh"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"lower limit NaN", {"limnan"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"upper limit infinite", {"liminf"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
@@ -275,6 +291,12 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
   variant("stepnan", "VARY xyz O1 0.0 0.5 0.05 0", "VARY xyz O1 0.0 0.5 nan 0");
   variant("thrinf", "SEEDVAL 1234", "THRESHOLD inf\nSEEDVAL 1234");
+  variant("bvsword", "SEEDVAL 1234", "BVS_RESTR 0 x\nSEEDVAL 1234");
+  variant("dminword", "OPTI bond-valence 1.0 anti_bump 5.0", "OPTI fobs-fcal\nMIN-DSPACING fine");
+  variant("weightword", "OPTI bond-valence 1.0 anti_bump 5.0",
+          "OPTI powder_profile\nHKL-OBS catio3_xray_f2.hkl\nWEIGHT sigma");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/varcosin/catio3_xray_f2.hkl",
+                dir / "catio3_xray_f2.hkl");
   variant("thrword", "SEEDVAL 1234", "THRESHOLD high\nSEEDVAL 1234");
   variant("seednan", "SEEDVAL 1234", "SEEDVAL nan");
   variant("seedhuge", "SEEDVAL 1234", "SEEDVAL 2147483648");
