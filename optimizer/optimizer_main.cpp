@@ -571,6 +571,11 @@ int Optimizer_Main(int argc, char** argv) {
   const Viewer_Request viewer = Read_Viewer_Request(lines);
   const bool local_opt = Find_Keyword(lines, "LOCAL_OPT") >= 0;
   if (Selected(0) || Selected(1) || Selected(7) || Selected(10) || Selected(11)) Read_Observations(lines);
+  // The terms whose observations are missing are switched off: with none left the search would
+  // move every parameter at a cost of 0 and end normally.
+  bool any_term = false;
+  for (int t = 0; t < N_Cost_Terms; ++t) any_term = any_term || Selected(t);
+  if (!any_term) Fail(" => No cost term is left: the observations of the terms selected are missing");
 
   Anneal_Conditions_Type conditions;
   Err_Anneal = 0;

@@ -234,8 +234,15 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"profile weight a word",
        {"weightword"},
        "",
-       0,
+       1,
        " => The value of \"WEIGHT sigma\" cannot be read: the profile takes the weight scheme 0"},
+      // Its only term, switched off for want of a profile file, left a search at a cost of 0 that
+      // ended normally.
+      {"no term left",
+       {"weightword"},
+       "",
+       1,
+       " => No cost term is left: the observations of the terms selected are missing"},
       {"lower limit above the upper", {"limhigh"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"lower limit NaN", {"limnan"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"upper limit infinite", {"liminf"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
