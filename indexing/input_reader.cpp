@@ -1,6 +1,8 @@
 // The input file of an indexing run and the preparation of its observed lines.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "pravik.h"
 #include "system/list_directed.h"
@@ -232,6 +234,15 @@ void Read_Indexing_Input() {
   while (!In.at_end() && strings::Trim_Right_Blanks_Tabs_CR(In.records[In.next]).empty()) ++In.next;
   const int line1 = static_cast<int>(In.next) + 1;
   Check(Read_Items<int>({&o.N, &o.ITYPE, &o.JC, &o.JT, &o.JH, &o.JO, &o.JM, &o.JTR}));
+  // A crystal system is searched when its switch is not 0: one written otherwise than 1 (-1 for
+  // "no") is taken for yes, as it always was, and the screen says so, since the triclinic search
+  // alone takes minutes.
+  const std::pair<const char*, int> switches[] = {{"JC", o.JC}, {"JT", o.JT}, {"JH", o.JH},
+                                                  {"JO", o.JO}, {"JM", o.JM}, {"JTR", o.JTR}};
+  for (const auto& [name, value] : switches)
+    if (value != 0 && value != 1)
+      Write_Screen_Line(std::string(" => ") + name + " = " + std::to_string(value) +
+                        " is not 0: its crystal system is searched (0 leaves it out)");
   if (o.N > Max_Search_Lines) {
     Write_Screen_Line(" Only the first 50 lines will be considered !");
     o.N = Max_Search_Lines;

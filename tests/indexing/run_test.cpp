@@ -100,6 +100,8 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
        " ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !"},
       {"negative volume", "25 25 25 0 -1500 90 125", line3, nacl,
        " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
+      {"negative lowest volume", "25 25 25 -100 1500 90 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
       {"negative beta", "25 25 25 0 1500 -30 125", line3, nacl,
        " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST NOT BE NEGATIVE (0 TAKES THE DEFAULT) !"},
       // A negative tolerance was taken for the default; a negative density, or an error as large
@@ -151,6 +153,24 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
     EXPECT_EQ(Read(dir / "in.prv"), input.text());
     EXPECT_FALSE(fs::exists(dir / "in.ucp"));
   }
+}
+
+// A crystal system's switch written otherwise than 0 or 1 searches the system, as it always did,
+// and the screen now says so: -1 meant for "no" ran the search it was to leave out.
+TEST(IndexingRun, ASwitchOtherThanZeroOrOneIsSaidToSearchItsSystem) {
+  const fs::path dir = Fresh_Folder("switch");
+  std::string text = Read(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv");
+  const std::string line1 = "15 2 1 1 1 1 0 0";
+  ASSERT_NE(text.find(line1), std::string::npos);
+  text.replace(text.find(line1), line1.size(), "15 2 -1 0 0 0 0 0");
+  std::ofstream(dir / "nacl.prv") << text;
+  ASSERT_EQ(Run_Pravik(dir, {"nacl.prv"}), 0);
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => JC = -1 is not 0: its crystal system is searched (0 leaves it out)"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find(" => JT = "), std::string::npos) << screen;
+  EXPECT_NE(Read(dir / "nacl.ucp").find("  5.6402  5.6402  5.6402  90.000  90.000  90.000    Cubic   "),
+            std::string::npos);
 }
 
 TEST(IndexingRun, RunWithoutSolutionShowsTheEmptyTable) {
