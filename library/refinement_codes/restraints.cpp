@@ -93,6 +93,10 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, Slo
   int n = 0;
   strings::GETNUM(words[0], v, iv, n);
   if (n != 1) return Set_Refcodes_Error(std::string("Error in ") + k.name + " line: " + text);
+  // A bond angle lies in 0..180, which the calculated angles never leave: a target of 200 or -30
+  // could never be met.
+  if (N == 3 && !(v[0] >= 0.0f && v[0] <= 180.0f))
+    return Set_Refcodes_Error(std::string(" The ") + k.name + " angle must lie between 0 and 180: " + text);
   const float target = N == 4 ? Torsion_In_Range(v[0]) : v[0];
   float sigma = k.default_sigma;
   std::size_t first = 1;

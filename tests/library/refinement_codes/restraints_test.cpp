@@ -87,6 +87,19 @@ TEST(RestraintLines, RecordsFromTheReader) {
   EXPECT_EQ(r.Torsion_Restraints[1].Sym_Codes[2], "_1.555  ");
 }
 
+TEST(RestraintLines, AngleTargetsAtTheEndsOfTheirRange) {
+  const auto g = Group("P 1");
+  for (const float target : {0.0f, 180.0f}) {
+    auto atoms = Four_Atoms();
+    const std::string line = "AFIX " + std::to_string(target) + " O1 Si1 O2";
+    SCOPED_TRACE(line);
+    Read({line}, atoms, g);
+    ASSERT_FALSE(Refcodes_Error) << Message();
+    ASSERT_EQ(Restraint_Lists.N_Angle_Restr, 1);
+    EXPECT_EQ(Restraint_Lists.Angle_Restraints[1].Target, target);
+  }
+}
+
 TEST(RestraintLines, FailuresStoreNothing) {
   struct Case {
     const char* line;
@@ -101,6 +114,9 @@ TEST(RestraintLines, FailuresStoreNothing) {
        " The first atom in DFIX command must belong to the asymmetric unit: 1.5 Si1 O1 O1_2 Si1"},
       {"DFIX 1.5 Si1 O1 Si1", "  Some atom names in1.5 Si1 O1 Si1 not found in the asymmetric unit"},
       {"AFIX 90 O1 Si1 O9", "  Some atom names in 90 O1 Si1 O9 not found in the asymmetric unit"},
+      {"AFIX 200 O1 Si1 O2", " The AFIX angle must lie between 0 and 180: 200 O1 Si1 O2"},
+      {"AFIX -30 0.5 O1 Si1 O2", " The AFIX angle must lie between 0 and 180: -30 0.5 O1 Si1 O2"},
+      {"AFIX 180.01 O1 Si1 O2", " The AFIX angle must lie between 0 and 180: 180.01 O1 Si1 O2"},
       {"TFIX 60 O1_1 Si1 O2 O3", " The first atom in TFIX must belong to the asymmetric unit: 60 O1_1 Si1 O2 O3"},
       {"DFIX 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21",
        "Too many words in DFIX line: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21"},
