@@ -99,6 +99,15 @@ bool read_plane_line(const std::string& line, int n, float& reference, Viewer_Mo
       break;
     default: break;
   }
+  // An angle is a direction (200 draws the net of -160), but u1 and u2 along one line, at 0 or
+  // 180 modulo 360, span no plane: its net would have no spots.
+  const bool basis = letter[0] == 'P' || letter[0] == 'p' || letter[0] == 'C' || letter[0] == 'c' || letter[0] == 'L' ||
+                     letter[0] == 'l';
+  if (basis && !(std::abs(std::sin(static_cast<double>(plane.Angle) * 0.017453292519943295)) > 1.0e-6)) {
+    console(" => Error reading a plane line: u1 and u2 along one line span no plane, line-> " +
+            std::string(quellix::strings::Trim_Right(line)));
+    return false;
+  }
   plane.Reference_Angle = ref;
   model.ED_Planes[n] = plane;
   model.ED_Plane_Labels[n] = label;

@@ -181,6 +181,33 @@ TEST(EDPlaneFile, ASlashBeforeANumberIsNoValue) {
   }
 }
 
+// The angle between u1 and u2 is a direction: 200 or -30 draw a net (the mirror images of those of
+// 160 and 30), but u1 and u2 along one line, at 0 or 180 modulo 360, span no plane. Such a line
+// closes the block with its message, where its net was drawn with no spot.
+TEST(EDPlaneFile, AnAngleOfNoPlaneClosesTheBlock) {
+  struct Case {
+    const char* plane;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1.0 2.0 180 10", true},    {"1.0 2.0 0 10", true},      {"1.0 2.0 540 10", true},
+      {"1.0 2.0 -360 10 L", true}, {"1.0 0 0 10 C", true},      {"1.0 2.0 200 10", false},
+      {"1.0 2.0 -30 10", false},   {"1.0 2.0 450 10 P", false}, {"1.0 2.0 0 10 X", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plane);
+    Viewer_Model = {};
+    Viewer_Model.Camera_Constant = 1.0f;
+    const std::string shown =
+        read_file(std::string("reciprocal_bases\n1.0 2.0 90 0\n") + c.plane + "\n1.5 2.0 80 20\n");
+    EXPECT_EQ(shown, c.refused ? std::string(" => Error reading a plane line: u1 and u2 along one line span no plane, "
+                                             "line-> ") +
+                                     c.plane + "\n"
+                               : std::string());
+    EXPECT_EQ(Viewer_Model.N_ED_Planes, c.refused ? 1 : 3);
+  }
+}
+
 TEST(EDPlaneFile, ABlockHoldsAtMostFortyPlanes) {
   Viewer_Model = {};
   std::string text = "reciprocal_bases\n";
