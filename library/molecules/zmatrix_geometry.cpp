@@ -59,7 +59,12 @@ bool Calc_Zmatrix_Values(Vec3f& values, const Vec3f& p, const Vec3f& a, const Ve
 bool Place_Atom_By_Zmatrix(const Vec3f& values, Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
   const float d = values[0];
   const float ca = math::Cos_Deg(values[1]);
-  const float sa = std::fabs(math::Sin_Deg(values[1]));
+  // The sine of the bond angle with its sign: an angle beyond 0..180 points past the bond a-b,
+  // 200 to where 160 does with the torsion turned by 180 (and -30 to 30 turned by 180), as the
+  // third atom and spherical coordinates take it, so that a refined angle passes 180 smoothly
+  // (its absolute value folded 200 onto 160 at the same torsion, and the angle turned back at
+  // 180, where its derivative vanished).
+  const float sa = math::Sin_Deg(values[1]);
   // A torsion means its angle modulo 360, wherever it was written or moved to: it is reduced
   // into [-180, 180] (exactly: a torsion already there is kept as it is), and the component
   // along the plane normal is d sa sin(tau), of the sign of sin tau, so that 270 lies where -90

@@ -18,7 +18,8 @@ float Angle_Between(const Vec3f& u, const Vec3f& v);
 
 // x = the position at distance values[0] from a, making the angle values[1] at a with b and the
 // torsion values[2] about a-b towards c (0: cis, on the side of c), any torsion taken modulo 360
-// (t, t + 360 and t - 360 place the same atom). False, x untouched, when a
+// (t, t + 360 and t - 360 place the same atom) and a bond angle beyond 0..180 as the direction it
+// points (200 places the atom of 160 with the torsion turned by 180). False, x untouched, when a
 // and b coincide or, for an atom off the line a-b, when a, b and c lie on one line.
 [[nodiscard]] bool Place_Atom_By_Zmatrix(const Vec3f& values, Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 

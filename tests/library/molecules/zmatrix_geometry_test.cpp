@@ -25,10 +25,23 @@ TEST(ZmatrixGeometry, PlacesAgainstTheWorkedFrame) {
     Vec3f values, x;
   };
   const std::vector<Case> cases = {
-      {{1, 90, 90}, {0, 0, 1}},    {{1, 90, -90}, {0, 0, -1}},  {{1.5f, 120, 180}, {-0.75f, -1.299038f, 0}},
-      {{1, 90, 0}, {0, 1, 0}},     {{1, 90, 180}, {0, -1, 0}},  {{2, 0, 37}, {2, 0, 0}},
-      {{2, 180, -37}, {-2, 0, 0}}, {{1, 90, 270}, {0, 0, -1}},  {{1, 90, -270}, {0, 0, 1}},
-      {{1, 90, 540}, {0, -1, 0}},  {{1, 90, -450}, {0, 0, -1}},
+      {{1, 90, 90}, {0, 0, 1}},
+      {{1, 90, -90}, {0, 0, -1}},
+      {{1.5f, 120, 180}, {-0.75f, -1.299038f, 0}},
+      {{1, 90, 0}, {0, 1, 0}},
+      {{1, 90, 180}, {0, -1, 0}},
+      {{2, 0, 37}, {2, 0, 0}},
+      {{2, 180, -37}, {-2, 0, 0}},
+      {{1, 90, 270}, {0, 0, -1}},
+      {{1, 90, -270}, {0, 0, 1}},
+      {{1, 90, 540}, {0, -1, 0}},
+      {{1, 90, -450}, {0, 0, -1}},
+      // Bond angles beyond 0..180 point past the bond: 200 at torsion 0 lies where 160 at 180
+      // does, -30 at 90 where 30 at -90 does.
+      {{1, 200, 0}, {-0.9396926f, -0.3420201f, 0}},
+      {{1, -30, 90}, {0.8660254f, 0, -0.5f}},
+      {{1, 270, 0}, {0, -1, 0}},
+      {{1, 540, 37}, {-1, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.values[0]) + " " + std::to_string(c.values[1]) + " " + std::to_string(c.values[2]));
@@ -71,6 +84,30 @@ TEST(ZmatrixGeometry, ATorsionMeansItsAngleModulo360) {
       // The angle as a float beyond 180 keeps fewer fraction bits: some 1e-5 degree.
       Expect_Near(y, x, 2e-6f);
     }
+  }
+}
+
+TEST(ZmatrixGeometry, ABondAngleBeyond180TurnsTheTorsion) {
+  // theta beyond 0..180 places the atom of the angle it points along: theta modulo 360, and
+  // when that lies below 0 its opposite with the torsion turned by 180. The values measured back
+  // are those, so that a refined angle passing 180 keeps one position for each value.
+  const Vec3f a{0.3f, -0.2f, 0.5f}, b{1.6f, 0.1f, 0.4f}, c{2.1f, 1.3f, -0.2f};
+  struct Case {
+    float theta, phi, same_theta, same_phi;
+  };
+  const Case cases[] = {
+      {200, 0, 160, 180},  {200, 60, 160, -120}, {181, -90, 179, 90}, {-30, 45, 30, -135},
+      {-170, 180, 170, 0}, {380, 120, 20, 120},  {-200, 10, 160, 10}, {520, -60, 160, -60},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.theta) + " " + std::to_string(k.phi));
+    Vec3f x{}, y{}, values{};
+    ASSERT_TRUE(Place_Atom_By_Zmatrix({1.54f, k.theta, k.phi}, x, a, b, c));
+    ASSERT_TRUE(Place_Atom_By_Zmatrix({1.54f, k.same_theta, k.same_phi}, y, a, b, c));
+    Expect_Near(x, y, 1e-5f);
+    ASSERT_TRUE(Calc_Zmatrix_Values(values, x, a, b, c));
+    EXPECT_NEAR(values[1], k.same_theta, 2e-3f);
+    EXPECT_NEAR(std::remainder(values[2] - k.same_phi, 360.0f), 0.0f, 3e-3f);
   }
 }
 
