@@ -367,6 +367,13 @@ bool Read_List_Line(const std::string& rest) {
       Fourier_Error_Message("In List Dist values");
       return false;
     }
+    // The third number is no angle but the distance out to which the angles are listed: any from
+    // 0 on (beyond dmax all the angles among the listed neighbours), where a negative one listed
+    // none without a word.
+    if (n == 3 && !(v[2] >= 0.0f)) {
+      Fourier_Error_Message("In List Dist values: the distance of the angles is negative");
+      return false;
+    }
     if (n >= 2) {
       f.Dist_Min = std::min(v[0], v[1]);
       f.Dist_Max = std::max(v[0], v[1]);

@@ -563,6 +563,13 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "In coordinates of the atom",
        true},
       {"listone", "cell 5 5 5 90 90 90\nlist dist 2.0\n", {"data"}, "In List Dist values", true},
+      // The third number is the distance out to which angles are listed: a negative one listed none.
+      {"listangle",
+       "cell 5 5 5 90 90 90\nlist dist 1 3 -30\n",
+       {"data"},
+       " => Message Error: In List Dist values: the distance of the angles is negative\n => at line 2 of data.inp: "
+       "list dist 1 3 -30",
+       true},
       {"listword", "cell 5 5 5 90 90 90\nlist bonds\n", {"data"}, "In List command...", true},
       {"tranrows",
        "cell 5 5 5 90 90 90\ntran matr\n1 0 0\n0 1\n",
