@@ -65,6 +65,13 @@ void Read_Soft_Constraints(int ph) {
       if (!Read_Data_Line("444iiffffffff", f.Ang_Label(1, j), f.Ang_Label(2, j), f.Ang_Label(3, j), f.Ang_Symop(1, j),
                           f.Ang_Symop(2, j), t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], f.Ang_Value[j], sigma))
         return;
+      // The calculated angle lies in 0..180: a target of 200 or -30 could never be met.
+      if (!(f.Ang_Value[j] >= 0.0f && f.Ang_Value[j] <= 180.0f)) {
+        Set_Reader_Error(
+            " The angle of a soft angle constraint must lie between 0 and 180 in Phase: " + Int_Text(ph, 3),
+            Check_Line_Message());
+        return;
+      }
       if (sigma < 1.0e-7f) sigma = 1.0e-4f;
       if (!Link_Labels<3>(ph, j, f.Ang_Label, f.Ang_Atom, "angle")) return;
     }

@@ -169,6 +169,15 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
        "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 1) + Triclinic + Nuclear_Atom("O1") + Profile_Block(Cell) +
            "O1 O2 1 0 0 0 2.5 0.01\n",
        100, " The atom O2 of a soft distance constraint is not an atom of Phase:   1", 20},
+      // The calculated angle lies in 0..180: a target beyond it was kept and could never be met.
+      {"an angle of 200",
+       "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 0, 1) + Triclinic + Nuclear_Atom("O1") + Profile_Block(Cell) +
+           "O1 O1 O1 1 1 1 0 0 0 1 0 200.0 0.5\n",
+       100, " The angle of a soft angle constraint must lie between 0 and 180 in Phase:   1", 20},
+      {"an angle of -30",
+       "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 0, 1) + Triclinic + Nuclear_Atom("O1") + Profile_Block(Cell) +
+           "O1 O1 O1 1 1 1 0 0 0 1 0 -30.0 0.5\n",
+       100, " The angle of a soft angle constraint must lie between 0 and 180 in Phase:   1", 20},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.what);
