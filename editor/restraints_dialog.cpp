@@ -22,6 +22,7 @@ constexpr const char* Undefined = "There are some fields undefined";
 constexpr const char* No_Option = "Option no valid";
 constexpr const char* Three_Reals = "Three reals are expected";
 constexpr const char* Moment_Undefined = "Fields undefined";
+constexpr const char* Angle_Range = "The angle must lie between 0 and 180";
 
 // The rows the limit arrays hold: the extent of every array a limits row uses.
 int Limit_Extent() {
@@ -295,6 +296,8 @@ std::string Store_Angles(const Restraints_Controls& c) {
     if (!Read_Real(a.Angle, a.Angle_Shown, Distance_Real_Format, work.Ang_Value[r]) ||
         !Read_Real(a.Sigma, a.Sigma_Shown, Distance_Real_Format, work.Ang_Sigma[r]))
       return Undefined;
+    // The calculated angle lies in 0..180: the refinement refuses a target beyond it.
+    if (!(work.Ang_Value[r] >= 0.0f && work.Ang_Value[r] <= 180.0f)) return Angle_Range;
   }
   work.Ang = c.Ang;
   PCR_Phases[j] = std::move(work);

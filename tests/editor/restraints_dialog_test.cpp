@@ -259,6 +259,27 @@ TEST_F(Restraints_Dialog, Soft_Constraints_Typed_For_A_Phase_Read_Back) {
   Close_Restraints();
 }
 
+// An angle beyond 0..180 is refused with the page left unstored, where it was saved into a
+// control file whose run then stopped on it.
+TEST_F(Restraints_Dialog, An_Angle_Beyond_0_To_180_Keeps_The_Page_Unstored) {
+  Load_Example("pnma_x");
+  for (const char* angle : {"200", "-30", "180.5"}) {
+    SCOPED_TRACE(angle);
+    Restraints_Controls c = Open_Restraints();
+    Restraints_Count_Changed(c, Restraint_Count::Angles, 1);
+    Restraint_Angle_Row& a = c.Angles[1];
+    a.Atom = {"", "O1", "Ti", "O2"};
+    a.Rotation = {1, Rotation_Entry(1), Rotation_Entry(1)};
+    a.C = {false, false, false};
+    a.Translation = {"", "", ""};
+    a.Angle = angle;
+    a.Sigma = "0.5";
+    EXPECT_EQ(Store_Restraints(c), "The angle must lie between 0 and 180");
+    EXPECT_EQ(PCR_Phases[1].Ang, 0);
+    Close_Restraints();
+  }
+}
+
 TEST_F(Restraints_Dialog, Unusable_Cells_Keep_The_Dialog_Open_And_The_Page_Unstored) {
   Load_Example("pnma_x");
   struct Case {
