@@ -160,7 +160,9 @@ bool Read_List_Directive(const std::string& sub, const std::string& after_sub) {
     f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 1) ? 1 : 3;
   } else if (sub == "dist") {
     const int n = Read_Numbers(after_sub, v);
-    if (n == 1 || n > 3) return false;
+    // The third number is the distance out to which angles are listed, which fourier refuses
+    // negative.
+    if (n == 1 || n > 3 || (n == 3 && !(v[2] >= 0.0f))) return false;
     f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 2) ? 2 : 3;
     if (n >= 2) {
       f.Dist_Min = std::min(v[0], v[1]);
@@ -354,6 +356,10 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
     message =
         "The reflection limits need the upper limit Smax of sin(theta)/lambda above Smin, also for a sigma "
         "cut-off: the console program takes no reflection without it";
+    return false;
+  }
+  if ((f.List_Kind == 2 || f.List_Kind == 3) && f.Dist_Max > 0 && !(f.Angle_Dist_Max >= 0.0f)) {
+    message = "The distance out to which the list gives angles is negative: the console program refuses it";
     return false;
   }
   const auto& cell = f.Inp_Cell;

@@ -105,6 +105,9 @@ TEST(FourierInputReader, LinesThatEndTheReadingOrAreLeftAlone) {
       {"refl smax 1 2\n", true, 1, 0, 0, "kept"},
       {"scan\n", true, 1, 0, 0, "kept"},
       {"list dist 1\n", true, 1, 0, 0, "kept"},
+      // The third number is a distance, any from 0 on: a negative one is refused, as fourier refuses it.
+      {"list dist 1 3 -30\ngrid 4 4 4\n", true, 1, 0, 0, "kept"},
+      {"list dist 1 3 200\ngrid 4 4 4\n", false, 1, 0, 4, "kept"},
       {"form\n", true, 1, 0, 0, "kept"},
       {"atom 12 0 0 0\n", true, 1, 0, 0, "kept"},
       {"atom O1 0 0\n", true, 1, 0, 0, "kept"},
@@ -284,6 +287,17 @@ TEST(FourierInputWriter, RefusesWhatTheConsoleProgramWouldMisread) {
     EXPECT_EQ(Fourier_Input_Lines(".", lines, message), l.ok) << l.smin << " " << l.smax << " " << l.sigma;
     if (!l.ok) {
       EXPECT_NE(message.find("upper limit Smax"), std::string::npos) << message;
+    }
+  }
+  // A negative distance for the angles of the list, which fourier refuses.
+  for (const float angles : {-30.0f, 0.0f, 200.0f}) {
+    Sample_Input();
+    Input.List_Kind = 2, Input.Dist_Min = 1, Input.Dist_Max = 3, Input.Angle_Dist_Max = angles;
+    std::vector<std::string> lines;
+    std::string message;
+    EXPECT_EQ(Fourier_Input_Lines(".", lines, message), angles >= 0.0f) << angles;
+    if (angles < 0.0f) {
+      EXPECT_NE(message.find("angles is negative"), std::string::npos) << message;
     }
   }
   // An F(000) that is no number, named as the console program names it.
