@@ -304,7 +304,8 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   } else {
     write("FILE: " + name);
   }
-  write(system::Write_Format("('TEMP',2f10.3)", p.t_sample, p.t_setting));
+  write("TEMP" + system::Write_Fixed_Within_A_Millionth(p.t_sample, 10, 3) +
+        system::Write_Fixed_Within_A_Millionth(p.t_setting, 10, 3));
   write(system::Write_Format("('INTER ',2f8.4,i3,f8.5,a)", 1.0f, 1.0f, p.constant_step ? 2 : 0,
                              p.constant_step ? p.step : 0.0f,
                              " <- internal multipliers for X, Y-Sigma, Interpol, StepIn"));
@@ -322,15 +323,20 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   }
   write("!     " + p.scat_var.substr(0, 10) + std::string(10 - std::min<std::size_t>(10, p.scat_var.size()), ' ') +
         "        Y          Sigma ");
-  std::vector<std::string> records;
+  std::string line;
   for (int i = first; i <= last; ++i) {
     if (is_excluded(i)) continue;
     const std::size_t k = i;
     const float s = p.sigma_is_variance ? std::sqrt(std::fabs(p.sigma[k])) : p.sigma[k];
-    // One blank between the fields, so that values filling their 14 columns never touch.
-    const system::Format_Value values[] = {p.x[k], p.y[k], s};
-    system::Write_Format_Records(records, "(f14.5,2(1x,f14.5))", values);
-    write(records.empty() ? std::string_view() : std::string_view(records[0]));
+    // One blank between the fields, so that values filling their 14 columns never touch; a value
+    // its five decimals would round (an intensity of a pattern normalised to a small monitor, a
+    // calculated one, an abscissa on a fine step) takes the few more decimals that give it back.
+    line = system::Write_Fixed_Within_A_Millionth(p.x[k], 14, 5);
+    line.push_back(' ');
+    line += system::Write_Fixed_Within_A_Millionth(p.y[k], 14, 5);
+    line.push_back(' ');
+    line += system::Write_Fixed_Within_A_Millionth(s, 14, 5);
+    write(line);
   }
   system::Close_Unit(unit);
 }

@@ -1,6 +1,7 @@
 // The integer-counts and counts-block pattern writers.
 #include "patterns/pattern_writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -81,10 +82,23 @@ bool Open_For_Writing(std::string_view file_name, const Diffraction_Pattern& p, 
   return true;
 }
 
-void Write_Block(int unit, std::string_view format, std::span<const float> values, std::vector<std::string>& records) {
-  std::vector<system::Format_Value> list(values.begin(), values.end());
-  system::Write_Format_Records(records, format, list);
-  for (const std::string& r : records) system::Write_Record(unit, r);
+// A value after a blank in its field of `width` columns and `decimals`, or with the few more
+// decimals that give it back to a millionth of itself: a pattern normalised to a small monitor,
+// or a calculated one, holds intensities and deviations below the field's last decimal, which
+// its classic field wrote 0 or cut to a digit or two.
+void Append_Kept_Value(std::string& line, float value, int width, int decimals) {
+  line.push_back(' ');
+  line += system::Write_Fixed_Within_A_Millionth(value, width, decimals);
+}
+
+// The values eight to a line, each after a blank in 13 columns of two decimals or with the
+// decimals it needs.
+void Write_Block(int unit, std::span<const float> values, std::string& line) {
+  for (std::size_t i = 0; i < values.size(); i += 8) {
+    line.clear();
+    for (std::size_t k = i; k < std::min(values.size(), i + 8); ++k) Append_Kept_Value(line, values[k], 13, 2);
+    system::Write_Record(unit, line);
+  }
 }
 
 }  // namespace
@@ -128,12 +142,21 @@ void Write_Pattern_Free_Format(std::string_view file_name, const Diffraction_Pat
                       " at writing!");
   }
   const int count = w.last - w.first + 1;
-  system::Write_Record(unit, system::Write_Format("(i6,1x,2f10.3,i5,2f18.1)", count, p.t_sample, p.t_setting,
-                                                  with_sigma ? 1 : 0, p.norm_monitor, p.monitor));
-  system::Write_Record(unit, system::Write_Format("(3(1x,f12.5))", p.x[w.first], p.step, p.x[w.last]));
-  // Each value keeps its 14 columns with a blank before it, so that no two values touch.
-  std::vector<std::string> records;
-  Write_Block(unit, "(8(1x,f13.2))", y, records);
+  // The temperatures and monitors as the range and the values: a monitor of 19.75 was written
+  // 19.8, and the reader's ratio of the two monitors scales every variance.
+  std::string line = system::Write_Format("(i6,1x)", count);
+  line += system::Write_Fixed_Within_A_Millionth(p.t_sample, 10, 3);
+  line += system::Write_Fixed_Within_A_Millionth(p.t_setting, 10, 3);
+  line += system::Write_Format("(i5)", with_sigma ? 1 : 0);
+  line += system::Write_Fixed_Within_A_Millionth(p.norm_monitor, 18, 1);
+  line += system::Write_Fixed_Within_A_Millionth(p.monitor, 18, 1);
+  system::Write_Record(unit, line);
+  // The reader places the points from the first abscissa and the step: each keeps the decimals
+  // that give it back, so that a step of 0.000125 does not move every point but the first.
+  line.clear();
+  for (const float x : {p.x[w.first], p.step, p.x[w.last]}) Append_Kept_Value(line, x, 12, 5);
+  system::Write_Record(unit, line);
+  Write_Block(unit, y, line);
   if (with_sigma) {
     std::vector<float> s(count, 0.0f);
     for (int i = 0; i < count; ++i) {
@@ -141,7 +164,7 @@ void Write_Pattern_Free_Format(std::string_view file_name, const Diffraction_Pat
       const float v = k < p.sigma.size() ? p.sigma[k] : 0.0f;
       s[i] = p.sigma_is_variance ? std::sqrt(std::fabs(v)) : v;
     }
-    Write_Block(unit, "(8(1x,f13.2))", s, records);
+    Write_Block(unit, s, line);
   }
   system::Close_Unit(unit);
 }

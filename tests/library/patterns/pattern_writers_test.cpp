@@ -97,6 +97,89 @@ TEST(Pattern_Writers, Each_Writer_Reads_Back) {
   EXPECT_EQ(p.y, written);  // the writers never change the caller's pattern
 }
 
+// Intensities and deviations below the last decimal of the classic fields (a pattern normalised
+// to a small monitor, a calculated one), or beyond their digits, abscissae on a step of 0.000125,
+// a temperature and monitors of more decimals than their fields, read back through the library's
+// readers to a millionth of themselves, and the file written again from the pattern read back has
+// the same data lines. (Both readers take a deviation below 0.001 for none, so the deviations
+// here stay above it.)
+TEST(Pattern_Writers, Values_Below_The_Fields_Last_Decimal_Read_Back) {
+  const std::vector<float> y = {0.00004f, 0.00125f,    1.0e-7f,   123456.789f, -0.0035f,
+                                0.25f,    12345678.0f, 0.012345f, 3.0e-5f,     150.5f};
+  const std::vector<float> sigma = {0.00111f, 0.005125f, 0.00105f, 351.4f,   0.0125f,
+                                    0.5f,     3513.6f,   0.0011f,  0.00123f, 12.25f};
+  const int n = static_cast<int>(y.size());
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, n);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t k = i;
+    p.x[k] = 2.0f + static_cast<float>(i) * 0.000125f;
+    p.y[k] = y[k];
+    p.sigma[k] = sigma[k];
+  }
+  p.sigma_is_variance = false;
+  p.n_points = n;
+  p.x_min = p.x[0];
+  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  p.step = 0.000125f;
+  p.constant_step = true;
+  p.title = "normalised";
+  p.scat_var = "2theta";
+  p.t_sample = 1.5625f;
+  p.t_setting = 1.5f;
+  p.norm_monitor = 19.75f;
+  p.monitor = 0.0125f;
+  Set_Intensity_Range(p);
+
+  struct Writer {
+    const char* name;
+    const char* extension;
+    const char* mode;
+    std::size_t data_lines;  // the trailing lines that hold the points
+    void (*write)(const std::string&, const Diffraction_Pattern&);
+  };
+  const Writer writers[] = {
+      {"XY-sigma", ".xys", "XYSIGMA", 10,
+       [](const std::string& f, const Diffraction_Pattern& q) { Write_Pattern_XYS(f, q); }},
+      {"counts block", ".pb5", "PB5", 5,
+       [](const std::string& f, const Diffraction_Pattern& q) {
+         Write_Pattern_Free_Format(f, q, {}, std::nullopt, std::nullopt, true);
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::string file = Unique_Temp_Path("small", w.extension);
+    w.write(file, p);
+    ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+    const std::vector<std::string> first = File_Lines(file);
+    Diffraction_Pattern back;
+    Read_Pattern_File(file, back, std::string_view(w.mode));
+    ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+    ASSERT_EQ(back.n_points, n);
+    EXPECT_FLOAT_EQ(back.t_sample, p.t_sample);
+    if (std::string_view(w.mode) == "PB5") {
+      EXPECT_FLOAT_EQ(back.norm_monitor, p.norm_monitor);
+      EXPECT_FLOAT_EQ(back.monitor, p.monitor);
+    }
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = i;
+      const float s = back.sigma_is_variance ? std::sqrt(back.sigma[k]) : back.sigma[k];
+      EXPECT_NEAR(back.x[k], p.x[k], 1.0e-6f * p.x[k]) << i;
+      EXPECT_NEAR(back.y[k], y[k], 1.0e-6f * std::fabs(y[k])) << i;
+      EXPECT_NEAR(s, sigma[k], 1.5e-6f * sigma[k]) << i;
+    }
+    w.write(file, back);
+    const std::vector<std::string> again = File_Lines(file);
+    ASSERT_GE(first.size(), w.data_lines);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t l = first.size() - w.data_lines; l < first.size(); ++l) EXPECT_EQ(again[l], first[l]) << l;
+  }
+  // A value its field holds keeps the classic layout.
+  const std::string xys = Unique_Temp_Path("classic", ".xys");
+  Write_Pattern_XYS(xys, Ramp(3, 10.0f, 0.05f));
+  EXPECT_EQ(File_Lines(xys).back(), "      10.10000      120.00000       10.95445");
+}
+
 TEST(Pattern_Writers, Windows_And_Excluded_Points) {
   Diffraction_Pattern p = Ramp(25, 10.0f, 1.0f);
   p.y[6] = 999.0f;  // a spike the mask leaves out

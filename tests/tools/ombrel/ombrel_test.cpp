@@ -492,4 +492,61 @@ TEST(Ombrel_Run, ThePagesExampleOnTheShippedNumorsWritesTheirPatterns) {
             std::string::npos);
 }
 
+// Patterns normalised to a small monitor (-nor) hold intensities and deviations below the last
+// decimal of the XY and counts-block fields: each is written with the decimals that give it back,
+// so that every point of a numor normalised to 0.0125 is its count normalised to the numor's own
+// monitor, scaled by one factor, to a millionth, where the fields' decimals wrote the weak points
+// with a digit or two, or 0.
+TEST(Ombrel_Run, PatternsNormalisedToASmallMonitorKeepTheirDigits) {
+  const fs::path dir = Fresh_Tool_Folder("ombrel", "small_monitor");
+  const std::string numors = (fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/ombrel").string();
+  // The columns of the data lines that follow the header of each file.
+  const auto columns = [](const std::string& text, std::size_t from_line, std::size_t count) {
+    std::istringstream in(text);
+    std::vector<double> values;
+    std::string line;
+    for (std::size_t l = 0; std::getline(in, line); ++l) {
+      if (l < from_line) continue;
+      std::istringstream words(line);
+      for (double v; words >> v;) values.push_back(v);
+    }
+    return values.size() >= count ? values : std::vector<double>{};
+  };
+  for (const char* format : {"1", "2"}) {
+    SCOPED_TRACE(std::string("-fmt ") + format);
+    ASSERT_EQ(Run_Tool(dir, OMBREL_EXE,
+                       {"-ins", "kl7", "-dir", numors, "-num", "55005", "55005", "-cod", "plain", "-fmt", format}),
+              0);
+    ASSERT_EQ(Run_Tool(dir, OMBREL_EXE,
+                       {"-ins", "kl7", "-dir", numors, "-num", "55005", "55005", "-cod", "small", "-nor", "0.0125",
+                        "-fmt", format}),
+              0);
+    const std::string extension = std::string(format) == "1" ? ".xys" : ".dat";
+    const std::string plain = Read_Text_File(dir / ("plain_055005" + extension));
+    const std::string small = Read_Text_File(dir / ("small_055005" + extension));
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(small.empty());
+    // XY: x, y, sigma per line after nine header lines; counts block: the range, then the 64
+    // intensities, after four header lines.
+    const bool xy = std::string(format) == "1";
+    const std::vector<double> a = columns(plain, xy ? 9 : 4, xy ? 3 * 64 : 3 + 64);
+    const std::vector<double> b = columns(small, xy ? 9 : 4, a.size());
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    std::vector<double> ya, yb;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const bool intensity_or_sigma = xy ? i % 3 != 0 : i >= 3;
+      if (intensity_or_sigma) ya.push_back(a[i]), yb.push_back(b[i]);
+      else EXPECT_DOUBLE_EQ(a[i], b[i]) << i;  // the abscissae
+    }
+    std::size_t strongest = 0;
+    for (std::size_t i = 0; i < ya.size(); ++i)
+      if (ya[i] > ya[strongest]) strongest = i;
+    const double factor = yb[strongest] / ya[strongest];
+    EXPECT_LT(factor, 0.002);
+    for (std::size_t i = 0; i < ya.size(); ++i)
+      EXPECT_NEAR(yb[i], factor * ya[i], 2e-6 * std::fabs(factor * ya[i])) << i;
+  }
+}
+
 }  // namespace
