@@ -95,14 +95,22 @@ bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string
   const int sign = bottom < 0 ? 1 : 0;
   int width = 8;
   while (width < 20 && widest >= std::pow(10.0, width - 2 - decimals - sign)) ++width;
-  const std::string format = "(10F" + std::to_string(width) + "." + std::to_string(decimals) + ")";
-  out << std::string(quellix::strings::Trim_Right(sys::Write_Format("(3(1X,F14.6),2X,A)", p.x_min, step, p.x_max,
-                                                                    std::string(quellix::strings::Trim_Line(p.title)))))
+  // Each value in its classic field, or with the few more decimals that give it back to a
+  // millionth after a blank: the decimals follow the largest value, so that a pattern whose
+  // largest intensity is below 0.00005 was written all 0, and a weak point of a strong one lost
+  // its digits; a step of 0.0000125 in six decimals moved every point but the first.
+  std::string line;
+  for (const float v : {p.x_min, step, p.x_max}) {
+    line.push_back(' ');
+    line += sys::Write_Fixed_Within_A_Millionth(v, 14, 6);
+  }
+  out << std::string(quellix::strings::Trim_Right(line + "  " + std::string(quellix::strings::Trim_Line(p.title))))
       << '\n';
-  std::vector<float> row;
   for (int j = 0; j < n; j += 10) {
-    row.assign(values.begin() + j, values.begin() + std::min(n, j + 10));
-    out << sys::Write_Format(format, row) << '\n';
+    line.clear();
+    for (int k = j; k < std::min(n, j + 10); ++k)
+      line += sys::Write_Fixed_Within_A_Millionth(values[k], width, decimals);
+    out << line << '\n';
   }
   out.close();
   if (!out) {

@@ -106,6 +106,56 @@ TEST_F(Pattern_Exports, FreeFormatGridIsTheSplineAndReadsBack) {
   EXPECT_NE(lines[0].find("  Test pattern"), std::string::npos);
 }
 
+// The free-format export's decimals follow the largest intensity: a pattern whose largest value
+// is below 0.00005 was written all 0, and the weak points of a strong one lost their digits. Each
+// value now reads back to a millionth of itself, x on a fine step too, and the file exported from
+// the file read back is the same text. (The grids' abscissae are exact in binary where the
+// intensities jump, so that the spline through them gives the points themselves.)
+TEST_F(Pattern_Exports, FreeFormatValuesBelowTheFieldsLastDecimalReadBack) {
+  struct Case {
+    const char* name;
+    float x0, step;
+    std::vector<float> y;
+  };
+  const std::vector<Case> cases = {
+      {"a largest intensity below 0.00005",
+       10.0f,
+       0.125f,
+       {0.00004f, 1.0e-7f, 3.0e-5f, 0.0000125f, 4.5e-5f, 2.0e-6f, 0.00004f, 1.0e-7f, 3.0e-5f, 0.0000125f, 4.5e-5f,
+        2.0e-6f}},
+      {"weak and negative points of a strong pattern",
+       10.0f,
+       0.125f,
+       {123456.789f, 0.00125f, -0.0035f, 1.0e-7f, 0.00004f, 98765.4f, 1.5f, 0.25f, 1234.5678f, 0.012345f, 7.0f,
+        123456.789f}},
+      {"a step of 0.0000125", 2.0f, 0.0000125f, std::vector<float>(12, 150.5f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset_Plotter_State();
+    const int n = static_cast<int>(c.y.size());
+    std::vector<float> x(c.y.size());
+    for (int i = 0; i < n; ++i) x[i] = c.x0 + static_cast<float>(i) * c.step;
+    Add(x, c.y, c.y, true);
+    std::string error;
+    ASSERT_TRUE(Write_Free_Format_Pattern((dir / "small.dat").string(), 1, error)) << error;
+    quellix::patterns::Diffraction_Pattern back;
+    quellix::patterns::Reset_Pattern_Error();
+    quellix::patterns::Read_Pattern_File((dir / "small.dat").string(), back, "FreeFormat");
+    ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+    ASSERT_EQ(back.n_points, n);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(back.x[i], x[i], 1.0e-6f * x[i]) << i;
+      EXPECT_NEAR(back.y[i], c.y[i], 1.0e-6f * std::fabs(c.y[i])) << i;
+    }
+    Reset_Plotter_State();
+    const std::vector<float> bx(back.x.begin(), back.x.begin() + n), by(back.y.begin(), back.y.begin() + n);
+    Add(bx, by, by, true);
+    ASSERT_TRUE(Write_Free_Format_Pattern((dir / "again.dat").string(), 1, error)) << error;
+    EXPECT_EQ(Lines(dir / "again.dat"), Lines(dir / "small.dat"));
+  }
+}
+
 TEST_F(Pattern_Exports, LargeIntensitiesKeepTheirSeparatingBlank) {
   std::vector<float> x, y;
   for (int i = 0; i < 25; ++i) x.push_back(10.0f + 0.1f * i), y.push_back(i == 12 ? 2.5e6f : 1.5e5f + i);
