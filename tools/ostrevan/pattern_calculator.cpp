@@ -571,6 +571,18 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
 
 // ---- Outputs ----------------------------------------------------------------------------------------
 
+namespace {
+
+// A value of the pattern file in its field of `width` columns and four decimals, or with the
+// decimals it needs to come back; always after a blank, so that no two values touch.
+void Append_Separated_Value(std::string& text, float value, int width) {
+  const std::string field = qs::Write_Fixed_Within_A_Millionth(value, width, 4);
+  if (field.empty() || field.front() != ' ') text.push_back(' ');
+  text += field;
+}
+
+}  // namespace
+
 bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffraction_Pattern& pattern, float bkg) {
   const int u = open_output(name);
   if (u < 0) return false;
@@ -580,13 +592,17 @@ bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffra
   const float first = n > 0 ? pattern.x[0] : pattern.x_min;
   // The last abscissa of the grid, not the typed maximum, so that a reader counting points from
   // the range finds n again.
-  fline(u, "(3f10.4)", first, pattern.step, last);
-  std::vector<float> row;
-  row.reserve(8);
+  // The range and the intensities in their classic fields of four decimals, or with the few more
+  // decimals that give each back to a millionth after a blank: a step of 0.00125 written 0.0013
+  // gave the reader another count of points, and the weak intensities of a pattern calculated
+  // without background were written 0.
+  std::string text;
+  for (const float v : {first, pattern.step, last}) Append_Separated_Value(text, v, 10);
+  line(u, text);
   for (int i = 0; i < n; i += 8) {
-    row.clear();
-    for (int k = i; k < std::min(n, i + 8); ++k) row.push_back(pattern.calc[k] + bkg);
-    qs::Write_Format_To_Unit(u, "(8f16.4)", row);
+    text.clear();
+    for (int k = i; k < std::min(n, i + 8); ++k) Append_Separated_Value(text, pattern.calc[k] + bkg, 16);
+    line(u, text);
   }
   return qs::Close_Unit(u) == 0;
 }

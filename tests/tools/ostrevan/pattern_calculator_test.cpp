@@ -515,6 +515,53 @@ TEST_F(OstrevanTest, PatternFileReadsBackPointForPointThroughTheFreeFormatReader
   EXPECT_EQ(Conditions.Title, "SrTiO3 test; NEUTRONS: ");
 }
 
+// The pattern file's range and intensities read back to a millionth of themselves through the
+// free-format reader, and the file written from the pattern read back is the same text: a step
+// of 0.00125 was written 0.0013, which gave the reader another count of points, and intensities
+// below 0.00005 were written 0.
+TEST_F(OstrevanTest, PatternFileOfSmallValuesAndAFineStepReadsBackAndWritesAgainUnchanged) {
+  const std::vector<float> calc = {0.00004f, 0.00125f, 1.0e-7f,   123456.789f, -0.0035f, 0.25f,
+                                   3.0e-5f,  12.5f,    0.012345f, 98765.4f,    2.0e-6f,  7.0f};
+  const int n = static_cast<int>(calc.size());
+  quellix::patterns::Diffraction_Pattern p;
+  quellix::patterns::Allocate_Diffraction_Pattern(p, n);
+  p.n_points = n;
+  p.step = 0.00125f;
+  for (int i = 0; i < n; ++i) p.x[i] = 10.0f + static_cast<float>(i) * p.step, p.calc[i] = calc[i];
+  p.title = "small values";
+  ASSERT_TRUE(Write_Pattern_File("w.dat", p, 0.0f));
+  const auto first = lines_of("w.dat");
+  quellix::patterns::Diffraction_Pattern back;
+  int unit = quellix::patterns::Open_Pattern_Input("w.dat", "");
+  ASSERT_GT(unit, 0);
+  quellix::patterns::Read_Pattern_Free(unit, back);
+  quellix::system::Close_Unit(unit);
+  ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+  ASSERT_EQ(back.n_points, n);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(back.x[i], p.x[i], 1e-6f * p.x[i]) << i;
+    EXPECT_NEAR(back.y[i], calc[i], 1e-6f * std::fabs(calc[i])) << i;
+  }
+  back.calc = back.y;
+  back.title = p.title;
+  ASSERT_TRUE(Write_Pattern_File("again.dat", back, 0.0f));
+  EXPECT_EQ(lines_of("again.dat"), first);
+
+  // A calculation on that step writes the file of its points.
+  write("sto.xtd", SrTiO3_Xtd);
+  open("sto.xtd");
+  Conditions.Thmin = 10.0f, Conditions.Step = 0.00125f, Conditions.Thmax = 10.05f;
+  Calculate_Powder_Pattern();
+  ASSERT_EQ(State.Status, 0);
+  unit = quellix::patterns::Open_Pattern_Input("sto_ostrevan.dat", "");
+  ASSERT_GT(unit, 0);
+  quellix::patterns::Read_Pattern_Free(unit, back);
+  quellix::system::Close_Unit(unit);
+  ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+  EXPECT_EQ(back.n_points, Model.Pattern.n_points);
+  EXPECT_FLOAT_EQ(back.step, 0.00125f);
+}
+
 TEST_F(OstrevanTest, UnknownGroupOrImpossibleCellIsReportedAndNothingIsWritten) {
   for (const char* xtd : {"Cell 3.9 3.9 3.9 90 90 90\nSpgr Q 9 z\nAtom Sr Sr 0 0 0 0.4 1\n",
                           "Cell 0 0 0 90 90 90\nSpgr P m -3 m\nAtom Sr Sr 0 0 0 0.4 1\n"}) {
