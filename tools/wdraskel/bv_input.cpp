@@ -65,6 +65,22 @@ std::string Two_Reals(std::string_view text, float first_default, float second_d
          quellix::system::Write_Fixed_Keeping_Value(b, width, 3);
 }
 
+// The limits and the tolerance as the reader gives them, from the numbers of their line or of
+// the dialog's field (the defaults of an unreadable one): the writer and the dialog's defaults
+// use them too, so that a file the front end wrote reads back to the texts it was written from
+// and a second save writes it unchanged.
+std::string Distance_Limits_Text(std::string_view numbers) { return Two_Reals(numbers, 3.2f, 0.0f, 6); }
+std::string Restraint_Limits_Text(std::string_view numbers) { return Two_Reals(numbers, 2.5f, 45.0f, 8); }
+std::string Tolerance_Text(std::string_view numbers) {
+  float tolerance = 0;
+  if (quellix::system::Slash_Hides_Values(numbers) || quellix::system::Read_List(numbers, tolerance) != 0)
+    tolerance = 20.0f;
+  return quellix::system::Write_Fixed_Keeping_Value(tolerance, 8, 3);
+}
+
+// A text after its keyword as the reader takes it back: without the blanks around it.
+std::string Trimmed(std::string_view text) { return std::string(quellix::strings::Trim_Blanks(text)); }
+
 }  // namespace
 
 void Reset_BV_Data() {
@@ -85,11 +101,12 @@ void Reset_BV_Data() {
   d.Operator_Mode = false;
   d.Cell_Text.clear();
   d.Map_Text.clear();
-  d.Distance_Limits = "  3.200  0.000";
-  d.Restraint_Limits = "  2.500  95.00";
-  d.Percolation_Text = "  3.00";
+  // In the layout the reader gives them, so that a save of the defaults saves again unchanged.
+  d.Distance_Limits = Distance_Limits_Text("3.2 0");
+  d.Restraint_Limits = Restraint_Limits_Text("2.5 95");
+  d.Percolation_Text = "3.00";
   d.Restraints_File = "QXLM_Restraints.tpcr";
-  d.Tolerance = "   30.00";
+  d.Tolerance = Tolerance_Text("30");
   d.Lines = {};
   d.Atom_Count = 0;
   d.Cell = {};
@@ -201,13 +218,9 @@ bool Read_BV_File() {
     } else if (Is_Orx_Keyword(key)) {
       if (orx < d.Orx_Count) d.Orx_Texts[orx++] = Cut(Text_After_First_Blank(line), 80);
     } else if (key == "DMAX") {
-      d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, 6);
+      d.Distance_Limits = Distance_Limits_Text(work.size() > 4 ? std::string_view(work).substr(4) : "");
     } else if (key == "TOL") {
-      float tolerance = 0;
-      const std::string numbers = work.size() > 3 ? work.substr(3) : "";
-      if (quellix::system::Slash_Hides_Values(numbers) || quellix::system::Read_List(numbers, tolerance) != 0)
-        tolerance = 20.0f;
-      d.Tolerance = quellix::system::Write_Fixed_Keeping_Value(tolerance, 8, 3);
+      d.Tolerance = Tolerance_Text(work.size() > 3 ? std::string_view(work).substr(3) : "");
     } else if (key == "DISTANCE" || key == "DIST") {
       d.Distances = 1;
     } else if (key == "RESTRAINTS") {
@@ -215,7 +228,7 @@ bool Read_BV_File() {
     } else if (key == "RESTR_FILE") {
       d.Restraints_File = Trimmed_From(line, 11);
     } else if (key == "RESTDA") {
-      d.Restraint_Limits = Two_Reals(work.size() > 6 ? work.substr(6) : "", 2.5f, 45.0f, 8);
+      d.Restraint_Limits = Restraint_Limits_Text(work.size() > 6 ? std::string_view(work).substr(6) : "");
     } else if (key == "SOFTBVS") {
       d.Soft_BVS = 1;
     } else if (key == "PERCOLATION") {
@@ -243,9 +256,9 @@ bool Read_BV_File() {
 std::vector<std::string> BV_File_Lines() {
   const BV_Input_Type& d = BV_Input;
   std::vector<std::string> out;
-  out.push_back("Title " + std::string(quellix::strings::Trim_Right(d.Title)));
+  out.push_back("Title " + Trimmed(d.Title));
   out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
-  out.push_back("Cell  " + std::string(quellix::strings::Trim_Right(d.Cell_Text)));
+  out.push_back("Cell  " + Trimmed(d.Cell_Text));
   if (d.Operator_Mode) {
     out.push_back("!     Symmetry operators");
     const int count = std::min<int>(d.SpG.Multiplicity, static_cast<int>(d.SpG.Operator_Texts.size()));
@@ -253,20 +266,19 @@ std::vector<std::string> BV_File_Lines() {
       out.push_back("Symm  " + std::string(quellix::strings::Trim_Blanks(d.SpG.Operator_Texts[i])));
   } else {
     out.push_back("!     Space Group");
-    out.push_back("Spgr  " + std::string(quellix::strings::Trim_Right(d.Spg_Text)));
+    out.push_back("Spgr  " + Trimmed(d.Spg_Text));
   }
   if (d.Atom_Count > 0) {
     out.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
-    for (const std::string& atom : d.Atom_Texts)
-      out.push_back("Atom " + std::string(quellix::strings::Trim_Right(atom)));
+    for (const std::string& atom : d.Atom_Texts) out.push_back("Atom " + Trimmed(atom));
   }
   out.push_back("!   Draskel instructions ");
   if (d.Map_Kind == 3) {
     if (d.Distances == 1) out.push_back("DISTANCE ");
     if (d.Restraints == 1) {
       out.push_back("RESTRAINTS ");
-      out.push_back("RESTR_FILE   " + std::string(quellix::strings::Trim_Right(d.Restraints_File)));
-      out.push_back("RESTDA   " + std::string(quellix::strings::Trim_Right(d.Restraint_Limits)));
+      out.push_back("RESTR_FILE   " + Trimmed(d.Restraints_File));
+      out.push_back("RESTDA   " + std::string(quellix::strings::Trim_Right(Restraint_Limits_Text(d.Restraint_Limits))));
     }
   }
   if (d.Map_Kind == 1) {
@@ -274,33 +286,30 @@ std::vector<std::string> BV_File_Lines() {
     out.push_back(
         "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used for "
         "fractional volume estimation");
-    out.push_back("MAP " + std::string(quellix::strings::Trim_Right(d.Map_Text)));
+    out.push_back("MAP " + Trimmed(d.Map_Text));
   } else if (d.Map_Kind == 2) {
     if (d.Soft_BVS == 1) out.push_back("SOFTBVS");
     out.push_back(
         "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
         "volume estimation");
-    out.push_back("BVEL " + std::string(quellix::strings::Trim_Right(d.Map_Text)));
-    if (d.Percolation == 1)
-      out.push_back("PERCOLATION   " + std::string(quellix::strings::Trim_Right(d.Percolation_Text)));
+    out.push_back("BVEL " + Trimmed(d.Map_Text));
+    if (d.Percolation == 1) out.push_back("PERCOLATION   " + Trimmed(d.Percolation_Text));
   }
   if (d.Ascii_Map == 2) out.push_back("OUTMAP");
   if (d.Ascii_Map == 3) out.push_back("OUTMAP LUNM");
   if (d.BV_List && d.BV_Count > 0)
-    for (const std::string& text : d.BV_Texts)
-      out.push_back("BVPARM " + std::string(quellix::strings::Trim_Right(text)));
+    for (const std::string& text : d.BV_Texts) out.push_back("BVPARM " + Trimmed(text));
   out.insert(out.end(), d.Kept_Lines.begin(), d.Kept_Lines.end());
   if (d.Map_Kind == 3) {
-    std::string dmax = "DMAX " + Cut(d.Distance_Limits, 130);
+    std::string dmax = "DMAX " + Cut(Distance_Limits_Text(d.Distance_Limits), 130);
     dmax.resize(135, ' ');
-    std::string tol = "TOL  " + Cut(d.Tolerance, 130);
+    std::string tol = "TOL  " + Cut(Tolerance_Text(d.Tolerance), 130);
     tol.resize(135, ' ');
     out.push_back(dmax);
     out.push_back(tol);
   }
   if (d.Orx_List && d.Orx_Count > 0)
-    for (const std::string& text : d.Orx_Texts)
-      out.push_back("ORX_CMD " + std::string(quellix::strings::Trim_Right(text)));
+    for (const std::string& text : d.Orx_Texts) out.push_back("ORX_CMD " + Trimmed(text));
   return out;
 }
 

@@ -631,4 +631,80 @@ TEST_F(BV_File, LinesDraskelReadsWithoutAFieldAreSavedAsRead) {
   }
 }
 
+// What the dialog holds, its defaults or texts typed in its fields, is saved in the layout the
+// reader gives it back in: the file saved again after it is opened is the file saved, where the
+// defaults ("  3.200  0.000", "   30.00", "  3.00") and typed limits came back reformatted and a
+// second save changed the file. draskel reads the limits typed.
+TEST_F(BV_File, ASavedFileOpenedAndSavedAgainIsUnchanged) {
+  struct Case {
+    const char* name;
+    void (*edit)(wd::BV_Input_Type&);
+    float dmax, dangl;  // what draskel reads of the DMAX line, when there is one
+  };
+  const Case cases[] = {
+      {"the defaults of a structure without instructions", [](wd::BV_Input_Type& d) { d.Distances = 1; }, 3.2f, 0.0f},
+      {"restraints with the default limits",
+       [](wd::BV_Input_Type& d) {
+         d.Restraints = 1;
+         d.Distances = 1;
+       },
+       3.2f, 0.0f},
+      {"an energy map with the default percolation",
+       [](wd::BV_Input_Type& d) {
+         d.Map_Kind = 2;
+         d.Percolation = 1;
+         d.Map_Text = "32 32 24 Li+1 8.0 2.4";
+       },
+       0.0f, 0.0f},
+      {"limits typed without the field's decimals",
+       [](wd::BV_Input_Type& d) {
+         d.Restraints = 1;
+         d.Distance_Limits = "2.9 1.5";
+         d.Tolerance = "25";
+         d.Restraint_Limits = "2.6125 80";
+       },
+       2.9f, 1.5f},
+      {"texts typed with blanks around them",
+       [](wd::BV_Input_Type& d) {
+         d.Title = "  rutile typed ";
+         d.Map_Kind = 1;
+         d.Soft_BVS = 1;
+         d.Map_Text = "   40 40 30 Li+1 6.0 0.2  ";
+         d.BV_Count = 1;
+         d.BV_List = true;
+         d.BV_Texts = {"  TI+4 O-2 1.815 0.37"};
+       },
+       0.0f, 0.0f},
+  };
+  const fs::path dir = Fresh_Tool_Folder("wdraskel", "second_save");
+  fs::current_path(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write_Lines("typed.xtd", Rutile_Structure);
+    wd::Reset_BV_Data();
+    wd::BV_Input.Map_Kind = 3;
+    wd::BV_Input.Ascii_Map = 1;
+    wd::Set_Codes_From_Name("typed.xtd");
+    ASSERT_TRUE(wd::Load_BV_File());
+    c.edit(wd::BV_Input);
+    ASSERT_TRUE(wd::Write_BV_File());
+    const std::string first = Read_Text_File("typed.xtd");
+    const int map_kind = wd::BV_Input.Map_Kind;
+    wd::Reset_BV_Data();
+    wd::BV_Input.Map_Kind = 3;
+    wd::BV_Input.Ascii_Map = 1;
+    wd::Set_Codes_From_Name("typed.xtd");
+    ASSERT_TRUE(wd::Load_BV_File());
+    EXPECT_EQ(wd::BV_Input.Map_Kind, map_kind);
+    ASSERT_TRUE(wd::Write_BV_File());
+    EXPECT_EQ(Read_Text_File("typed.xtd"), first);
+    if (map_kind == 3) {
+      draskel::Options = draskel::Draskel_Options{};
+      draskel::Read_Instructions(wd::BV_File_Lines());
+      EXPECT_FLOAT_EQ(draskel::Options.dmax, c.dmax);
+      EXPECT_FLOAT_EQ(draskel::Options.dangl, c.dangl);
+    }
+  }
+}
+
 }  // namespace

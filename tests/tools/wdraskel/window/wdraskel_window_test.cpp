@@ -250,5 +250,40 @@ TEST(Wdraskel_Window, BadFieldsAndCancelledChoosersChangeNothing) {
   }
 }
 
+// A file the front end saved, opened again and saved with no edit, is the file saved: the
+// example, which gives no tolerance (the dialog's default is saved), and limits typed without the
+// fields' decimals. The defaults and typed limits came back from the saved file reformatted, so
+// that each later save changed it.
+TEST(Wdraskel_Window, ASavedFileOpenedAndSavedAgainIsUnchanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+  } cases[] = {
+      {"the example as shipped", [] {}},
+      {"limits typed without the fields' decimals",
+       [] {
+         kt::Type_Into_Field(Main_Dialog, 1014, "2.9 1.5");
+         kt::Type_Into_Field(Main_Dialog, 1016, "25");
+       }},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = Fresh("second_save");
+    const fs::path file = dir / "work" / "rutile.xtd";
+    std::string saved[2];
+    for (int session = 0; session < 2; ++session) {
+      kt::Script_Begin();
+      kt::Script_Step([&] {
+        if (session == 0) c.edit();
+        kt::Choose_Menu(0, Cmd_Save);
+      });
+      kt::Script_Step([&] { kt::Close_Window(0); });
+      EXPECT_EQ(Run_Front_End(file), 0) << c.name;
+      saved[session] = Read_Text_File(file);
+    }
+    EXPECT_NE(saved[0].find("TOL  "), std::string::npos) << c.name << saved[0];
+    EXPECT_EQ(saved[1], saved[0]) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wdraskel::window
