@@ -1,6 +1,9 @@
 // Pelgrin's result files: the pairs list of a phase, the calculated G(r) and the profile file.
 #include "pdf_output.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "pdf_compute.h"
 #include "pdf_weights.h"
 #include "run_state.h"
@@ -26,6 +29,21 @@ int Open_For_Writing(const std::string& name) {
 void Put_At(std::string& line, std::size_t col, const std::string& field) {
   if (line.size() < col - 1 + field.size()) line.resize(col - 1 + field.size(), ' ');
   line.replace(col - 1, field.size(), field);
+}
+
+// A point of the G(r) files: r after two blanks in the columns its field shows (the classic
+// layout wrote the values over the last decimals of r: five written, three or four shown), then
+// each value in its field of six decimals after a blank. A value those decimals would round takes
+// the few more that give it back to a millionth of itself, so that r on a step of 0.00125 is no
+// longer shown cut to 1.0012 nor a small G(r) written 0.
+std::string Point_Line(float r, int r_width, int r_decimals, std::initializer_list<float> values, int width) {
+  std::string line = "  " + sys::Write_Fixed_Within_A_Millionth(r, r_width, r_decimals);
+  for (const float v : values) {
+    const std::string field = sys::Write_Fixed_Within_A_Millionth(v, width, 6);
+    if (field.empty() || field.front() != ' ') line.push_back(' ');
+    line += field;
+  }
+  return line;
 }
 
 }  // namespace
@@ -98,8 +116,7 @@ void Write_Calculated_PDF(const PDF_Pattern_Type* pattern, std::string_view name
   sys::Write_Record(unit, "Legend_Y      G(R)");
   for (int m = 0; m < pattern->Npts; ++m) {
     const std::size_t i = m;
-    sys::Write_Record(unit,
-                      sys::Write_Format("(t3,f12.5,t13,2f13.6)", pattern->X[i], pattern->Ycalc[i], pattern->Sigma[i]));
+    sys::Write_Record(unit, Point_Line(pattern->X[i], 10, 3, {pattern->Ycalc[i], pattern->Sigma[i]}, 13));
   }
   sys::Close_Unit(unit);
 }
@@ -120,8 +137,7 @@ void Write_PDF_Profile_File(const PDF_Pattern_Type& pattern, std::string_view na
   for (int m = 0; m < pattern.Npts; ++m) {
     const std::size_t i = m;
     const float y = i < pattern.Y.size() ? pattern.Y[i] : 0.0f;
-    sys::Write_Record(unit,
-                      sys::Write_Format("(t3,f10.5,t12,3f12.6)", pattern.X[i], y, pattern.Sigma[i], pattern.Ycalc[i]));
+    sys::Write_Record(unit, Point_Line(pattern.X[i], 9, 4, {y, pattern.Sigma[i], pattern.Ycalc[i]}, 12));
   }
   sys::Close_Unit(unit);
 }

@@ -10,7 +10,9 @@
 
 #include "../common/tool_process.h"
 #include "pdf_program_input.h"
+#include "patterns/pattern_file.h"
 #include "plotter_state.h"
+#include "prf_reader.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
 
@@ -170,6 +172,40 @@ TEST_F(PDF_Program_Input, PdfProgramRunsOnTheFileAndItsProfileLoads) {
   EXPECT_EQ((*prf.refl_label)[0].substr(0, 3), " d=");
   EXPECT_NE((*prf.refl_label)[0].find(" mult="), std::string::npos);
   EXPECT_EQ(State().Xspace, "Distance");
+}
+
+// The PDF program's profile and calculated G(r) on a grid of five decimals read back, through the
+// plotter's profile reader and the library's XY reader, on the grid of the run: the profile
+// wrote its G(r) columns over r's fifth decimal (1.00125 was read as 1.0012) and the calculated
+// G(r) over its fourth and fifth (1.01375 as 1.013).
+TEST_F(PDF_Program_Input, PdfProgramFilesOnAFineStepReadBackOnTheirGrid) {
+  std::ofstream(dir / "fine.xtd") << "PATTERN_1  1.0\n"
+                                     "JOBTYPE  X-rays\n"
+                                     "PDF_RANGE 1.00125 0.0125 1.50125\n"
+                                     "PHASE_1  1.0\n"
+                                     "TITLE  Ni fcc\n"
+                                     "CELL  3.5240  3.5240  3.5240  90.0  90.0  90.0\n"
+                                     "SPGR  F m -3 m\n"
+                                     "ATOM  Ni1  Ni  0.00000  0.00000  0.00000  0.4000  1.0000\n";
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir, PELGRIN_EXE, {"fine", "calcp"}), 0)
+      << Read_Text_File(dir / "screen.txt");
+  Diffraction_Pattern profile;
+  Profile_PRF_Type prf;
+  int ierr = 0;
+  std::string message;
+  Read_Prf_File((dir / "fine.prf").string(), profile, prf, ierr, message, 256);
+  ASSERT_EQ(ierr, 0) << message;
+  quellix::patterns::Diffraction_Pattern calculated;
+  quellix::patterns::Reset_Pattern_Error();
+  quellix::patterns::Read_Pattern_File((dir / "fine_cmp_gr.dat").string(), calculated, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+  for (const Diffraction_Pattern* p : {&profile, &calculated}) {
+    ASSERT_EQ(p->n_points, 41);
+    for (int i = 0; i < p->n_points; ++i) {
+      const float r = 1.00125f + static_cast<float>(i) * 0.0125f;
+      EXPECT_NEAR(p->x[i], r, 1.0e-6f * r) << i;
+    }
+  }
 }
 #endif
 
