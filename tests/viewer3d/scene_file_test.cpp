@@ -606,5 +606,61 @@ TEST_F(SceneFile, RoundTripOfCrystalMoleculeMagneticAndPolyhedra) {
   }
 }
 
+// The values a scene file gives with more decimals than their fields show read back to a millionth
+// of themselves and save again unchanged: a cell edge of 5.43102 was saved 5.4310 and an angle of
+// 105.125 kept, a k of 0.12345 was saved 0.1235, bond limits of 2.4125 and a radius of 0.1875 lost
+// their last digit, a box edge of -0.0625 and a moment scale of 1.125 theirs.
+TEST_F(SceneFile, ValuesWithMoreDecimalsThanTheirFieldsSaveUnchanged) {
+  const char* scene =
+      "CELL 5.43102 5.43102 123.456789 90 90 105.125\n"
+      "BOX -0.0625 1.0625 -0.0625 1.0625 0 0.5\n"
+      "ATOM Fe1 Fe 0.1 0.2 0.3\n"
+      "ATOM O1 O 0.5 0 0\n"
+      "CONN Fe O 1.0125 2.4125 RADIUS 0.1875\n"
+      "BOND Fe1 O1 0 10.25 RADIUS 0.0625 COLOR 0 1 0 1\n"
+      "{\n"
+      "LATTICE P\n"
+      "K 0.12345 0 0.33333\n"
+      "SYMM x,y,z\n"
+      "MSYM u,v,w,0.0\n"
+      "MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 1.125 GROUP\n"
+      "SKP 1 1 1 0 0 0 0 0 0.0\n"
+      "}\n";
+  std::array<float, 4> q{};
+  ASSERT_EQ(Read_Scene_File(Write(scene), &q), 0);
+  const auto first = Path("first"), second = Path("second");
+  std::string message;
+  ASSERT_TRUE(Write_Scene_File(first, q, message)) << message;
+  Reset_Scene();
+  ASSERT_EQ(Read_Scene_File(first, &q), 0);
+  ASSERT_TRUE(Scene_Cell);
+  const auto near = [](float got, float want) { EXPECT_NEAR(got, want, 1.0e-6f * std::fabs(want)) << want; };
+  near(Scene_Cell->a, 5.43102f);
+  near(Scene_Cell->c, 123.456789f);
+  near(Scene_Cell->gamma, 105.125f);
+  ASSERT_TRUE(Scene_Box);
+  near((*Scene_Box)[0], -0.0625f);
+  near((*Scene_Box)[1], 1.0625f);
+  ASSERT_EQ(Scene_Bonds.size(), 2u);
+  for (const auto& b : Scene_Bonds) {
+    if (b.by_species) {
+      near(b.minimum, 1.0125f);
+      near(b.maximum, 2.4125f);
+      near(b.radius, 0.1875f);
+    } else {
+      near(b.maximum, 10.25f);
+      near(b.radius, 0.0625f);
+    }
+  }
+  ASSERT_TRUE(Magnetic_Setup);
+  ASSERT_EQ(Magnetic_Setup->propagation_vectors.size(), 1u);
+  near(Magnetic_Setup->propagation_vectors[0][0], 0.12345f);
+  near(Magnetic_Setup->propagation_vectors[0][2], 0.33333f);
+  ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
+  near(Scene_Mag_Atoms[0].scale, 1.125f);
+  ASSERT_TRUE(Write_Scene_File(second, q, message)) << message;
+  EXPECT_EQ(Slurp(second), Slurp(first));
+}
+
 }  // namespace
 }  // namespace orrimex

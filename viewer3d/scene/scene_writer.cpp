@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 #include "quaternions.h"
 #include "scene_model.h"
@@ -33,8 +35,26 @@ bool Same_Operator(const quellix::spacegroups::Symmetry_Operator_Type& a,
   return true;
 }
 
+// Values the scene file gives (cell, box, k, bond limits, radii, moment scales) in fields of
+// `width` columns with `decimals`, each with the few more decimals that give it back to a
+// millionth of itself where the field would round it, and always after a blank: a k of 0.12345 in
+// four decimals was saved 0.1235, a cell edge of 5.43102 as 5.4310 and a bond limit of 2.4125 as
+// 2.413, so that a scene read and saved moved them, and a limit of 10 filled its field and ran into
+// the one before it.
+std::string Kept_Fields(std::initializer_list<float> values, int width, int decimals) {
+  std::string text;
+  for (const float v : values) {
+    const std::string field = sys::Write_Fixed_Within_A_Millionth(v, width, decimals);
+    if (field.empty() || field.front() != ' ') text.push_back(' ');
+    text += field;
+  }
+  return text;
+}
+
 // x, y and z in F9.5; a coordinate too wide for it (a molecule far from the origin) is written
-// in full after a blank instead of as asterisks, so that it reads back.
+// in full after a blank instead of as asterisks, so that it reads back. The positions are those
+// the viewer placed, which carry the float noise of their operators (0.1000004), so that they keep
+// the field's decimals, as the magnetic components and the orientation do.
 std::string Coordinates(const Vec3f& x) {
   std::string text;
   for (int i = 0; i < 3; ++i) {
@@ -68,7 +88,7 @@ void Write_Scene_Atoms(std::vector<std::string>& lines) {
     std::string line = "ATOM " + Name_10(a.label) + " " + Species_2(a.species) + Coordinates(a.position);
     if (!a.colour_from_table)
       line += Write_Format("(a,4f6.3)", " COLOR", a.colour[0], a.colour[1], a.colour[2], a.colour[3]);
-    line += Write_Format("(a,f6.3)", " RADIUS", a.radius) + Hidden_Flag(a.hidden);
+    line += " RADIUS" + Kept_Fields({a.radius}, 6, 3) + Hidden_Flag(a.hidden);
     lines.push_back(line);
   }
 }
@@ -78,12 +98,11 @@ void Write_Scene_Bonds(std::vector<std::string>& lines) {
     const std::string head =
         std::string(b.by_species ? "CONN " : "BOND ") + Name_10(b.first_name) + " " + Name_10(b.second_name);
     if (b.own_colour) {
-      lines.push_back(head +
-                      Write_Format("(2f7.3,a,f7.3,a,4f6.3)", b.minimum, b.maximum, " RADIUS", b.radius, " COLOR",
-                                   b.colour[0], b.colour[1], b.colour[2], b.colour[3]) +
+      lines.push_back(head + Kept_Fields({b.minimum, b.maximum}, 7, 3) + " RADIUS" + Kept_Fields({b.radius}, 7, 3) +
+                      Write_Format("(a,4f6.3)", " COLOR", b.colour[0], b.colour[1], b.colour[2], b.colour[3]) +
                       Hidden_Flag(b.hidden));
     } else {
-      lines.push_back(head + Write_Format("(2f6.3,a,f6.3)", b.minimum, b.maximum, " RADIUS", b.radius) +
+      lines.push_back(head + Kept_Fields({b.minimum, b.maximum}, 6, 3) + " RADIUS" + Kept_Fields({b.radius}, 6, 3) +
                       Hidden_Flag(b.hidden));
     }
   }
@@ -94,7 +113,7 @@ void Write_Scene_Magnetic(std::vector<std::string>& lines) {
   if (Magnetic_Setup) {
     const auto& m = *Magnetic_Setup;
     if (m.lattice_symbol != ' ') lines.push_back(std::string("LATTICE ") + m.lattice_symbol);
-    for (const auto& k : m.propagation_vectors) lines.push_back(Write_Format("(a,3f8.4)", "K ", k[0], k[1], k[2]));
+    for (const auto& k : m.propagation_vectors) lines.push_back("K " + Kept_Fields({k[0], k[1], k[2]}, 8, 4));
     if (!m.symmetry_operator_texts.empty() && !m.magnetic_operator_texts.empty()) {
       for (std::size_t s = 0; s < m.symmetry_operator_texts.size(); ++s) {
         lines.push_back("SYMM " + qs::Fit_Text(m.symmetry_operator_texts[s], 80));
@@ -104,8 +123,8 @@ void Write_Scene_Magnetic(std::vector<std::string>& lines) {
     }
   }
   for (const auto& a : Scene_Mag_Atoms) {
-    std::string line = "MATOM " + Name_10(a.label) + " " + Species_2(a.species) + Coordinates(a.position) +
-                       Write_Format("(a,f5.2)", " SCALE ", a.scale);
+    std::string line = "MATOM " + Name_10(a.label) + " " + Species_2(a.species) + Coordinates(a.position) + " SCALE " +
+                       Kept_Fields({a.scale}, 5, 2);
     line += a.group ? " GROUP" : "      ";
     if (a.envelope) {
       const auto& e = a.envelope_colour;
@@ -146,13 +165,13 @@ std::vector<std::string> Scene_File_Lines(const std::array<float, 4>& orientatio
   lines.push_back(Write_Format("(a,4f7.3)", "BKG", k[0], k[1], k[2], k[3]));
   if (Scene_Cell) {
     const auto& c = *Scene_Cell;
-    lines.push_back(Write_Format("(a,6f10.4,a,4f7.3)", "CELL ", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, " COLOR",
-                                 c.colour[0], c.colour[1], c.colour[2], c.colour[3]) +
+    lines.push_back("CELL " + Kept_Fields({c.a, c.b, c.c, c.alpha, c.beta, c.gamma}, 10, 4) +
+                    Write_Format("(a,4f7.3)", " COLOR", c.colour[0], c.colour[1], c.colour[2], c.colour[3]) +
                     (c.multiple ? " MULTIPLE" : "         ") + Hidden_Flag(c.hidden));
   }
   if (Scene_Box) {
     const auto& b = *Scene_Box;
-    lines.push_back(Write_Format("(a,6f8.3)", "BOX", b[0], b[1], b[2], b[3], b[4], b[5]));
+    lines.push_back("BOX" + Kept_Fields({b[0], b[1], b[2], b[3], b[4], b[5]}, 8, 3));
   }
   float angle = 0;
   Vec3f axis{};
