@@ -13,6 +13,7 @@
 #include "metrics/displacements.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -29,9 +30,21 @@ constexpr std::string_view Column_Titles =
 
 void Put(int unit, std::string_view line) { system::Write_Record(unit, line.empty() ? std::string_view(" ") : line); }
 
-// The value with its uncertainty, as its leftmost `width` characters.
+// The value with its uncertainty, as its leftmost `width` characters. A value without one that
+// its text would round by more than a millionth of itself (a cell edge of 5.431025 written
+// 5.43103, a position of 0.123456 written 0.12346) takes the few more decimals that give it back,
+// so that a file written from one read is the model it was read into.
 std::string Value_Text(float value, float sigma, std::size_t width) {
-  return Fit_Text(strings::Format_Value_Sigma(value, sigma, 30), width);
+  std::string text = strings::Format_Value_Sigma(value, sigma, 30);
+  if (sigma > 0.0f || !std::isfinite(value)) return Fit_Text(text, width);
+  const std::string shown(strings::Trim_Blanks(text));
+  char* end = nullptr;
+  const float read = std::strtof(shown.c_str(), &end);
+  if (end != shown.c_str() && std::fabs(read - value) <= 1.0e-6f * std::fabs(value)) return Fit_Text(text, width);
+  const std::size_t point = shown.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
+  text = system::Write_Fixed_Within_A_Millionth(value, 1, decimals);
+  return Fit_Text(strings::Trim_Blanks(text), width);
 }
 
 // The occupancy with its uncertainty; one known exactly, with the digits that give it back when

@@ -138,6 +138,30 @@ TEST(XtdWriter, OccupanciesReadBackWhole) {
   EXPECT_TRUE(half);
 }
 
+// Values without an uncertainty that the writer's digits would round by more than a millionth of
+// themselves read back to a millionth, and the file written again from them is the same: a cell
+// edge of 5.431025 was written 5.43103, a position of 0.123456 0.12346 and an edge of 123456.789
+// 123457.
+TEST(XtdWriter, ValuesWithoutUncertaintyReadBackToAMillionth) {
+  const Crystal c =
+      Read(Split_Lines("Cell 5.431025 7.25 123456.789 90 105.125 90\nSpgr P 1\n"
+                       "Atom A1 Fe 0.123456 0.00004 -0.0035 0.4 1\n"
+                       "Atom A2 O 0.00125 1.5e-7 0.5 1.234567 0.5\n"));
+  ASSERT_EQ(c.atm.Natoms, 2);
+  const auto lines = Written([&](int unit) { Write_XTD(unit, c.cell, c.spg, c.atm); });
+  const Crystal back = Read(lines);
+  ASSERT_EQ(back.atm.Natoms, 2);
+  const auto near = [](float got, float want) { EXPECT_NEAR(got, want, 1.0e-6f * std::fabs(want)) << want; };
+  const float lengths[3] = {5.431025f, 7.25f, 123456.789f};
+  for (int k = 0; k < 3; ++k) near(back.cell.Lengths[k], lengths[k]);
+  near(back.cell.Angles[1], 105.125f);
+  const float positions[2][3] = {{0.123456f, 0.00004f, -0.0035f}, {0.00125f, 1.5e-7f, 0.5f}};
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 3; ++k) near(back.atm.Atom[i].X[k], positions[i][k]);
+  near(back.atm.Atom[1].Biso, 1.234567f);
+  EXPECT_EQ(Written([&](int unit) { Write_XTD(unit, back.cell, back.spg, back.atm); }), lines);
+}
+
 TEST(XtdWriter, LayoutOfHeaderAndAtomLines) {
   const Crystal c = Read(Split_Lines(Garnet));
   const auto lines = Written([&](int unit) { Write_XTD(unit, c.cell, c.spg, c.atm); });
