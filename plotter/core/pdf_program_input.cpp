@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
+#include <string>
 
 #include "plotter_state.h"
 #include "prf_reader.h"
@@ -68,11 +70,29 @@ bool Import_PDF_Structure(const std::string& path, std::string_view mode, std::s
   return true;
 }
 
+namespace {
+
+// Values in fields of `width` columns with `decimals`, each with the few more decimals that give it
+// back to a millionth of itself where the field would round it, after at least one blank: an
+// occupancy weighed by its site's multiplicity (1/48 of a site of P m -3 m) shown in five decimals
+// was given to the PDF program as 0.02083, and a DAMP of 0.03125 typed in the dialog as 0.0313.
+std::string Kept_Fields(std::initializer_list<float> values, int width, int decimals) {
+  std::string text;
+  for (const float v : values) {
+    const std::string field = sys::Write_Fixed_Within_A_Millionth(v, width, decimals);
+    if (field.empty() || field.front() != ' ') text.push_back(' ');
+    text += field;
+  }
+  return text;
+}
+
+}  // namespace
+
 void Put_Structure_Fields() {
   PDF_Input_State_Type& st = PDF_Input_State();
   const auto& c = st.cell;
-  st.cell_text = sys::Write_Format("(3F12.5,3F10.4)", c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0],
-                                   c.Angles[1], c.Angles[2]);
+  st.cell_text = Kept_Fields({c.Lengths[0], c.Lengths[1], c.Lengths[2]}, 12, 5) +
+                 Kept_Fields({c.Angles[0], c.Angles[1], c.Angles[2]}, 10, 4);
   st.symbol_text = std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.group.HM_Symbol));
   st.atom_text.clear();
   for (int k = 0; k < st.atoms.Natoms; ++k) {
@@ -80,12 +100,11 @@ void Put_Structure_Fields() {
     std::string chem = a.Chem;
     chem.resize(2, ' ');
     st.atom_text += "Atom " + std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(a.Label)) + "  " + chem + "  " +
-                    sys::Write_Format("(5F9.5)", a.X[0], a.X[1], a.X[2], a.Biso, a.Occ) + "\r\n";
+                    Kept_Fields({a.X[0], a.X[1], a.X[2], a.Biso, a.Occ}, 9, 5) + "\r\n";
     if (a.Thermal_Type == "aniso") {
       std::string kind = a.U_Type;
       kind.resize(4, ' ');
-      st.atom_text +=
-          kind + "    " + sys::Write_Format("(6F12.6)", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]) + "\r\n";
+      st.atom_text += kind + "    " + Kept_Fields({a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]}, 12, 6) + "\r\n";
     }
   }
 }
@@ -161,14 +180,14 @@ bool Write_PDF_Xtd_File(std::string& error) {
                                             std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.import_name))
                                       : std::string("Title   XTD-file created by Vistrell-2006:"));
   sys::Write_Record(unit, "!           Rmin    Rstep     Rmax ");
-  sys::Write_Format_To_Unit(unit, "(A,3F9.4)", "PDF_RANGE ", v[0], v[2], v[1]);
-  sys::Write_Format_To_Unit(unit, "(A,F9.4)", "QMAX  ", v[3]);
-  sys::Write_Format_To_Unit(unit, "(A,F9.4)", "DAMP  ", v[5]);
-  sys::Write_Format_To_Unit(unit, "(A,F9.4)", "BROAD ", v[4]);
+  sys::Write_Record(unit, "PDF_RANGE " + Kept_Fields({v[0], v[2], v[1]}, 9, 4));
+  sys::Write_Record(unit, "QMAX  " + Kept_Fields({v[3]}, 9, 4));
+  sys::Write_Record(unit, "DAMP  " + Kept_Fields({v[5]}, 9, 4));
+  sys::Write_Record(unit, "BROAD " + Kept_Fields({v[4]}, 9, 4));
   sys::Write_Record(unit, "JOBTYPE " + st.radiation_word);
   sys::Write_Record(unit, "PHASE_01   1.00");
   quellix::structures::Write_XTD(unit, cell, group, atoms);
-  sys::Write_Format_To_Unit(unit, "(A,2F9.4)", "DELTAS", v[6], v[7]);
+  sys::Write_Record(unit, "DELTAS" + Kept_Fields({v[6], v[7]}, 9, 4));
   sys::Close_Unit(unit);
   return true;
 }

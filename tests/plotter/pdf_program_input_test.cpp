@@ -3,9 +3,11 @@
 // profile loads as a new profile with its pair labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "../common/tool_process.h"
@@ -65,6 +67,54 @@ TEST_F(PDF_Program_Input, WrittenFileReadsBackWithItsKeywords) {
   Put_Structure_Fields();
   EXPECT_EQ(PDF_Input_State().cell_text.substr(0, 12), "     3.52400");
   EXPECT_EQ(PDF_Input_State().atom_text.substr(0, 21), "Atom Ni1  Ni    0.000");
+}
+
+// The structure shown in the dialog and the run's values keep the digits their fields would round:
+// the file written from a structure put in the fields, read back and put in the fields again, is
+// the same file, with an occupancy of 1/48 (the fields gave it in five decimals, 0.02083), a cell
+// edge of 5.431025 and a position of 0.123456 as they were, and a DAMP of 0.03125 and a negative
+// DELTAS of -0.00125 as typed (four decimals wrote them 0.0312 and -0.0013).
+TEST_F(PDF_Program_Input, AStructurePutInTheFieldsIsWrittenWithItsDigits) {
+  PDF_Input_State_Type& st = PDF_Input_State();
+  st.cell_text = "5.431025 5.431025 123456.789 90 90 105.125";
+  st.symbol_text = "P 1";
+  st.atom_text = "Atom Ni1  Ni  0.123456 0.00004 -0.0035 0.4 0.0208333";
+  st.values[5] = 0.03125f;
+  st.values[6] = -0.00125f;
+  std::string error;
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  Put_Structure_Fields();
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  const std::string first = Read_Text_File(dir / "ni_plot.xtd");
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type group;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File((dir / "ni_plot.xtd").string(), cell, group, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  ASSERT_EQ(atoms.Natoms, 1);
+  const auto near = [](float got, float want) { EXPECT_NEAR(got, want, 1.0e-6f * std::fabs(want)) << want; };
+  near(cell.Lengths[0], 5.431025f);
+  near(cell.Lengths[2], 123456.789f);
+  near(cell.Angles[2], 105.125f);
+  near(atoms.Atom[0].X[0], 0.123456f);
+  near(atoms.Atom[0].X[1], 0.00004f);
+  near(atoms.Atom[0].X[2], -0.0035f);
+  near(atoms.Atom[0].Occ, 0.0208333f);
+  std::istringstream lines(first);
+  float damp = 0, delta1 = 0, delta2 = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("DAMP", 0) == 0) std::istringstream(line.substr(4)) >> damp;
+    if (line.rfind("DELTAS", 0) == 0) std::istringstream(line.substr(6)) >> delta1 >> delta2;
+  }
+  near(damp, 0.03125f);
+  near(delta1, -0.00125f);
+  // Put in the fields from the file read back, the structure writes the same file again.
+  st.cell = cell;
+  st.atoms = atoms;
+  Put_Structure_Fields();
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  EXPECT_EQ(Read_Text_File(dir / "ni_plot.xtd"), first);
 }
 
 TEST_F(PDF_Program_Input, RefusesShortCellsUnknownSymbolsAndEmptyPanels) {
