@@ -20,12 +20,24 @@ namespace {
 using quellix::system::Write_Format;
 
 // A value in a right-aligned fixed field; a value too wide for it is written in full rather than
-// as asterisks. A blank always stands before the value: one that fills its field exactly would
-// otherwise join the field before it, and the two would read back as one number.
+// as asterisks, and one its decimals would round with the few more that give it back to a
+// millionth of itself (a wavelength of 1.540598 was written 1.5406, a U of 0.001234 0.00123, so
+// that a file opened in the template and saved moved them). A blank always stands before the
+// value: one that fills its field exactly would otherwise join the field before it, and the two
+// would read back as one number.
 std::string Fixed(double value, int width, int decimals) {
+  const auto gives_back = [value](const std::string& t) {
+    char* end = nullptr;
+    const double read = std::strtod(t.c_str(), &end);
+    return end != t.c_str() && std::fabs(read - value) <= 1.0e-6 * std::fabs(value);
+  };
   const std::string format = "(F" + std::to_string(width) + "." + std::to_string(decimals) + ")";
   std::string text = Write_Format(format, value);
   if (text.find('*') != std::string::npos) text = Write_Format("(F0." + std::to_string(decimals) + ")", value);
+  for (int more = decimals + 1; more <= 9 && std::isfinite(value) && !gives_back(text); ++more) {
+    text = Write_Format("(F" + std::to_string(width) + "." + std::to_string(more) + ")", value);
+    if (text.find('*') != std::string::npos) text = Write_Format("(F0." + std::to_string(more) + ")", value);
+  }
   if (text.empty() || text.front() != ' ') text.insert(text.begin(), ' ');
   return text;
 }

@@ -2,6 +2,7 @@
 // the refinement's reader, the title's kind, refused contents and values too wide for a field.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "data/resolution_file.h"
@@ -89,6 +90,33 @@ TEST_F(Resolution_Template, Constant_Wavelength_Kinds_Read_Back_Everywhere) {
     EXPECT_FLOAT_EQ(IRF[1].U[2], 0.11f);
     EXPECT_FLOAT_EQ(IRF[1].V[1], -0.02f);
   }
+}
+
+// Values with more decimals than their fields show read back, through the template's reader and
+// the refinement's, to a millionth of themselves, and the file saved again from the template read
+// back is the same: a wavelength of 1.540598 was written 1.5406, a U of 0.001234 0.00123, a step of
+// 0.00125 0.0013 and a negative V of -0.0000125 0.00000.
+TEST_F(Resolution_Template, Values_With_More_Decimals_Than_Their_Fields_Save_Unchanged) {
+  IRF_Template_Type v = Constant_Wavelength(1);
+  v.Wavelengths = {1.540598, 1.544390, 0.4975};
+  v.Range = {10.0, 0.00125, 150.0};
+  v.Uvw = {{{0.001234, -0.0000125, 0.03, 0.04, 0.05, 0.0}, {0.11, -0.12, 123456.789, 0.14, 0.15, 0.0}}};
+  std::string message;
+  ASSERT_TRUE(Write_IRF_Template("fine", v, message)) << message;
+  const std::string first = Read("fine.irf");
+  IRF_Template_Type r;
+  ASSERT_TRUE(Read_IRF_Template("fine", 1, r, message)) << message;
+  const auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1.0e-6 * std::fabs(want)) << want; };
+  for (int i = 0; i < 3; ++i) near(r.Wavelengths[i], v.Wavelengths[i]);
+  near(r.Range[1], 0.00125);
+  near(r.Uvw[0][0], 0.001234);
+  near(r.Uvw[0][1], -0.0000125);
+  near(r.Uvw[1][2], 123456.789);
+  ASSERT_TRUE(Write_IRF_Template("fine", r, message)) << message;
+  EXPECT_EQ(Read("fine.irf"), first);
+  ASSERT_EQ(Refinement_Read("fine", 1, 0), Step_Status::Done) << Run_Error_Message;
+  EXPECT_NEAR(PCR_Patterns[1].Lambda1, 1.540598f, 1.0e-6f * 1.540598f);
+  EXPECT_NEAR(IRF[1].U[1], 0.001234f, 1.0e-6f * 0.001234f);
 }
 
 TEST_F(Resolution_Template, Table_Kind_Reads_Past_Its_Heading_Comment) {
