@@ -25,30 +25,19 @@ namespace tarnvale {
 
 namespace {
 
-// The edit descriptor of a real in `width` columns with as many of `decimals` decimals as the
-// value leaves room for: the correction factor of a powder cluster reaches thousands, which F8.4
-// writes as stars, and such a record would end the list when the file is read back.
-void Append_Fitting_Real(std::string& format, float v, int width, int decimals) {
-  int digits = 1;
-  for (float a = std::fabs(v) + 0.5f; a >= 10.0f && digits < width; a /= 10.0f) ++digits;
-  const int room = width - 1 - digits - (v < 0.0f ? 1 : 0);
-  format += 'f';
-  format += std::to_string(width);
-  format += '.';
-  format += std::to_string(std::clamp(room, 0, decimals));
-}
-
 // The record layout (<indices>,F13.4,F13.4,I3,F8.d,...) with the observed value and the
-// trailing reals narrowed in their decimals where needed (at most `decimals` of them).
+// trailing reals in the decimals their columns keep them with (Int_Record_Real_Descriptor; at
+// most `decimals` for the trailing reals): the correction factor of a powder cluster reaches
+// thousands, and a calculated intensity of 0.00001 is data as much as one of 1000.
 std::string Record_Format(const char* indices, float value, std::initializer_list<float> trailing, int decimals = 4) {
   std::string format = "(";
   format += indices;
   format += ',';
-  Append_Fitting_Real(format, value, 13, 4);
+  format += Int_Record_Real_Descriptor(value, 13, 4, Int_Real_Kind::Observation);
   format += ",f13.4,i3";
   for (const float e : trailing) {
     format += ',';
-    Append_Fitting_Real(format, e, 8, decimals);
+    format += Int_Record_Real_Descriptor(e, 8, decimals, Int_Real_Kind::Value);
   }
   format += ')';
   return format;

@@ -1,7 +1,9 @@
 // Format line and records of the integrated-intensity file.
 #include "data/int_file_format.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "system/format_engine.h"
@@ -77,6 +79,25 @@ int Int_Record_Trailing_Reals(Int_Record_Variant v) {
     case Int_Record_Variant::F: return 4;
   }
   return 3;
+}
+
+std::string Int_Record_Real_Descriptor(float value, int width, int decimals, Int_Real_Kind kind) {
+  const auto descriptor = [width](int d) { return "f" + std::to_string(width) + "." + std::to_string(d); };
+  if (!std::isfinite(value)) return descriptor(decimals);
+  int digits = 1;
+  for (float a = std::fabs(value) + 0.5f; a >= 10.0f && digits < width; a /= 10.0f) ++digits;
+  const int sign = value < 0.0f ? 1 : 0;
+  if (kind == Int_Real_Kind::Value) return descriptor(std::clamp(width - 1 - digits - sign, 0, decimals));
+  // An observation keeps a blank before it, so that it is not glued to the indices before it.
+  const int most = width - 2 - digits - sign;
+  const float tolerance = 1.0e-6f * std::fabs(value);
+  int d = std::clamp(most, 0, decimals);
+  const auto gives_back = [&](int places) {
+    const std::string text = quellix::system::Write_Format("(" + descriptor(places) + ")", value);
+    return std::fabs(std::strtof(text.c_str(), nullptr) - value) <= tolerance;
+  };
+  while (d < most && !gives_back(d)) ++d;
+  return descriptor(d);
 }
 
 bool Read_Int_Record(std::string_view line, std::string_view format, Int_Record_Variant v, Int_Record& r) {

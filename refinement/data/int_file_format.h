@@ -43,6 +43,19 @@ struct Int_Record {
   std::array<float, 6> e{};  // e1.. or p1.., by layout
 };
 
+// What a real of a record written for the reader is: a value (a correction factor, q, an
+// extinction value) or an observation (an intensity, a ratio or its sigma), which is data.
+enum class Int_Real_Kind { Value, Observation };
+
+// The edit descriptor Fw.d of a real of a record that the reader takes through the file's
+// format line, column by column: `decimals` decimals where the value fits them, fewer where its
+// integer part needs their columns (a correction factor of thousands in F8.4, an intensity of
+// 1e7 in F12.4: stars, which end the list when the file is read back), and for an observation
+// more, up to what the columns hold after a blank, where its text with `decimals` does not give
+// it back to a millionth of itself (an intensity of 0.000123456 in F12.4 was 0.0001); an
+// observation keeps a blank before it where its integer part leaves one.
+std::string Int_Record_Real_Descriptor(float value, int width, int decimals, Int_Real_Kind kind);
+
 // Reads one record of the layout from the line with the format; false when it cannot be read
 // (a letter in a numeric field, an integer met by a real descriptor or the reverse, a format
 // with fewer descriptors than the record has fields).

@@ -9,6 +9,7 @@
 
 #include "cycle/phase_r_factors.h"
 #include "cycle/sx_intensities.h"
+#include "data/int_file_format.h"
 #include "output/sx_final_files.h"
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
@@ -39,6 +40,17 @@ using quellix::system::Write_Format_To_Unit;
 namespace qs = quellix::strings;
 
 const char* Hkl4_Format(bool vectors) { return vectors ? "(4i4,2f12.4,i4,3f8.0)" : "(3i4,2f12.4,i4,3f8.4)"; }
+
+// The layout of one record of that file: the observed intensity and its sigma in the decimals
+// that keep them in their twelve columns (an intensity of 1e7 was stars, one of 0.00001 was 0).
+std::string Hkl4_Record_Format(bool vectors, float iobs, float sigma) {
+  std::string format = vectors ? "(4i4," : "(3i4,";
+  format += Int_Record_Real_Descriptor(iobs, 12, 4, Int_Real_Kind::Observation);
+  format += ',';
+  format += Int_Record_Real_Descriptor(sigma, 12, 4, Int_Real_Kind::Observation);
+  format += vectors ? ",i4,3f8.0)" : ",i4,3f8.4)";
+  return format;
+}
 
 namespace {
 
@@ -277,12 +289,12 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
     case Powder_Hkl_Observations:
       // The records are written in the layout that the file's own format line states.
       if (r.Code == 1) {
+        const std::string format = Hkl4_Record_Format(vectors, r.Iobs, r.Sigma);
         if (vectors) {
-          Write_Format_To_Unit(Reflection_File_Unit, Hkl4_Format(true), r.H, r.K, r.L, r.Ivk, r.Iobs, r.Sigma, 1, 0.0f,
-                               0.0f, 0.0f);
-        } else {
-          Write_Format_To_Unit(Reflection_File_Unit, Hkl4_Format(false), r.H, r.K, r.L, r.Iobs, r.Sigma, 1, 0.0f, 0.0f,
+          Write_Format_To_Unit(Reflection_File_Unit, format, r.H, r.K, r.L, r.Ivk, r.Iobs, r.Sigma, 1, 0.0f, 0.0f,
                                0.0f);
+        } else {
+          Write_Format_To_Unit(Reflection_File_Unit, format, r.H, r.K, r.L, r.Iobs, r.Sigma, 1, 0.0f, 0.0f, 0.0f);
         }
       }
       break;

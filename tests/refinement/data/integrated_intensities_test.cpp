@@ -22,6 +22,7 @@
 #include "base/screen_messages.h"
 #include "base/shell_state.h"
 #include "messages/message_boxes.h"
+#include "system/format_engine.h"
 
 namespace tarnvale {
 namespace {
@@ -124,6 +125,48 @@ TEST(Int_Format, Records_Of_Each_Layout_And_Unreadable_Ones) {
   // A letter in a numeric field, a format with too few descriptors.
   EXPECT_FALSE(Read_Int_Record("   1   x   1    5.00    1.00  1", "(3i4,2f8.2,i3,3f8.0)", Int_Record_Variant::A, r));
   EXPECT_FALSE(Read_Int_Record("   1   1   1    5.00    1.00  1", "(3i4,2f8.2)", Int_Record_Variant::A, r));
+}
+
+// A real of a record the system writes, in the descriptor it is given, reads back through the
+// file's own format line (the classic F12.4 or F8.4): an observation to a millionth of itself
+// with a blank before it, the others without stars; a value the classic field keeps is written
+// as that field writes it.
+TEST(Int_Format, Written_Reals_Read_Back_Through_The_Format_Line_Of_The_File) {
+  struct Row {
+    float value;
+    Int_Real_Kind kind;
+  };
+  const Row rows[] = {{4553.25f, Int_Real_Kind::Observation},    {13949238.0f, Int_Real_Kind::Observation},
+                      {99999999.0f, Int_Real_Kind::Observation}, {2.5e8f, Int_Real_Kind::Observation},
+                      {1.23456e-4f, Int_Real_Kind::Observation}, {-0.00123457f, Int_Real_Kind::Observation},
+                      {45.51234f, Int_Real_Kind::Observation},   {0.0f, Int_Real_Kind::Observation},
+                      {3456.789f, Int_Real_Kind::Value},         {0.98765f, Int_Real_Kind::Value}};
+  const std::string file_format = "(3i4,2f12.4,i4,3f8.4)";
+  for (const Row& row : rows) {
+    const bool observation = row.kind == Int_Real_Kind::Observation;
+    const float v = row.value;
+    const std::string observed = observation ? Int_Record_Real_Descriptor(v, 12, 4, row.kind) : "f12.4";
+    const std::string trailing = observation ? "f8.4" : Int_Record_Real_Descriptor(v, 8, 4, row.kind);
+    const std::string line = quellix::system::Write_Format(
+        "(3i4," + observed + "," + observed + ",i4," + trailing + ",2f8.4)", 1, -2, 3, observation ? v : 1.0f,
+        observation ? v : 1.0f, 1, observation ? 0.0f : v, 0.0f, 0.0f);
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    Int_Record r;
+    ASSERT_TRUE(Read_Int_Record(line, file_format, Int_Record_Variant::A, r)) << line;
+    EXPECT_EQ(r.l, 3);
+    EXPECT_EQ(r.domain, 1);
+    if (observation) {
+      EXPECT_NEAR(r.f2, v, 1e-6f * std::fabs(v)) << line;
+      EXPECT_NEAR(r.sigma, v, 1e-6f * std::fabs(v)) << line;
+      EXPECT_EQ(line[12], ' ') << line;
+      EXPECT_EQ(line[24], ' ') << line;
+      if (std::fabs(v) >= 10.0f && std::fabs(v) < 1.0e5f) {
+        EXPECT_EQ(line.substr(12, 12), quellix::system::Write_Format("(f12.4)", v)) << line;
+      }
+    } else {
+      EXPECT_NEAR(r.e[0], v, 5e-4f) << line;
+    }
+  }
 }
 
 // ---- The reader.

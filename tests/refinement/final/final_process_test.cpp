@@ -18,6 +18,7 @@
 
 #include "../../common/temp_path.h"
 #include "atoms/atom_types.h"
+#include "data/int_file_format.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "metrics/cell.h"
 #include "model/pcr_model.h"
@@ -273,6 +274,58 @@ TEST_F(Final_Process, RefinedPeaksGetTheirObservedIntensitiesInTheListingAndTheH
   std::istringstream(rpa[rpa.size() - 2].substr(5)) >> rb >> rf;
   EXPECT_GE(rb, 0.0f);
   EXPECT_LT(rb, 100.0f);
+}
+
+// The observed intensities of an Hkl 4 file read back through the integrated-intensity reader,
+// with the file's own format line, to the intensities the listing gives: silicon peaks of some
+// 1e7 counts filled their twelve columns or overflowed them as stars.
+TEST_F(Final_Process, HklFourFileKeepsIntensitiesOfTenMillionInTheirColumns) {
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   4   0   0   1   0   0   0   4   0   0   0");
+  pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+  // The example's background and scale, 1e5 times larger.
+  pcr.replace(pcr.find("  120.000  -3.500"), 17, "  12000000.0  -350000.0");
+  pcr.replace(pcr.find("0.10000E-01"), 11, "0.10000E+04");
+  std::ofstream("si.pcr") << pcr;
+  {
+    std::ofstream dat("si.dat");
+    dat << "10.0 0.02 60.0\n";
+    for (int i = 0; i < 2501; ++i) {
+      const double x = 10.0 + 0.02 * i;
+      double y = 120.0;
+      for (const auto& [c, a] : {std::pair{28.44, 2000.0}, std::pair{47.30, 1500.0}, std::pair{56.12, 900.0}})
+        y += a * std::exp(-4.0 * std::log(2.0) * (x - c) * (x - c) / 0.01);
+      dat << static_cast<long>(y) * 100000 << ((i % 10 == 9) ? "\n" : " ");
+    }
+    dat << "\n";
+  }
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  // The listing's Iobs and Sigma of each reflection, by its indices.
+  std::map<std::tuple<int, int, int>, std::pair<double, double>> listed;
+  for (const std::string& line : Lines(Read("si.out"))) {
+    std::istringstream in(line);
+    int number = 0, code = 0, h = 0, k = 0, l = 0, mult = 0;
+    double hw = 0, eta = 0, position = 0, icalc = 0, iobs = 0, sigma = 0;
+    if (in >> number >> code >> h >> k >> l >> mult >> hw >> eta >> position >> icalc >> iobs >> sigma && code == 1)
+      listed[{h, k, l}] = {iobs, sigma};
+  }
+  const auto hkl = Lines(Read("si.hkl"));
+  ASSERT_GE(hkl.size(), 8u);
+  const std::string& format = hkl[2];
+  double largest = 0.0;
+  for (std::size_t i = 4; i < hkl.size(); ++i) {
+    tarnvale::Int_Record r;
+    ASSERT_TRUE(tarnvale::Read_Int_Record(hkl[i], format, tarnvale::Int_Record_Variant::A, r)) << hkl[i];
+    EXPECT_EQ(hkl[i].find('*'), std::string::npos) << hkl[i];
+    EXPECT_EQ(hkl[i][12], ' ') << hkl[i];
+    const auto it = listed.find({r.h, r.k, r.l});
+    ASSERT_NE(it, listed.end()) << hkl[i];
+    EXPECT_NEAR(r.f2, it->second.first, 1e-6 * it->second.first + 0.05) << hkl[i];
+    EXPECT_NEAR(r.sigma, it->second.second, 1e-6 * it->second.second + 0.0005) << hkl[i];
+    largest = std::max(largest, static_cast<double>(r.f2));
+  }
+  EXPECT_GT(largest, 1.0e7);
 }
 
 // Copies a shipped example into the working directory under its own name.

@@ -106,6 +106,23 @@ TEST(Calc_Intensities_File, Records_Without_Vectors_Read_Back_To_Their_Values) {
   std::remove((code + ".int").c_str());
 }
 
+// Calculated intensities far below one are data as much as those of thousands: each reads back
+// to a millionth of itself, where four decimals gave one or three significant digits.
+TEST(Calc_Intensities_File, Small_Intensities_Read_Back_To_A_Millionth_Of_Themselves) {
+  Run_Files files;
+  const std::vector<Written> refl = {{1, 0, 0, 0, 1.234567e-4f, 0.9876f, 0.0f},
+                                     {1, 1, 0, 0, 0.0456789f, 0.5f, 0.0f},
+                                     {2, 1, 0, 0, 7.654321f, 0.75f, 0.0f}};
+  const std::string code = Set_Phase(refl, 0, 0, false);
+  Write_Calc_Intensities_File(1, 1);
+  for (const std::string& l : Lines(code + ".int")) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
+  ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[i].value, 1e-6f * refl[i].value);
+  std::remove((code + ".int").c_str());
+}
+
 // Flipping ratios without a UB matrix: the record gives q first (the reader's first value for
 // them), so q and the correction factor read back in their places, and the header keeps the beam
 // polarisations. With a UB matrix q is computed by the reader and the correction factor comes
@@ -172,7 +189,7 @@ TEST(Calc_Intensities_File, Xray_Clusters_Read_Back_With_Their_Line_And_Wide_Val
   ASSERT_EQ(text.size(), 9u);
   EXPECT_EQ(text[3], "  1.2000       0       2   0.30000   0.90000    0");
   EXPECT_EQ(text[4], "   0.80000   0.50000   0.30000");
-  EXPECT_EQ(text[6], "   1   0   0250000000.000       0.1000  13456.789  1.0000");
+  EXPECT_EQ(text[6], "   1   0   0 250000000.00       0.1000  13456.789  1.0000");
   for (const std::string& l : text) EXPECT_EQ(l.find('*'), std::string::npos) << l;
   d = Integrated_Data_Type{};
   ASSERT_EQ(Read_Integrated_Intensities(1, 1), Read_Status::Done);
