@@ -3,7 +3,10 @@
 #include "output/plot_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,12 +48,62 @@ bool In_Excluded(const PCR_Pattern_Type& pat, float x) {
   return false;
 }
 
-const char* Eight_Format(float imax) {
-  if (imax < 100.0f) return "(8(f7.4,1x))";
-  if (imax < 1000.0f) return "(8(f7.3,1x))";
-  if (imax < 10000.0f) return "(8(f7.2,1x))";
-  if (imax < 100000.0f) return "(8(f7.1,1x))";
-  return "(8(f7.0,1x))";
+// The decimals of the intensities of the eight-column profile file, by the largest of them.
+int Eight_Column_Decimals(float imax) {
+  if (imax < 100.0f) return 4;
+  if (imax < 1000.0f) return 3;
+  if (imax < 10000.0f) return 2;
+  if (imax < 100000.0f) return 1;
+  return 0;
+}
+
+// An intensity in the seven columns of the eight-column profile file, which its reader takes as
+// F7.0: the field F7.d where the value fits it; otherwise the whole number without its point
+// (1234567), and from ten million on a mantissa of four digits and its exponent (1.235E7), where
+// the field gave seven asterisks, which stop the reading of the file.
+void Append_Eight_Column_Value(std::string& text, float value, int decimals) {
+  constexpr int Width = 7;
+  const std::size_t start = text.size();
+  quellix::system::Append_Fixed_Field(text, value, Width, decimals);
+  if (text.find('*', start) == std::string::npos || !std::isfinite(value)) return;
+  text.resize(start);
+  const double whole = std::round(static_cast<double>(value));
+  std::array<char, 32> digits{};
+  if (std::fabs(whole) < 1.0e7 && whole > -1.0e6) {
+    std::snprintf(digits.data(), digits.size(), "%7.0f", whole);
+    text += digits.data();
+    return;
+  }
+  // d.ddde+XX from the C library, rounded with its carry, then the exponent without sign and zeros.
+  const int mantissa_decimals = value < 0.0f ? 2 : 3;
+  for (int m = mantissa_decimals; m >= 0; --m) {
+    std::snprintf(digits.data(), digits.size(), "%.*e", m, static_cast<double>(value));
+    const std::string_view e(digits.data());
+    const std::size_t at = e.find('e');
+    const std::string field = std::string(e.substr(0, at)) + "E" + std::to_string(std::atoi(e.data() + at + 1));
+    if (static_cast<int>(field.size()) <= Width) {
+      text += std::string(static_cast<std::size_t>(Width) - field.size(), ' ') + field;
+      return;
+    }
+  }
+  text += std::string(Width, '*');
+}
+
+// Writes a column of intensities of pattern n, eight a line, each in seven columns, a blank between.
+void Write_Eight_Column_Values(int unit, int decimals, const float* column, int count) {
+  if (count == 0) {
+    quellix::system::Write_Record(unit, "");
+    return;
+  }
+  std::string record;
+  for (int i = 0; i < count; ++i) {
+    if (i % 8 != 0) record += ' ';
+    Append_Eight_Column_Value(record, column[i], decimals);
+    if (i % 8 == 7 || i == count - 1) {
+      quellix::system::Write_Record(unit, record);
+      record.clear();
+    }
+  }
 }
 
 // Writes values of a column of pattern n through the format.
@@ -156,9 +209,9 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
       Write_Format_Unit(Prf_Unit, format, values);
     }
   }
-  const char* f = Eight_Format(Imax);
-  Write_Column(Prf_Unit, f, pa.Y.data() + static_cast<std::size_t>(n - 1) * pa.Y.n1, npts);
-  Write_Column(Prf_Unit, f, pa.YC.data() + static_cast<std::size_t>(n - 1) * pa.YC.n1, npts);
+  const int decimals = Eight_Column_Decimals(Imax);
+  Write_Eight_Column_Values(Prf_Unit, decimals, pa.Y.data() + static_cast<std::size_t>(n - 1) * pa.Y.n1, npts);
+  Write_Eight_Column_Values(Prf_Unit, decimals, pa.YC.data() + static_cast<std::size_t>(n - 1) * pa.YC.n1, npts);
   auto& values = quellix::system::detail::Value_Scratch();
   values.clear();
   for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IREFS(j, n));

@@ -3,6 +3,7 @@
 // back through the plotter's reader to the columns of the file, split here by tabs and blanks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "../common/tool_process.h"
 #include "plotter_state.h"
 #include "prf_reader.h"
+#include "system/format_engine.h"
 
 #ifdef TARNCON_EXE
 
@@ -152,19 +154,29 @@ TEST_F(Tarncon_Prf, EnergyDispersiveExample) { Check_Tab_Separated(Run_Example("
 
 // The silicon example on data of constant step from 20 to 50 degrees (the eight-column form is
 // written for such data only), with the 111 and 220 peaks on a flat background.
-fs::path Run_Silicon_Eight_Column() {
-  const fs::path dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_tarncon", "si1");
+// The counts of point i of the silicon pattern below, `factor` times those of the example's scale.
+long long Silicon_Count(int i, long long factor) {
+  const double x = 20.0 + 0.02 * i;
+  const double y =
+      100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
+  return static_cast<long long>(y) * factor;
+}
+
+fs::path Run_Silicon_Eight_Column(long long factor = 1) {
+  const fs::path dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_tarncon", "si1_" + std::to_string(factor));
   std::string pcr = Read_Text_File(Examples / "si.pcr");
   pcr = std::regex_replace(pcr, std::regex("(\n   0   0   1   0   1   0   4   0   0)   [0-9]"), "$1   1");
+  if (factor != 1) {
+    // The background and the scale of the example, as many times larger as the counts.
+    const double f = static_cast<double>(factor);
+    pcr = std::regex_replace(pcr, std::regex("  120.000  -3.500"),
+                             quellix::system::Write_Format("(2f14.1)", 120.0 * f, -3.5 * f));
+    pcr = std::regex_replace(pcr, std::regex("0.10000E-01"), quellix::system::Write_Format("(es11.5)", 0.01 * f));
+  }
   std::ofstream(dir / "si.pcr") << pcr;
   std::ofstream data(dir / "si.dat");
   data << "20.0 0.02 50.0\n";
-  for (int i = 0; i < 1501; ++i) {
-    const double x = 20.0 + 0.02 * i;
-    const double y =
-        100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
-    data << static_cast<int>(y) << (i % 10 == 9 ? "\n" : " ");
-  }
+  for (int i = 0; i < 1501; ++i) data << Silicon_Count(i, factor) << (i % 10 == 9 ? "\n" : " ");
   data << "\n";
   data.close();
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir, TARNCON_EXE, {"si", "si.dat"}), 0)
@@ -193,6 +205,25 @@ TEST_F(Tarncon_Prf, EightColumnFormOfTheSiliconExample) {
     const int p = (*prf.refl_phase)[j];
     ASSERT_EQ(p, 1);
   }
+}
+
+// Counts of a million and more: the observed block reads back through the plotter's reader to
+// the counts of the data file, where seven asterisks in place of a count stopped its reading.
+TEST_F(Tarncon_Prf, EightColumnFormKeepsCountsOfTenMillion) {
+  constexpr long long Factor = 20000;
+  const fs::path file = Run_Silicon_Eight_Column(Factor);
+  const std::string text = Read_Text_File(file);
+  EXPECT_EQ(text.find('*'), std::string::npos);
+  Read_Prf_File(file.string(), pat, prf, ierr, message);
+  ASSERT_EQ(ierr, 0) << message;
+  ASSERT_EQ(pat.n_points, 1501);
+  double largest = 0.0;
+  for (int i = 0; i < pat.n_points; ++i) {
+    const double count = static_cast<double>(Silicon_Count(i, Factor));
+    ASSERT_NEAR(pat.y[i], count, std::max(0.5, 5e-4 * count)) << i;
+    largest = std::max(largest, count);
+  }
+  EXPECT_GT(largest, 1.0e7);
 }
 
 }  // namespace
