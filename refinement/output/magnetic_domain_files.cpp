@@ -164,10 +164,10 @@ void Write_Magnetic_Domain_ORX(int phase) {
     };
     const auto write_atom = [&](const std::string& label, const Atom_Texts& tx, const Vec3f& p, int vek, int second,
                                 const Vec3f& re, const Vec3f& im, float phase_value) {
-      qy::Write_Format_To_Unit(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, tx.Species, p[0], p[1], p[2],
-                               "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(group)));
-      qy::Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", vek, second, re[0], re[1],
-                               re[2], im[0], im[1], im[2], phase_value, "  " + std::string(qs::Trim_Right(tx.Colour)));
+      Write_Scene_Record(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, tx.Species, p[0], p[1], p[2],
+                         "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(group)));
+      Write_Scene_Record(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", vek, second, re[0], re[1], re[2],
+                         im[0], im[1], im[2], phase_value, "  " + std::string(qs::Trim_Right(tx.Colour)));
     };
     if (ph.Isy != Isy_Basis_Functions) {
       for (int i = 1; i <= ph.Nat; ++i) {

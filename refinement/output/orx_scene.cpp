@@ -156,8 +156,8 @@ Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[apar::X], a.Atom_
 
 void Write_Atom_Record(int unit, const PCR_Atom_Type& a, const Vec3f& r, bool magnetic) {
   const std::string style = Atom_Style_Text(a.Comment, true);
-  Write_Format_To_Unit(unit, "(a,a,2x,a,2x,3f9.5,a,a)", "ATOM ", qs::Fit_Text(a.Atom, 6),
-                       Normalise_Element_Symbol(a.Typ, magnetic), r[0], r[1], r[2], "  ", qs::Trim_Right(style));
+  Write_Scene_Record(unit, "(a,a,2x,a,2x,3f9.5,a,a)", "ATOM ", qs::Fit_Text(a.Atom, 6),
+                     Normalise_Element_Symbol(a.Typ, magnetic), r[0], r[1], r[2], "  ", qs::Trim_Right(style));
 }
 
 void Write_Bond_Lines(int unit, int offset, int nat) {
@@ -246,17 +246,17 @@ std::string Magnetic_Style(const PCR_Atom_Type& a, bool poly_ends) {
 }
 
 void Write_MAtom(int unit, const std::string& label, const std::string& element, const Vec3f& r) {
-  Write_Format_To_Unit(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, element, r[0], r[1], r[2],
-                       "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(Work.Envelope)));
+  Write_Scene_Record(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, element, r[0], r[1], r[2],
+                     "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(Work.Envelope)));
 }
 
 void Write_SKP(int unit, int i1, int i2, const Vec3f& R, const Vec3f& I, float phase, const std::string* style) {
   if (style) {
-    Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", i1, i2, R[0], R[1], R[2], I[0], I[1],
-                         I[2], phase, "  " + std::string(qs::Trim_Right(*style)));
+    Write_Scene_Record(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", i1, i2, R[0], R[1], R[2], I[0], I[1],
+                       I[2], phase, "  " + std::string(qs::Trim_Right(*style)));
   } else {
-    Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)", "SKP         ", i1, i2, R[0], R[1], R[2], I[0], I[1],
-                         I[2], phase);
+    Write_Scene_Record(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)", "SKP         ", i1, i2, R[0], R[1], R[2], I[0], I[1],
+                       I[2], phase);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "math/small_types.h"
+#include "pcr/pcr_writer_lines.h"
+#include "system/units.h"
 
 namespace tarnvale {
 
@@ -21,6 +23,15 @@ extern const std::array<ORX_Colour, 20> ORX_Colour_Table;
 // Writing modes of Write_ORX_File: 0 nuclear scene, -1 magnetic scene, -10 nuclear-and-magnetic
 // scene, any other value (a phase number n >= 1) the magnetic block appended to phase n's scene.
 using ORX_Write_Mode = int;
+
+// One record of a scene through the format, with every number apart from its neighbours
+// (pcr_writer::Format): the viewer reads the numbers of a line by the blanks between them, and a
+// coordinate or moment component that fills its field (-10.00000 in F9.5) was glued to the one
+// before it.
+template <class... Args>
+void Write_Scene_Record(int unit, std::string_view format, const Args&... values) {
+  quellix::system::Write_Record(unit, pcr_writer::Format(format, values...));
+}
 
 // The style text with its first colour name (when it contains COLOR) replaced by the colour's
 // red, green and blue values and 1.00, each "f5.2".

@@ -1,6 +1,7 @@
 // Scene files of the magnetic domains of a phase.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,6 +11,9 @@
 #include "metrics/cell.h"
 #include "output/final_writers.h"
 #include "spacegroups/set_spacegroup.h"
+
+#include "magnetic.h"
+#include "scene_reader.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -96,6 +100,28 @@ TEST_F(Domain_Files, EachDomainTurnsTheMomentsAndKeepsThePositions) {
   EXPECT_NE(f2.find("0.00000  0.00000  2.50000    0.00000  0.00000  0.00000    0.00000  COLOR  1.00 0.08 0.57 1.00"),
             std::string::npos)
       << f2;
+}
+
+// Moment components of -10 fill their F9.5 fields: each domain's scene keeps them apart, and the
+// viewer's reader takes the turned moment back, where the glued numbers made it refuse the line.
+TEST_F(Domain_Files, MomentsThatFillTheirFieldsReadBackThroughTheViewer) {
+  Make(1, 2);
+  const int s = Atom_Offset(1);
+  PCR_Atoms[s + 1].Atom_Par[6] = -10.0f;  // Rx
+  PCR_Atoms[s + 1].Atom_Par[8] = -10.0f;  // Rz
+  PCR_Atoms[s + 1].Comment.clear();
+  PCR_Atoms[s + 2].Comment.clear();
+  Write_Magnetic_Domain_ORX(1);
+  const std::string text = File("run_ph1_dom1.orx");
+  ASSERT_EQ(orrimex::Read_Scene_File(Dir() + "/run_ph1_dom1.orx"), 0) << text;
+  EXPECT_TRUE(orrimex::Scene_Read_Messages.empty()) << orrimex::Scene_Read_Messages.front() << "\n" << text;
+  ASSERT_EQ(orrimex::Scene_Mag_Atoms.size(), 2u) << text;
+  // Domain 1 turns (-10, 0, -10) by a quarter turn about z.
+  const auto m = orrimex::Compute_Image_Moment(orrimex::Scene_Mag_Atoms[0], 1, {0, 0, 0}, 1);
+  EXPECT_NEAR(m[0], 0.0f, 1e-4f) << text;
+  EXPECT_NEAR(std::fabs(m[1]), 10.0f, 1e-4f) << text;
+  EXPECT_NEAR(std::fabs(m[2]), 10.0f, 1e-4f) << text;
+  orrimex::Reset_Scene();
 }
 
 TEST_F(Domain_Files, TranslatedDomainsMovePositionsTwinSetsWriteNothing) {

@@ -2,12 +2,17 @@
 // phases, and the text helpers of their directives.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "final_fixture.h"
 #include "metrics/cell.h"
 #include "output/orx_scene.h"
 #include "output/structure_plot_file.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+
+#include "magnetic.h"
+#include "scene_reader.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -177,6 +182,39 @@ TEST_F(Scene, MagneticSceneWithOppositeVectorsSphericalMomentsAndSharedSites) {
     }
     EXPECT_EQ(a, b) << "line " << i;
   }
+}
+
+// A moment component of -10 and a coordinate of -10.25 fill their F9.5 fields: each is written
+// after a blank, and the viewer's reader takes the scene back with the moment and the position,
+// where the glued numbers of the SKP line made it refuse the Fourier component.
+TEST_F(Scene, MomentsAndCoordinatesThatFillTheirFieldsReadBackThroughTheViewer) {
+  Set_Phase(1, "P 1", 5.0f, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = -1;
+  ph.Phase_Name = "Large moment";
+  ph.Nvk = 1;
+  ph.Magnetic.Kvec[1] = {0.0f, 0.0f, 0.0f};
+  Set_Atom(1, "Fe1", "MFE3", -10.25f, 0.0f, 0.5f);
+  PCR_Atoms[1].Mag = 1;
+  PCR_Atoms[1].Vek = 1;
+  PCR_Atoms[1].Atom_Par[6] = 10.0f * std::sqrt(2.0f);  // Rm
+  PCR_Atoms[1].Atom_Par[7] = 180.0f;                   // Rphi
+  PCR_Atoms[1].Atom_Par[8] = 135.0f;                   // Rtheta: (-10, 0, -10)
+  const auto lines = Scene_Lines(1, 0, -1);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  ASSERT_EQ(orrimex::Read_Scene_File(Dir() + "/scene.orx"), 0) << text;
+  EXPECT_TRUE(orrimex::Scene_Read_Messages.empty()) << orrimex::Scene_Read_Messages.front() << "\n" << text;
+  ASSERT_EQ(orrimex::Scene_Mag_Atoms.size(), 1u) << text;
+  const orrimex::Scene_Mag_Atom_Type& atom = orrimex::Scene_Mag_Atoms[0];
+  // The viewer places the atom in the cell: -10.25 as 0.75.
+  EXPECT_NEAR(atom.position[0], 0.75f, 1e-5f) << text;
+  EXPECT_NEAR(atom.position[2], 0.5f, 1e-5f) << text;
+  const auto m = orrimex::Total_Image_Moment(atom, 1, {0, 0, 0});
+  EXPECT_NEAR(m[0], -10.0f, 1e-4f) << text;
+  EXPECT_NEAR(m[1], 0.0f, 1e-4f) << text;
+  EXPECT_NEAR(m[2], -10.0f, 1e-4f) << text;
+  orrimex::Reset_Scene();
 }
 
 TEST_F(Scene, AppendedMagneticBlockHasNoHeaderAndPolyEndsTheStyle) {
