@@ -2,8 +2,10 @@
 // profile-matching phase, the observed, calculated and background values with the contribution
 // of every reflection of that phase at the point.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,31 @@ namespace qy = quellix::system;
 namespace qs = quellix::strings;
 
 constexpr float Deg = 57.29578f;
+
+// The record of a point, which the reader takes by the blanks between its numbers: the indices
+// and the positions in their classic fields (I6, F12.3), every number apart from the one before
+// it, and the observed, variance, calculated and background values, which the next run reads as
+// its profile, each to a millionth of itself (Write_Fixed_Within_A_Millionth, or with an exponent
+// below what nine decimals give back): an intensity of 1e7 filled its F12.3 field, its variance
+// overflowed it as asterisks, and one of 1e-5 was 0.000, its variance 0.
+std::string Point_Record(int k, int i, int nref1, int nref2, const std::array<float, 4>& values, float x, float t1,
+                         float t2) {
+  std::string record = qy::Write_Format("(4i6)", k, i, nref1, nref2);
+  for (const float v : values) {
+    std::string text = qy::Write_Fixed_Within_A_Millionth(v, 12, 3);
+    if (std::isfinite(v) && std::fabs(std::strtof(text.c_str(), nullptr) - v) > 1.0e-6f * std::fabs(v))
+      text = qy::Write_Format("(es14.6)", v);
+    if (text.empty() || text.front() != ' ') record += ' ';
+    record += text;
+  }
+  for (const float v : {x, t1, t2}) {
+    std::string text = qy::Write_Format("(f12.3)", v);
+    if (text.find('*') != std::string::npos) text = qy::Write_Fixed_Within_A_Millionth(v, 12, 3);
+    if (text.empty() || text.front() != ' ') record += ' ';
+    record += text;
+  }
+  return record;
+}
 
 }  // namespace
 
@@ -189,10 +216,10 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
     // The reflections' positions come from the pattern's list, by their own numbers there.
     const float t1 = c > 0 ? ra.REFS(first_r, 2, n) : xi;
     const float t2 = c > 0 ? ra.REFS(last_r, 2, n) : xi;
-    if (pat.Uni == Uni_TOF && nph <= 1)
-      qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, ynet, pa.VAR(i, n), pa.YC(i, n), back, xi, t1,
-                               t2);
-    else qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, s, pa.VAR(i, n), ynet, back, xi, t1, t2);
+    const std::array<float, 4> values = pat.Uni == Uni_TOF && nph <= 1
+                                            ? std::array<float, 4>{ynet, pa.VAR(i, n), pa.YC(i, n), back}
+                                            : std::array<float, 4>{s, pa.VAR(i, n), ynet, back};
+    qy::Write_Record(unit, Point_Record(k, i, nref1, nref2, values, xi, t1, t2));
     for (int q = 0; q < c; q += 8) {
       const int m = std::min(8, c - q);
       qy::Write_Format_To_Unit(unit, "(24x," + std::to_string(m) + "f12.4)",

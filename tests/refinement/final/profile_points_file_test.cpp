@@ -151,6 +151,37 @@ TEST_F(Profile_Points, ContributionsAddUpToTheCalculatedProfileForPhasesBelowAnd
   }
 }
 
+// A profile of counts in the millions and one of intensities of 1e-5: the variance, the net
+// observed value and the background of each point read back to a millionth of themselves, where
+// F12.3 wrote a variance of 4e8 as asterisks (the reading stopped) and one of 4e-10 as 0.000.
+TEST_F(Profile_Points, PointsOfLargeAndSmallIntensitiesReadBackToAMillionthOfThemselves) {
+  const std::vector<Peak> peaks = {{11.0f, 0.10f, 0.3f, 12.0f, 1.1f, 50.0f}, {13.0f, 0.15f, 0.2f, 24.0f, 1.0f, 20.0f}};
+  for (const float factor : {1.0e4f, 1.0e-5f}) {
+    SCOPED_TRACE(factor);
+    Make(1, peaks);
+    auto& pa = Pattern_Arrays;
+    for (int i = 1; i <= Points; ++i) {
+      pa.Y(i, 1) *= factor;
+      pa.YC(i, 1) *= factor;
+      pa.BK(i, 1) *= factor;
+      pa.VAR(i, 1) *= factor * factor;
+    }
+    Write_Profile_Blocks_SPR(1, Points);
+    const std::string text = File("points.spr");
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    ASSERT_EQ(Read_Profile_Points_File(1), Step_Status::Done) << text;
+    ASSERT_GE(Spr_Data.Npoints, 1);
+    for (int k = 1; k <= Spr_Data.Npoints; ++k) {
+      const Spr_Point_Type& pt = Spr_Data.Points[k];
+      const int i = static_cast<int>(std::lround((pt.X_Pos - 10.0f) / 0.02f)) + 1;
+      const float net = pa.Y(i, 1) - pa.BK(i, 1);
+      EXPECT_NEAR(pt.Backg, pa.BK(i, 1), 1e-6f * pa.BK(i, 1)) << text;
+      EXPECT_NEAR(pt.Sigma2, pa.VAR(i, 1), 1e-6f * pa.VAR(i, 1)) << text;
+      EXPECT_NEAR(pt.Ycal, net, 1e-6f * net) << text;
+    }
+  }
+}
+
 TEST_F(Profile_Points, RangesArePhaseLocalAndPositionsAreTheReflectionsOwn) {
   // Reflections of the profile-matching phase 2 come after those of phase 1 in the list.
   const std::vector<Peak> peaks = {{11.0f, 0.10f, 0.3f, 12.0f, 1.0f, 50.0f},
