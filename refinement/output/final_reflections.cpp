@@ -316,9 +316,7 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
 void Write_Fou_Line(int fou, const Final_Reflection& r) {
   const float sigma_f = r.Fobs > 0.0f && r.Iobs > 0.0f ? 0.5f * r.Fobs * r.Sigma / r.Iobs : 0.0f;
   switch (std::abs(fou)) {
-    case Powder_Fou_F_Sigma_AB:
-      Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B);
-      break;
+    case Powder_Fou_F_Sigma_AB: Write_Fourier_Record("(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B); break;
     case Fou_SHELX:
     case Fou_Superflip:
       Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f);
@@ -326,17 +324,14 @@ void Write_Fou_Line(int fou, const Final_Reflection& r) {
     // The columns of 3 and 4 are those the Fourier program's control file of the run names on its
     // form line ("h k l A B fo" and "h k l fo fc phase").
     case Powder_Fou_AB_F_Stl:
-      Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.A, r.B, r.Fobs,
-                           r.D > 0.0f ? 0.5f / r.D : 0.0f);
+      Write_Fourier_Record("(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.A, r.B, r.Fobs, r.D > 0.0f ? 0.5f / r.D : 0.0f);
       break;
     case Powder_Fou_F_Fc_Phi: {
       const float phase = r.A != 0.0f || r.B != 0.0f ? quellix::math::Arctan2_Deg(r.B, r.A) : 0.0f;
-      Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.Fcalc, phase);
+      Write_Fourier_Record("(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.Fcalc, phase);
       break;
     }
-    case Fou_Maximum_Entropy:
-      Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B);
-      break;
+    case Fou_Maximum_Entropy: Write_Fourier_Record("(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
     default: break;
   }
 }

@@ -84,19 +84,14 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum, int 
     const float s = ra.REFS(j, 4, n);
     switch (fou) {
       case Single_Crystal_Fou_Fc_Phi_Fo_Sigma:
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", hc.h, hc.k, hc.l, fc, phi, fo, sigma);
+        Write_Fourier_Record("(3i5,4f10.4)", hc.h, hc.k, hc.l, fc, phi, fo, sigma);
         break;
       case Fou_SHELX: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", hc.h, hc.k, hc.l, fo, sigma); break;
       case Single_Crystal_Fou_AB_Fo_Stl:
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", hc.h, hc.k, hc.l, ra.ASFA(j, n), ra.BSFA(j, n), fo,
-                                 s);
+        Write_Fourier_Record("(3i4,3f10.4,f8.5)", hc.h, hc.k, hc.l, ra.ASFA(j, n), ra.BSFA(j, n), fo, s);
         break;
-      case Single_Crystal_Fou_Fo_Fc_Phi:
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", hc.h, hc.k, hc.l, fo, fc, phi);
-        break;
-      case Fou_Merged:
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s);
-        break;
+      case Single_Crystal_Fou_Fo_Fc_Phi: Write_Fourier_Record("(3i4,3f12.4)", hc.h, hc.k, hc.l, fo, fc, phi); break;
+      case Fou_Merged: Write_Fourier_Record("(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s); break;
       case Fou_Maximum_Entropy:
         Write_Fou6_Records(PCR_Patterns[n].Fou, mem_unit, hc.h, hc.k, hc.l, fo, fc, phi, sigma, false, tail);
         break;

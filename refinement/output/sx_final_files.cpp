@@ -323,18 +323,13 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
     if (file) {
       switch (af) {
         case Single_Crystal_Fou_Fc_Phi_Fo_Sigma:
-          qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma);
+          Write_Fourier_Record("(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma);
           break;
         case Fou_SHELX: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", h, k, l, Fo, sigma); break;
-        case Single_Crystal_Fou_AB_Fo_Stl:
-          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s);
-          break;
-        case Single_Crystal_Fou_Fo_Fc_Phi:
-          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail);
-          break;
+        case Single_Crystal_Fou_AB_Fo_Stl: Write_Fourier_Record("(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s); break;
+        case Single_Crystal_Fou_Fo_Fc_Phi: Write_Fourier_Record("(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail); break;
         case Fou_Merged:
-          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s,
-                                   tail);
+          Write_Fourier_Record("(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s, tail);
           break;
         default: break;
       }
@@ -467,17 +462,14 @@ void Write_Fou6_Records(int fou, int mem_unit, int h, int k, int l, float Fo, fl
   const float c = quellix::math::Cos_Deg(phi), sn = quellix::math::Sin_Deg(phi);
   if (fou == Fou_Maximum_Entropy) {
     if (file) {
-      if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, std::string(tail));
-      else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, std::string(tail));
+      if (ratio) Write_Fourier_Record("(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, std::string(tail));
+      else Write_Fourier_Record("(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, std::string(tail));
     }
     if (mem_unit > 0) Write_MEM_Record(mem_unit, h, k, l, Fo * c, ratio ? 0.0f : Fo * sn, sigma);
   } else {
     if (file) {
-      if (ratio)
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, std::string(tail));
-      else
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma,
-                                 std::string(tail));
+      if (ratio) Write_Fourier_Record("(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, std::string(tail));
+      else Write_Fourier_Record("(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma, std::string(tail));
     }
     if (mem_unit > 0) Write_MEM_Record(mem_unit, h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma);
   }

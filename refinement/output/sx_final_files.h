@@ -6,7 +6,21 @@
 
 #include <string_view>
 
+#include "base/run_units.h"
+#include "pcr/pcr_writer_lines.h"
+#include "system/units.h"
+
 namespace tarnvale {
+
+// One record of a reflection file of the Fourier program (Fou 1, 3 to 6) through the format,
+// with every number apart from its neighbours (pcr_writer::Format): the Fourier program reads
+// the numbers of a line by the blanks between them, and an index of -100 or below in I4 (a cell
+// of some 200 angstroms) was glued to the index before it, which made it refuse the file.
+// The SHELX and Superflip files (Fou 2, 7) keep their fixed columns, which their readers count.
+template <class... Args>
+void Write_Fourier_Record(std::string_view format, const Args&... values) {
+  quellix::system::Write_Record(Fourier_Unit, pcr_writer::Format(format, values...));
+}
 
 // The records of one reflection for |Fou| 6, with its observed amplitude Fo, calculated Fc, phase
 // phi (degrees) and sigma: in the pattern's Fourier file (unit 9, when open) h, k, l, the real and

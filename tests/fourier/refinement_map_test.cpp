@@ -431,3 +431,54 @@ TEST(Refinement_Laue_Fou6, MapOfTheLaueIntensitiesIsTheMapOfItsStructure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell of 204 angstroms along b: the I 21 3 intensities of the acentric example taken as those
+// of a P 1 cell with b 24 times longer and k as -24 k, so that k reaches -120. The Fou 3 and
+// Fou 4 files keep every index apart from the one before it, and fourier uses every reflection
+// of the file, where "   0-120   7" was no reflection to it and the run stopped on the fourth.
+TEST(Refinement_Long_Axis, IndicesOfThreeDigitsReadBackThroughTheFourierProgram) {
+  const fs::path data = fs::path(TARNVALE_TEST_DATA) / "fourier" / "acentric";
+  const fs::path dir = Fresh_Tool_Folder("fourier_refinement", "long_axis");
+  for (const int fou : {3, 4}) {
+    const fs::path run = dir / ("fou" + std::to_string(fou));
+    fs::create_directories(run);
+    ASSERT_TRUE(Copy_With_Fou(data / "i213_sx.pcr", run / "i213_sx.pcr", fou));
+    std::string pcr = Read_Text_File(run / "i213_sx.pcr");
+    const std::string cell = "   8.500000   8.500000   8.500000  90.000000";
+    const std::string group = "I 21 3                    <--Space group symbol";
+    ASSERT_NE(pcr.find(cell), std::string::npos);
+    ASSERT_NE(pcr.find(group), std::string::npos);
+    pcr.replace(pcr.find(cell), cell.size(), "   8.500000 204.000000   8.500000  90.000000");
+    pcr.replace(pcr.find(group), group.size(), "P 1                       <--Space group symbol");
+    std::ofstream(run / "i213_sx.pcr") << pcr;
+    const auto lines = Lines(Read_Text_File(data / "i213_sx.int"));
+    std::ofstream intensities(run / "i213_sx.int");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i < 4) {
+        intensities << lines[i] << '\n';
+        continue;
+      }
+      int h = 0, k = 0, l = 0;
+      ASSERT_EQ(quellix::system::Read_Format(lines[i], "(3i4)", h, k, l), 0) << lines[i];
+      intensities << quellix::system::Write_Format("(3i4)", h, -24 * k, l) << lines[i].substr(12) << '\n';
+    }
+    intensities.close();
+    ASSERT_EQ(Run_Tool(run, TARNCON_EXE, {"i213_sx"}), 0) << Read_Text_File(run / "screen.txt");
+    int records = 0, long_index = 0;
+    for (const auto& l : Lines(Read_Text_File(run / "i213_sx.fou"))) {
+      const auto w = Words(l);
+      if (w.size() < 5 || l.find("Phase") != std::string::npos) continue;
+      ++records;
+      if (std::stoi(w[1]) <= -100) ++long_index;
+    }
+    EXPECT_GT(long_index, 0);
+    ASSERT_EQ(Run_Tool(run, FOURIER_EXE, {"i213_sx"}), 0) << Read_Text_File(run / "screen.txt");
+    const std::string listing = Read_Text_File(run / "i213_sx.fout");
+    EXPECT_NE(listing.find("Reflections used: " + quellix::system::Write_Format("(i8)", records)), std::string::npos)
+        << listing;
+  }
+}
+
+}  // namespace
