@@ -143,16 +143,18 @@ bool Corners_Fit(const std::vector<float>& rho, const std::array<int, 3>& n, con
 }
 
 using Place_Test = std::function<bool(const std::array<float, 3>&)>;
+using Found_Test = std::function<bool(const std::array<float, 3>&, double)>;
 
 // The extremum of sign x spline from u (grid steps): Newton's steps where the spline curves as at
 // a maximum, steps of a quarter of a grid step up its gradient elsewhere, none longer than half a
 // step and each halved until sign x spline rises; converged once a Newton step is below 1e-2 of a
 // grid step (taken without a further evaluation: Newton's steps square the distance left, so the
 // place is then a part in 10^4 of a step off), wherever the climb ends; given up (not converged)
-// where `leads_to_found` says the climb has come to an extremum found: at a step that would take
-// it there, before the spline is evaluated at its end.
+// where `leads_to_found` of the place and of sign x spline so far (which the climb only exceeds)
+// says the climb has come to an extremum found at least as high: at a step that would take it
+// there, before the spline is evaluated at its end.
 Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const std::array<int, 3>& n,
-                                  std::array<double, 3> u, double sign, const Place_Test& leads_to_found = {}) {
+                                  std::array<double, 3> u, double sign, const Found_Test& leads_to_found = {}) {
   Interpolated_Peak peak;
   Spline_Point p = Map_Spline_At(coefficients, n, u);
   for (int iteration = 0; iteration < 60; ++iteration) {
@@ -193,7 +195,7 @@ Interpolated_Peak Spline_Extremum(const std::vector<float>& coefficients, const 
     bool rose = false;
     for (int halving = 0; halving < 20 && !rose; ++halving) {
       const std::array<double, 3> next = {u[0] + d[0], u[1] + d[1], u[2] + d[2]};
-      if (leads_to_found && leads_to_found(Cell_Place(next, n))) return peak;
+      if (leads_to_found && leads_to_found(Cell_Place(next, n), sign * p.value)) return peak;
       const Spline_Point q = Map_Spline_At(coefficients, n, next);
       if (sign * q.value >= sign * p.value) {
         u = next;
@@ -334,11 +336,13 @@ std::array<float, 3> Cell_Place(const std::array<double, 3>& u, const std::array
   return x;
 }
 
-bool Newton_Step(const std::vector<float>& coefficients, const std::array<int, 3>& n, std::array<double, 3>& u) {
+bool Newton_Step(const std::vector<float>& coefficients, const std::array<int, 3>& n, std::array<double, 3>& u,
+                 double* height) {
   const Spline_Point p = Map_Spline_At(coefficients, n, u);
   const double minus_g[3] = {-p.gradient[0], -p.gradient[1], -p.gradient[2]};
   double d[3];
   if (!Solve3(p.hessian, minus_g, d)) return false;
+  if (height) *height = p.value + 0.5 * (p.gradient[0] * d[0] + p.gradient[1] * d[1] + p.gradient[2] * d[2]);
   const double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
   const double scale = longest > 0.5 ? 0.5 / longest : 1.0;
   for (int a = 0; a < 3; ++a) u[a] += scale * d[a];
@@ -414,7 +418,7 @@ Interpolated_Peak Refine_Map_Extremum(const std::vector<float>& rho, const std::
 
 void Stationary_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& n,
                         const std::array<double, 3>& start, float shallow, const Place_Test& first_climb,
-                        const Place_Test& leads_to_found, std::vector<Interpolated_Peak>& found) {
+                        const Found_Test& leads_to_found, std::vector<Interpolated_Peak>& found) {
   found.clear();
   std::array<double, 3> u = start;
   // Newton's steps to where the spline's gradient vanishes, whatever its curvature there, none
@@ -472,7 +476,7 @@ void Stationary_Extrema(const std::vector<float>& coefficients, const std::array
       u[a] += scale * d[a];
       if (std::fabs(u[a] - start[a]) > 1.5) return;
     }
-    if (leads_to_found && leads_to_found(Cell_Place(u, n))) return;
+    if (leads_to_found && leads_to_found(Cell_Place(u, n), longest < Bound_Step ? std::fabs(height) : 0.0)) return;
   }
 }
 

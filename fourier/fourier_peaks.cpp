@@ -271,11 +271,12 @@ class Peak_Entries {
     found_.push_back(e);
     exact_.push_back(0);
   }
-  // Whether an image of x lies within `distance` (at most the reach) of an extremum found.
-  bool Near_Found(const std::array<float, 3>& x, float distance) const {
-    const auto any = [](int) { return true; };
+  // Whether an image of x lies within `distance` (at most the reach) of an extremum found whose
+  // |height| is at least `least`.
+  bool Near_Found(const std::array<float, 3>& x, float distance, double least = 0) const {
+    const auto high = [&](int id) { return std::fabs(found_[static_cast<std::size_t>(id)].height) >= least; };
     for (const auto& op : spg_.Operators)
-      if (found_boxes_.Near(quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{x[0], x[1], x[2]}), distance, any))
+      if (found_boxes_.Near(quellix::spacegroups::Apply_Symmetry_Operator(op, Vec3f{x[0], x[1], x[2]}), distance, high))
         return true;
     return false;
   }
@@ -633,8 +634,12 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   // seeds are gathered down to that bound as it stands; gathered again lower when every one was
   // taken and the ratio grew.
   const auto least = [&](bool exact) { return std::max(entries.Last(exact), 0.0f) / (1.1f * cell_rise); };
-  const auto leads_to_found = [&](const std::array<float, 3>& x) {
-    return beside_found.Has(Cell_Of(x, grid)) && entries.Near_Found(x, beside);
+  // A run at x leads to an extremum found within Shallow_Reach of it that is at least as high as
+  // `bound`, the magnitude the run is known to reach or, near its end, bound for (0 where neither
+  // is known): one lower is not where it ends, and the higher of two extrema within the merging
+  // distance, the one listed, is reached when the lower was found first.
+  const auto leads_to_found = [&](const std::array<float, 3>& x, double bound) {
+    return beside_found.Has(Cell_Of(x, grid)) && entries.Near_Found(x, beside, bound);
   };
   struct Run {
     std::vector<Interpolated_Peak> found;
@@ -705,10 +710,13 @@ bool Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
           const Extremum_Seed& s = seeds[chosen[c]];
           Run& run = runs[c];
           // One Newton step first: a top that then lies in a cell holding an extremum found is that
-          // one. A shallow seed's steps end at its extremum: a saddle point they meet is not climbed
-          // from.
+          // one, unless the step is short and points higher. A shallow seed's steps end at its
+          // extremum: a saddle point they meet is not climbed from.
           std::array<double, 3> u = s.u;
-          if (!Newton_Step(spline, grid, u) || leads_to_found(Cell_Place(u, grid))) continue;
+          double bound = 0;
+          if (!Newton_Step(spline, grid, u, &bound)) continue;
+          const double moved = std::max({std::fabs(u[0] - s.u[0]), std::fabs(u[1] - s.u[1]), std::fabs(u[2] - s.u[2])});
+          if (leads_to_found(Cell_Place(u, grid), moved < Bound_Step ? std::fabs(bound) : 0.0)) continue;
           const auto first_climb = [&](const std::array<float, 3>& x) {
             if (climbed.Has(Cell_Of(x, grid))) return false;
             run.climbs.push_back(x);

@@ -237,8 +237,10 @@ std::vector<Grid_Extremum> Find_Grid_Extrema(const std::vector<float>& rho, cons
 // The point u (grid steps) brought into the cell, as fractions from 0 to below 1.
 std::array<float, 3> Cell_Place(const std::array<double, 3>& u, const std::array<int, 3>& grid);
 // One Newton step on the spline towards where its gradient vanishes, at most half a grid step long
-// along any axis, from u (grid steps); false where its Hessian is singular.
-bool Newton_Step(const std::vector<float>& coefficients, const std::array<int, 3>& grid, std::array<double, 3>& u);
+// along any axis, from u (grid steps); false where its Hessian is singular. `height`, when given:
+// the spline's value where the whole step points, by its quadratic at u.
+bool Newton_Step(const std::vector<float>& coefficients, const std::array<int, 3>& grid, std::array<double, 3>& u,
+                 double* height = nullptr);
 // The largest magnitude of the map at the eight corners of the cell from grid point `corner`.
 float Corner_Magnitude(const std::vector<float>& rho, const std::array<int, 3>& grid, const std::array<int, 3>& corner);
 // The extrema of the spline near the point `start` (grid steps), into `found`: by Newton's steps
@@ -249,11 +251,15 @@ float Corner_Magnitude(const std::vector<float>& rho, const std::array<int, 3>& 
 // where the map is negative), the shallow extremum it meets, to which the steps do not lead, is
 // climbed to (Refine_Map_Extremum's climb) from either side of it along that direction, unless
 // `first_climb` of the saddle point's place says it was climbed from. Steps and climbs are given up
-// where `leads_to_found` (when given) says they have come to an extremum found.
+// where `leads_to_found` (when given) of their place and of the magnitude they are bound for says
+// they have come to an extremum found at least as high: for a climb the magnitude it has reached,
+// which it only exceeds; for Newton's steps, once a step is below Bound_Step, the spline's where
+// they point by its quadratic, and 0 (any extremum found) before. So a higher extremum beside a
+// lower one found first is reached, which an extremum found lower than the bound cannot be.
 void Stationary_Extrema(const std::vector<float>& coefficients, const std::array<int, 3>& grid,
                         const std::array<double, 3>& start, float shallow,
                         const std::function<bool(const std::array<float, 3>&)>& first_climb,
-                        const std::function<bool(const std::array<float, 3>&)>& leads_to_found,
+                        const std::function<bool(const std::array<float, 3>&, double)>& leads_to_found,
                         std::vector<Interpolated_Peak>& found);
 // A grid point of the map near which it may have a maximum (where it is positive) or a minimum
 // (negative) without a grid extremum of its own: where sign x the map curves down along each axis
@@ -281,6 +287,9 @@ std::vector<Extremum_Seed> Find_Extremum_Seeds(const std::vector<float>& rho, co
                                                const std::function<bool(const std::array<int, 3>&)>& no_shallow = {});
 // The most Newton's steps Stationary_Extrema takes.
 inline constexpr int Stationary_Steps = 6;
+// A Newton step on the spline below this (grid steps along each axis) is taken as near the
+// stationary point the steps lead to, where their quadratic gives its height.
+inline constexpr double Bound_Step = 0.1;
 // The point of the special position x lies on: the mean of the images of x that lie within
 // tolerance (angstrom, nearest lattice translation) of it; x itself, reduced to [0, 1), for a
 // general position.

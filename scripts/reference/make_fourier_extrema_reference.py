@@ -3,7 +3,7 @@
 
     /usr/bin/python3 scripts/reference/make_fourier_extrema_reference.py
 
-Nine maps of eight lattices, written to tests/data/fourier/extrema/:
+Ten maps of eight lattices, written to tests/data/fourier/extrema/:
 
 - p3121: the Fobs map of a quartz-like P 31 2 1 structure whose maximum of 6.159 a scan once left
   out (p3121.fou as it was found; F000 233.6537);
@@ -19,7 +19,11 @@ Nine maps of eight lattices, written to tests/data/fourier/extrema/:
 - p21c_fine: Fobs of a P 21/c structure to d = 0.625 A, largest index 15 (2.1 points per period on a
   grid of 32), Fo with 3 % noise, with its F000;
 - p-1_mid: Fobs of a P -1 structure to d = 0.625 A, largest index 11 (2.9 points per period on a
-  grid of 32), Fo with 3 % noise, with its F000.
+  grid of 32), Fo with 3 % noise, with its F000;
+- p1_pair: a P 1 map of four terms on a cell of 5 A (largest index 4 along a, 8 points per period
+  on a grid of 32), whose deepest minimum has a second beside it, 0.15 A along a and 6e-5 of its
+  depth shallower, with only a low saddle between: a scan once listed the shallower one, which the
+  grid's minimum leads to, in place of the deeper (its map is followed on 48 points per period).
 
 The generated structure factors are those of scripts/reference/make_fourier_acentric_reference.py
 (gemmi's IT92 coefficients, one reflection of each class of equivalents and Friedel mates), the
@@ -31,10 +35,10 @@ each equivalent h R the term F exp(-2 pi i h.t) and each Friedel mate the conjug
 mean of the terms a place receives.
 
 Its extrema: numpy's FFT gives the map's value, gradient and Hessian on a grid of twelve points
-per period of its highest index along each axis; every stationary point lies within half a step
-of a point of that grid, whose quadratic Taylor expansion puts it there unless the map curves
-little along one direction, so every point whose Newton step is at most 0.75 steps along each
-axis, and every point where the square of the gradient is least among its 26 neighbours (a zero
+(48 for p1_pair) per period of its highest index along each axis; every stationary point lies
+within half a step of a point of that grid, whose quadratic Taylor expansion puts it there unless
+the map curves little along one direction, so every point whose Newton step is at most 0.75 steps
+along each axis, and every point where the square of the gradient is least among its 26 neighbours (a zero
 of the gradient lies beside one however the map curves), is followed by Newton's steps on the
 direct sum above, with its analytic gradient and Hessian, to the map's own stationary point. The maxima above 0 and minima below 0 are kept
 (Hessian definite of that sign), each once (images under the group's operators
@@ -91,6 +95,15 @@ GENERATED = [
       ("O1", "O", (0.311, 0.603, 0.129), 0.9), ("C1", "C", (0.082, 0.447, 0.713), 1.0)], 0.8, 0.03, None, None),
 ]
 
+# Maps of given terms: name, group, cell, the terms a cos(2 pi h.(x - x0)) + b sin(2 pi h.(x - x0))
+# of the map (h, a, b; each written reflection and its Friedel mate give 2 |F| cos(2 pi h.x - phase)
+# / V), x0 along a, F000 and the points per period of the fine grid of the search.
+DESIGNED = [
+    ("p1_pair", "P 1", (5.0, 5.0, 5.0, 90, 90, 90),
+     [((1, 0, 0), -1.0, 0.0003), ((4, 0, 0), 0.064, 0.0), ((0, 1, 0), -1.0, 0.0), ((0, 0, 1), -1.0, 0.0)], 0.026, 0.0,
+     48),
+]
+
 # The suite's symbols of gemmi's groups where they differ (R on hexagonal axes is the default).
 SYMBOLS = {"R -3:H": "R -3"}
 
@@ -138,6 +151,18 @@ def write_generated(name, group, cell, sites, smax, noise, f000, difference):
     return cell_f000 if f000 is None else f000
 
 
+def write_designed(name, cell, terms, x0):
+    volume = gemmi.UnitCell(*cell).volume
+    with open(os.path.join(OUT, name + ".fou"), "w") as out:
+        out.write("   h   k   l          Fo          Fc       Phase\n")
+        for h, a, b in terms:
+            # a cos(t - s) + b sin(t - s) = (a cos s - b sin s) cos t + (a sin s + b cos s) sin t
+            s = 2 * math.pi * h[0] * x0
+            c, d = a * math.cos(s) - b * math.sin(s), a * math.sin(s) + b * math.cos(s)
+            amplitude = math.hypot(c, d) * volume / 2
+            out.write("%4d%4d%4d%12.5f%12.5f%12.4f\n" % (h + (amplitude, amplitude, math.degrees(math.atan2(d, c)))))
+
+
 def coefficients(rows, group, kind):
     """The mean term of every place of the whole sphere."""
     written = []
@@ -157,11 +182,11 @@ class Map:
         self.a, self.b = c.real, c.imag
         self.orth = np.array(self.cell.orthogonalization_matrix.tolist())
 
-    def fine_grids(self):
-        """The map's value, gradient and Hessian (grid steps) on a grid of twelve points per
-        period of the highest index along each axis, by numpy's FFT of the coefficients times
+    def fine_grids(self, points=12):
+        """The map's value, gradient and Hessian (grid steps) on a grid of `points` (twelve) points
+        per period of the highest index along each axis, by numpy's FFT of the coefficients times
         the derivatives' factors."""
-        n = [12 * max(1, int(np.abs(self.k[:, axis]).max())) for axis in range(3)]
+        n = [points * max(1, int(np.abs(self.k[:, axis]).max())) for axis in range(3)]
         k = self.k.astype(int)
         place = (k[:, 0] % n[0], k[:, 1] % n[1], k[:, 2] % n[2])
         c = (self.a + 1j * self.b) / self.cell.volume
@@ -205,9 +230,9 @@ class Map:
         return best
 
 
-def extrema(m):
+def extrema(m, points=12):
     """Every distinct maximum above 0 and minimum below 0 of the map, largest |height| first."""
-    value, gradient, hessian = m.fine_grids()
+    value, gradient, hessian = m.fine_grids(points)
     n = np.array(value.shape)
     # A stationary point lies within half a step of a point of the grid, where the map's quadratic
     # Taylor expansion (a part in 10^3 over a twelfth of a period) puts it within that half step,
@@ -272,10 +297,10 @@ def peak_list(m, distinct):
     return [(site(m, xi), vi) for xi, vi in taken]
 
 
-def write_reference(name, group, cell, f000, kind):
+def write_reference(name, group, cell, f000, kind, points=12):
     rows = read_fou(os.path.join(OUT, name + ".fou"))
     m = Map(cell, group, f000, coefficients(rows, group, kind))
-    distinct, fine = extrema(m)
+    distinct, fine = extrema(m, points)
     taken = peak_list(m, distinct)
     with open(os.path.join(OUT, name + "_ref.txt"), "w") as out:
         out.write("# %s: %d reflections of %s; %d distinct extrema on a %d x %d x %d grid followed to the direct\n"
@@ -297,6 +322,9 @@ def main():
     for name, group, cell, sites, smax, noise, f000, difference in GENERATED:
         f000 = write_generated(name, group, cell, sites, smax, noise, f000, difference)
         write_reference(name, group, cell, f000, "diff" if difference is not None else "fobs")
+    for name, group, cell, terms, x0, f000, points in DESIGNED:
+        write_designed(name, cell, terms, x0)
+        write_reference(name, group, cell, f000, "fobs", points)
 
 
 if __name__ == "__main__":

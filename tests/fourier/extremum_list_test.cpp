@@ -3,6 +3,7 @@
 // map, P 43 21 2, I -4 3 d, R -3), each on grids of 32 and 64, and maps on grids of 2, 3, 4 and
 // 8 points per period of their largest index (P 21/c and P -1 to 0.625 A, and the P a -3 map of
 // Mo data on the automatic grid of 32 whose scan once listed a minimum the map does not have),
+// and a P 1 map with two minima within the merging distance whose scan once listed the shallower,
 // list the n extrema of the largest |height| of the map, in that order, each once and none
 // missing, at the places and heights the direct sum of the map's coefficients gives them. The
 // reference lists come from scripts/reference/make_fourier_extrema_reference.py (numpy's FFT and
@@ -141,6 +142,18 @@ TEST(Extremum_List, EveryGridListsTheExtremaOfTheMapItself) {
     const int n = std::min(40, static_cast<int>(m.extrema.size()));
     Expect_The_Largest_Extrema(m, Scan(c.name, m, c.grid, n), n, 0.002, 0.001);
   }
+}
+
+// Of two extrema within the merging distance the list holds the higher, also where the search
+// finds the lower first: a P 1 map whose deepest minimum has a second 0.15 A beside it, a part in
+// 10^4 shallower (the one the grid's minimum leads to), with a low saddle point between them.
+TEST(Extremum_List, OfTwoExtremaWithinTheMergingDistanceTheHigherIsListed) {
+  // The two largest: the maximum and the deeper minimum (the map's third, a maximum of 1.06 on
+  // the saddle between the minima, lies less than a grid step across along a, where no grid point
+  // curves down, and is not found).
+  const Reference_Map m = Load("p1_pair");
+  ASSERT_GE(m.extrema.size(), 2u);
+  Expect_The_Largest_Extrema(m, Scan("p1_pair", m, 32, 2), 2, 0.002, 0.001);
 }
 
 // The list is the same on one thread as on several.
