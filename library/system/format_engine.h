@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <span>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -233,6 +234,9 @@ std::string Write_Fixed_Keeping_Value(float value, int width, int decimals);
 // that a value given with more decimals than its field shows survives any number of saves without
 // growing digits at each.
 std::string Write_Fixed_Within_A_Millionth(float value, int width, int decimals);
+// Values one after another, each as Write_Fixed_Within_A_Millionth gives it in Fw.d and always
+// after a blank, so that a value that fills its field does not run into the one before it.
+std::string Write_Fixed_Fields_Within_A_Millionth(std::initializer_list<float> values, int width, int decimals);
 
 template <class... Args>
 int Write_Format_To_Unit(int unit, std::string_view format, const Args&... values) {

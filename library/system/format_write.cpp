@@ -635,4 +635,14 @@ std::string Write_Fixed_Within_A_Millionth(float value, int width, int decimals)
   return Write_Fixed_Keeping_Value(value, width, decimals);
 }
 
+std::string Write_Fixed_Fields_Within_A_Millionth(std::initializer_list<float> values, int width, int decimals) {
+  std::string text;
+  for (const float v : values) {
+    const std::string field = Write_Fixed_Within_A_Millionth(v, width, decimals);
+    if (field.empty() || field.front() != ' ') text.push_back(' ');
+    text += field;
+  }
+  return text;
+}
+
 }  // namespace quellix::system

@@ -77,13 +77,7 @@ namespace {
 // occupancy weighed by its site's multiplicity (1/48 of a site of P m -3 m) shown in five decimals
 // was given to the PDF program as 0.02083, and a DAMP of 0.03125 typed in the dialog as 0.0313.
 std::string Kept_Fields(std::initializer_list<float> values, int width, int decimals) {
-  std::string text;
-  for (const float v : values) {
-    const std::string field = sys::Write_Fixed_Within_A_Millionth(v, width, decimals);
-    if (field.empty() || field.front() != ' ') text.push_back(' ');
-    text += field;
-  }
-  return text;
+  return quellix::system::Write_Fixed_Fields_Within_A_Millionth(values, width, decimals);
 }
 
 }  // namespace

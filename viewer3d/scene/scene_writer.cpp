@@ -42,13 +42,7 @@ bool Same_Operator(const quellix::spacegroups::Symmetry_Operator_Type& a,
 // 2.413, so that a scene read and saved moved them, and a limit of 10 filled its field and ran into
 // the one before it.
 std::string Kept_Fields(std::initializer_list<float> values, int width, int decimals) {
-  std::string text;
-  for (const float v : values) {
-    const std::string field = sys::Write_Fixed_Within_A_Millionth(v, width, decimals);
-    if (field.empty() || field.front() != ' ') text.push_back(' ');
-    text += field;
-  }
-  return text;
+  return quellix::system::Write_Fixed_Fields_Within_A_Millionth(values, width, decimals);
 }
 
 // x, y and z in F9.5; a coordinate too wide for it (a molecule far from the origin) is written
